@@ -1,0 +1,86 @@
+#pragma once
+// Text is UTF-8 everywhere in memory. Where the program measures, cuts or
+// orders text the way a double-byte code page does, it uses these helpers:
+// an ASCII character is 1 wide and any other character 2 wide, a cut never
+// splits a character, and ordering follows GBK (GB18030) byte order.
+//
+// A byte that does not start a valid UTF-8 sequence is taken as one
+// character of width 2 on its own, so measuring and cutting never fail and
+// never run past the end of the text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::text {
+
+// Length in bytes of the character that starts at s[pos] (1 for a bad byte).
+std::size_t charLength(std::string_view s, std::size_t pos);
+
+// Code point of the character at s[pos]; a bad byte gives 0xFFFD.
+char32_t decodeAt(std::string_view s, std::size_t pos);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t cp);
+
+bool isValidUtf8(std::string_view s);
+
+// Number of characters (not bytes).
+std::size_t charCount(std::string_view s);
+
+// Width of one character: 1 for ASCII, 2 otherwise.
+int charWidth(std::string_view s, std::size_t pos);
+
+// Width of a text as GBK counts it.
+int gbkWidth(std::string_view s);
+
+// Byte offset of the first character that starts at or beyond `width`
+// columns, never inside a character. A double-width character that would
+// straddle `width` is left out: byteOffsetAtWidth("a中", 2) == 1.
+std::size_t byteOffsetAtWidth(std::string_view s, int width);
+
+// Width of the characters before byte offset `pos` (pos is clamped to the text).
+int widthAtByteOffset(std::string_view s, std::size_t pos);
+
+// The longest prefix that is at most `width` wide.
+std::string cutToWidth(std::string_view s, int width);
+
+// The text that starts `start` columns in and is at most `width` wide
+// (width < 0: to the end). A character that straddles `start` is skipped.
+std::string midByWidth(std::string_view s, int start, int width = -1);
+
+// The longest suffix that is at most `width` wide.
+std::string rightByWidth(std::string_view s, int width);
+
+// Splits into characters (views into s).
+std::vector<std::string_view> splitChars(std::string_view s);
+
+// Compares two texts in GBK byte order: <0, 0 or >0. Common Chinese
+// characters then come in pinyin order and ASCII comes first.
+int gbkCompare(std::string_view a, std::string_view b);
+
+// Sort key of one character: its GB18030 bytes packed big-endian and
+// left-aligned into 32 bits, so that comparing keys compares bytes.
+std::uint32_t gbkKey(char32_t cp);
+
+// What to do with bytes that cannot be converted.
+enum class BadBytes {
+  Fail,     // conversion fails, nothing is produced
+  Replace,  // each bad sequence becomes '?' (to GB18030) or U+FFFD (to UTF-8)
+};
+
+// UTF-8 -> GB18030 bytes (the on-disk "ANSI" form). Returns false, leaving
+// `out` empty, when the input is not valid UTF-8 and the policy is Fail.
+bool utf8ToGbk(std::string_view in, std::string& out, BadBytes policy = BadBytes::Fail);
+
+// GB18030 bytes -> UTF-8. Returns false, leaving `out` empty, when the input
+// holds bytes that are not GB18030 and the policy is Fail.
+bool gbkToUtf8(std::string_view in, std::string& out, BadBytes policy = BadBytes::Fail);
+
+// Convenience forms with the Replace policy.
+std::string toGbk(std::string_view utf8);
+std::string fromGbk(std::string_view gbk);
+
+}  // namespace platform::text

@@ -1,0 +1,165 @@
+#include "platform/text/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace platform::text {
+
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view word) {
+  if (s.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+template <typename T>
+bool parseInteger(std::string_view s, T& out, std::size_t* consumed) {
+  std::size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  const std::size_t digits = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i == digits) return false;
+  // Accumulate as a negative number so that the minimum value fits.
+  T value = 0;
+  for (std::size_t k = digits; k < i; ++k) {
+    const int d = s[k] - '0';
+    if (value < (std::numeric_limits<T>::min() + d) / 10) return false;
+    value = value * 10 - d;
+  }
+  if (!negative) {
+    if (value == std::numeric_limits<T>::min()) return false;
+    value = -value;
+  }
+  out = value;
+  if (consumed) *consumed = i;
+  return true;
+}
+
+}  // namespace
+
+std::string formatInt(long long v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string formatFixed(double v, int precision) {
+  if (precision < 0) precision = 6;
+  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  // 309 integer digits at most, plus sign, point and the decimals.
+  std::string buf(static_cast<std::size_t>(precision) + 330, '\0');
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed,
+                         precision);
+  buf.resize(static_cast<std::size_t>(r.ptr - buf.data()));
+  return buf;
+}
+
+std::string formatFixedWidth(double v, int width, int precision) {
+  std::string s = formatFixed(v, precision);
+  const bool left = width < 0;
+  const std::size_t w = static_cast<std::size_t>(left ? -static_cast<long long>(width) : width);
+  if (s.size() >= w) return s;
+  if (left) return s + std::string(w - s.size(), ' ');
+  return std::string(w - s.size(), ' ') + s;
+}
+
+std::string formatGeneral(double v, int precision) {
+  if (precision < 0) precision = 6;
+  if (precision == 0) precision = 1;
+  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+  std::string s(buf, r.ptr);
+  // printf writes a signed exponent of at least two digits ("1e+06").
+  const auto e = s.find('e');
+  if (e != std::string::npos) {
+    std::string mant = s.substr(0, e);
+    std::string exp = s.substr(e + 1);
+    char sign = '+';
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+      sign = exp[0];
+      exp.erase(0, 1);
+    }
+    while (exp.size() < 2) exp.insert(exp.begin(), '0');
+    s = mant + 'e' + sign + exp;
+  }
+  return s;
+}
+
+bool parseDouble(std::string_view s, double& out, std::size_t* consumed) {
+  std::size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  std::string_view rest = s.substr(i);
+  if (startsWithNoCase(rest, "inf")) {
+    std::size_t n = startsWithNoCase(rest, "infinity") ? 8 : 3;
+    out = negative ? -std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::infinity();
+    if (consumed) *consumed = i + n;
+    return true;
+  }
+  if (startsWithNoCase(rest, "nan")) {
+    out = negative ? -std::numeric_limits<double>::quiet_NaN()
+                   : std::numeric_limits<double>::quiet_NaN();
+    if (consumed) *consumed = i + 3;
+    return true;
+  }
+  // The mantissa needs a digit before or after the point.
+  std::size_t k = i;
+  bool digit = false;
+  while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k, digit = true;
+  if (k < s.size() && s[k] == '.') {
+    ++k;
+    while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k, digit = true;
+  }
+  if (!digit) return false;
+  double value = 0;
+  auto r = std::from_chars(s.data() + i, s.data() + s.size(), value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone; strtod gives HUGE_VAL or 0.
+    std::size_t m = i;
+    while (m < s.size() && ((s[m] >= '0' && s[m] <= '9') || s[m] == '.')) ++m;
+    bool bigExp = true;
+    if (m < s.size() && (s[m] == 'e' || s[m] == 'E')) {
+      bigExp = !(m + 1 < s.size() && s[m + 1] == '-');
+    }
+    value = bigExp ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
+  out = negative ? -value : value;
+  if (consumed) *consumed = static_cast<std::size_t>(r.ptr - s.data());
+  return true;
+}
+
+bool parseInt(std::string_view s, int& out, std::size_t* consumed) {
+  return parseInteger<int>(s, out, consumed);
+}
+
+bool parseInt64(std::string_view s, std::int64_t& out, std::size_t* consumed) {
+  return parseInteger<std::int64_t>(s, out, consumed);
+}
+
+}  // namespace platform::text
