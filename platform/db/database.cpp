@@ -1,0 +1,495 @@
+#include "platform/db/database.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "platform/db/collation.h"
+#include "platform/db/dialect.h"
+#include "platform/db/sql_functions.h"
+#include "platform/text/numbers.h"
+
+namespace platform::db {
+
+namespace {
+
+// How long a statement waits for another program's write to finish.
+constexpr int kBusyTimeoutMs = 10000;
+
+// The table that holds the password hash. Tables whose names start with
+// this prefix are the layer's own and are reported as system tables.
+constexpr std::string_view kSystemPrefix = "qz_sys_";
+constexpr const char* kAccessTable = "qz_sys_access";
+
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+constexpr int kHashRounds = 100000;
+
+// Stamps new files so that they can be told from other SQLite files.
+constexpr int kApplicationId = 0x515A4C56;
+
+std::string absolutePath(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::absolute(std::filesystem::path(path), ec);
+  if (ec) return path;
+  return p.lexically_normal().string();
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool isSystemTable(std::string_view name) {
+  return name.size() >= kSystemPrefix.size() && equalsNoCase(name.substr(0, kSystemPrefix.size()), kSystemPrefix);
+}
+
+std::vector<unsigned char> pbkdf2(std::string_view password, const unsigned char* salt, int saltLen, int rounds) {
+  std::vector<unsigned char> out(kHashBytes);
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, saltLen, rounds, EVP_sha256(),
+                        kHashBytes, out.data()) != 1)
+    throw Error(errc::kCannotOpen, "无法计算密码的散列值。");
+  return out;
+}
+
+// Prepared statement that finalizes itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql) {
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) throw sqliteError(db, rc, sql);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+  bool step(sqlite3* db) {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw sqliteError(db, rc, sqlite3_sql(stmt_));
+  }
+  std::string text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs SQL of the layer's own (no translation).
+void rawExec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  sqlite3_free(err);
+  if (rc != SQLITE_OK) throw sqliteError(db, rc, sql);
+}
+
+std::string upperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+// Field information from a declared column type written by translateDdl, or
+// a best guess for tables made by other tools.
+void describeType(FieldInfo& f, std::string decl, bool primaryKey) {
+  decl = upperAscii(std::move(decl));
+  const auto paren = decl.find('(');
+  const std::string base = decl.substr(0, paren);
+  int size = -1;
+  if (paren != std::string::npos) {
+    int n = 0;
+    if (platform::text::parseInt(std::string_view(decl).substr(paren + 1), n)) size = n;
+  }
+  struct Known {
+    const char* name;
+    FieldType type;
+    int size;
+  };
+  static const Known kKnown[] = {
+      {"LONG", FieldType::Long, 4},          {"SHORT", FieldType::Integer, 2},
+      {"DOUBLE", FieldType::Double, 8},      {"SINGLE", FieldType::Single, 4},
+      {"LONGTEXT", FieldType::Memo, 0},      {"DATETIME", FieldType::Date, 8},
+      {"BIT", FieldType::Boolean, 1},        {"BYTE", FieldType::Byte, 1},
+      {"CURRENCY", FieldType::Currency, 8},  {"LONGBINARY", FieldType::LongBinary, 0},
+  };
+  for (const auto& k : kKnown) {
+    if (base == k.name) {
+      f.type = k.type;
+      f.size = k.size;
+      return;
+    }
+  }
+  if (base == "TEXT") {
+    f.type = FieldType::Text;
+    f.size = size > 0 ? size : 255;
+    return;
+  }
+  if (base.find("INT") != std::string::npos) {
+    f.type = FieldType::Long;
+    f.size = 4;
+    f.autoIncrement = primaryKey && base == "INTEGER";
+    return;
+  }
+  if (base.find("CHAR") != std::string::npos || base.find("TEXT") != std::string::npos ||
+      base.find("CLOB") != std::string::npos) {
+    f.type = size > 0 && size <= 255 ? FieldType::Text : FieldType::Memo;
+    f.size = f.type == FieldType::Text ? size : 0;
+    return;
+  }
+  if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
+      base.find("DOUB") != std::string::npos) {
+    f.type = FieldType::Double;
+    f.size = 8;
+    return;
+  }
+  f.type = base.empty() || base.find("BLOB") != std::string::npos ? FieldType::LongBinary : FieldType::Double;
+  f.size = f.type == FieldType::Double ? 8 : 0;
+}
+
+}  // namespace
+
+Database::Database() = default;
+
+Database::~Database() { close(); }
+
+void Database::openConnection(int flags) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path_.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (rc != SQLITE_OK) {
+    Error e = sqliteError(db, rc);
+    sqlite3_close(db);
+    throw Error(errc::kCannotOpen, "不能打开文件 '" + path_ + "'。（" + e.message() + "）");
+  }
+  db_ = db;
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  registerTextRules(db_);
+  registerSqlFunctions(db_);
+}
+
+void Database::open(const std::string& path, Sharing sharing, Access access, std::string_view password) {
+  close();
+  const std::string full = absolutePath(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(full, ec))
+    throw Error(errc::kCannotOpen, "找不到文件 '" + full + "'。");
+  if (!lock_.tryLock(full, sharing == Sharing::Exclusive)) {
+    if (FileLock::isInUse(full))
+      throw Error(errc::kFileInUse, "不能使用 '" + full + "'；文件已在使用中。");
+    throw Error(errc::kCannotOpen, "不能打开文件 '" + full + "'。");
+  }
+  path_ = full;
+  sharing_ = sharing;
+  access_ = access;
+  try {
+    openConnection(access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // Reading the schema tells a data file from any other file.
+    bool hasAccessTable = false;
+    try {
+      Statement st(db_, std::string("SELECT 1 FROM sqlite_master WHERE type='table' AND name='") + kAccessTable + "'");
+      hasAccessTable = st.step(db_);
+    } catch (const Error& e) {
+      throw Error(errc::kNotDataFile, "不可识别的数据库格式 '" + full + "'。", e.sql());
+    }
+    if (hasAccessTable) {
+      Statement st(db_, std::string("SELECT salt, rounds, hash FROM ") + kAccessTable + " LIMIT 1");
+      if (st.step(db_)) {
+        const auto* salt = static_cast<const unsigned char*>(sqlite3_column_blob(st.get(), 0));
+        const int saltLen = sqlite3_column_bytes(st.get(), 0);
+        const int rounds = sqlite3_column_int(st.get(), 1);
+        const auto* hash = static_cast<const unsigned char*>(sqlite3_column_blob(st.get(), 2));
+        const int hashLen = sqlite3_column_bytes(st.get(), 2);
+        if (rounds <= 0 || hashLen != kHashBytes)
+          throw Error(errc::kNotDataFile, "数据库 '" + full + "' 的密码记录已损坏。");
+        const auto given = pbkdf2(password, salt, saltLen, rounds);
+        if (CRYPTO_memcmp(given.data(), hash, kHashBytes) != 0)
+          throw Error(errc::kNotValidPassword, "不是有效的密码。");
+      }
+    }
+  } catch (...) {
+    close();
+    throw;
+  }
+  password_ = std::string(password);
+}
+
+void Database::create(const std::string& path, std::string_view password) {
+  close();
+  const std::string full = absolutePath(path);
+  // O_EXCL makes the existence test and the creation one step.
+  const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) throw Error(errc::kFileExists, "数据库 '" + full + "' 已存在。");
+    throw Error(errc::kCannotOpen, "不能创建文件 '" + full + "'。");
+  }
+  ::close(fd);
+  bool ok = false;
+  try {
+    if (!lock_.tryLock(full, true)) throw Error(errc::kFileInUse, "不能使用 '" + full + "'；文件已在使用中。");
+    path_ = full;
+    sharing_ = Sharing::Exclusive;
+    access_ = Access::ReadWrite;
+    openConnection(SQLITE_OPEN_READWRITE);
+    rawExec(db_, "PRAGMA application_id=" + platform::text::formatInt(kApplicationId));
+    if (!password.empty()) setPassword({}, password);
+    ok = true;
+  } catch (...) {
+    if (!ok) {
+      close();
+      ::unlink(full.c_str());
+    }
+    throw;
+  }
+}
+
+void Database::close() {
+  if (db_) {
+    if (depth_ > 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  lock_.unlock();
+  path_.clear();
+  password_.clear();
+  depth_ = 0;
+  recordsAffected_ = 0;
+  lastError_.reset();
+}
+
+bool Database::isOpen() const { return db_ != nullptr; }
+
+void Database::reopen() {
+  checkOpen();
+  const std::string path = path_;
+  const std::string password = password_;
+  const Sharing sharing = sharing_;
+  const Access access = access_;
+  close();
+  open(path, sharing, access, password);
+}
+
+void Database::checkOpen(std::string_view sql) const {
+  if (!db_) throw Error(errc::kNotOpen, "数据库没有打开。", std::string(sql));
+}
+
+void Database::run(const std::string& sqliteSql, std::string_view shownSql) {
+  const char* tail = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) throw sqliteError(db_, rc, shownSql);
+  for (const char* p = tail; p && *p; ++p) {
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') {
+      sqlite3_finalize(stmt);
+      throw Error(errc::kAfterEnd, "在 SQL 语句结束后找到字符。", std::string(shownSql));
+    }
+  }
+  if (!stmt) {  // only blanks or a comment
+    recordsAffected_ = 0;
+    return;
+  }
+  const int before = sqlite3_total_changes(db_);
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    Error e = sqliteError(db_, rc, shownSql);
+    sqlite3_finalize(stmt);
+    throw e;
+  }
+  sqlite3_finalize(stmt);
+  recordsAffected_ = sqlite3_total_changes(db_) - before;
+}
+
+bool Database::execute(std::string_view sql, bool failOnError) {
+  try {
+    checkOpen(sql);
+    run(translateSql(sql), sql);
+    lastError_.reset();
+    return true;
+  } catch (const Error& e) {
+    Error withSql = e.sql().empty() ? Error(e.code(), e.message(), std::string(sql)) : e;
+    lastError_ = withSql;
+    if (failOnError) throw withSql;
+    return false;
+  }
+}
+
+void Database::beginTrans() {
+  checkOpen();
+  if (depth_ == 0)
+    rawExec(db_, access_ == Access::ReadOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+  else
+    rawExec(db_, "SAVEPOINT qz_sp" + platform::text::formatInt(depth_));
+  ++depth_;
+}
+
+void Database::commitTrans() {
+  checkOpen();
+  if (depth_ == 0) throw Error(errc::kTransaction, "没有 BeginTrans 时不能提交或回滚。");
+  if (depth_ == 1)
+    rawExec(db_, "COMMIT");
+  else
+    rawExec(db_, "RELEASE qz_sp" + platform::text::formatInt(depth_ - 1));
+  --depth_;
+}
+
+void Database::rollback() {
+  checkOpen();
+  if (depth_ == 0) throw Error(errc::kTransaction, "没有 BeginTrans 时不能提交或回滚。");
+  --depth_;
+  if (depth_ == 0) {
+    // SQLite may already have rolled back after a severe error.
+    if (!sqlite3_get_autocommit(db_)) rawExec(db_, "ROLLBACK");
+  } else {
+    const std::string sp = "qz_sp" + platform::text::formatInt(depth_);
+    rawExec(db_, "ROLLBACK TO " + sp + "; RELEASE " + sp);
+  }
+}
+
+std::vector<TableInfo> Database::tables() const {
+  checkOpen();
+  std::vector<TableInfo> out;
+  Statement st(db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                    "ORDER BY rowid");
+  while (st.step(db_)) {
+    TableInfo t;
+    t.name = st.text(0);
+    t.system = isSystemTable(t.name);
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+bool Database::tableExists(std::string_view table) const {
+  for (const auto& t : tables())
+    if (equalsNoCase(t.name, table)) return true;
+  return false;
+}
+
+std::vector<FieldInfo> Database::fields(std::string_view table) const {
+  checkOpen();
+  std::vector<FieldInfo> out;
+  if (!tableExists(table))
+    throw Error(errc::kNoSuchTable, "找不到输入表或查询 '" + std::string(table) + "'。");
+  Statement st(db_, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+  sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  while (st.step(db_)) {
+    FieldInfo f;
+    f.name = st.text(0);
+    f.required = sqlite3_column_int(st.get(), 2) != 0;
+    describeType(f, st.text(1), sqlite3_column_int(st.get(), 3) != 0);
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+bool Database::fieldExists(std::string_view table, std::string_view field) const {
+  for (const auto& f : fields(table))
+    if (equalsNoCase(f.name, field)) return true;
+  return false;
+}
+
+void Database::setPassword(std::string_view oldPassword, std::string_view newPassword) {
+  checkOpen();
+  if (sharing_ != Sharing::Exclusive || access_ != Access::ReadWrite)
+    throw Error(errc::kNeedExclusive, "必须以独占方式打开数据库才能更改密码。");
+  // The old password must match what the file carries.
+  bool hasRow = false;
+  {
+    Statement st(db_, std::string("SELECT 1 FROM sqlite_master WHERE type='table' AND name='") + kAccessTable + "'");
+    hasRow = st.step(db_);
+  }
+  if (hasRow) {
+    Statement st(db_, std::string("SELECT salt, rounds, hash FROM ") + kAccessTable + " LIMIT 1");
+    if (st.step(db_)) {
+      const auto given = pbkdf2(oldPassword, static_cast<const unsigned char*>(sqlite3_column_blob(st.get(), 0)),
+                                sqlite3_column_bytes(st.get(), 0), sqlite3_column_int(st.get(), 1));
+      if (sqlite3_column_bytes(st.get(), 2) != kHashBytes ||
+          CRYPTO_memcmp(given.data(), sqlite3_column_blob(st.get(), 2), kHashBytes) != 0)
+        throw Error(errc::kNotValidPassword, "不是有效的密码。");
+    } else if (!oldPassword.empty()) {
+      throw Error(errc::kNotValidPassword, "不是有效的密码。");
+    }
+  } else if (!oldPassword.empty()) {
+    throw Error(errc::kNotValidPassword, "不是有效的密码。");
+  }
+  rawExec(db_, "SAVEPOINT qz_password");
+  try {
+    rawExec(db_, std::string("CREATE TABLE IF NOT EXISTS ") + kAccessTable + "(salt BLOB, rounds INTEGER, hash BLOB)");
+    rawExec(db_, std::string("DELETE FROM ") + kAccessTable);
+    if (!newPassword.empty()) {
+      unsigned char salt[kSaltBytes];
+      if (RAND_bytes(salt, kSaltBytes) != 1) throw Error(errc::kCannotOpen, "无法生成随机数。");
+      const auto hash = pbkdf2(newPassword, salt, kSaltBytes, kHashRounds);
+      Statement st(db_, std::string("INSERT INTO ") + kAccessTable + "(salt, rounds, hash) VALUES(?1, ?2, ?3)");
+      sqlite3_bind_blob(st.get(), 1, salt, kSaltBytes, SQLITE_TRANSIENT);
+      sqlite3_bind_int(st.get(), 2, kHashRounds);
+      sqlite3_bind_blob(st.get(), 3, hash.data(), kHashBytes, SQLITE_TRANSIENT);
+      st.step(db_);
+    }
+    rawExec(db_, "RELEASE qz_password");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK TO qz_password; RELEASE qz_password", nullptr, nullptr, nullptr);
+    throw;
+  }
+  password_ = std::string(newPassword);
+}
+
+void Database::compactTo(const std::string& newPath) {
+  checkOpen();
+  const std::string full = absolutePath(newPath);
+  std::error_code ec;
+  if (std::filesystem::exists(full, ec)) throw Error(errc::kFileExists, "数据库 '" + full + "' 已存在。");
+  if (depth_ > 0) throw Error(errc::kTransaction, "事务进行中不能压缩数据库。");
+  Statement st(db_, "VACUUM INTO ?1");
+  sqlite3_bind_text(st.get(), 1, full.c_str(), -1, SQLITE_TRANSIENT);
+  st.step(db_);
+}
+
+bool Database::isFileInUse(const std::string& path) { return FileLock::isInUse(absolutePath(path)); }
+
+void Database::removeFile(const std::string& path) {
+  const std::string full = absolutePath(path);
+  FileLock lock;
+  if (!lock.tryLock(full, true)) {
+    if (FileLock::isInUse(full))
+      throw Error(errc::kFileInUse, "不能删除 '" + full + "'；文件已在使用中。");
+    throw Error(errc::kCannotOpen, "不能删除 '" + full + "'。");
+  }
+  if (::unlink(full.c_str()) != 0) throw Error(errc::kCannotOpen, "不能删除 '" + full + "'。");
+  // A leftover rollback journal belongs to the deleted file.
+  ::unlink((full + "-journal").c_str());
+}
+
+Transaction::Transaction(Database& db) : db_(db) { db_.beginTrans(); }
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      db_.rollback();
+    } catch (...) {
+    }
+  }
+}
+
+void Transaction::commit() {
+  db_.commitTrans();
+  done_ = true;
+}
+
+}  // namespace platform::db

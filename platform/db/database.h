@@ -1,0 +1,168 @@
+#pragma once
+// A connection to one data file: what the program's code expects of an
+// Access database, over SQLite.
+//
+//   Database db;
+//   db.open(path);                              // shared, read-write
+//   db.execute("Insert Into T(A) Values(1)");    // throws Error on failure
+//   if (!db.execute(sql, false)) ... db.lastError()->message() ...
+//   { Transaction tx(db); ...; tx.commit(); }    // rolled back unless committed
+//
+// Every statement runs through translateSql (dialect.h). Text columns
+// compare without ASCII case and trailing blanks (collation.h); CHAR(n)
+// values wider than n GBK bytes are refused with errc::kFieldTooSmall.
+// Every open holds an advisory lock on the file (file_lock.h): shared opens
+// exclude exclusive ones and the reverse, and deleting a file that is open
+// is refused. Errors are platform::db::Error (error.h).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/error.h"
+#include "platform/db/file_lock.h"
+
+struct sqlite3;
+
+namespace platform::db {
+
+enum class Sharing { Shared, Exclusive };
+enum class Access { ReadWrite, ReadOnly };
+
+// Field types, numbered as the program's callers know them.
+enum class FieldType {
+  Boolean = 1,
+  Byte = 2,
+  Integer = 3,  // 16 bits (SHORT)
+  Long = 4,     // 32 bits (LONG, INTEGER, COUNTER)
+  Currency = 5,
+  Single = 6,
+  Double = 7,
+  Date = 8,
+  Text = 10,    // CHAR(n) / TEXT(n)
+  LongBinary = 11,
+  Memo = 12,
+};
+
+struct FieldInfo {
+  std::string name;       // as declared
+  FieldType type = FieldType::Text;
+  int size = 0;           // n of a text field, else the value size in bytes (0 for memo and binary)
+  bool autoIncrement = false;  // a COUNTER field
+  bool required = false;       // NOT NULL
+};
+
+struct TableInfo {
+  std::string name;
+  bool system = false;  // the layer's own bookkeeping tables; copies skip them
+};
+
+class Database {
+ public:
+  Database();
+  ~Database();  // closes
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens an existing file. A file that carries a password opens only with
+  // that password; a file without one opens with any. Throws Error:
+  // errc::kCannotOpen (missing, unreadable), errc::kNotDataFile, errc::kFileInUse
+  // (another open conflicts with the sharing asked for),
+  // errc::kNotValidPassword. An open database is closed first.
+  void open(const std::string& path, Sharing sharing = Sharing::Shared,
+            Access access = Access::ReadWrite, std::string_view password = {});
+
+  // Creates a new, empty file and leaves it open exclusively, read-write.
+  // A non-empty password is set on it. Throws errc::kFileExists when the
+  // file exists (nothing is overwritten).
+  void create(const std::string& path, std::string_view password = {});
+
+  void close();
+  bool isOpen() const;
+  // Closes and opens the same file again with the same sharing, access and
+  // password, so that the connection sees schema changes made elsewhere.
+  void reopen();
+
+  // The full (absolute) path of the open file; empty when closed.
+  const std::string& name() const { return path_; }
+  bool isExclusive() const { return sharing_ == Sharing::Exclusive; }
+  bool isReadOnly() const { return access_ == Access::ReadOnly; }
+
+  // Runs one statement. With failOnError an error throws Error carrying the
+  // SQL text and the statement has no effect; without it the error is
+  // recorded in lastError() and false is returned. Text after the first
+  // statement is an error. A successful run clears lastError().
+  bool execute(std::string_view sql, bool failOnError = true);
+  const Error* lastError() const { return lastError_ ? &*lastError_ : nullptr; }
+  // Rows changed by the last successful execute.
+  int recordsAffected() const { return recordsAffected_; }
+
+  // Nested transactions: the outermost is a real transaction, inner ones
+  // are savepoints, so rolling back an inner one keeps the outer work.
+  // commit and rollback without an open transaction throw
+  // errc::kTransaction. Closing with open transactions rolls them back.
+  void beginTrans();
+  void commitTrans();
+  void rollback();
+  int transactionDepth() const { return depth_; }
+
+  // Table and field information. Names compare without ASCII case.
+  std::vector<TableInfo> tables() const;
+  // Fields in declaration order; throws errc::kNoSuchTable.
+  std::vector<FieldInfo> fields(std::string_view table) const;
+  bool tableExists(std::string_view table) const;
+  // Throws errc::kNoSuchTable when the table does not exist.
+  bool fieldExists(std::string_view table, std::string_view field) const;
+
+  // Replaces the file's password (empty: none). oldPassword must be the
+  // file's current one (empty for a file without). Needs a read-write,
+  // exclusive open: errc::kNeedExclusive otherwise; a wrong old password
+  // gives errc::kNotValidPassword. Only a salted hash is stored.
+  void setPassword(std::string_view oldPassword, std::string_view newPassword);
+
+  // Writes a compacted copy of the open file to newPath (which must not
+  // exist: errc::kFileExists). Not inside a transaction.
+  void compactTo(const std::string& newPath);
+
+  // True when a Database (in any program) holds the file open.
+  static bool isFileInUse(const std::string& path);
+  // Deletes a data file that nobody holds open; errc::kFileInUse when one
+  // does, errc::kCannotOpen when it cannot be deleted.
+  static void removeFile(const std::string& path);
+
+  // The SQLite connection, for recordsets; null when closed.
+  sqlite3* handle() const { return db_; }
+
+ private:
+  void openConnection(int flags);
+  void checkOpen(std::string_view sql = {}) const;
+  void run(const std::string& sqliteSql, std::string_view shownSql);
+
+  sqlite3* db_ = nullptr;
+  FileLock lock_;
+  std::string path_;
+  std::string password_;
+  Sharing sharing_ = Sharing::Shared;
+  Access access_ = Access::ReadWrite;
+  int depth_ = 0;
+  int recordsAffected_ = 0;
+  std::optional<Error> lastError_;
+};
+
+// Runs a group of changes as one transaction: rolled back when the object
+// is destroyed without commit() (for example when an Error unwinds).
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace platform::db

@@ -1,0 +1,20 @@
+#include "platform/db/error.h"
+
+#include <sqlite3.h>
+
+namespace platform::db {
+
+Error::Error(int code, std::string message, std::string sql)
+    : std::runtime_error(message), code_(code), message_(std::move(message)), sql_(std::move(sql)) {}
+
+Error sqliteError(sqlite3* db, int rc, std::string_view sql) {
+  std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_TOOBIG && message.find("CHAR(") != std::string::npos)
+    return Error(errc::kFieldTooSmall, std::move(message), std::string(sql));
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    message = "数据库正被其他用户使用，请稍后再试。（" + message + "）";
+  return Error(primary, std::move(message), std::string(sql));
+}
+
+}  // namespace platform::db

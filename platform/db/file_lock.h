@@ -1,0 +1,43 @@
+#pragma once
+// Advisory whole-file locks between programs.
+//
+// Linux lets one program delete or overwrite a file that another has open.
+// Every data file opened through Database therefore holds a lock (shared for
+// a shared open, exclusive for an exclusive one), and code that deletes,
+// restores over or compacts a file first takes the exclusive lock. The locks
+// are open-file-description locks on one byte far beyond SQLite's own lock
+// bytes, so they never disturb SQLite's locking and they also conflict
+// between two opens inside one process.
+
+#include <string>
+
+namespace platform::db {
+
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+
+  // Tries to take the lock without waiting. Returns false when another open
+  // holds a conflicting lock or the file cannot be opened; errno tells which.
+  // A lock already held by this object is released first.
+  bool tryLock(const std::string& path, bool exclusive);
+  void unlock();
+  bool isLocked() const { return fd_ >= 0; }
+  bool isExclusive() const { return exclusive_; }
+
+  // True when some open (in this or another program) holds a lock on the
+  // file that an exclusive lock would conflict with. A missing file is not
+  // in use.
+  static bool isInUse(const std::string& path);
+
+ private:
+  int fd_ = -1;
+  bool exclusive_ = false;
+};
+
+}  // namespace platform::db
