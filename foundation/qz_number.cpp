@@ -1,0 +1,208 @@
+#include "foundation/qz_number.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/text/numbers.h"
+
+namespace pt = platform::text;
+
+namespace {
+
+bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string withoutBlanks(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (!isBlankChar(c)) out += c;
+  }
+  return out;
+}
+
+std::string applyPrefix(std::string result, std::string_view prefix) {
+  if (prefix.empty()) return result;
+  std::string stripped = withoutBlanks(result);
+  if (stripped.empty()) return result;
+  return std::string(prefix) + stripped;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+double RoundTo(double x, int decimals) {
+  if (decimals < 0) return x;
+  const double s = x >= 0 ? 1.0 : -1.0;
+  double nudged = x + s * 1e-10;
+  if (nudged == x) {
+    // From about 1e6 up the nudge is below the spacing of doubles and is
+    // lost; step two representable values away from zero instead, so that an
+    // exact half (1048576.125) still rounds away from zero, not to even.
+    const double away = s * std::numeric_limits<double>::infinity();
+    nudged = std::nextafter(std::nextafter(x, away), away);
+  }
+  const std::string text = pt::formatFixed(nudged, decimals);
+  double value = 0;
+  if (!pt::parseDouble(text, value)) return 0;
+  return value;
+}
+
+std::string FormatNumber(double x, int width, int minDecimals, int precision, int showZero,
+                         std::string_view prefix) {
+  if (showZero && std::fabs(x) < kQzZeroTolerance) {
+    // A zero is written without a sign: -1e-9 shows as "0.00", not "-0.00".
+    const std::string zero = width == 0 ? pt::formatFixed(0.0, minDecimals)
+                                        : pt::formatFixedWidth(0.0, width, minDecimals);
+    return applyPrefix(zero, prefix);
+  }
+  if (width < 0) width = width == INT_MIN ? INT_MAX : -width;
+  if (minDecimals < 0) minDecimals = 0;
+  if (precision < minDecimals) precision = minDecimals;
+
+  x = RoundTo(x, precision);
+  x = StrToDouble(pt::formatFixed(x, precision));
+  const int sign = NumSign(x);
+  x = std::fabs(x);
+  if (sign == 0) return std::string(static_cast<std::size_t>(width), ' ');
+
+  std::string digits = pt::formatFixed(x, precision);
+  const std::size_t point = digits.find('.');
+  const std::size_t d = point == std::string::npos ? digits.size() : point;
+  while (precision > minDecimals && !digits.empty() && digits.back() == '0') {
+    digits.pop_back();
+    --precision;
+  }
+  if (!digits.empty() && digits.back() == '.') digits.pop_back();
+
+  const bool negative = sign < 0;
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t plain = digits.size() + (negative ? 1 : 0);
+  if (w > 0 && w < plain) return applyPrefix(std::string(w, '*'), prefix);
+
+  const std::size_t separators = d > 0 ? (d - 1) / 3 : 0;
+  std::string body;
+  if (w > 0 && w < plain + separators) {
+    body = (negative ? "-" : "") + digits;
+  } else {
+    body.reserve(plain + separators);
+    if (negative) body += '-';
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && i < d && (d - i) % 3 == 0) body += ',';
+      body += digits[i];
+    }
+  }
+  if (body.size() < w) body.insert(0, w - body.size(), ' ');
+  return applyPrefix(body, prefix);
+}
+
+std::string FormatIntNumber(int n, int width, int minDecimals, int precision, int showZero,
+                            std::string_view prefix) {
+  return FormatNumber(static_cast<double>(n), width, minDecimals, precision, showZero, prefix);
+}
+
+std::string DoubleToText(double x) {
+  std::string s = FormatNumber(x, 0, 0, 6, 0);
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c != ',') out += c;
+  }
+  return out;
+}
+
+int IsNumberText(std::string_view text, int maxIntDigits, int maxDecimals) {
+  const std::size_t minus = text.find('-');
+  if (minus != std::string_view::npos) {
+    if (minus != 0) return 0;
+    text.remove_prefix(1);
+  }
+  if (text.size() >= 2 && text[0] == '0' && text[1] == '.') text.remove_prefix(1);
+
+  const std::size_t point = text.find('.');
+  if (maxDecimals == 0 && point != std::string_view::npos) return 0;
+  std::string_view intPart = text.substr(0, point);
+  std::string_view decPart =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  for (char c : intPart) {
+    if (!isDigit(c)) return 0;
+  }
+  for (char c : decPart) {
+    if (!isDigit(c)) return 0;
+  }
+  while (!intPart.empty() && intPart.front() == '0') intPart.remove_prefix(1);
+  if (maxIntDigits > 0 && intPart.size() > static_cast<std::size_t>(maxIntDigits)) return 0;
+  while (!decPart.empty() && decPart.back() == '0') decPart.remove_suffix(1);
+  if (maxDecimals > 0 && decPart.size() > static_cast<std::size_t>(maxDecimals)) return 0;
+  return 1;
+}
+
+double StrToDouble(std::string_view text) {
+  if (!IsNumberText(text, -1, -1)) return 0;
+  double value = 0;
+  if (!pt::parseDouble(text, value)) return 0;
+  return value;
+}
+
+int StrToInt(std::string_view text, int defaultValue) {
+  bool blank = true;
+  for (char c : text) {
+    if (!isBlankChar(c)) {
+      blank = false;
+      break;
+    }
+  }
+  if (blank) return defaultValue;
+  if (!IsNumberText(text, -1, -1)) return 0;
+  int value = 0;
+  if (!pt::parseInt(text, value)) return 0;
+  return value;
+}
+
+int StrToIntEx(std::string_view text, int defaultValue) { return StrToInt(text, defaultValue); }
+
+int NumSign(double x) {
+  if (x > kQzZeroTolerance) return 1;
+  if (x < -kQzZeroTolerance) return -1;
+  return 0;
+}
+
+int MinInt(int a, int b) { return b < a ? b : a; }
+
+int MaxInt(int a, int b) { return b > a ? b : a; }
+
+int AbsInt(int n) {
+  if (n == INT_MIN) return INT_MAX;
+  return n < 0 ? -n : n;
+}
+
+int FormatZeroPadded(int n, std::string& out, int width, int showZero) {
+  if (n == 0 && !showZero) {
+    out.clear();
+    return 0;
+  }
+  out = pt::formatInt(std::llabs(static_cast<long long>(n)));
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  bool cut = false;
+  if (out.size() > w) {
+    out.erase(0, out.size() - w);
+    cut = true;
+  } else if (out.size() < w) {
+    out.insert(0, w - out.size(), '0');
+  }
+  return (n < 0 || cut) ? 0 : 1;
+}
+
+int ZeroPadText(std::string& text, int width, int showZero) {
+  int n = 0;
+  if (!pt::parseInt(text, n)) n = 0;
+  return FormatZeroPadded(n, text, width, showZero);
+}
+
+std::string ZeroPaddedInt(int n, int width) {
+  std::string out;
+  FormatZeroPadded(n, out, width, 1);
+  return out;
+}
