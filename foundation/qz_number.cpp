@@ -113,30 +113,30 @@ std::string DoubleToText(double x) {
   return out;
 }
 
-int IsNumberText(std::string_view text, int maxIntDigits, int maxDecimals) {
+bool IsNumberText(std::string_view text, int maxIntDigits, int maxDecimals) {
   const std::size_t minus = text.find('-');
   if (minus != std::string_view::npos) {
-    if (minus != 0) return 0;
+    if (minus != 0) return false;
     text.remove_prefix(1);
   }
   if (text.size() >= 2 && text[0] == '0' && text[1] == '.') text.remove_prefix(1);
 
   const std::size_t point = text.find('.');
-  if (maxDecimals == 0 && point != std::string_view::npos) return 0;
+  if (maxDecimals == 0 && point != std::string_view::npos) return false;
   std::string_view intPart = text.substr(0, point);
   std::string_view decPart =
       point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   for (char c : intPart) {
-    if (!isDigit(c)) return 0;
+    if (!isDigit(c)) return false;
   }
   for (char c : decPart) {
-    if (!isDigit(c)) return 0;
+    if (!isDigit(c)) return false;
   }
   while (!intPart.empty() && intPart.front() == '0') intPart.remove_prefix(1);
-  if (maxIntDigits > 0 && intPart.size() > static_cast<std::size_t>(maxIntDigits)) return 0;
+  if (maxIntDigits > 0 && intPart.size() > static_cast<std::size_t>(maxIntDigits)) return false;
   while (!decPart.empty() && decPart.back() == '0') decPart.remove_suffix(1);
-  if (maxDecimals > 0 && decPart.size() > static_cast<std::size_t>(maxDecimals)) return 0;
-  return 1;
+  if (maxDecimals > 0 && decPart.size() > static_cast<std::size_t>(maxDecimals)) return false;
+  return true;
 }
 
 double StrToDouble(std::string_view text) {
@@ -178,10 +178,10 @@ int AbsInt(int n) {
   return n < 0 ? -n : n;
 }
 
-int FormatZeroPadded(int n, std::string& out, int width, int showZero) {
+bool FormatZeroPadded(int n, std::string& out, int width, int showZero) {
   if (n == 0 && !showZero) {
     out.clear();
-    return 0;
+    return false;
   }
   out = pt::formatInt(std::llabs(static_cast<long long>(n)));
   const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
@@ -192,10 +192,10 @@ int FormatZeroPadded(int n, std::string& out, int width, int showZero) {
   } else if (out.size() < w) {
     out.insert(0, w - out.size(), '0');
   }
-  return (n < 0 || cut) ? 0 : 1;
+  return !(n < 0 || cut);
 }
 
-int ZeroPadText(std::string& text, int width, int showZero) {
+bool ZeroPadText(std::string& text, int width, int showZero) {
   int n = 0;
   if (!pt::parseInt(text, n)) n = 0;
   return FormatZeroPadded(n, text, width, showZero);

@@ -49,12 +49,12 @@ inline constexpr double kQzZeroTolerance = 1e-7;
 // the empty text for a value that rounds to zero.
 [[nodiscard]] std::string DoubleToText(double x);
 
-// 1 when `text` is a plain decimal number: an optional leading "-", digits
+// True when `text` is a plain decimal number: an optional leading "-", digits
 // and at most one ".", nothing else (no "+", blank, exponent or other byte).
 // Leading zeros of the integer part and trailing zeros of the decimals do not
 // count against the limits. maxIntDigits <= 0 and maxDecimals < 0 mean no
 // limit; maxDecimals == 0 refuses any ".". The empty text, "-" and "." pass.
-[[nodiscard]] int IsNumberText(std::string_view text, int maxIntDigits, int maxDecimals);
+[[nodiscard]] bool IsNumberText(std::string_view text, int maxIntDigits, int maxDecimals);
 
 // The value of a number text (as IsNumberText(text, -1, -1) accepts it);
 // 0 for any other text.
@@ -82,14 +82,14 @@ inline constexpr double kQzZeroTolerance = 1e-7;
 
 // Writes |n| as decimal digits into `out`: padded on the left with "0" to
 // `width`, or cut to its rightmost `width` digits when longer. With n == 0
-// and showZero clear, `out` becomes empty. Returns 1 when `out` shows n
-// exactly, 0 when n was negative, digits were cut or a zero was left empty.
-// FormatZeroPadded(7, s, 3, 1) gives "007"; (1234, s, 3, 1) gives "234" and 0.
-int FormatZeroPadded(int n, std::string& out, int width, int showZero);
+// and showZero clear, `out` becomes empty. Returns true when `out` shows n
+// exactly, false when n was negative, digits were cut or a zero was left empty.
+// FormatZeroPadded(7, s, 3, 1) gives "007"; (1234, s, 3, 1) gives "234" and false.
+bool FormatZeroPadded(int n, std::string& out, int width, int showZero);
 
 // Reads an int from `text` as "%d" does (0 when none can be read or it does
 // not fit) and rewrites `text` with FormatZeroPadded. Returns its result.
-int ZeroPadText(std::string& text, int width, int showZero);
+bool ZeroPadText(std::string& text, int width, int showZero);
 
 // The text FormatZeroPadded writes for n with showZero set.
 [[nodiscard]] std::string ZeroPaddedInt(int n, int width);

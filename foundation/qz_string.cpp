@@ -1,0 +1,345 @@
+#include "foundation/qz_string.h"
+
+#include "platform/text/gbk.h"
+
+namespace pt = platform::text;
+
+namespace {
+
+bool isWhite(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// True when the character `ch` (a whole UTF-8 sequence) is one of the
+// characters of `set`.
+bool setHas(std::string_view set, std::string_view ch) {
+  for (std::size_t i = 0; i < set.size();) {
+    const std::size_t n = pt::charLength(set, i);
+    if (set.substr(i, n) == ch) return true;
+    i += n;
+  }
+  return false;
+}
+
+// Byte offset where the last character of `text` starts (text not empty).
+std::size_t lastCharStart(std::string_view text) {
+  std::size_t i = 0, last = 0;
+  while (i < text.size()) {
+    last = i;
+    i += pt::charLength(text, i);
+  }
+  return last;
+}
+
+std::string normaliseLineBreaks(std::string_view text) {
+  std::string s = StrReplaceAll(text, "\r\n", "\n");
+  s = StrReplaceAll(s, "\n\r", "\n");
+  return StrReplaceAll(s, "\r", "\n");
+}
+
+std::size_t lastSeparator(std::string_view path) {
+  const std::size_t pos = path.find_last_of("\\/");
+  return pos;
+}
+
+}  // namespace
+
+std::string StrReplaceAll(std::string_view text, std::string_view search,
+                          std::string_view replacement) {
+  if (search.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = text.find(search, from);
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(from, at - from));
+    out.append(replacement);
+    from = at + search.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+bool StrTrimMode(std::string& text, int mode) {
+  bool blank = true;
+  for (char c : text) {
+    if (!isWhite(c)) {
+      blank = false;
+      break;
+    }
+  }
+  if (mode == 1) {
+    std::size_t i = 0;
+    while (i < text.size() && isWhite(text[i])) ++i;
+    text.erase(0, i);
+  } else if (mode == 2) {
+    std::size_t n = text.size();
+    while (n > 0 && isWhite(text[n - 1])) --n;
+    text.erase(n);
+  } else if (mode == 3) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+      if (c != ' ') out += c;
+    }
+    text = std::move(out);
+  }
+  return blank;
+}
+
+std::string StrTrimSet(std::string_view text, std::string_view set) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t n = pt::charLength(text, begin);
+    if (!setHas(set, text.substr(begin, n))) break;
+    begin += n;
+  }
+  text.remove_prefix(begin);
+  while (!text.empty()) {
+    const std::size_t last = lastCharStart(text);
+    if (!setHas(set, text.substr(last))) break;
+    text.remove_suffix(text.size() - last);
+  }
+  return std::string(text);
+}
+
+std::string StrTrimRightSet(std::string_view text, std::string_view set) {
+  for (std::size_t i = 0; i < set.size();) {
+    const std::size_t n = pt::charLength(set, i);
+    const std::string_view ch = set.substr(i, n);
+    while (text.size() >= ch.size() && text.substr(text.size() - ch.size()) == ch &&
+           lastCharStart(text) == text.size() - ch.size()) {
+      text.remove_suffix(ch.size());
+    }
+    i += n;
+  }
+  return std::string(text);
+}
+
+std::string StrRemoveSet(std::string_view text, std::string_view set) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = pt::charLength(text, i);
+    const std::string_view ch = text.substr(i, n);
+    if (!setHas(set, ch)) out.append(ch);
+    i += n;
+  }
+  return out;
+}
+
+bool StrAllInSet(std::string_view text, std::string_view set) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = pt::charLength(text, i);
+    if (!setHas(set, text.substr(i, n))) return false;
+    i += n;
+  }
+  return true;
+}
+
+bool IsAllDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool IsAllLetters(std::string_view text) {
+  for (char c : text) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+std::string StrFirstWord(std::string_view text) {
+  const std::size_t at = text.find_first_of(" \t\r\n");
+  return std::string(text.substr(0, at));
+}
+
+std::string StrLeftOfLast(std::string_view text, char c) {
+  const std::size_t at = text.rfind(c);
+  if (at == std::string_view::npos) return {};
+  return std::string(text.substr(0, at));
+}
+
+bool MatchWildcard(std::string_view text, std::string_view pattern, char one, char run) {
+  bool floating = false;
+  while (!pattern.empty()) {
+    while (!pattern.empty() && (pattern.front() == one || pattern.front() == run)) {
+      if (pattern.front() == one) {
+        if (text.empty()) return false;
+        text.remove_prefix(pt::charLength(text, 0));
+      } else {
+        floating = true;
+      }
+      pattern.remove_prefix(1);
+    }
+    std::size_t end = 0;
+    while (end < pattern.size() && pattern[end] != one && pattern[end] != run) ++end;
+    const std::string_view literal = pattern.substr(0, end);
+    pattern.remove_prefix(end);
+    if (literal.empty()) continue;
+    const std::size_t at = text.find(literal);
+    if (at == std::string_view::npos) return false;
+    if (!floating && at != 0) return false;
+    text.remove_prefix(at + literal.size());
+  }
+  return floating || text.empty();
+}
+
+int GetFieldCount(std::string_view text, char separator, char quote) {
+  int count = 1;
+  bool inside = false;
+  for (char c : text) {
+    if (quote != 0 && c == quote) {
+      inside = !inside;
+    } else if (c == separator && !inside) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::string GetField(std::string_view text, int index, char separator, char quote) {
+  if (index < 0) return {};
+  int field = 0;
+  bool inside = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0 && c == quote) {
+      inside = !inside;
+    } else if (c == separator && !inside) {
+      if (field == index) return std::string(text.substr(start, i - start));
+      ++field;
+      start = i + 1;
+    }
+  }
+  if (field == index) return std::string(text.substr(start));
+  return {};
+}
+
+std::string GetPathExt(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  const std::size_t sep = lastSeparator(path);
+  if (sep != std::string_view::npos && dot < sep) return {};
+  std::string ext(path.substr(dot + 1));
+  for (char& c : ext) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return ext;
+}
+
+std::string GetPathTitle(std::string_view path) {
+  const std::size_t sep = lastSeparator(path);
+  if (sep != std::string_view::npos) path.remove_prefix(sep + 1);
+  const std::size_t dot = path.rfind('.');
+  return std::string(path.substr(0, dot));
+}
+
+std::string GetPathDir(std::string_view path) {
+  if (!path.empty() && isSeparator(path.back())) path.remove_suffix(1);
+  const std::size_t sep = lastSeparator(path);
+  if (sep == std::string_view::npos) return {};
+  const std::string_view dir = path.substr(0, sep);
+  if (dir.empty() || isSeparator(dir.back())) return {};
+  return std::string(dir);
+}
+
+void TextLineStats(std::string_view text, int& rows, int& columns) {
+  const std::string s = normaliseLineBreaks(text);
+  rows = GetFieldCount(s, '\n') - 1;
+  columns = GetFieldCount(GetField(s, 0, '\n'), '\t');
+  if (rows < 1) rows = 1;
+}
+
+std::string GetTextGridCell(std::string_view text, int row, int column) {
+  const std::string s = normaliseLineBreaks(text);
+  return GetField(GetField(s, row, '\n'), column, '\t');
+}
+
+std::string TypedCharText(int& pending, int c) {
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return {};
+  if (c >= 0xD800 && c <= 0xDBFF) {
+    pending = c;
+    return {};
+  }
+  std::string out;
+  if (c >= 0xDC00 && c <= 0xDFFF) {
+    if (pending >= 0xD800 && pending <= 0xDBFF) {
+      const char32_t cp = 0x10000 + ((static_cast<char32_t>(pending) - 0xD800) << 10) +
+                          (static_cast<char32_t>(c) - 0xDC00);
+      pt::appendUtf8(out, cp);
+    }
+    pending = 0;
+    return out;
+  }
+  pending = 0;
+  if (c > 0x10FFFF) return {};
+  pt::appendUtf8(out, static_cast<char32_t>(c));
+  return out;
+}
+
+std::string StrFixDbcsEnd(std::string_view text) {
+  // Walk back over at most three continuation bytes to the lead byte.
+  std::size_t i = text.size();
+  int continuation = 0;
+  while (i > 0 && continuation < 4 &&
+         (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) {
+    --i;
+    ++continuation;
+  }
+  if (i == 0) return std::string(text);
+  const unsigned char lead = static_cast<unsigned char>(text[i - 1]);
+  int need = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    need = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    need = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    need = 3;
+  }
+  if (need > continuation) return std::string(text.substr(0, i - 1));
+  return std::string(text);
+}
+
+int GetDbcsBytePos(std::string_view text, int position) {
+  if (position < 0) return -1;
+  int column = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const int w = pt::charWidth(text, i);
+    if (position < column + w) {
+      if (w == 1) return 0;
+      return position == column ? 1 : 2;
+    }
+    column += w;
+    i += pt::charLength(text, i);
+  }
+  return -1;
+}
+
+bool StepTrailingNumber(std::string& text, int up) {
+  std::size_t start = text.size();
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  if (start == text.size()) return false;
+  const char wrapFrom = up ? '9' : '0';
+  const char wrapTo = up ? '0' : '9';
+  std::size_t i = text.size();
+  while (i > start && text[i - 1] == wrapFrom) --i;
+  if (i == start) return false;  // the carry or borrow would leave the run
+  text[i - 1] = static_cast<char>(text[i - 1] + (up ? 1 : -1));
+  for (std::size_t k = i; k < text.size(); ++k) text[k] = wrapTo;
+  return true;
+}
+
+void StrArrayClearItems(std::vector<std::string>& items) {
+  for (auto& s : items) s.clear();
+}
+
+void StrArrayFill(std::vector<std::string>& items, std::string_view text) {
+  for (auto& s : items) s.assign(text);
+}
