@@ -1,0 +1,173 @@
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+#include "platform/settings/settings_store.h"
+
+namespace platform {
+
+namespace {
+
+// QSettings reads "/" and "\" inside a name as group separators and cannot
+// hold an empty key, so names are escaped before they reach it: "%" -> "%25",
+// "/" -> "%2F", "\" -> "%5C", "@" -> "%40", and the empty (default) value
+// name becomes "@".
+QString encodeName(std::string_view name) {
+  if (name.empty()) return QStringLiteral("@");
+  std::string out;
+  for (char c : name) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '/': out += "%2F"; break;
+      case '\\': out += "%5C"; break;
+      case '@': out += "%40"; break;
+      default: out += c;
+    }
+  }
+  return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string decodeName(const QString& stored) {
+  if (stored == QStringLiteral("@")) return {};
+  QByteArray bytes = stored.toUtf8();
+  std::string out;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '%' && i + 2 < bytes.size() && hexValue(bytes[i + 1]) >= 0 && hexValue(bytes[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(bytes[i + 1]) * 16 + hexValue(bytes[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+QString fromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string toUtf8(const QVariant& v) {
+  // A hand-edited file may hold an unquoted list ("a, b"); keep its text.
+  if (v.metaType().id() == QMetaType::QStringList) return v.toStringList().join(", ").toStdString();
+  return v.toString().toStdString();
+}
+
+}  // namespace
+
+struct IniSettingsStore::Impl {
+  explicit Impl(const QString& file) : qs(file, QSettings::IniFormat) {}
+  QSettings qs;
+
+  // The stored group path ("A/B") that matches the key without regard to
+  // ASCII case; with `create`, missing parts take their given names.
+  std::optional<QString> resolveGroup(std::string_view key, bool create) {
+    QString path;
+    for (const auto& part : splitKeyPath(key)) {
+      qs.beginGroup(path);
+      const QStringList groups = qs.childGroups();
+      qs.endGroup();
+      std::optional<QString> found;
+      for (const auto& g : groups) {
+        if (equalsIgnoreAsciiCase(decodeName(g), part)) {
+          found = g;
+          break;
+        }
+      }
+      if (!found) {
+        if (!create) return std::nullopt;
+        found = encodeName(part);
+      }
+      path = path.isEmpty() ? *found : path + QLatin1Char('/') + *found;
+    }
+    return path;
+  }
+
+  // The stored key name in a group that matches `name` without case.
+  std::optional<QString> resolveKey(const QString& group, std::string_view name) {
+    qs.beginGroup(group);
+    const QStringList keys = qs.childKeys();
+    qs.endGroup();
+    for (const auto& k : keys)
+      if (equalsIgnoreAsciiCase(decodeName(k), name)) return k;
+    return std::nullopt;
+  }
+
+  static QString full(const QString& group, const QString& key) {
+    return group.isEmpty() ? key : group + QLatin1Char('/') + key;
+  }
+
+  bool flush() {
+    qs.sync();
+    return qs.status() == QSettings::NoError;
+  }
+};
+
+IniSettingsStore::IniSettingsStore(const std::string& file, bool readOnly)
+    : impl_(std::make_unique<Impl>(fromUtf8(file))), file_(file), readOnly_(readOnly) {}
+
+IniSettingsStore::~IniSettingsStore() = default;
+
+bool IniSettingsStore::keyExists(std::string_view key) const {
+  auto group = impl_->resolveGroup(key, false);
+  if (!group) return false;
+  if (group->isEmpty()) return !impl_->qs.allKeys().isEmpty();
+  impl_->qs.beginGroup(*group);
+  bool any = !impl_->qs.allKeys().isEmpty();
+  impl_->qs.endGroup();
+  return any;
+}
+
+std::optional<std::string> IniSettingsStore::value(std::string_view key, std::string_view name) const {
+  auto group = impl_->resolveGroup(key, false);
+  if (!group) return std::nullopt;
+  auto k = impl_->resolveKey(*group, name);
+  if (!k) return std::nullopt;
+  return toUtf8(impl_->qs.value(Impl::full(*group, *k)));
+}
+
+bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std::string_view text) {
+  if (readOnly_) return false;
+  QFileInfo info(fromUtf8(file_));
+  if (!QDir().mkpath(info.absolutePath())) return false;
+  auto group = impl_->resolveGroup(key, true);
+  auto k = impl_->resolveKey(*group, name);
+  QString stored = k ? *k : encodeName(name);
+  impl_->qs.setValue(Impl::full(*group, stored), fromUtf8(text));
+  return impl_->flush();
+}
+
+bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) {
+  if (readOnly_) return false;
+  auto group = impl_->resolveGroup(key, false);
+  if (!group) return false;
+  auto k = impl_->resolveKey(*group, name);
+  if (!k) return false;
+  impl_->qs.remove(Impl::full(*group, *k));
+  return impl_->flush();
+}
+
+std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::string_view key) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto group = impl_->resolveGroup(key, false);
+  if (!group) return out;
+  impl_->qs.beginGroup(*group);
+  const QStringList keys = impl_->qs.childKeys();
+  for (const auto& k : keys) out.emplace_back(decodeName(k), toUtf8(impl_->qs.value(k)));
+  impl_->qs.endGroup();
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto& x, const auto& y) { return valueNameLess(x.first, y.first); });
+  return out;
+}
+
+}  // namespace platform

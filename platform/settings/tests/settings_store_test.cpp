@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/settings/settings_store.h"
+
+using platform::IniSettingsStore;
+using platform::MemorySettingsStore;
+using platform::SettingsStore;
+
+namespace {
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+// Every store must behave the same; the INI store is also reopened from its
+// file to show that what it wrote survives.
+class StoreTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    file = dir.path().toStdString() + "/sub/qzlv.ini";
+    if (GetParam())
+      store = std::make_unique<IniSettingsStore>(file);
+    else
+      store = std::make_unique<MemorySettingsStore>();
+  }
+  // The store as another process would see it.
+  SettingsStore& reopened() {
+    if (!GetParam()) return *store;
+    other = std::make_unique<IniSettingsStore>(file);
+    return *other;
+  }
+  QTemporaryDir dir;
+  std::string file;
+  std::unique_ptr<SettingsStore> store;
+  std::unique_ptr<SettingsStore> other;
+};
+
+TEST_P(StoreTest, RoundTripsChineseKeysNamesAndValues) {
+  const std::string key = "Software\\VeZaruv\\QzListCtrl\\科目列表 (2024)";
+  ASSERT_TRUE(store->setValue(key, "1", "现金日记账"));
+  ASSERT_TRUE(store->setValue(key, "名称", "第二, 条 = \"引号\"; 分号"));
+  ASSERT_TRUE(store->setValue("Software\\RoDadi\\3\\", "BakPath", "C:\\Ravonel数据\\备份"));
+  ASSERT_TRUE(store->setValue(key, "", "默认值"));
+  ASSERT_TRUE(store->setValue(key, "a/b\\c%d@e", "odd name"));
+
+  SettingsStore& s = reopened();
+  EXPECT_EQ(s.value(key, "1"), "现金日记账");
+  EXPECT_EQ(s.value(key, "名称"), "第二, 条 = \"引号\"; 分号");
+  EXPECT_EQ(s.value("Software\\RoDadi\\3", "BakPath"), "C:\\Ravonel数据\\备份");
+  EXPECT_EQ(s.value(key, ""), "默认值");
+  EXPECT_EQ(s.value(key, "a/b\\c%d@e"), "odd name");
+  EXPECT_TRUE(s.keyExists("Software\\VeZaruv"));
+  EXPECT_TRUE(s.keyExists(key));
+}
+
+TEST_P(StoreTest, MatchesKeysAndNamesWithoutAsciiCase) {
+  ASSERT_TRUE(store->setValue("Software\\VeZaruv\\Qzlv", "DataDir", "x"));
+  ASSERT_TRUE(store->setValue("SOFTWARE\\vezaruv\\QZLV", "DATADIR", "y"));
+  SettingsStore& s = reopened();
+  EXPECT_EQ(s.value("software/VEZARUV/qzlv", "datadir"), "y");
+  EXPECT_EQ(s.values("Software\\VeZaruv\\Qzlv"), (Values{{"DataDir", "y"}}));
+}
+
+TEST_P(StoreTest, MissingKeysAndValues) {
+  EXPECT_FALSE(store->value("No\\Such", "x").has_value());
+  EXPECT_FALSE(store->keyExists("No\\Such"));
+  EXPECT_TRUE(store->values("No\\Such").empty());
+  EXPECT_FALSE(store->removeValue("No\\Such", "x"));
+  ASSERT_TRUE(store->setValue("A\\B", "x", ""));
+  EXPECT_EQ(store->value("A\\B", "x"), "");  // an empty value is still a value
+  EXPECT_FALSE(store->value("A\\B", "y").has_value());
+  EXPECT_FALSE(store->value("A", "x").has_value());  // values belong to one key only
+}
+
+TEST_P(StoreTest, ListsValuesInNumberOrderAndRemoves) {
+  const std::string key = "Software\\VeZaruv\\QzListCtrl\\Ravonel列表框";
+  for (int i = 12; i >= 1; --i) ASSERT_TRUE(store->setValue(key, std::to_string(i), "t" + std::to_string(i)));
+  ASSERT_TRUE(store->setValue(key + "\\Sub", "inner", "not listed"));
+  Values all = reopened().values(key);
+  ASSERT_EQ(all.size(), 12u);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(all[i].first, std::to_string(i + 1));
+  EXPECT_EQ(all[9].second, "t10");
+
+  ASSERT_TRUE(store->removeValue(key, "10"));
+  EXPECT_FALSE(store->removeValue(key, "10"));
+  EXPECT_EQ(reopened().values(key).size(), 11u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Ini" : "Memory"; });
+
+TEST(SettingsStore, ReadOnlyStoresRefuseChanges) {
+  MemorySettingsStore mem(true);
+  mem.preset("Software\\X", "v", "1");
+  EXPECT_FALSE(mem.setValue("Software\\X", "v", "2"));
+  EXPECT_FALSE(mem.removeValue("Software\\X", "v"));
+  EXPECT_EQ(mem.value("Software\\X", "v"), "1");
+
+  QTemporaryDir dir;
+  std::string file = dir.path().toStdString() + "/machine.ini";
+  {
+    std::ofstream f(file);
+    f << "[Software]\nX\\v=1\n";
+  }
+  IniSettingsStore ini(file, true);
+  EXPECT_EQ(ini.value("Software\\X", "v"), "1");
+  EXPECT_FALSE(ini.setValue("Software\\X", "v", "2"));
+  EXPECT_FALSE(ini.removeValue("Software\\X", "v"));
+  EXPECT_EQ(IniSettingsStore(file).value("Software\\X", "v"), "1");
+}
+
+TEST(SettingsStore, UnwritableFileFails) {
+  QTemporaryDir dir;
+  std::string blocker = dir.path().toStdString() + "/file";
+  std::ofstream(blocker) << "x";
+  IniSettingsStore ini(blocker + "/qzlv.ini");  // its folder is a file
+  EXPECT_FALSE(ini.setValue("A", "b", "c"));
+}
+
+TEST(SettingsStore, NaturalValueNameOrder) {
+  EXPECT_TRUE(platform::valueNameLess("2", "10"));
+  EXPECT_FALSE(platform::valueNameLess("10", "2"));
+  EXPECT_TRUE(platform::valueNameLess("tablabel_2", "tablabel_10"));
+  EXPECT_TRUE(platform::valueNameLess("1", "01"));
+  EXPECT_TRUE(platform::valueNameLess("abc", "ABD"));
+  EXPECT_FALSE(platform::valueNameLess("a", "A"));
+  EXPECT_TRUE(platform::valueNameLess("", "a"));
+}
+
+TEST(SettingsStore, DefaultFilesFollowXdg) {
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", "/tmp/h", 1);
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(platform::defaultUserSettingsFile(), "/tmp/h/.config/qzlv/qzlv.ini");
+  setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+  EXPECT_EQ(platform::defaultUserSettingsFile(), "/tmp/cfg/qzlv/qzlv.ini");
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_DIRS", "/opt/a:/opt/b", 1);
+  EXPECT_EQ(platform::defaultMachineSettingsFile(), "/opt/a/qzlv/qzlv.ini");
+  unsetenv("XDG_CONFIG_DIRS");
+  EXPECT_EQ(platform::defaultMachineSettingsFile(), "/etc/xdg/qzlv/qzlv.ini");
+  setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST(SettingsStore, ScopedStoresReplaceTheDefaults) {
+  MemorySettingsStore user, machine(true);
+  {
+    platform::ScopedUserSettings u(&user);
+    platform::ScopedMachineSettings m(&machine);
+    EXPECT_EQ(&platform::userSettings(), &user);
+    EXPECT_EQ(&platform::machineSettings(), &machine);
+  }
+}
+
+}  // namespace
