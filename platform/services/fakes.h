@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/printers.h"
 #include "platform/services/services.h"
 
 namespace platform {
@@ -45,6 +46,41 @@ class RecordingProgress : public ProgressSink {
   bool ended = false;
 };
 
+// A scripted set of printers. Each printer lists its papers and has fixed
+// unprintable margins (0.1 mm) and a resolution; its devices report the page
+// a real driver would for the mode, turned for landscape.
+class FakePrinterService : public PrinterService {
+ public:
+  struct Printer {
+    std::string name;
+    std::string port = "LPT1:";
+    std::vector<PaperForm> papers;
+    int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;  // portrait, 0.1 mm
+    int dpiX = 600, dpiY = 600;
+    bool canOpen = true;      // custom forms may be added
+    bool formsFail = false;   // adding a form fails after the printer opened
+    bool canAsk = true;       // currentMode answers
+    bool canCreate = true;    // devices can be made
+    PrinterMode current;      // filled in by addPrinter when left empty
+  };
+
+  // Adds a printer; its current mode is its first paper, portrait.
+  Printer& addPrinter(Printer p);
+  Printer* find(const std::string& name);
+
+  bool listPrinters(std::vector<PrinterEntry>& out) override;
+  std::vector<PaperForm> papers(const std::string& printer, const std::string& port) override;
+  FormResult addCustomForm(const std::string& printer, const CustomForm& form) override;
+  bool currentMode(const std::string& printer, PrinterMode& mode) override;
+  bool completeMode(PrinterMode& mode) override;
+  std::unique_ptr<PrinterDevice> createDevice(const PrinterMode& mode) override;
+
+  bool listFails = false;
+  std::vector<Printer> printers;
+  std::vector<CustomForm> addedForms;  // every form added, in order
+  std::vector<PrinterMode> devicesMade;
+};
+
 // Installs a service for the life of a scope.
 template <typename Service, void (*Set)(Service*)>
 class ScopedService {
@@ -58,5 +94,6 @@ class ScopedService {
 using ScopedMessageService = ScopedService<MessageService, &setMessageService>;
 using ScopedClock = ScopedService<const Clock, &setClock>;
 using ScopedProgressSink = ScopedService<ProgressSink, &setProgressSink>;
+using ScopedPrinterService = ScopedService<PrinterService, &setPrinterService>;
 
 }  // namespace platform
