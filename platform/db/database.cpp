@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/collation.h"
+#include "platform/db/ddl.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sql_functions.h"
 #include "platform/text/numbers.h"
@@ -160,6 +161,34 @@ void describeType(FieldInfo& f, std::string decl, bool primaryKey) {
   }
   f.type = base.empty() || base.find("BLOB") != std::string::npos ? FieldType::LongBinary : FieldType::Double;
   f.size = f.type == FieldType::Double ? 8 : 0;
+}
+
+std::string quoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The Jet type text that declares a field like `f`.
+std::string jetTypeText(const FieldInfo& f) {
+  if (f.autoIncrement) return "COUNTER";
+  switch (f.type) {
+    case FieldType::Boolean: return "BIT";
+    case FieldType::Byte: return "BYTE";
+    case FieldType::Integer: return "SHORT";
+    case FieldType::Long: return "LONG";
+    case FieldType::Currency: return "CURRENCY";
+    case FieldType::Single: return "SINGLE";
+    case FieldType::Double: return "DOUBLE";
+    case FieldType::Date: return "DATETIME";
+    case FieldType::Text: return "CHAR(" + platform::text::formatInt(f.size) + ")";
+    case FieldType::LongBinary: return "LONGBINARY";
+    case FieldType::Memo: return "MEMO";
+  }
+  return "MEMO";
 }
 
 }  // namespace
@@ -318,7 +347,10 @@ void Database::run(const std::string& sqliteSql, std::string_view shownSql) {
 bool Database::execute(std::string_view sql, bool failOnError) {
   try {
     checkOpen(sql);
-    run(translateSql(sql), sql);
+    if (auto alter = parseAlterColumn(sql))
+      alterColumn(alter->table, alter->column, alter->definition);
+    else
+      run(translateSql(sql), sql);
     lastError_.reset();
     return true;
   } catch (const Error& e) {
@@ -326,6 +358,58 @@ bool Database::execute(std::string_view sql, bool failOnError) {
     lastError_ = withSql;
     if (failOnError) throw withSql;
     return false;
+  }
+}
+
+// SQLite cannot change a column's type, so the table is rebuilt: a new table
+// with the changed definition, the rows copied over, the old table dropped,
+// the new one renamed and the indexes made again, all in one savepoint.
+// Other columns keep their types, sizes and NOT NULL; a value that does not
+// fit a narrower width fails the whole change.
+void Database::alterColumn(const std::string& table, const std::string& column, const std::string& definition) {
+  const std::vector<FieldInfo> old = fields(table);
+  std::string storedName;
+  {
+    Statement st(db_, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+    sqlite3_bind_text(st.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    if (st.step(db_)) storedName = st.text(0);
+  }
+  bool found = false;
+  std::string defs;
+  std::string names;
+  for (const auto& f : old) {
+    if (!defs.empty()) {
+      defs += ",";
+      names += ",";
+    }
+    names += quoteIdentifier(f.name);
+    if (equalsNoCase(f.name, column)) {
+      defs += definition;
+      found = true;
+      continue;
+    }
+    defs += quoteIdentifier(f.name) + " " + jetTypeText(f);
+    if (f.required && !f.autoIncrement) defs += " NOT NULL";
+  }
+  if (!found) throw Error(errc::kNoSuchField, "表 '" + table + "' 中没有字段 '" + column + "'。");
+  std::vector<std::string> indexes;
+  {
+    Statement st(db_, "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=?1 AND sql IS NOT NULL");
+    sqlite3_bind_text(st.get(), 1, storedName.c_str(), -1, SQLITE_TRANSIENT);
+    while (st.step(db_)) indexes.push_back(st.text(0));
+  }
+  const std::string temp = "qz_sys_rebuild";
+  rawExec(db_, "SAVEPOINT qz_alter");
+  try {
+    rawExec(db_, translateDdl("CREATE TABLE " + temp + "(" + defs + ")"));
+    rawExec(db_, "INSERT INTO " + temp + "(" + names + ") SELECT " + names + " FROM " + quoteIdentifier(storedName));
+    rawExec(db_, "DROP TABLE " + quoteIdentifier(storedName));
+    rawExec(db_, "ALTER TABLE " + temp + " RENAME TO " + quoteIdentifier(storedName));
+    for (const auto& sql : indexes) rawExec(db_, sql);
+    rawExec(db_, "RELEASE qz_alter");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK TO qz_alter; RELEASE qz_alter", nullptr, nullptr, nullptr);
+    throw;
   }
 }
 
@@ -356,6 +440,8 @@ void Database::rollback() {
     // SQLite may already have rolled back after a severe error.
     if (!sqlite3_get_autocommit(db_)) rawExec(db_, "ROLLBACK");
   } else {
+    // After a severe error SQLite may have ended the whole transaction.
+    if (sqlite3_get_autocommit(db_)) return;
     const std::string sp = "qz_sp" + platform::text::formatInt(depth_);
     rawExec(db_, "ROLLBACK TO " + sp + "; RELEASE " + sp);
   }

@@ -93,6 +93,8 @@ class Database {
   // SQL text and the statement has no effect; without it the error is
   // recorded in lastError() and false is returned. Text after the first
   // statement is an error. A successful run clears lastError().
+  // "ALTER TABLE t ALTER [COLUMN] c type" (for example to widen a CHAR
+  // column) rebuilds the table with its rows and indexes.
   bool execute(std::string_view sql, bool failOnError = true);
   const Error* lastError() const { return lastError_ ? &*lastError_ : nullptr; }
   // Rows changed by the last successful execute.
@@ -138,6 +140,7 @@ class Database {
   void openConnection(int flags);
   void checkOpen(std::string_view sql = {}) const;
   void run(const std::string& sqliteSql, std::string_view shownSql);
+  void alterColumn(const std::string& table, const std::string& column, const std::string& definition);
 
   sqlite3* db_ = nullptr;
   FileLock lock_;

@@ -138,7 +138,8 @@ std::string join(const std::vector<Token>& tokens, std::size_t from, std::size_t
   std::string out;
   for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
     const bool tight = isPunct(tokens[i], ',') || isPunct(tokens[i], ')') ||
-                       (i > from && isPunct(tokens[i - 1], '('));
+                       (i > from && (isPunct(tokens[i - 1], '(') || isPunct(tokens[i - 1], ',') ||
+                                     (isPunct(tokens[i], '(') && isIdentifier(tokens[i - 1]))));
     if (!out.empty() && !tight) out += ' ';
     out += tokens[i].text;
   }
@@ -398,6 +399,20 @@ bool isDdl(std::string_view sql) {
   while (j < sql.size() && isWordChar(sql[j])) ++j;
   const std::string w = upper(sql.substr(i, j - i));
   return w == "CREATE" || w == "ALTER" || w == "DROP";
+}
+
+std::optional<AlterColumn> parseAlterColumn(std::string_view sql) {
+  if (!isDdl(sql)) return std::nullopt;
+  const std::vector<Token> t = tokenize(sql);
+  if (t.size() < 6 || !isWord(t[0], "ALTER") || !isWord(t[1], "TABLE") || !isIdentifier(t[2]) ||
+      !isWord(t[3], "ALTER"))
+    return std::nullopt;
+  std::size_t i = 4;
+  if (isWord(t[i], "COLUMN")) ++i;
+  if (i + 1 >= t.size() || !isIdentifier(t[i])) fail(sql, "ALTER COLUMN 的格式不对");
+  // Check the definition now, so that a bad one fails before any work.
+  translateColumn(sql, t, i, t.size());
+  return AlterColumn{t[2].name, t[i].name, join(t, i, t.size())};
 }
 
 std::string sqliteIndexName(std::string_view table, std::string_view index) {

@@ -16,9 +16,12 @@
 //   DROP INDEX i ON t          -> DROP INDEX "t.i"
 //   ALTER TABLE t ADD [COLUMN] c type ...   (one column, translated as above)
 //   ALTER TABLE t DROP [COLUMN] c
+//   ALTER TABLE t ALTER [COLUMN] c type   (not a single SQLite statement:
+//     Database rebuilds the table; see parseAlterColumn)
 //   DROP TABLE t               (unchanged)
 // Any other statement is returned unchanged.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,16 @@ bool isDdl(std::string_view sql);
 // not DDL. Throws Error (errc::kSyntax) for DDL it cannot translate, such as
 // ALTER COLUMN or a CHAR size that is not a number.
 std::string translateDdl(std::string_view sql);
+
+// The parts of "ALTER TABLE t ALTER [COLUMN] c type", or nothing when the
+// statement has another form. `definition` is the Jet column definition
+// (name, type and constraints) that replaces the old one.
+struct AlterColumn {
+  std::string table;
+  std::string column;
+  std::string definition;
+};
+std::optional<AlterColumn> parseAlterColumn(std::string_view sql);
 
 // SQLite's name of Jet index `index` on table `table`.
 std::string sqliteIndexName(std::string_view table, std::string_view index);

@@ -28,6 +28,7 @@ inline constexpr int kTransaction = 3034;        // commit or rollback without a
 inline constexpr int kNeedExclusive = 3356;      // operation needs the file opened exclusively
 inline constexpr int kSyntax = 3292;             // DDL the layer cannot translate
 inline constexpr int kNoSuchTable = 3078;        // table not found
+inline constexpr int kNoSuchField = 3265;        // field not found
 inline constexpr int kNotDataFile = 3343;        // not a data file
 }  // namespace errc
 

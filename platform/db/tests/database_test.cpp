@@ -4,8 +4,12 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "platform/db/collation.h"
 #include "platform/db/tests/temp_dir.h"
 
 namespace db = platform::db;
@@ -21,21 +25,301 @@ int queryInt(db::Database& d, const std::string& sql) {
   return v;
 }
 
-TEST(Database, CreateOpenExecuteClose) {
+std::string queryTexts(db::Database& d, const std::string& sql, int column = 0) {
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(d.handle(), sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+  std::string out;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    if (!out.empty()) out += ",";
+    out += reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+int errorCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const db::Error& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.file("a.lvd");
+    d.create(path);
+    d.execute("CREATE TABLE PX(T CHAR(8),CER CHAR(4),KNO CHAR(25),MRY CHAR(10),MY DOUBLE)");
+    d.execute("CREATE INDEX PX ON PX(KNO,T)");
+  }
   TempDir dir;
-  const std::string path = dir.file("a.lvd");
+  std::string path;
   db::Database d;
-  d.create(path);
+};
+
+TEST_F(DatabaseTest, CreateOpenCloseAndName) {
   EXPECT_TRUE(d.isOpen());
+  EXPECT_TRUE(d.isExclusive());
   EXPECT_EQ(d.name(), std::filesystem::absolute(path).lexically_normal().string());
-  d.execute("CREATE TABLE T(A LONG, B CHAR(4))");
-  d.execute("Insert Into T(A,B) Values(1,'x')");
-  EXPECT_EQ(d.recordsAffected(), 1);
   d.close();
   EXPECT_FALSE(d.isOpen());
+  EXPECT_EQ(d.name(), "");
+  EXPECT_EQ(errorCode([&] { d.create(path); }), db::errc::kFileExists);
+  EXPECT_EQ(errorCode([&] { d.open(dir.file("missing.lvd")); }), db::errc::kCannotOpen);
+  EXPECT_EQ(errorCode([&] { d.execute("Select 1"); }), db::errc::kNotOpen);
+  // A relative name becomes the full path.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  d.open("a.lvd");
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(d.name(), std::filesystem::absolute(path).lexically_normal().string());
+  EXPECT_FALSE(d.isExclusive());
+  d.reopen();
+  EXPECT_TRUE(d.isOpen());
+  EXPECT_TRUE(d.tableExists("px"));
+}
+
+TEST_F(DatabaseTest, OtherFilesAreRefused) {
+  const std::string other = dir.file("notes.txt");
+  std::ofstream(other) << "this is not a data file, only some text that is long enough to fill a header.";
+  EXPECT_EQ(errorCode([&] { d.open(other); }), db::errc::kNotDataFile);
+  EXPECT_FALSE(d.isOpen());
+}
+
+TEST_F(DatabaseTest, BlankAndCaseRules) {
+  d.execute("Insert Into PX(T,CER,KNO) Values('20050101','    ','1001')");
+  d.execute("Insert Into PX(T,CER,KNO) Values('20050102','0','abc  ')");
+  d.execute("Insert Into PX(T,CER,KNO) Values('20050103','',' abc')");
+  // A blank mark is found by either spelling.
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE CER=''"), 2);
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE CER='    '"), 2);
+  // Case and trailing blanks do not count; leading blanks do.
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE KNO='ABC'"), 1);
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE KNO>='Abc ' AND KNO<='aBC'"), 1);
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE KNO=' ABC'"), 1);
+  // The index serves the collated comparison.
+  EXPECT_NE(queryTexts(d, "EXPLAIN QUERY PLAN SELECT * FROM PX WHERE KNO='ABC'", 3)
+                .find("USING INDEX"),
+            std::string::npos);
+}
+
+TEST(Collation, Order) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"", "    ", 0},      {"abc", "ABC  ", 0}, {"a", "b", -1},     {"B", "a", 1},
+      {"ab", "abc", -1},    {" a", "a", -1},     {"a ", "a", 0},     {"a b", "a", 1},
+      {"啊", "吧", -1},     {"吧", "啊", 1},     {"z", "啊", -1},    {"中文", "中文  ", 0},
+      {"中a", "中A", 0},    {"[", "a", -1},      {"a\t", "a", 1},    {"阿", "啊", 1},
+  };
+  for (const auto& c : cases) {
+    const int r = db::compareText(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << "'" << c.a << "' vs '" << c.b << "'";
+  }
+}
+
+TEST_F(DatabaseTest, ChineseTextSortsInGbkOrder) {
+  for (const char* s : {"吧", "阿", "啊", "B", "a"})
+    d.execute(std::string("Insert Into PX(KNO) Values('") + s + "')");
+  EXPECT_EQ(queryTexts(d, "SELECT KNO FROM PX ORDER BY KNO"), "a,B,啊,阿,吧");
+}
+
+TEST_F(DatabaseTest, CharWidthIsCountedInGbkBytes) {
+  d.execute("Insert Into PX(CER) Values('abcd')");
+  d.execute("Insert Into PX(CER) Values('中文')");
+  d.execute("Insert Into PX(CER) Values(NULL)");
+  for (const char* bad : {"Insert Into PX(CER) Values('abcde')", "Insert Into PX(CER) Values('中文a')",
+                          "Update PX Set CER='中文字'"}) {
+    try {
+      d.execute(bad);
+      ADD_FAILURE() << "accepted: " << bad;
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.code(), db::errc::kFieldTooSmall) << e.message();
+      EXPECT_NE(e.message().find("CER"), std::string::npos) << e.message();
+      EXPECT_EQ(e.sql(), bad);
+    }
+  }
+  // Nothing was cut or half-changed.
+  EXPECT_EQ(queryTexts(d, "SELECT CER FROM PX WHERE CER IS NOT NULL ORDER BY CER"), "abcd,中文");
+}
+
+TEST_F(DatabaseTest, ExecuteWithoutFailOnErrorRecordsTheError) {
+  EXPECT_FALSE(d.execute("Insert Into NOPE Values(1)", false));
+  ASSERT_NE(d.lastError(), nullptr);
+  EXPECT_EQ(d.lastError()->sql(), "Insert Into NOPE Values(1)");
+  EXPECT_FALSE(d.lastError()->message().empty());
+  EXPECT_TRUE(d.execute("Insert Into PX(T) Values('1')", false));
+  EXPECT_EQ(d.lastError(), nullptr);
+  // Only one statement runs per call.
+  EXPECT_EQ(errorCode([&] { d.execute("Delete From PX; Drop Table PX"); }), db::errc::kAfterEnd);
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX"), 1);
+  d.execute("Update PX Set MY=1");
+  EXPECT_EQ(d.recordsAffected(), 1);
+}
+
+TEST_F(DatabaseTest, NestedTransactions) {
+  d.beginTrans();
+  d.execute("Insert Into PX(T) Values('1')");
+  d.beginTrans();
+  d.execute("Insert Into PX(T) Values('2')");
+  EXPECT_EQ(d.transactionDepth(), 2);
+  d.rollback();
+  d.beginTrans();
+  d.execute("Insert Into PX(T) Values('3')");
+  d.commitTrans();
+  d.commitTrans();
+  EXPECT_EQ(queryTexts(d, "SELECT T FROM PX ORDER BY T"), "1,3");
+
+  d.beginTrans();
+  d.execute("Insert Into PX(T) Values('4')");
+  d.beginTrans();
+  d.execute("Insert Into PX(T) Values('5')");
+  d.commitTrans();
+  d.rollback();  // the outer rollback takes the committed inner work too
+  EXPECT_EQ(queryTexts(d, "SELECT T FROM PX ORDER BY T"), "1,3");
+  EXPECT_EQ(errorCode([&] { d.commitTrans(); }), db::errc::kTransaction);
+  EXPECT_EQ(errorCode([&] { d.rollback(); }), db::errc::kTransaction);
+
+  // A failing statement inside a group leaves nothing behind.
+  try {
+    db::Transaction tx(d);
+    d.execute("Insert Into PX(T) Values('6')");
+    d.execute("Insert Into PX(CER) Values('too long')");
+    tx.commit();
+  } catch (const db::Error&) {
+  }
+  EXPECT_EQ(d.transactionDepth(), 0);
+  EXPECT_EQ(queryTexts(d, "SELECT T FROM PX ORDER BY T"), "1,3");
+
+  // Closing with an open transaction discards it.
+  d.beginTrans();
+  d.execute("Insert Into PX(T) Values('7')");
+  d.close();
   d.open(path);
-  EXPECT_EQ(queryInt(d, "SELECT A FROM T WHERE B='X  '"), 1);
-  EXPECT_THROW(d.create(path), db::Error);
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX"), 2);
+}
+
+TEST_F(DatabaseTest, TableAndFieldInformation) {
+  d.execute("CREATE TABLE ALLTYPES(A LONG,B SHORT,C DOUBLE,D SINGLE,E MEMO,F DATETIME,G BIT,H BYTE,I CURRENCY,"
+            "J TEXT(12) NOT NULL,K COUNTER)");
+  const auto f = d.fields("alltypes");
+  ASSERT_EQ(f.size(), 11u);
+  const db::FieldType types[] = {db::FieldType::Long,  db::FieldType::Integer, db::FieldType::Double,
+                                 db::FieldType::Single, db::FieldType::Memo,   db::FieldType::Date,
+                                 db::FieldType::Boolean, db::FieldType::Byte,  db::FieldType::Currency,
+                                 db::FieldType::Text,  db::FieldType::Long};
+  for (std::size_t i = 0; i < f.size(); ++i) EXPECT_EQ(f[i].type, types[i]) << f[i].name;
+  EXPECT_EQ(f[9].size, 12);
+  EXPECT_TRUE(f[9].required);
+  EXPECT_TRUE(f[10].autoIncrement);
+  EXPECT_FALSE(f[0].autoIncrement);
+  EXPECT_TRUE(d.fieldExists("AllTypes", "j"));
+  EXPECT_FALSE(d.fieldExists("AllTypes", "z"));
+  EXPECT_EQ(errorCode([&] { d.fields("nope"); }), db::errc::kNoSuchTable);
+  EXPECT_EQ(errorCode([&] { d.fieldExists("nope", "a"); }), db::errc::kNoSuchTable);
+
+  d.setPassword("", "pw");
+  const auto t = d.tables();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].name, "PX");
+  EXPECT_FALSE(t[0].system);
+  EXPECT_EQ(t[1].name, "ALLTYPES");
+  EXPECT_TRUE(t[2].system);
+  EXPECT_FALSE(d.tableExists("PX1"));
+
+  d.execute("Insert Into ALLTYPES(J) Values('x')");
+  d.execute("Insert Into ALLTYPES(J) Values('y')");
+  EXPECT_EQ(queryTexts(d, "SELECT K FROM ALLTYPES"), "1,2");
+}
+
+TEST_F(DatabaseTest, Passwords) {
+  // No password: any password opens it.
+  d.close();
+  d.open(path, db::Sharing::Shared, db::Access::ReadWrite, "whatever");
+  EXPECT_EQ(errorCode([&] { d.setPassword("", "new"); }), db::errc::kNeedExclusive);
+  d.open(path, db::Sharing::Exclusive);
+  EXPECT_EQ(errorCode([&] { d.setPassword("wrong", "new"); }), db::errc::kNotValidPassword);
+  d.setPassword("", "s3cret");
+  d.close();
+  EXPECT_EQ(errorCode([&] { d.open(path); }), db::errc::kNotValidPassword);
+  EXPECT_EQ(errorCode([&] { d.open(path, db::Sharing::Shared, db::Access::ReadWrite, "S3cret"); }),
+            db::errc::kNotValidPassword);
+  EXPECT_FALSE(d.isOpen());
+  EXPECT_FALSE(db::Database::isFileInUse(path));  // a failed open leaves no lock
+  d.open(path, db::Sharing::Exclusive, db::Access::ReadWrite, "s3cret");
+  EXPECT_EQ(errorCode([&] { d.setPassword("", "other"); }), db::errc::kNotValidPassword);
+  d.setPassword("s3cret", "other");
+  d.reopen();  // reopens with the new password
+  d.close();
+  // The file holds no clear password.
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("other"), std::string::npos);
+  EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
+  // Removing the password makes the file open with anything again.
+  d.open(path, db::Sharing::Exclusive, db::Access::ReadWrite, "other");
+  d.setPassword("other", "");
+  d.close();
+  d.open(path, db::Sharing::Shared, db::Access::ReadWrite, "anything");
+
+  db::Database c;
+  c.create(dir.file("b.lvd"), "pw");
+  c.close();
+  EXPECT_EQ(errorCode([&] { c.open(dir.file("b.lvd")); }), db::errc::kNotValidPassword);
+  c.open(dir.file("b.lvd"), db::Sharing::Shared, db::Access::ReadOnly, "pw");
+}
+
+TEST_F(DatabaseTest, LocksBetweenOpens) {
+  db::Database other;
+  // Created files are open exclusively.
+  EXPECT_EQ(errorCode([&] { other.open(path); }), db::errc::kFileInUse);
+  d.close();
+  EXPECT_FALSE(db::Database::isFileInUse(path));
+  d.open(path);
+  EXPECT_TRUE(db::Database::isFileInUse(path));
+  other.open(path);  // two shared opens
+  EXPECT_EQ(errorCode([&] { db::Database x; x.open(path, db::Sharing::Exclusive); }), db::errc::kFileInUse);
+  EXPECT_EQ(errorCode([&] { db::Database::removeFile(path); }), db::errc::kFileInUse);
+  other.close();
+  d.close();
+  d.open(path, db::Sharing::Exclusive);
+  EXPECT_EQ(errorCode([&] { other.open(path); }), db::errc::kFileInUse);
+  d.close();
+  db::Database::removeFile(path);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(errorCode([&] { db::Database::removeFile(path); }), db::errc::kCannotOpen);
+}
+
+TEST_F(DatabaseTest, ReadOnlyOpens) {
+  d.execute("Insert Into PX(T) Values('1')");
+  d.close();
+  d.open(path, db::Sharing::Shared, db::Access::ReadOnly);
+  EXPECT_TRUE(d.isReadOnly());
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX"), 1);
+  EXPECT_FALSE(d.execute("Insert Into PX(T) Values('2')", false));
+  d.beginTrans();
+  d.commitTrans();
+}
+
+TEST_F(DatabaseTest, CompactTo) {
+  d.setPassword("", "pw");
+  for (int i = 0; i < 50; ++i) d.execute("Insert Into PX(T,MRY) Values('" + std::to_string(i) + "','中文')");
+  d.execute("Delete From PX Where T<>'7'");
+  const std::string target = dir.file("c.lvd");
+  d.beginTrans();
+  EXPECT_EQ(errorCode([&] { d.compactTo(target); }), db::errc::kTransaction);
+  d.rollback();
+  d.compactTo(target);
+  EXPECT_EQ(errorCode([&] { d.compactTo(target); }), db::errc::kFileExists);
+  db::Database c;
+  EXPECT_EQ(errorCode([&] { c.open(target); }), db::errc::kNotValidPassword);
+  c.open(target, db::Sharing::Shared, db::Access::ReadWrite, "pw");
+  EXPECT_EQ(queryTexts(c, "SELECT MRY FROM PX"), "中文");
+  EXPECT_EQ(errorCode([&] { c.execute("Insert Into PX(CER) Values('12345')"); }), db::errc::kFieldTooSmall);
 }
 
 }  // namespace
