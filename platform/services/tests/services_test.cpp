@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/services/clipboard.h"
 #include "platform/services/fakes.h"
 #include "platform/services/services.h"
 
@@ -44,4 +45,21 @@ TEST(Services, FakesRecordAndAnswer) {
   progressSink().end();
   EXPECT_TRUE(progress.ended);
   EXPECT_EQ(progress.total, 10);
+}
+
+TEST(Services, MemoryClipboardKeepsOneEntryPerWrite) {
+  MemoryClipboard local;
+  ScopedClipboard scope(&local);
+  EXPECT_EQ(&clipboard(), &local);
+  EXPECT_EQ(clipboardMimeType(1), "text/plain");
+  EXPECT_EQ(clipboardMimeType(523), "application/x-qzlv-clip-523");
+  ASSERT_TRUE(clipboard().setData(512, "a"));
+  ASSERT_TRUE(clipboard().setData(13, "文本"));
+  std::string out = "x";
+  EXPECT_FALSE(clipboard().data(512, out));
+  EXPECT_EQ(out, "x");
+  ASSERT_TRUE(clipboard().data(1, out));
+  EXPECT_EQ(out, "文本");
+  local.failWrites = true;
+  EXPECT_FALSE(clipboard().setData(1, "b"));
 }
