@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/services/printers.h"
+#include "platform/services/device_metrics.h"
 #include "platform/services/services.h"
 
 namespace platform {
@@ -95,5 +96,6 @@ using ScopedMessageService = ScopedService<MessageService, &setMessageService>;
 using ScopedClock = ScopedService<const Clock, &setClock>;
 using ScopedProgressSink = ScopedService<ProgressSink, &setProgressSink>;
 using ScopedPrinterService = ScopedService<PrinterService, &setPrinterService>;
+using ScopedSystemColors = ScopedService<const SystemColors, &setSystemColors>;
 
 }  // namespace platform
