@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -57,7 +58,15 @@ void fits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int compareText(std::string_view a, std::string_view b) {
   a = trimBlanks(a);
   b = trimBlanks(b);
-  std::size_t i = 0, j = 0;
+  // Skip the common prefix byte by byte, then step back to the start of the
+  // character it ends in (the same in both texts, since the bytes agree).
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return 0;
+  const std::string_view longer = a.size() > i ? a : b;
+  while (i > 0 && (static_cast<unsigned char>(longer[i]) & 0xC0) == 0x80) --i;
+  std::size_t j = i;
   while (i < a.size() && j < b.size()) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[j]);
