@@ -1,0 +1,765 @@
+#include "platform/db/access_sql.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/db/jet_like.h"
+#include "platform/text/gbk.h"
+#include "platform/text/numbers.h"
+
+namespace platform::db {
+
+namespace {
+
+struct Fail {};
+
+enum class Tok { End, Word, QIdent, String, Number, Op, Date };
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string_view text;  // as written (for String: with its quotes)
+  std::string value;      // String: the decoded characters
+};
+
+inline bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isWordStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+inline bool isWordChar(char c) { return isWordStart(c) || isDigit(c) || c == '$'; }
+
+std::vector<Token> tokenize(std::string_view s) {
+  std::vector<Token> out;
+  out.reserve(s.size() / 3 + 4);
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const char c = s[i];
+    if (isSpace(c)) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    Token t;
+    if (isWordStart(c)) {
+      while (i < n && isWordChar(s[i])) ++i;
+      t.kind = Tok::Word;
+    } else if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(s[i + 1]))) {
+      while (i < n && isDigit(s[i])) ++i;
+      if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && isDigit(s[i])) ++i;
+      }
+      if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < n && isDigit(s[j])) {
+          i = j;
+          while (i < n && isDigit(s[i])) ++i;
+        }
+      }
+      if (i < n && isWordStart(s[i])) throw Fail{};
+      t.kind = Tok::Number;
+    } else if (c == '\'' || c == '"') {
+      // Jet takes both quotes as string delimiters; a doubled quote stands
+      // for one.
+      ++i;
+      for (;;) {
+        if (i >= n) throw Fail{};
+        if (s[i] == c) {
+          if (i + 1 < n && s[i + 1] == c) {
+            t.value.push_back(c);
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        t.value.push_back(s[i++]);
+      }
+      t.kind = Tok::String;
+    } else if (c == '[' || c == '`') {
+      const char close = c == '[' ? ']' : '`';
+      ++i;
+      while (i < n && s[i] != close) ++i;
+      if (i >= n) throw Fail{};
+      ++i;
+      t.kind = Tok::QIdent;
+    } else if (c == '#') {
+      ++i;
+      while (i < n && s[i] != '#') t.value.push_back(s[i++]);
+      if (i >= n) throw Fail{};
+      ++i;
+      t.kind = Tok::Date;
+    } else {
+      t.kind = Tok::Op;
+      if (i + 1 < n) {
+        const char d = s[i + 1];
+        if ((c == '<' && (d == '>' || d == '=')) || (c == '>' && d == '=') ||
+            (c == '!' && d == '=') || (c == '=' && d == '=') || (c == '|' && d == '|'))
+          ++i;
+      }
+      ++i;
+    }
+    t.text = s.substr(start, i - start);
+    out.push_back(std::move(t));
+  }
+  out.push_back(Token{});
+  return out;
+}
+
+std::string upper(std::string_view w) {
+  std::string u(w);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
+}
+
+bool equalsNoCase(std::string_view a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    char x = a[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (x != b[i]) return false;
+  }
+  return true;
+}
+
+// Words that end an expression: clause and operator keywords.
+bool isReserved(std::string_view w) {
+  static const char* const kWords[] = {
+      "SELECT", "FROM",  "WHERE",  "GROUP",  "BY",       "ORDER",       "HAVING", "ASC",
+      "DESC",   "INTO",  "VALUES", "SET",    "UPDATE",   "INSERT",      "DELETE", "INNER",
+      "OUTER",  "JOIN",  "ON",     "UNION",  "ALL",      "DISTINCT",    "AS",     "TOP",
+      "AND",    "OR",    "NOT",    "LIKE",   "IN",       "BETWEEN",     "IS",     "MOD",
+      "XOR",    "WITH",  "DISTINCTROW", "PERCENT"};
+  if (w.size() < 2 || w.size() > 11) return false;
+  for (const char* k : kWords)
+    if (equalsNoCase(w, k)) return true;
+  return false;
+}
+
+enum Kind { kUnknown, kNum, kText };
+
+// Precedence of the rendered SQLite expression (higher binds tighter).
+enum Prec {
+  kOr = 10,
+  kAnd = 20,
+  kNot = 30,
+  kEq = 35,
+  kRel = 40,
+  kAdd = 60,
+  kMul = 70,
+  kConcat = 80,
+  kCollate = 85,
+  kUnary = 90,
+  kAtom = 100
+};
+
+struct Val {
+  std::string sql;
+  int prec = kAtom;
+  Kind kind = kUnknown;
+  bool column = false;
+  bool strLit = false;
+  std::string strValue;
+};
+
+std::string quote(std::string_view v) {
+  std::string q;
+  q.reserve(v.size() + 2);
+  q.push_back('\'');
+  for (char c : v) {
+    if (c == '\'') q.push_back('\'');
+    q.push_back(c);
+  }
+  q.push_back('\'');
+  return q;
+}
+
+std::string wrap(const Val& v, int prec, bool right = false) {
+  if (v.prec < prec || (right && v.prec == prec)) return "(" + v.sql + ")";
+  return v.sql;
+}
+
+Val make(std::string sql, int prec, Kind kind) {
+  Val v;
+  v.sql = std::move(sql);
+  v.prec = prec;
+  v.kind = kind;
+  return v;
+}
+
+Val binary(const Val& l, std::string_view op, const Val& r, int prec, Kind kind) {
+  std::string s = wrap(l, prec);
+  s.push_back(' ');
+  s.append(op);
+  s.push_back(' ');
+  s.append(wrap(r, prec, true));
+  return make(std::move(s), prec, kind);
+}
+
+// True when the text can begin the text form of a number ("-", "1.", "2e"):
+// a number column then needs its own test, since its values compare as
+// numbers with a numeric-looking bound and sort before every text.
+bool mayBeginNumber(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && isDigit(s[i])) ++i;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+  }
+  if (i > 0 && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+  }
+  return i == s.size();
+}
+
+class Translator {
+ public:
+  explicit Translator(std::string_view sql) : toks_(tokenize(sql)) {}
+
+  std::string run() {
+    std::string out = statement(false);
+    if (peek().kind != Tok::End) throw Fail{};
+    return out;
+  }
+
+ private:
+  const Token& peek(std::size_t ahead = 0) const {
+    const std::size_t k = pos_ + ahead;
+    return k < toks_.size() ? toks_[k] : toks_.back();
+  }
+  const Token& next() {
+    const Token& t = toks_[pos_];
+    if (pos_ + 1 < toks_.size()) ++pos_;
+    return t;
+  }
+  bool isOp(const Token& t, const char* op) const { return t.kind == Tok::Op && t.text == op; }
+  bool isKw(const Token& t, const char* kw) const {
+    return t.kind == Tok::Word && equalsNoCase(t.text, kw);
+  }
+  void expectOp(const char* op) {
+    if (!isOp(peek(), op)) throw Fail{};
+    next();
+  }
+
+  static void emit(std::string& out, std::string_view s) {
+    if (!out.empty() && out.back() != '(' && s != "," && s != ")" && s != ";")
+      out.push_back(' ');
+    out.append(s);
+  }
+
+  // One statement, up to its end or (nested) the ")" that closes it.
+  std::string statement(bool nested) {
+    std::string out;
+    std::string limit;  // from Select Top n, written after the select
+    for (;;) {
+      const Token& t = peek();
+      if (t.kind == Tok::End) break;
+      if (isOp(t, ")")) {
+        if (nested) break;
+        throw Fail{};
+      }
+      if (t.kind == Tok::Word) {
+        if (isKw(t, "SELECT")) {
+          if (!limit.empty()) throw Fail{};
+          selectList(out, limit);
+          continue;
+        }
+        if (isKw(t, "DELETE")) {
+          next();
+          emit(out, "DELETE");
+          // Delete * From t, Delete t.* From t
+          if (isOp(peek(), "*")) {
+            next();
+          } else if ((peek().kind == Tok::Word || peek().kind == Tok::QIdent) &&
+                     isOp(peek(1), ".") && isOp(peek(2), "*")) {
+            next();
+            next();
+            next();
+          }
+          continue;
+        }
+        if (isKw(t, "UNION")) {
+          if (!limit.empty()) {
+            emit(out, "LIMIT " + limit);
+            limit.clear();
+          }
+          emit(out, "UNION");
+          next();
+          continue;
+        }
+        if (isKw(t, "DISTINCTROW")) {
+          emit(out, "DISTINCT");
+          next();
+          continue;
+        }
+        if (isReserved(t.text) ||
+            ((isKw(t, "LEFT") || isKw(t, "RIGHT")) && !isOp(peek(1), "("))) {
+          emit(out, upper(t.text));
+          next();
+          continue;
+        }
+      }
+      if (isOp(t, ",") || isOp(t, ";")) {
+        emit(out, t.text);
+        next();
+        continue;
+      }
+      Val v = expr();
+      emit(out, v.sql);
+    }
+    if (!limit.empty()) emit(out, "LIMIT " + limit);
+    return out;
+  }
+
+  void selectList(std::string& out, std::string& limit) {
+    next();
+    emit(out, "SELECT");
+    for (;;) {
+      const Token& t = peek();
+      if (isKw(t, "DISTINCT") || isKw(t, "ALL")) {
+        emit(out, upper(t.text));
+        next();
+      } else if (isKw(t, "DISTINCTROW")) {
+        emit(out, "DISTINCT");
+        next();
+      } else {
+        break;
+      }
+    }
+    if (isKw(peek(), "TOP")) {
+      next();
+      if (peek().kind != Tok::Number) throw Fail{};
+      limit = std::string(next().text);
+      if (isKw(peek(), "PERCENT")) throw Fail{};
+    }
+    for (int index = 0;; ++index) {
+      const Token& t = peek();
+      if (isOp(t, "*")) {
+        next();
+        emit(out, "*");
+      } else if ((t.kind == Tok::Word || t.kind == Tok::QIdent) && isOp(peek(1), ".") &&
+                 isOp(peek(2), "*")) {
+        std::string s(t.text);
+        next();
+        next();
+        next();
+        emit(out, s + ".*");
+      } else {
+        Val v = expr();
+        if (isKw(peek(), "AS")) {
+          next();
+          const Token& a = next();
+          if (a.kind == Tok::Word || a.kind == Tok::QIdent)
+            emit(out, v.sql + " AS " + std::string(a.text));
+          else if (a.kind == Tok::String)
+            emit(out, v.sql + " AS " + quote(a.value));
+          else
+            throw Fail{};
+        } else if (!v.column) {
+          emit(out, v.sql + " AS Expr" + platform::text::formatInt(1000 + index));
+        } else {
+          emit(out, v.sql);
+        }
+      }
+      if (!isOp(peek(), ",")) break;
+      next();
+      emit(out, ",");
+    }
+  }
+
+  Val expr() { return orExpr(); }
+
+  Val orExpr() {
+    Val l = andExpr();
+    while (isKw(peek(), "OR") || isKw(peek(), "XOR")) {
+      const bool x = isKw(peek(), "XOR");
+      next();
+      Val r = andExpr();
+      if (x)
+        l = make("(" + wrap(l, kEq) + ") <> (" + wrap(r, kEq) + ")", kEq, kUnknown);
+      else
+        l = binary(l, "OR", r, kOr, kUnknown);
+    }
+    return l;
+  }
+
+  Val andExpr() {
+    Val l = notExpr();
+    while (isKw(peek(), "AND")) {
+      next();
+      Val r = notExpr();
+      l = binary(l, "AND", r, kAnd, kUnknown);
+    }
+    return l;
+  }
+
+  Val notExpr() {
+    if (isKw(peek(), "NOT")) {
+      next();
+      Val v = notExpr();
+      return make("NOT " + wrap(v, kNot), kNot, kUnknown);
+    }
+    return compare();
+  }
+
+  Val compare() {
+    Val l = concat();
+    const Token& t = peek();
+    if (t.kind == Tok::Op) {
+      std::string_view op = t.text;
+      if (op == "=" || op == "==" || op == "<>" || op == "!=" || op == "<" || op == ">" ||
+          op == "<=" || op == ">=") {
+        next();
+        if (op == "==") op = "=";
+        if (op == "!=") op = "<>";
+        Val r = concat();
+        return comparison(l, op, r);
+      }
+      return l;
+    }
+    if (isKw(t, "IS")) {
+      next();
+      bool neg = false;
+      if (isKw(peek(), "NOT")) {
+        next();
+        neg = true;
+      }
+      if (!isKw(peek(), "NULL")) throw Fail{};
+      next();
+      return make(wrap(l, kEq) + (neg ? " IS NOT NULL" : " IS NULL"), kEq, kUnknown);
+    }
+    bool neg = false;
+    if (isKw(t, "NOT") &&
+        (isKw(peek(1), "LIKE") || isKw(peek(1), "IN") || isKw(peek(1), "BETWEEN"))) {
+      next();
+      neg = true;
+    }
+    if (isKw(peek(), "LIKE")) {
+      next();
+      Val r = concat();
+      return like(l, r, neg);
+    }
+    if (isKw(peek(), "IN")) {
+      next();
+      if (!isOp(peek(), "(")) throw Fail{};
+      Val r = primary();
+      return make(wrap(l, kEq) + (neg ? " NOT IN " : " IN ") + r.sql, kEq, kUnknown);
+    }
+    if (isKw(peek(), "BETWEEN")) {
+      next();
+      Val a = concat();
+      if (!isKw(peek(), "AND")) throw Fail{};
+      next();
+      Val b = concat();
+      return make(wrap(l, kEq) + (neg ? " NOT BETWEEN " : " BETWEEN ") + wrap(a, kEq, true) +
+                      " AND " + wrap(b, kEq, true),
+                  kEq, kUnknown);
+    }
+    if (neg) throw Fail{};
+    return l;
+  }
+
+  static Val comparison(const Val& l, std::string_view op, const Val& r) {
+    const int prec = (op == "=" || op == "<>") ? kEq : kRel;
+    // A column brings its collation; between two other expressions SQLite
+    // would compare bytes, so the text collation is named.
+    const bool collate = !l.column && !r.column && l.kind != kNum && r.kind != kNum &&
+                         l.sql != "NULL" && r.sql != "NULL";
+    std::string s = wrap(l, prec);
+    s.push_back(' ');
+    s.append(op);
+    s.push_back(' ');
+    if (collate) {
+      s.append(wrap(r, kCollate + 1));
+      s.append(" COLLATE QZTEXT");
+    } else {
+      s.append(wrap(r, prec, true));
+    }
+    return make(std::move(s), prec, kUnknown);
+  }
+
+  static Val like(const Val& l, const Val& r, bool neg) {
+    if (r.strLit && l.column && !neg) {
+      LikePattern pat(r.strValue);
+      if (pat.valid()) {
+        const std::string check = "jet_like(" + l.sql + "," + r.sql + ")";
+        if (pat.isLiteral() && !pat.literalPrefix().empty()) {
+          // Equal under the collation, then the exact test for what the
+          // collation forgives (blanks after the pattern, numbers).
+          return make("(" + l.sql + " = " + r.sql + " AND " + check + ")", kAtom, kUnknown);
+        }
+        if (pat.isPrefixThenStar()) {
+          std::string prefix = pat.literalPrefix();
+          std::string bound;
+          bool exact = likePrefixUpperBound(prefix, bound);
+          if (!exact) {
+            // Shorten the prefix until its range can be bounded; the exact
+            // test then picks the matches out of the wider range.
+            while (!prefix.empty() && !likePrefixUpperBound(prefix, bound)) {
+              std::size_t k = prefix.size() - 1;
+              while (k > 0 && (static_cast<unsigned char>(prefix[k]) & 0xC0) == 0x80) --k;
+              prefix.resize(k);
+            }
+          }
+          if (!prefix.empty()) {
+            std::string range = l.sql + " >= " + quote(prefix) + " AND " + l.sql + " < " +
+                                quote(bound);
+            if (!exact) range += " AND " + check;
+            if (mayBeginNumber(prefix))
+              return make("((" + range + ") OR (" + l.sql + " < '' AND " + check + "))", kAtom,
+                          kUnknown);
+            return make("(" + range + ")", kAtom, kUnknown);
+          }
+        }
+      }
+    }
+    std::string s = "jet_like(" + l.sql + "," + r.sql + ")";
+    if (neg) return make("NOT " + s, kNot, kUnknown);
+    return make(std::move(s), kAtom, kUnknown);
+  }
+
+  Val concat() {
+    Val l = additive();
+    while (isOp(peek(), "&")) {
+      next();
+      Val r = additive();
+      l = make("ifnull(" + l.sql + ",'') || ifnull(" + r.sql + ",'')", kConcat, kText);
+    }
+    return l;
+  }
+
+  Val additive() {
+    Val l = modulo();
+    for (;;) {
+      if (isOp(peek(), "+")) {
+        next();
+        Val r = modulo();
+        if (l.kind == kText || r.kind == kText)
+          l = binary(l, "||", r, kConcat, kText);
+        else if (l.kind == kNum && r.kind == kNum)
+          l = binary(l, "+", r, kAdd, kNum);
+        else
+          l = make("jet_add(" + l.sql + "," + r.sql + ")", kAtom, kUnknown);
+      } else if (isOp(peek(), "-")) {
+        next();
+        Val r = modulo();
+        l = binary(l, "-", r, kAdd, kNum);
+      } else {
+        return l;
+      }
+    }
+  }
+
+  Val modulo() {
+    Val l = intDiv();
+    while (isKw(peek(), "MOD")) {
+      next();
+      Val r = intDiv();
+      l = make("jet_round(" + l.sql + ") % jet_round(" + r.sql + ")", kMul, kNum);
+    }
+    return l;
+  }
+
+  Val intDiv() {
+    Val l = multiplicative();
+    while (isOp(peek(), "\\")) {
+      next();
+      Val r = multiplicative();
+      l = make("jet_round(" + l.sql + ") / jet_round(" + r.sql + ")", kMul, kNum);
+    }
+    return l;
+  }
+
+  Val multiplicative() {
+    Val l = unary();
+    for (;;) {
+      if (isOp(peek(), "*")) {
+        next();
+        Val r = unary();
+        l = binary(l, "*", r, kMul, kNum);
+      } else if (isOp(peek(), "/")) {
+        next();
+        Val r = unary();
+        // Jet divides as floating point, SQLite integers as integers.
+        l = make(wrap(l, kMul) + " / CAST(" + r.sql + " AS REAL)", kMul, kNum);
+      } else {
+        return l;
+      }
+    }
+  }
+
+  Val unary() {
+    if (isOp(peek(), "-")) {
+      next();
+      Val v = unary();
+      return make("-" + wrap(v, kUnary), kUnary, kNum);
+    }
+    if (isOp(peek(), "+")) {
+      next();
+      return unary();
+    }
+    return primary();
+  }
+
+  Val primary() {
+    const Token& t = peek();
+    switch (t.kind) {
+      case Tok::End:
+        throw Fail{};
+      case Tok::Number: {
+        next();
+        return make(std::string(t.text), kAtom, kNum);
+      }
+      case Tok::String: {
+        next();
+        Val v = make(quote(t.value), kAtom, kText);
+        v.strLit = true;
+        v.strValue = t.value;
+        return v;
+      }
+      case Tok::Date: {
+        next();
+        return make(quote(t.value), kAtom, kUnknown);
+      }
+      case Tok::Op: {
+        if (isOp(t, "?")) {
+          next();
+          return make("?", kAtom, kUnknown);
+        }
+        if (!isOp(t, "(")) throw Fail{};
+        next();
+        if (isKw(peek(), "SELECT")) {
+          std::string sub = statement(true);
+          expectOp(")");
+          return make("(" + sub + ")", kAtom, kUnknown);
+        }
+        std::vector<Val> items;
+        for (;;) {
+          items.push_back(expr());
+          if (!isOp(peek(), ",")) break;
+          next();
+        }
+        expectOp(")");
+        if (items.size() == 1) {
+          Val v = make("(" + items[0].sql + ")", kAtom, items[0].kind);
+          return v;
+        }
+        std::string s = "(";
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          if (i) s.push_back(',');
+          s += items[i].sql;
+        }
+        s.push_back(')');
+        return make(std::move(s), kAtom, kUnknown);
+      }
+      case Tok::QIdent:
+      case Tok::Word:
+        break;
+    }
+    if (t.kind == Tok::Word) {
+      if (isKw(t, "NULL")) {
+        next();
+        return make("NULL", kAtom, kUnknown);
+      }
+      if (isKw(t, "EXISTS")) {
+        next();
+        if (!isOp(peek(), "(")) throw Fail{};
+        Val sub = primary();
+        return make("EXISTS " + sub.sql, kAtom, kUnknown);
+      }
+      if (isOp(peek(1), "(")) return call();
+      if (isReserved(t.text)) throw Fail{};
+    }
+    std::string name(t.text);
+    next();
+    if (isOp(peek(), ".") && (peek(1).kind == Tok::Word || peek(1).kind == Tok::QIdent)) {
+      next();
+      name.push_back('.');
+      name.append(next().text);
+    }
+    Val v = make(std::move(name), kAtom, kUnknown);
+    v.column = true;
+    return v;
+  }
+
+  Val call() {
+    const std::string_view name = next().text;
+    next();  // (
+    std::vector<Val> args;
+    if (isOp(peek(), "*")) {
+      next();
+      args.push_back(make("*", kAtom, kUnknown));
+    } else if (!isOp(peek(), ")")) {
+      for (;;) {
+        args.push_back(expr());
+        if (!isOp(peek(), ",")) break;
+        next();
+      }
+    }
+    expectOp(")");
+
+    struct Map {
+      const char* jet;
+      const char* sqlite;
+      Kind kind;
+    };
+    static const Map kMap[] = {
+        {"LEFT", "jet_left", kText},   {"RIGHT", "jet_right", kText},
+        {"MID", "jet_mid", kText},     {"LEN", "jet_len", kNum},
+        {"VAL", "jet_val", kNum},      {"INSTR", "jet_instr", kNum},
+        {"STRCOMP", "jet_strcomp", kNum}, {"TRIM", "trim", kText},
+        {"RTRIM", "rtrim", kText},     {"LTRIM", "ltrim", kText},
+        {"ABS", "abs", kNum},          {"COUNT", "count", kNum},
+        {"SUM", "sum", kNum},          {"AVG", "avg", kNum},
+        {"MAX", "max", kUnknown},      {"MIN", "min", kUnknown},
+        {"IIF", "iif", kUnknown},      {"UCASE", "upper", kText},
+        {"LCASE", "lower", kText}};
+    std::string fn(name);
+    Kind kind = kUnknown;
+    for (const Map& m : kMap)
+      if (equalsNoCase(name, m.jet)) {
+        fn = m.sqlite;
+        kind = m.kind;
+        break;
+      }
+    if (fn == "iif") {
+      if (args.size() != 3) throw Fail{};
+      if (args[1].kind == args[2].kind) kind = args[1].kind;
+    } else if ((fn == "max" || fn == "min") && args.size() == 1) {
+      kind = args[0].kind;
+    }
+    std::string s = fn;
+    s.push_back('(');
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (i) s.push_back(',');
+      s += args[i].sql;
+    }
+    s.push_back(')');
+    return make(std::move(s), kAtom, kind);
+  }
+
+  std::vector<Token> toks_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string translateAccessSql(std::string_view sql) {
+  try {
+    return Translator(sql).run();
+  } catch (const Fail&) {
+    return std::string(sql);
+  }
+}
+
+}  // namespace platform::db

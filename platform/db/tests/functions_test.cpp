@@ -1,0 +1,167 @@
+// The Jet functions and operators as the translated statements run them.
+
+#include <gtest/gtest.h>
+
+#include "platform/db/jet_like.h"
+#include "sqlite_fixture.h"
+
+namespace {
+
+struct Case {
+  const char* expr;
+  const char* result;
+};
+
+TEST(JetFunctions, GiveJetResults) {
+  RawDb db;
+  const Case cases[] = {
+      // Text functions count characters.
+      {"Left('管理费用',2)", "管理"},
+      {"Left('ab',5)", "ab"},
+      {"Right('管理费用',2)", "费用"},
+      {"Right('abc',0)", ""},
+      {"Right('abc',5)", "abc"},
+      {"Mid('1001-02',6)", "02"},
+      {"Mid('管理费用',2,2)", "理费"},
+      {"Mid('abc',5)", ""},
+      {"Len('管理a')", "3"},
+      {"Len(Null)", "NULL"},
+      {"Mid(Null,1)", "NULL"},
+      {"Trim('  a b  ')", "a b"},
+      {"RTrim('  a  ')", "  a"},
+      {"LTrim('  a  ')", "a  "},
+      // Val reads the number a text begins with, blanks skipped.
+      {"Val('  12 34abc')", "1234.0"},
+      {"Val('-1.5e2x')", "-150.0"},
+      {"Val('1.2.3')", "1.2"},
+      {"Val('1e')", "1.0"},
+      {"Val('3d2')", "300.0"},
+      {"Val('&H10')", "16.0"},
+      {"Val('&HFFFF')", "-1.0"},
+      {"Val('&O17')", "15.0"},
+      {"Val('abc')", "0.0"},
+      {"Val('')", "0.0"},
+      {"Val(12)", "12.0"},
+      // Instr: 2 and 4 arguments, binary or text comparison.
+      {"Instr('abcabc','c')", "3"},
+      {"Instr(4,'abcabc','c',0)", "6"},
+      {"Instr(1,'ABC','b',0)", "0"},
+      {"Instr(1,'ABC','b',1)", "2"},
+      {"Instr('ABC','b')", "2"},
+      {"Instr(1,'管理-费','-',0)", "3"},
+      {"Instr(1,'','a',0)", "0"},
+      {"Instr(2,'abc','',0)", "2"},
+      {"Instr(9,'abc','a',0)", "0"},
+      {"Instr(1,Null,'a',0)", "NULL"},
+      // StrComp: binary keeps case, text does not; trailing blanks never count.
+      {"StrComp('AB','ab',0)", "-1"},
+      {"StrComp('AB','ab',1)", "0"},
+      {"StrComp('','    ',0)", "0"},
+      {"StrComp('b','a')", "1"},
+      {"StrComp('啊','吧',0)", "-1"},
+      {"StrComp(Null,'a',0)", "NULL"},
+      // + and the arithmetic operators.
+      {"'2001'+Mid('1001-02',5)", "2001-02"},
+      {"1+2", "3"},
+      {"7/2", "3.5"},
+      {"6/3", "2.0"},
+      {"7\\2", "3"},
+      {"7 Mod 3", "1"},
+      {"'a' & Null & 'b'", "ab"},
+      {"Abs(-2)", "2"},
+      {"iif(1>0,'yes','no')", "yes"},
+      {"iif(Null,'yes','no')", "no"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(db.query(std::string("Select ") + c.expr), c.result) << c.expr;
+}
+
+TEST(JetFunctions, PlusDecidesOnTheValuesOfColumns) {
+  RawDb db;
+  db.exec("CREATE TABLE t(s TEXT COLLATE QZTEXT, n INTEGER, d REAL)");
+  db.exec("INSERT INTO t VALUES('2001',5,1.5)");
+  EXPECT_EQ(db.query("Select s+n, n+n, n+d, s+s, n+Null From t"), "20015|10|6.5|20012001|NULL");
+}
+
+TEST(JetFunctions, BadArgumentsAreErrors) {
+  RawDb db;
+  for (const char* e : {"Mid('abc',0)", "Mid('abc',1,-1)", "Left('abc',-1)", "Instr(0,'a','a',0)",
+                        "jet_like('a','[ab')"})
+    EXPECT_THROW(db.query(std::string("Select ") + e), std::runtime_error) << e;
+}
+
+TEST(JetFunctions, AggregateGuardGivesZeroOnEmptySets) {
+  RawDb db;
+  db.exec("CREATE TABLE PX(KNO TEXT COLLATE QZTEXT, MY REAL, F INTEGER)");
+  const char* guarded = "Select iif(Count(*)>0,Sum(MY),0), Max(MY) From PX Where KNO='1001'";
+  EXPECT_EQ(db.query(guarded), "0|NULL");
+  db.exec("INSERT INTO PX VALUES('1001',2.5,1),('1001 ',1.25,-1),('1002',9,1)");
+  EXPECT_EQ(db.query(guarded), "3.75|2.5");
+  EXPECT_EQ(db.query("Select iif(Count(*)>0,Sum(F*MY),0) From PX Where KNO='1001'"), "1.25");
+}
+
+// Like: the matcher itself.
+TEST(LikePatternTest, MatchesJetWildcards) {
+  struct L {
+    const char* value;
+    const char* pattern;
+    bool match;
+  };
+  const L cases[] = {
+      {"1001-01", "1001-*", true},   {"1001", "1001-*", false},    {"ABC", "a?c", true},
+      {"abc  ", "abc", true},        {"abc", "abc ", false},       {"a1c", "a#c", true},
+      {"abc", "a#c", false},         {"abc", "a[a-c]c", true},     {"aBc", "a[a-c]c", true},
+      {"adc", "a[!a-c]c", true},     {"abc", "a[!a-c]c", false},   {"a*c", "a[*]c", true},
+      {"abc", "a[*]c", false},       {"管理费用", "管?费*", true}, {"管理费用", "*费用", true},
+      {"", "*", true},               {"x", "", false},             {"1\\2\\3", "1\\*\\*", true},
+      {"1\\2", "1\\*\\*", false},    {"aaa", "*a*a*a*", true},     {"aa", "*a*a*a*", false},
+  };
+  for (const L& c : cases)
+    EXPECT_EQ(platform::db::LikePattern(c.pattern).matches(c.value), c.match)
+        << c.value << " Like " << c.pattern;
+  EXPECT_FALSE(platform::db::LikePattern("a[bc").valid());
+}
+
+// Like through the translation: the range rewrite selects exactly what the
+// matcher selects, on text and on number columns, and uses the index.
+TEST(LikeRewrite, SelectsWhatTheMatcherSelects) {
+  RawDb db;
+  db.exec("CREATE TABLE t(k TEXT COLLATE QZTEXT, n INTEGER)");
+  db.exec("CREATE INDEX tk ON t(k)");
+  db.exec("CREATE INDEX tn ON t(n)");
+  const char* values[] = {"1",      "10",    "100",     "1001",    "1001-",  "1001-01",
+                          "1001-01  ", "1001.5", "10010", "1002",  "2",      "abc",
+                          "ABD",    "abz",   "ABZ1",    "ab{",     "ab[",    "a管理",
+                          "管理费", "管理",  "1\\",    "1\\2",    "1\\2\\3", "@a",
+                          "[x",     "z",     "Z9",      "{",       "",       "   "};
+  const int numbers[] = {1, 10, 100, 1001, 2, 21, -1, 15};
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    const int n = numbers[i % std::size(numbers)];
+    db.exec(std::string("INSERT INTO t VALUES('") + values[i] + "'," + std::to_string(n) + ")");
+  }
+  const char* patterns[] = {"1*",  "10*",  "1001*", "1001-*", "1001-0*", "ab*", "AB*",
+                            "abz*", "a*",  "管*",   "a管*",   "1\\*",    "@*",  "z*",
+                            "[[]*", "1001", "abc",  "1001-01", "-*",     "2*"};
+  for (const char* p : patterns) {
+    const platform::db::LikePattern pat(p);
+    int expectK = 0, expectN = 0;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      if (pat.matches(values[i])) ++expectK;
+      if (pat.matches(std::to_string(numbers[i % std::size(numbers)]))) ++expectN;
+    }
+    const std::string where = std::string(" Like '") + p + "'";
+    EXPECT_EQ(db.query("Select Count(*) From t Where k" + where), std::to_string(expectK)) << p;
+    EXPECT_EQ(db.query("Select Count(*) From t Where n" + where), std::to_string(expectN)) << p;
+    EXPECT_EQ(db.query("Select Count(*) From t Where k Not" + where),
+              std::to_string(std::size(values) - expectK))
+        << p;
+  }
+  for (const char* p : {"1001-*", "10*", "ab*", "1\\*", "a管*"}) {
+    const std::string plan = db.plan(std::string("Select Count(*) From t Where k Like '") + p + "'");
+    EXPECT_NE(plan.find("USING COVERING INDEX tk"), std::string::npos) << p << ": " << plan;
+    EXPECT_EQ(plan.find("SCAN"), std::string::npos) << p << ": " << plan;
+  }
+}
+
+}  // namespace
