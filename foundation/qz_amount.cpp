@@ -46,13 +46,13 @@ std::string AmountToChinese(double amount) {
   // zero keeps its minus sign.
   const std::string sign = amount < 0 ? "负" : "";
   const int n = static_cast<int>(digits.size());
-  std::string body, piece;
+  std::string body, written;
   bool afterZero = false;
   for (int i = 0; i < n; ++i) {
     const int d = digits[static_cast<std::size_t>(i)] - '0';
     if (d != 0 && afterZero && !body.empty()) body += "零";
-    ChineseDigit(d, n - i - 3, piece);
-    body += piece;
+    ChineseDigit(d, n - i - 3, written);
+    body += written;
     afterZero = d == 0;
   }
   replaceAll(body, "亿万", "亿");

@@ -57,14 +57,14 @@ int codeWellFormed(std::string_view code, int maxSeparators, std::string_view se
 
 // "NUMBER": the text after the word is either bounds or a set of the
 // characters allowed.
-int checkNumber(std::string_view spec, std::string_view text, int maxInt, int maxDec,
+int checkNumber(std::string_view words, std::string_view text, int maxInt, int maxDec,
                 ValueCheckMode mode) {
   const bool final = mode == ValueCheckMode::Final;
   if (!IsNumberText(text, maxInt, maxDec)) return 0;
   // A value must hold a digit; "-" or "." alone are only on their way.
   if (final && !hasDigit(text)) return 0;
 
-  const std::string_view bounds = trimLeft(spec);
+  const std::string_view bounds = trimLeft(words);
   if (bounds.empty() || startsWith(bounds, "-+")) return 1;
   std::string_view lowerText, upperRest;
   splitAtBlank(bounds, lowerText, upperRest);
@@ -146,10 +146,10 @@ int checkDate(std::string_view text, int form, ValueCheckMode mode) {
 }
 
 // "CLASSNOSTRING".
-int checkCode(std::string_view spec, std::string_view text, bool atEnd, int maxSeparators,
+int checkCode(std::string_view words, std::string_view text, bool atEnd, int maxSeparators,
               int maxWidth, ValueCheckMode mode) {
   if (maxWidth > 0 && txt::gbkWidth(text) > maxWidth) return 0;
-  const std::string_view rest = trimLeft(spec);
+  const std::string_view rest = trimLeft(words);
   const std::string_view sep = rest.empty() ? std::string_view("-") : rest.substr(0, txt::charLength(rest, 0));
   std::string test(text);
   // While typing at the end, a separator may end the text: the next level
@@ -159,12 +159,12 @@ int checkCode(std::string_view spec, std::string_view text, bool atEnd, int maxS
 }
 
 // "STRING".
-int checkString(std::string_view spec, std::string_view inserted, std::string_view text,
+int checkString(std::string_view words, std::string_view inserted, std::string_view text,
                 int maxWidth, ValueCheckMode mode) {
   if (maxWidth > 0 && txt::gbkWidth(text) > maxWidth) return 0;
-  if (spec.empty()) return 1;
+  if (words.empty()) return 1;
   std::string_view allowed, forbidden;
-  splitAtBlank(trimLeft(spec), allowed, forbidden);
+  splitAtBlank(trimLeft(words), allowed, forbidden);
   const std::string_view chars = mode == ValueCheckMode::Final ? text : inserted;
   if (chars.empty()) return 1;
   return CheckStringChars(allowed, chars) == 1 && CheckStringChars(forbidden, chars) == -1 ? 1 : 0;
