@@ -21,7 +21,7 @@ class TempHome {
   TempHome() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "qzhome-XXXXXX").string();
     root_ = ::mkdtemp(tmpl.data());
-    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS"}) {
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "TMPDIR"}) {
       const char* old = std::getenv(v);
       saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
     }

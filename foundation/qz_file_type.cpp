@@ -1,0 +1,180 @@
+#include "foundation/qz_file_type.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : std::string();
+}
+
+std::string home() {
+  std::string h = env("HOME");
+  return h.empty() ? std::string("/") : h;
+}
+
+fs::path dataHome() {
+  std::string d = env("XDG_DATA_HOME");
+  return d.empty() ? fs::path(home()) / ".local/share" : fs::path(d);
+}
+
+fs::path configHome() {
+  std::string d = env("XDG_CONFIG_HOME");
+  return d.empty() ? fs::path(home()) / ".config" : fs::path(d);
+}
+
+bool validExtension(const std::string& ext) {
+  if (ext.empty()) return false;
+  for (char c : ext)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string xmlEscape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A string value of a desktop entry: backslash and line breaks escaped.
+std::string desktopString(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// One quoted argument of an Exec line, so that the path is always one
+// argument whatever it holds; "%" is doubled as field codes require.
+std::string execArgument(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    if (c == '%') out += '%';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Writes a file through a temporary one, so that a failed write leaves the
+// old file whole.
+bool writeFile(const fs::path& path, const std::string& content) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) return false;
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << content;
+    out.close();
+    if (!out) {
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+// Sets "type=desktop" in the [Default Applications] group of mimeapps.list,
+// keeping every other line as it was.
+bool setDefaultApplication(const fs::path& list, const std::string& type, const std::string& desktop) {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(list, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+  }
+  const std::string group = "[Default Applications]";
+  const std::string entry = type + "=" + desktop;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i] != group) ++i;
+  if (i == lines.size()) {
+    if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+    lines.push_back(group);
+    lines.push_back(entry);
+  } else {
+    std::size_t j = i + 1;
+    bool done = false;
+    for (; j < lines.size() && !(lines[j].size() > 0 && lines[j][0] == '['); ++j) {
+      if (lines[j].compare(0, type.size() + 1, type + "=") == 0) {
+        lines[j] = entry;
+        done = true;
+        break;
+      }
+    }
+    if (!done) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), entry);
+  }
+  std::string content;
+  for (const auto& l : lines) content += l + "\n";
+  return writeFile(list, content);
+}
+
+}  // namespace
+
+int RegisterFileType(const std::string& ext, const std::string& description,
+                     const std::string& programPath, const std::string& /*unused1*/,
+                     const std::string& /*unused2*/) {
+  if (!validExtension(ext)) return 0;
+  const std::string e = lower(ext);
+  const std::string type = "application/x-qzlv-" + e;
+  const std::string desktopName = "qzlv-" + e + ".desktop";
+
+  std::ostringstream mime;
+  mime << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+       << "  <mime-type type=\"" << type << "\">\n"
+       << "    <comment>" << xmlEscape(description) << "</comment>\n"
+       << "    <glob pattern=\"*." << e << "\"/>\n"
+       << "  </mime-type>\n"
+       << "</mime-info>\n";
+
+  std::ostringstream desktop;
+  desktop << "[Desktop Entry]\n"
+          << "Type=Application\n"
+          << "Name=" << desktopString(description) << "\n"
+          << "Exec=" << desktopString(execArgument(programPath)) << " %f\n"
+          << "MimeType=" << type << ";\n"
+          << "NoDisplay=true\n"
+          << "Terminal=false\n";
+
+  bool ok = writeFile(dataHome() / "mime/packages" / ("qzlv-" + e + ".xml"), mime.str());
+  ok = writeFile(dataHome() / "applications" / desktopName, desktop.str()) && ok;
+  ok = setDefaultApplication(configHome() / "mimeapps.list", type, desktopName) && ok;
+  return ok ? 1 : 0;
+}
+
+int RegisterServerDll(const std::string& /*library*/) { return 1; }
+
+int UnregisterServerDll(const std::string& /*library*/) { return 1; }
