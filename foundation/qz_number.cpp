@@ -41,8 +41,12 @@ double RoundTo(double x, int decimals) {
     // From about 1e6 up the nudge is below the spacing of doubles and is
     // lost; step two representable values away from zero instead, so that an
     // exact half (1048576.125) still rounds away from zero, not to even.
+    // The step must stay below half a unit of the last decimal kept, or it
+    // would itself show: 3000000001 with six decimals is 3000000001.000000,
+    // not 3000000001.000001.
     const double away = s * std::numeric_limits<double>::infinity();
-    nudged = std::nextafter(std::nextafter(x, away), away);
+    const double stepped = std::nextafter(std::nextafter(x, away), away);
+    if (std::fabs(stepped - x) < 0.5 * std::pow(10.0, -decimals)) nudged = stepped;
   }
   const std::string text = pt::formatFixed(nudged, decimals);
   double value = 0;
