@@ -1,0 +1,586 @@
+#include "formula/caculate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "formula/number_text.h"
+#include "platform/text/gbk.h"
+#include "platform/text/numbers.h"
+
+using formula_detail::isNumberText;
+using formula_detail::numberText;
+using formula_detail::readNumber;
+
+namespace {
+
+// Bytes that end a number token. CR and LF end it as well: they separate
+// tokens everywhere else, and a line break after a number must not turn the
+// number into a text.
+constexpr char kNumberEnd[] = " \t\r\n+-*/%()[]^!<&|>=";
+// Bytes that end a name token (besides a double quote); "(" and "[" turn it
+// into a function call.
+constexpr char kNameEnd[] = " \t\r\n+-*/)]^!=<&|>";
+
+bool inSet(char c, const char* set) {
+  if (c == '\0') return false;
+  for (const char* p = set; *p; ++p)
+    if (*p == c) return true;
+  return false;
+}
+
+std::size_t countQuotes(std::string_view s) {
+  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '"'));
+}
+
+bool isWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The numeric value of an operation; `op` is one of the binary operators.
+double applyNumeric(const std::string& op, double a, double b) {
+  switch (op[0]) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
+    case '/': return a / b;
+    case '%': return std::fmod(std::trunc(a), std::trunc(b));
+    case '^': return std::pow(a, b);
+    case '=': return std::fabs(a - b) < 1e-7 ? 1 : 0;
+    case '!': return std::fabs(a - b) > 1e-7 ? 1 : 0;  // "!="
+    case '>': return op.size() == 1 ? (a - b > 1e-7 ? 1 : 0) : (a - b >= 0 ? 1 : 0);
+    case '<': return op.size() == 1 ? (a - b < -1e-7 ? 1 : 0) : (a - b <= 0 ? 1 : 0);
+    case '&': return std::fabs(a) > 1e-7 && std::fabs(b) > 1e-7 ? 1 : 0;
+    case '|': return std::fabs(a) > 1e-7 || std::fabs(b) > 1e-7 ? 1 : 0;
+  }
+  return 0;
+}
+
+bool compareTexts(const std::string& op, const std::string& a, const std::string& b) {
+  const int c = platform::text::gbkCompare(a, b);
+  if (op == ">") return c > 0;
+  if (op == "<") return c < 0;
+  if (op == ">=") return c >= 0;
+  if (op == "<=") return c <= 0;
+  if (op == "=") return c == 0;
+  return c != 0;  // "!="
+}
+
+}  // namespace
+
+CCaculate::CCaculate() = default;
+CCaculate::~CCaculate() = default;
+
+std::unique_ptr<CCaculate> CCaculate::CreateSame() const { return std::make_unique<CCaculate>(); }
+
+// ---- Evaluation ---------------------------------------------------------
+
+bool CCaculate::Calculate(std::string& result, int& type, const std::string& formula) {
+  type = kCalcTypeNumber;
+  result.clear();
+  m_strNote.clear();
+  m_nFoundSelector = 0;
+  m_pos = 0;
+  m_work.clear();
+  if (formula.empty()) return true;
+
+  std::string text = formula;
+  if (m_bComments) {
+    if (!StripLineComment(text)) return false;
+    if (!StripBlockComments(text, false)) return false;
+    if (!StripBlockComments(text, true)) return false;
+    m_nFoundSelector = TakeSelector(text);
+    if (m_bSelectorFilter && m_nFoundSelector != m_nWantSelector) return true;
+  }
+  if (text.empty()) {
+    type = kCalcTypeAuto;
+    return true;
+  }
+
+  m_work = std::move(text);
+  m_pos = 0;
+  m_token.clear();
+  m_token.reserve(m_work.size() + 10);
+  m_nDepth = 0;
+  m_nErrorCode = 0;
+  m_nTokenType = kTokNone;
+  // A message must never name a token of an earlier formula.
+  m_strToken.clear();
+
+  const bool ok = GetToken() && EvalLevel1(result, type);
+  m_work.clear();
+  m_token.clear();
+  return ok;
+}
+
+bool CCaculate::CalculateNumber(const std::string& formula, double& value) {
+  value = 0;
+  std::string result;
+  int type = kCalcTypeNumber;
+  if (!Calculate(result, type, formula)) return false;
+  if (type != kCalcTypeNumber) {
+    SetError(kCalcErrType);
+    return false;
+  }
+  value = readNumber(result);
+  return true;
+}
+
+// ---- Hooks ----------------------------------------------------------------
+
+bool CCaculate::GetVariable(const std::string&, std::string&, int&) {
+  SetError(kCalcErrVariable);
+  return false;
+}
+
+bool CCaculate::CallFunction(const std::string&, const std::string&, std::string&, int&) {
+  SetError(kCalcErrFunction);
+  return false;
+}
+
+void CCaculate::CopySettingsTo(CCaculate*) {}
+
+void CCaculate::CopyState(CCaculate* other) {
+  m_nErrorCode = other->m_nErrorCode;
+  if (!other->m_strToken.empty()) m_strToken = other->m_strToken;
+  if (!other->m_strNote.empty()) m_strNote = other->m_strNote;
+}
+
+bool CCaculate::Prepare() { return true; }
+
+// ---- Errors -------------------------------------------------------------
+
+const char* CCaculate::ErrorMessage(int code) {
+  switch (code) {
+    case kCalcErrBracket: return "括号出错！";
+    case kCalcErrDivideByZero: return "除数为零！";
+    case kCalcErrNumber: return "数字出错！";
+    case kCalcErrBadName: return "函数名或变量名中有非法字符！";
+    case kCalcErrNoRightBracket: return "函数无右括号！";
+    case kCalcErrVariable: return "变量名出错！";
+    case kCalcErrFunction: return "函数名出错！";
+    case kCalcErrSymbol: return "符号出错！";
+    case kCalcErrOperator: return "运算符号出错！";
+    case kCalcErrPower: return "幂运算出错！";
+    case kCalcErrTooFewArgs: return "函数参数数目过少！";
+    case kCalcErrTooManyArgs: return "函数参数数目过多！";
+    case kCalcErrQuote: return "引号不配对！";
+    case kCalcErrType: return "数据类型不匹配！";
+    case kCalcErrDomain: return "数学函数的定义域出错！";
+    case kCalcErrDayYear: return "取月末日函数据的年参数出错！";
+    case kCalcErrDayMonth: return "取月末日函数据的月参数出错！";
+    case kCalcErrTooDeep: return "公式嵌套层数过多！";
+  }
+  return "";
+}
+
+void CCaculate::SetError(int code) {
+  m_nErrorCode = code;
+  m_nErrorPos = static_cast<int>(std::min(m_pos, m_work.size()));
+}
+
+bool CCaculate::GetErrorText(int& code, std::string& text, int& position) {
+  code = m_nErrorCode;
+  text.clear();
+  if (!m_strToken.empty()) text = m_strToken + "：";
+  if (code == 0)
+    text = m_strToken;
+  else
+    text += ErrorMessage(code);
+  if (code < 0) {
+    position = m_nErrorPos;
+    return true;
+  }
+  position = 0;
+  return false;
+}
+
+// ---- Pre-pass -------------------------------------------------------------
+
+bool CCaculate::StripLineComment(std::string& text) {
+  std::string_view rest = text;
+  std::string out;
+  while (!rest.empty()) {
+    const std::size_t p = rest.find("//");
+    if (p == std::string_view::npos) {
+      out += rest;
+      break;
+    }
+    if (p == 0) break;
+    out += rest.substr(0, p);
+    rest.remove_prefix(p);
+    if (countQuotes(out) % 2 == 0) break;
+    // The "//" stands inside a quoted text: keep it up to the closing quote.
+    const std::size_t q = rest.find('"');
+    if (q == std::string_view::npos) {
+      SetError(kCalcErrQuote);
+      return false;
+    }
+    out += rest.substr(0, q + 1);
+    rest.remove_prefix(q + 1);
+  }
+  text = std::move(out);
+  return true;
+}
+
+bool CCaculate::StripBlockComments(std::string& text, bool notes) {
+  const std::string_view open = notes ? "{" : "/*";
+  const std::string_view close = notes ? "}" : "*/";
+  std::string_view rest = text;
+  std::string out;
+  while (!rest.empty()) {
+    const std::size_t p = rest.find(open);
+    if (p == std::string_view::npos) {
+      out += rest;
+      break;
+    }
+    if (countQuotes(rest.substr(0, p)) % 2 != 0) {
+      // The delimiter stands inside a quoted text.
+      const std::size_t q = rest.find('"', p);
+      if (q == std::string_view::npos) {
+        SetError(kCalcErrQuote);
+        return false;
+      }
+      out += rest.substr(0, q + 1);
+      rest.remove_prefix(q + 1);
+      continue;
+    }
+    out += rest.substr(0, p);
+    rest.remove_prefix(p + open.size());
+    const std::size_t c = rest.find(close);
+    if (c != std::string_view::npos) {
+      if (notes) m_strNote = std::string(rest.substr(0, c));
+      rest.remove_prefix(c + close.size());
+    } else {
+      if (notes) m_strNote = std::string(rest);
+      rest = {};
+    }
+  }
+  text = std::move(out);
+  return true;
+}
+
+int CCaculate::TakeSelector(std::string& text) {
+  std::size_t lead = 0;
+  while (lead < text.size() && isWhiteSpace(text[lead])) ++lead;
+  text.erase(0, lead);
+  const std::size_t colon = text.find(':');
+  if (colon != 1 && colon != 2) return 0;
+  for (std::size_t i = 0; i < colon; ++i)
+    if (text[i] < '0' || text[i] > '9') return 0;
+  int value = 0;
+  platform::text::parseInt(std::string_view(text).substr(0, colon), value);
+  text.erase(0, colon + 1);
+  return value;
+}
+
+// ---- Character helpers ----------------------------------------------------
+
+bool CCaculate::CharInSet(char c, const std::string& set) {
+  return c != '\0' && set.find(c) != std::string::npos;
+}
+
+bool CCaculate::IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool CCaculate::IsVarNameChars(const std::string& name) {
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool CCaculate::IsNotBlank(const std::string& text) {
+  for (char c : text)
+    if (!IsBlankChar(c)) return true;
+  return false;
+}
+
+// ---- Tokenizer ------------------------------------------------------------
+
+bool CCaculate::GetToken() {
+  m_token.clear();
+  const std::size_t n = m_work.size();
+  while (m_pos < n && IsBlankChar(m_work[m_pos])) ++m_pos;
+  if (m_pos >= n) {
+    // The end of the formula reads as an empty name.
+    m_nTokenType = kTokName;
+    m_strToken.clear();
+    return true;
+  }
+  const char c = m_work[m_pos];
+
+  if (inSet(c, "+-/%*()[]^&|!=<>")) {
+    m_nTokenType = kTokOperator;
+    m_token = c;
+    ++m_pos;
+    const char next = m_pos < n ? m_work[m_pos] : '\0';
+    if ((c == '!' && next == '=') || (c == '>' && next == '=') || (c == '<' && next == '=') ||
+        (c == '|' && next == '|') || (c == '&' && next == '&')) {
+      m_token += next;
+      ++m_pos;
+    }
+    m_strToken = m_token;
+    if (c == '(' || c == '[') ++m_nDepth;
+    if (c == ')' || c == ']') {
+      if (--m_nDepth < 0) {
+        SetError(kCalcErrBracket);
+        return false;
+      }
+    }
+    if (m_token == "&" || m_token == "|") {
+      SetError(kCalcErrOperator);
+      return false;
+    }
+    return true;
+  }
+
+  if (c == '"') {
+    const std::size_t close = m_work.find('"', m_pos + 1);
+    if (close == std::string::npos) {
+      m_pos = n;
+      SetError(kCalcErrQuote);
+      return false;
+    }
+    m_token.assign(m_work, m_pos + 1, close - m_pos - 1);
+    m_nTokenType = kTokText;
+    m_pos = close + 1;
+    return true;
+  }
+
+  if ((c >= '0' && c <= '9') || c == '.') {
+    const std::size_t start = m_pos;
+    while (m_pos < n && !inSet(m_work[m_pos], kNumberEnd)) ++m_pos;
+    m_token.assign(m_work, start, m_pos - start);
+    m_nTokenType = isNumberText(m_token) ? kTokNumber : kTokText;
+    return true;
+  }
+
+  // A name, or a function call when a bracket follows the name.
+  const std::size_t start = m_pos;
+  m_nTokenType = kTokName;
+  while (m_pos < n) {
+    const char b = m_work[m_pos];
+    if (b == '"' || inSet(b, kNameEnd)) break;
+    if (b == '(' || b == '[') {
+      m_nTokenType = kTokCall;
+      break;
+    }
+    ++m_pos;
+  }
+  if (m_nTokenType == kTokCall) {
+    int depth = 0;
+    bool quoted = false;
+    bool closed = false;
+    while (m_pos < n) {
+      const char b = m_work[m_pos++];
+      if (b == '"') {
+        quoted = !quoted;
+      } else if (!quoted) {
+        if (b == '(' || b == '[') {
+          ++depth;
+        } else if ((b == ')' || b == ']') && --depth == 0) {
+          closed = true;
+          break;
+        }
+      }
+    }
+    m_token.assign(m_work, start, m_pos - start);
+    m_strToken = m_token;
+    if (!closed) {
+      SetError(kCalcErrNoRightBracket);
+      return false;
+    }
+    return true;
+  }
+  m_token.assign(m_work, start, m_pos - start);
+  m_strToken = m_token;
+  return true;
+}
+
+// ---- Grammar --------------------------------------------------------------
+
+bool CCaculate::Enter() {
+  if (m_nNesting >= kMaxNesting) {
+    SetError(kCalcErrTooDeep);
+    return false;
+  }
+  ++m_nNesting;
+  return true;
+}
+
+bool CCaculate::EvalLevel1(std::string& v, int& t) {
+  if (!EvalLevel2(v, t)) return false;
+  while (m_nTokenType == kTokOperator && (m_token == "||" || m_token == "&&")) {
+    const std::string op = m_token;
+    if (!GetToken()) return false;
+    std::string rv;
+    int rt = kCalcTypeNumber;
+    if (!EvalLevel2(rv, rt) || !ApplyBinary(op, v, t, rv, rt)) return false;
+  }
+  return true;
+}
+
+bool CCaculate::EvalLevel2(std::string& v, int& t) {
+  if (!EvalLevel3(v, t)) return false;
+  while (m_nTokenType == kTokOperator &&
+         (m_token == ">" || m_token == "<" || m_token == ">=" || m_token == "<=" ||
+          m_token == "=" || m_token == "!=")) {
+    const std::string op = m_token;
+    if (!GetToken()) return false;
+    std::string rv;
+    int rt = kCalcTypeNumber;
+    if (!EvalLevel3(rv, rt) || !ApplyBinary(op, v, t, rv, rt)) return false;
+  }
+  return true;
+}
+
+bool CCaculate::EvalLevel3(std::string& v, int& t) {
+  if (!EvalLevel4(v, t)) return false;
+  while (m_nTokenType == kTokOperator && (m_token == "+" || m_token == "-")) {
+    const std::string op = m_token;
+    if (!GetToken()) return false;
+    std::string rv;
+    int rt = kCalcTypeNumber;
+    if (!EvalLevel4(rv, rt) || !ApplyBinary(op, v, t, rv, rt)) return false;
+  }
+  return true;
+}
+
+bool CCaculate::EvalLevel4(std::string& v, int& t) {
+  if (!EvalLevel5(v, t)) return false;
+  while (m_nTokenType == kTokOperator && (m_token == "*" || m_token == "/" || m_token == "%")) {
+    const std::string op = m_token;
+    if (!GetToken()) return false;
+    std::string rv;
+    int rt = kCalcTypeNumber;
+    if (!EvalLevel5(rv, rt)) return false;
+    const double divisor = std::fabs(readNumber(rv));
+    if ((op == "/" && divisor < 1e-7) || (op == "%" && divisor < 1.0000001)) {
+      SetError(kCalcErrDivideByZero);
+      return false;
+    }
+    if (!ApplyBinary(op, v, t, rv, rt)) return false;
+  }
+  return true;
+}
+
+bool CCaculate::EvalLevel5(std::string& v, int& t) {
+  if (!EvalLevel6(v, t)) return false;
+  if (m_nTokenType != kTokOperator || m_token != "^") return true;
+  if (!Enter()) return false;
+  std::string rv;
+  int rt = kCalcTypeNumber;
+  const bool ok = GetToken() && EvalLevel5(rv, rt);
+  Leave();
+  if (!ok) return false;
+  if (std::fabs(readNumber(v)) < 1e-7 && std::fabs(readNumber(rv)) < 1e-7) {
+    SetError(kCalcErrPower);
+    return false;
+  }
+  return ApplyBinary("^", v, t, rv, rt);
+}
+
+bool CCaculate::EvalLevel6(std::string& v, int& t) {
+  char prefix = 0;
+  if (m_nTokenType == kTokOperator && (m_token == "+" || m_token == "-" || m_token == "!")) {
+    prefix = m_token[0];
+    if (!GetToken()) return false;
+  }
+  if (!EvalLevel7(v, t)) return false;
+  return prefix == 0 || ApplyUnary(prefix, v, t);
+}
+
+bool CCaculate::EvalLevel7(std::string& v, int& t) {
+  if (m_nTokenType != kTokOperator) return EvalAtom(v, t);
+  if (m_token[0] != '(' && m_token[0] != '[') {
+    SetError(kCalcErrSymbol);
+    return false;
+  }
+  if (!Enter()) return false;
+  bool ok = GetToken() && EvalLevel1(v, t);
+  Leave();
+  if (!ok) return false;
+  if (m_nTokenType != kTokOperator || (m_token[0] != ')' && m_token[0] != ']')) {
+    SetError(kCalcErrBracket);
+    return false;
+  }
+  return GetToken();
+}
+
+bool CCaculate::EvalAtom(std::string& v, int& t) {
+  switch (m_nTokenType) {
+    case kTokNumber:
+    case kTokText:
+      v = m_token;
+      t = m_nTokenType;
+      break;
+    case kTokName: {
+      const std::string name = m_token;
+      if (!EvalName(name, v, t)) return false;
+      break;
+    }
+    case kTokCall:
+      if (!CallBuiltin(v, t)) return false;
+      break;
+    default:
+      SetError(kCalcErrSymbol);
+      return false;
+  }
+  return GetToken();
+}
+
+bool CCaculate::EvalName(const std::string& name, std::string& v, int& t) {
+  if (name.empty()) {
+    // The formula ended where an operand was due: an empty operand.
+    v.clear();
+    return true;
+  }
+  if (name[0] != '#') {
+    v = name;
+    t = kCalcTypeText;
+    return true;
+  }
+  if (!IsVarNameChars(name.substr(1))) {
+    SetError(kCalcErrBadName);
+    return false;
+  }
+  return GetVariable(name, v, t);
+}
+
+// ---- Operators ------------------------------------------------------------
+
+bool CCaculate::ApplyBinary(const std::string& op, std::string& lv, int& lt, const std::string& rv,
+                            int rt) {
+  if (lt == kCalcTypeText || rt == kCalcTypeText) lt = rt = kCalcTypeText;
+  if (lt == kCalcTypeNumber && rt == kCalcTypeNumber) {
+    lv = numberText(applyNumeric(op, readNumber(lv), readNumber(rv)));
+    return true;
+  }
+  if (inSet(op[0], "*/%^&|")) {
+    SetError(kCalcErrType);
+    return false;
+  }
+  if (op == "+") {
+    lv += rv;
+  } else if (op == "-") {
+    lv += '-';
+    lv += rv;
+  } else {
+    lv = compareTexts(op, lv, rv) ? "1" : "0";
+    lt = kCalcTypeNumber;
+  }
+  return true;
+}
+
+bool CCaculate::ApplyUnary(char op, std::string& v, int& t) {
+  if (t != kCalcTypeNumber) {
+    SetError(kCalcErrType);
+    return false;
+  }
+  double x = readNumber(v);
+  if (op == '-') x = -x;
+  if (op == '!') x = std::fabs(x) <= 1e-7 ? 1 : 0;
+  v = numberText(x);
+  return true;
+}

@@ -1,0 +1,249 @@
+#pragma once
+// The evaluator of the program's formula language.
+//
+// A formula is a text such as  1+2*3,  iif(#a>0, "yes", "no")  or
+// left("abcdef", 2). `CCaculate` evaluates one formula at a time and gives
+// back a value and its type:
+//
+//   4    number: the value is a number text ("" reads as 0)
+//   5    text
+//   100  automatic: the formula was empty after comments were removed
+//
+// Numbers travel as texts between the steps of an evaluation. A number that
+// an operator produces is written with up to six decimals, trailing zeros
+// dropped and no separators; zero is the empty text (so 1-1 gives "" of
+// type 4). A number written in the formula keeps its digits (007.50).
+//
+// Grammar, weakest binding first; binary levels are left-associative:
+//   1  ||  &&
+//   2  >  <  >=  <=  =  !=
+//   3  +  -              (with a text operand: concatenation; "-" joins with "-")
+//   4  *  /  %
+//   5  ^                 (right-associative)
+//   6  one prefix + - !
+//   7  ( ... )  or  [ ... ]  (the bracket kinds need not match)
+//   8  number, "quoted text", bare word (a text), #variable, name(arguments)
+//
+// Texts are UTF-8. Where the language counts or compares bytes it does so as
+// the double-byte code page did: an ASCII character is one byte and any other
+// character two (len, left, right, str, formatcode), and texts compare in GBK
+// byte order. A cut never splits a character.
+//
+// Subclasses supply variables, further functions, settings and preparation
+// through the virtual hooks. Every subclass must override `CreateSame`, so
+// that function arguments are evaluated in an evaluator of its own class.
+//
+// Failures leave a negative error code in the object; `GetErrorText` turns it
+// into the message shown to the user. One evaluator runs one evaluation at a
+// time; arguments are evaluated in separate objects.
+
+#include <memory>
+#include <string>
+
+// Error codes of the evaluator and of its built-in functions.
+enum CaculateError {
+  kCalcErrBracket = -1,         // "括号出错！"
+  kCalcErrDivideByZero = -2,    // "除数为零！"
+  kCalcErrNumber = -3,          // "数字出错！"
+  kCalcErrBadName = -4,         // "函数名或变量名中有非法字符！"
+  kCalcErrNoRightBracket = -5,  // "函数无右括号！"
+  kCalcErrVariable = -6,        // "变量名出错！"
+  kCalcErrFunction = -7,        // "函数名出错！"
+  kCalcErrSymbol = -8,          // "符号出错！"
+  kCalcErrOperator = -9,        // "运算符号出错！"
+  kCalcErrPower = -10,          // "幂运算出错！"
+  kCalcErrTooFewArgs = -11,     // "函数参数数目过少！"
+  kCalcErrTooManyArgs = -12,    // "函数参数数目过多！"
+  kCalcErrQuote = -13,          // "引号不配对！"
+  kCalcErrType = -14,           // "数据类型不匹配！"
+  kCalcErrDomain = -15,         // "数学函数的定义域出错！"
+  kCalcErrDayYear = -16,        // "取月末日函数据的年参数出错！"
+  kCalcErrDayMonth = -17,       // "取月末日函数据的月参数出错！"
+  kCalcErrTooDeep = -18,        // "公式嵌套层数过多！"
+};
+
+// Value types.
+constexpr int kCalcTypeNumber = 4;
+constexpr int kCalcTypeText = 5;
+constexpr int kCalcTypeAuto = 100;
+
+class CCaculate {
+ public:
+  // Brackets, powers and nested function calls together may nest this deep;
+  // deeper formulas fail with kCalcErrTooDeep instead of exhausting the stack.
+  static constexpr int kMaxNesting = 100;
+
+  CCaculate();
+  virtual ~CCaculate();
+  CCaculate(const CCaculate&) = delete;
+  CCaculate& operator=(const CCaculate&) = delete;
+
+  // ---- Evaluation -------------------------------------------------------
+
+  // Evaluates `formula`. True with the value in `result` and its type in
+  // `type`; false with the error code kept in the object (result and type
+  // then hold whatever was reached). The comments and selector settings
+  // below apply. An empty formula gives "" of type 4.
+  bool Calculate(std::string& result, int& type, const std::string& formula);
+
+  // Evaluates a formula whose value must be a number (else kCalcErrType).
+  // `value` is 0 unless the evaluation succeeds.
+  bool CalculateNumber(const std::string& formula, double& value);
+
+  // ---- Hooks for subclasses --------------------------------------------
+
+  // A new evaluator of the object's own class, with default settings. Every
+  // subclass overrides it.
+  virtual std::unique_ptr<CCaculate> CreateSame() const;
+
+  // Sets `code` to the error code and `text` to its message: the token text
+  // and "：" when a token was read, then the message of the code (code 0:
+  // the token text alone). True with `position`, the byte offset in the
+  // formula (after comments were removed) where the error was found, when
+  // the code is negative; otherwise false with position 0.
+  virtual bool GetErrorText(int& code, std::string& text, int& position);
+
+  // Value of a variable (`name` with its "#"). The base knows none and
+  // fails with kCalcErrVariable.
+  virtual bool GetVariable(const std::string& name, std::string& value, int& type);
+
+  // A function that the built-in dispatcher does not know; `args` is the
+  // raw text between its brackets. The base fails with kCalcErrFunction.
+  virtual bool CallFunction(const std::string& name, const std::string& args,
+                            std::string& value, int& type);
+
+  // Copies the settings an argument evaluator needs into `target` (a new
+  // object of the same class). The base copies nothing.
+  virtual void CopySettingsTo(CCaculate* target);
+
+  // Takes over the failure of `other`: its error code, and its token text
+  // and note when they are not empty.
+  virtual void CopyState(CCaculate* other);
+
+  // Called by users of a subclass before their evaluations (never by
+  // Calculate itself). The base does nothing and returns true.
+  virtual bool Prepare();
+
+  // ---- Results and errors ----------------------------------------------
+
+  std::string GetNote() const { return m_strNote; }
+  int GetErrorCode() const { return m_nErrorCode; }
+  // Records a failure at the current reading position; used by functions
+  // supplied through CallFunction as well.
+  void SetError(int code);
+  // The message of a code of the evaluator's own table ("" for other codes).
+  static const char* ErrorMessage(int code);
+
+  // ---- Comment pre-pass (also used directly by computed columns) --------
+
+  // Cuts the text at the first "//" outside double quotes. False with
+  // kCalcErrQuote when a "//" lies in an unclosed quote.
+  bool StripLineComment(std::string& text);
+  // Removes "/*" ... "*/" comments, or with `notes` "{" ... "}" notes, the
+  // last of which becomes the note. Delimiters inside double quotes stay.
+  bool StripBlockComments(std::string& text, bool notes);
+  // Removes a leading selector "N:" or "NN:" (one or two digits) and
+  // returns its number; 0 when there is none. Leading white space is
+  // removed in either case.
+  int TakeSelector(std::string& text);
+
+  // ---- Arguments of functions ------------------------------------------
+
+  // Arguments are separated by commas outside double quotes and outside
+  // brackets ("(" and "[" open, ")" and "]" close, in any pairing).
+  // 0 for a blank text, else the number of separating commas plus 1.
+  int GetArgCount(const std::string& args);
+  // Raw text of argument `index` (from 0), blanks kept; `start` its first
+  // byte (-1 and "" when there is no such argument), `end` the byte after.
+  std::string GetArgText(const std::string& args, int index, int& start, int& end);
+  std::string GetArgText(const std::string& args, int index);
+  // True when there are exactly n arguments; else kCalcErrTooFewArgs or
+  // kCalcErrTooManyArgs and false.
+  bool CheckArgCount(const std::string& args, int n);
+  // True when the count lies in [least, most]; else as CheckArgCount.
+  bool CheckArgRange(const std::string& args, int least, int most);
+  // Evaluates an argument formula in a new evaluator of this object's class
+  // that has taken this object's settings. `asNumber`: the formula must give
+  // a number, written into `value` as a number text (`type` not written).
+  // On failure this object takes over the argument evaluator's state.
+  bool EvalArg(const std::string& formula, std::string& value, int* type, bool asNumber,
+               bool comments);
+  // A new evaluator for nested evaluations made by subclasses (variables
+  // that are themselves formulas, arguments of their own functions): of this
+  // object's class, with this object's settings, one nesting level deeper.
+  // Null when the nesting limit is reached (the error is then set here).
+  std::unique_ptr<CCaculate> NewNestedEvaluator();
+
+  // ---- Character helpers -----------------------------------------------
+
+  static bool CharInSet(char c, const std::string& set);  // NUL never is
+  static bool IsBlankChar(char c);                        // blank, tab, CR, LF
+  // Every byte an ASCII letter, digit or "_" (true for "").
+  static bool IsVarNameChars(const std::string& name);
+  // The text is not empty once blanks, tabs, CR and LF are trimmed.
+  static bool IsNotBlank(const std::string& text);
+
+  // ---- Settings and state (public, as callers set them directly) --------
+
+  int m_nErrorCode = 0;        // 0 or the code of the last failure
+  std::string m_strToken;      // last operator, name or function-call token
+  std::string m_strNote;       // last note removed by the pre-pass
+  bool m_bComments = false;    // run the comment pre-pass
+  bool m_bSelectorFilter = false;  // evaluate only the wanted selector
+  int m_nWantSelector = 0;
+  int m_nFoundSelector = 0;    // output: selector of the last formula
+
+ protected:
+  // Dispatches the current function-call token to the built-in functions
+  // and then to CallFunction.
+  bool CallBuiltin(std::string& value, int& type);
+
+  // Token types.
+  enum { kTokNone = 0, kTokOperator = 1, kTokName = 2, kTokCall = 3, kTokNumber = 4,
+         kTokText = 5 };
+
+  std::string m_work;     // working copy of the formula being evaluated
+  std::size_t m_pos = 0;  // reading position in m_work
+  std::string m_token;    // current token
+  int m_nTokenType = kTokNone;
+  int m_nDepth = 0;       // bracket depth of operator tokens
+  int m_nNesting = 0;     // current nesting of brackets, powers and calls
+  int m_nErrorPos = 0;    // reading offset of the last failure
+
+ private:
+  bool GetToken();
+  bool EvalLevel1(std::string& v, int& t);
+  bool EvalLevel2(std::string& v, int& t);
+  bool EvalLevel3(std::string& v, int& t);
+  bool EvalLevel4(std::string& v, int& t);
+  bool EvalLevel5(std::string& v, int& t);
+  bool EvalLevel6(std::string& v, int& t);
+  bool EvalLevel7(std::string& v, int& t);
+  bool EvalAtom(std::string& v, int& t);
+  bool EvalName(const std::string& name, std::string& v, int& t);
+  bool ApplyBinary(const std::string& op, std::string& lv, int& lt, const std::string& rv,
+                   int rt);
+  bool ApplyUnary(char op, std::string& v, int& t);
+  bool Enter();
+  void Leave() { --m_nNesting; }
+
+  // Built-in functions.
+  bool CallMath(const std::string& name, const std::string& args, std::string& value, int& type,
+                bool& known);
+  bool FnIif(const std::string& args, std::string& value, int& type);
+  bool FnCase(const std::string& args, bool accumulate, std::string& value, int& type);
+  bool FnStrRepl(const std::string& args, std::string& value, int& type);
+  bool FnFormatCode(const std::string& args, std::string& value, int& type);
+  bool FnRound(const std::string& args, std::string& value, int& type);
+  bool FnLen(const std::string& args, std::string& value, int& type);
+  bool FnVal(const std::string& args, std::string& value, int& type);
+  bool FnStr(const std::string& args, std::string& value, int& type);
+  bool FnLeftRight(const std::string& args, bool left, std::string& value, int& type);
+  bool FnTrim(const std::string& args, int mode, std::string& value, int& type);
+  bool FnDate(const std::string& args, std::string& value, int& type);
+  bool FnDay(const std::string& args, std::string& value, int& type);
+  bool FnChangeDay(const std::string& args, std::string& value, int& type);
+  bool FnNum(const std::string& args, bool money, std::string& value, int& type);
+  bool EvalTextArg(const std::string& args, int index, std::string& value);
+  bool EvalIntArg(const std::string& args, int index, int& value);
+};
