@@ -754,12 +754,17 @@ class Translator {
 
 }  // namespace
 
-std::string translateAccessSql(std::string_view sql) {
+std::optional<std::string> tryTranslateAccessSql(std::string_view sql) {
   try {
     return Translator(sql).run();
   } catch (const Fail&) {
-    return std::string(sql);
+    return std::nullopt;
   }
+}
+
+std::string translateAccessSql(std::string_view sql) {
+  auto out = tryTranslateAccessSql(sql);
+  return out ? std::move(*out) : std::string(sql);
 }
 
 }  // namespace platform::db

@@ -20,6 +20,7 @@
 // Statements the translator cannot read are returned unchanged, so that
 // SQLite reports the error with the statement.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,9 @@ namespace platform::db {
 // Translates one data statement (select, insert, update, delete). Pure text
 // to text; no cache (translateSql in dialect.h caches).
 std::string translateAccessSql(std::string_view sql);
+
+// As translateAccessSql, but nothing when the translator cannot read the
+// text (which translateAccessSql then returns unchanged).
+std::optional<std::string> tryTranslateAccessSql(std::string_view sql);
 
 }  // namespace platform::db
