@@ -11,6 +11,7 @@ using platform::xlsx::Error;
 struct ExcelBook {
   platform::xlsx::Workbook workbook;
   bool open = true;
+  std::string savedPath;  // where SaveAs wrote it last
 };
 
 struct ExcelSession {
@@ -212,11 +213,19 @@ ExcelSheets ExcelWorkbook::GetSheets() const {
 }
 
 void ExcelWorkbook::SaveAs(const std::string& path, bool replaceExisting) {
-  openBook(book_).workbook.saveAs(path, replaceExisting);
+  ExcelBook& book = openBook(book_);
+  book.workbook.saveAs(path, replaceExisting);
+  book.savedPath = path;
 }
 
-void ExcelWorkbook::Close() {
-  if (book_) book_->open = false;
+void ExcelWorkbook::Close(bool saveChanges, const std::string& fileName) {
+  if (!book_ || !book_->open) return;
+  if (saveChanges) {
+    const std::string path = fileName.empty() ? book_->savedPath : fileName;
+    if (path.empty()) throw Error("没有给出 Excel 文件的名称。");
+    SaveAs(path, path == book_->savedPath);
+  }
+  book_->open = false;
 }
 
 ExcelWorkbook ExcelWorkbooks::Add() {

@@ -159,8 +159,10 @@ class ExcelWorkbook {
   // confirmed it (replaceExisting); the export dialog removes the old file
   // after asking, so exports pass false.
   void SaveAs(const std::string& path, bool replaceExisting = false);
-  // Closes the workbook without saving it.
-  void Close();
+  // Closes the workbook; with saveChanges it is saved first under fileName
+  // (or where it was saved last). Only the file it was saved to itself may be
+  // replaced.
+  void Close(bool saveChanges = false, const std::string& fileName = "");
 
  private:
   std::shared_ptr<ExcelBook> book_;

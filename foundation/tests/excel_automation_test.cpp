@@ -144,7 +144,13 @@ TEST_F(ExcelTest, MistakesRaiseErrors) {
   book.SaveAs(path, true);
   EXPECT_GT(fs::file_size(path), 3u);
 
-  book.Close();
+  // Closing with changes saves again over its own file, never over another.
+  r.SetValue("y");
+  std::ofstream(file("other.xlsx")) << "other";
+  EXPECT_THROW(book.Close(true, file("other.xlsx")), platform::xlsx::Error);
+  EXPECT_EQ(fs::file_size(file("other.xlsx")), 5u);
+  book.Close(true, path);
+  EXPECT_NE(unzipMember(path, "xl/sharedStrings.xml").find(">y<"), std::string::npos);
   EXPECT_THROW(r.SetValue("x"), platform::xlsx::Error);
   EXPECT_THROW(book.SaveAs(file("b.xlsx")), platform::xlsx::Error);
   EXPECT_FALSE(fs::exists(file("b.xlsx")));
