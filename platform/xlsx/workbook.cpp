@@ -12,6 +12,10 @@ namespace {
 // Excel's limit on the characters of one cell.
 constexpr std::size_t kMaxCellChars = 32767;
 
+// Every cell of a formatted area is kept on its own; an area beyond this
+// would exhaust the memory rather than make a useful workbook.
+constexpr long long kMaxCellsPerArea = 4'000'000;
+
 bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -155,9 +159,15 @@ BorderLine BorderSide::line() const {
   return BorderLine::Thin;
 }
 
+void checkCellCount(const Area& a) {
+  if (static_cast<long long>(a.rows()) * a.columns() > kMaxCellsPerArea)
+    throw Error("单元格区域 " + areaName(a) + " 太大。");
+}
+
 template <typename F>
 void Worksheet::forEach(const Area& area, F f) {
   checkArea(area);
+  checkCellCount(area);
   for (int r = area.top; r <= area.bottom; ++r)
     for (int c = area.left; c <= area.right; ++c) f(cells_[{r, c}]);
 }
@@ -165,6 +175,7 @@ void Worksheet::forEach(const Area& area, F f) {
 template <typename F>
 void Worksheet::forEdge(const Area& a, Edge edge, F f) {
   checkArea(a);
+  if (edge == Edge::InsideVertical || edge == Edge::InsideHorizontal) checkCellCount(a);
   auto at = [this](int r, int c) -> CellFormat& { return cells_[{r, c}].format; };
   switch (edge) {
     case Edge::Left:

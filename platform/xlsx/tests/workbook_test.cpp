@@ -139,6 +139,9 @@ TEST(Worksheet, LimitsAreChecked) {
   EXPECT_THROW(ws.setFormula(area("A1"), "SUM(A2)"), Error);
   EXPECT_THROW(ws.setNumber(area("A1"), 1.0 / 0.0), Error);
   EXPECT_THROW(ws.setBold(Area{0, 0, 0, kMaxColumns}, true), Error);
+  EXPECT_THROW(ws.setBold(area("A1:XFD1048576"), true), Error);  // too many cells to keep
+  ws.setColumnWidth(area("A1:XFD1048576"), 10);
+  EXPECT_EQ(ws.columnWidths().size(), static_cast<std::size_t>(kMaxColumns));
 }
 
 TEST(BorderSide, StyleAndWeightCombine) {
