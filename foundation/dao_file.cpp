@@ -1,0 +1,105 @@
+#include "foundation/dao_file.h"
+
+#include "platform/settings/settings_store.h"
+
+namespace db = platform::db;
+
+namespace {
+
+std::string settingOr(const char* name, const std::string& fallback) {
+  if (auto v = platform::userSettings().value(DbPasswordSetting::kKey, name)) return *v;
+  if (auto v = platform::machineSettings().value(DbPasswordSetting::kKey, name)) return *v;
+  return fallback;
+}
+
+bool tryOpen(db::Database* d, const std::string& path, db::Sharing sharing, const std::string& password) {
+  try {
+    d->open(path, sharing, db::Access::ReadWrite, password);
+    return true;
+  } catch (const db::Error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+DbPasswordSetting DbPasswordSetting::Defaults() { return {"qv.LRW.ua", "qv.KRVDLAP.ua", "Quorendasi"}; }
+
+DbPasswordSetting DbPasswordSetting::Load() {
+  const DbPasswordSetting d = Defaults();
+  return {settingOr(kCurrentName, d.current), settingOr(kFormerName, d.former), settingOr(kProbeName, d.probe)};
+}
+
+std::string GetCurrentDbPassword() { return DbPasswordSetting::Load().current; }
+
+int GetDbPasswordCandidates(std::vector<std::string>& out) {
+  const DbPasswordSetting s = DbPasswordSetting::Load();
+  out.clear();
+  out.push_back(s.current);
+  out.push_back(s.former);
+  return static_cast<int>(out.size());
+}
+
+int SetDaoPassword(db::Database* d, const std::string& oldPassword, const std::string& newPassword) {
+  if (!d || !d->isOpen()) return 0;
+  try {
+    d->setPassword(oldPassword, newPassword);
+    return 1;
+  } catch (const db::Error&) {
+    return 0;
+  }
+}
+
+int OpenDaoDatabase(db::Database* d, const std::string& path) {
+  if (!d) return 0;
+  if (d->isOpen()) return 1;
+  std::vector<std::string> candidates;
+  GetDbPasswordCandidates(candidates);
+  for (const auto& password : candidates)
+    if (tryOpen(d, path, db::Sharing::Shared, password)) return 1;
+  return 0;
+}
+
+int OpenDaoDatabaseSetPassword(db::Database* d) {
+  if (!d || !d->isOpen()) return 0;
+  const std::string path = d->name();
+  d->close();
+  const DbPasswordSetting s = DbPasswordSetting::Load();
+  const std::string candidates[] = {s.probe, s.current, s.former};
+  for (int i = 0; i < 3; ++i) {
+    if (!tryOpen(d, path, db::Sharing::Exclusive, candidates[i])) continue;
+    int changed = 1;
+    if (i == 0)
+      changed = SetDaoPassword(d, "", s.current);
+    else if (i == 2)
+      changed = SetDaoPassword(d, s.former, s.current);
+    if (!changed) {
+      // The file must not stay exclusive for the rest of the session: open
+      // it shared again with the password that opened it.
+      d->close();
+      tryOpen(d, path, db::Sharing::Shared, candidates[i]);
+      return 0;
+    }
+    ReopenDaoDatabase(d);
+    return 1;
+  }
+  return tryOpen(d, path, db::Sharing::Shared, s.current) ? 1 : 0;
+}
+
+int ReopenDaoDatabase(db::Database* d) {
+  if (!d || !d->isOpen()) return 0;
+  const std::string path = d->name();
+  d->close();
+  return OpenDaoDatabase(d, path);
+}
+
+int CreateDaoDatabase(db::Database* d, const std::string& path) {
+  if (!d) return 0;
+  if (d->isOpen()) d->close();
+  try {
+    d->create(path);
+  } catch (const db::Error&) {
+    return 0;
+  }
+  return SetDaoPassword(d, "", GetCurrentDbPassword());
+}

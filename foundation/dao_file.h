@@ -1,0 +1,66 @@
+#pragma once
+// Data files: opening with the configured data-file passwords, bringing a
+// year file up to the current password, reopening, creating and changing
+// passwords. No function shows a message; results are returned (1 or 0)
+// and callers report.
+//
+// The three passwords live in the settings store (DbPasswordSetting), with
+// the program's long-standing values as defaults so that existing files
+// open. Passwords are never logged.
+
+#include <string>
+#include <vector>
+
+#include "platform/db/database.h"
+
+// The data-file password setting: three passwords with fixed roles.
+struct DbPasswordSetting {
+  std::string current;  // set on new files and on year files brought up to date
+  std::string former;   // still accepted when opening; replaced on year files
+  std::string probe;    // tried first by OpenDaoDatabaseSetPassword: a file opening with it has none
+
+  // Settings key and value names. A value in the per-user settings wins over
+  // one in the machine-wide settings; a missing value keeps its default.
+  static constexpr const char* kKey = "Software\\VeZaruv\\Qzlv\\DataFile";
+  static constexpr const char* kCurrentName = "CurrentPassword";
+  static constexpr const char* kFormerName = "FormerPassword";
+  static constexpr const char* kProbeName = "ProbePassword";
+
+  static DbPasswordSetting Defaults();
+  static DbPasswordSetting Load();
+};
+
+// The current data-file password.
+std::string GetCurrentDbPassword();
+
+// Empties `out` and fills it with the current, then the former password;
+// returns the count (2).
+int GetDbPasswordCandidates(std::vector<std::string>& out);
+
+// Changes the open database's password from `oldPassword` to `newPassword`.
+// 1 on success; 0 when the old password is wrong or the file is not open
+// exclusively.
+int SetDaoPassword(platform::db::Database* db, const std::string& oldPassword, const std::string& newPassword);
+
+// Opens the file shared and read-write, trying the password candidates in
+// turn. 1 when the database is open afterwards (also when it already was),
+// 0 otherwise (it stays closed).
+int OpenDaoDatabase(platform::db::Database* db, const std::string& path);
+
+// Called on a year file just opened: closes it, opens it exclusively with
+// the probe, the current and the former password in turn, sets the current
+// password when it had another, and reopens it shared. When no exclusive
+// open succeeds (another program has the file), opens it shared with the
+// current password instead. 1 on success; 0 when the database was not open,
+// nothing opened it, or the password could not be changed (the file is then
+// opened shared again with the password that opened it, never left
+// exclusive).
+int OpenDaoDatabaseSetPassword(platform::db::Database* db);
+
+// Closes an open database and opens its file again through OpenDaoDatabase
+// (so that schema changes are seen). 0 when it was not open.
+int ReopenDaoDatabase(platform::db::Database* db);
+
+// Creates a new file with the current password, left open (exclusively).
+// 0 when the file exists or cannot be made.
+int CreateDaoDatabase(platform::db::Database* db, const std::string& path);
