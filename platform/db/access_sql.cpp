@@ -1,6 +1,7 @@
 #include "platform/db/access_sql.h"
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "platform/db/jet_like.h"
@@ -17,8 +18,15 @@ enum class Tok { End, Word, QIdent, String, Number, Op, Date };
 
 struct Token {
   Tok kind = Tok::End;
-  std::string_view text;  // as written (for String: with its quotes)
-  std::string value;      // String: the decoded characters
+  std::string_view text;   // as written (for String: with its quotes)
+  std::string_view value;  // String, Date: the characters between the quotes
+};
+
+// Tokens of one statement. A string whose quotes are doubled inside, or that
+// is written in double quotes, keeps its decoded characters in `owned`.
+struct Tokens {
+  std::vector<Token> list;
+  std::deque<std::string> owned;
 };
 
 inline bool isSpace(char c) {
@@ -31,8 +39,8 @@ inline bool isWordStart(char c) {
 }
 inline bool isWordChar(char c) { return isWordStart(c) || isDigit(c) || c == '$'; }
 
-std::vector<Token> tokenize(std::string_view s) {
-  std::vector<Token> out;
+void tokenize(std::string_view s, Tokens& tokens) {
+  std::vector<Token>& out = tokens.list;
   out.reserve(s.size() / 3 + 4);
   std::size_t i = 0;
   const std::size_t n = s.size();
@@ -67,20 +75,31 @@ std::vector<Token> tokenize(std::string_view s) {
       // Jet takes both quotes as string delimiters; a doubled quote stands
       // for one.
       ++i;
+      bool doubled = false;
       for (;;) {
         if (i >= n) throw Fail{};
         if (s[i] == c) {
           if (i + 1 < n && s[i + 1] == c) {
-            t.value.push_back(c);
+            doubled = true;
             i += 2;
             continue;
           }
           ++i;
           break;
         }
-        t.value.push_back(s[i++]);
+        ++i;
       }
       t.kind = Tok::String;
+      t.value = s.substr(start + 1, i - start - 2);
+      if (doubled) {
+        std::string v;
+        for (std::size_t k = 0; k < t.value.size(); ++k) {
+          v.push_back(t.value[k]);
+          if (t.value[k] == c) ++k;
+        }
+        tokens.owned.push_back(std::move(v));
+        t.value = tokens.owned.back();
+      }
     } else if (c == '[' || c == '`') {
       const char close = c == '[' ? ']' : '`';
       ++i;
@@ -90,10 +109,11 @@ std::vector<Token> tokenize(std::string_view s) {
       t.kind = Tok::QIdent;
     } else if (c == '#') {
       ++i;
-      while (i < n && s[i] != '#') t.value.push_back(s[i++]);
+      while (i < n && s[i] != '#') ++i;
       if (i >= n) throw Fail{};
       ++i;
       t.kind = Tok::Date;
+      t.value = s.substr(start + 1, i - start - 2);
     } else {
       t.kind = Tok::Op;
       if (i + 1 < n) {
@@ -105,10 +125,9 @@ std::vector<Token> tokenize(std::string_view s) {
       ++i;
     }
     t.text = s.substr(start, i - start);
-    out.push_back(std::move(t));
+    out.push_back(t);
   }
   out.push_back(Token{});
-  return out;
 }
 
 std::string upper(std::string_view w) {
@@ -118,10 +137,9 @@ std::string upper(std::string_view w) {
   return u;
 }
 
-bool equalsNoCase(std::string_view a, const char* b) {
-  const std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
     char x = a[i];
     if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
     if (x != b[i]) return false;
@@ -131,14 +149,14 @@ bool equalsNoCase(std::string_view a, const char* b) {
 
 // Words that end an expression: clause and operator keywords.
 bool isReserved(std::string_view w) {
-  static const char* const kWords[] = {
+  static constexpr std::string_view kWords[] = {
       "SELECT", "FROM",  "WHERE",  "GROUP",  "BY",       "ORDER",       "HAVING", "ASC",
       "DESC",   "INTO",  "VALUES", "SET",    "UPDATE",   "INSERT",      "DELETE", "INNER",
       "OUTER",  "JOIN",  "ON",     "UNION",  "ALL",      "DISTINCT",    "AS",     "TOP",
       "AND",    "OR",    "NOT",    "LIKE",   "IN",       "BETWEEN",     "IS",     "MOD",
       "XOR",    "WITH",  "DISTINCTROW", "PERCENT"};
   if (w.size() < 2 || w.size() > 11) return false;
-  for (const char* k : kWords)
+  for (std::string_view k : kWords)
     if (equalsNoCase(w, k)) return true;
   return false;
 }
@@ -166,7 +184,7 @@ struct Val {
   Kind kind = kUnknown;
   bool column = false;
   bool strLit = false;
-  std::string strValue;
+  std::string_view strValue;  // a string literal's characters
 };
 
 std::string quote(std::string_view v) {
@@ -186,6 +204,13 @@ std::string wrap(const Val& v, int prec, bool right = false) {
   return v.sql;
 }
 
+void appendWrapped(std::string& out, const Val& v, int prec, bool right = false) {
+  const bool paren = v.prec < prec || (right && v.prec == prec);
+  if (paren) out.push_back('(');
+  out.append(v.sql);
+  if (paren) out.push_back(')');
+}
+
 Val make(std::string sql, int prec, Kind kind) {
   Val v;
   v.sql = std::move(sql);
@@ -195,11 +220,13 @@ Val make(std::string sql, int prec, Kind kind) {
 }
 
 Val binary(const Val& l, std::string_view op, const Val& r, int prec, Kind kind) {
-  std::string s = wrap(l, prec);
+  std::string s;
+  s.reserve(l.sql.size() + r.sql.size() + op.size() + 6);
+  appendWrapped(s, l, prec);
   s.push_back(' ');
   s.append(op);
   s.push_back(' ');
-  s.append(wrap(r, prec, true));
+  appendWrapped(s, r, prec, true);
   return make(std::move(s), prec, kind);
 }
 
@@ -224,7 +251,7 @@ bool mayBeginNumber(std::string_view s) {
 
 class Translator {
  public:
-  explicit Translator(std::string_view sql) : toks_(tokenize(sql)) {}
+  explicit Translator(std::string_view sql) { tokenize(sql, tokens_); }
 
   std::string run() {
     std::string out = statement(false);
@@ -235,15 +262,15 @@ class Translator {
  private:
   const Token& peek(std::size_t ahead = 0) const {
     const std::size_t k = pos_ + ahead;
-    return k < toks_.size() ? toks_[k] : toks_.back();
+    return k < tokens_.list.size() ? tokens_.list[k] : tokens_.list.back();
   }
   const Token& next() {
-    const Token& t = toks_[pos_];
-    if (pos_ + 1 < toks_.size()) ++pos_;
+    const Token& t = tokens_.list[pos_];
+    if (pos_ + 1 < tokens_.list.size()) ++pos_;
     return t;
   }
-  bool isOp(const Token& t, const char* op) const { return t.kind == Tok::Op && t.text == op; }
-  bool isKw(const Token& t, const char* kw) const {
+  bool isOp(const Token& t, std::string_view op) const { return t.kind == Tok::Op && t.text == op; }
+  bool isKw(const Token& t, std::string_view kw) const {
     return t.kind == Tok::Word && equalsNoCase(t.text, kw);
   }
   void expectOp(const char* op) {
@@ -475,15 +502,17 @@ class Translator {
     // would compare bytes, so the text collation is named.
     const bool collate = !l.column && !r.column && l.kind != kNum && r.kind != kNum &&
                          l.sql != "NULL" && r.sql != "NULL";
-    std::string s = wrap(l, prec);
+    std::string s;
+    s.reserve(l.sql.size() + r.sql.size() + 24);
+    appendWrapped(s, l, prec);
     s.push_back(' ');
     s.append(op);
     s.push_back(' ');
     if (collate) {
-      s.append(wrap(r, kCollate + 1));
+      appendWrapped(s, r, kCollate + 1);
       s.append(" COLLATE QZTEXT");
     } else {
-      s.append(wrap(r, prec, true));
+      appendWrapped(s, r, prec, true);
     }
     return make(std::move(s), prec, kUnknown);
   }
@@ -709,11 +738,11 @@ class Translator {
     expectOp(")");
 
     struct Map {
-      const char* jet;
+      std::string_view jet;
       const char* sqlite;
       Kind kind;
     };
-    static const Map kMap[] = {
+    static constexpr Map kMap[] = {
         {"LEFT", "jet_left", kText},   {"RIGHT", "jet_right", kText},
         {"MID", "jet_mid", kText},     {"LEN", "jet_len", kNum},
         {"VAL", "jet_val", kNum},      {"INSTR", "jet_instr", kNum},
@@ -748,7 +777,7 @@ class Translator {
     return make(std::move(s), kAtom, kind);
   }
 
-  std::vector<Token> toks_;
+  Tokens tokens_;
   std::size_t pos_ = 0;
 };
 
