@@ -288,6 +288,9 @@ class Translator {
   std::string statement(bool nested) {
     std::string out;
     std::string limit;  // from Select Top n, written after the select
+    // Inside Order By and Group By, computed texts sort and group as the
+    // columns do.
+    bool sortKeys = false;
     for (;;) {
       const Token& t = peek();
       if (t.kind == Tok::End) break;
@@ -331,6 +334,10 @@ class Translator {
         }
         if (isReserved(t.text) ||
             ((isKw(t, "LEFT") || isKw(t, "RIGHT")) && !isOp(peek(1), "("))) {
+          if (isKw(t, "BY"))
+            sortKeys = true;
+          else if (!isKw(t, "ASC") && !isKw(t, "DESC"))
+            sortKeys = false;
           emit(out, upper(t.text));
           next();
           continue;
@@ -342,7 +349,10 @@ class Translator {
         continue;
       }
       Val v = expr();
-      emit(out, v.sql);
+      if (sortKeys && !v.column && v.kind != kNum)
+        emit(out, wrap(v, kCollate + 1) + " COLLATE QZTEXT");
+      else
+        emit(out, v.sql);
     }
     if (!limit.empty()) emit(out, "LIMIT " + limit);
     return out;
@@ -766,6 +776,9 @@ class Translator {
       if (args[1].kind == args[2].kind) kind = args[1].kind;
     } else if ((fn == "max" || fn == "min") && args.size() == 1) {
       kind = args[0].kind;
+      // The largest of computed texts as the columns order them.
+      if (!args[0].column && kind != kNum)
+        args[0].sql = wrap(args[0], kCollate + 1) + " COLLATE QZTEXT";
     }
     std::string s = fn;
     s.push_back('(');

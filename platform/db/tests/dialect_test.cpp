@@ -45,6 +45,11 @@ TEST(Dialect, TranslatesTheStatementForms) {
       {"Select Count(*) From PX Where Trim(KNO)='1001' And Len(T)=8",
        "SELECT count(*) AS Expr1000 FROM PX WHERE trim(KNO) = '1001' COLLATE QZTEXT AND "
        "jet_len(T) = 8"},
+      // Computed texts order, group and compare in Max/Min as the columns do.
+      {"Select Max(RTrim(Mry)),Max(OPNO) From PX Group By Rtrim(KNO) Order By Rtrim(KNO) Desc, "
+       "-1*F, T",
+       "SELECT max(rtrim(Mry) COLLATE QZTEXT) AS Expr1000, max(OPNO) AS Expr1001 FROM PX GROUP BY "
+       "rtrim(KNO) COLLATE QZTEXT ORDER BY rtrim(KNO) COLLATE QZTEXT DESC, -1 * F, T"},
       // Like: a literal prefix becomes a range; other patterns call jet_like.
       {"Select Count(*) From XM Where KNO Like '1001-*'",
        "SELECT count(*) AS Expr1000 FROM XM WHERE (KNO >= '1001-' AND KNO < '1001.')"},

@@ -83,6 +83,15 @@ TEST(JetFunctions, PlusDecidesOnTheValuesOfColumns) {
   EXPECT_EQ(db.query("Select s+n, n+n, n+d, s+s, n+Null From t"), "20015|10|6.5|20012001|NULL");
 }
 
+TEST(JetFunctions, ComputedTextsSortAsColumns) {
+  RawDb db;
+  db.exec("CREATE TABLE t(k TEXT COLLATE QZTEXT)");
+  db.exec("INSERT INTO t VALUES('b '),('A'),('C'),('a')");
+  EXPECT_EQ(db.query("Select Rtrim(k) From t Where StrComp(k,'a',0)<>0 Order By Rtrim(k)"), "A;b;C");
+  EXPECT_EQ(db.query("Select Max(Rtrim(k)), Min(Left(k,1)) From t"), "C|A");
+  EXPECT_EQ(db.query("Select Count(*) From t Group By Rtrim(k) Order By 1"), "1;1;2");
+}
+
 TEST(JetFunctions, BadArgumentsAreErrors) {
   RawDb db;
   for (const char* e : {"Mid('abc',0)", "Mid('abc',1,-1)", "Left('abc',-1)", "Instr(0,'a','a',0)",
