@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/dao_query.h"
 #include "foundation/qz_data_access.h"
+#include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
@@ -69,6 +71,14 @@ void ShowError(const std::string& text) {
 }
 
 const std::string kCopyPrefix = "复件：";
+
+// Gives a record the array sizes of another of its kind (a record handed
+// in by a caller may be an empty one).
+void SizeLike(CQzData& record, const CQzData& like) {
+  record.m_lValue.resize(like.m_lValue.size());
+  record.m_dValue.resize(like.m_dValue.size());
+  record.m_strValue.resize(like.m_strValue.size());
+}
 
 }  // namespace
 
@@ -264,7 +274,7 @@ bool CQzData::IsReferencedExcept(Database* db, const std::vector<std::string>& e
     for (const std::string& name : except)
       if (EqualsNoCase(first, name)) skip = true;
     if (skip) continue;
-    if (qz_data_access::QueryInt(db, "Select Count(*) From " + q) > 0) return true;
+    if (DaoQueryInt(db, "Select Count(*) From " + q) > 0) return true;
   }
   return false;
 }
@@ -388,6 +398,18 @@ std::string CQzData::BuildSetClause(const CQzData& old, const CQzTableInfo& info
   return "Set " + Join(sets, ",");
 }
 
+void CQzData::SetRecordsetNames(QZ_Dbset& rs, const CQzTableInfo& info,
+                                const std::vector<std::string>& names) {
+  for (int i = 0; i < info.m_nLongs; ++i)
+    rs.m_strLongName[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];
+  for (int i = 0; i < info.m_nDoubles; ++i)
+    rs.m_strDoubleName[static_cast<std::size_t>(i)] =
+        names[static_cast<std::size_t>(info.m_nLongs + i)];
+  for (int i = 0; i < info.m_nTexts; ++i)
+    rs.m_strTextName[static_cast<std::size_t>(i)] =
+        names[static_cast<std::size_t>(info.m_nLongs + info.m_nDoubles + i)];
+}
+
 int CQzData::Select(Database* db, int mode, int order) {
   Description d = Describe();
   const std::string sql =
@@ -395,12 +417,15 @@ int CQzData::Select(Database* db, int mode, int order) {
       BuildWhere(d.info, d.separator, d.names, d.keyFlags, mode) + " " +
       (order ? BuildOrderBy(d.info.m_nCode, d.separator, d.names, mode) : std::string());
   try {
-    qz_data_access::Records rs(db, d.info.m_nLongs, d.info.m_nDoubles, d.info.m_nTexts);
-    rs.open(sql);
-    if (rs.isEof()) return 0;
-    rs.read(m_lValue, m_dValue, m_strValue);
-    rs.moveLast();
-    return rs.recordCount();
+    QZ_Dbset rs(d.info.m_nLongs, d.info.m_nDoubles, d.info.m_nTexts, db);
+    SetRecordsetNames(rs, d.info, d.names);
+    rs.Open(sql);
+    if (rs.IsEOF()) return 0;
+    m_lValue = rs.m_lValue;
+    m_dValue = rs.m_dValue;
+    m_strValue = rs.m_strValue;
+    rs.MoveLast();
+    return static_cast<int>(rs.GetRecordCount());
   } catch (const platform::db::Error&) {
     ShowError("错误1：\n" + sql);
     return 0;
@@ -414,20 +439,23 @@ int CQzData::SelectAll(Database* db, std::vector<CQzData>& records, int mode,
       "Select " + JoinFieldNames(d.names) + " From " + d.table + " " +
       (where.empty() ? BuildWhere(d.info, d.separator, d.names, d.keyFlags, mode) : where) + " " +
       (orderBy.empty() ? BuildOrderBy(d.info.m_nCode, d.separator, d.names, mode) : orderBy);
-  qz_data_access::Records rs(db, d.info.m_nLongs, d.info.m_nDoubles, d.info.m_nTexts);
+  QZ_Dbset rs(d.info.m_nLongs, d.info.m_nDoubles, d.info.m_nTexts, db);
+  SetRecordsetNames(rs, d.info, d.names);
   try {
-    rs.open(sql);
+    rs.Open(sql);
   } catch (const platform::db::Error&) {
     ShowError("错误2：\n" + sql);
     return 0;
   }
   int count = 0;
-  while (!rs.isEof()) {
-    rs.read(m_lValue, m_dValue, m_strValue);
+  while (!rs.IsEOF()) {
+    m_lValue = rs.m_lValue;
+    m_dValue = rs.m_dValue;
+    m_strValue = rs.m_strValue;
     records.push_back(*this);
     ++count;
     try {
-      rs.moveNext();
+      rs.MoveNext();
     } catch (const platform::db::Error&) {
       ShowError("移动记录指针出错！");
       break;
@@ -558,10 +586,11 @@ bool CQzData::Modify(Database* db, const CQzData& old, bool message) {
   if (d.info.m_nCode < 0) return false;
   if (!CheckFields(message)) return false;
   const auto code = static_cast<std::size_t>(d.info.m_nCode);
-  const std::string oldCode = old.m_strValue[code];
+  CQzData stored(old);
+  SizeLike(stored, *this);
+  const std::string oldCode = stored.m_strValue[code];
   const std::string newCode = m_strValue[code];
 
-  CQzData stored(old);
   if (SelectOther(db, stored, 0, 0) == 0) {
     if (message) ShowMessage("源对象“" + oldCode + "”已不存在，不能修改！");
     return false;
@@ -624,7 +653,7 @@ bool CQzData::ModifyInTransaction(Database* db, const CQzData& old, bool message
 int CQzData::GetMaxCodeLength(Database* db) {
   const Description d = Describe();
   if (d.info.m_nCode < 0) return 0;
-  return qz_data_access::QueryInt(
+  return DaoQueryInt(
       db, StrFormat("Select Max(Len(RTrim(%s))) From %s %s", d.codeName(), d.table,
                     BuildWhere(d.info, d.separator, d.names, d.keyFlags, 1)));
 }
@@ -697,12 +726,14 @@ bool CQzData::DeleteCode(Database* db, bool message) {
 bool CQzData::Paste(Database* targetDb, Database* sourceDb, const CQzData& source, bool message) {
   const Description d = Describe();
   std::vector<CQzData> records;
+  CQzData sourceRecord(source);
+  SizeLike(sourceRecord, *this);
   {
     KeepValues keep(*this);
-    CopyFrom(source);
+    CopyFrom(sourceRecord);
     SelectAll(sourceDb, records, 1, {}, d.info.m_nCode >= 0 ? "Order By " + d.codeName() : "");
   }
-  const std::string sourceCode = d.info.m_nCode >= 0 ? source.m_strValue[static_cast<std::size_t>(d.info.m_nCode)] : "";
+  const std::string sourceCode = sourceRecord.CodeOf(d);
   if (records.empty()) {
     ShowMessage("源对象“" + sourceCode + "”已不存在，不能粘贴！");
     return false;
@@ -711,7 +742,7 @@ bool CQzData::Paste(Database* targetDb, Database* sourceDb, const CQzData& sourc
   if (CountKey(targetDb, 0) == 0) {
     CopyFieldsWithFlag(records[0], d.keyFlags, 0);
   } else {
-    if (targetDb->name() != sourceDb->name() || !IsSameValues(source)) {
+    if (targetDb->name() != sourceDb->name() || !IsSameValues(sourceRecord)) {
       if (message) ShowMessage("目标对象“" + target + "”已存在，不能覆盖！");
       return false;
     }
@@ -750,7 +781,7 @@ std::string CQzData::GetNextCode(Database* db) {
   if (d.info.m_nCode < 0) return {};
   const std::string c = CodeOf(d);
   const int start = c.empty() ? 1 : CharLength(c) + CharLength(d.separator) + 1;
-  const int n = qz_data_access::QueryInt(
+  const int n = DaoQueryInt(
       db, StrFormat("Select iif(Count(*)>0,Max(val(Mid(Trim(%s),%d))),0) From %s ", d.codeName(),
                     start, d.table) +
               BuildWhere(d.info, d.separator, d.names, d.keyFlags, 2));
@@ -859,12 +890,6 @@ void Reread(CQzData& engine, Database* db, std::vector<CQzData>& selection,
     if (selectOther(engine, db, copy) > 0) kept.push_back(copy);
   }
   selection.swap(kept);
-}
-
-void SizeLike(CQzData& record, const CQzData& like) {
-  record.m_lValue.resize(like.m_lValue.size());
-  record.m_dValue.resize(like.m_dValue.size());
-  record.m_strValue.resize(like.m_strValue.size());
 }
 
 }  // namespace

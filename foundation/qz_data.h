@@ -32,6 +32,7 @@
 namespace platform::db {
 class Database;
 }
+class QZ_Dbset;
 
 // A text value written into SQL: between single quotes, every embedded
 // single quote doubled. SqlQuote("O'K") == "'O''K'".
@@ -130,6 +131,9 @@ class CQzData {
   std::string BuildSetClause(const CQzData& old, const CQzTableInfo& info,
                              const std::vector<std::string>& names,
                              const std::vector<int>& changeFlags) const;
+  // Names the recordset's long, double and text columns after the fields.
+  static void SetRecordsetNames(QZ_Dbset& rs, const CQzTableInfo& info,
+                                const std::vector<std::string>& names);
   // Reads the first matching record into this object (texts without
   // trailing blanks) and returns how many match; 0 leaves it unchanged.
   int Select(platform::db::Database* db, int mode, int order);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dao_query.h"
 #include "foundation/qz_data_access.h"
+#include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
@@ -156,19 +158,11 @@ class QzDataTest : public ::testing::Test {
 
 // The codes PX rows carry, in row order.
 std::string PxCodes(Database& db) {
+  QZ_Dbset rs(0, 0, 1, &db);
+  rs.m_strTextName[0] = "KNO";
+  rs.Open("Select KNO From PX Order By RN");
   std::string out;
-  for (int rn = 1;; ++rn) {
-    const int n = qz_data_access::QueryInt(
-        &db, "Select Count(*) From PX Where RN=" + std::to_string(rn));
-    if (n == 0) break;
-    qz_data_access::Records rs(&db, 0, 0, 1);
-    rs.open("Select KNO From PX Where RN=" + std::to_string(rn));
-    std::vector<long> l;
-    std::vector<double> d;
-    std::vector<std::string> t;
-    rs.read(l, d, t);
-    out += t[0] + " ";
-  }
+  for (; !rs.IsEOF(); rs.MoveNext()) out += rs.m_strValue[0] + " ";
   return out;
 }
 
@@ -445,7 +439,7 @@ TEST_F(QzDataTest, FirstChildTakesOverParentReferences) {
 
 TEST_F(QzDataTest, RefusedRowsAndStorageErrors) {
   qz_data_access::ExecuteRefusable(&db, "Insert Into PX(T,RN,KNO) Values ('123456789',1,'1')");
-  EXPECT_EQ(qz_data_access::QueryInt(&db, "Select Count(*) From PX"), 0);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PX"), 0);
   EXPECT_THROW(qz_data_access::ExecuteRefusable(&db, "Insert Into NOSUCH(A) Values (1)"),
                platform::db::Error);
 }
@@ -532,6 +526,8 @@ TEST_F(ModifyTest, TooLongDuplicateMissingAndNameOnly) {
   TestSubt to("4", "x");
   EXPECT_FALSE(to.Modify(&db, gone, true));
   EXPECT_EQ(LastMessage(), "源对象“3”已不存在，不能修改！");
+  EXPECT_FALSE(to.Modify(&db, CQzData(), true));  // an empty record is no stored one
+  EXPECT_EQ(LastMessage(), "源对象“”已不存在，不能修改！");
 
   TestSubt renamed(old);
   renamed.name() = "库存现金";
