@@ -46,6 +46,8 @@ TEST_P(StoreTest, RoundTripsChineseKeysNamesAndValues) {
   ASSERT_TRUE(store->setValue("Software\\RoDadi\\3\\", "BakPath", "C:\\Ravonel数据\\备份"));
   ASSERT_TRUE(store->setValue(key, "", "默认值"));
   ASSERT_TRUE(store->setValue(key, "a/b\\c%d@e", "odd name"));
+  const std::string oddValues[] = {"@Variant(x)", "  blanks  ", "line\nbreak\ttab", "a,b", "#;[x]=y", "\\\"\\"};
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(store->setValue(key, "odd" + std::to_string(i), oddValues[i]));
 
   SettingsStore& s = reopened();
   EXPECT_EQ(s.value(key, "1"), "现金日记账");
@@ -53,6 +55,7 @@ TEST_P(StoreTest, RoundTripsChineseKeysNamesAndValues) {
   EXPECT_EQ(s.value("Software\\RoDadi\\3", "BakPath"), "C:\\Ravonel数据\\备份");
   EXPECT_EQ(s.value(key, ""), "默认值");
   EXPECT_EQ(s.value(key, "a/b\\c%d@e"), "odd name");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.value(key, "odd" + std::to_string(i)), oddValues[i]) << i;
   EXPECT_TRUE(s.keyExists("Software\\VeZaruv"));
   EXPECT_TRUE(s.keyExists(key));
 }
