@@ -69,7 +69,8 @@ int CQzRegKey::SetString(HKEY root, const std::string& subkey, const std::string
   if (!validRoot(root)) return 0;
   platform::SettingsStore& store = storeOf(root);
   if (root != HKEY_CURRENT_USER || store.readOnly()) return 0;
-  return store.setValue(storePath(root, subkey), name, text) ? 1 : 0;
+  // A string value ends at its first zero, as it is read back.
+  return store.setValue(storePath(root, subkey), name, text.substr(0, text.find('\0'))) ? 1 : 0;
 }
 
 bool CQzRegKey::DeleteValue(HKEY root, const std::string& subkey, const std::string& name) {

@@ -45,6 +45,9 @@ TEST(QzRegKey, QueryValueNeedsAnOpenKeyAndKeepsOutOnFailure) {
   EXPECT_EQ(out, "keep");
   EXPECT_EQ(key.QueryValue(out, "bakmode"), CQzRegKey::kSuccess);
   EXPECT_EQ(out, "1");
+  ASSERT_EQ(key.SetString(HKEY_CURRENT_USER, "Software\\RoDadi\\3", "BakPath", std::string("/b\0junk", 7)), 1);
+  EXPECT_TRUE(key.GetString(HKEY_CURRENT_USER, "Software\\RoDadi\\3", "BakPath", out));
+  EXPECT_EQ(out, "/b");
 }
 
 TEST(QzRegKey, EnumeratesValuesUnderTheOpenKey) {
