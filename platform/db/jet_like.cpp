@@ -102,29 +102,28 @@ bool LikePattern::matchOne(const Element& e, char32_t c) const {
 }
 
 bool LikePattern::matches(std::string_view value) const {
+  using platform::text::charLength;
+  using platform::text::decodeAt;
   if (!valid_) return false;
   std::size_t n = value.size();
   while (n > 0 && value[n - 1] == ' ') --n;
   value = value.substr(0, n);
-  // Decode once into code points.
-  std::u32string v;
-  v.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); i += platform::text::charLength(value, i))
-    v.push_back(platform::text::decodeAt(value, i));
-  // Greedy matching with backtracking to the last star: linear in practice.
+  // Greedy matching that backtracks to the last star: linear in practice.
+  // Positions in the value are byte offsets of whole characters.
   std::size_t pi = 0, vi = 0;
   std::size_t starP = std::string::npos, starV = 0;
   const std::size_t pe = elements_.size();
-  while (vi < v.size()) {
+  while (vi < n) {
     if (pi < pe && elements_[pi].kind == Kind::Star) {
       starP = pi++;
       starV = vi;
-    } else if (pi < pe && matchOne(elements_[pi], v[vi])) {
+    } else if (pi < pe && matchOne(elements_[pi], decodeAt(value, vi))) {
       ++pi;
-      ++vi;
+      vi += charLength(value, vi);
     } else if (starP != std::string::npos) {
       pi = starP + 1;
-      vi = ++starV;
+      starV += charLength(value, starV);
+      vi = starV;
     } else {
       return false;
     }
