@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/db/ddl.h"
 #include "platform/db/dialect.h"
 #include "platform/text/numbers.h"
 
@@ -28,6 +29,13 @@ bool onlyBlanks(const char* p) {
   return true;
 }
 
+constexpr const char* kNotAQueryMessage = "只能打开查询：此 SQL 语句会修改数据。";
+
+bool isPragma(std::string_view sql) {
+  const std::size_t b = sql.find_first_not_of(" \t\r\n");
+  return b != std::string_view::npos && equalsNoCase(sql.substr(b, 6), "pragma");
+}
+
 }  // namespace
 
 Recordset::Recordset(Database& db) : db_(db) {}
@@ -49,7 +57,13 @@ void Recordset::open(std::string_view sql) {
   sql_ = std::string(sql);
   sqlite3* h = db_.handle();
   if (!h) throw Error(errc::kNotOpen, "数据库没有打开。", sql_);
-  const std::string translated = translateSql(sql);
+  if (isDdl(sql)) throw Error(errc::kNotAQuery, kNotAQueryMessage, sql_);
+  std::string translated;
+  try {
+    translated = translateSql(sql);
+  } catch (const Error& e) {
+    throw e.sql().empty() ? Error(e.code(), e.message(), sql_) : e;
+  }
   const char* tail = nullptr;
   sqlite3_stmt* st = nullptr;
   const int rc = sqlite3_prepare_v2(h, translated.c_str(), static_cast<int>(translated.size()), &st,
@@ -63,9 +77,9 @@ void Recordset::open(std::string_view sql) {
   // Only statements that read and give columns: SQLite would run a DELETE,
   // an ATTACH or a PRAGMA given as a query.
   if (!sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0 ||
-      equalsNoCase(std::string_view(translated).substr(0, 6), "pragma")) {
+      isPragma(translated)) {
     sqlite3_finalize(st);
-    throw Error(errc::kNotAQuery, "只能打开查询：此 SQL 语句会修改数据。", sql_);
+    throw Error(errc::kNotAQuery, kNotAQueryMessage, sql_);
   }
   stmt_ = st;
   const int n = sqlite3_column_count(st);

@@ -131,6 +131,8 @@ TEST_F(RecordsetTest, RefusesStatementsThatChangeData) {
       "Create Table T2(A LONG)",
       "ATTACH DATABASE 'x.db' AS x",
       "PRAGMA writable_schema=1",
+      " \tPRAGMA table_info(SysCsTab)",
+      "ALTER TABLE SysCsTab ALTER COLUMN CsVal CHAR(10)",
       "Delete From SysCsTab Where Cs In (Select Cs From SysCsTab)",
   };
   for (const char* sql : statements) {
