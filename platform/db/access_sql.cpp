@@ -361,12 +361,15 @@ class Translator {
   void selectList(std::string& out, std::string& limit) {
     next();
     emit(out, "SELECT");
+    bool distinct = false;
     for (;;) {
       const Token& t = peek();
       if (isKw(t, "DISTINCT") || isKw(t, "ALL")) {
+        distinct = distinct || isKw(t, "DISTINCT");
         emit(out, upper(t.text));
         next();
       } else if (isKw(t, "DISTINCTROW")) {
+        distinct = true;
         emit(out, "DISTINCT");
         next();
       } else {
@@ -393,6 +396,11 @@ class Translator {
         emit(out, s + ".*");
       } else {
         Val v = expr();
+        // Distinct computed texts are told apart as the columns compare.
+        if (distinct && !v.column && v.kind != kNum) {
+          v.sql = wrap(v, kCollate + 1) + " COLLATE QZTEXT";
+          v.prec = kCollate;
+        }
         if (isKw(peek(), "AS")) {
           next();
           const Token& a = next();

@@ -106,6 +106,14 @@ TEST_F(CorpusTest, EveryStatementTranslatesPreparesAndRuns) {
   db.rollback();
 }
 
+// Statements cut anywhere (half-typed user SQL) are translated or handed on
+// unchanged, never crash the translator.
+TEST(CorpusCut, TruncatedStatementsAreHandledQuietly) {
+  for (const auto& sql : readLines("sql_corpus.txt"))
+    for (std::size_t n = 0; n < sql.size(); ++n)
+      EXPECT_NO_THROW(platform::db::translateAccessSql(std::string_view(sql).substr(0, n))) << sql;
+}
+
 TEST_F(CorpusTest, RecodeUpdateReplacesThePrefixOfTheSubtree) {
   for (const char* kno : {"1001", "1001-01", "1001-01-02", "10010", "1002"})
     db.execute(std::string("Insert Into XM(KNO,CLAS) Values('") + kno + "',1)");

@@ -22,7 +22,9 @@ TEST(Dialect, TranslatesTheStatementForms) {
        "WHERE Cs = 3 AND CsN = 4"},
       {"Select Count(*) As n, t.KNO, [NA] From XM t",
        "SELECT count(*) AS n, t.KNO, [NA] FROM XM t"},
-      {"SELECT DISTINCT RTRIM(KNO) FROM PX", "SELECT DISTINCT rtrim(KNO) AS Expr1000 FROM PX"},
+      {"SELECT DISTINCT RTRIM(KNO),KNO,Len(KNO) FROM PX",
+       "SELECT DISTINCT rtrim(KNO) COLLATE QZTEXT AS Expr1000, KNO, jet_len(KNO) AS Expr1002 FROM "
+       "PX"},
       // + joins texts, adds numbers, and decides at run time otherwise.
       {"Update XM Set KNO='2001'+Mid(KNO,5) Where KNO='1001'",
        "UPDATE XM SET KNO = '2001' || jet_mid(KNO,5) WHERE KNO = '1001'"},

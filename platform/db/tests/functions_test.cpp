@@ -90,6 +90,7 @@ TEST(JetFunctions, ComputedTextsSortAsColumns) {
   EXPECT_EQ(db.query("Select Rtrim(k) From t Where StrComp(k,'a',0)<>0 Order By Rtrim(k)"), "A;b;C");
   EXPECT_EQ(db.query("Select Max(Rtrim(k)), Min(Left(k,1)) From t"), "C|A");
   EXPECT_EQ(db.query("Select Count(*) From t Group By Rtrim(k) Order By 1"), "1;1;2");
+  EXPECT_EQ(db.query("Select Count(*) From (Select Distinct Rtrim(k) From t)"), "3");
 }
 
 TEST(JetFunctions, BadArgumentsAreErrors) {
