@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/collation.h"
+#include "platform/db/dialect.h"
 #include "platform/db/tests/temp_dir.h"
 
 namespace db = platform::db;
@@ -95,6 +96,8 @@ TEST_F(DatabaseTest, BlankAndCaseRules) {
   // A blank mark is found by either spelling.
   EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE CER=''"), 2);
   EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE CER='    '"), 2);
+  // StrComp agrees with the column comparison on a blank mark.
+  EXPECT_EQ(queryInt(d, db::translateSql("SELECT Count(*) FROM PX WHERE StrComp(CER,'    ',0)=0")), 2);
   // Case and trailing blanks do not count; leading blanks do.
   EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE KNO='ABC'"), 1);
   EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX WHERE KNO>='Abc ' AND KNO<='aBC'"), 1);
