@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,62 @@ void BM_PrefixRangePlainSqlite(benchmark::State& state) {
         plain(h, "SELECT count(*) FROM PX WHERE KNO >= '1234-' AND KNO < '1234.'"));
 }
 BENCHMARK(BM_PrefixRangePlainSqlite)->Unit(benchmark::kMicrosecond);
+
+// A pattern with a leading star reads every record through jet_like.
+void BM_ScanLikeLayer(benchmark::State& state) {
+  auto& db = fixture().db;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(layer(db, "Select Count(*) From PX Where KNO Like '*-3#'"));
+}
+BENCHMARK(BM_ScanLikeLayer)->Unit(benchmark::kMillisecond);
+
+void BM_ScanGlobPlainSqlite(benchmark::State& state) {
+  sqlite3* h = fixture().db.handle();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(plain(h, "SELECT count(*) FROM PX WHERE KNO GLOB '*-3[0-9]'"));
+}
+BENCHMARK(BM_ScanGlobPlainSqlite)->Unit(benchmark::kMillisecond);
+
+// The layer and plain SQLite in turns within one loop, so that the load of
+// the machine weighs on both alike: reports both mean times and their ratio.
+void pairedRun(benchmark::State& state, const char* layerSql, const char* plainSql) {
+  auto& db = fixture().db;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration layerTime{}, plainTime{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(layer(db, layerSql));
+    auto t1 = Clock::now();
+    benchmark::DoNotOptimize(plain(db.handle(), plainSql));
+    auto t2 = Clock::now();
+    layerTime += t1 - t0;
+    plainTime += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double l = std::chrono::duration<double, std::micro>(layerTime).count() / n;
+  const double p = std::chrono::duration<double, std::micro>(plainTime).count() / n;
+  state.counters["layer_us"] = l;
+  state.counters["plain_us"] = p;
+  state.counters["ratio"] = l / p;
+}
+
+void BM_PairedSum(benchmark::State& state) {
+  pairedRun(state, "Select iif(Count(*)>0,Sum(MY),0) From PX",
+            "SELECT iif(count(*)>0,sum(MY),0) FROM PX");
+}
+BENCHMARK(BM_PairedSum)->Unit(benchmark::kMillisecond);
+
+void BM_PairedPrefixLike(benchmark::State& state) {
+  pairedRun(state, "Select Count(*) From PX Where KNO Like '1234-*'",
+            "SELECT count(*) FROM PX WHERE KNO >= '1234-' AND KNO < '1234.'");
+}
+BENCHMARK(BM_PairedPrefixLike)->Unit(benchmark::kMicrosecond);
+
+void BM_PairedNumericPrefixLike(benchmark::State& state) {
+  pairedRun(state, "Select Count(*) From PX Where KNO Like '1234*'",
+            "SELECT count(*) FROM PX WHERE KNO >= '1234' AND KNO < '1235'");
+}
+BENCHMARK(BM_PairedNumericPrefixLike)->Unit(benchmark::kMicrosecond);
 
 // A typical statement of about 200 characters.
 constexpr const char* kStatement =
