@@ -307,6 +307,37 @@ TEST_F(FormStore, TooWideTextsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(count("Select Count(*) From QzFormFormula Where nFlag=120 And nForm=6"), 3);
 }
 
+// Rewriting a stored template: delete and store again in one transaction.
+TEST_F(FormStore, RewriteInOneTransaction) {
+  sample(1).StoreWhole();
+  CQzFormTemplate edited = sample(1);
+  edited.sFna = "改过的";
+  edited.arFormula.resize(1);
+  const auto& n = edited.arHeadNote;
+  edited.arHeadNote = {n[2], n[1], n[3], n[0]};  // the order they load in
+  {
+    platform::db::Transaction tx(db_);
+    CQzFormTemplate::DeleteStored(120, 1, &db_);
+    edited.StoreWhole();
+    tx.commit();
+  }
+  int found = 0;
+  EXPECT_EQ(loadWhole(&db_, 120, 1, &found), edited);
+
+  // A refused store inside the rewrite leaves the old template stored.
+  CQzFormTemplate bad = edited;
+  bad.arTopWord[0].sWords = std::string(101, 'w');
+  EXPECT_THROW(
+      {
+        platform::db::Transaction tx(db_);
+        CQzFormTemplate::DeleteStored(120, 1, &db_);
+        bad.StoreWhole();
+        tx.commit();
+      },
+      platform::db::Error);
+  EXPECT_EQ(loadWhole(&db_, 120, 1, &found), edited);
+}
+
 TEST_F(FormStore, ClosedDatabaseIsAnError) {
   CQzFormTemplate t;
   t.Bind(nullptr, 120, 1);
