@@ -685,6 +685,20 @@ TEST_F(QzDataTest, PasteToAnotherPlaceAndFile) {
   EXPECT_EQ(LastMessage(), "源对象“9”已不存在，不能粘贴！");
 }
 
+TEST_F(QzDataTest, PasteGoesOnPastARefusedRecord) {
+  Put("1001", "现金");
+  Put("1001-1", "a");
+  Put("1001-2", "b");
+  Put("2001-1", "taken");
+  TestSubt source("1001", "");
+  TestSubt target("2001", "");
+  ASSERT_TRUE(target.Paste(&db, &db, source, true));
+  EXPECT_EQ(LastMessage(), "产生重码，不能插入！");
+  EXPECT_EQ(Table(), "1001:现金:1 1001-1:a:2 1001-2:b:2 2001:现金:1 2001-1:taken:2 2001-2:b:2 ");
+  EXPECT_EQ(target.code(), "2001");
+  EXPECT_EQ(target.name(), "现金");
+}
+
 TEST_F(QzDataTest, ChildrenDescendantsAndNamePath) {
   Put("1001", "现金");
   Put("1001-2", "b");
