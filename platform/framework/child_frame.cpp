@@ -1,0 +1,228 @@
+#include "platform/framework/child_frame.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QToolBar>
+
+#include "platform/framework/application.h"
+#include "platform/framework/doc_template.h"
+#include "platform/framework/document.h"
+#include "platform/framework/main_frame.h"
+#include "platform/framework/scroll_view.h"
+
+namespace platform {
+
+// The MDI sub-window around a child frame: closing it asks the frame.
+class FrameSubWindow : public QMdiSubWindow {
+ public:
+  explicit FrameSubWindow(ChildFrame* frame) : frame_(frame) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // The frame decides and, when it may close, destroys itself later.
+    event->ignore();
+    if (frame_ && !frame_->destroying_) frame_->queryClose();
+  }
+
+ private:
+  QPointer<ChildFrame> frame_;
+};
+
+namespace {
+
+QToolBar* buildToolBar(QWidget* owner, int toolBarId) {
+  const ToolBarResource* res = resources().toolBar(toolBarId);
+  if (!res) return nullptr;
+  auto* bar = new QToolBar(owner);
+  bar->setObjectName(QString("toolbar%1").arg(toolBarId));
+  QPixmap strip;
+  if (!res->imageFile.empty()) strip.load(QString::fromStdString(res->imageFile));
+  for (const ToolButton& b : res->buttons) {
+    if (b.id == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* a = bar->addAction(QString::fromStdString(b.tip));
+    a->setData(b.id);
+    a->setToolTip(QString::fromStdString(b.tip));
+    a->setCheckable(b.checkable);
+    if (b.image >= 0 && !strip.isNull()) {
+      const int side = strip.height();
+      a->setIcon(QIcon(strip.copy(b.image * side, 0, side, side)));
+    }
+    const int id = b.id;
+    QObject::connect(a, &QAction::triggered, owner, [id] {
+      if (Application* app = Application::instance()) app->dispatchCommand(id);
+    });
+  }
+  return bar;
+}
+
+}  // namespace
+
+ChildFrame::ChildFrame() {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  mapCommand(cmd::FileClose, [this] { queryClose(); });
+}
+
+ChildFrame::~ChildFrame() {
+  destroying_ = true;
+  // Views deleted with the frame leave their document in their destructor.
+}
+
+bool ChildFrame::create(MainFrame* mainFrame, int resourceId, CreateContext& context) {
+  mainFrame_ = mainFrame;
+  resourceId_ = resourceId;
+  if (accelId_ == 0) accelId_ = resourceId;
+  template_ = context.docTemplate;
+  if (mainFrame_) {
+    subWindow_ = new FrameSubWindow(this);
+    subWindow_->setWidget(this);
+    subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+    mainFrame_->addChildFrame(this);
+    subWindow_->hide();
+  }
+  if (!onCreate(context) || !onCreateClient(context)) {
+    destroyFrame();
+    return false;
+  }
+  return true;
+}
+
+bool ChildFrame::onCreate(CreateContext&) { return true; }
+
+bool ChildFrame::onCreateClient(CreateContext& context) {
+  ScrollView* view = createView(context, this);
+  if (!view) return false;
+  setCentralWidget(view);
+  return true;
+}
+
+ScrollView* ChildFrame::createView(CreateContext& context, QWidget* parent) {
+  DocTemplate* t = context.docTemplate ? context.docTemplate : template_;
+  if (!t || !t->viewFactory()) return nullptr;
+  ScrollView* view = t->viewFactory()();
+  if (!view) return nullptr;
+  view->setParent(parent);
+  if (context.document) context.document->addView(view);
+  if (!activeView_) activeView_ = view;
+  return view;
+}
+
+std::vector<ScrollView*> ChildFrame::views() const {
+  std::vector<ScrollView*> out;
+  for (ScrollView* v : findChildren<ScrollView*>()) out.push_back(v);
+  return out;
+}
+
+ScrollView* ChildFrame::activeView() const {
+  if (activeView_) return activeView_;
+  const auto list = findChildren<ScrollView*>();
+  return list.isEmpty() ? nullptr : list.front();
+}
+
+void ChildFrame::setActiveView(ScrollView* view) {
+  if (view == activeView_) return;
+  ScrollView* old = activeView_;
+  activeView_ = view;
+  if (old) old->onActivateView(false);
+  if (view) view->onActivateView(true);
+}
+
+Document* ChildFrame::activeDocument() const {
+  ScrollView* v = activeView();
+  return v ? v->document() : nullptr;
+}
+
+void ChildFrame::activateFrame(bool show) {
+  if (!show) return;
+  if (subWindow_) {
+    subWindow_->show();
+    if (mainFrame_) mainFrame_->mdiArea()->setActiveSubWindow(subWindow_);
+  } else {
+    this->show();
+  }
+  QMainWindow::show();
+  if (ScrollView* v = activeView()) v->setFocus();
+}
+
+void ChildFrame::onUpdateFrameTitle() {
+  Document* doc = activeDocument();
+  const QString title = doc ? QString::fromStdString(doc->title()) : QString();
+  setWindowTitle(title);
+  if (subWindow_) subWindow_->setWindowTitle(title);
+  if (mainFrame_ && mainFrame_->activeChildFrame() == this) mainFrame_->onUpdateFrameTitle();
+}
+
+void ChildFrame::destroyFrame() {
+  if (destroying_) return;
+  destroying_ = true;
+  for (ScrollView* v : views())
+    if (Document* d = v->document()) d->removeView(v);
+  if (subWindow_) {
+    subWindow_->hide();
+    if (mainFrame_) mainFrame_->mdiArea()->removeSubWindow(subWindow_);
+    subWindow_->deleteLater();
+  } else {
+    hide();
+    deleteLater();
+  }
+  if (mainFrame_) QMetaObject::invokeMethod(mainFrame_, [m = QPointer<MainFrame>(mainFrame_)] {
+      if (m) m->rebuildMenuBar();
+    }, Qt::QueuedConnection);
+}
+
+bool ChildFrame::queryClose() {
+  if (destroying_) return true;
+  Document* doc = activeDocument();
+  if (doc) {
+    Document::Use use(doc);
+    if (!doc->canCloseFrame(this)) return false;
+    // The document's last frame closes the document with it.
+    bool onlyFrame = true;
+    for (ScrollView* v : doc->views())
+      if (v->parentFrame() && v->parentFrame() != this) onlyFrame = false;
+    if (onlyFrame && doc->autoDelete()) {
+      doc->onCloseDocument();
+      return true;
+    }
+  }
+  destroyFrame();
+  return true;
+}
+
+void ChildFrame::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (!subWindow_) queryClose();
+}
+
+bool ChildFrame::event(QEvent* event) { return QMainWindow::event(event); }
+
+QToolBar* ChildFrame::addResourceToolBar(int toolBarId, Qt::ToolBarArea area) {
+  QToolBar* bar = buildToolBar(this, toolBarId);
+  if (bar) addToolBar(area, bar);
+  return bar;
+}
+
+void ChildFrame::bindBarToggle(int commandId, QWidget* bar) {
+  QPointer<QWidget> b(bar);
+  mapCommand(commandId, [b] {
+    if (b) b->setVisible(b->isHidden());
+  });
+  mapUpdate(commandId, [b](CommandUi& ui) {
+    ui.enable(b != nullptr);
+    ui.check(b && !b->isHidden());
+  });
+}
+
+const AcceleratorTable* ChildFrame::accelerators() const { return resources().accelerators(accelId_); }
+
+void ChildFrame::updateCommandUi() {
+  for (QToolBar* bar : findChildren<QToolBar*>()) updateActions(bar->actions());
+}
+
+}  // namespace platform

@@ -1,0 +1,284 @@
+#include "platform/framework/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "platform/framework/application.h"
+#include "platform/framework/child_frame.h"
+#include "platform/framework/doc_template.h"
+#include "platform/framework/document.h"
+#include "platform/framework/scroll_view.h"
+
+namespace platform {
+
+void updateActions(const QList<QAction*>& actions) {
+  Application* app = Application::instance();
+  if (!app) return;
+  for (QAction* a : actions) {
+    const int id = a->data().toInt();
+    if (id <= 0 || a->menu()) continue;
+    const CommandUi ui = app->queryCommand(id);
+    a->setEnabled(ui.enabled);
+    if (ui.checkable) {
+      a->setCheckable(true);
+      a->setChecked(ui.checked);
+    } else if (a->isCheckable()) {
+      a->setChecked(false);
+    }
+    if (ui.hasText) a->setText(QString::fromStdString(ui.text));
+  }
+}
+
+namespace {
+
+bool matches(const Accelerator& acc, int key, Qt::KeyboardModifiers mods) {
+  const QKeySequence seq(QString::fromStdString(acc.keys));
+  if (seq.isEmpty()) return false;
+  const QKeyCombination combo = seq[0];
+  const Qt::KeyboardModifiers wanted =
+      combo.keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const Qt::KeyboardModifiers have = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  int k = key;
+  if (k == Qt::Key_Backtab) k = Qt::Key_Tab;
+  if (k == Qt::Key_Enter) k = Qt::Key_Return;
+  int want = combo.key();
+  if (want == Qt::Key_Enter) want = Qt::Key_Return;
+  return want == k && wanted == have;
+}
+
+int findAccelerator(const AcceleratorTable* table, int key, Qt::KeyboardModifiers mods) {
+  if (!table) return 0;
+  for (const Accelerator& acc : *table)
+    if (matches(acc, key, mods)) return acc.id;
+  return 0;
+}
+
+void dispatch(int id) {
+  if (Application* app = Application::instance()) app->dispatchCommand(id);
+}
+
+}  // namespace
+
+MainFrame::MainFrame(int resourceId) : resourceId_(resourceId), mdi_(new QMdiArea(this)) {
+  setCentralWidget(mdi_);
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(mdi_, &QMdiArea::subWindowActivated, this,
+          [this](QMdiSubWindow* w) { subWindowActivated(w); });
+  if (const Menu* m = resources().menu(resourceId)) ownMenu_ = *m;
+  rebuildMenuBar();
+  if (QToolBar* bar = addResourceToolBar(resourceId)) bindBarToggle(cmd::ViewToolBar, bar);
+  bindBarToggle(cmd::ViewStatusBar, statusBar());
+
+  mapCommand(cmd::WindowCascade, [this] { mdi_->cascadeSubWindows(); });
+  mapCommand(cmd::WindowTileHorz, [this] { mdi_->tileSubWindows(); });
+  mapCommand(cmd::WindowTileVert, [this] { mdi_->tileSubWindows(); });
+  mapCommand(cmd::WindowArrange, [this] { mdi_->tileSubWindows(); });
+  mapUpdateRange(cmd::WindowArrange, cmd::WindowTileVert,
+                 [this](CommandUi& ui) { ui.enable(activeChildFrame() != nullptr); });
+  mapCommand(cmd::WindowNew, [this] {
+    ChildFrame* active = activeChildFrame();
+    Document* doc = active ? active->activeDocument() : nullptr;
+    DocTemplate* t = doc ? doc->docTemplate() : nullptr;
+    if (!t) return;
+    if (ChildFrame* frame = t->createNewFrame(doc, active)) t->initialUpdateFrame(frame, doc, true);
+  });
+  mapUpdate(cmd::WindowNew, [this](CommandUi& ui) {
+    ChildFrame* active = activeChildFrame();
+    ui.enable(active && active->activeDocument() && active->activeDocument()->docTemplate());
+  });
+
+  qApp->installEventFilter(this);
+  // Tool bar states follow the route while the program is idle.
+  idleTimer_ = new QTimer(this);
+  idleTimer_->setInterval(250);
+  connect(idleTimer_, &QTimer::timeout, this, [this] {
+    if (isVisible()) updateCommandUi();
+  });
+  idleTimer_->start();
+  if (Application* app = Application::instance())
+    if (!app->mainFrame()) app->setMainFrame(this);
+}
+
+MainFrame::~MainFrame() {
+  qApp->removeEventFilter(this);
+  if (Application* app = Application::instance())
+    if (app->mainFrame() == this) app->setMainFrame(nullptr);
+}
+
+ChildFrame* MainFrame::activeChildFrame() const {
+  QMdiSubWindow* w = mdi_->currentSubWindow();
+  if (!w) w = mdi_->activeSubWindow();
+  if (w && !w->isHidden()) {
+    if (auto* f = qobject_cast<ChildFrame*>(w->widget())) return f;
+  }
+  if (lastActive_ && lastActive_->subWindow() && !lastActive_->subWindow()->isHidden() &&
+      mdi_->subWindowList().contains(lastActive_->subWindow()))
+    return lastActive_;
+  return nullptr;
+}
+
+std::vector<ChildFrame*> MainFrame::childFrames() const {
+  std::vector<ChildFrame*> out;
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (auto* f = qobject_cast<ChildFrame*>(w->widget())) out.push_back(f);
+  return out;
+}
+
+QMdiSubWindow* MainFrame::addChildFrame(ChildFrame* frame) {
+  QMdiSubWindow* w = frame->subWindow();
+  if (!w) return nullptr;
+  mdi_->addSubWindow(w);
+  return w;
+}
+
+void MainFrame::subWindowActivated(QMdiSubWindow* w) {
+  if (!w) return;  // the main window lost the focus; the current child stays
+  auto* frame = qobject_cast<ChildFrame*>(w->widget());
+  if (frame == lastActive_) return;
+  lastActive_ = frame;
+  rebuildMenuBar();
+  onUpdateFrameTitle();
+  updateCommandUi();
+}
+
+const Menu& MainFrame::currentMenu() const { return shownMenu_ ? *shownMenu_ : ownMenu_; }
+
+void MainFrame::rebuildMenuBar() {
+  const Menu* menu = &ownMenu_;
+  if (ChildFrame* f = activeChildFrame())
+    if (Document* d = f->activeDocument())
+      if (DocTemplate* t = d->docTemplate())
+        if (!t->sharedMenu().empty()) menu = &t->sharedMenu();
+  shownMenu_ = menu;
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  for (const MenuItem& item : *menu) {
+    if (item.separator) continue;
+    if (item.popup) {
+      QMenu* m = bar->addMenu(QString::fromStdString(item.text));
+      fillMenu(m, item.items);
+    } else {
+      QAction* a = bar->addAction(QString::fromStdString(item.text));
+      a->setData(item.id);
+      const int id = item.id;
+      connect(a, &QAction::triggered, this, [id] { dispatch(id); });
+    }
+  }
+}
+
+void MainFrame::fillMenu(QMenu* menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    if (item.separator) {
+      menu->addSeparator();
+    } else if (item.popup) {
+      fillMenu(menu->addMenu(QString::fromStdString(item.text)), item.items);
+    } else {
+      QAction* a = menu->addAction(QString::fromStdString(item.text));
+      a->setData(item.id);
+      const int id = item.id;
+      connect(a, &QAction::triggered, this, [id] { dispatch(id); });
+    }
+  }
+  connect(menu, &QMenu::aboutToShow, menu, [menu] { updateActions(menu->actions()); });
+}
+
+QToolBar* MainFrame::addResourceToolBar(int toolBarId, Qt::ToolBarArea area) {
+  const ToolBarResource* res = resources().toolBar(toolBarId);
+  if (!res) return nullptr;
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(QString("toolbar%1").arg(toolBarId));
+  for (const ToolButton& b : res->buttons) {
+    if (b.id == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* a = bar->addAction(QString::fromStdString(b.tip));
+    a->setData(b.id);
+    a->setCheckable(b.checkable);
+    const int id = b.id;
+    connect(a, &QAction::triggered, this, [id] { dispatch(id); });
+  }
+  addToolBar(area, bar);
+  return bar;
+}
+
+void MainFrame::bindBarToggle(int commandId, QWidget* bar) {
+  QPointer<QWidget> b(bar);
+  unmapCommand(commandId);
+  mapCommand(commandId, [b] {
+    if (b) b->setVisible(b->isHidden());
+  });
+  mapUpdate(commandId, [b](CommandUi& ui) {
+    ui.enable(b != nullptr);
+    ui.check(b && !b->isHidden());
+  });
+}
+
+QDockWidget* MainFrame::addDockPane(const std::string& title, QWidget* pane,
+                                    Qt::DockWidgetArea area) {
+  auto* dock = new QDockWidget(QString::fromStdString(title), this);
+  dock->setObjectName(QString::fromStdString(title));
+  dock->setWidget(pane);
+  addDockWidget(area, dock);
+  return dock;
+}
+
+void MainFrame::setStatusText(const std::string& text) {
+  statusBar()->showMessage(QString::fromStdString(text));
+}
+
+bool MainFrame::translateAccelerator(int key, Qt::KeyboardModifiers modifiers) {
+  int id = 0;
+  if (ChildFrame* f = activeChildFrame()) id = findAccelerator(f->accelerators(), key, modifiers);
+  if (!id) id = findAccelerator(resources().accelerators(resourceId_), key, modifiers);
+  if (!id) return false;
+  dispatch(id);
+  return true;
+}
+
+void MainFrame::updateCommandUi() {
+  for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+    updateActions(bar->actions());
+  if (ChildFrame* f = activeChildFrame()) f->updateCommandUi();
+}
+
+void MainFrame::onUpdateFrameTitle() {
+  std::string title = Application::instance() ? Application::instance()->title() : std::string();
+  if (ChildFrame* f = activeChildFrame())
+    if (Document* d = f->activeDocument()) title += title.empty() ? d->title() : " - " + d->title();
+  setWindowTitle(QString::fromStdString(title));
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  Application* app = Application::instance();
+  if (app && !app->saveAllModified()) {
+    event->ignore();
+    return;
+  }
+  if (app) app->closeAllDocuments();
+  event->accept();
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() == this) {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      if (translateAccelerator(ke->key(), ke->modifiers())) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// The main window: a QMainWindow around a QMdiArea of child frames, with a
+// menu bar built from menu data (the active document kind's shared menu, or
+// the frame's own), tool bars, a status bar and dock panes. It translates the
+// accelerators of the active child frame first, then its own.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "platform/framework/command.h"
+#include "platform/framework/resources.h"
+
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QTimer;
+
+namespace platform {
+
+class ChildFrame;
+
+class MainFrame : public QMainWindow, public CommandTarget {
+  Q_OBJECT
+
+ public:
+  // resourceId names the frame's menu, accelerators and tool bar.
+  explicit MainFrame(int resourceId = 0);
+  ~MainFrame() override;
+
+  int resourceId() const { return resourceId_; }
+  QMdiArea* mdiArea() const { return mdi_; }
+  ChildFrame* activeChildFrame() const;
+  std::vector<ChildFrame*> childFrames() const;
+  QMdiSubWindow* addChildFrame(ChildFrame* frame);
+
+  // The menu bar shown when no document is active (a copy of the resource).
+  Menu& ownMenu() { return ownMenu_; }
+  // Rebuilds the Qt menu bar from the active kind's shared menu or the own menu.
+  void rebuildMenuBar();
+  // The menu data the bar now shows.
+  const Menu& currentMenu() const;
+
+  QToolBar* addResourceToolBar(int toolBarId, Qt::ToolBarArea area = Qt::TopToolBarArea);
+  void bindBarToggle(int commandId, QWidget* bar);
+  QDockWidget* addDockPane(const std::string& title, QWidget* pane,
+                           Qt::DockWidgetArea area = Qt::LeftDockWidgetArea);
+  void setStatusText(const std::string& text);
+
+  // Runs the accelerator of a key, when the active child frame's table or the
+  // frame's own maps it. Returns whether one ran.
+  bool translateAccelerator(int key, Qt::KeyboardModifiers modifiers);
+
+  // Refreshes the tool bars of the frame and of the active child frame.
+  void updateCommandUi();
+  // The main window caption: the application title, then the active
+  // document's title.
+  virtual void onUpdateFrameTitle();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void subWindowActivated(QMdiSubWindow* window);
+  void fillMenu(QMenu* menu, const std::vector<MenuItem>& items);
+
+  int resourceId_;
+  QMdiArea* mdi_;
+  Menu ownMenu_;
+  const Menu* shownMenu_ = nullptr;
+  QPointer<ChildFrame> lastActive_;
+  QTimer* idleTimer_;
+};
+
+// Updates the enabled and checked states of the actions of a menu or tool
+// bar from the application's command route (each action's data is its id).
+void updateActions(const QList<QAction*>& actions);
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+#include "platform/framework/print.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+
+namespace platform {
+
+namespace {
+
+class QtPrintDialogs : public PrintDialogs {
+ public:
+  bool print(QPrinter& printer, PrintInfo& info, QWidget* parent) override {
+    QPrintDialog dlg(&printer, parent);
+    dlg.setMinMax(info.minPage, info.maxPage);
+    dlg.setFromTo(info.fromPage, std::min(info.toPage, info.maxPage));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    if (dlg.printRange() == QAbstractPrintDialog::PageRange) {
+      info.fromPage = dlg.fromPage();
+      info.toPage = dlg.toPage();
+    } else {
+      info.fromPage = info.minPage;
+      info.toPage = info.maxPage;
+    }
+    return true;
+  }
+  bool printerSetup(QPrinter& printer, QWidget* parent) override {
+    QPrintDialog dlg(&printer, parent);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dlg.exec() == QDialog::Accepted;
+  }
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render,
+               QWidget* parent) override {
+    QPrintPreviewDialog dlg(&printer, parent);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested,
+                     [&render](QPrinter* p) { render(p); });
+    dlg.exec();
+  }
+};
+
+QtPrintDialogs g_qtDialogs;
+PrintDialogs* g_dialogs = nullptr;
+
+int clampPage(int page, const PrintInfo& info) {
+  return std::clamp(page, info.minPage, std::max(info.minPage, info.maxPage));
+}
+
+}  // namespace
+
+PrintDialogs& printDialogs() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
+void setPrintDialogs(PrintDialogs* dialogs) { g_dialogs = dialogs; }
+
+QPrinter& appPrinter() {
+  static QPrinter printer(QPrinter::HighResolution);
+  return printer;
+}
+
+int pageForParity(const PrintInfo& info, int parity) {
+  if (parity != 1 && parity != 2) return info.currentPage;
+  const int from = clampPage(info.fromPage, info);
+  const int to = clampPage(info.toPage, info);
+  const int step = to < from ? -1 : 1;
+  const int end = to == 0xFFFF ? 0xFFFF : to + step;
+  const bool fromOdd = (from % 2) == 1;
+  const int first = (parity == 1) == fromOdd ? from : from + step;
+  const int p = first + 2 * (info.currentPage - from);
+  if ((step == 1 && p >= end) || (step == -1 && p <= end)) return 0;
+  return p;
+}
+
+bool doPreparePrinting(PrintInfo& info, QWidget* parent) {
+  if (info.maxPage < info.minPage) info.maxPage = info.minPage;
+  info.fromPage = info.minPage;
+  info.toPage = info.maxPage;
+  if (info.direct || info.preview) return true;
+  return printDialogs().print(appPrinter(), info, parent);
+}
+
+bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
+                  const std::string& jobName) {
+  printer.setDocName(QString::fromStdString(text::cutToWidth(jobName, 31)));
+  info.printer = &printer;
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    messageBox("无法启动打印作业。", jobName, MsgButtons::Ok, MsgIcon::Error);
+    return false;
+  }
+  bool printed = false;
+  {
+    DrawContext dc(painter, true, info.preview);
+    target.onBeginPrinting(dc, info);
+    const int end = info.toPage == 0xFFFF ? 0xFFFF : clampPage(info.toPage, info);
+    const int start = clampPage(info.fromPage, info);
+    const int step = end < start ? -1 : 1;
+    bool aborted = false;
+    for (int page = start; page != end + step && !aborted; page += step) {
+      info.currentPage = page;
+      dc.save();
+      dc.setViewportOrigin(QPoint(0, 0));
+      target.onPrepareContext(dc, &info);
+      if (!info.continuePrinting) {
+        dc.restore();
+        break;
+      }
+      const QPoint tl = dc.deviceToLogical(QPoint(0, 0));
+      const QPoint br = dc.deviceToLogical(QPoint(dc.horzRes(), dc.vertRes()));
+      info.drawRect = {tl.x(), tl.y(), br.x(), br.y()};
+      if (printed && !printer.newPage()) aborted = true;
+      if (!aborted) {
+        target.onPrint(dc, info);
+        printed = true;
+      }
+      dc.restore();
+      if (page == 0xFFFF) break;
+    }
+    target.onEndPrinting(dc, info);
+  }
+  painter.end();
+  return printed;
+}
+
+bool printCommand(PrintTarget& target, int commandId, const std::string& jobName,
+                  QWidget* parent) {
+  PrintInfo info;
+  info.commandId = commandId;
+  info.direct = commandId == 57608;
+  info.preview = commandId == 57609;
+  info.printer = &appPrinter();
+  if (!target.onPreparePrinting(info)) return false;
+  if (info.preview) {
+    bool any = false;
+    printDialogs().preview(
+        appPrinter(),
+        [&](QPrinter* p) {
+          PrintInfo pass = info;
+          pass.preview = true;
+          pass.continuePrinting = true;
+          any = runPrintLoop(target, pass, *p, jobName) || any;
+        },
+        parent);
+    return any;
+  }
+  return runPrintLoop(target, info, appPrinter(), jobName);
+}
+
+bool PrintJob::print(int commandId, QWidget* parent) {
+  return printCommand(*this, commandId, jobName_, parent);
+}
+
+bool PrintJob::onPreparePrinting(PrintInfo& info) {
+  info.minPage = 1;
+  info.maxPage = 1;
+  return doPreparePrinting(info);
+}
+
+void PrintJob::onPrepareContext(DrawContext&, PrintInfo* info) {
+  if (info && info->maxPage == 0xFFFF && info->currentPage != 1) info->continuePrinting = false;
+}
+
+}  // namespace platform

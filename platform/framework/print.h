@@ -1,0 +1,100 @@
+#pragma once
+// The print loop shared by views and print jobs: preparation (page range,
+// print dialog or none, print to file), one call per page with a continue
+// flag, odd or even pages, print preview, and printing into PDF files. The
+// dialogs go through a replaceable service so that tests print without a
+// display or a printer.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/framework/draw_context.h"
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+struct PrintInfo {
+  int minPage = 1;
+  int maxPage = 0xFFFF;  // 0xFFFF: not known; the target stops with continuePrinting
+  int fromPage = 1;
+  int toPage = 0xFFFF;
+  int currentPage = 1;
+  bool continuePrinting = true;
+  bool direct = false;     // print without a dialog
+  bool preview = false;    // pages go to the preview window
+  int commandId = 0;       // the print command being handled
+  Rect drawRect;           // the printable area of the page, logical units
+  QPrinter* printer = nullptr;
+};
+
+// The page printed in pass `currentPage` of a loop that prints only odd
+// (parity 1) or even (parity 2) pages of the dialog's range; 0 when the loop
+// has passed the end of the range. Parity 0 gives the current page.
+int pageForParity(const PrintInfo& info, int parity);
+
+// What the loop calls, in this order: preparePrinting; beginPrinting; for each
+// page prepareContext (which may clear continuePrinting) and printPage;
+// endPrinting.
+class PrintTarget {
+ public:
+  virtual ~PrintTarget() = default;
+  virtual bool onPreparePrinting(PrintInfo& info) = 0;
+  virtual void onBeginPrinting(DrawContext&, PrintInfo&) {}
+  virtual void onPrepareContext(DrawContext&, PrintInfo*) {}
+  virtual void onPrint(DrawContext& dc, PrintInfo& info) = 0;
+  virtual void onEndPrinting(DrawContext&, PrintInfo&) {}
+};
+
+// The dialogs of printing. The Qt version shows the platform's print, setup
+// and preview dialogs; tests install one that answers by itself.
+class PrintDialogs {
+ public:
+  virtual ~PrintDialogs() = default;
+  // The print dialog: may change the printer and the info's page range.
+  // False when cancelled.
+  virtual bool print(QPrinter& printer, PrintInfo& info, QWidget* parent) = 0;
+  virtual bool printerSetup(QPrinter& printer, QWidget* parent) = 0;
+  // Shows a preview whose pages are painted by render on the printer given.
+  virtual void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render,
+                       QWidget* parent) = 0;
+};
+
+PrintDialogs& printDialogs();
+void setPrintDialogs(PrintDialogs* dialogs);  // nullptr: the Qt dialogs
+
+// The program's printer: the one print setup chooses and print jobs use.
+QPrinter& appPrinter();
+
+// The framework's preparation: raises maxPage to minPage, sets the range and
+// shows the print dialog unless printing directly or previewing. False when
+// the dialog is cancelled.
+bool doPreparePrinting(PrintInfo& info, QWidget* parent = nullptr);
+
+// Runs a print command on a target: 57607 print with the dialog, 57608 print
+// directly, 57609 print preview. The document name of the job is the given
+// caption cut to 31 bytes. Returns whether pages were sent.
+bool printCommand(PrintTarget& target, int commandId, const std::string& jobName = {},
+                  QWidget* parent = nullptr);
+
+// The loop itself on a prepared printer (used by printCommand and preview).
+bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
+                  const std::string& jobName);
+
+// A print job that needs no document or view: subclasses draw the pages.
+class PrintJob : public PrintTarget {
+ public:
+  // Runs the loop for command 57607, 57608 or 57609.
+  virtual bool print(int commandId, QWidget* parent = nullptr);
+  bool onPreparePrinting(PrintInfo& info) override;
+  // Without a known page count only the first page prints.
+  void onPrepareContext(DrawContext& dc, PrintInfo* info) override;
+  void setJobName(std::string name) { jobName_ = std::move(name); }
+
+ private:
+  std::string jobName_;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#include "platform/framework/resources.h"
+
+namespace platform {
+
+MenuItem* findMenuCommand(Menu& menu, int id) {
+  for (MenuItem& item : menu) {
+    if (!item.popup && !item.separator && item.id == id) return &item;
+    if (item.popup)
+      if (MenuItem* found = findMenuCommand(item.items, id)) return found;
+  }
+  return nullptr;
+}
+
+const Menu* ResourceTable::menu(int id) const {
+  auto it = menus_.find(id);
+  return it == menus_.end() ? nullptr : &it->second;
+}
+
+const AcceleratorTable* ResourceTable::accelerators(int id) const {
+  auto it = accels_.find(id);
+  return it == accels_.end() ? nullptr : &it->second;
+}
+
+const ToolBarResource* ResourceTable::toolBar(int id) const {
+  auto it = toolBars_.find(id);
+  return it == toolBars_.end() ? nullptr : &it->second;
+}
+
+std::string ResourceTable::string(int id) const {
+  auto it = strings_.find(id);
+  return it == strings_.end() ? std::string() : it->second;
+}
+
+void ResourceTable::clear() {
+  menus_.clear();
+  accels_.clear();
+  toolBars_.clear();
+  strings_.clear();
+}
+
+ResourceTable& resources() {
+  static ResourceTable table;
+  return table;
+}
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/framework/scroll_view.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QScrollBar>
+
+#include "platform/framework/application.h"
+#include "platform/framework/child_frame.h"
+#include "platform/framework/document.h"
+
+namespace platform {
+
+ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAutoFillBackground(true);
+  QPalette pal = viewport()->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  viewport()->setPalette(pal);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this](int action) { scrollAction(Qt::Horizontal, action); });
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this](int action) { scrollAction(Qt::Vertical, action); });
+  for (int id : {cmd::FilePrint, cmd::FilePrintDirect, cmd::FilePrintPreview})
+    mapCommand(id, [this, id] { filePrint(id); });
+}
+
+ScrollView::~ScrollView() {
+  if (document_) document_->removeView(this);
+}
+
+void ScrollView::attachDocument(Document* doc) { document_ = doc; }
+
+ChildFrame* ScrollView::parentFrame() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* f = qobject_cast<ChildFrame*>(w)) return f;
+  return nullptr;
+}
+
+void ScrollView::onInitialUpdate() { onUpdate(nullptr, 0); }
+
+void ScrollView::onUpdate(ScrollView*, long) { viewport()->update(); }
+
+void ScrollView::onActivateView(bool) {}
+
+void ScrollView::setScrollSizes(QSize total, QSize page, QSize line) {
+  total_ = total;
+  page_ = page;
+  line_ = line;
+  updateBars();
+}
+
+void ScrollView::updateBars() {
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  h->setRange(0, std::max(0, total_.width() - std::max(1, page_.width())));
+  v->setRange(0, std::max(0, total_.height() - std::max(1, page_.height())));
+  h->setPageStep(std::max(1, page_.width()));
+  v->setPageStep(std::max(1, page_.height()));
+  h->setSingleStep(std::max(1, line_.width()));
+  v->setSingleStep(std::max(1, line_.height()));
+}
+
+QPoint ScrollView::scrollPosition() const {
+  return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void ScrollView::scrollToPosition(QPoint pos) {
+  horizontalScrollBar()->setValue(pos.x());
+  verticalScrollBar()->setValue(pos.y());
+  viewport()->update();
+}
+
+int ScrollView::onScrollAction(Qt::Orientation, int, int proposed) { return proposed; }
+
+void ScrollView::scrollAction(Qt::Orientation orientation, int action) {
+  QScrollBar* bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+  const int proposed = bar->sliderPosition();
+  const int chosen = onScrollAction(orientation, action, proposed);
+  if (chosen != proposed) bar->setSliderPosition(chosen);
+}
+
+void ScrollView::onPrepareContext(DrawContext& dc, PrintInfo* info) {
+  if (dc.isPrinting()) {
+    // Without a known page count, one page.
+    if (info && info->maxPage == 0xFFFF && info->currentPage != 1) info->continuePrinting = false;
+    return;
+  }
+  const QPoint pos = scrollPosition();
+  dc.setViewportOrigin(QPoint(-pos.x(), -pos.y()));
+}
+
+void ScrollView::onDraw(DrawContext&) {}
+
+bool ScrollView::onPreparePrinting(PrintInfo& info) { return doPreparePrinting(info, this); }
+
+void ScrollView::onPrint(DrawContext& dc, PrintInfo&) { onDraw(dc); }
+
+bool ScrollView::filePrint(int commandId) {
+  std::string name;
+  if (document_) name = document_->title();
+  Document::Use use(document_);
+  return printCommand(*this, commandId, name, this);
+}
+
+QImage ScrollView::renderToImage(QSize size) {
+  if (!size.isValid()) size = viewport()->size();
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  {
+    DrawContext dc(painter, false);
+    onPrepareContext(dc, nullptr);
+    onDraw(dc);
+  }
+  painter.end();
+  return image;
+}
+
+void ScrollView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  DrawContext dc(painter, false);
+  onPrepareContext(dc, nullptr);
+  onDraw(dc);
+}
+
+void ScrollView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  updateBars();
+}
+
+void ScrollView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ScrollView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  if (ChildFrame* f = parentFrame()) f->setActiveView(this);
+}
+
+}  // namespace platform

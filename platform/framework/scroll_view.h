@@ -1,0 +1,83 @@
+#pragma once
+// The view base: a scroll area that shows a document. It draws through a
+// DrawContext in paint events (state changes call update()), scrolls in
+// units of its own choosing (pixels, or rows and columns), and prints and
+// previews through the print loop with the same drawing code.
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QSize>
+
+#include "platform/framework/command.h"
+#include "platform/framework/draw_context.h"
+#include "platform/framework/print.h"
+
+namespace platform {
+
+class ChildFrame;
+class Document;
+
+class ScrollView : public QAbstractScrollArea, public CommandTarget, public PrintTarget {
+  Q_OBJECT
+
+ public:
+  explicit ScrollView(QWidget* parent = nullptr);
+  ~ScrollView() override;
+
+  Document* document() const { return document_; }
+  // Called by the frame when the view is created for a document, and with
+  // null when the frame detaches it before closing.
+  void attachDocument(Document* doc);
+  ChildFrame* parentFrame() const;
+
+  // After the document is loaded and before the frame is shown.
+  virtual void onInitialUpdate();
+  // The document changed; the default repaints.
+  virtual void onUpdate(ScrollView* sender, long hint);
+  // The view became (or stopped being) its frame's active view.
+  virtual void onActivateView(bool activate);
+
+  // Scroll sizes in scroll units: the total extent, the step of a page and of
+  // a line. A total no larger than the page gives no scroll bar.
+  void setScrollSizes(QSize total, QSize page, QSize line);
+  QSize totalSize() const { return total_; }
+  QPoint scrollPosition() const;
+  void scrollToPosition(QPoint pos);
+
+  // Drawing. prepareContext runs before every draw; the default puts the
+  // logical origin at minus the scroll position (pixels). When printing, info
+  // is the loop's; with an unknown page count only page 1 prints.
+  void onPrepareContext(DrawContext& dc, PrintInfo* info) override;
+  virtual void onDraw(DrawContext& dc);
+
+  // Printing: the default preparation is the framework's (dialog, range).
+  bool onPreparePrinting(PrintInfo& info) override;
+  void onPrint(DrawContext& dc, PrintInfo& info) override;
+  // Commands 57607 (print), 57608 (print directly) and 57609 (preview).
+  bool filePrint(int commandId);
+
+  // Paints the view as on the screen into an image of the viewport's size
+  // (or the size given), for tests and thumbnails.
+  QImage renderToImage(QSize size = QSize());
+
+ protected:
+  // A scroll request: the action of QAbstractSlider and the position the bar
+  // proposes; returns the position to take. The default takes the proposal.
+  virtual int onScrollAction(Qt::Orientation orientation, int action, int proposed);
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  void updateBars();
+  void scrollAction(Qt::Orientation orientation, int action);
+
+  Document* document_ = nullptr;
+  QSize total_;
+  QSize page_;
+  QSize line_;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include "platform/qt/wait_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QVBoxLayout>
+
+namespace platform {
+
+WaitWindow::WaitWindow(const std::string& text, QWidget* parent)
+    : window_(new QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)),
+      label_(new QLabel(QString::fromStdString(text), window_)) {
+  auto* layout = new QVBoxLayout(window_);
+  layout->setContentsMargins(24, 16, 24, 16);
+  layout->addWidget(label_);
+  window_->setAttribute(Qt::WA_ShowWithoutActivating);
+  window_->show();
+  window_->repaint();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitWindow::~WaitWindow() {
+  QApplication::restoreOverrideCursor();
+  delete window_;
+}
+
+void WaitWindow::setText(const std::string& text) {
+  label_->setText(QString::fromStdString(text));
+  window_->repaint();
+}
+
+QtProgressSink::~QtProgressSink() { end(); }
+
+void QtProgressSink::begin(const std::string& text, int total) {
+  end();
+  dialog_ = new QProgressDialog(QString::fromStdString(text), QStringLiteral("取消"), 0,
+                                total > 0 ? total : 0, parent_);
+  dialog_->setWindowModality(Qt::NonModal);
+  dialog_->setMinimumDuration(0);
+  dialog_->setAutoClose(false);
+  dialog_->setAutoReset(false);
+  dialog_->setValue(0);
+  dialog_->show();
+}
+
+void QtProgressSink::setText(const std::string& text) {
+  if (dialog_) dialog_->setLabelText(QString::fromStdString(text));
+}
+
+void QtProgressSink::setPosition(int position) {
+  if (!dialog_) return;
+  dialog_->setValue(position);
+  // Let the cancel button and repaints through while the work runs.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QApplication::processEvents();
+}
+
+bool QtProgressSink::cancelled() const { return dialog_ && dialog_->wasCanceled(); }
+
+void QtProgressSink::end() {
+  delete dialog_;
+  dialog_ = nullptr;
+}
+
+}  // namespace platform
