@@ -1,0 +1,336 @@
+// Opening documents through their template into child frames, command
+// routing along view, document, template, frames and application, closing
+// with the save question, and deletion that never runs under its caller.
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/error.h"
+#include "platform/services/fakes.h"
+#include "test_app.h"
+
+namespace fwtest {
+namespace {
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerResources();
+    hits().clear();
+    next() = {};
+    app = std::make_unique<TestApp>();
+    tmpl = static_cast<TestTemplate*>(app->addDocTemplate(std::make_unique<TestTemplate>()));
+    main = new TestMainFrame;
+    app->setMainFrame(main);
+    main->resize(800, 600);
+    main->show();
+  }
+  void TearDown() override {
+    app->closeAllDocuments();
+    processDeletes();
+    delete main;
+    processDeletes();
+    app.reset();
+  }
+
+  TestDoc* openNew(bool visible = true) {
+    auto* doc = static_cast<TestDoc*>(tmpl->openDocumentFile("", visible));
+    QCoreApplication::processEvents();
+    return doc;
+  }
+
+  RecordingMessageService messages;
+  ScopedMessageService scopedMessages{&messages};
+  std::unique_ptr<TestApp> app;
+  TestTemplate* tmpl = nullptr;
+  TestMainFrame* main = nullptr;
+};
+
+TEST_F(FrameworkTest, OpensNewDocumentIntoChildFrameWithView) {
+  TestDoc* doc = openNew();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->title(), "文档1");
+  EXPECT_EQ(doc->docTemplate(), tmpl);
+  ASSERT_EQ(tmpl->documents().size(), 1u);
+  ASSERT_EQ(doc->views().size(), 1u);
+  ChildFrame* frame = doc->views()[0]->parentFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(main->activeChildFrame(), frame);
+  EXPECT_EQ(frame->activeDocument(), doc);
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+  EXPECT_FALSE(frame->subWindow()->isHidden());
+  EXPECT_EQ(frame->subWindow()->windowTitle().toStdString(), "文档1");
+  EXPECT_EQ(tmpl->untitledCount(), 1);
+
+  TestDoc* second = openNew();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->title(), "文档2");
+  EXPECT_EQ(main->activeChildFrame()->activeDocument(), second);
+}
+
+TEST_F(FrameworkTest, InvisibleDocumentKeepsItsFrameHidden) {
+  TestDoc* doc = openNew(false);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->isEmbedded());
+  ChildFrame* frame = doc->views()[0]->parentFrame();
+  EXPECT_TRUE(frame->subWindow()->isHidden());
+  EXPECT_EQ(main->activeChildFrame(), nullptr);
+}
+
+TEST_F(FrameworkTest, FailedOpeningLeavesNothingBehind) {
+  next().newFails = true;
+  EXPECT_EQ(tmpl->openDocumentFile("", true), nullptr);
+  processDeletes();
+  EXPECT_TRUE(tmpl->documents().empty());
+  EXPECT_TRUE(main->childFrames().empty());
+  EXPECT_TRUE(messages.shown.empty());  // a refused new document closes silently
+
+  next() = {};
+  next().frameFails = true;
+  EXPECT_EQ(tmpl->openDocumentFile("", true), nullptr);
+  processDeletes();
+  EXPECT_TRUE(tmpl->documents().empty());
+  EXPECT_TRUE(main->childFrames().empty());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "无法建立空文档。");
+}
+
+TEST_F(FrameworkTest, RoutesCommandsThroughEveryLevel) {
+  ASSERT_NE(openNew(), nullptr);
+  const std::vector<std::pair<int, std::string>> cases = {
+      {kOnlyView, "view"},   {kOnlyDoc, "doc"},   {kOnlyTemplate, "template"},
+      {kOnlyFrame, "frame"}, {kOnlyMain, "main"}, {kOnlyApp, "app"},
+      {kViewAndDoc, "view"},  // the view comes first
+  };
+  for (const auto& [id, level] : cases) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(app->queryCommand(id).enabled);
+    hits().clear();
+    EXPECT_TRUE(app->dispatchCommand(id));
+    ASSERT_EQ(hits().size(), 1u);
+    EXPECT_EQ(hits()[0], level);
+  }
+  // An update handler further along the route decides over a handler before it.
+  EXPECT_FALSE(app->queryCommand(kDisabledByMain).enabled);
+  hits().clear();
+  EXPECT_FALSE(app->dispatchCommand(kDisabledByMain));
+  EXPECT_TRUE(hits().empty());
+  // A command nobody handles is disabled and does nothing.
+  EXPECT_FALSE(app->queryCommand(kUnhandled).enabled);
+  EXPECT_FALSE(app->dispatchCommand(kUnhandled));
+  const CommandUi checked = app->queryCommand(kCheckedByDoc);
+  EXPECT_TRUE(checked.enabled);
+  EXPECT_TRUE(checked.checked);
+}
+
+TEST_F(FrameworkTest, WithoutDocumentOnlyFramesAndApplicationHandle) {
+  EXPECT_FALSE(app->queryCommand(kOnlyView).enabled);
+  EXPECT_FALSE(app->queryCommand(kOnlyDoc).enabled);
+  EXPECT_FALSE(app->queryCommand(kOnlyFrame).enabled);
+  EXPECT_TRUE(app->queryCommand(kOnlyMain).enabled);
+  EXPECT_TRUE(app->queryCommand(kOnlyApp).enabled);
+  EXPECT_TRUE(app->queryCommand(cmd::FileNew).enabled);
+  EXPECT_FALSE(app->queryCommand(cmd::FileSave).enabled);
+  // File new goes to the application, which opens a document of the template.
+  EXPECT_TRUE(app->dispatchCommand(cmd::FileNew));
+  EXPECT_EQ(tmpl->documents().size(), 1u);
+  EXPECT_TRUE(app->queryCommand(cmd::FileSave).enabled);
+}
+
+TEST_F(FrameworkTest, CloseOfModifiedDocumentAsksAndCancelKeepsIt) {
+  TestDoc* doc = openNew();
+  QPointer<TestDoc> alive(doc);
+  doc->setModifiedFlag();
+
+  messages.queueAnswer(MsgAnswer::Cancel);
+  EXPECT_TRUE(app->dispatchCommand(cmd::FileClose));
+  processDeletes();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNoCancel);
+  EXPECT_NE(messages.shown[0].text.find("文档1"), std::string::npos);
+  EXPECT_TRUE(alive);
+  EXPECT_EQ(main->childFrames().size(), 1u);
+  EXPECT_TRUE(doc->isModified());
+
+  // Closing the sub-window asks the same way.
+  messages.queueAnswer(MsgAnswer::Cancel);
+  main->childFrames()[0]->subWindow()->close();
+  processDeletes();
+  EXPECT_EQ(messages.shown.size(), 2u);
+  EXPECT_TRUE(alive);
+
+  // Closing the main window asks too, and Cancel keeps it open.
+  messages.queueAnswer(MsgAnswer::Cancel);
+  EXPECT_FALSE(main->close());
+  EXPECT_TRUE(alive);
+
+  // Yes with a failing save keeps the document as well.
+  doc->saveResult = false;
+  messages.queueAnswer(MsgAnswer::Yes);
+  app->dispatchCommand(cmd::FileClose);
+  processDeletes();
+  EXPECT_TRUE(alive);
+  EXPECT_EQ(doc->saves, 1);
+
+  messages.queueAnswer(MsgAnswer::No);
+  app->dispatchCommand(cmd::FileClose);
+  processDeletes();
+  EXPECT_FALSE(alive);
+  EXPECT_TRUE(main->childFrames().empty());
+  EXPECT_TRUE(tmpl->documents().empty());
+}
+
+TEST_F(FrameworkTest, YesSavesBeforeClosing) {
+  TestDoc* doc = openNew();
+  QPointer<TestDoc> alive(doc);
+  doc->setModifiedFlag();
+  messages.queueAnswer(MsgAnswer::Yes);
+  app->dispatchCommand(cmd::FileClose);
+  EXPECT_EQ(doc->saves, 1);
+  processDeletes();
+  EXPECT_FALSE(alive);
+}
+
+TEST_F(FrameworkTest, UnmodifiedDocumentClosesWithoutQuestion) {
+  QPointer<TestDoc> alive(openNew());
+  app->dispatchCommand(cmd::FileClose);
+  processDeletes();
+  EXPECT_FALSE(alive);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FrameworkTest, DocumentClosedInItsOwnCommandIsDeletedAfterwards) {
+  TestDoc* doc = openNew();
+  QPointer<TestDoc> alive(doc);
+  EXPECT_TRUE(app->dispatchCommand(kCloseInHandler));
+  ASSERT_EQ(hits().back(), "closed");
+  EXPECT_TRUE(alive);  // not yet: the event loop has not run
+  EXPECT_TRUE(tmpl->documents().empty());
+  processDeletes();
+  EXPECT_FALSE(alive);
+}
+
+TEST_F(FrameworkTest, UseKeepsClosedDocumentAliveThroughEventLoops) {
+  TestDoc* doc = openNew();
+  QPointer<TestDoc> alive(doc);
+  {
+    Document::Use use(doc);
+    doc->onCloseDocument();
+    processDeletes();  // a nested event loop passes
+    EXPECT_TRUE(alive);
+  }
+  processDeletes();
+  EXPECT_FALSE(alive);
+}
+
+TEST_F(FrameworkTest, SecondFrameOfDocumentClosesWithoutQuestion) {
+  TestDoc* doc = openNew();
+  doc->setModifiedFlag();
+  EXPECT_TRUE(app->dispatchCommand(cmd::WindowNew));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(doc->views().size(), 2u);
+  ASSERT_EQ(main->childFrames().size(), 2u);
+  main->activeChildFrame()->subWindow()->close();
+  processDeletes();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(doc->views().size(), 1u);
+  EXPECT_EQ(main->childFrames().size(), 1u);
+}
+
+TEST_F(FrameworkTest, MenuBarFollowsActiveDocumentKindAndDisablesUnhandled) {
+  EXPECT_EQ(&main->currentMenu(), &main->ownMenu());
+  ASSERT_NE(openNew(), nullptr);
+  EXPECT_EQ(&main->currentMenu(), &tmpl->sharedMenu());
+  QList<QAction*> top = main->menuBar()->actions();
+  ASSERT_EQ(top.size(), 2);
+  EXPECT_EQ(top[0]->text().toStdString(), "文件(&F)");
+  QMenu* file = top[0]->menu();
+  ASSERT_NE(file, nullptr);
+  updateActions(file->actions());
+  ASSERT_EQ(file->actions().size(), 3);
+  EXPECT_TRUE(file->actions()[0]->isEnabled());   // save: the document
+  EXPECT_TRUE(file->actions()[1]->isEnabled());   // close: the document
+  EXPECT_FALSE(file->actions()[2]->isEnabled());  // nobody
+  QMenu* view = top[1]->menu();
+  updateActions(view->actions());
+  EXPECT_TRUE(view->actions()[1]->isChecked());
+
+  app->dispatchCommand(cmd::FileClose);
+  processDeletes();
+  EXPECT_EQ(&main->currentMenu(), &main->ownMenu());
+  EXPECT_EQ(main->menuBar()->actions()[0]->menu()->actions().size(), 3);
+}
+
+TEST_F(FrameworkTest, ChildFrameHasOwnBarsAndTogglesThem) {
+  TestDoc* doc = openNew();
+  auto* frame = static_cast<TestFrame*>(doc->views()[0]->parentFrame());
+  ASSERT_NE(frame->toolBar, nullptr);
+  frame->updateCommandUi();
+  const QList<QAction*> acts = frame->toolBar->actions();
+  ASSERT_EQ(acts.size(), 4);
+  EXPECT_TRUE(acts[0]->isEnabled());
+  EXPECT_FALSE(acts[2]->isEnabled());
+  EXPECT_TRUE(acts[3]->isEnabled());
+  EXPECT_TRUE(app->queryCommand(cmd::ViewToolBar).checked);
+  app->dispatchCommand(cmd::ViewToolBar);
+  EXPECT_TRUE(frame->toolBar->isHidden());
+  EXPECT_FALSE(app->queryCommand(cmd::ViewToolBar).checked);
+  app->dispatchCommand(cmd::ViewToolBar);
+  EXPECT_FALSE(frame->toolBar->isHidden());
+  // A tool bar button sends its command along the route.
+  hits().clear();
+  acts[3]->trigger();
+  ASSERT_EQ(hits().size(), 1u);
+  EXPECT_EQ(hits()[0], "frame");
+}
+
+TEST_F(FrameworkTest, AcceleratorsOfChildFrameComeBeforeMainFrame) {
+  TestDoc* doc = openNew();
+  ScrollView* view = doc->views()[0];
+  view->setFocus();
+  hits().clear();
+  QTest::keyClick(view, Qt::Key_F5);
+  QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
+  ASSERT_EQ(hits().size(), 2u);
+  EXPECT_EQ(hits()[0], "frame");
+  EXPECT_EQ(hits()[1], "main");
+}
+
+TEST_F(FrameworkTest, DatabaseErrorsAreShownAtTheCommandBoundary) {
+  struct ThrowingApp : TestApp {
+    ThrowingApp() {
+      mapCommand(kThrowDbError, [] { throw db::Error(db::errc::kCannotOpen, "不能打开数据文件"); });
+      mapCommand(kThrowOther, [] { throw std::runtime_error("其他错误"); });
+    }
+  };
+  app.reset();
+  app = std::make_unique<ThrowingApp>();
+  app->setMainFrame(main);
+  EXPECT_TRUE(app->runGuarded([] {}));
+  app->dispatchCommand(kThrowDbError);  // caught: nothing reaches the caller
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "不能打开数据文件");
+  EXPECT_EQ(messages.shown[0].caption, "测试程序");
+  EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
+  app->dispatchCommand(kThrowOther);
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].text, "其他错误");
+}
+
+TEST(ApplicationLocale, NumericLocaleIsForcedToC) {
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  TestApp app;
+  EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+}
+
+}  // namespace
+}  // namespace fwtest
