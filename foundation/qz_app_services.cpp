@@ -1,0 +1,31 @@
+#include "foundation/qz_app_services.h"
+
+namespace {
+
+// The application before the shell installs its own: nothing is open and no
+// module is registered.
+class EmptyApp final : public QzAppServices {
+ public:
+  platform::db::Database* GetYearDatabase() override { return nullptr; }
+  platform::db::Database* GetParamDatabase() override { return nullptr; }
+  std::string GetOperatorNo() override { return {}; }
+  std::string GetOperatorName() override { return {}; }
+  void GetDefaultVars(int, CQzVarSet&) override {}
+  int CallModuleFunction(CCaculateChild*, const std::string&, const std::string&, std::string*,
+                         int*) override {
+    return 0;
+  }
+};
+
+EmptyApp g_emptyApp;
+QzAppServices* g_app = nullptr;
+
+}  // namespace
+
+QzAppServices& QzGetApp() { return g_app ? *g_app : g_emptyApp; }
+
+void QzSetApp(QzAppServices* app) { g_app = app; }
+
+platform::db::Database* QzGetDatabase() { return QzGetApp().GetYearDatabase(); }
+
+platform::db::Database* QzGetParamDatabase() { return QzGetApp().GetParamDatabase(); }
