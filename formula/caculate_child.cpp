@@ -529,8 +529,10 @@ bool CCaculateChild::SelectReport(const std::string& name) {
   };
   bool known = takeKnown(name);
   if (!known) {
+    // A reference into a data file may be relative to the default report;
+    // report files are named by their paths as given.
     std::string resolved = name;
-    CQzFileHelper().ResolveReportPath(resolved, def.m_strName);
+    if (GetPathExt(name).empty()) CQzFileHelper().ResolveReportPath(resolved, def.m_strName);
     known = resolved != name && takeKnown(resolved);
     if (!known) {
       CQzReportRef opened;
