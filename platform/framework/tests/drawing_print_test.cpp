@@ -1,0 +1,430 @@
+// Drawing into images the way the screen draws, fonts from stored
+// descriptors, Chinese glyphs on a frame's screenshot, and the print loop:
+// page ranges, odd and even pages, preview and printing to PDF.
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QImage>
+#include <QMarginsF>
+#include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/print.h"
+#include "platform/services/fakes.h"
+#include "test_app.h"
+
+namespace fwtest {
+namespace {
+
+// Answers the print dialogs without a display: prints into a PDF file with
+// no margins, with the page range given.
+class PdfPrintDialogs : public PrintDialogs {
+ public:
+  explicit PdfPrintDialogs(QString file) : file_(std::move(file)) {}
+  bool print(QPrinter& printer, PrintInfo& info, QWidget*) override {
+    ++printDialogs;
+    setUp(printer);
+    if (from > 0) info.fromPage = from;
+    if (to > 0) info.toPage = to;
+    return !cancel;
+  }
+  bool printerSetup(QPrinter& printer, QWidget*) override {
+    setUp(printer);
+    return true;
+  }
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    ++previews;
+    setUp(printer);
+    render(&printer);
+  }
+  void setUp(QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file_);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setFullPage(false);
+  }
+  int from = 0;
+  int to = 0;
+  bool cancel = false;
+  int printDialogs = 0;
+  int previews = 0;
+
+ private:
+  QString file_;
+};
+
+std::string run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000)) return {};
+  return p.readAllStandardOutput().toStdString();
+}
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    pdf = dir.filePath("out.pdf");
+    registerResources();
+    hits().clear();
+    next() = {};
+    app = std::make_unique<TestApp>();
+    tmpl = static_cast<TestTemplate*>(app->addDocTemplate(std::make_unique<TestTemplate>()));
+    main = new TestMainFrame;
+    app->setMainFrame(main);
+    main->resize(800, 600);
+    main->show();
+    doc = static_cast<TestDoc*>(tmpl->openDocumentFile("", true));
+    ASSERT_NE(doc, nullptr);
+    view = static_cast<TestView*>(doc->views()[0]);
+  }
+  void TearDown() override {
+    app->closeAllDocuments();
+    processDeletes();
+    delete main;
+    processDeletes();
+    app.reset();
+  }
+
+  QTemporaryDir dir;
+  QString pdf;
+  PdfPrintDialogs dialogs{QString()};
+  RecordingMessageService messages;
+  ScopedMessageService scopedMessages{&messages};
+  std::unique_ptr<TestApp> app;
+  TestTemplate* tmpl = nullptr;
+  TestMainFrame* main = nullptr;
+  TestDoc* doc = nullptr;
+  TestView* view = nullptr;
+};
+
+TEST_F(PrintTest, PrintsTwoPagesToPdfInOrderAndSize) {
+  PdfPrintDialogs pdfDialogs(pdf);
+  setPrintDialogs(&pdfDialogs);
+  EXPECT_TRUE(app->queryCommand(cmd::FilePrint).enabled);
+  EXPECT_TRUE(app->dispatchCommand(cmd::FilePrint));
+  setPrintDialogs(nullptr);
+  EXPECT_EQ(pdfDialogs.printDialogs, 1);
+  EXPECT_EQ(view->printed, (std::vector<int>{1, 2}));
+
+  const std::string text = run("pdftotext", {"-layout", pdf, "-"});
+  const auto first = text.find("第一页 Alpha");
+  const auto feed = text.find('\f');
+  const auto second = text.find("第二页 Beta");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_LT(first, feed);
+  EXPECT_LT(feed, second);
+
+  const std::string info = run("pdfinfo", {pdf});
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+
+  // The words stand 20 mm from the page's corner and are 5 mm high
+  // (14.2 points); pdftotext reports each word's box in points.
+  const std::string boxes = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+  const auto word = boxes.find(">Alpha<");
+  ASSERT_NE(word, std::string::npos) << boxes;
+  const auto tag = boxes.rfind("<word", word);
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  ASSERT_EQ(std::sscanf(boxes.c_str() + tag, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                        &xMin, &yMin, &xMax, &yMax),
+            4);
+  const double mm20 = 20 * 72 / 25.4;
+  EXPECT_GT(xMin, mm20 + 20);  // after the Chinese word and a blank
+  EXPECT_NEAR(yMin, mm20, 3.0);
+  EXPECT_NEAR(yMax - yMin, 5 * 72 / 25.4, 3.0);
+}
+
+TEST_F(PrintTest, PageRangeAndCancel) {
+  PdfPrintDialogs pdfDialogs(pdf);
+  setPrintDialogs(&pdfDialogs);
+  pdfDialogs.from = 2;
+  pdfDialogs.to = 1;  // backwards: 2, then 1
+  app->dispatchCommand(cmd::FilePrint);
+  EXPECT_EQ(view->printed, (std::vector<int>{2, 1}));
+  view->printed.clear();
+  pdfDialogs.from = 5;  // clamped to the last page
+  pdfDialogs.to = 9;
+  app->dispatchCommand(cmd::FilePrint);
+  EXPECT_EQ(view->printed, (std::vector<int>{2}));
+  view->printed.clear();
+  pdfDialogs.cancel = true;
+  app->dispatchCommand(cmd::FilePrint);
+  EXPECT_TRUE(view->printed.empty());
+  // Printing directly shows no dialog and prints every page.
+  pdfDialogs.setUp(appPrinter());
+  const int before = pdfDialogs.printDialogs;
+  app->dispatchCommand(cmd::FilePrintDirect);
+  EXPECT_EQ(pdfDialogs.printDialogs, before);
+  EXPECT_EQ(view->printed, (std::vector<int>{1, 2}));
+  setPrintDialogs(nullptr);
+}
+
+TEST_F(PrintTest, PreviewPaintsThePagesWithoutPrintDialog) {
+  PdfPrintDialogs pdfDialogs(pdf);
+  setPrintDialogs(&pdfDialogs);
+  app->dispatchCommand(cmd::FilePrintPreview);
+  setPrintDialogs(nullptr);
+  EXPECT_EQ(pdfDialogs.previews, 1);
+  EXPECT_EQ(pdfDialogs.printDialogs, 0);
+  EXPECT_EQ(view->printed, (std::vector<int>{1, 2}));
+}
+
+TEST(PrintParity, OddAndEvenPagesOfARange) {
+  struct Case {
+    int from, to, parity;
+    std::vector<int> pages;
+  };
+  const std::vector<Case> cases = {
+      {1, 5, 0, {1, 2, 3, 4, 5}}, {1, 5, 1, {1, 3, 5}}, {1, 5, 2, {2, 4}},
+      {2, 5, 1, {3, 5}},          {5, 1, 1, {5, 3, 1}}, {5, 1, 2, {4, 2}},
+      {4, 4, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << "-" << c.to << " parity " << c.parity);
+    PrintInfo info;
+    info.minPage = 1;
+    info.maxPage = 5;
+    info.fromPage = c.from;
+    info.toPage = c.to;
+    std::vector<int> pages;
+    const int step = c.to < c.from ? -1 : 1;
+    for (int pass = c.from; pass != c.to + step; pass += step) {
+      info.currentPage = pass;
+      const int p = pageForParity(info, c.parity);
+      if (p == 0) break;
+      pages.push_back(p);
+    }
+    EXPECT_EQ(pages, c.pages);
+  }
+}
+
+// A job without document or view: pages until its own count.
+class CountingJob : public PrintJob {
+ public:
+  bool onPreparePrinting(PrintInfo& info) override {
+    info.minPage = 1;
+    info.maxPage = 3;
+    return doPreparePrinting(info);
+  }
+  void onPrint(DrawContext& dc, PrintInfo& info) override {
+    pages.push_back(info.currentPage);
+    dc.setUnits(Units::TenthMm);
+    FontSpec f;
+    f.height = -50;
+    dc.setFont(f);
+    dc.textOut(100, 100, "第" + std::to_string(info.currentPage) + "页");
+  }
+  std::vector<int> pages;
+};
+
+TEST(PrintJobTest, PrintsWithoutDocumentOrView) {
+  QTemporaryDir dir;
+  PdfPrintDialogs dialogs(dir.filePath("job.pdf"));
+  setPrintDialogs(&dialogs);
+  CountingJob job;
+  job.setJobName("测试打印");
+  EXPECT_TRUE(job.print(cmd::FilePrint));
+  setPrintDialogs(nullptr);
+  EXPECT_EQ(job.pages, (std::vector<int>{1, 2, 3}));
+  const std::string text = run("pdftotext", {"-layout", dir.filePath("job.pdf"), "-"});
+  EXPECT_NE(text.find("第3页"), std::string::npos) << text;
+}
+
+TEST_F(PrintTest, ViewRendersToImageAtItsScrollPosition) {
+  view->setScrollSizes(QSize(2000, 2000), QSize(100, 100), QSize(10, 10));
+  QImage img = view->renderToImage(QSize(200, 100));
+  EXPECT_EQ(img.pixelColor(15, 15), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(29, 19), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(30, 20), QColor(Qt::white));  // right and bottom edges are outside
+  EXPECT_EQ(img.pixelColor(9, 9), QColor(Qt::white));
+  view->scrollToPosition(QPoint(5, 8));
+  img = view->renderToImage(QSize(200, 100));
+  EXPECT_EQ(img.pixelColor(5, 2), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(24, 11), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(25, 12), QColor(Qt::white));
+}
+
+// Ink of a region: pixels darker than mid-grey.
+int inkIn(const QImage& img, const QRect& r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) ++n;
+  return n;
+}
+
+TEST_F(PrintTest, ScreenshotOfFrameShowsChineseGlyphsNotBoxes) {
+  ASSERT_TRUE(QFontDatabase::families().contains("WenQuanYi Micro Hei"))
+      << "fonts-wqy-microhei is not installed";
+  doc->lines = {"中文"};
+  ChildFrame* frame = view->parentFrame();
+  frame->subWindow()->resize(400, 300);
+  QCoreApplication::processEvents();
+  const QString png = dir.filePath("frame.png");
+  ASSERT_TRUE(frame->grab().save(png));
+  QImage shot(png);
+  ASSERT_FALSE(shot.isNull());
+  // Where the view's viewport lies in the frame.
+  const QPoint origin = view->viewport()->mapTo(frame, QPoint(0, 0));
+  // The view draws its first line at (20, 40) with a 40-pixel em: the two
+  // characters take about 40 pixels each.
+  const QRect first(origin.x() + 20, origin.y() + 40, 40, 48);
+  const QRect second(origin.x() + 60, origin.y() + 40, 40, 48);
+  const QImage a = shot.copy(first);
+  const QImage b = shot.copy(second);
+  EXPECT_GT(inkIn(a, a.rect()), 40);
+  EXPECT_GT(inkIn(b, b.rect()), 40);
+  // A missing glyph draws the same box for every character; these differ.
+  EXPECT_NE(a, b);
+  // And they differ from what a character without glyph gives.
+  QImage box(QSize(120, 60), QImage::Format_RGB32);
+  box.fill(Qt::white);
+  {
+    QPainter p(&box);
+    DrawContext dc(p, false);
+    FontSpec f;
+    f.height = -40;
+    dc.setFont(f);
+    dc.textOut(0, 0, "\xEE\x80\x80");  // U+E000, a private-use character
+  }
+  const QImage missing = box.copy(0, 0, 40, 48);
+  EXPECT_NE(a.convertToFormat(QImage::Format_RGB32), missing);
+}
+
+TEST(DrawContextTest, FontsFromDescriptors) {
+  EXPECT_EQ(fontFamiliesFor("宋体").back(), "WenQuanYi Micro Hei");
+  EXPECT_EQ(fontFamiliesFor("").back(), "WenQuanYi Micro Hei");
+  EXPECT_EQ(fontFamiliesFor("黑体").back(), "WenQuanYi Micro Hei");
+  EXPECT_EQ(fontFamiliesFor("楷体_GB2312").back(), "WenQuanYi Micro Hei");
+  EXPECT_EQ(fontFamiliesFor("仿宋_GB2312").back(), "WenQuanYi Micro Hei");
+  EXPECT_EQ(fontFamiliesFor("Arial").front(), "Arial");
+
+  FontSpec spec;
+  spec.height = -20;
+  spec.weight = 700;
+  spec.italic = true;
+  spec.underline = true;
+  QFont f = makeQFont(spec);
+  EXPECT_EQ(f.pixelSize(), 20);
+  EXPECT_EQ(f.weight(), QFont::Bold);
+  EXPECT_TRUE(f.italic());
+  EXPECT_TRUE(f.underline());
+  // A positive height is the cell height: ascent plus descent.
+  spec.height = 30;
+  QFontMetricsF m(makeQFont(spec));
+  EXPECT_NEAR(m.ascent() + m.descent(), 30.0, 1.5);
+}
+
+TEST(DrawContextTest, TextPlacedFromTopLeftAndAligned) {
+  QImage img(QSize(300, 100), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  QSize ext;
+  {
+    DrawContext dc(p, false);
+    FontSpec f;
+    f.height = -30;
+    dc.setFont(f);
+    ext = dc.textExtent("中中");
+    EXPECT_EQ(ext.height(), dc.ascent() + dc.descent());
+    EXPECT_NEAR(ext.width(), 60, 4);
+    dc.textOut(10, 10, "中中");
+    // Right-aligned text ends at its reference point.
+    dc.setTextAlign(align::Right | align::Top);
+    dc.textOut(290, 10, "中");
+  }
+  p.end();
+  int top = -1, left = -1, right = -1;
+  for (int y = 0; y < 100 && top < 0; ++y)
+    for (int x = 0; x < 150; ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        top = y;
+        break;
+      }
+  for (int x = 0; x < 150 && left < 0; ++x)
+    for (int y = 0; y < 100; ++y)
+      if (qGray(img.pixel(x, y)) < 128) {
+        left = x;
+        break;
+      }
+  for (int x = 299; x > 150 && right < 0; --x)
+    for (int y = 0; y < 100; ++y)
+      if (qGray(img.pixel(x, y)) < 128) {
+        right = x;
+        break;
+      }
+  // The glyphs sit just inside the cell that starts at (10, 10).
+  EXPECT_GE(top, 10);
+  EXPECT_LE(top, 10 + ext.height() / 3);
+  EXPECT_GE(left, 10);
+  EXPECT_LE(left, 16);
+  EXPECT_LE(right, 290);
+  EXPECT_GE(right, 282);
+}
+
+// The same text measures the same in tenths of a millimetre on a screen
+// image and on a high-resolution page.
+TEST(DrawContextTest, SameLogicalExtentOnScreenAndPaper) {
+  QTemporaryDir dir;
+  QImage img(QSize(800, 400), QImage::Format_RGB32);
+  img.setDotsPerMeterX(3780);  // 96 dpi
+  img.setDotsPerMeterY(3780);
+  QPdfWriter pdf(dir.filePath("m.pdf"));
+  pdf.setResolution(1200);
+  FontSpec f;
+  f.height = -50;  // 5 mm
+  auto measure = [&](QPaintDevice* dev, bool printing) {
+    QPainter p(dev);
+    DrawContext dc(p, printing);
+    dc.setUnits(Units::TenthMm);
+    dc.setFont(f);
+    return dc.textExtent("报表 Report 2024");
+  };
+  const QSize screen = measure(&img, false);
+  const QSize paper = measure(&pdf, true);
+  EXPECT_NEAR(screen.width(), paper.width(), paper.width() * 0.02 + 1);
+  EXPECT_EQ(screen.height(), paper.height());
+}
+
+TEST(DrawContextTest, ColoursLinesAndRectangles) {
+  EXPECT_EQ(rgb(0x12, 0x34, 0x56), 0x00563412u);
+  QImage img(QSize(50, 50), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  {
+    DrawContext dc(p, false);
+    dc.fillRect({5, 5, 10, 10}, rgb(255, 0, 0));
+    dc.setPen(PenStyle::Solid, 1, rgb(0, 0, 255));
+    dc.moveTo(20, 20);
+    dc.lineTo(30, 20);  // covers 20..29
+    dc.setViewportOrigin(QPoint(10, 0));
+    dc.fillRect({30, 30, 31, 31}, rgb(0, 255, 0));  // lands at x = 40
+    dc.invertRect({0, 40, 2, 41});
+  }
+  p.end();
+  EXPECT_EQ(img.pixelColor(5, 5), QColor(255, 0, 0));
+  EXPECT_EQ(img.pixelColor(9, 9), QColor(255, 0, 0));
+  EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(20, 20), QColor(0, 0, 255));
+  EXPECT_EQ(img.pixelColor(29, 20), QColor(0, 0, 255));
+  EXPECT_EQ(img.pixelColor(30, 20), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(40, 30), QColor(0, 255, 0));
+  EXPECT_EQ(img.pixelColor(10, 40), QColor(Qt::black));  // inverted white
+  EXPECT_EQ(img.pixelColor(12, 40), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace fwtest

@@ -1,0 +1,127 @@
+// Message boxes answer with the button pressed (Escape takes Cancel or No),
+// window geometry reads and sets top-level rectangles, and the wait and
+// progress windows come and go with their scope.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/qt/qt_message_service.h"
+#include "platform/qt/qt_window_geometry.h"
+#include "platform/qt/wait_window.h"
+
+namespace {
+
+using namespace platform;
+
+// Presses a button of the next message box by its caption, or Escape.
+void pressLater(const QString& caption) {
+  QTimer::singleShot(0, [caption] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    }
+    ASSERT_NE(box, nullptr);
+    if (caption.isEmpty()) {
+      box->reject();
+      return;
+    }
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == caption) {
+        b->click();
+        return;
+      }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+  });
+}
+
+TEST(QtMessageServiceTest, ButtonsAreChineseAndAnswerAsPressed) {
+  EXPECT_EQ(messageButtons(MsgButtons::YesNoCancel).size(), 3u);
+  EXPECT_STREQ(messageButtons(MsgButtons::Ok)[0].caption, "确定");
+  EXPECT_STREQ(messageButtons(MsgButtons::YesNo)[1].caption, "否(&N)");
+
+  QtMessageService service;
+  struct Case {
+    MsgButtons buttons;
+    QString press;  // empty: Escape
+    MsgAnswer answer;
+  };
+  const Case cases[] = {
+      {MsgButtons::YesNoCancel, "是(&Y)", MsgAnswer::Yes},
+      {MsgButtons::YesNoCancel, "否(&N)", MsgAnswer::No},
+      {MsgButtons::YesNoCancel, "", MsgAnswer::Cancel},
+      {MsgButtons::YesNo, "", MsgAnswer::No},
+      {MsgButtons::OkCancel, "确定", MsgAnswer::Ok},
+      {MsgButtons::Ok, "", MsgAnswer::Ok},
+      {MsgButtons::AbortRetryIgnore, "忽略(&I)", MsgAnswer::Ignore},
+  };
+  for (const Case& c : cases) {
+    pressLater(c.press);
+    MessageRequest r;
+    r.text = "当前文档已发生了变化，存盘吗？";
+    r.caption = "测试";
+    r.buttons = c.buttons;
+    r.icon = MsgIcon::Question;
+    EXPECT_EQ(service.show(r), c.answer) << c.press.toStdString();
+  }
+}
+
+TEST(QtWindowGeometryTest, SetsAndReadsRectanglesAndShowState) {
+  QtWindowGeometry g;
+  EXPECT_GT(g.screenRect().width(), 0);
+  EXPECT_GT(g.workArea().height(), 0);
+  QWidget w;
+  w.show();
+  const ScreenRect want{100, 120, 500, 420};
+  ASSERT_TRUE(g.setWindowRect(windowHandleOf(&w), want));
+  ScreenRect got;
+  ASSERT_TRUE(g.windowRect(windowHandleOf(&w), got));
+  EXPECT_EQ(got.width(), 400);
+  EXPECT_EQ(got.height(), 300);
+  WindowPlacement p;
+  ASSERT_TRUE(g.placement(windowHandleOf(&w), p));
+  EXPECT_EQ(p.show, ShowState::Normal);
+  EXPECT_EQ(p.normal.width(), 400);
+  p.show = ShowState::Hidden;
+  ASSERT_TRUE(g.setPlacement(windowHandleOf(&w), p));
+  EXPECT_TRUE(w.isHidden());
+  EXPECT_FALSE(g.windowRect(nullptr, got));
+}
+
+TEST(FakeWindowGeometryTest, KeepsWindowsInMemory) {
+  FakeWindowGeometry fake;
+  ScopedWindowGeometry scoped(&fake);
+  int dummy = 0;
+  ScreenRect r;
+  EXPECT_FALSE(windowGeometry().windowRect(&dummy, r));
+  EXPECT_TRUE(windowGeometry().setWindowRect(&dummy, {1, 2, 3, 4}));
+  EXPECT_TRUE(windowGeometry().windowRect(&dummy, r));
+  EXPECT_EQ(r, (ScreenRect{1, 2, 3, 4}));
+}
+
+TEST(WaitWindowsTest, ShowWhileInScope) {
+  {
+    WaitWindow wait("正在计算，请稍候...");
+    EXPECT_TRUE(wait.window()->isVisible());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  QtProgressSink progress;
+  progress.begin("正在汇总", 10);
+  ASSERT_NE(progress.dialog(), nullptr);
+  progress.setPosition(3);
+  EXPECT_EQ(progress.dialog()->value(), 3);
+  EXPECT_FALSE(progress.cancelled());
+  progress.dialog()->cancel();
+  EXPECT_TRUE(progress.cancelled());
+  progress.end();
+  EXPECT_EQ(progress.dialog(), nullptr);
+}
+
+}  // namespace
