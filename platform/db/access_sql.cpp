@@ -251,7 +251,14 @@ bool mayBeginNumber(std::string_view s) {
 
 class Translator {
  public:
-  explicit Translator(std::string_view sql) { tokenize(sql, tokens_); }
+  // numberSafe: prefix ranges on values that may begin a number also test
+  // the number values of the column (see like()).
+  Translator(std::string_view sql, bool numberSafe) : numberSafe_(numberSafe) {
+    tokenize(sql, tokens_);
+  }
+
+  const std::vector<std::string>& prefixColumns() const { return prefixColumns_; }
+  const std::vector<std::string>& tables() const { return tables_; }
 
   std::string run() {
     std::string out = statement(false);
@@ -291,6 +298,9 @@ class Translator {
     // Inside Order By and Group By, computed texts sort and group as the
     // columns do.
     bool sortKeys = false;
+    // Names that follow From, Join, Update or Into (and commas in a From
+    // list) are tables.
+    bool inFrom = false, expectTable = false;
     for (;;) {
       const Token& t = peek();
       if (t.kind == Tok::End) break;
@@ -338,17 +348,29 @@ class Translator {
             sortKeys = true;
           else if (!isKw(t, "ASC") && !isKw(t, "DESC"))
             sortKeys = false;
+          if (isKw(t, "FROM")) {
+            inFrom = expectTable = true;
+          } else if (isKw(t, "JOIN") || isKw(t, "UPDATE") || isKw(t, "INTO")) {
+            expectTable = true;
+          } else if (!isKw(t, "INNER") && !isKw(t, "OUTER") && !isKw(t, "LEFT") &&
+                     !isKw(t, "RIGHT") && !isKw(t, "AS")) {
+            inFrom = expectTable = false;
+          }
           emit(out, upper(t.text));
           next();
           continue;
         }
       }
       if (isOp(t, ",") || isOp(t, ";")) {
+        if (inFrom && isOp(t, ",")) expectTable = true;
         emit(out, t.text);
         next();
         continue;
       }
+      const bool tableName = expectTable && (t.kind == Tok::Word || t.kind == Tok::QIdent);
+      expectTable = false;
       Val v = expr();
+      if (tableName && v.column) tables_.push_back(bareName(v.sql));
       if (sortKeys && !v.column && v.kind != kNum)
         emit(out, wrap(v, kCollate + 1) + " COLLATE QZTEXT");
       else
@@ -535,7 +557,7 @@ class Translator {
     return make(std::move(s), prec, kUnknown);
   }
 
-  static Val like(const Val& l, const Val& r, bool neg) {
+  Val like(const Val& l, const Val& r, bool neg) {
     if (r.strLit && l.column && !neg) {
       LikePattern pat(r.strValue);
       if (pat.valid()) {
@@ -562,7 +584,8 @@ class Translator {
             std::string range = l.sql + " >= " + quote(prefix) + " AND " + l.sql + " < " +
                                 quote(bound);
             if (!exact) range += " AND " + check;
-            if (mayBeginNumber(prefix))
+            if (mayBeginNumber(prefix)) prefixColumns_.push_back(bareName(l.sql));
+            if (mayBeginNumber(prefix) && numberSafe_)
               return make("((" + range + ") OR (" + l.sql + " < '' AND " + check + "))", kAtom,
                           kUnknown);
             return make("(" + range + ")", kAtom, kUnknown);
@@ -798,15 +821,40 @@ class Translator {
     return make(std::move(s), kAtom, kind);
   }
 
+  static std::string bareName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(dot + 1);
+    if (name.size() >= 2 && (name.front() == '[' || name.front() == '`'))
+      name = name.substr(1, name.size() - 2);
+    return std::string(name);
+  }
+
   Tokens tokens_;
   std::size_t pos_ = 0;
+  bool numberSafe_ = true;
+  std::vector<std::string> prefixColumns_;  // columns of ranges from prefixes like "10"
+  std::vector<std::string> tables_;         // tables the statement names
 };
 
 }  // namespace
 
 std::optional<std::string> tryTranslateAccessSql(std::string_view sql) {
   try {
-    return Translator(sql).run();
+    return Translator(sql, true).run();
+  } catch (const Fail&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<AccessTranslation> translateAccessSqlFully(std::string_view sql) {
+  try {
+    Translator safe(sql, true);
+    AccessTranslation t;
+    t.sql = safe.run();
+    t.prefixColumns = safe.prefixColumns();
+    t.tables = safe.tables();
+    if (!t.prefixColumns.empty()) t.textColumnsSql = Translator(sql, false).run();
+    return t;
   } catch (const Fail&) {
     return std::nullopt;
   }

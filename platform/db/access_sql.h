@@ -23,12 +23,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::db {
 
 // Translates one data statement (select, insert, update, delete). Pure text
 // to text; no cache (translateSql in dialect.h caches).
 std::string translateAccessSql(std::string_view sql);
+
+// A translation with what is needed to pick its faster form. A prefix that
+// may begin the text of a number ("10*") needs, on a number column, a second
+// test of the column's numbers, which keeps SQLite from a plain index range.
+// textColumnsSql is the form without that test, valid when every column of
+// prefixColumns is a text column in each of `tables` that has it; it is
+// empty when there is no such prefix.
+struct AccessTranslation {
+  std::string sql;
+  std::string textColumnsSql;
+  std::vector<std::string> prefixColumns;
+  std::vector<std::string> tables;  // tables the statement names
+};
+std::optional<AccessTranslation> translateAccessSqlFully(std::string_view sql);
 
 // As translateAccessSql, but nothing when the translator cannot read the
 // text (which translateAccessSql then returns unchanged).

@@ -60,7 +60,7 @@ void Recordset::open(std::string_view sql) {
   if (isDdl(sql)) throw Error(errc::kNotAQuery, kNotAQueryMessage, sql_);
   std::string translated;
   try {
-    translated = translateSql(sql);
+    translated = translateSqlFor(h, sql);
   } catch (const Error& e) {
     throw e.sql().empty() ? Error(e.code(), e.message(), sql_) : e;
   }

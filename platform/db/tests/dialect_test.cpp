@@ -81,6 +81,20 @@ TEST(Dialect, TranslatesTheStatementForms) {
   for (const Case& c : cases) EXPECT_EQ(translateAccessSql(c.jet), c.sqlite) << c.jet;
 }
 
+TEST(Dialect, KeepsAFormForTextColumnsOfPrefixesThatMayBeginANumber) {
+  const auto t = platform::db::translateAccessSqlFully(
+      "Select Count(*) From XM a, [PX] Inner Join Wbt On PX.KNO=Wbt.HO Where a.KNO Like '10*' And "
+      "NA Like 'x*' And DZ In (Select DZ From P0 Where T Like '2001*')");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->tables, (std::vector<std::string>{"XM", "PX", "Wbt", "P0"}));
+  EXPECT_EQ(t->prefixColumns, (std::vector<std::string>{"KNO", "T"}));
+  EXPECT_NE(t->sql.find("(a.KNO < '' AND jet_like(a.KNO,'10*'))"), std::string::npos) << t->sql;
+  EXPECT_EQ(t->textColumnsSql.find(" OR "), std::string::npos) << t->textColumnsSql;
+  EXPECT_NE(t->textColumnsSql.find("(a.KNO >= '10' AND a.KNO < '11')"), std::string::npos);
+  EXPECT_TRUE(platform::db::translateAccessSqlFully("Select 1 From XM Where KNO Like '1-*'")
+                  ->textColumnsSql.empty());
+}
+
 TEST(Dialect, LeavesUnreadableTextForSqliteToReport) {
   for (const char* bad : {"Select 'abc From T", "Select (a From T", "Select a) From T",
                           "Select Top x From T"})

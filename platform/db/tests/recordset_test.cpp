@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/db/dialect.h"
 #include "platform/db/tests/temp_dir.h"
 
 using platform::db::Database;
@@ -120,6 +121,29 @@ TEST_F(RecordsetTest, MoveLastCountsTheRecords) {
   EXPECT_TRUE(rs.isEof());
   EXPECT_EQ(rs.recordCount(), 0);
   EXPECT_THROW(rs.moveLast(), Error);
+}
+
+// A prefix that may begin a number reads a plain index range on a text
+// column, and still finds the numbers of a number column.
+TEST_F(RecordsetTest, PrefixOfDigitsUsesThePlainRangeOnTextColumns) {
+  db.execute("CREATE TABLE T2(KNO CHAR(10),N LONG)");
+  db.execute("CREATE INDEX T2 ON T2(KNO)");
+  for (const char* v : {"1", "10", "101", "2", "11"})
+    db.execute(std::string("Insert Into T2(KNO,N) Values('") + v + "'," + v + ")");
+  EXPECT_EQ(count("Select Count(*) From T2 Where KNO Like '10*'"), 2);
+  EXPECT_EQ(count("Select Count(*) From T2 Where N Like '10*'"), 2);
+  EXPECT_EQ(count("Select Count(*) From T2 Where N Like '1*'"), 4);
+  using platform::db::translateSqlFor;
+  EXPECT_EQ(translateSqlFor(db.handle(), "Select Count(*) From T2 Where KNO Like '10*'")
+                .find(" OR "),
+            std::string::npos);
+  EXPECT_NE(translateSqlFor(db.handle(), "Select Count(*) From T2 Where N Like '10*'").find(" OR "),
+            std::string::npos);
+  // A column that is a number in one of the tables keeps the safe form.
+  db.execute("CREATE TABLE T3(KNO LONG)");
+  EXPECT_NE(translateSqlFor(db.handle(), "Select Count(*) From T2,T3 Where T2.KNO Like '10*'")
+                .find(" OR "),
+            std::string::npos);
 }
 
 TEST_F(RecordsetTest, RefusesStatementsThatChangeData) {
