@@ -62,6 +62,12 @@ TEST_F(TextFileTest, ReadsUtf16WithByteOrderMark) {
   CQzTextFile g;
   ASSERT_EQ(g.OpenText(path("u.txt"), CQzTextFile::modeRead | CQzTextFile::typeText, 0), 1);
   EXPECT_EQ(g.ReadAll(), "A\n中文B\n");
+
+  // Mixed breaks: LF, CR LF, a blank line and a final CR.
+  writeBytes("mixed.txt", kBom + utf16("x\ny\r\n\r\nz\r"));
+  CQzTextFile h;
+  ASSERT_EQ(h.OpenText(path("mixed.txt"), CQzTextFile::modeRead, 0), 1);
+  EXPECT_EQ(lines(h), (std::vector<std::string>{"x", "y", "", "z"}));
 }
 
 TEST_F(TextFileTest, ReadsCodePageFilesWithMixedBreaksAndAnUnendedLastLine) {
