@@ -4,7 +4,9 @@
 #include <cmath>
 #include <map>
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QPalette>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -42,6 +44,21 @@ const std::map<std::string, std::vector<QString>>& substitutes() {
 }
 
 }  // namespace
+
+ColorRef systemColor(SystemColor which) {
+  const QPalette pal = QApplication::palette();
+  QColor c;
+  switch (which) {
+    case SystemColor::WindowText: c = pal.color(QPalette::WindowText); break;
+    case SystemColor::Window: c = pal.color(QPalette::Base); break;
+    case SystemColor::ButtonFace: c = pal.color(QPalette::Button); break;
+    case SystemColor::ButtonText: c = pal.color(QPalette::ButtonText); break;
+    case SystemColor::Highlight: c = pal.color(QPalette::Highlight); break;
+    case SystemColor::HighlightText: c = pal.color(QPalette::HighlightedText); break;
+    case SystemColor::GrayText: c = pal.color(QPalette::Disabled, QPalette::Text); break;
+  }
+  return rgb(c.red(), c.green(), c.blue());
+}
 
 std::vector<QString> fontFamiliesFor(const std::string& face) {
   auto it = substitutes().find(face.empty() ? std::string("宋体") : face);

@@ -14,6 +14,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include "platform/services/device_metrics.h"
+
 class QImage;
 class QPaintDevice;
 class QPainter;
@@ -78,15 +80,28 @@ inline constexpr int Baseline = 24;
 enum class PenStyle { Solid, Dash, Dot, None };
 enum class Units { Pixels, TenthMm };
 
-class DrawContext {
+// Colours of the desktop's scheme, by their use.
+enum class SystemColor { WindowText, Window, ButtonFace, ButtonText, Highlight, HighlightText, GrayText };
+ColorRef systemColor(SystemColor which);
+
+// Qt's colour scheme for model code that asks for window text (install with
+// setSystemColors at start-up).
+class QtSystemColors : public SystemColors {
+ public:
+  Rgb windowText() const override { return systemColor(SystemColor::WindowText); }
+};
+
+class DrawContext : public DeviceMetrics {
  public:
   // Paints on the painter's device; printing is set for paper and preview.
   DrawContext(QPainter& painter, bool printing, bool preview = false);
-  ~DrawContext();
+  ~DrawContext() override;
   DrawContext(const DrawContext&) = delete;
   DrawContext& operator=(const DrawContext&) = delete;
 
-  bool isPrinting() const { return printing_; }
+  bool isPrinting() const override { return printing_; }
+  int horizontalPixels() const override { return horzRes(); }
+  int horizontalMillimetres() const override { return horzSizeMm(); }
   bool isPreview() const { return preview_; }
   QPainter& painter() { return painter_; }
 

@@ -39,6 +39,26 @@ void updateActions(const QList<QAction*>& actions) {
   }
 }
 
+int trackPopupMenu(const std::vector<MenuItem>& items, QPoint globalPos, QWidget* parent,
+                   bool sendCommand, const std::function<void(QMenu*)>& prepare) {
+  QMenu menu(parent);
+  std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* m, const std::vector<MenuItem>& list) {
+    for (const MenuItem& item : list) {
+      if (item.separator) m->addSeparator();
+      else if (item.popup) fill(m->addMenu(QString::fromStdString(item.text)), item.items);
+      else m->addAction(QString::fromStdString(item.text))->setData(item.id);
+    }
+    updateActions(m->actions());
+  };
+  fill(&menu, items);
+  if (prepare) prepare(&menu);
+  QAction* chosen = menu.exec(globalPos);
+  const int id = chosen ? chosen->data().toInt() : 0;
+  if (id > 0 && sendCommand)
+    if (Application* app = Application::instance()) app->dispatchCommand(id);
+  return id;
+}
+
 namespace {
 
 bool matches(const Accelerator& acc, int key, Qt::KeyboardModifiers mods) {

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 #include "platform/framework/command.h"
 #include "platform/framework/resources.h"
 
@@ -73,6 +75,13 @@ class MainFrame : public QMainWindow, public CommandTarget {
   QPointer<ChildFrame> lastActive_;
   QTimer* idleTimer_;
 };
+
+// Shows a context menu built from menu data at a global position, with the
+// states of its items asked along the command route; prepare may change them
+// before the menu opens. The chosen command is sent along the route when
+// sendCommand is set. Returns the chosen id, 0 when none.
+int trackPopupMenu(const std::vector<MenuItem>& items, QPoint globalPos, QWidget* parent,
+                   bool sendCommand = true, const std::function<void(QMenu*)>& prepare = {});
 
 // Updates the enabled and checked states of the actions of a menu or tool
 // bar from the application's command route (each action's data is its id).

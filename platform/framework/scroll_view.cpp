@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QApplication>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "platform/framework/application.h"
 #include "platform/framework/child_frame.h"
@@ -121,9 +123,61 @@ QImage ScrollView::renderToImage(QSize size) {
 
 void ScrollView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  DrawContext dc(painter, false);
-  onPrepareContext(dc, nullptr);
-  onDraw(dc);
+  {
+    DrawContext dc(painter, false);
+    onPrepareContext(dc, nullptr);
+    onDraw(dc);
+  }
+  if (isCaretShown() && caretBlinkOn_ && hasFocus()) {
+    painter.resetTransform();
+    painter.setClipping(false);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(caretRect(), Qt::white);
+  }
+}
+
+void ScrollView::createCaret(int width, int height) {
+  if (hasCaret()) viewport()->update(caretRect());
+  caretSize_ = QSize(std::max(1, width), std::max(1, height));
+  caretHides_ = 1;  // a new caret is hidden until shown
+  caretBlinkOn_ = true;
+  if (!caretTimer_) {
+    caretTimer_ = new QTimer(this);
+    connect(caretTimer_, &QTimer::timeout, this, [this] {
+      caretBlinkOn_ = !caretBlinkOn_;
+      if (hasCaret()) viewport()->update(caretRect());
+    });
+  }
+  const int blink = QApplication::cursorFlashTime();
+  if (blink > 0) caretTimer_->start(blink / 2);
+}
+
+void ScrollView::destroyCaret() {
+  if (!hasCaret()) return;
+  viewport()->update(caretRect());
+  caretSize_ = QSize();
+  caretHides_ = 0;
+  if (caretTimer_) caretTimer_->stop();
+}
+
+void ScrollView::setCaretPos(QPoint pos) {
+  if (hasCaret()) viewport()->update(caretRect());
+  caretPos_ = pos;
+  caretBlinkOn_ = true;
+  if (hasCaret()) viewport()->update(caretRect());
+}
+
+void ScrollView::showCaret() {
+  if (!hasCaret() || caretHides_ == 0) return;
+  if (--caretHides_ == 0) {
+    caretBlinkOn_ = true;
+    viewport()->update(caretRect());
+  }
+}
+
+void ScrollView::hideCaret() {
+  if (!hasCaret()) return;
+  if (caretHides_++ == 0) viewport()->update(caretRect());
 }
 
 void ScrollView::resizeEvent(QResizeEvent* event) {
@@ -136,6 +190,12 @@ void ScrollView::scrollContentsBy(int, int) { viewport()->update(); }
 void ScrollView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   if (ChildFrame* f = parentFrame()) f->setActiveView(this);
+  if (hasCaret()) viewport()->update(caretRect());
+}
+
+void ScrollView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  if (hasCaret()) viewport()->update(caretRect());
 }
 
 }  // namespace platform

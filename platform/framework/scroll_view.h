@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSize>
 
+class QTimer;
+
 #include "platform/framework/command.h"
 #include "platform/framework/draw_context.h"
 #include "platform/framework/print.h"
@@ -60,6 +62,20 @@ class ScrollView : public QAbstractScrollArea, public CommandTarget, public Prin
   // (or the size given), for tests and thumbnails.
   QImage renderToImage(QSize size = QSize());
 
+  // The view's caret, as the desktop's text caret behaves: made with a size
+  // and hidden; showCaret and hideCaret nest (it shows when every hide was
+  // matched by a show); placed in viewport pixels; drawn inverted over the
+  // view while it has the focus, blinking.
+  void createCaret(int width, int height);
+  void destroyCaret();
+  bool hasCaret() const { return caretSize_.isValid(); }
+  void setCaretPos(QPoint pos);
+  QPoint caretPos() const { return caretPos_; }
+  void showCaret();
+  void hideCaret();
+  bool isCaretShown() const { return hasCaret() && caretHides_ == 0; }
+  QRect caretRect() const { return QRect(caretPos_, caretSize_); }
+
  protected:
   // A scroll request: the action of QAbstractSlider and the position the bar
   // proposes; returns the position to take. The default takes the proposal.
@@ -69,6 +85,7 @@ class ScrollView : public QAbstractScrollArea, public CommandTarget, public Prin
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void updateBars();
@@ -78,6 +95,11 @@ class ScrollView : public QAbstractScrollArea, public CommandTarget, public Prin
   QSize total_;
   QSize page_;
   QSize line_;
+  QSize caretSize_;
+  QPoint caretPos_;
+  int caretHides_ = 0;
+  bool caretBlinkOn_ = true;
+  QTimer* caretTimer_ = nullptr;
 };
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <QPainter>
 
 #include <clocale>
 
@@ -330,6 +332,112 @@ TEST(ApplicationLocale, NumericLocaleIsForcedToC) {
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   TestApp app;
   EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+}
+
+}  // namespace
+}  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+class CaretAndMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerResources();
+    hits().clear();
+    next() = {};
+    app = std::make_unique<TestApp>();
+    tmpl = static_cast<TestTemplate*>(app->addDocTemplate(std::make_unique<TestTemplate>()));
+    main = new TestMainFrame;
+    main->resize(800, 600);
+    main->show();
+    doc = static_cast<TestDoc*>(tmpl->openDocumentFile("", true));
+    view = doc->views()[0];
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    app->closeAllDocuments();
+    processDeletes();
+    delete main;
+    processDeletes();
+    app.reset();
+  }
+  std::unique_ptr<TestApp> app;
+  TestTemplate* tmpl = nullptr;
+  TestMainFrame* main = nullptr;
+  TestDoc* doc = nullptr;
+  ScrollView* view = nullptr;
+};
+
+TEST_F(CaretAndMenuTest, CaretHidesNestAndDrawsOverTheView) {
+  EXPECT_FALSE(view->hasCaret());
+  view->createCaret(2, 15);
+  EXPECT_TRUE(view->hasCaret());
+  EXPECT_FALSE(view->isCaretShown());  // a new caret waits for showCaret
+  view->showCaret();
+  EXPECT_TRUE(view->isCaretShown());
+  view->hideCaret();
+  view->hideCaret();
+  view->showCaret();
+  EXPECT_FALSE(view->isCaretShown());
+  view->showCaret();
+  EXPECT_TRUE(view->isCaretShown());
+  view->showCaret();  // an extra show does not bank a hide
+  view->hideCaret();
+  EXPECT_FALSE(view->isCaretShown());
+  view->showCaret();
+
+  view->setCaretPos(QPoint(5, 100));  // clear of the view's text
+  view->setFocus();
+  QCoreApplication::processEvents();
+  const QImage shot = view->viewport()->grab().toImage();
+  // The caret inverts the white background where it stands.
+  ASSERT_GT(shot.height(), 120);
+  EXPECT_EQ(QColor(shot.pixel(5, 100)), QColor(Qt::black));
+  EXPECT_EQ(QColor(shot.pixel(6, 114)), QColor(Qt::black));
+  EXPECT_EQ(QColor(shot.pixel(7, 100)), QColor(Qt::white));
+  EXPECT_EQ(QColor(shot.pixel(5, 115)), QColor(Qt::white));
+  view->destroyCaret();
+  EXPECT_FALSE(view->hasCaret());
+  EXPECT_EQ(QColor(view->viewport()->grab().toImage().pixel(5, 100)), QColor(Qt::white));
+}
+
+TEST_F(CaretAndMenuTest, ContextMenuFromDataSendsTheChosenCommand) {
+  const std::vector<MenuItem> items = {MenuItem::command(kUnhandled, "无人处理"),
+                                       MenuItem::makeSeparator(),
+                                       MenuItem::command(kOnlyDoc, "文档命令")};
+  bool prepared = false;
+  QTimer::singleShot(0, [] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    // The first enabled item is the document's: the unhandled one is greyed.
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  const int chosen = trackPopupMenu(items, view->mapToGlobal(QPoint(10, 10)), view, true,
+                                    [&](QMenu* m) {
+                                      prepared = true;
+                                      EXPECT_FALSE(m->actions()[0]->isEnabled());
+                                      EXPECT_TRUE(m->actions()[2]->isEnabled());
+                                    });
+  EXPECT_TRUE(prepared);
+  EXPECT_EQ(chosen, kOnlyDoc);
+  ASSERT_EQ(hits().size(), 1u);
+  EXPECT_EQ(hits()[0], "doc");
+}
+
+TEST(DeviceMetricsTest, DrawContextReportsItsSurface) {
+  QImage img(QSize(640, 480), QImage::Format_RGB32);
+  img.setDotsPerMeterX(3780);
+  QPainter p(&img);
+  DrawContext dc(p, false);
+  const DeviceMetrics& m = dc;
+  EXPECT_FALSE(m.isPrinting());
+  EXPECT_EQ(m.horizontalPixels(), 640);
+  EXPECT_NEAR(m.horizontalMillimetres(), 169, 1);
+  EXPECT_EQ(dc.pixelsPerQuarterMm(), 1);
+  QtSystemColors colors;
+  EXPECT_EQ(colors.windowText(), systemColor(SystemColor::WindowText));
 }
 
 }  // namespace
