@@ -20,6 +20,7 @@ struct Token {
   Tok kind = Tok::End;
   std::string_view text;   // as written (for String: with its quotes)
   std::string_view value;  // String, Date: the characters between the quotes
+  bool reserved = false;   // Word: a clause or operator keyword
 };
 
 // Tokens of one statement. A string whose quotes are doubled inside, or that
@@ -39,6 +40,52 @@ inline bool isWordStart(char c) {
 }
 inline bool isWordChar(char c) { return isWordStart(c) || isDigit(c) || c == '$'; }
 
+std::string upper(std::string_view w) {
+  std::string u(w);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
+}
+
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (x != b[i]) return false;
+  }
+  return true;
+}
+
+// Words that end an expression: clause and operator keywords.
+bool isReserved(std::string_view w) {
+  // Grouped by length, so that a word is compared with a few keywords only.
+  static constexpr std::string_view k2[] = {"BY", "ON", "AS", "OR", "IN", "IS"};
+  static constexpr std::string_view k3[] = {"ASC", "SET", "ALL", "TOP", "AND", "NOT", "MOD", "XOR"};
+  static constexpr std::string_view k4[] = {"FROM", "DESC", "INTO", "JOIN", "LIKE", "WITH"};
+  static constexpr std::string_view k5[] = {"WHERE", "GROUP", "ORDER", "INNER", "OUTER", "UNION"};
+  static constexpr std::string_view k6[] = {"SELECT", "HAVING", "VALUES", "UPDATE", "INSERT", "DELETE"};
+  static constexpr std::string_view k7[] = {"BETWEEN", "PERCENT"};
+  static constexpr std::string_view k8[] = {"DISTINCT"};
+  static constexpr std::string_view k11[] = {"DISTINCTROW"};
+  auto any = [w](const auto& list) {
+    for (std::string_view k : list)
+      if (equalsNoCase(w, k)) return true;
+    return false;
+  };
+  switch (w.size()) {
+    case 2: return any(k2);
+    case 3: return any(k3);
+    case 4: return any(k4);
+    case 5: return any(k5);
+    case 6: return any(k6);
+    case 7: return any(k7);
+    case 8: return any(k8);
+    case 11: return any(k11);
+    default: return false;
+  }
+}
+
 void tokenize(std::string_view s, Tokens& tokens) {
   std::vector<Token>& out = tokens.list;
   out.reserve(s.size() / 3 + 4);
@@ -55,6 +102,7 @@ void tokenize(std::string_view s, Tokens& tokens) {
     if (isWordStart(c)) {
       while (i < n && isWordChar(s[i])) ++i;
       t.kind = Tok::Word;
+      t.reserved = isReserved(s.substr(start, i - start));
     } else if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(s[i + 1]))) {
       while (i < n && isDigit(s[i])) ++i;
       if (i < n && s[i] == '.') {
@@ -128,37 +176,6 @@ void tokenize(std::string_view s, Tokens& tokens) {
     out.push_back(t);
   }
   out.push_back(Token{});
-}
-
-std::string upper(std::string_view w) {
-  std::string u(w);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return u;
-}
-
-inline bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
-// Words that end an expression: clause and operator keywords.
-bool isReserved(std::string_view w) {
-  static constexpr std::string_view kWords[] = {
-      "SELECT", "FROM",  "WHERE",  "GROUP",  "BY",       "ORDER",       "HAVING", "ASC",
-      "DESC",   "INTO",  "VALUES", "SET",    "UPDATE",   "INSERT",      "DELETE", "INNER",
-      "OUTER",  "JOIN",  "ON",     "UNION",  "ALL",      "DISTINCT",    "AS",     "TOP",
-      "AND",    "OR",    "NOT",    "LIKE",   "IN",       "BETWEEN",     "IS",     "MOD",
-      "XOR",    "WITH",  "DISTINCTROW", "PERCENT"};
-  if (w.size() < 2 || w.size() > 11) return false;
-  for (std::string_view k : kWords)
-    if (equalsNoCase(w, k)) return true;
-  return false;
 }
 
 enum Kind { kUnknown, kNum, kText };
@@ -342,7 +359,7 @@ class Translator {
           next();
           continue;
         }
-        if (isReserved(t.text) ||
+        if (t.reserved ||
             ((isKw(t, "LEFT") || isKw(t, "RIGHT")) && !isOp(peek(1), "("))) {
           if (isKw(t, "BY"))
             sortKeys = true;
@@ -748,7 +765,7 @@ class Translator {
         return make("EXISTS " + sub.sql, kAtom, kUnknown);
       }
       if (isOp(peek(1), "(")) return call();
-      if (isReserved(t.text)) throw Fail{};
+      if (t.reserved) throw Fail{};
     }
     std::string name(t.text);
     next();
