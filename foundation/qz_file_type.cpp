@@ -6,29 +6,15 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/services/places.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return (v && *v) ? std::string(v) : std::string();
-}
+fs::path dataHome() { return platform::xdgDataHome(); }
 
-std::string home() {
-  std::string h = env("HOME");
-  return h.empty() ? std::string("/") : h;
-}
-
-fs::path dataHome() {
-  std::string d = env("XDG_DATA_HOME");
-  return d.empty() ? fs::path(home()) / ".local/share" : fs::path(d);
-}
-
-fs::path configHome() {
-  std::string d = env("XDG_CONFIG_HOME");
-  return d.empty() ? fs::path(home()) / ".config" : fs::path(d);
-}
+fs::path configHome() { return platform::xdgConfigHome(); }
 
 bool validExtension(const std::string& ext) {
   if (ext.empty()) return false;

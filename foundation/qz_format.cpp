@@ -87,25 +87,6 @@ std::string formatInteger(const Arg& a, const Spec& spec) {
   return padNumber(prefix + digits, spec, spec.precision < 0);
 }
 
-std::string formatScientific(double v, int precision, bool upperCase) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
-  std::string s(buf, r.ptr);
-  const std::size_t e = s.find('e');
-  if (e != std::string::npos) {
-    std::string exp = s.substr(e + 1);
-    char sign = '+';
-    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-      sign = exp[0];
-      exp.erase(0, 1);
-    }
-    while (exp.size() < 2) exp.insert(exp.begin(), '0');
-    s = s.substr(0, e) + 'e' + sign + exp;
-  }
-  if (upperCase) upper(s);
-  return s;
-}
-
 std::string formatFloating(const Arg& a, const Spec& spec) {
   const double v = a.kind == Kind::Floating
                        ? a.d
@@ -123,7 +104,7 @@ std::string formatFloating(const Arg& a, const Spec& spec) {
       break;
     case 'e':
     case 'E':
-      body = std::isfinite(mag) ? formatScientific(mag, precision, spec.conv == 'E')
+      body = std::isfinite(mag) ? platform::text::formatScientific(mag, precision, spec.conv == 'E')
                                 : pt::formatFixed(mag, precision);
       if (spec.conv == 'E') upper(body);
       break;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/services/places.h"
 #include "platform/settings/settings_store.h"
 
 namespace {
@@ -14,10 +15,7 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string homeFolder() {
-  const char* h = std::getenv("HOME");
-  return (h && *h) ? std::string(h) : std::string("/");
-}
+using platform::homeFolder;
 
 std::string dropTrailingSlashes(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();

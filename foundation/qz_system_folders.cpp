@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "foundation/qz_local_path.h"
+#include "platform/services/places.h"
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return (v && *v) ? std::string(v) : std::string();
-}
+using platform::homeFolder;
 
-std::string home() {
-  std::string h = env("HOME");
-  return h.empty() ? std::string("/") : h;
-}
+std::string env(const char* name) { return platform::environmentValue(name); }
 
 std::string noTrailingSlash(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -35,9 +30,7 @@ bool isFolder(const std::string& p) {
 
 // XDG_DESKTOP_DIR from user-dirs.dirs: a line XDG_DESKTOP_DIR="$HOME/桌面".
 std::string desktopFolder() {
-  std::string config = env("XDG_CONFIG_HOME");
-  if (config.empty()) config = home() + "/.config";
-  std::ifstream in(config + "/user-dirs.dirs");
+  std::ifstream in(platform::xdgConfigHome() + "/user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_DESKTOP_DIR=";
   while (std::getline(in, line)) {
@@ -45,18 +38,15 @@ std::string desktopFolder() {
     std::string v = line.substr(key.size());
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     if (v.compare(0, 5, "$HOME") == 0)
-      v = home() + v.substr(5);
+      v = homeFolder() + v.substr(5);
     else if (v.empty() || v[0] != '/')
       continue;  // only absolute paths and $HOME-relative ones are allowed
     return noTrailingSlash(v);
   }
-  return noTrailingSlash(home()) + "/Desktop";
+  return noTrailingSlash(homeFolder()) + "/Desktop";
 }
 
-std::string dataHome() {
-  std::string d = env("XDG_DATA_HOME");
-  return noTrailingSlash(d.empty() ? noTrailingSlash(home()) + "/.local/share" : d);
-}
+std::string dataHome() { return platform::xdgDataHome(); }
 
 }  // namespace
 

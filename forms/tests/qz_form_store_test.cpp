@@ -12,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/recordset.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ using platform::db::Database;
 class FormStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qzform-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    db_.create((dir_ / "year.lvd").string());
+    db_.create(dir_.file("year.lvd"));
     for (const char* ddl : {
              "CREATE TABLE QzFormList(nFlag Long,nForm Long,sFna Char(200),nOpen Long,nTopNum Long)",
              "CREATE TABLE QzFormFormula(nFlag Long,nForm Long,nCol Long,nType Long,nFact Long,"
@@ -41,8 +39,6 @@ class FormStore : public ::testing::Test {
   }
   void TearDown() override {
     db_.close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   int count(const std::string& sql) { return DaoQueryInt(&db_, sql); }
@@ -80,7 +76,7 @@ class FormStore : public ::testing::Test {
     return t;
   }
 
-  std::filesystem::path dir_;
+  qztest::TempDir dir_{"qzform"};
   Database db_;
 };
 

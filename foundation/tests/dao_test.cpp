@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/services/fakes.h"
 #include "platform/settings/settings_store.h"
+#include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
 
@@ -19,16 +20,8 @@ namespace {
 
 class DaoTest : public ::testing::Test {
  protected:
-  DaoTest() : user_(&userStore), machine_(&machineStore) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qzdao-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    dir = tmpl;
-  }
-  ~DaoTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string file(const std::string& name) const { return (dir / name).string(); }
+  DaoTest() : user_(&userStore), machine_(&machineStore) {}
+  std::string file(const std::string& name) const { return dir.file(name); }
 
   // A file with the given password (empty: none) and a SysCsTab.
   std::string makeFile(const std::string& name, const std::string& password) {
@@ -51,7 +44,7 @@ class DaoTest : public ::testing::Test {
 
   platform::MemorySettingsStore userStore;
   platform::MemorySettingsStore machineStore{true};
-  std::filesystem::path dir;
+  qztest::TempDir dir{"qzdao"};
 
  private:
   platform::ScopedUserSettings user_;

@@ -7,34 +7,20 @@
 #include <unistd.h>
 
 #include "foundation/excel_automation.h"
+#include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace excel_const;
 
 namespace {
 
-std::string unzipMember(const std::string& zip, const std::string& member) {
-  const std::string cmd = "unzip -p '" + zip + "' '" + member + "'";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using qztest::unzipMember;
 
 class ExcelTest : public ::testing::Test {
  protected:
-  ExcelTest() {
-    std::string t = (fs::temp_directory_path() / "excel_test_XXXXXX").string();
-    dir = mkdtemp(t.data());
-  }
-  ~ExcelTest() override { fs::remove_all(dir); }
-  std::string file(const std::string& name) const { return (fs::path(dir) / name).string(); }
+  std::string file(const std::string& name) const { return dir.file(name); }
 
-  std::string dir;
+  qztest::TempDir dir{"excel_test"};
 };
 
 TEST_F(ExcelTest, ExportSequenceWritesTheAskedWorkbook) {

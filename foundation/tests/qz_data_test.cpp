@@ -16,6 +16,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/services/fakes.h"
+#include "testsupport/temp_dir.h"
 
 using platform::MsgIcon;
 using platform::RecordingMessageService;
@@ -85,23 +86,6 @@ class TestSubt : public CQzData {
   std::string& name() { return m_strValue[NA]; }
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qzdata-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    path_ = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 void CreateTables(Database& db) {
   db.execute(
       "CREATE TABLE XM(KNO CHAR(25),NA CHAR(30),CLAS LONG,OP CHAR(1),FZ CHAR(1),FZN CHAR(10),"
@@ -149,7 +133,7 @@ class QzDataTest : public ::testing::Test {
     return messages.shown.empty() ? std::string("(none)") : messages.shown.back().text;
   }
 
-  TempFolder folder;
+  qztest::TempDir folder{"qzdata"};
   Database db;
   RecordingMessageService messages;
   ScopedMessageService scoped{&messages};

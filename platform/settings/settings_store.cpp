@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/services/places.h"
+
 namespace platform {
 
 namespace {
@@ -21,11 +23,9 @@ std::string joinKey(const std::vector<std::string>& parts) {
 }
 
 std::string envOr(const char* name, const std::string& fallback) {
-  const char* v = std::getenv(name);
-  return (v && *v) ? std::string(v) : fallback;
+  std::string v = environmentValue(name);
+  return v.empty() ? fallback : v;
 }
-
-std::string homeFolder() { return envOr("HOME", "/"); }
 
 }  // namespace
 
@@ -152,7 +152,7 @@ std::vector<std::pair<std::string, std::string>> MemorySettingsStore::values(std
 // ---- default files and the stores in force -----------------------------------
 
 std::string defaultUserSettingsFile() {
-  return envOr("XDG_CONFIG_HOME", homeFolder() + "/.config") + "/qzlv/qzlv.ini";
+  return xdgConfigHome() + "/qzlv/qzlv.ini";
 }
 
 std::string defaultMachineSettingsFile() {

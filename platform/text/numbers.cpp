@@ -51,6 +51,25 @@ bool parseInteger(std::string_view s, T& out, std::size_t* consumed) {
   return true;
 }
 
+// printf writes a signed exponent of at least two digits ("1e+06").
+std::string withPrintfExponent(std::string s) {
+  const auto e = s.find('e');
+  if (e == std::string::npos) return s;
+  std::string exp = s.substr(e + 1);
+  char sign = '+';
+  if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+    sign = exp[0];
+    exp.erase(0, 1);
+  }
+  while (exp.size() < 2) exp.insert(exp.begin(), '0');
+  return s.substr(0, e) + 'e' + sign + exp;
+}
+
+std::string nonFinite(double v) {
+  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+  return v < 0 ? "-inf" : "inf";
+}
+
 }  // namespace
 
 std::string formatInt(long long v) {
@@ -61,8 +80,7 @@ std::string formatInt(long long v) {
 
 std::string formatFixed(double v, int precision) {
   if (precision < 0) precision = 6;
-  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  if (!std::isfinite(v)) return nonFinite(v);
   // 309 integer digits at most, plus sign, point and the decimals.
   std::string buf(static_cast<std::size_t>(precision) + 330, '\0');
   auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed,
@@ -83,23 +101,27 @@ std::string formatFixedWidth(double v, int width, int precision) {
 std::string formatGeneral(double v, int precision) {
   if (precision < 0) precision = 6;
   if (precision == 0) precision = 1;
-  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  if (!std::isfinite(v)) return nonFinite(v);
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-  std::string s(buf, r.ptr);
-  // printf writes a signed exponent of at least two digits ("1e+06").
-  const auto e = s.find('e');
-  if (e != std::string::npos) {
-    std::string mant = s.substr(0, e);
-    std::string exp = s.substr(e + 1);
-    char sign = '+';
-    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-      sign = exp[0];
-      exp.erase(0, 1);
-    }
-    while (exp.size() < 2) exp.insert(exp.begin(), '0');
-    s = mant + 'e' + sign + exp;
+  return withPrintfExponent(std::string(buf, r.ptr));
+}
+
+std::string formatScientific(double v, int precision, bool upperCase) {
+  if (precision < 0) precision = 6;
+  std::string s;
+  if (!std::isfinite(v)) {
+    s = nonFinite(v);
+  } else {
+    std::string buf(static_cast<std::size_t>(precision) + 32, '\0');
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v,
+                           std::chars_format::scientific, precision);
+    buf.resize(static_cast<std::size_t>(r.ptr - buf.data()));
+    s = withPrintfExponent(std::move(buf));
+  }
+  if (upperCase) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return s;
 }

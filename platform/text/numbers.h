@@ -23,6 +23,10 @@ std::string formatFixedWidth(double v, int width, int precision);
 // "%g" with `precision` significant digits ("%g" is precision 6).
 std::string formatGeneral(double v, int precision = 6);
 
+// "%.*e": one digit, `precision` decimals and a signed exponent of at least
+// two digits ("1.50e+03"); "%.*E" when upperCase.
+std::string formatScientific(double v, int precision = 6, bool upperCase = false);
+
 // Like sscanf(s, "%lf"): skips leading white space, reads an optional sign,
 // digits with an optional point and exponent, or "inf"/"nan". Returns false
 // when no number starts the text. `consumed` receives the bytes read,

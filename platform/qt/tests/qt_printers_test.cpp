@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/qt/qt_printers.h"
+#include "testsupport/temp_dir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -19,16 +20,7 @@ const PaperForm* findPaper(const std::vector<PaperForm>& papers, int id) {
   return nullptr;
 }
 
-std::string commandOutput(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using qztest::commandOutput;
 
 TEST(QtPrinters, PdfPrinterIsListedWithItsPapers) {
   QtPrinterService service;
@@ -113,9 +105,8 @@ TEST(QtPrinters, DeviceMeasuresThePdfPage) {
 }
 
 TEST(QtPrinters, PdfFileHasThePageOfTheMode) {
-  std::string t = (fs::temp_directory_path() / "qt_printers_XXXXXX").string();
-  const std::string dir = mkdtemp(t.data());
-  const std::string file = dir + "/page.pdf";
+  const qztest::TempDir dir("qt_printers");
+  const std::string file = dir.file("page.pdf");
 
   PrinterMode mode;
   mode.printer = kPdfPrinterName;
@@ -133,7 +124,6 @@ TEST(QtPrinters, PdfFileHasThePageOfTheMode) {
     painter.drawText(100, 100, "测试页");
   }
   const std::string info = commandOutput("pdfinfo '" + file + "' 2>/dev/null");
-  fs::remove_all(dir);
   // 150 mm across and 100 mm down, in whole points.
   EXPECT_NE(info.find("Page size:       425 x 283 pts"), std::string::npos) << info;
 }

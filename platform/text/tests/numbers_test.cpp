@@ -61,6 +61,9 @@ TEST(Numbers, FormatsAsPrintfDoes) {
   EXPECT_EQ(t::formatGeneral(1000000.0), "1e+06");
   EXPECT_EQ(t::formatGeneral(0.0001), "0.0001");
   EXPECT_EQ(t::formatGeneral(123.456), "123.456");
+  EXPECT_EQ(t::formatScientific(1500.0, 2), "1.50e+03");
+  EXPECT_EQ(t::formatScientific(-0.000123, 1, true), "-1.2E-04");
+  EXPECT_EQ(t::formatScientific(1e300, 0), "1e+300");
   EXPECT_EQ(t::formatFixed(std::numeric_limits<double>::infinity(), 2), "inf");
 }
 

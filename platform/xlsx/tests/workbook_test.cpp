@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/xlsx/workbook.h"
+#include "testsupport/temp_dir.h"
 
 using namespace platform::xlsx;
 namespace fs = std::filesystem;
@@ -19,29 +20,8 @@ Area area(const char* name) {
   return a;
 }
 
-// One member of a zip archive, read with the unzip tool.
-std::string unzipMember(const std::string& zip, const std::string& member) {
-  const std::string cmd = "unzip -p '" + zip + "' '" + member + "'";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "xlsx_test_XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string file(const std::string& name) const { return (fs::path(path) / name).string(); }
-  std::string path;
-};
+using qztest::TempDir;
+using qztest::unzipMember;
 
 TEST(CellNames, ParseAndFormat) {
   struct Case {
@@ -199,7 +179,7 @@ TEST(Workbook, SaveNeverReplacesUnasked) {
   EXPECT_NE(unzipMember(path, "xl/sharedStrings.xml").find(">x<"), std::string::npos);
   EXPECT_THROW(wb.saveAs(dir.file("没有/a.xlsx"), false), Error);
   // Nothing is left behind but the file itself.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
   EXPECT_THROW(wb.sheet(1), Error);
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// The user's places as the desktop conventions name them, read from the
+// environment. Paths come without a trailing slash (except "/").
+
+#include <string>
+
+namespace platform {
+
+// The value of an environment variable; empty when it is unset or empty.
+std::string environmentValue(const char* name);
+
+// $HOME, or "/" when it is not set.
+std::string homeFolder();
+
+// $XDG_CONFIG_HOME, else ~/.config.
+std::string xdgConfigHome();
+
+// $XDG_DATA_HOME, else ~/.local/share.
+std::string xdgDataHome();
+
+}  // namespace platform
