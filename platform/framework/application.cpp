@@ -27,6 +27,13 @@ Application::Application() {
   mapCommand(cmd::FileNew, [this] { onFileNew(); });
   mapCommand(cmd::AppExit, [this] { onAppExit(); });
   mapCommand(cmd::FilePrintSetup, [this] { onFilePrintSetup(); });
+  // No help file exists on this platform: the help commands say so.
+  for (int id : {cmd::Help, cmd::HelpFinder, cmd::HelpIndex, cmd::ContextHelp})
+    mapCommand(id, [this] { onHelp(); });
+}
+
+void Application::onHelp() {
+  messageBox(kNoHelpFile, title_, MsgButtons::Ok, MsgIcon::Information);
 }
 
 Application::~Application() {

@@ -20,6 +20,8 @@ class DocTemplate;
 class Document;
 class MainFrame;
 
+inline constexpr const char* kNoHelpFile = "没有安装帮助文件。";
+
 class Application : public QObject, public CommandTarget {
   Q_OBJECT
 
@@ -69,6 +71,8 @@ class Application : public QObject, public CommandTarget {
   // Exit: closes the main frame (which asks before closing documents).
   virtual void onAppExit();
   virtual void onFilePrintSetup();
+  // F1 and the other help commands.
+  virtual void onHelp();
 
  private:
   std::string title_;

@@ -67,6 +67,20 @@ QToolBar* buildToolBar(QWidget* owner, int toolBarId) {
 ChildFrame::ChildFrame() {
   setAttribute(Qt::WA_DeleteOnClose, false);
   mapCommand(cmd::FileClose, [this] { queryClose(); });
+  // Next and previous pane: the focus moves round the frame's views.
+  for (int id : {cmd::NextPane, cmd::PrevPane}) {
+    mapCommand(id, [this, id] {
+      const std::vector<ScrollView*> list = views();
+      if (list.size() < 2) return;
+      const auto it = std::find(list.begin(), list.end(), activeView());
+      const int n = static_cast<int>(list.size());
+      int i = it == list.end() ? 0 : static_cast<int>(it - list.begin());
+      i = (i + (id == cmd::NextPane ? 1 : n - 1)) % n;
+      setActiveView(list[i]);
+      list[i]->setFocus();
+    });
+    mapUpdate(id, [this](CommandUi& ui) { ui.enable(views().size() > 1); });
+  }
 }
 
 ChildFrame::~ChildFrame() {
@@ -141,7 +155,8 @@ Document* ChildFrame::activeDocument() const {
 void ChildFrame::activateFrame(bool show) {
   if (!show) return;
   if (subWindow_) {
-    subWindow_->show();
+    if (opensMaximized_) subWindow_->showMaximized();
+    else subWindow_->show();
     if (mainFrame_) mainFrame_->mdiArea()->setActiveSubWindow(subWindow_);
   } else {
     this->show();

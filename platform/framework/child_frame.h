@@ -51,8 +51,11 @@ class ChildFrame : public QMainWindow, public CommandTarget {
   // Makes a view of the template's kind for the context's document.
   ScrollView* createView(CreateContext& context, QWidget* parent);
 
-  // Shows the frame in the MDI area and activates it.
+  // Shows the frame in the MDI area and activates it; maximised when the
+  // frame opens maximised.
   virtual void activateFrame(bool show = true);
+  void setOpensMaximized(bool on) { opensMaximized_ = on; }
+  bool opensMaximized() const { return opensMaximized_; }
   // The window caption: the active document's title.
   virtual void onUpdateFrameTitle();
   // Closes the frame without asking (the views leave their document at once;
@@ -91,6 +94,7 @@ class ChildFrame : public QMainWindow, public CommandTarget {
   int accelId_ = 0;
   QPointer<ScrollView> activeView_;
   bool destroying_ = false;
+  bool opensMaximized_ = false;
 };
 
 }  // namespace platform

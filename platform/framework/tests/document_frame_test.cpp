@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QSplitter>
 #include <QPainter>
 
 #include <clocale>
@@ -438,6 +439,55 @@ TEST(DeviceMetricsTest, DrawContextReportsItsSurface) {
   EXPECT_EQ(dc.pixelsPerQuarterMm(), 1);
   QtSystemColors colors;
   EXPECT_EQ(colors.windowText(), systemColor(SystemColor::WindowText));
+}
+
+}  // namespace
+}  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+// A frame with two views side by side, as split frames have.
+class SplitFrame : public TestFrame {
+ protected:
+  bool onCreateClient(CreateContext& context) override {
+    auto* splitter = new QSplitter(this);
+    if (!createView(context, splitter) || !createView(context, splitter)) return false;
+    setCentralWidget(splitter);
+    setOpensMaximized(true);
+    return true;
+  }
+};
+
+TEST_F(CaretAndMenuTest, SplitFrameCyclesPanesAndOpensMaximized) {
+  DocTemplate* split = app->addDocTemplate(std::make_unique<DocTemplate>(
+      kKind, [] { return new TestDoc; }, [] { return new SplitFrame; }, [] { return new TestView; }));
+  Document* d = split->openDocumentFile("", true);
+  ASSERT_NE(d, nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(d->views().size(), 2u);
+  ChildFrame* frame = d->views()[0]->parentFrame();
+  EXPECT_TRUE(frame->subWindow()->isMaximized());
+  EXPECT_EQ(frame->activeView(), d->views()[0]);
+  EXPECT_TRUE(app->queryCommand(cmd::NextPane).enabled);
+  app->dispatchCommand(cmd::NextPane);
+  EXPECT_EQ(frame->activeView(), d->views()[1]);
+  app->dispatchCommand(cmd::NextPane);
+  EXPECT_EQ(frame->activeView(), d->views()[0]);
+  app->dispatchCommand(cmd::PrevPane);
+  EXPECT_EQ(frame->activeView(), d->views()[1]);
+  // A one-view frame has no other pane.
+  tmpl->openDocumentFile("", true);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(app->queryCommand(cmd::NextPane).enabled);
+}
+
+TEST_F(CaretAndMenuTest, HelpSaysNoHelpFileIsInstalled) {
+  RecordingMessageService messages;
+  ScopedMessageService scoped(&messages);
+  for (int id : {cmd::Help, cmd::HelpFinder, cmd::ContextHelp}) EXPECT_TRUE(app->dispatchCommand(id));
+  ASSERT_EQ(messages.shown.size(), 3u);
+  EXPECT_EQ(messages.shown[0].text, kNoHelpFile);
 }
 
 }  // namespace
