@@ -98,6 +98,13 @@ void Application::reportError(const std::exception& error) {
   messageBox(error.what(), title_, MsgButtons::Ok, MsgIcon::Error);
 }
 
+void Application::addToRecentFileList(const std::string& path) {
+  if (path.empty()) return;
+  std::erase(recentFiles_, path);
+  recentFiles_.insert(recentFiles_.begin(), path);
+  if (recentFiles_.size() > 4) recentFiles_.resize(4);
+}
+
 std::vector<Document*> Application::documents() const {
   std::vector<Document*> out;
   for (const auto& t : templates_)

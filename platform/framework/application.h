@@ -61,6 +61,10 @@ class Application : public QObject, public CommandTarget {
   // The message a failure shows.
   virtual void reportError(const std::exception& error);
 
+  // The recent-file list, newest first, at most four paths.
+  void addToRecentFileList(const std::string& path);
+  const std::vector<std::string>& recentFiles() const { return recentFiles_; }
+
   bool saveAllModified();
   void closeAllDocuments();
   std::vector<Document*> documents() const;
@@ -78,6 +82,7 @@ class Application : public QObject, public CommandTarget {
   std::string title_;
   std::vector<std::unique_ptr<DocTemplate>> templates_;
   MainFrame* mainFrame_ = nullptr;
+  std::vector<std::string> recentFiles_;
 };
 
 }  // namespace platform

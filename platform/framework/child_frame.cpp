@@ -85,7 +85,10 @@ ChildFrame::ChildFrame() {
 
 ChildFrame::~ChildFrame() {
   destroying_ = true;
-  // Views deleted with the frame leave their document in their destructor.
+  // The views leave their documents while the frame is still whole (a
+  // document left without views closes itself).
+  for (ScrollView* v : views())
+    if (Document* d = v->document()) d->removeView(v);
 }
 
 bool ChildFrame::create(MainFrame* mainFrame, int resourceId, CreateContext& context) {
@@ -214,8 +217,6 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (!subWindow_) queryClose();
 }
-
-bool ChildFrame::event(QEvent* event) { return QMainWindow::event(event); }
 
 QToolBar* ChildFrame::addResourceToolBar(int toolBarId, Qt::ToolBarArea area) {
   QToolBar* bar = buildToolBar(this, toolBarId);

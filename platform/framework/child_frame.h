@@ -81,7 +81,6 @@ class ChildFrame : public QMainWindow, public CommandTarget {
   virtual bool onCreateClient(CreateContext& context);
 
   void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   friend class FrameSubWindow;

@@ -35,8 +35,9 @@ void Document::setTitle(const std::string& title) {
     if (ChildFrame* f = v->parentFrame()) f->onUpdateFrameTitle();
 }
 
-void Document::setPathName(const std::string& path, bool) {
+void Document::setPathName(const std::string& path, bool addToRecent) {
   pathName_ = path;
+  if (addToRecent && Application::instance()) Application::instance()->addToRecentFileList(path);
   // The title is the file name without its folder.
   const auto slash = path.find_last_of('/');
   setTitle(slash == std::string::npos ? path : path.substr(slash + 1));

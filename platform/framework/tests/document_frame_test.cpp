@@ -492,3 +492,28 @@ TEST_F(CaretAndMenuTest, HelpSaysNoHelpFileIsInstalled) {
 
 }  // namespace
 }  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+TEST_F(CaretAndMenuTest, OpenedPathsJoinTheRecentFileList) {
+  for (const char* p : {"/d/a.lvd", "/d/b.lvd", "/d/c.lvd", "/d/a.lvd", "/d/e.lvd", "/d/f.lvd"})
+    doc->setPathName(p);
+  EXPECT_EQ(doc->title(), "f.lvd");
+  EXPECT_EQ(app->recentFiles(), (std::vector<std::string>{"/d/f.lvd", "/d/e.lvd", "/d/a.lvd", "/d/c.lvd"}));
+  doc->setPathName("/d/g.lvd", false);
+  EXPECT_EQ(app->recentFiles().front(), "/d/f.lvd");
+}
+
+TEST_F(CaretAndMenuTest, DeletingTheMainFrameClosesOpenDocuments) {
+  QPointer<TestDoc> alive(doc);
+  doc->setModifiedFlag();
+  delete main;
+  main = nullptr;
+  processDeletes();
+  EXPECT_FALSE(alive);
+  EXPECT_TRUE(tmpl->documents().empty());
+}
+
+}  // namespace
+}  // namespace fwtest
