@@ -537,7 +537,7 @@ class Translator {
       next();
       if (!isOp(peek(), "(")) throw Fail{};
       Val r = primary();
-      return make(wrap(l, kEq) + (neg ? " NOT IN " : " IN ") + r.sql, kEq, kUnknown);
+      return make(textOperand(l) + (neg ? " NOT IN " : " IN ") + r.sql, kEq, kUnknown);
     }
     if (isKw(peek(), "BETWEEN")) {
       next();
@@ -545,12 +545,19 @@ class Translator {
       if (!isKw(peek(), "AND")) throw Fail{};
       next();
       Val b = concat();
-      return make(wrap(l, kEq) + (neg ? " NOT BETWEEN " : " BETWEEN ") + wrap(a, kEq, true) +
+      return make(textOperand(l) + (neg ? " NOT BETWEEN " : " BETWEEN ") + wrap(a, kEq, true) +
                       " AND " + wrap(b, kEq, true),
                   kEq, kUnknown);
     }
     if (neg) throw Fail{};
     return l;
+  }
+
+  // The left operand of In and Between: a computed text compares as the
+  // columns do.
+  static std::string textOperand(const Val& l) {
+    if (l.column || l.kind == kNum) return wrap(l, kEq);
+    return wrap(l, kCollate + 1) + " COLLATE QZTEXT";
   }
 
   static Val comparison(const Val& l, std::string_view op, const Val& r) {

@@ -75,6 +75,10 @@ TEST(Dialect, TranslatesTheStatementForms) {
        "Not Null",
        "SELECT KNO FROM XM WHERE KNO IN (SELECT KNO FROM PX WHERE MY BETWEEN 1 AND 2) AND NA IS "
        "NOT NULL"},
+      {"Select KNO From XM Where Trim(NA) In ('a','b') And Left(KNO,4) Not Between '1001' And "
+       "'1002' And CLAS In (1,2)",
+       "SELECT KNO FROM XM WHERE trim(NA) COLLATE QZTEXT IN ('a','b') AND jet_left(KNO,4) COLLATE "
+       "QZTEXT NOT BETWEEN '1001' AND '1002' AND CLAS IN (1,2)"},
       {"Insert Into PWR(OPNO,PWR) Values('101','0101')",
        "INSERT INTO PWR(OPNO,PWR) VALUES ('101','0101')"},
   };

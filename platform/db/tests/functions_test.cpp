@@ -91,6 +91,8 @@ TEST(JetFunctions, ComputedTextsSortAsColumns) {
   EXPECT_EQ(db.query("Select Max(Rtrim(k)), Min(Left(k,1)) From t"), "C|A");
   EXPECT_EQ(db.query("Select Count(*) From t Group By Rtrim(k) Order By 1"), "1;1;2");
   EXPECT_EQ(db.query("Select Count(*) From (Select Distinct Rtrim(k) From t)"), "3");
+  EXPECT_EQ(db.query("Select Count(*) From t Where Rtrim(k) In ('B','x')"), "1");
+  EXPECT_EQ(db.query("Select Count(*) From t Where Rtrim(k) Between 'a' And 'B'"), "3");
 }
 
 TEST(JetFunctions, BadArgumentsAreErrors) {
