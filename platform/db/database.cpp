@@ -350,7 +350,7 @@ bool Database::execute(std::string_view sql, bool failOnError) {
     if (auto alter = parseAlterColumn(sql))
       alterColumn(alter->table, alter->column, alter->definition);
     else
-      run(translateSql(sql), sql);
+      run(translateSqlFor(db_, sql), sql);
     lastError_.reset();
     return true;
   } catch (const Error& e) {

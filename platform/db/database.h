@@ -8,7 +8,7 @@
 //   if (!db.execute(sql, false)) ... db.lastError()->message() ...
 //   { Transaction tx(db); ...; tx.commit(); }    // rolled back unless committed
 //
-// Every statement runs through translateSql (dialect.h). Text columns
+// Every statement runs through translateSqlFor (dialect.h). Text columns
 // compare without ASCII case and trailing blanks (collation.h); CHAR(n)
 // values wider than n GBK bytes are refused with errc::kFieldTooSmall.
 // Every open holds an advisory lock on the file (file_lock.h): shared opens
