@@ -185,6 +185,7 @@ void ChildFrame::destroyFrame() {
     subWindow_->hide();
     if (mainFrame_) mainFrame_->mdiArea()->removeSubWindow(subWindow_);
     subWindow_->deleteLater();
+    subWindow_ = nullptr;
   } else {
     hide();
     deleteLater();

@@ -40,6 +40,8 @@ class ChildFrame : public QMainWindow, public CommandTarget {
   int resourceId() const { return resourceId_; }
   void setResourceId(int id) { resourceId_ = id; }
   MainFrame* mainFrame() const { return mainFrame_; }
+  // The main frame is going away: the frame stops referring to it.
+  void detachMainFrame() { mainFrame_ = nullptr; }
   QMdiSubWindow* subWindow() const { return subWindow_; }
 
   // The view commands go to; the first view unless another took the focus.

@@ -132,6 +132,13 @@ MainFrame::MainFrame(int resourceId) : resourceId_(resourceId), mdi_(new QMdiAre
 
 MainFrame::~MainFrame() {
   qApp->removeEventFilter(this);
+  // Child frames go first, while this frame is still whole; they no longer
+  // refer to it, and their activation no longer reaches it.
+  disconnect(mdi_, nullptr, this, nullptr);
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  for (QMdiSubWindow* w : windows)
+    if (auto* f = qobject_cast<ChildFrame*>(w->widget())) f->detachMainFrame();
+  qDeleteAll(windows);
   if (Application* app = Application::instance())
     if (app->mainFrame() == this) app->setMainFrame(nullptr);
 }
