@@ -15,6 +15,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/error.h"
+#include "platform/text/ascii.h"
 #include "platform/text/gbk.h"
 
 namespace {
@@ -22,16 +23,7 @@ namespace {
 // Open files kept by one evaluation run before unused ones are closed.
 constexpr std::size_t kMaxOpenFiles = 16;
 
-bool sameNameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+using platform::text::equalsIgnoreAsciiCase;
 
 std::string withoutCommas(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
@@ -242,13 +234,13 @@ bool CCaculateChild::Prepare() {
 bool CCaculateChild::BindDatabase(const std::string& name) {
   const std::string local = QzLocalPath(name);
   platform::db::Database* year = QzGetDatabase();
-  if (year && year->isOpen() && !local.empty() && sameNameNoCase(QzLocalPath(year->name()), local)) {
+  if (year && year->isOpen() && !local.empty() && equalsIgnoreAsciiCase(QzLocalPath(year->name()), local)) {
     m_pDatabase = year;
     m_currentHold.reset();
     return true;
   }
   if (m_pDatabase && m_pDatabase->isOpen() && !local.empty() &&
-      sameNameNoCase(m_pDatabase->name(), local))
+      equalsIgnoreAsciiCase(m_pDatabase->name(), local))
     return true;
 
   std::string accountFile;

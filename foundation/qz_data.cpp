@@ -12,6 +12,7 @@
 #include "foundation/value_check.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/text/ascii.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 
@@ -51,16 +52,7 @@ std::string Join(const std::vector<std::string>& parts, std::string_view glue) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+using platform::text::equalsIgnoreAsciiCase;
 
 void ShowMessage(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);
@@ -272,7 +264,7 @@ bool CQzData::IsReferencedExcept(Database* db, const std::vector<std::string>& e
     const std::string_view first = std::string_view(q).substr(0, end);
     bool skip = false;
     for (const std::string& name : except)
-      if (EqualsNoCase(first, name)) skip = true;
+      if (equalsIgnoreAsciiCase(first, name)) skip = true;
     if (skip) continue;
     if (DaoQueryInt(db, "Select Count(*) From " + q) > 0) return true;
   }

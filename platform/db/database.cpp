@@ -15,6 +15,7 @@
 #include "platform/db/ddl.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sql_functions.h"
+#include "platform/text/ascii.h"
 #include "platform/text/numbers.h"
 
 namespace platform::db {
@@ -43,19 +44,10 @@ std::string absolutePath(const std::string& path) {
   return p.lexically_normal().string();
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+using text::equalsIgnoreAsciiCase;
 
 bool isSystemTable(std::string_view name) {
-  return name.size() >= kSystemPrefix.size() && equalsNoCase(name.substr(0, kSystemPrefix.size()), kSystemPrefix);
+  return name.size() >= kSystemPrefix.size() && equalsIgnoreAsciiCase(name.substr(0, kSystemPrefix.size()), kSystemPrefix);
 }
 
 std::vector<unsigned char> pbkdf2(std::string_view password, const unsigned char* salt, int saltLen, int rounds) {
@@ -383,7 +375,7 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
       names += ",";
     }
     names += quoteIdentifier(f.name);
-    if (equalsNoCase(f.name, column)) {
+    if (equalsIgnoreAsciiCase(f.name, column)) {
       defs += definition;
       found = true;
       continue;
@@ -463,7 +455,7 @@ std::vector<TableInfo> Database::tables() const {
 
 bool Database::tableExists(std::string_view table) const {
   for (const auto& t : tables())
-    if (equalsNoCase(t.name, table)) return true;
+    if (equalsIgnoreAsciiCase(t.name, table)) return true;
   return false;
 }
 
@@ -486,7 +478,7 @@ std::vector<FieldInfo> Database::fields(std::string_view table) const {
 
 bool Database::fieldExists(std::string_view table, std::string_view field) const {
   for (const auto& f : fields(table))
-    if (equalsNoCase(f.name, field)) return true;
+    if (equalsIgnoreAsciiCase(f.name, field)) return true;
   return false;
 }
 

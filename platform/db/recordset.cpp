@@ -6,22 +6,14 @@
 
 #include "platform/db/ddl.h"
 #include "platform/db/dialect.h"
+#include "platform/text/ascii.h"
 #include "platform/text/numbers.h"
 
 namespace platform::db {
 
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+using text::equalsIgnoreAsciiCase;
 
 bool onlyBlanks(const char* p) {
   for (; p && *p; ++p)
@@ -33,7 +25,7 @@ constexpr const char* kNotAQueryMessage = "只能打开查询：此 SQL 语句�
 
 bool isPragma(std::string_view sql) {
   const std::size_t b = sql.find_first_not_of(" \t\r\n");
-  return b != std::string_view::npos && equalsNoCase(sql.substr(b, 6), "pragma");
+  return b != std::string_view::npos && equalsIgnoreAsciiCase(sql.substr(b, 6), "pragma");
 }
 
 }  // namespace
@@ -148,7 +140,7 @@ void Recordset::moveLast() {
 
 int Recordset::findField(std::string_view name) const {
   for (std::size_t i = 0; i < names_.size(); ++i)
-    if (equalsNoCase(names_[i], name)) return static_cast<int>(i);
+    if (equalsIgnoreAsciiCase(names_[i], name)) return static_cast<int>(i);
   return -1;
 }
 

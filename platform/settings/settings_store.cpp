@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using text::asciiLower;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -28,13 +28,6 @@ std::string envOr(const char* name, const std::string& fallback) {
 }
 
 }  // namespace
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-  return true;
-}
 
 bool valueNameLess(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
@@ -55,8 +48,8 @@ bool valueNameLess(std::string_view a, std::string_view b) {
       j = ej;
       continue;
     }
-    unsigned char ca = static_cast<unsigned char>(foldAscii(a[i]));
-    unsigned char cb = static_cast<unsigned char>(foldAscii(b[j]));
+    unsigned char ca = static_cast<unsigned char>(asciiLower(a[i]));
+    unsigned char cb = static_cast<unsigned char>(asciiLower(b[j]));
     if (ca != cb) return ca < cb;
     ++i;
     ++j;

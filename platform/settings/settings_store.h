@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/ascii.h"
+
 namespace platform {
 
 class SettingsStore {
@@ -50,7 +52,7 @@ bool valueNameLess(std::string_view a, std::string_view b);
 std::vector<std::string> splitKeyPath(std::string_view key);
 
 // ASCII case-insensitive equality (non-ASCII bytes compare exactly).
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+using text::equalsIgnoreAsciiCase;
 
 // A store kept in memory only (tests, and the machine-wide store when no
 // file exists).

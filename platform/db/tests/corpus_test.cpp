@@ -15,7 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
-#include "platform/db/tests/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 using platform::db::Database;
 using platform::db::Recordset;
@@ -77,7 +77,7 @@ class CorpusTest : public ::testing::Test {
     return out;
   }
 
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   Database db;
 };
 

@@ -11,7 +11,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/dialect.h"
-#include "platform/db/tests/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
 
@@ -55,7 +55,7 @@ class DatabaseTest : public ::testing::Test {
     d.execute("CREATE TABLE PX(T CHAR(8),CER CHAR(4),KNO CHAR(25),MRY CHAR(10),MY DOUBLE)");
     d.execute("CREATE INDEX PX ON PX(KNO,T)");
   }
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   std::string path;
   db::Database d;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/db/database.h"
-#include "platform/db/tests/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
 
@@ -40,7 +40,7 @@ std::vector<Group> readCorpus() {
 TEST(DdlCorpus, EveryStatementRunsOnANewFile) {
   const auto groups = readCorpus();
   ASSERT_GE(groups.size(), 4u);
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   int n = 0;
   for (const auto& g : groups) {
     db::Database d;
@@ -56,7 +56,7 @@ TEST(DdlCorpus, EveryStatementRunsOnANewFile) {
 }
 
 TEST(DdlCorpus, YearFileSchemaReadsBackWithJetTypes) {
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   db::Database d;
   d.create(dir.file("y.lvd"));
   for (const auto& g : readCorpus())
@@ -80,7 +80,7 @@ TEST(DdlCorpus, YearFileSchemaReadsBackWithJetTypes) {
 }
 
 TEST(DdlCorpus, UpgradeStepsKeepRowsAndWidenPasswords) {
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   db::Database d;
   d.create(dir.file("old.lvd"));
   d.execute("CREATE TABLE OPR(OPNO CHAR(3),NA CHAR(8),PSD CHAR(10))");

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/db/database.h"
-#include "platform/db/tests/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
 
@@ -77,7 +77,7 @@ int errorCode(const std::function<void()>& f) {
 }
 
 TEST(SecondProcess, SharedHolderRefusesExclusiveOpenAndDelete) {
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   const std::string path = dir.file("y.lvd");
   {
     db::Database d;
@@ -104,7 +104,7 @@ TEST(SecondProcess, SharedHolderRefusesExclusiveOpenAndDelete) {
 }
 
 TEST(SecondProcess, ExclusiveHolderRefusesEveryOpen) {
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   const std::string path = dir.file("y.lvd");
   {
     db::Database d;

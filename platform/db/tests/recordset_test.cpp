@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/db/dialect.h"
-#include "platform/db/tests/temp_dir.h"
+#include "testsupport/temp_dir.h"
 
 using platform::db::Database;
 using platform::db::Error;
@@ -34,7 +34,7 @@ class RecordsetTest : public ::testing::Test {
     return rs.getLong(0);
   }
 
-  TempDir dir;
+  qztest::TempDir dir{"qzdb"};
   Database db;
 };
 
