@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -15,6 +17,7 @@ namespace platform {
 
 ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setAutoFillBackground(true);
   QPalette pal = viewport()->palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -191,6 +194,32 @@ void ScrollView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   if (ChildFrame* f = parentFrame()) f->setActiveView(this);
   if (hasCaret()) viewport()->update(caretRect());
+}
+
+void ScrollView::onTextInput(const std::string&) {}
+
+void ScrollView::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  if (!command && !text.isEmpty() && text.at(0).isPrint()) {
+    onTextInput(text.toStdString());
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ScrollView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty()) onTextInput(event->commitString().toStdString());
+  event->accept();
+}
+
+QVariant ScrollView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // The input method places its window at the caret.
+  if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle)
+    return hasCaret() ? QRectF(caretRect()) : QRectF();
+  if (query == Qt::ImEnabled) return true;
+  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void ScrollView::focusOutEvent(QFocusEvent* event) {

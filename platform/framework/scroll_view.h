@@ -75,8 +75,15 @@ class ScrollView : public QAbstractScrollArea, public CommandTarget, public Prin
   void hideCaret();
   bool isCaretShown() const { return hasCaret() && caretHides_ == 0; }
   QRect caretRect() const { return QRect(caretPos_, caretSize_); }
+  // The input method places its window at the caret.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
+  // Typed text, from the keyboard or committed by an input method (Chinese
+  // input arrives this way), in UTF-8. Keys without text, and keys with Ctrl
+  // or Alt, go to keyPressEvent's default handling instead.
+  virtual void onTextInput(const std::string& text);
+
   // A scroll request: the action of QAbstractSlider and the position the bar
   // proposes; returns the position to take. The default takes the proposal.
   virtual int onScrollAction(Qt::Orientation orientation, int action, int proposed);
@@ -86,6 +93,8 @@ class ScrollView : public QAbstractScrollArea, public CommandTarget, public Prin
   void scrollContentsBy(int dx, int dy) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   void updateBars();

@@ -517,3 +517,32 @@ TEST_F(CaretAndMenuTest, DeletingTheMainFrameClosesOpenDocuments) {
 
 }  // namespace
 }  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+class TypingView : public ScrollView {
+ public:
+  void onTextInput(const std::string& text) override { typed += text; }
+  std::string typed;
+};
+
+TEST(ScrollViewInput, KeysAndInputMethodCommitsArriveAsText) {
+  TypingView view;
+  view.resize(200, 100);
+  view.show();
+  view.setFocus();
+  QTest::keyClicks(&view, "ab1");
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);  // a command, not text
+  QTest::keyClick(&view, Qt::Key_Left);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("会计账簿"));
+  QCoreApplication::sendEvent(&view, &commit);
+  EXPECT_EQ(view.typed, "ab1会计账簿");
+  view.createCaret(2, 14);
+  view.setCaretPos(QPoint(30, 40));
+  EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorRectangle).toRectF(), QRectF(30, 40, 2, 14));
+}
+
+}  // namespace
+}  // namespace fwtest
