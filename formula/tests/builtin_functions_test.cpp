@@ -3,19 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "formula/caculate.h"
+#include "formula/tests/formula_case.h"
 #include "platform/services/fakes.h"
 
 namespace {
-
-struct Case {
-  const char* formula;
-  bool ok;
-  const char* value;  // expected value (on success)
-  int type;           // expected type (on success)
-  int code;           // expected error code (on failure)
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.formula; }
 
 class BuiltinTable : public ::testing::TestWithParam<Case> {};
 
@@ -24,16 +15,7 @@ TEST_P(BuiltinTable, Evaluates) {
   platform::FixedClock clock({2024, 1, 15, 9, 30, 0, 1});
   platform::ScopedClock scoped(&clock);
   CCaculate calc;
-  std::string value = "junk";
-  int type = -1;
-  const bool ok = calc.Calculate(value, type, c.formula);
-  ASSERT_EQ(ok, c.ok) << c.formula << " -> " << value << " code " << calc.GetErrorCode();
-  if (ok) {
-    EXPECT_EQ(value, c.value) << c.formula;
-    EXPECT_EQ(type, c.type) << c.formula;
-  } else {
-    EXPECT_EQ(calc.GetErrorCode(), c.code) << c.formula;
-  }
+  runCase(calc, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,30 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/tests/formula_case.h"
+
 namespace {
-
-struct Case {
-  const char* formula;
-  bool ok;
-  const char* value;  // expected value (checked on success only)
-  int type;           // expected type (checked on success only)
-  int code;           // expected error code (checked on failure only)
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.formula; }
-
-void runCase(CCaculate& calc, const Case& c) {
-  std::string value = "junk";
-  int type = -1;
-  const bool ok = calc.Calculate(value, type, c.formula);
-  ASSERT_EQ(ok, c.ok) << c.formula << " -> " << value << " code " << calc.GetErrorCode();
-  if (ok) {
-    EXPECT_EQ(value, c.value) << c.formula;
-    EXPECT_EQ(type, c.type) << c.formula;
-  } else {
-    EXPECT_EQ(calc.GetErrorCode(), c.code) << c.formula;
-  }
-}
 
 class OperatorTable : public ::testing::TestWithParam<Case> {};
 
