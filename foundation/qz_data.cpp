@@ -805,6 +805,9 @@ void CQzData::ReadChildren(Database* db, std::vector<CQzData>& records) {
       shown.m_strValue[static_cast<std::size_t>(d.info.m_nName)] =
           indent + child.m_strValue[static_cast<std::size_t>(d.info.m_nName)];
     records.push_back(shown);
+    // A record with the empty code is among the empty code's own level-1
+    // records; reading below it again would never end.
+    if (child.CodeOf(d) == code) continue;
     CopyFrom(child);
     ReadChildren(db, records);
   }
@@ -814,11 +817,13 @@ void CQzData::CollectDescendants(Database* db, std::vector<CQzData>& records) {
   const Description d = Describe();
   if (d.info.m_nCode < 0) return;
   std::vector<CQzData> children;
+  const std::string code = CodeOf(d);
   SelectAll(db, children, 2);
   for (const CQzData& child : children) {
     records.push_back(child);
     CopyFrom(child);
-    CollectDescendants(db, records);
+    // As in ReadChildren: the empty code is not read below itself.
+    if (child.CodeOf(d) != code) CollectDescendants(db, records);
   }
 }
 

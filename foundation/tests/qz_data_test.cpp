@@ -716,6 +716,28 @@ TEST_F(QzDataTest, ChildrenDescendantsAndNamePath) {
   EXPECT_EQ(absent.GetNamePath(&db, path, codes, names), 0);
 }
 
+// An account with an empty code (level 1, as the level count gives it) is
+// among the level-1 records of the empty code: it is listed once, and the
+// walk does not read the empty code's children again below it.
+TEST_F(QzDataTest, ChildrenWithAnEmptyCodeRecord) {
+  Put("", "blank");
+  Put("1001", "现金");
+  Put("1001-1", "a");
+  TestSubt top("", "");
+  std::vector<CQzData> rows;
+  top.ReadChildren(&db, rows);
+  std::string listed;
+  for (const CQzData& r : rows) listed += r.m_strValue[0] + "[" + r.m_strValue[1] + "]";
+  EXPECT_EQ(listed, "[blank]1001[现金]1001-1[  a]");
+
+  TestSubt all("", "");
+  rows.clear();
+  all.CollectDescendants(&db, rows);
+  listed.clear();
+  for (const CQzData& x : rows) listed += "<" + x.m_strValue[0] + ">";
+  EXPECT_EQ(listed, "<><1001><1001-1>");
+}
+
 TEST_F(QzDataTest, CommonValues) {
   Put("1001", "a", "0", "0");
   Put("1001-1", "b", "0", "0");
