@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPixmap>
 #include <QToolBar>
 
 #include "platform/framework/application.h"
@@ -32,37 +31,6 @@ class FrameSubWindow : public QMdiSubWindow {
   QPointer<ChildFrame> frame_;
 };
 
-namespace {
-
-QToolBar* buildToolBar(QWidget* owner, int toolBarId) {
-  const ToolBarResource* res = resources().toolBar(toolBarId);
-  if (!res) return nullptr;
-  auto* bar = new QToolBar(owner);
-  bar->setObjectName(QString("toolbar%1").arg(toolBarId));
-  QPixmap strip;
-  if (!res->imageFile.empty()) strip.load(QString::fromStdString(res->imageFile));
-  for (const ToolButton& b : res->buttons) {
-    if (b.id == 0) {
-      bar->addSeparator();
-      continue;
-    }
-    QAction* a = bar->addAction(QString::fromStdString(b.tip));
-    a->setData(b.id);
-    a->setToolTip(QString::fromStdString(b.tip));
-    a->setCheckable(b.checkable);
-    if (b.image >= 0 && !strip.isNull()) {
-      const int side = strip.height();
-      a->setIcon(QIcon(strip.copy(b.image * side, 0, side, side)));
-    }
-    const int id = b.id;
-    QObject::connect(a, &QAction::triggered, owner, [id] {
-      if (Application* app = Application::instance()) app->dispatchCommand(id);
-    });
-  }
-  return bar;
-}
-
-}  // namespace
 
 ChildFrame::ChildFrame() {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -220,7 +188,7 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
 }
 
 QToolBar* ChildFrame::addResourceToolBar(int toolBarId, Qt::ToolBarArea area) {
-  QToolBar* bar = buildToolBar(this, toolBarId);
+  QToolBar* bar = makeResourceToolBar(this, toolBarId);
   if (bar) addToolBar(area, bar);
   return bar;
 }

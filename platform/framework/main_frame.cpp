@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -37,6 +38,34 @@ void updateActions(const QList<QAction*>& actions) {
     }
     if (ui.hasText) a->setText(QString::fromStdString(ui.text));
   }
+}
+
+QToolBar* makeResourceToolBar(QWidget* owner, int toolBarId) {
+  const ToolBarResource* res = resources().toolBar(toolBarId);
+  if (!res) return nullptr;
+  auto* bar = new QToolBar(owner);
+  bar->setObjectName(QString("toolbar%1").arg(toolBarId));
+  QPixmap strip;
+  if (!res->imageFile.empty()) strip.load(QString::fromStdString(res->imageFile));
+  for (const ToolButton& b : res->buttons) {
+    if (b.id == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    QAction* a = bar->addAction(QString::fromStdString(b.tip));
+    a->setData(b.id);
+    a->setToolTip(QString::fromStdString(b.tip));
+    a->setCheckable(b.checkable);
+    if (b.image >= 0 && !strip.isNull()) {
+      const int side = strip.height();
+      a->setIcon(QIcon(strip.copy(b.image * side, 0, side, side)));
+    }
+    const int id = b.id;
+    QObject::connect(a, &QAction::triggered, owner, [id] {
+      if (Application* app = Application::instance()) app->dispatchCommand(id);
+    });
+  }
+  return bar;
 }
 
 int trackPopupMenu(const std::vector<MenuItem>& items, QPoint globalPos, QWidget* parent,
@@ -221,22 +250,8 @@ void MainFrame::fillMenu(QMenu* menu, const std::vector<MenuItem>& items) {
 }
 
 QToolBar* MainFrame::addResourceToolBar(int toolBarId, Qt::ToolBarArea area) {
-  const ToolBarResource* res = resources().toolBar(toolBarId);
-  if (!res) return nullptr;
-  auto* bar = new QToolBar(this);
-  bar->setObjectName(QString("toolbar%1").arg(toolBarId));
-  for (const ToolButton& b : res->buttons) {
-    if (b.id == 0) {
-      bar->addSeparator();
-      continue;
-    }
-    QAction* a = bar->addAction(QString::fromStdString(b.tip));
-    a->setData(b.id);
-    a->setCheckable(b.checkable);
-    const int id = b.id;
-    connect(a, &QAction::triggered, this, [id] { dispatch(id); });
-  }
-  addToolBar(area, bar);
+  QToolBar* bar = makeResourceToolBar(this, toolBarId);
+  if (bar) addToolBar(area, bar);
   return bar;
 }
 

@@ -76,6 +76,10 @@ class MainFrame : public QMainWindow, public CommandTarget {
   QTimer* idleTimer_;
 };
 
+// A tool bar built from a tool bar resource (buttons send their commands
+// along the route); null when the id has none.
+QToolBar* makeResourceToolBar(QWidget* owner, int toolBarId);
+
 // Shows a context menu built from menu data at a global position, with the
 // states of its items asked along the command route; prepare may change them
 // before the menu opens. The chosen command is sent along the route when
