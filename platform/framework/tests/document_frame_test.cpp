@@ -17,6 +17,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/error.h"
+#include "platform/framework/desktop_services.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_message_service.h"
+#include "platform/qt/qt_printers.h"
+#include "platform/qt/qt_window_geometry.h"
+#include "platform/qt/wait_window.h"
+#include "platform/services/clipboard.h"
+#include "platform/services/device_metrics.h"
+#include "platform/services/printers.h"
 #include "platform/services/fakes.h"
 #include "test_app.h"
 
@@ -542,6 +551,27 @@ TEST(ScrollViewInput, KeysAndInputMethodCommitsArriveAsText) {
   view.createCaret(2, 14);
   view.setCaretPos(QPoint(30, 40));
   EXPECT_EQ(view.inputMethodQuery(Qt::ImCursorRectangle).toRectF(), QRectF(30, 40, 2, 14));
+}
+
+}  // namespace
+}  // namespace fwtest
+
+namespace fwtest {
+namespace {
+
+TEST(DesktopServicesTest, InstallsEveryDesktopServiceForItsLifetime) {
+  {
+    DesktopServices services;
+    EXPECT_NE(dynamic_cast<QtMessageService*>(&messageService()), nullptr);
+    EXPECT_NE(dynamic_cast<QtProgressSink*>(&progressSink()), nullptr);
+    EXPECT_NE(dynamic_cast<QtClipboard*>(&clipboard()), nullptr);
+    EXPECT_NE(dynamic_cast<QtPrinterService*>(&printerService()), nullptr);
+    EXPECT_NE(dynamic_cast<QtWindowGeometry*>(&windowGeometry()), nullptr);
+    EXPECT_NE(dynamic_cast<const QtSystemColors*>(&systemColors()), nullptr);
+  }
+  EXPECT_EQ(dynamic_cast<QtMessageService*>(&messageService()), nullptr);
+  EXPECT_EQ(dynamic_cast<QtWindowGeometry*>(&windowGeometry()), nullptr);
+  EXPECT_EQ(dynamic_cast<QtClipboard*>(&clipboard()), nullptr);
 }
 
 }  // namespace
