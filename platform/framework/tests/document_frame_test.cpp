@@ -32,38 +32,13 @@
 namespace fwtest {
 namespace {
 
-class FrameworkTest : public ::testing::Test {
+class FrameworkTest : public AppFixture {
  protected:
-  void SetUp() override {
-    registerResources();
-    hits().clear();
-    next() = {};
-    app = std::make_unique<TestApp>();
-    tmpl = static_cast<TestTemplate*>(app->addDocTemplate(std::make_unique<TestTemplate>()));
-    main = new TestMainFrame;
-    app->setMainFrame(main);
-    main->resize(800, 600);
-    main->show();
-  }
-  void TearDown() override {
-    app->closeAllDocuments();
-    processDeletes();
-    delete main;
-    processDeletes();
-    app.reset();
-  }
-
   TestDoc* openNew(bool visible = true) {
     auto* doc = static_cast<TestDoc*>(tmpl->openDocumentFile("", visible));
     QCoreApplication::processEvents();
     return doc;
   }
-
-  RecordingMessageService messages;
-  ScopedMessageService scopedMessages{&messages};
-  std::unique_ptr<TestApp> app;
-  TestTemplate* tmpl = nullptr;
-  TestMainFrame* main = nullptr;
 };
 
 TEST_F(FrameworkTest, OpensNewDocumentIntoChildFrameWithView) {
@@ -350,31 +325,14 @@ TEST(ApplicationLocale, NumericLocaleIsForcedToC) {
 namespace fwtest {
 namespace {
 
-class CaretAndMenuTest : public ::testing::Test {
+class CaretAndMenuTest : public AppFixture {
  protected:
   void SetUp() override {
-    registerResources();
-    hits().clear();
-    next() = {};
-    app = std::make_unique<TestApp>();
-    tmpl = static_cast<TestTemplate*>(app->addDocTemplate(std::make_unique<TestTemplate>()));
-    main = new TestMainFrame;
-    main->resize(800, 600);
-    main->show();
+    AppFixture::SetUp();
     doc = static_cast<TestDoc*>(tmpl->openDocumentFile("", true));
     view = doc->views()[0];
     QCoreApplication::processEvents();
   }
-  void TearDown() override {
-    app->closeAllDocuments();
-    processDeletes();
-    delete main;
-    processDeletes();
-    app.reset();
-  }
-  std::unique_ptr<TestApp> app;
-  TestTemplate* tmpl = nullptr;
-  TestMainFrame* main = nullptr;
   TestDoc* doc = nullptr;
   ScrollView* view = nullptr;
 };

@@ -71,40 +71,20 @@ std::string run(const QString& program, const QStringList& args) {
   return p.readAllStandardOutput().toStdString();
 }
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public AppFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     pdf = dir.filePath("out.pdf");
-    registerResources();
-    hits().clear();
-    next() = {};
-    app = std::make_unique<TestApp>();
-    tmpl = static_cast<TestTemplate*>(app->addDocTemplate(std::make_unique<TestTemplate>()));
-    main = new TestMainFrame;
-    app->setMainFrame(main);
-    main->resize(800, 600);
-    main->show();
+    AppFixture::SetUp();
     doc = static_cast<TestDoc*>(tmpl->openDocumentFile("", true));
     ASSERT_NE(doc, nullptr);
     view = static_cast<TestView*>(doc->views()[0]);
-  }
-  void TearDown() override {
-    app->closeAllDocuments();
-    processDeletes();
-    delete main;
-    processDeletes();
-    app.reset();
   }
 
   QTemporaryDir dir;
   QString pdf;
   PdfPrintDialogs dialogs{QString()};
-  RecordingMessageService messages;
-  ScopedMessageService scopedMessages{&messages};
-  std::unique_ptr<TestApp> app;
-  TestTemplate* tmpl = nullptr;
-  TestMainFrame* main = nullptr;
   TestDoc* doc = nullptr;
   TestView* view = nullptr;
 };

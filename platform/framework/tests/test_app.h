@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/framework/application.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/doc_template.h"
@@ -21,6 +23,7 @@
 #include "platform/framework/main_frame.h"
 #include "platform/framework/resources.h"
 #include "platform/framework/scroll_view.h"
+#include "platform/services/fakes.h"
 
 namespace fwtest {
 
@@ -190,5 +193,36 @@ inline void processDeletes() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// An application with the test kind's template and a shown main frame, with
+// messages recorded; whatever a test leaves open is closed and deleted after it.
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerResources();
+    hits().clear();
+    next() = {};
+    app = std::make_unique<TestApp>();
+    tmpl = static_cast<TestTemplate*>(app->addDocTemplate(std::make_unique<TestTemplate>()));
+    main = new TestMainFrame;
+    app->setMainFrame(main);
+    main->resize(800, 600);
+    main->show();
+  }
+  void TearDown() override {
+    if (!app) return;
+    app->closeAllDocuments();
+    processDeletes();
+    delete main;
+    processDeletes();
+    app.reset();
+  }
+
+  RecordingMessageService messages;
+  ScopedMessageService scopedMessages{&messages};
+  std::unique_ptr<TestApp> app;
+  TestTemplate* tmpl = nullptr;
+  TestMainFrame* main = nullptr;
+};
 
 }  // namespace fwtest
