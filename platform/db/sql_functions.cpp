@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,16 @@ std::string_view textOf(sqlite3_value* v) {
 }
 
 // Number arguments are taken as Jet takes them: rounded to the nearest
-// integer, halves to even.
-std::int64_t intArg(sqlite3_value* v) {
+// integer, halves to even. A value beyond the 64-bit integers has no such
+// integer (converting it would be undefined): none, reported as an overflow.
+std::optional<std::int64_t> intArg(sqlite3_value* v) {
   if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
-  return static_cast<std::int64_t>(std::nearbyint(sqlite3_value_double(v)));
+  const double d = std::nearbyint(sqlite3_value_double(v));
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::nullopt;
+  return static_cast<std::int64_t>(d);
 }
+
+void overflow(sqlite3_context* ctx) { sqlite3_result_error(ctx, "数值溢出：超出了整数的范围。", -1); }
 
 // Byte offset of character `n` (0-based); the end when the text is shorter.
 std::size_t offsetOfChar(std::string_view s, std::int64_t n) {
@@ -55,7 +61,9 @@ void badArgument(sqlite3_context* ctx, const char* function) {
 
 void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-  const std::int64_t n = intArg(argv[1]);
+  const std::optional<std::int64_t> arg = intArg(argv[1]);
+  if (!arg) return overflow(ctx);
+  const std::int64_t n = *arg;
   if (n < 0) return badArgument(ctx, "Left");
   const std::string_view s = textOf(argv[0]);
   resultText(ctx, s.substr(0, offsetOfChar(s, n)));
@@ -63,7 +71,9 @@ void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-  const std::int64_t n = intArg(argv[1]);
+  const std::optional<std::int64_t> arg = intArg(argv[1]);
+  if (!arg) return overflow(ctx);
+  const std::int64_t n = *arg;
   if (n < 0) return badArgument(ctx, "Right");
   const std::string_view s = textOf(argv[0]);
   const auto count = static_cast<std::int64_t>(platform::text::charCount(s));
@@ -74,13 +84,17 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2])))
     return sqlite3_result_null(ctx);
-  const std::int64_t start = intArg(argv[1]);
+  const std::optional<std::int64_t> startArg = intArg(argv[1]);
+  if (!startArg) return overflow(ctx);
+  const std::int64_t start = *startArg;
   if (start < 1) return badArgument(ctx, "Mid");
   const std::string_view s = textOf(argv[0]);
   const std::size_t from = offsetOfChar(s, start - 1);
   std::string_view rest = s.substr(from);
   if (argc > 2) {
-    const std::int64_t len = intArg(argv[2]);
+    const std::optional<std::int64_t> lenArg = intArg(argv[2]);
+    if (!lenArg) return overflow(ctx);
+    const std::int64_t len = *lenArg;
     if (len < 0) return badArgument(ctx, "Mid");
     rest = rest.substr(0, offsetOfChar(rest, len));
   }
@@ -186,10 +200,13 @@ std::u32string decode(std::string_view s, bool fold) {
   return out;
 }
 
-// compare argument: 0 binary, otherwise text. -1 when it is Null.
+// compare argument: 0 binary, otherwise text. -1 when it is Null or no
+// integer.
 int compareMode(sqlite3_value* v) {
   if (isNull(v)) return -1;
-  return intArg(v) == 0 ? 0 : 1;
+  const std::optional<std::int64_t> mode = intArg(v);
+  if (!mode) return -1;
+  return *mode == 0 ? 0 : 1;
 }
 
 void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -199,7 +216,9 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_value* b = argv[1];
   if (argc >= 3) {
     if (isNull(argv[0])) return badArgument(ctx, "Instr");
-    start = intArg(argv[0]);
+    const std::optional<std::int64_t> startArg = intArg(argv[0]);
+    if (!startArg) return overflow(ctx);
+    start = *startArg;
     a = argv[1];
     b = argv[2];
     if (argc == 4) {
@@ -259,7 +278,9 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, intArg(argv[0]));
+  const std::optional<std::int64_t> n = intArg(argv[0]);
+  if (!n) return overflow(ctx);
+  sqlite3_result_int64(ctx, *n);
 }
 
 void deletePattern(void* p) { delete static_cast<LikePattern*>(p); }

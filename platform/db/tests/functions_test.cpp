@@ -102,6 +102,17 @@ TEST(JetFunctions, BadArgumentsAreErrors) {
     EXPECT_THROW(db.query(std::string("Select ") + e), std::runtime_error) << e;
 }
 
+// A number beyond the 64-bit integers has no integer to take: an overflow,
+// not a value made up by the conversion.
+TEST(JetFunctions, NumbersBeyondTheIntegersOverflow) {
+  RawDb db;
+  for (const char* e : {"1e19 Mod 3", "-1e300 \\ 7", "Left('abc',1e19)", "Right('abc',-1e19)",
+                        "Mid('abc',1e30)", "Mid('abc',1,1e300)", "Instr(1e19,'a','a',0)",
+                        "StrComp('a','A',1e19)"})
+    EXPECT_THROW(db.query(std::string("Select ") + e), std::runtime_error) << e;
+  EXPECT_EQ(db.query("Select 9e18 Mod 7, Left('abc',9e18)"), "2|abc");
+}
+
 TEST(JetFunctions, AggregateGuardGivesZeroOnEmptySets) {
   RawDb db;
   db.exec("CREATE TABLE PX(KNO TEXT COLLATE QZTEXT, MY REAL, F INTEGER)");
