@@ -696,7 +696,9 @@ class Translator {
     if (isOp(peek(), "-")) {
       next();
       Val v = unary();
-      return make("-" + wrap(v, kUnary), kUnary, kNum);
+      // "--" would begin a comment in SQLite: a second sign keeps a blank.
+      const std::string operand = wrap(v, kUnary);
+      return make((operand.front() == '-' ? "- " : "-") + operand, kUnary, kNum);
     }
     if (isOp(peek(), "+")) {
       next();

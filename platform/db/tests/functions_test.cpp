@@ -69,6 +69,10 @@ TEST(JetFunctions, GiveJetResults) {
       {"7 Mod 3", "1"},
       {"'a' & Null & 'b'", "ab"},
       {"Abs(-2)", "2"},
+      // Two signs in a row are two negations, never the start of a comment.
+      {"- -1", "1"},
+      {"3 - - -2", "1"},
+      {"1 + --2 + 1", "4"},
       {"iif(1>0,'yes','no')", "yes"},
       {"iif(Null,'yes','no')", "no"},
   };
