@@ -78,7 +78,7 @@ class CQzFormFormula {
   int nFact = 0;
   int nLess = 0;  // least decimals shown
   int nMore = 0;  // most decimals shown
-  std::string sFormula;  // the spec text
+  std::string sFormula;  // the column text
 };
 
 // One block of the column head: columns nCol1..nCol2 (1-based among the

@@ -1,4 +1,4 @@
-// The column spec text and the in-memory template records.
+// The column text and the in-memory template records.
 
 #include <gtest/gtest.h>
 
