@@ -1,5 +1,6 @@
 #include "foundation/qz_wnd_rects.h"
 
+#include <climits>
 #include <cstddef>
 #include <string_view>
 
@@ -66,7 +67,12 @@ int CQzWndRects::MoveTo(int id, platform::WindowHandle window) {
   if (!window || Find(id, stored) < 0) return 0;
   auto& geometry = platform::windowGeometry();
   if (!geometry.windowRect(window, now)) return 0;
-  const platform::ScreenRect moved{stored.left, stored.top, stored.left + now.width(), stored.top + now.height()};
+  // A stored corner is data: when the window's size does not fit after it
+  // within int, the row is not used (the sum would overflow).
+  const long long right = static_cast<long long>(stored.left) + now.width();
+  const long long bottom = static_cast<long long>(stored.top) + now.height();
+  if (right > INT_MAX || bottom > INT_MAX || right < INT_MIN || bottom < INT_MIN) return 0;
+  const platform::ScreenRect moved{stored.left, stored.top, static_cast<int>(right), static_cast<int>(bottom)};
   return geometry.setWindowRect(window, moved) ? 1 : 0;
 }
 

@@ -96,6 +96,37 @@ TEST_F(WndRectsTest, RememberReplacesAndMoveToKeepsTheSize) {
   EXPECT_EQ(rects.MoveTo(815, nullptr), 0);
 }
 
+// A stored corner so near the int limit that the window's size would not fit
+// after it (a hand-edited or damaged row) is not used: the window stays put
+// and Restore places it by its mode instead.
+TEST_F(WndRectsTest, StoredCornerBeyondTheIntRangeIsNotUsed) {
+  CQzSysCs rec;
+  for (auto [id, value] : std::vector<std::pair<int, std::string>>{
+           {815, "2147483600 10 0 0"}, {816, "10 2147483600 0 0"}, {817, "-2147483600 10 0 0"}}) {
+    CQzSysCs row;
+    row.Set(9001, id, "", value);
+    rec.Insert(row, &database);
+  }
+  CQzWndRects rects;
+  ASSERT_EQ(rects.Load(&database), 3);
+  const ScreenRect dialog{10, 10, 210, 110};
+  for (int id : {815, 816}) {
+    place(&dialogA, dialog);
+    EXPECT_EQ(rects.MoveTo(id, &dialogA), 0) << id;
+    EXPECT_EQ(rectOf(&dialogA), dialog) << id;
+  }
+  // A far negative corner still fits with the size added.
+  place(&dialogA, dialog);
+  EXPECT_EQ(rects.MoveTo(817, &dialogA), 1);
+  EXPECT_EQ(rectOf(&dialogA), (ScreenRect{-2147483600, 10, -2147483400, 110}));
+
+  relations.main = &mainFrame;
+  place(&mainFrame, {0, 0, 1280, 984});
+  place(&dialogA, dialog);
+  EXPECT_EQ(rects.Restore(815, &dialogA, 10, 0, nullptr), 1);
+  EXPECT_EQ(rectOf(&dialogA), (ScreenRect{1077, 881, 1277, 981}));
+}
+
 TEST_F(WndRectsTest, RestorePlacesByMode) {
   relations.main = &mainFrame;
   relations.parents[&dialogA] = &parent;
