@@ -26,8 +26,11 @@ void plainBox(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);
 }
 
+// Wanted sizes come from stored settings: the differences are taken in
+// long long so that no value overflows them.
 bool sizeMatches(int w, int h, int wantW, int wantH) {
-  return std::abs(w - wantW) < kSizeTolerance && std::abs(h - wantH) < kSizeTolerance;
+  return std::llabs(static_cast<long long>(w) - wantW) < kSizeTolerance &&
+         std::llabs(static_cast<long long>(h) - wantH) < kSizeTolerance;
 }
 
 // The first listed paper of the wanted size, or -1.

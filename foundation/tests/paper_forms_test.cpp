@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "foundation/paper_forms.h"
 #include "platform/services/fakes.h"
 
@@ -154,6 +156,25 @@ TEST_F(PaperTest, CustomFormFailuresAreReported) {
   ScopedPrinterService scope(&forgetful);
   EXPECT_EQ(FindPaperSize(printer, "USB001", 1000, 1000, id), 0);
   EXPECT_EQ(lastMessage(), "该打印机不支持这种规格的纸张！");
+}
+
+// Wanted sizes come from stored page settings; one at the ends of int is
+// compared without overflowing and matches no paper (not even one the
+// printer lists without a size), so no form is added.
+TEST_F(PaperTest, WantedSizesAtTheIntLimitsMatchNothing) {
+  printers.find(printer)->papers.push_back({"未知", 400, 0, 0});
+  const std::pair<int, int> wanted[] = {
+      {INT_MIN, INT_MIN}, {INT_MIN, 2970}, {2100, INT_MIN}, {INT_MAX, 2970}, {-2147483000, 0}};
+  for (auto [w, h] : wanted) {
+    int id = -7;
+    messages.shown.clear();
+    EXPECT_EQ(FindPaperSize(printer, "USB001", w, h, id), 0) << w << " " << h;
+    EXPECT_EQ(id, -7);
+    EXPECT_EQ(lastMessage(), "设置纸张格式失败！");
+    PageTestRecord r{w, h, 0, 0, -1, -1, -1, -1, 0, 0};
+    EXPECT_FALSE(CheckPaperAndMargins(printer, r));
+  }
+  EXPECT_TRUE(printers.addedForms.empty());
 }
 
 TEST_F(PaperTest, TestPrinterPageMeasuresThePage) {
