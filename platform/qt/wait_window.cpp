@@ -58,7 +58,7 @@ void QtProgressSink::setPosition(int position) {
 bool QtProgressSink::cancelled() const { return dialog_ && dialog_->wasCanceled(); }
 
 void QtProgressSink::end() {
-  delete dialog_;
+  delete dialog_.data();
   dialog_ = nullptr;
 }
 

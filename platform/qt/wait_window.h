@@ -3,14 +3,16 @@
 // cursor for a scope, and a progress sink shown as a modeless progress window
 // with a cancel button.
 
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWidget>
+
 #include <memory>
 #include <string>
 
 #include "platform/services/services.h"
 
 class QLabel;
-class QProgressDialog;
-class QWidget;
 
 namespace platform {
 
@@ -40,8 +42,10 @@ class QtProgressSink : public ProgressSink {
   QProgressDialog* dialog() const { return dialog_; }
 
  private:
-  QWidget* parent_;
-  QProgressDialog* dialog_ = nullptr;
+  // Both may be deleted by Qt while the sink lives (the owner window closed
+  // while work runs): guarded so that they read as null afterwards.
+  QPointer<QWidget> parent_;
+  QPointer<QProgressDialog> dialog_;
 };
 
 }  // namespace platform

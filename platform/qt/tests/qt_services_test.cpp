@@ -124,4 +124,27 @@ TEST(WaitWindowsTest, ShowWhileInScope) {
   EXPECT_EQ(progress.dialog(), nullptr);
 }
 
+// The window a progress dialog belongs to may be closed and deleted while
+// the work goes on (events are let through while it runs): the dialog goes
+// with it, and the sink neither touches nor deletes it again; a later
+// progress has no owner window.
+TEST(WaitWindowsTest, ProgressOutlivesItsWindow) {
+  auto* owner = new QWidget;
+  QtProgressSink progress(owner);
+  progress.begin("正在备份", 10);
+  ASSERT_NE(progress.dialog(), nullptr);
+  EXPECT_EQ(progress.dialog()->parentWidget(), owner);
+  delete owner;
+  EXPECT_EQ(progress.dialog(), nullptr);
+  progress.setText("仍在备份");
+  progress.setPosition(5);
+  EXPECT_FALSE(progress.cancelled());
+  progress.end();
+  progress.begin("再次备份", 4);
+  ASSERT_NE(progress.dialog(), nullptr);
+  EXPECT_EQ(progress.dialog()->parentWidget(), nullptr);
+  progress.setPosition(2);
+  EXPECT_EQ(progress.dialog()->value(), 2);
+}
+
 }  // namespace
