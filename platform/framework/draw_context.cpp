@@ -83,7 +83,7 @@ QFont makeQFont(const FontSpec& spec, double scale) {
   f.setStrikeOut(spec.strikeOut);
   double px;
   if (spec.height < 0) {
-    px = -spec.height * scale;
+    px = -static_cast<double>(spec.height) * scale;  // no int negation: the least int has none
   } else if (spec.height > 0) {
     // A cell height: scale the em so that ascent + descent come to it.
     QFont probe = f;

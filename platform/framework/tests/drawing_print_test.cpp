@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/framework/print.h"
 #include "platform/services/fakes.h"
 #include "test_app.h"
@@ -306,6 +308,15 @@ TEST(DrawContextTest, FontsFromDescriptors) {
   spec.height = 30;
   QFontMetricsF m(makeQFont(spec));
   EXPECT_NEAR(m.ascent() + m.descent(), 30.0, 1.5);
+
+  // Heights and widths at the ends of int (from a damaged stored font) make
+  // a usable font without overflowing.
+  for (int height : {INT_MIN, INT_MIN + 1, INT_MAX}) {
+    FontSpec odd;
+    odd.height = height;
+    odd.width = INT_MAX;
+    EXPECT_GE(makeQFont(odd).pixelSize(), 1) << height;
+  }
 }
 
 TEST(DrawContextTest, TextPlacedFromTopLeftAndAligned) {
