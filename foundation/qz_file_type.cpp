@@ -98,9 +98,15 @@ bool writeFile(const fs::path& path, const std::string& content) {
 bool setDefaultApplication(const fs::path& list, const std::string& type, const std::string& desktop) {
   std::vector<std::string> lines;
   {
+    // A list that exists but cannot be read is left alone: writing our group
+    // alone would lose the user's other associations.
+    std::error_code ec;
+    const bool exists = fs::exists(list, ec);
     std::ifstream in(list, std::ios::binary);
+    if (exists && !in.is_open()) return false;
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
+    if (in.bad()) return false;
   }
   const std::string group = "[Default Applications]";
   const std::string entry = type + "=" + desktop;

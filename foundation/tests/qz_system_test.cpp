@@ -100,6 +100,17 @@ TEST(FileType, RefusesUnsafeExtensionsAndReportsWriteFailures) {
   EXPECT_EQ(RegisterFileType("lvd", "d", "/p"), 0);
 }
 
+TEST(FileType, LeavesAnUnreadableAssociationListAlone) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  TempHome home;
+  home.touch(".config/mimeapps.list", "[Default Applications]\nimage/png=viewer.desktop\n");
+  const std::string list = home.home() + "/.config/mimeapps.list";
+  std::filesystem::permissions(list, std::filesystem::perms::none);
+  EXPECT_EQ(RegisterFileType("lvd", "d", "/p"), 0);
+  std::filesystem::permissions(list, std::filesystem::perms::owner_read);
+  EXPECT_EQ(readAll(list), "[Default Applications]\nimage/png=viewer.desktop\n");
+}
+
 TEST(FileType, ServerLibrariesNeedNoRegistration) {
   EXPECT_EQ(RegisterServerDll("/nonexistent/dao350.dll"), 1);
   EXPECT_EQ(UnregisterServerDll("/nonexistent/dao350.dll"), 1);
