@@ -683,6 +683,13 @@ TEST_F(QzDataTest, PasteGoesOnPastARefusedRecord) {
   EXPECT_EQ(target.name(), "现金");
 }
 
+// "code[name]" of each row, in order.
+std::string CodesAndNames(const std::vector<CQzData>& rows) {
+  std::string listed;
+  for (const CQzData& r : rows) listed += r.m_strValue[0] + "[" + r.m_strValue[1] + "]";
+  return listed;
+}
+
 TEST_F(QzDataTest, ChildrenDescendantsAndNamePath) {
   Put("1001", "现金");
   Put("1001-2", "b");
@@ -692,8 +699,7 @@ TEST_F(QzDataTest, ChildrenDescendantsAndNamePath) {
   TestSubt top("", "");
   std::vector<CQzData> rows;
   top.ReadChildren(&db, rows);
-  std::string listed;
-  for (const CQzData& r : rows) listed += r.m_strValue[0] + "[" + r.m_strValue[1] + "]";
+  std::string listed = CodesAndNames(rows);
   EXPECT_EQ(listed, "1001[现金]1001-2[  b]1001-2-1[    d]1001-10[  c]1002[银行]");
 
   TestSubt r("1001", "");
@@ -726,8 +732,7 @@ TEST_F(QzDataTest, ChildrenWithAnEmptyCodeRecord) {
   TestSubt top("", "");
   std::vector<CQzData> rows;
   top.ReadChildren(&db, rows);
-  std::string listed;
-  for (const CQzData& r : rows) listed += r.m_strValue[0] + "[" + r.m_strValue[1] + "]";
+  std::string listed = CodesAndNames(rows);
   EXPECT_EQ(listed, "[blank]1001[现金]1001-1[  a]");
 
   TestSubt all("", "");
