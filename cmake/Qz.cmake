@@ -32,6 +32,8 @@ function(qz_add_library name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_compile_options(${name}_tests PRIVATE ${QZ_WARNINGS})
+    # Tests find their data files below the source tree.
+    target_compile_definitions(${name}_tests PRIVATE QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name}_tests PRIVATE ${name} ${QZ_TEST_DEPS} GTest::gmock)
     if(QZ_QT OR QZ_QT_TESTS)
       set_target_properties(${name}_tests PROPERTIES AUTOMOC ON)

@@ -6,8 +6,12 @@
 //   app.operatorName = "张三";
 //   ScopedQzApp scope(&app);
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/qz_app_services.h"
 
@@ -24,6 +28,22 @@ class FakeQzApp : public QzAppServices {
                     std::string* value, int* type)>
       moduleFunction;
   int moduleCalls = 0;  // number of CallModuleFunction calls
+  // Permission codes held; empty with allPowers set means every right.
+  std::string powers;
+  bool allPowers = true;
+  // Operation-log rows written: (operation, note).
+  std::vector<std::pair<int, std::string>> logRows;
+  std::string unitName, supervisorName;
+  int year = 0;
+  // Optional hooks for the services below.
+  std::function<void(platform::db::Database* db)> createTables;
+  std::function<bool(std::array<int, 10>& record)> printerDC;
+  std::function<void(int nFlag, const std::string& fieldMode, CQzPageSetup* record)>
+      defaultPageSetup;
+  std::function<void(int n, int kind, std::vector<int>& numbers, std::vector<std::string>& names,
+                     platform::db::Database* db)>
+      printFields;
+  int printOffsetX = 0, printOffsetY = 0;
 
   platform::db::Database* GetYearDatabase() override { return yearDb; }
   platform::db::Database* GetParamDatabase() override { return paramDb; }
@@ -36,6 +56,34 @@ class FakeQzApp : public QzAppServices {
                          std::string* value, int* type) override {
     ++moduleCalls;
     return moduleFunction ? moduleFunction(calc, name, args, value, type) : 0;
+  }
+  bool HasPower(const std::string& code) override {
+    return allPowers || powers.find(code) != std::string::npos;
+  }
+  void WriteLog(int operation, const std::string& note) override {
+    logRows.emplace_back(operation, note);
+  }
+  std::string GetUnitName(int) override { return unitName; }
+  std::string GetSupervisorName(int) override { return supervisorName; }
+  int GetYear(int) override { return year; }
+  void CreateTables(platform::db::Database* db) override {
+    if (createTables) createTables(db);
+  }
+  bool GetPrinterDC(std::array<int, 10>& record,
+                    std::unique_ptr<platform::PrinterDevice>*) override {
+    return printerDC ? printerDC(record) : false;
+  }
+  int GetPrintOffsetX() override { return printOffsetX; }
+  int GetPrintOffsetY() override { return printOffsetY; }
+  void GetDefaultPageSetup(int nFlag, const std::string& fieldMode,
+                           CQzPageSetup* record) override {
+    if (defaultPageSetup) defaultPageSetup(nFlag, fieldMode, record);
+  }
+  void GetPrintFields(int n, int kind, std::vector<int>& numbers, std::vector<std::string>& names,
+                      platform::db::Database* db) override {
+    numbers.clear();
+    names.clear();
+    if (printFields) printFields(n, kind, numbers, names, db);
   }
 };
 

@@ -5,12 +5,21 @@
 // Until something is installed, QzGetApp gives an application with nothing
 // open: no year or parameter file, no operator, no modules.
 
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/database.h"
 
 class CCaculateChild;
 class CQzVarSet;
+class CQzDataType;
+class CQzPageSetup;
+namespace platform {
+class DocTemplate;
+class PrinterDevice;
+}  // namespace platform
 
 class QzAppServices {
  public:
@@ -38,6 +47,79 @@ class QzAppServices {
   // module handled the name.
   virtual int CallModuleFunction(CCaculateChild* calc, const std::string& name,
                                  const std::string& args, std::string* value, int* type) = 0;
+
+  // --- Module list (the shell's registry of module descriptors). ---
+  // Appends a descriptor to the module list (registration order is the
+  // module box's tab order) and adds its first template to the application.
+  virtual void AddDataType(CQzDataType* /*type*/, platform::DocTemplate* /*first*/) {}
+  // The first registered descriptor with module number `nSoft`; null if none.
+  virtual CQzDataType* FindDataType(int /*nSoft*/) { return nullptr; }
+  // The descriptor of the module box's selected tab; null if none.
+  virtual CQzDataType* GetCurrentDataType() { return nullptr; }
+  // Shows or hides the main frame's module box at once.
+  virtual void ShowTemplateBox(bool /*show*/) {}
+  // Shows or hides the main frame's tool bar (43120) and status bar (43121).
+  virtual void ShowMainBars(bool /*show*/) {}
+
+  // --- Rights and the operation log. ---
+  // True when the logged-in operator holds the 4-character permission code.
+  virtual bool HasPower(const std::string& /*code*/) { return true; }
+  // True when the operator holds the export permission "0012".
+  virtual bool CanExport() { return HasPower("0012"); }
+  // Writes one operation-log row of operation 29 (export) when logging is on.
+  virtual void LogExport(const std::string& text) { WriteLog(29, text); }
+  // Writes one operation-log row when logging is on; an empty note becomes
+  // the operation's name. What constructing a log item does.
+  virtual void WriteLog(int /*operation*/, const std::string& /*note*/) {}
+
+  // --- The year-data environment. ---
+  // With flag 0 the values already read; non-zero re-reads SYSTAB first.
+  virtual std::string GetUnitName(int /*flag*/ = 0) { return {}; }
+  virtual std::string GetSupervisorName(int /*flag*/ = 0) { return {}; }
+  virtual int GetYear(int /*flag*/ = 0) { return 0; }
+  // Creates the whole schema of a year data file in `db`.
+  virtual void CreateTables(platform::db::Database* /*db*/) {}
+  // The kinds of table documents being initialised, each as " %d ".
+  virtual std::string& PendingKinds() { return pendingKinds_; }
+
+  // --- Printing. ---
+  // Takes the default printer when none is held, checks the record's paper
+  // and margins on it (CheckPaperAndMargins) and keeps the unprintable left
+  // and top offsets (0.1 mm) as the printing state. False when no printer
+  // settings resulted (the reason has been shown).
+  virtual bool GetPrinterDC(std::array<int, 10>& /*record*/,
+                            std::unique_ptr<platform::PrinterDevice>* /*dc*/ = nullptr) {
+    return false;
+  }
+  // The printing state: the unprintable left and top offsets, 0.1 mm.
+  virtual int GetPrintOffsetX() { return 0; }
+  virtual int GetPrintOffsetY() { return 0; }
+  // Lets every module adjust a page setup record for form kind `nFlag` and
+  // the column layout `fieldMode`.
+  virtual void GetDefaultPageSetup(int /*nFlag*/, const std::string& /*fieldMode*/,
+                                   CQzPageSetup* /*record*/) {}
+  // Empties both lists, then lets every module add its special-print kinds
+  // (kind -1) or write the default fields of `kind` into `db`.
+  virtual void GetPrintFields(int /*n*/, int /*kind*/, std::vector<int>& numbers,
+                              std::vector<std::string>& names, platform::db::Database* /*db*/) {
+    numbers.clear();
+    names.clear();
+  }
+
+  // --- Archives (backup archive format). ---
+  // Writes the whole bound database into an archive file; false on failure
+  // (the archive code has reported it).
+  virtual bool SaveArchive(platform::db::Database* /*db*/, const std::string& /*path*/) {
+    return false;
+  }
+  // Restores (mode 2) or imports from an archive file into `db`.
+  virtual bool LoadArchive(platform::db::Database* /*db*/, const std::string& /*path*/,
+                           int /*mode*/) {
+    return false;
+  }
+
+ private:
+  std::string pendingKinds_;
 };
 
 // The application object. Never fails.

@@ -23,8 +23,7 @@ using platform::db::Recordset;
 namespace {
 
 std::string dataFile(const char* name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/') + 1) + name;
+  return std::string(QZ_SOURCE_DIR "/platform/db/tests/") + name;
 }
 
 // Lines of a corpus file, "\t" turned into tabs; '#' lines and blank lines

@@ -20,7 +20,7 @@ struct Group {
 };
 
 std::vector<Group> readCorpus() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "ddl_corpus.txt";
+  const auto path = std::filesystem::path(QZ_SOURCE_DIR "/platform/db/tests/ddl_corpus.txt");
   std::ifstream in(path);
   EXPECT_TRUE(in) << path;
   std::vector<Group> groups;
