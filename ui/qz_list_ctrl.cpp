@@ -47,11 +47,27 @@ QString qs(const std::string& s) {
 }
 std::string ss(const QString& s) { return s.toStdString(); }
 
-// Menu 300, registered with the program's resources the first time a list
-// needs it (a module may have registered its own copy before).
-void ensureListMenu() {
-  if (platform::resources().menu(kListMenu)) return;
+}  // namespace
+
+void QzRegisterListMenus() {
   using platform::MenuItem;
+  if (!platform::resources().menu(kTreeMenu)) {
+    std::vector<MenuItem> items = {
+        MenuItem::command(kNew, "新增(&N)...\tCtrl+N"),
+        MenuItem::command(kOpen, "打开(&O)...\tCtrl+O"),
+        MenuItem::command(kModify, "修改(&S)...\tCtrl+M"),
+        MenuItem::command(kDelete, "删除(&R)\tDelete"),
+        MenuItem::makeSeparator(),
+        MenuItem::command(kCut, "剪切(&T)\tCtrl+X"),
+        MenuItem::command(kCopy, "复制(&C)\tCtrl+C"),
+        MenuItem::command(kPaste, "粘贴(&P)\tCtrl+V"),
+        MenuItem::makeSeparator(),
+        MenuItem::command(kHelp, "帮助(&H)\tF1"),
+        MenuItem::command(kCalculator, "计算器(&B)\tF12"),
+    };
+    platform::resources().setMenu(kTreeMenu, {MenuItem::makePopup("树视右键菜单", items)});
+  }
+  if (platform::resources().menu(kListMenu)) return;
   std::vector<MenuItem> items = {
       MenuItem::command(kNew, "新增(&N)...\tCtrl+N"),
       MenuItem::command(kOpen, "打开(&O)...\tCtrl+O"),
@@ -83,9 +99,7 @@ void ensureListMenu() {
   platform::resources().setMenu(kListMenu, {MenuItem::makePopup("列表框右键菜单", items)});
 }
 
-// The icon of a resource id: the program's embedded icon of that number
-// when there is one, else a plain document icon so that rows still show.
-QIcon iconForId(int id) {
+QIcon QzListIcon(int id) {
   for (const char* ext : {".svg", ".png", ".ico"}) {
     const QString name = QStringLiteral(":/icons/%1%2").arg(id).arg(QLatin1String(ext));
     QIcon icon(name);
@@ -93,6 +107,8 @@ QIcon iconForId(int id) {
   }
   return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
+
+namespace {
 
 // Draws the grid lines of the report view when the list asks for them.
 class GridDelegate : public QStyledItemDelegate {
@@ -260,7 +276,7 @@ void CQzListCtrl::LoadImages() {
   GetIconIds(ids);
   if (ids.empty()) return;
   m_icons.clear();
-  for (int id : ids) m_icons.push_back(iconForId(id));
+  for (int id : ids) m_icons.push_back(QzListIcon(id));
   m_nIcons = static_cast<int>(ids.size());
 }
 
@@ -704,7 +720,7 @@ bool CQzListCtrl::OnCheckChanging(int, bool) { return true; }
 // ---- context menu ----
 
 QMenu* CQzListCtrl::BuildContextMenu() {
-  ensureListMenu();
+  QzRegisterListMenus();
   auto* menu = new QMenu(this);
   const platform::Menu* res = platform::resources().menu(kListMenu);
   if (res && !res->empty()) {

@@ -223,3 +223,10 @@ QAction* QzMenuFindCommand(QMenu* menu, int id);
 QAction* QzMenuInsertBefore(QMenu* menu, int beforeId, int id, const std::string& text);
 // Removes the item of a command id; false when absent.
 bool QzMenuRemoveCommand(QMenu* menu, int id);
+
+// Registers the context menus of lists (300) and trees (302) with the
+// program's resources unless a module registered its own.
+void QzRegisterListMenus();
+// The icon of a resource id for list and tree image lists: the program's
+// embedded icon of that number, else a plain document icon.
+QIcon QzListIcon(int id);

@@ -59,4 +59,13 @@ inline void click(QAbstractItemView* view, const QModelIndex& index,
   QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, cellCentre(view, index));
 }
 
+// A double click as the window system delivers it: press, release, the
+// double-click press and the release.
+inline void doubleClick(QWidget* viewport, const QPoint& pos) {
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
 }  // namespace qztest

@@ -334,11 +334,11 @@ TEST_F(ListTest, DoubleClickAndEnterOpenOnlyWhenOpeningIsAllowed) {
   QTreeView* view = list.reportView();
   const QPoint p = qztest::cellCentre(view, list.model()->index(1, 0));
   list.refused.insert(kOpen);
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+  qztest::doubleClick(view->viewport(), p);
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_TRUE(list.ran.empty());
   list.refused.clear();
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+  qztest::doubleClick(view->viewport(), p);
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_EQ(list.ran, (std::vector<int>{kOpen, kOpen}));
 
