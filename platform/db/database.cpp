@@ -202,6 +202,11 @@ void Database::openConnection(int flags) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   registerTextRules(db_);
   registerSqlFunctions(db_);
+  // SQLite's Bloom filters for joins hash a text's bytes, so texts equal
+  // under the text collation ('abc' and 'ABC  ') would miss each other; the
+  // join must compare as the columns do whatever plan is picked.
+  constexpr int kBloomFilter = 0x00080000, kBloomPulldown = 0x00100000;
+  sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db_, kBloomFilter | kBloomPulldown);
 }
 
 void Database::open(const std::string& path, Sharing sharing, Access access, std::string_view password) {
