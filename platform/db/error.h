@@ -30,6 +30,7 @@ inline constexpr int kSyntax = 3292;             // DDL the layer cannot transla
 inline constexpr int kNoSuchTable = 3078;        // table not found
 inline constexpr int kNoSuchField = 3265;        // field not found
 inline constexpr int kNotDataFile = 3343;        // not a data file
+inline constexpr int kTooComplex = 3360;         // statement nested too deep to run
 }  // namespace errc
 
 class Error : public std::runtime_error {

@@ -62,3 +62,58 @@ TEST_F(LimitsTest, JoinsOnTextColumnsFollowTheTextRules) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string repeat(std::string_view s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out.append(s);
+  return out;
+}
+
+// Deep nesting of any kind is refused with a clear error, never a crash;
+// nesting of a sane depth still runs.
+TEST_F(LimitsTest, DeepStatementsFailCleanly) {
+  const int deep = 5000;
+  const std::string cases[] = {
+      "Select " + repeat("(", deep) + "1" + repeat(")", deep),
+      "Select " + repeat("Left(", deep) + "'a'" + repeat(",1)", deep),
+      "Select " + repeat("iif(1,", deep) + "1" + repeat(",0)", deep),
+      "Select " + repeat("(Select ", deep) + "1" + repeat(")", deep),
+      "Select " + repeat("(", deep * 20),
+      "Select " + repeat("- ", deep) + "1",
+      "Select " + repeat("Not ", deep) + "1",
+      "Select 1 Where 1 In " + repeat("(Select 1 Where 1 In ", deep) + "(1)" + repeat(")", deep),
+  };
+  for (const auto& sql : cases) {
+    EXPECT_EQ(errorCode([&] { firstValue(d, sql); }), db::errc::kTooComplex) << sql.substr(0, 40);
+    EXPECT_FALSE(d.execute(sql, false));
+    ASSERT_NE(d.lastError(), nullptr);
+    EXPECT_EQ(d.lastError()->code(), db::errc::kTooComplex);
+    EXPECT_NE(d.lastError()->message().find("嵌套"), std::string::npos);
+  }
+  EXPECT_EQ(firstValue(d, "Select " + repeat("(", 20) + "1+2" + repeat(")", 20)), "3");
+  EXPECT_EQ(firstValue(d, "Select " + repeat("Abs(", 20) + "-2" + repeat(")", 20)), "2");
+}
+
+// Long flat statements translate (in linear time: see bench/db_dialect) and
+// give the same results.
+TEST_F(LimitsTest, LongFlatStatementsTranslate) {
+  const int n = 20000;
+  EXPECT_NE(db::translateSql("Select 0" + repeat("+1", n)).find("0 + 1 + 1"), std::string::npos);
+  EXPECT_EQ(firstValue(d, "Select 0" + repeat("+1", 900)), "900");
+  const std::string concat = db::translateSql("Select 'a'" + repeat(" & 'b'", n));
+  EXPECT_EQ(concat.rfind("ifnull(ifnull(", 0), std::string::npos);
+  EXPECT_EQ(firstValue(d, "Select 'a'" + repeat(" & 'b'", 3)), "abbb");
+  EXPECT_EQ(firstValue(d, "Select 2 * 3 / 4 Mod 5 \\ 1"), "2");
+  EXPECT_EQ(firstValue(d, "Select (7 \\ 2) Mod 2, 1"), "1");
+  d.execute("CREATE TABLE T(A LONG, B CHAR(4))");
+  d.execute("Insert Into T(A,B) Values(2,'x')");
+  EXPECT_EQ(firstValue(d, "Select A+A+A+1 From T"), "7");
+  EXPECT_EQ(firstValue(d, "Select B+B+'y' From T"), "xxy");
+  EXPECT_EQ(firstValue(d, "Select A*3/2-1 From T"), "2");
+  EXPECT_EQ(firstValue(d, "Select Count(*) From T Where A=2 Or A=3 Xor A=4 And B='X'"), "1");
+}
+
+}  // namespace
