@@ -22,9 +22,6 @@ namespace platform::db {
 
 namespace {
 
-// How long a statement waits for another program's write to finish.
-constexpr int kBusyTimeoutMs = 10000;
-
 // The table that holds the password hash. Tables whose names start with
 // this prefix are the layer's own and are reported as system tables.
 constexpr std::string_view kSystemPrefix = "qz_sys_";
@@ -199,7 +196,7 @@ void Database::openConnection(int flags) {
   }
   db_ = db;
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
   registerTextRules(db_);
   registerSqlFunctions(db_);
   // SQLite's Bloom filters for joins hash a text's bytes, so texts equal
@@ -231,6 +228,9 @@ void Database::open(const std::string& path, Sharing sharing, Access access, std
       Statement st(db_, std::string("SELECT 1 FROM sqlite_master WHERE type='table' AND name='") + kAccessTable + "'");
       hasAccessTable = st.step(db_);
     } catch (const Error& e) {
+      // A file another program is writing is busy, not foreign.
+      if (e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED)
+        throw Error(errc::kFileInUse, "不能使用 '" + full + "'；文件正被其他用户使用，请稍后再试。", e.sql());
       throw Error(errc::kNotDataFile, "不可识别的数据库格式 '" + full + "'。", e.sql());
     }
     if (hasAccessTable) {

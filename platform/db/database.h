@@ -68,7 +68,8 @@ class Database {
   // Opens an existing file. A file that carries a password opens only with
   // that password; a file without one opens with any. Throws Error:
   // errc::kCannotOpen (missing, unreadable), errc::kNotDataFile, errc::kFileInUse
-  // (another open conflicts with the sharing asked for),
+  // (another open conflicts with the sharing asked for, or another program's
+  // write keeps the file busy past the busy timeout),
   // errc::kNotValidPassword. An open database is closed first.
   void open(const std::string& path, Sharing sharing = Sharing::Shared,
             Access access = Access::ReadWrite, std::string_view password = {});
@@ -80,6 +81,11 @@ class Database {
 
   void close();
   bool isOpen() const;
+
+  // How long a statement waits for another program's write to finish
+  // before it fails as busy; applies to later opens.
+  static constexpr int kDefaultBusyTimeoutMs = 10000;
+  void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
   // Closes and opens the same file again with the same sharing, access and
   // password, so that the connection sees schema changes made elsewhere.
   void reopen();
@@ -150,6 +156,7 @@ class Database {
   Access access_ = Access::ReadWrite;
   int depth_ = 0;
   int recordsAffected_ = 0;
+  int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::optional<Error> lastError_;
 };
 

@@ -117,3 +117,37 @@ TEST_F(LimitsTest, LongFlatStatementsTranslate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shared open that meets another program's long write reports the file as
+// in use, never as a foreign file.
+TEST_F(LimitsTest, BusyFileIsInUseNotForeign) {
+  d.execute("CREATE TABLE T(A LONG)");
+  d.close();
+  db::Database writer;
+  writer.open(path);
+  writer.beginTrans();
+  writer.execute("Insert Into T(A) Values(1)");
+  // What a commit under way holds: no reader may start.
+  sqlite3* raw = writer.handle();
+  ASSERT_EQ(sqlite3_exec(raw, "PRAGMA main.locking_mode=EXCLUSIVE; Insert Into T(A) Values(2)", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  db::Database reader;
+  reader.setBusyTimeout(50);
+  int code = 0;
+  std::string message;
+  try {
+    reader.open(path);
+  } catch (const db::Error& e) {
+    code = e.code();
+    message = e.message();
+  }
+  EXPECT_EQ(code, db::errc::kFileInUse);
+  EXPECT_NE(message.find("使用"), std::string::npos);
+  writer.close();
+  reader.open(path);
+  EXPECT_EQ(firstValue(reader, "Select Count(*) From T"), "2");
+}
+
+}  // namespace
