@@ -142,7 +142,28 @@ class Database {
   // The SQLite connection, for recordsets; null when closed.
   sqlite3* handle() const { return db_; }
 
+  // Statements of callers may not touch the layer's password table, attach
+  // other files or outlast a cancel: the connection checks every statement
+  // prepared on it (recordsets too) and, every few thousand steps, asks the
+  // progress sink (platform::progressSink().poll()) whether the user
+  // cancelled; a cancelled statement fails with errc::kCancelled. The
+  // layer's own work runs inside an InternalScope, free of those checks.
+  class InternalScope {
+   public:
+    explicit InternalScope(const Database& db) : db_(db) { ++db_.internal_; }
+    ~InternalScope() { --db_.internal_; }
+    InternalScope(const InternalScope&) = delete;
+    InternalScope& operator=(const InternalScope&) = delete;
+
+   private:
+    const Database& db_;
+  };
+
  private:
+  static int authorize(void* self, int action, const char* a, const char* b, const char* dbName,
+                       const char* trigger);
+  static int progress(void* self);
+
   void openConnection(int flags);
   void checkOpen(std::string_view sql = {}) const;
   void run(const std::string& sqliteSql, std::string_view shownSql);
@@ -157,6 +178,7 @@ class Database {
   int depth_ = 0;
   int recordsAffected_ = 0;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+  mutable int internal_ = 0;  // depth of InternalScopes
   std::optional<Error> lastError_;
 };
 

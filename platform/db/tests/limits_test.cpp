@@ -9,6 +9,8 @@
 #include "platform/db/database.h"
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
+#include "platform/services/fakes.h"
+#include "platform/services/services.h"
 #include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
@@ -148,6 +150,90 @@ TEST_F(LimitsTest, BusyFileIsInUseNotForeign) {
   writer.close();
   reader.open(path);
   EXPECT_EQ(firstValue(reader, "Select Count(*) From T"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+// Callers' statements cannot read or change the password table, nor reach
+// other files; the layer's own password work still runs.
+TEST_F(LimitsTest, PasswordTableAndOtherFilesAreDenied) {
+  d.setPassword("", "secret");
+  d.execute("CREATE TABLE T(A LONG)");
+  const std::string other = dir.file("other.lvd");
+  {
+    db::Database o;
+    o.create(other);
+    o.execute("CREATE TABLE X(A LONG)");
+  }
+  const std::string reads[] = {
+      "Select hash From qz_sys_access",
+      "Select Count(*) From QZ_SYS_ACCESS",
+      "Select A From T Where Exists (Select 1 From [qz_sys_access])",
+      "Select * From T Union Select rounds From qz_sys_access",
+  };
+  for (const auto& sql : reads)
+    EXPECT_EQ(errorCode([&] { firstValue(d, sql); }), db::errc::kDenied) << sql;
+  const std::string changes[] = {
+      "Delete From qz_sys_access",
+      "Update qz_sys_access Set rounds=1",
+      "Insert Into qz_sys_access(rounds) Values(1)",
+      "Drop Table qz_sys_access",
+      "ATTACH DATABASE '" + other + "' AS o",
+  };
+  for (const auto& sql : changes) {
+    EXPECT_FALSE(d.execute(sql, false)) << sql;
+    EXPECT_EQ(d.lastError()->code(), db::errc::kDenied) << sql;
+  }
+  // Nor through a view.
+  if (d.execute("Create View V As Select * From qz_sys_access", false)) {
+    EXPECT_EQ(errorCode([&] { firstValue(d, "Select hash From V"); }), db::errc::kDenied);
+  }
+  // The gate still works: the password is asked and can be changed.
+  d.setPassword("secret", "other");
+  d.close();
+  EXPECT_EQ(errorCode([&] { d.open(path, db::Sharing::Exclusive, db::Access::ReadWrite, "secret"); }),
+            db::errc::kNotValidPassword);
+  d.open(path, db::Sharing::Exclusive, db::Access::ReadWrite, "other");
+  EXPECT_TRUE(d.tableExists("qz_sys_access"));
+  EXPECT_EQ(d.fields("qz_sys_access").size(), 3u);
+  d.compactTo(dir.file("c.lvd"));
+}
+
+// A runaway query stops when the user cancels in the progress window.
+TEST_F(LimitsTest, RunawayQueryIsCancelledFromTheProgressWindow) {
+  platform::RecordingProgress progress;
+  platform::setProgressSink(&progress);
+  progress.cancelAtPoll = 3;
+  const std::string runaway =
+      "With Recursive R(N) As (Select 1 Union All Select N+1 From R) Select Count(*) From R";
+  int code = 0;
+  std::string message;
+  try {
+    db::Recordset rs(d);
+    rs.open(runaway);
+  } catch (const db::Error& e) {
+    code = e.code();
+    message = e.message();
+  }
+  EXPECT_EQ(code, db::errc::kCancelled);
+  EXPECT_EQ(message, "操作已被用户取消。");
+  EXPECT_EQ(progress.polls, 3);
+  // Statements run through execute stop too, and the connection goes on.
+  d.execute("CREATE TABLE T(A LONG)");
+  progress.polls = 0;
+  EXPECT_FALSE(d.execute("Insert Into T(A) " + runaway.substr(0, runaway.find(" Select Count")) +
+                             " Select N From R",
+                         false));
+  EXPECT_EQ(d.lastError()->code(), db::errc::kCancelled);
+  progress.cancelAtPoll = -1;
+  EXPECT_EQ(firstValue(d, "Select Count(*) From T"), "0");
+  EXPECT_EQ(firstValue(d, "With Recursive R(N) As (Select 1 Union All Select N+1 From R Where N<300000) "
+                          "Select Count(*) From R"),
+            "300000");
+  EXPECT_GT(progress.polls, 0);
+  platform::setProgressSink(nullptr);
 }
 
 }  // namespace
