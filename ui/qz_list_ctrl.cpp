@@ -545,7 +545,31 @@ QAbstractItemView* CQzListCtrl::currentView() const {
 
 // ---- commands ----
 
+namespace {
+
+// Runs work started by the user: a failure (a database error) is shown as
+// a message, as at every command boundary of the program.
+void guarded(const std::function<void()>& work) {
+  if (platform::Application* app = platform::Application::instance()) {
+    app->runGuarded(work);
+    return;
+  }
+  try {
+    work();
+  } catch (const std::exception& e) {
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  }
+}
+
+}  // namespace
+
 bool CQzListCtrl::OnCommand(int id) {
+  bool handled = false;
+  guarded([&] { handled = RunCommand(id); });
+  return handled;
+}
+
+bool CQzListCtrl::RunCommand(int id) {
   switch (id) {
     case kNew: OnNewItem(); return true;
     case kOpen: OnOpenItem(); return true;
@@ -857,6 +881,10 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
 }
 
 void CQzListCtrl::HandleDoubleClick() {
+  guarded([this] { OnDblClk(); });
+}
+
+void CQzListCtrl::OnDblClk() {
   if (IsCommandEnabled(kOpen)) OnOpenItem();
 }
 

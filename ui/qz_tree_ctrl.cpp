@@ -40,7 +40,31 @@ CQzTreeCtrl::CQzTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
 
 CQzTreeCtrl::~CQzTreeCtrl() = default;
 
+namespace {
+
+// Runs work started by the user: a failure (a database error) is shown as
+// a message, as at every command boundary of the program.
+bool guarded(const std::function<bool()>& work) {
+  bool result = false;
+  if (platform::Application* app = platform::Application::instance()) {
+    app->runGuarded([&] { result = work(); });
+    return result;
+  }
+  try {
+    result = work();
+  } catch (const std::exception& e) {
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  }
+  return result;
+}
+
+}  // namespace
+
 bool CQzTreeCtrl::OnCommand(int id) {
+  return guarded([this, id] { return RunCommand(id); });
+}
+
+bool CQzTreeCtrl::RunCommand(int id) {
   switch (id) {
     case kNew: OnNewItem(); return true;
     case kOpen: OnOpenItem(); return true;
@@ -275,7 +299,11 @@ void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);  // expands or collapses a parent
   if (!self || event->button() != Qt::LeftButton) return;
   QTreeWidgetItem* item = currentItem();
-  if (item && item->childCount() == 0 && IsCommandEnabled(kOpen)) OnOpenItem();
+  if (item && item->childCount() == 0 && IsCommandEnabled(kOpen))
+    guarded([this] {
+      OnOpenItem();
+      return true;
+    });
 }
 
 void CQzTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {

@@ -83,6 +83,8 @@ class CQzTreeCtrl : public QTreeWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  bool RunCommand(int id);
+
   std::vector<QIcon> m_images[2];
   QTreeWidgetItem* m_pPressed = nullptr;
   int m_nPressedState = -1;
