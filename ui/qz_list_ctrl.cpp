@@ -547,6 +547,8 @@ QAbstractItemView* CQzListCtrl::currentView() const {
 
 namespace {
 
+void runListPrint(CQzListCtrl* list, int command);
+
 // Runs work started by the user: a failure (a database error) is shown as
 // a message, as at every command boundary of the program.
 void guarded(const std::function<void()>& work) {
@@ -587,6 +589,7 @@ bool CQzListCtrl::RunCommand(int id) {
       return true;
     case kCalculator: RunCalculator(); return true;
     case kPrint: OnPrint(); return true;
+    case kPrintDirect: runListPrint(this, kPrintDirect); return true;
     case kPageSetup: OnPageSetup(); return true;
     case kPrintSetup: OnPrintSetup(); return true;
     case kViewLargeIcon: SetViewType(LVS_ICON); return true;
@@ -848,6 +851,13 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
     case Qt::Key_F12: id = kCalculator; break;
     default: break;
   }
+  // A typed character that is not a letter (a control character included,
+  // such as the one of Ctrl+F) ends the typed search text. It arrives before
+  // the command runs, so a search text that the command sets is kept.
+  const bool letter = !text.isEmpty() && !ctrl && !alt && text.at(0).unicode() < 128 &&
+                      text.at(0).isLetter();
+  if (!text.isEmpty() && !alt && !letter) m_strFind.clear();
+
   QPointer<CQzListCtrl> self(this);
   if (id == kCalculator || (id != 0 && IsCommandEnabled(id))) OnCommand(id);
   if (!self) return true;
@@ -863,19 +873,13 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
     return true;
   }
 
-  // Typed characters: letters search by pinyin initials, anything else
-  // (a control character included) ends the typed search text.
-  if (!text.isEmpty() && !alt) {
-    const QChar c = text.at(0);
-    const bool letter = !ctrl && c.unicode() < 128 && c.isLetter();
-    if (letter) {
-      if (!m_bPinyinFind) m_strFind.clear();
-      m_bPinyinFind = true;
-      m_strFind += static_cast<char>(c.toUpper().unicode());
-      FindNext();
-      return true;
-    }
-    m_strFind.clear();
+  // Typed letters search by their pinyin initials.
+  if (letter) {
+    if (!m_bPinyinFind) m_strFind.clear();
+    m_bPinyinFind = true;
+    m_strFind += static_cast<char>(text.at(0).toUpper().unicode());
+    FindNext();
+    return true;
   }
   return consume;
 }

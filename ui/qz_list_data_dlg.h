@@ -106,6 +106,9 @@ class CQzListDataDlg : public CQzDlg {
   virtual bool CodeExists(const std::string& code);
   virtual bool IsReferenced(const std::string& code);
   virtual bool IsLowestLevel(const std::string& code);
+  // Whether the code may be entered (forward shows its level); for most
+  // tables whether it has children. The account dialog also lets a leaf be
+  // entered so that its first sub-account can be added.
   virtual bool HasChildren(const std::string& code);
   virtual std::string GetParentCode(const std::string& code);
   // The add (isNew) or modify dialog: true with the new or changed code.

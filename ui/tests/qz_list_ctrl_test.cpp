@@ -284,7 +284,15 @@ TEST_F(ListTest, FindColumnFollowsTheContextMenuPoint) {
   // searches the texts themselves from the selected row on.
   list.m_ptMenu = view->viewport()->mapToGlobal(QPoint(250, 5));
   list.m_bFromMenu = true;
-  find("丙");
+  find("");
+  uitest::onNextModal([](QWidget* w) {
+    auto* dlg = qobject_cast<CQzListFindDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->combo()->setEditText(QStringLiteral("丙"));
+    dlg->accept();
+  });
+  QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(list.m_strFind, "丙");
   EXPECT_FALSE(list.m_bPinyinFind);
   EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
   QTest::keyClick(view, Qt::Key_Down);
