@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/framework/resources.h"
 
 class CCaculateChild;
 class CQzPageSetup;
 class CQzVarSet;
-class QWidget;
 namespace platform {
 class DocTemplate;
 namespace db {
@@ -155,8 +157,9 @@ class CQzDataType {
   void AddTemplate(platform::DocTemplate* first);
   // Stores the label under the registry key; failures are not reported.
   void SaveLabel();
-  // The module's pane in the template box; not owned.
-  QWidget* GetPane() const { return m_pPane; }
+  // The module's pane in the template box; not owned (null once the box
+  // has destroyed it).
+  QWidget* GetPane() const { return m_pPane.data(); }
 
   int GetSoft() const { return m_nSoft; }
   int GetMenuID() const { return m_nMenuID; }
@@ -169,7 +172,7 @@ class CQzDataType {
   static std::string GetPowerCode(int soft, const std::string& item);
 
  protected:
-  QWidget* m_pPane = nullptr;  // not owned
+  QPointer<QWidget> m_pPane;   // not owned
   int m_nSoft = -1;            // module number; -1 until Register sets it
   int m_nMenuID = 0;           // resource id of the context menu
   std::string m_strLabel;      // the tab caption
