@@ -90,9 +90,14 @@ std::string CQzDoc::ExpandColumnRanges(const std::string& formula) {
     if (hash == std::string::npos || hash + 1 >= left.size() || left[hash + 1] != 'c' ||
         left.size() < 3 || right.empty())
       break;
+    // The start of the range is the number written between "#c" and ":".
+    const std::string start = left.substr(hash + 2);
+    const bool digitsOnly = !start.empty() && std::all_of(start.begin(), start.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    });
     int a = 0, b = 0;
     std::size_t digitsEnd = 0;
-    if (!ReadInt(left.substr(hash + 2), &a) || right[0] < '0' || right[0] > '9' ||
+    if (!digitsOnly || !ReadInt(start, &a) || right[0] < '0' || right[0] > '9' ||
         !ReadInt(right, &b, &digitsEnd))
       break;
     std::string last = right.substr(0, digitsEnd);
