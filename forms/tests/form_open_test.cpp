@@ -279,3 +279,20 @@ TEST_F(FormOpen, ContextMenuIsTheFirstPopupOfTheModulesMenu) {
 
 }  // namespace
 }  // namespace formtest
+
+namespace formtest {
+namespace {
+
+// The frame with its bars, drawn; set QZ_SCREENSHOT_DIR to keep the picture.
+TEST_F(FormOpen, TheFrameIsDrawnWithItsBars) {
+  ASSERT_NE(open(kKindA, 0), nullptr);
+  main->menuBar()->show();
+  QCoreApplication::processEvents();
+  const QPixmap shot = main->grab();
+  EXPECT_FALSE(shot.isNull());
+  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR"))
+    shot.save(QString::fromUtf8(dir) + "/form_child_frame.png");
+}
+
+}  // namespace
+}  // namespace formtest
