@@ -16,11 +16,15 @@ void CQzTemplateList::Refresh() {
   clear();
   auto* type = dynamic_cast<CFormDataType*>(QzGetApp().FindDataType(m_nSoft));
   if (!type) return;
+  // Every refresh decides again which entries the operator may open.
   int nFlag = 0;
   CQzTemplateEntry entry;
-  for (int i = 0; type->GetEntryByIndex(i, &nFlag, &entry); ++i) {
+  for (int i = 0; CQzDocTemplate* t = type->GetEntryByIndex(i, &nFlag, &entry); ++i) {
+    for (CQzTemplateEntry& e : t->Entries())
+      if (e.nForm == entry.nForm) e.bEnabled = QzGetApp().HasPower(e.sPower) ? 1 : 0;
     auto* item = new QListWidgetItem(QString::fromStdString(entry.sTitle), this);
     item->setToolTip(QString::fromStdString(entry.sNote));
+    if (!QzGetApp().HasPower(entry.sPower)) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
   }
   if (current >= 0 && current < count()) {
     setCurrentRow(current);

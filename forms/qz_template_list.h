@@ -18,7 +18,8 @@ class CQzTemplateList : public QListWidget {
   CQzTemplateList(int soft, QWidget* parent);
 
   int GetSoft() const { return m_nSoft; }
-  // Refills the rows from the module's entries; the selected row stays
+  // Refills the rows from the module's entries, enabling each entry when
+  // the operator holds its permission code; the selected row stays
   // selected when it still exists.
   virtual void Refresh();
   // The selected rows, ascending.

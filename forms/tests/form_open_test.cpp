@@ -240,6 +240,21 @@ TEST_F(FormOpen, SelectedEntriesOpenFromThePane) {
   EXPECT_FALSE(shell.templateBoxShown);
   EXPECT_EQ(shell.PendingKinds(), "");
 
+  // An entry whose right the operator lacks is disabled by the refresh.
+  shell.allPowers = false;
+  shell.powers = "0501";
+  module->RefreshPane();
+  list->item(2)->setSelected(true);
+  EXPECT_EQ(module->OpenSelected(), 1);
+  EXPECT_EQ(main->childFrames().size(), 1u);
+  CQzTemplateEntry disabled;
+  module->FindEntry(&disabled, kKindB, 0);
+  EXPECT_EQ(disabled.bEnabled, 0);
+  EXPECT_EQ(module->OpenEntry(kKindB, 0, {"x"}), nullptr);
+  shell.allPowers = true;
+  module->RefreshPane();
+  list->item(2)->setSelected(true);
+
   // Properties of the selected entry: the sheet, no frame.
   const int sheets = CQzPublicSheet::RunCount();
   EXPECT_EQ(module->ShowSelectedProperties(), 1);
