@@ -543,7 +543,10 @@ bool CQzrnData::LoadFromDatabase(int nNo, const std::string& sSubNo, bool cellsO
     ReadAttributeRows(nNo, db);
     ReadTextRows(nNo, db);
   }
-  if (!sSubNo.empty()) LoadSubtableCells(nNo, sSubNo, cellsOnly, db);
+  if (!sSubNo.empty())
+    LoadSubtableCells(nNo, sSubNo, cellsOnly, db);
+  else if (!cellsOnly)
+    ReadCatalogueRow(nNo, "", db);  // the report-up number, which the header save writes back
   if (!cellsOnly) {
     m_vars.items.clear();
     m_vars.nSoft = 3;
