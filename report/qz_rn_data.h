@@ -79,6 +79,8 @@ inline constexpr const char* kQzrnSignature = "Qzrn-> 1.0";
 struct QzrnExportTarget {
   std::string path;
   int type = 0;
+  // True when the user confirmed replacing an existing file of that name.
+  bool replace = false;
 };
 // Asks the user for the export file, proposing `title` as its name. False
 // when the user cancelled. The export file dialog fills this in; an existing
@@ -178,11 +180,18 @@ class CQzrnData {
   // logs the export after it succeeded. Nothing happens without the export
   // right or when the chooser is cancelled.
   void Export(int layer, const QzrnExportChooser& chooser);
-  // Tab-separated, CR LF between rows, no final line break, GB18030.
-  bool ExportText(const std::string& path, int layer);
+  // Tab-separated, CR LF between rows, no final line break, GB18030. An
+  // existing file is replaced only with replaceExisting; failures are shown.
+  bool ExportText(const std::string& path, int layer, bool replaceExisting = false);
   // An .xlsx workbook with the sheet's heights, widths, spans, borders,
   // alignments, number formats and fonts.
-  bool ExportExcel(const std::string& path, int layer);
+  bool ExportExcel(const std::string& path, int layer, bool replaceExisting = false);
+  // The font and colour in effect in a rich text after its leading codes
+  // (limit 0) or after `limit` visible bytes (a character is never split),
+  // starting from the given font and colour or from the default cell font
+  // and black.
+  void GetFontAt(const std::string& text, int limit, LOGFONT& font, std::uint32_t& color,
+                 const LOGFONT* startFont = nullptr, const std::uint32_t* startColor = nullptr) const;
   // The value a cell exports: its display text without codes, or, when that
   // is blank, layer `layer` without codes.
   std::string GetExportValue(int col, int row, int layer) const;
