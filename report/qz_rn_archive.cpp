@@ -1,6 +1,16 @@
 #include "report/qz_rn_archive.h"
 
+#include <algorithm>
+
 #include "platform/text/gbk.h"
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
 
 std::uint32_t CQzrnArchive::ReadRaw(int bytes) {
   if (Remaining() < static_cast<std::size_t>(bytes)) throw QzrnArchiveEnd();
@@ -24,20 +34,27 @@ std::string CQzrnArchive::ReadText() {
   if (len > Remaining()) throw QzrnArchiveEnd();
   const std::string_view raw = in_.substr(pos_, len);
   pos_ += len;
+  if (IsAscii(raw)) return std::string(raw);  // the same bytes in both
   std::string out;
   platform::text::gbkToUtf8(raw, out, platform::text::BadBytes::Replace);
   return out;
 }
 
 void CQzrnArchive::WriteRaw(std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out_ += static_cast<char>((v >> (8 * i)) & 0xFF);
+  char buf[4];
+  for (int i = 0; i < bytes; ++i) buf[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  out_.append(buf, static_cast<std::size_t>(bytes));
 }
 
 void CQzrnArchive::WriteInt(std::int32_t v) { WriteRaw(static_cast<std::uint32_t>(v), 4); }
 
 void CQzrnArchive::WriteText(std::string_view utf8) {
-  std::string gbk;
-  platform::text::utf8ToGbk(utf8, gbk, platform::text::BadBytes::Replace);
+  std::string converted;
+  std::string_view gbk = utf8;
+  if (!IsAscii(utf8)) {
+    platform::text::utf8ToGbk(utf8, converted, platform::text::BadBytes::Replace);
+    gbk = converted;
+  }
   const std::size_t len = gbk.size();
   if (len < 0xFF) {
     WriteRaw(static_cast<std::uint32_t>(len), 1);

@@ -40,6 +40,8 @@ class CQzrnArchive {
   void WriteInt(std::int32_t v);
   // A UTF-8 text, written as GB18030 bytes.
   void WriteText(std::string_view utf8);
+  // Makes room for that many bytes in one allocation.
+  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
   // The bytes written so far.
   const std::string& Bytes() const { return out_; }
 

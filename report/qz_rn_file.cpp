@@ -223,6 +223,12 @@ void CQzrnData::WriteReportFile(CQzrnArchive& ar) {
     Warn("空文件，不予存盘");
     return;
   }
+  {
+    // One allocation for the whole file: fixed fields plus the texts.
+    std::size_t size = 256 + static_cast<std::size_t>(m_nRows + 1) * static_cast<std::size_t>(m_nCols + 1) * 64;
+    for (const auto& t : m_cellTexts) size += t.size() + 3;
+    ar.Reserve(size);
+  }
   WriteHeader(ar);
   WriteChildFile(ar);
   const std::size_t cells = static_cast<std::size_t>(m_nRows) * static_cast<std::size_t>(m_nCols);
