@@ -101,10 +101,11 @@ void QzRegisterListMenus() {
 }
 
 QIcon QzListIcon(int id) {
-  for (const char* ext : {".svg", ".png", ".ico"}) {
-    const QString name = QStringLiteral(":/icons/%1%2").arg(id).arg(QLatin1String(ext));
-    QIcon icon(name);
-    if (!icon.availableSizes().isEmpty() || QFile::exists(name)) return icon;
+  // Icons by resource number, where the program's resources provide them
+  // under the icon search path.
+  for (const char* ext : {".png", ".svg"}) {
+    const QString name = QStringLiteral("qzicons:%1%2").arg(id).arg(QLatin1String(ext));
+    if (QFile::exists(name)) return QIcon(name);
   }
   return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }

@@ -231,6 +231,7 @@ bool QzMenuRemoveCommand(QMenu* menu, int id);
 // Registers the context menus of lists (300) and trees (302) with the
 // program's resources unless a module registered its own.
 void QzRegisterListMenus();
-// The icon of a resource id for list and tree image lists: the program's
-// embedded icon of that number, else a plain document icon.
+// The icon of a resource id for list and tree image lists: the embedded
+// icon "qzicons:<id>.png" (or .svg) when the resources hold one, else a plain
+// document icon.
 QIcon QzListIcon(int id);

@@ -308,7 +308,7 @@ bool CQzListDataDlg::OnInitDialog() {
 }
 
 void CQzListDataDlg::OnOK() {
-  if (CanDoCommand(kOpen)) m_list.OnOpenItem();
+  if (CanDoCommand(kOpen) && m_list.IsCommandEnabled(kOpen)) m_list.OnOpenItem();
 }
 
 bool CQzListDataDlg::CanDoCommand(int) { return true; }
