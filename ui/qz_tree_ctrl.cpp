@@ -229,6 +229,30 @@ QIcon CQzTreeCtrl::GetImage(int list, int index) const {
   return m_images[list][static_cast<size_t>(index)];
 }
 
+QTreeWidgetItem* CQzTreeCtrl::InsertItem(const std::string& text, int image,
+                                         QTreeWidgetItem* parent) {
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  item->setText(0, qs(text));
+  if (image >= 0) item->setIcon(0, GetImage(0, image));
+  if (m_bCheckBoxes) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+  }
+  return item;
+}
+
+std::string CQzTreeCtrl::GetItemText(const QTreeWidgetItem* item) const {
+  return item ? item->text(0).toStdString() : std::string();
+}
+
+bool CQzTreeCtrl::GetCheck(const QTreeWidgetItem* item) const {
+  return item && item->checkState(0) == Qt::Checked;
+}
+
+void CQzTreeCtrl::SetCheck(QTreeWidgetItem* item, bool ticked) {
+  if (item) item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
 void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   const bool ctrl = mods & Qt::ControlModifier;
