@@ -849,7 +849,10 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
       if (!ctrl) id = kForward;
       break;
     case Qt::Key_F3: id = kFindNext; break;
-    case Qt::Key_F12: id = kCalculator; break;
+    case Qt::Key_F12:
+      id = kCalculator;
+      consume = true;  // the owning dialog would open a second calculator
+      break;
     default: break;
   }
   // A typed character that is not a letter (a control character included,

@@ -278,7 +278,10 @@ void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
       else if (ctrl) id = kCopy;
       break;
     case Qt::Key_Delete: id = shift ? kCut : kDelete; break;
-    case Qt::Key_F12: id = kCalculator; break;
+    case Qt::Key_F12:
+      id = kCalculator;
+      consume = true;  // the owning dialog would open a second calculator
+      break;
     default: break;
   }
   QPointer<CQzTreeCtrl> self(this);

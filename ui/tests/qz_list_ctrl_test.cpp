@@ -18,6 +18,7 @@
 #include "platform/db/database.h"
 #include "testsupport/temp_dir.h"
 #include "platform/settings/settings_store.h"
+#include "ui/qz_calc_dlg.h"
 #include "ui/qz_list_find_dlg.h"
 #include "ui/tests/list_fixture.h"
 #include "ui/tests/ui_test_support.h"
@@ -390,6 +391,27 @@ TEST_F(ListTest, DoubleClickAndEnterOpenOnlyWhenOpeningIsAllowed) {
   inner.SetItemSelected(0, true);
   QTest::keyClick(inner.reportView(), Qt::Key_Return);
   EXPECT_TRUE(inner.ran.empty());
+}
+
+TEST_F(ListTest, F12InADialogOpensOneCalculator) {
+  CQzDlg dlg(900);
+  TestList list(&dlg);
+  list.Init();
+  fillNames(list);
+  dlg.show();
+  int calculators = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* calc = qobject_cast<CQzCalcDlg*>(QApplication::activeModalWidget())) {
+      ++calculators;
+      calc->reject();
+    }
+  });
+  timer.start(5);
+  QTest::keyClick(list.reportView(), Qt::Key_F12);
+  QTest::qWait(30);
+  timer.stop();
+  EXPECT_EQ(calculators, 1);
 }
 
 TEST_F(ListTest, ClipboardTextRoundTrip) {
