@@ -303,6 +303,31 @@ TEST_F(ListTest, FindColumnFollowsTheContextMenuPoint) {
   EXPECT_EQ(messages.shown.size(), 0u);
 }
 
+TEST_F(ListTest, FindFromTheContextMenuOfTheThirdColumn) {
+  TestList list;
+  list.Init();
+  fillNames(list);
+  list.resize(500, 300);
+  list.show();
+  QTreeView* view = list.reportView();
+  std::string note;
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    uitest::onNextModal([&](QWidget* w) {
+      note = static_cast<CQzDlg*>(w)->GetDlgItemText(CQzListFindDlg::kNote);
+      static_cast<CQzDlg*>(w)->reject();
+    });
+    popup->setActiveAction(QzMenuFindCommand(popup, kFind));
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  const QPoint p = qztest::cellCentre(view, list.model()->index(1, 2));
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, p, view->viewport()->mapToGlobal(p));
+  QApplication::sendEvent(view->viewport(), &ev);
+  EXPECT_EQ(note, "注：在第 3 栏中查找");
+  EXPECT_EQ(list.m_nFindColumn, 2);
+}
+
 TEST_F(ListTest, CtrlClickDeselectsASelectedRow) {
   TestList list;
   list.Init();
