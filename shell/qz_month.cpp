@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "foundation/dao_query.h"
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
@@ -172,4 +173,20 @@ QzMonthDateCheck QzCheckMonthDate(const std::vector<QzNameTriple>& months, int i
     return QzMonthDateCheck::kBadOrder;
   }
   return QzMonthDateCheck::kOk;
+}
+
+bool QzSaveMonth(int csN, const std::string& newDate, const std::string& oldDate) {
+  QzAppServices& app = QzGetApp();
+  platform::db::Database* db = app.GetYearDatabase();
+  if (!db || !db->isOpen()) return false;
+  if (!app.CanChangeMonth(csN, oldDate, newDate)) return false;
+  platform::db::Transaction tx(*db);
+  app.OnMonthChanged(csN, oldDate, newDate);
+  db->execute(StrFormat("Update SysCsTab Set CsVal=%s Where CS=4 And Csn=%d", SqlQuote(newDate), csN));
+  tx.commit();
+  return true;
+}
+
+std::string QzMonthLogNote(const std::string& oldDate, const std::string& newDate) {
+  return "修改业务月" + oldDate + "为：" + newDate;
 }

@@ -69,3 +69,16 @@ enum class QzMonthDateCheck {
 };
 QzMonthDateCheck QzCheckMonthDate(const std::vector<QzNameTriple>& months, int index,
                                   const std::string& text, int year, std::string& message);
+
+// Stores a changed calendar date that passed the checks: the modules are
+// asked first (QzGetApp().CanChangeMonth with month, old, new) and a
+// refusal returns false without writing. Otherwise the modules are told
+// (OnMonthChanged) and row `csN` of the application's open year file takes
+// the new date, both in one transaction: a failing statement raises
+// platform::db::Error and leaves the calendar and the modules' tables as
+// they were. False without an open year file.
+bool QzSaveMonth(int csN, const std::string& newDate, const std::string& oldDate);
+
+// The operation-log note of a changed calendar date (operation 7).
+std::string QzMonthLogNote(const std::string& oldDate, const std::string& newDate);
+inline constexpr int kQzMonthLogOperation = 7;

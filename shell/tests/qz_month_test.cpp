@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dao_query.h"
+#include "foundation/qz_app_fake.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
 #include "testsupport/temp_dir.h"
@@ -156,6 +157,38 @@ TEST(MonthDateSplit, ReadsAsTheDateFormatDoes) {
   EXPECT_EQ(y, 2006);
   EXPECT_EQ(m, 0);
   EXPECT_EQ(QzSplitDate("", y, m, d), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Months, SavingAMonthAsksAndTellsTheModulesInOneTransaction) {
+  FakeQzApp app;
+  ScopedQzApp scope(&app);
+  EXPECT_FALSE(QzSaveMonth(5, "20060505", "20060501"));  // no year file open
+  app.yearDb = &db;
+
+  app.canChangeMonth = [](int, const std::string&, const std::string&) { return false; };
+  EXPECT_FALSE(QzSaveMonth(5, "20060505", "20060501"));
+  EXPECT_EQ(QzGetMonthDate(&db, 5, false), "20060501");
+  ASSERT_EQ(app.monthQuestions.size(), 1u);
+  EXPECT_EQ(app.monthQuestions[0], std::make_tuple(5, std::string("20060501"), std::string("20060505")));
+  EXPECT_TRUE(app.monthChanges.empty());
+
+  app.canChangeMonth = nullptr;
+  EXPECT_TRUE(QzSaveMonth(5, "20060505", "20060501"));
+  EXPECT_EQ(QzGetMonthDate(&db, 5, false), "20060505");
+  EXPECT_EQ(QzGetMonthDate(&db, 4, true), "20060504");
+  ASSERT_EQ(app.monthChanges.size(), 1u);
+  EXPECT_EQ(app.monthChanges[0], std::make_tuple(5, std::string("20060501"), std::string("20060505")));
+
+  // A failing write leaves the date.
+  db.execute("CREATE TRIGGER refuse BEFORE UPDATE ON SysCsTab BEGIN SELECT RAISE(ABORT,'no'); END");
+  EXPECT_THROW(QzSaveMonth(6, "20060606", "20060601"), platform::db::Error);
+  EXPECT_EQ(QzGetMonthDate(&db, 6, false), "20060601");
+  EXPECT_EQ(db.transactionDepth(), 0);
+  EXPECT_EQ(QzMonthLogNote("20060501", "20060505"), "修改业务月20060501为：20060505");
 }
 
 }  // namespace
