@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_wnd_rects.h"
 
 class FakeQzApp : public QzAppServices {
  public:
@@ -85,6 +86,10 @@ class FakeQzApp : public QzAppServices {
     names.clear();
     if (printFields) printFields(n, kind, numbers, names, db);
   }
+
+  // --- Dialog placement (placed dialogs). ---
+  CQzWndRects& GetWndRects() override { return wndRects; }
+  CQzWndRects wndRects;
 };
 
 // Installs an application object for its lifetime and restores the one

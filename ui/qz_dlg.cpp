@@ -70,6 +70,7 @@ void CQzDlg::EndDialog(int result) { QDialog::done(result); }
 void CQzDlg::setVisible(bool visible) {
   if (visible && !m_bInitialised) {
     m_bInitialised = true;
+    winId();  // the native window exists, so frame sizes are known to placement
     OnInitDialog();
   }
   QDialog::setVisible(visible);
@@ -487,4 +488,9 @@ void CQzDlg::paintEvent(QPaintEvent* event) {
     for (int y = 0; y < h; y += pic.height())
       for (int x = 0; x < w; x += pic.width()) m_picture.Draw(painter, x, y);
   }
+}
+
+void CQzDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (m_picture.HasBits()) ApplyPictureLook();  // the sampled colour depends on the size
 }

@@ -88,8 +88,7 @@ TEST_F(CalcTest, ScreenshotShowsChineseText) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Ravonel计算器"));
   const QImage image = dlg.grab().toImage();
   EXPECT_FALSE(image.isNull());
-  if (const char* out = std::getenv("QZ_SCREENSHOT_DIR"))
-    image.save(QString::fromUtf8(out) + "/calc800.png");
+  uitest::saveShot(image, "calc800.png");
 }
 
 }  // namespace
