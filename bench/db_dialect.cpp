@@ -207,6 +207,30 @@ void BM_TranslateStatementCached(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateStatementCached);
 
+// Long flat statements: time per character stays flat as the length grows
+// (translation is linear). Arguments are the statement's length in bytes.
+std::string longStatement(const char* head, const char* step, std::size_t bytes) {
+  std::string s = head;
+  while (s.size() < bytes) s += step;
+  return s;
+}
+
+void translateLong(benchmark::State& state, const char* head, const char* step) {
+  const std::string sql = longStatement(head, step, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::db::translateAccessSql(sql));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sql.size()));
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_TranslateLongSum(benchmark::State& state) { translateLong(state, "Select 0", "+1"); }
+BENCHMARK(BM_TranslateLongSum)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_TranslateLongColumnSum(benchmark::State& state) { translateLong(state, "Select A", "+A"); }
+BENCHMARK(BM_TranslateLongColumnSum)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_TranslateLongConcat(benchmark::State& state) { translateLong(state, "Select 'a'", " & 'b'"); }
+BENCHMARK(BM_TranslateLongConcat)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

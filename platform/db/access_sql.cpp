@@ -1,9 +1,11 @@
 #include "platform/db/access_sql.h"
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "platform/db/error.h"
 #include "platform/db/jet_like.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
@@ -13,21 +15,33 @@ namespace platform::db {
 namespace {
 
 struct Fail {};
+struct TooDeep {};
+
+// Brackets, calls, sub-selects and signs nest at most this deep: the
+// translator recurses per level, and statements come from users.
+constexpr int kMaxDepth = 200;
 
 enum class Tok { End, Word, QIdent, String, Number, Op, Date };
 
+// Kept small: a long statement has about one token per two characters.
 struct Token {
+  std::string_view text;   // as written (for String and Date: with their quotes)
   Tok kind = Tok::End;
-  std::string_view text;   // as written (for String: with its quotes)
-  std::string_view value;  // String, Date: the characters between the quotes
   bool reserved = false;   // Word: a clause or operator keyword
+  std::int32_t owned = -1;  // String: index of its decoded characters in Tokens::owned
 };
 
-// Tokens of one statement. A string whose quotes are doubled inside, or that
-// is written in double quotes, keeps its decoded characters in `owned`.
+// Tokens of one statement. A string whose quotes are doubled inside keeps
+// its decoded characters in `owned`.
 struct Tokens {
   std::vector<Token> list;
   std::deque<std::string> owned;
+
+  // String, Date: the characters between the quotes.
+  std::string_view value(const Token& t) const {
+    if (t.owned >= 0) return owned[static_cast<std::size_t>(t.owned)];
+    return t.text.size() >= 2 ? t.text.substr(1, t.text.size() - 2) : std::string_view();
+  }
 };
 
 inline bool isSpace(char c) {
@@ -88,7 +102,9 @@ bool isReserved(std::string_view w) {
 
 void tokenize(std::string_view s, Tokens& tokens) {
   std::vector<Token>& out = tokens.list;
-  out.reserve(s.size() / 3 + 4);
+  // At most one token per character (and the end); pages of the reserve
+  // that are not used are never touched.
+  out.reserve(s.size() + 1);
   std::size_t i = 0;
   const std::size_t n = s.size();
   while (i < n) {
@@ -138,15 +154,15 @@ void tokenize(std::string_view s, Tokens& tokens) {
         ++i;
       }
       t.kind = Tok::String;
-      t.value = s.substr(start + 1, i - start - 2);
       if (doubled) {
+        const std::string_view raw = s.substr(start + 1, i - start - 2);
         std::string v;
-        for (std::size_t k = 0; k < t.value.size(); ++k) {
-          v.push_back(t.value[k]);
-          if (t.value[k] == c) ++k;
+        for (std::size_t k = 0; k < raw.size(); ++k) {
+          v.push_back(raw[k]);
+          if (raw[k] == c) ++k;
         }
+        t.owned = static_cast<std::int32_t>(tokens.owned.size());
         tokens.owned.push_back(std::move(v));
-        t.value = tokens.owned.back();
       }
     } else if (c == '[' || c == '`') {
       const char close = c == '[' ? ']' : '`';
@@ -161,7 +177,6 @@ void tokenize(std::string_view s, Tokens& tokens) {
       if (i >= n) throw Fail{};
       ++i;
       t.kind = Tok::Date;
-      t.value = s.substr(start + 1, i - start - 2);
     } else {
       t.kind = Tok::Op;
       if (i + 1 < n) {
@@ -236,16 +251,64 @@ Val make(std::string sql, int prec, Kind kind) {
   return v;
 }
 
-Val binary(const Val& l, std::string_view op, const Val& r, int prec, Kind kind) {
-  std::string s;
-  s.reserve(l.sql.size() + r.sql.size() + op.size() + 6);
-  appendWrapped(s, l, prec);
-  s.push_back(' ');
-  s.append(op);
-  s.push_back(' ');
-  appendWrapped(s, r, prec, true);
-  return make(std::move(s), prec, kind);
-}
+// A left-nested chain (a + b + c ..., jet_add(jet_add(a, b), c) ...) built
+// in time linear in its length: text that goes before the whole left side
+// (a function name, a bracket) is collected reversed and put in front once,
+// when the chain is done.
+class Chain {
+ public:
+  explicit Chain(Val first) : v_(std::move(first)) {}
+  const Val& left() const { return v_; }
+  // Puts `p` in front of everything so far.
+  void prefix(std::string_view p) { reversedPrefix_.append(p.rbegin(), p.rend()); }
+  // Brackets the left side as wrap() would.
+  void wrapLeft(int prec) {
+    if (v_.prec < prec) {
+      prefix("(");
+      v_.sql.push_back(')');
+    }
+  }
+  std::string& tail() { return v_.sql; }
+  // The left side is now the result of an operator.
+  void become(int prec, Kind kind) {
+    v_.prec = prec;
+    v_.kind = kind;
+    v_.column = false;
+    v_.strLit = false;
+    v_.strValue = {};
+  }
+  // l op r, as binary() gives it.
+  void binary(std::string_view op, const Val& r, int prec, Kind kind) {
+    wrapLeft(prec);
+    v_.sql.push_back(' ');
+    v_.sql.append(op);
+    v_.sql.push_back(' ');
+    appendWrapped(v_.sql, r, prec, true);
+    become(prec, kind);
+  }
+  // name(l, r) or another call around the left side: pre + l + mid + r + post.
+  void around(std::string_view pre, std::string_view mid, const Val& r, std::string_view post,
+              int prec, Kind kind) {
+    prefix(pre);
+    v_.sql.append(mid);
+    v_.sql.append(r.sql);
+    v_.sql.append(post);
+    become(prec, kind);
+  }
+  Val done() {
+    if (!reversedPrefix_.empty()) {
+      std::string s(reversedPrefix_.rbegin(), reversedPrefix_.rend());
+      s.append(v_.sql);
+      v_.sql = std::move(s);
+      reversedPrefix_.clear();
+    }
+    return std::move(v_);
+  }
+
+ private:
+  Val v_;
+  std::string reversedPrefix_;
+};
 
 // True when the text can begin the text form of a number ("-", "1.", "2e"):
 // a number column then needs its own test, since its values compare as
@@ -302,6 +365,20 @@ class Translator {
     next();
   }
 
+  // Counts one level of nesting for as long as it lives.
+  class Level {
+   public:
+    explicit Level(Translator& t) : t_(t) {
+      if (++t_.depth_ > kMaxDepth) throw TooDeep{};
+    }
+    ~Level() { --t_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Translator& t_;
+  };
+
   static void emit(std::string& out, std::string_view s) {
     if (!out.empty() && out.back() != '(' && s != "," && s != ")" && s != ";")
       out.push_back(' ');
@@ -310,6 +387,7 @@ class Translator {
 
   // One statement, up to its end or (nested) the ")" that closes it.
   std::string statement(bool nested) {
+    Level level(*this);
     std::string out;
     std::string limit;  // from Select Top n, written after the select
     // Inside Order By and Group By, computed texts sort and group as the
@@ -446,7 +524,7 @@ class Translator {
           if (a.kind == Tok::Word || a.kind == Tok::QIdent)
             emit(out, v.sql + " AS " + std::string(a.text));
           else if (a.kind == Tok::String)
-            emit(out, v.sql + " AS " + quote(a.value));
+            emit(out, v.sql + " AS " + quote(tokens_.value(a)));
           else
             throw Fail{};
         } else if (!v.column) {
@@ -461,34 +539,42 @@ class Translator {
     }
   }
 
-  Val expr() { return orExpr(); }
+  Val expr() {
+    Level level(*this);
+    return orExpr();
+  }
 
   Val orExpr() {
-    Val l = andExpr();
+    Chain l(andExpr());
     while (isKw(peek(), "OR") || isKw(peek(), "XOR")) {
       const bool x = isKw(peek(), "XOR");
       next();
       Val r = andExpr();
-      if (x)
-        l = make("(" + wrap(l, kEq) + ") <> (" + wrap(r, kEq) + ")", kEq, kUnknown);
-      else
-        l = binary(l, "OR", r, kOr, kUnknown);
+      if (x) {
+        l.wrapLeft(kEq);
+        l.prefix("(");
+        l.tail() += ") <> (" + wrap(r, kEq) + ")";
+        l.become(kEq, kUnknown);
+      } else {
+        l.binary("OR", r, kOr, kUnknown);
+      }
     }
-    return l;
+    return l.done();
   }
 
   Val andExpr() {
-    Val l = notExpr();
+    Chain l(notExpr());
     while (isKw(peek(), "AND")) {
       next();
       Val r = notExpr();
-      l = binary(l, "AND", r, kAnd, kUnknown);
+      l.binary("AND", r, kAnd, kUnknown);
     }
-    return l;
+    return l.done();
   }
 
   Val notExpr() {
     if (isKw(peek(), "NOT")) {
+      Level level(*this);
       next();
       Val v = notExpr();
       return make("NOT " + wrap(v, kNot), kNot, kUnknown);
@@ -623,77 +709,79 @@ class Translator {
   }
 
   Val concat() {
-    Val l = additive();
+    Chain l(additive());
     while (isOp(peek(), "&")) {
       next();
       Val r = additive();
-      l = make("ifnull(" + l.sql + ",'') || ifnull(" + r.sql + ",'')", kConcat, kText);
+      l.around("ifnull(", ",'') || ifnull(", r, ",'')", kConcat, kText);
     }
-    return l;
+    return l.done();
   }
 
   Val additive() {
-    Val l = modulo();
+    Chain l(modulo());
     for (;;) {
       if (isOp(peek(), "+")) {
         next();
         Val r = modulo();
-        if (l.kind == kText || r.kind == kText)
-          l = binary(l, "||", r, kConcat, kText);
-        else if (l.kind == kNum && r.kind == kNum)
-          l = binary(l, "+", r, kAdd, kNum);
+        if (l.left().kind == kText || r.kind == kText)
+          l.binary("||", r, kConcat, kText);
+        else if (l.left().kind == kNum && r.kind == kNum)
+          l.binary("+", r, kAdd, kNum);
         else
-          l = make("jet_add(" + l.sql + "," + r.sql + ")", kAtom, kUnknown);
+          l.around("jet_add(", ",", r, ")", kAtom, kUnknown);
       } else if (isOp(peek(), "-")) {
         next();
         Val r = modulo();
-        l = binary(l, "-", r, kAdd, kNum);
+        l.binary("-", r, kAdd, kNum);
       } else {
-        return l;
+        return l.done();
       }
     }
   }
 
   Val modulo() {
-    Val l = intDiv();
+    Chain l(intDiv());
     while (isKw(peek(), "MOD")) {
       next();
       Val r = intDiv();
-      l = make("jet_round(" + l.sql + ") % jet_round(" + r.sql + ")", kMul, kNum);
+      l.around("jet_round(", ") % jet_round(", r, ")", kMul, kNum);
     }
-    return l;
+    return l.done();
   }
 
   Val intDiv() {
-    Val l = multiplicative();
+    Chain l(multiplicative());
     while (isOp(peek(), "\\")) {
       next();
       Val r = multiplicative();
-      l = make("jet_round(" + l.sql + ") / jet_round(" + r.sql + ")", kMul, kNum);
+      l.around("jet_round(", ") / jet_round(", r, ")", kMul, kNum);
     }
-    return l;
+    return l.done();
   }
 
   Val multiplicative() {
-    Val l = unary();
+    Chain l(unary());
     for (;;) {
       if (isOp(peek(), "*")) {
         next();
         Val r = unary();
-        l = binary(l, "*", r, kMul, kNum);
+        l.binary("*", r, kMul, kNum);
       } else if (isOp(peek(), "/")) {
         next();
         Val r = unary();
         // Jet divides as floating point, SQLite integers as integers.
-        l = make(wrap(l, kMul) + " / CAST(" + r.sql + " AS REAL)", kMul, kNum);
+        l.wrapLeft(kMul);
+        l.around("", " / CAST(", r, " AS REAL)", kMul, kNum);
       } else {
-        return l;
+        return l.done();
       }
     }
   }
 
   Val unary() {
     if (isOp(peek(), "-")) {
+      Level level(*this);
       next();
       Val v = unary();
       // "--" would begin a comment in SQLite: a second sign keeps a blank.
@@ -701,6 +789,7 @@ class Translator {
       return make((operand.front() == '-' ? "- " : "-") + operand, kUnary, kNum);
     }
     if (isOp(peek(), "+")) {
+      Level level(*this);
       next();
       return unary();
     }
@@ -718,14 +807,14 @@ class Translator {
       }
       case Tok::String: {
         next();
-        Val v = make(quote(t.value), kAtom, kText);
+        Val v = make(quote(tokens_.value(t)), kAtom, kText);
         v.strLit = true;
-        v.strValue = t.value;
+        v.strValue = tokens_.value(t);
         return v;
       }
       case Tok::Date: {
         next();
-        return make(quote(t.value), kAtom, kUnknown);
+        return make(quote(tokens_.value(t)), kAtom, kUnknown);
       }
       case Tok::Op: {
         if (isOp(t, "?")) {
@@ -858,9 +947,17 @@ class Translator {
   Tokens tokens_;
   std::size_t pos_ = 0;
   bool numberSafe_ = true;
+  int depth_ = 0;
   std::vector<std::string> prefixColumns_;  // columns of ranges from prefixes like "10"
   std::vector<std::string> tables_;         // tables the statement names
 };
+
+[[noreturn]] void tooDeep(std::string_view sql) {
+  throw Error(errc::kTooComplex,
+              "查询过于复杂：括号、函数或子查询嵌套超过 " + platform::text::formatInt(kMaxDepth) +
+                  " 层。",
+              std::string(sql));
+}
 
 }  // namespace
 
@@ -869,6 +966,8 @@ std::optional<std::string> tryTranslateAccessSql(std::string_view sql) {
     return Translator(sql, true).run();
   } catch (const Fail&) {
     return std::nullopt;
+  } catch (const TooDeep&) {
+    tooDeep(sql);
   }
 }
 
@@ -883,6 +982,8 @@ std::optional<AccessTranslation> translateAccessSqlFully(std::string_view sql) {
     return t;
   } catch (const Fail&) {
     return std::nullopt;
+  } catch (const TooDeep&) {
+    tooDeep(sql);
   }
 }
 

@@ -18,7 +18,9 @@
 //   - "..." strings become '...'; Select Top n becomes LIMIT n; Delete * From
 //     becomes Delete From.
 // Statements the translator cannot read are returned unchanged, so that
-// SQLite reports the error with the statement.
+// SQLite reports the error with the statement. A statement nested deeper
+// than the translator allows (brackets, calls, sub-selects, signs) throws
+// Error errc::kTooComplex; translation takes time linear in the length.
 
 #include <optional>
 #include <string>

@@ -15,15 +15,13 @@
 #include "platform/db/ddl.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sql_functions.h"
+#include "platform/services/services.h"
 #include "platform/text/ascii.h"
 #include "platform/text/numbers.h"
 
 namespace platform::db {
 
 namespace {
-
-// How long a statement waits for another program's write to finish.
-constexpr int kBusyTimeoutMs = 10000;
 
 // The table that holds the password hash. Tables whose names start with
 // this prefix are the layer's own and are reported as system tables.
@@ -33,6 +31,10 @@ constexpr const char* kAccessTable = "qz_sys_access";
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 constexpr int kHashRounds = 100000;
+
+// Virtual-machine steps between two asks whether the user cancelled: about
+// a millisecond of work.
+constexpr int kProgressSteps = 100000;
 
 // Stamps new files so that they can be told from other SQLite files.
 constexpr int kApplicationId = 0x515A4C56;
@@ -187,6 +189,25 @@ std::string jetTypeText(const FieldInfo& f) {
 
 Database::Database() = default;
 
+int Database::authorize(void* self, int action, const char* a, const char* b, const char*,
+                        const char*) {
+  const auto* database = static_cast<const Database*>(self);
+  if (database->internal_ > 0) return SQLITE_OK;
+  // Another file could be read or changed through the connection.
+  if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
+  // The password gate is the layer's alone: reading its hash would let a
+  // caller attack it offline, changing it would open or lock the file.
+  auto isGate = [](const char* name) { return name && equalsIgnoreAsciiCase(name, kAccessTable); };
+  if (isGate(a) || isGate(b)) return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
+int Database::progress(void* self) {
+  const auto* database = static_cast<const Database*>(self);
+  if (database->internal_ > 0) return 0;
+  return platform::progressSink().poll() ? 1 : 0;
+}
+
 Database::~Database() { close(); }
 
 void Database::openConnection(int flags) {
@@ -199,9 +220,16 @@ void Database::openConnection(int flags) {
   }
   db_ = db;
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
   registerTextRules(db_);
   registerSqlFunctions(db_);
+  sqlite3_set_authorizer(db_, &Database::authorize, this);
+  sqlite3_progress_handler(db_, kProgressSteps, &Database::progress, this);
+  // SQLite's Bloom filters for joins hash a text's bytes, so texts equal
+  // under the text collation ('abc' and 'ABC  ') would miss each other; the
+  // join must compare as the columns do whatever plan is picked.
+  constexpr int kBloomFilter = 0x00080000, kBloomPulldown = 0x00100000;
+  sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db_, kBloomFilter | kBloomPulldown);
 }
 
 void Database::open(const std::string& path, Sharing sharing, Access access, std::string_view password) {
@@ -220,12 +248,16 @@ void Database::open(const std::string& path, Sharing sharing, Access access, std
   access_ = access;
   try {
     openConnection(access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    InternalScope internal(*this);
     // Reading the schema tells a data file from any other file.
     bool hasAccessTable = false;
     try {
       Statement st(db_, std::string("SELECT 1 FROM sqlite_master WHERE type='table' AND name='") + kAccessTable + "'");
       hasAccessTable = st.step(db_);
     } catch (const Error& e) {
+      // A file another program is writing is busy, not foreign.
+      if (e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED)
+        throw Error(errc::kFileInUse, "不能使用 '" + full + "'；文件正被其他用户使用，请稍后再试。", e.sql());
       throw Error(errc::kNotDataFile, "不可识别的数据库格式 '" + full + "'。", e.sql());
     }
     if (hasAccessTable) {
@@ -281,6 +313,7 @@ void Database::create(const std::string& path, std::string_view password) {
 
 void Database::close() {
   if (db_) {
+    InternalScope internal(*this);
     if (depth_ > 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -400,6 +433,7 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
     for (const auto& sql : indexes) rawExec(db_, sql);
     rawExec(db_, "RELEASE qz_alter");
   } catch (...) {
+    InternalScope internal(*this);
     sqlite3_exec(db_, "ROLLBACK TO qz_alter; RELEASE qz_alter", nullptr, nullptr, nullptr);
     throw;
   }
@@ -407,6 +441,7 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
 
 void Database::beginTrans() {
   checkOpen();
+  InternalScope internal(*this);
   if (depth_ == 0)
     rawExec(db_, access_ == Access::ReadOnly ? "BEGIN" : "BEGIN IMMEDIATE");
   else
@@ -416,6 +451,8 @@ void Database::beginTrans() {
 
 void Database::commitTrans() {
   checkOpen();
+  // A commit runs to its end once started.
+  InternalScope internal(*this);
   if (depth_ == 0) throw Error(errc::kTransaction, "没有 BeginTrans 时不能提交或回滚。");
   if (depth_ == 1)
     rawExec(db_, "COMMIT");
@@ -426,6 +463,7 @@ void Database::commitTrans() {
 
 void Database::rollback() {
   checkOpen();
+  InternalScope internal(*this);
   if (depth_ == 0) throw Error(errc::kTransaction, "没有 BeginTrans 时不能提交或回滚。");
   --depth_;
   if (depth_ == 0) {
@@ -441,6 +479,7 @@ void Database::rollback() {
 
 std::vector<TableInfo> Database::tables() const {
   checkOpen();
+  InternalScope internal(*this);
   std::vector<TableInfo> out;
   Statement st(db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
                     "ORDER BY rowid");
@@ -461,6 +500,7 @@ bool Database::tableExists(std::string_view table) const {
 
 std::vector<FieldInfo> Database::fields(std::string_view table) const {
   checkOpen();
+  InternalScope internal(*this);
   std::vector<FieldInfo> out;
   if (!tableExists(table))
     throw Error(errc::kNoSuchTable, "找不到输入表或查询 '" + std::string(table) + "'。");
@@ -486,6 +526,7 @@ void Database::setPassword(std::string_view oldPassword, std::string_view newPas
   checkOpen();
   if (sharing_ != Sharing::Exclusive || access_ != Access::ReadWrite)
     throw Error(errc::kNeedExclusive, "必须以独占方式打开数据库才能更改密码。");
+  InternalScope internal(*this);
   // The old password must match what the file carries.
   bool hasRow = false;
   {
@@ -534,6 +575,8 @@ void Database::compactTo(const std::string& newPath) {
   std::error_code ec;
   if (std::filesystem::exists(full, ec)) throw Error(errc::kFileExists, "数据库 '" + full + "' 已存在。");
   if (depth_ > 0) throw Error(errc::kTransaction, "事务进行中不能压缩数据库。");
+  // A compaction cut short would leave a partial file behind.
+  InternalScope internal(*this);
   Statement st(db_, "VACUUM INTO ?1");
   sqlite3_bind_text(st.get(), 1, full.c_str(), -1, SQLITE_TRANSIENT);
   st.step(db_);

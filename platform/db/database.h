@@ -68,7 +68,8 @@ class Database {
   // Opens an existing file. A file that carries a password opens only with
   // that password; a file without one opens with any. Throws Error:
   // errc::kCannotOpen (missing, unreadable), errc::kNotDataFile, errc::kFileInUse
-  // (another open conflicts with the sharing asked for),
+  // (another open conflicts with the sharing asked for, or another program's
+  // write keeps the file busy past the busy timeout),
   // errc::kNotValidPassword. An open database is closed first.
   void open(const std::string& path, Sharing sharing = Sharing::Shared,
             Access access = Access::ReadWrite, std::string_view password = {});
@@ -80,6 +81,11 @@ class Database {
 
   void close();
   bool isOpen() const;
+
+  // How long a statement waits for another program's write to finish
+  // before it fails as busy; applies to later opens.
+  static constexpr int kDefaultBusyTimeoutMs = 10000;
+  void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
   // Closes and opens the same file again with the same sharing, access and
   // password, so that the connection sees schema changes made elsewhere.
   void reopen();
@@ -136,7 +142,28 @@ class Database {
   // The SQLite connection, for recordsets; null when closed.
   sqlite3* handle() const { return db_; }
 
+  // Statements of callers may not touch the layer's password table, attach
+  // other files or outlast a cancel: the connection checks every statement
+  // prepared on it (recordsets too) and, every few thousand steps, asks the
+  // progress sink (platform::progressSink().poll()) whether the user
+  // cancelled; a cancelled statement fails with errc::kCancelled. The
+  // layer's own work runs inside an InternalScope, free of those checks.
+  class InternalScope {
+   public:
+    explicit InternalScope(const Database& db) : db_(db) { ++db_.internal_; }
+    ~InternalScope() { --db_.internal_; }
+    InternalScope(const InternalScope&) = delete;
+    InternalScope& operator=(const InternalScope&) = delete;
+
+   private:
+    const Database& db_;
+  };
+
  private:
+  static int authorize(void* self, int action, const char* a, const char* b, const char* dbName,
+                       const char* trigger);
+  static int progress(void* self);
+
   void openConnection(int flags);
   void checkOpen(std::string_view sql = {}) const;
   void run(const std::string& sqliteSql, std::string_view shownSql);
@@ -150,6 +177,8 @@ class Database {
   Access access_ = Access::ReadWrite;
   int depth_ = 0;
   int recordsAffected_ = 0;
+  int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+  mutable int internal_ = 0;  // depth of InternalScopes
   std::optional<Error> lastError_;
 };
 

@@ -12,6 +12,10 @@ Error sqliteError(sqlite3* db, int rc, std::string_view sql) {
   const int primary = rc & 0xff;
   if (primary == SQLITE_TOOBIG && message.find("CHAR(") != std::string::npos)
     return Error(errc::kFieldTooSmall, std::move(message), std::string(sql));
+  if (primary == SQLITE_INTERRUPT)
+    return Error(errc::kCancelled, "操作已被用户取消。", std::string(sql));
+  if (primary == SQLITE_AUTH)
+    return Error(errc::kDenied, "没有权限使用该对象：" + message, std::string(sql));
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     message = "数据库正被其他用户使用，请稍后再试。（" + message + "）";
   return Error(primary, std::move(message), std::string(sql));

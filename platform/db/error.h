@@ -30,6 +30,9 @@ inline constexpr int kSyntax = 3292;             // DDL the layer cannot transla
 inline constexpr int kNoSuchTable = 3078;        // table not found
 inline constexpr int kNoSuchField = 3265;        // field not found
 inline constexpr int kNotDataFile = 3343;        // not a data file
+inline constexpr int kTooComplex = 3360;         // statement nested too deep to run
+inline constexpr int kCancelled = 3059;          // cancelled by the user from the progress window
+inline constexpr int kDenied = 3112;             // no permission on the object (the layer's own tables)
 }  // namespace errc
 
 class Error : public std::runtime_error {

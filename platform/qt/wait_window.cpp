@@ -57,6 +57,13 @@ void QtProgressSink::setPosition(int position) {
 
 bool QtProgressSink::cancelled() const { return dialog_ && dialog_->wasCanceled(); }
 
+bool QtProgressSink::poll() {
+  // Without a window shown there is nothing to press.
+  if (!dialog_) return false;
+  QApplication::processEvents();
+  return cancelled();
+}
+
 void QtProgressSink::end() {
   delete dialog_.data();
   dialog_ = nullptr;

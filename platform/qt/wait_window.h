@@ -39,6 +39,7 @@ class QtProgressSink : public ProgressSink {
   void setPosition(int position) override;
   bool cancelled() const override;
   void end() override;
+  bool poll() override;
   QProgressDialog* dialog() const { return dialog_; }
 
  private:

@@ -39,11 +39,17 @@ class RecordingProgress : public ProgressSink {
   void setPosition(int position) override { positions.push_back(position); }
   bool cancelled() const override { return cancelAt >= 0 && !positions.empty() && positions.back() >= cancelAt; }
   void end() override { ended = true; }
+  bool poll() override {
+    ++polls;
+    return (cancelAtPoll >= 0 && polls >= cancelAtPoll) || cancelled();
+  }
 
   std::vector<std::string> texts;
   std::vector<int> positions;
   int total = 0;
   int cancelAt = -1;  // cancelled once this position is reached
+  int polls = 0;
+  int cancelAtPoll = -1;  // poll() reports a cancel from this many polls on
   bool ended = false;
 };
 

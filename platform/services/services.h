@@ -59,6 +59,10 @@ class ProgressSink {
   virtual void setPosition(int position) = 0;
   virtual bool cancelled() const = 0;
   virtual void end() = 0;
+  // Called now and then from inside long work that has no position to give
+  // (a query running in the database): lets the window take its cancel
+  // button, then tells whether the user cancelled.
+  virtual bool poll() { return cancelled(); }
 };
 
 // The services in force. Until the application installs its own, messages

@@ -165,7 +165,9 @@ TEST_F(RecordsetTest, RefusesStatementsThatChangeData) {
       rs.open(sql);
       ADD_FAILURE() << sql;
     } catch (const Error& e) {
-      EXPECT_EQ(e.code(), errc::kNotAQuery) << sql;
+      // The connection itself refuses to attach other files.
+      EXPECT_EQ(e.code(), std::string_view(sql).starts_with("ATTACH") ? errc::kDenied : errc::kNotAQuery)
+          << sql;
       EXPECT_EQ(e.sql(), sql);
     }
     EXPECT_FALSE(rs.isOpen());
