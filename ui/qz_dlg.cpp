@@ -16,12 +16,13 @@
 #include <QRadioButton>
 
 #include "foundation/qz_module_path.h"
+#include "platform/framework/application.h"
 #include "platform/framework/resources.h"
 #include "platform/services/services.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
 
-const char* const kQzNoHelpText = "本系统没有安装帮助文件。";
+const char* const kQzNoHelpText = platform::kNoHelpFile;
 
 namespace {
 
