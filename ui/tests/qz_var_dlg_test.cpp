@@ -117,7 +117,7 @@ TEST_F(VarDlgTest, RenamingOntoAnotherNameIsRefused) {
     edit->SetDlgItemText(CQzVarEditDlg::kName, "#b");
     edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
     stayedOpen = edit->isVisible();
-    EXPECT_EQ(QApplication::focusWidget(), edit->GetDlgItem(CQzVarEditDlg::kName));
+    EXPECT_EQ(edit->focusWidget(), edit->GetDlgItem(CQzVarEditDlg::kName));
     edit->SetDlgItemText(CQzVarEditDlg::kName, "#a");  // its own name again
     edit->SetDlgItemText(CQzVarEditDlg::kValue, "2+2");
     edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
