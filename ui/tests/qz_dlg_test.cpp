@@ -205,6 +205,14 @@ TEST_F(DlgTest, CalculatorCommandOpensDialog800WithoutSending) {
   });
   dlg.OnCommand(ID_QZ_CALCULATOR);
   EXPECT_TRUE(seen);
+  // F12 on a control that is not an edit opens it too.
+  seen = false;
+  uitest::onNextModal([&seen](QWidget* w) {
+    seen = qobject_cast<CQzCalcDlg*>(w) != nullptr;
+    static_cast<QDialog*>(w)->reject();
+  });
+  QTest::keyClick(dlg.GetDlgItem(IDCANCEL), Qt::Key_F12);
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

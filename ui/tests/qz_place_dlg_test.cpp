@@ -138,6 +138,22 @@ TEST_F(PlaceTest, OffScreenPlacesAreCentred) {
   EXPECT_EQ(frameTopLeft(kept), QPoint(area.left() + 20, area.top() + 30));
 }
 
+TEST_F(PlaceTest, WithoutAStoredPlaceThePlacementModeDecides) {
+  QWidget main;
+  main.setGeometry(60, 40, 500, 400);
+  main.show();
+  relations.main = &main;
+  PlacedDlg dlg;
+  dlg.m_nPlacement = CQzWndRects::kPlaceBottomRight;
+  dlg.show();
+  const QRect m = main.frameGeometry();
+  const QRect d = dlg.frameGeometry();
+  const platform::FrameMetrics metrics = geometry.frameMetrics();
+  EXPECT_EQ(d.right() + 1, m.right() + 1 - metrics.dialogFrameX);
+  EXPECT_EQ(d.bottom() + 1, m.bottom() + 1 - metrics.dialogFrameY);
+  relations.main = nullptr;
+}
+
 TEST(ProgressTest, PercentagesShownByEachStep) {
   struct Case {
     int range;
