@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_wnd_rects.h"
 
 class FakeQzApp : public QzAppServices {
  public:
@@ -120,6 +121,10 @@ class FakeQzApp : public QzAppServices {
   void OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) override {
     monthChanges.emplace_back(month, oldDate, newDate);
   }
+
+  // --- Dialog placement (placed dialogs). ---
+  CQzWndRects& GetWndRects() override { return wndRects; }
+  CQzWndRects wndRects;
 };
 
 // Installs an application object for its lifetime and restores the one

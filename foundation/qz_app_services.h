@@ -16,6 +16,7 @@ class CCaculateChild;
 class CQzVarSet;
 class CQzDataType;
 class CQzPageSetup;
+class CQzWndRects;
 namespace platform {
 class DocTemplate;
 class PrinterDevice;
@@ -132,6 +133,13 @@ class QzAppServices {
 
  private:
   std::string pendingKinds_;
+
+ public:
+  // --- Dialog placement (placed dialogs). ---
+  // The window-rectangle store the application keeps for the program's
+  // lifetime (loaded from and saved to the parameter file by the shell).
+  // The default is one store of the process.
+  virtual CQzWndRects& GetWndRects();
 };
 
 // The application object. Never fails.
