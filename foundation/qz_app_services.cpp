@@ -1,5 +1,7 @@
 #include "foundation/qz_app_services.h"
 
+#include "foundation/qz_wnd_rects.h"
+
 namespace {
 
 // The application before the shell installs its own: nothing is open and no
@@ -29,3 +31,8 @@ void QzSetApp(QzAppServices* app) { g_app = app; }
 platform::db::Database* QzGetDatabase() { return QzGetApp().GetYearDatabase(); }
 
 platform::db::Database* QzGetParamDatabase() { return QzGetApp().GetParamDatabase(); }
+
+CQzWndRects& QzAppServices::GetWndRects() {
+  static CQzWndRects store;
+  return store;
+}

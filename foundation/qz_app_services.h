@@ -16,6 +16,7 @@ class CCaculateChild;
 class CQzVarSet;
 class CQzDataType;
 class CQzPageSetup;
+class CQzWndRects;
 namespace platform {
 class DocTemplate;
 class PrinterDevice;
@@ -119,8 +120,26 @@ class QzAppServices {
     return false;
   }
 
+  // --- Business months (the month dialog asks the modules). ---
+  // True when every module agrees that business month `month` (CsN 1 to 13)
+  // may change from `oldDate` to `newDate`; a module that refuses has said why.
+  virtual bool CanChangeMonth(int /*month*/, const std::string& /*oldDate*/,
+                              const std::string& /*newDate*/) {
+    return true;
+  }
+  // Tells every module that the date of business month `month` changed.
+  virtual void OnMonthChanged(int /*month*/, const std::string& /*oldDate*/,
+                              const std::string& /*newDate*/) {}
+
  private:
   std::string pendingKinds_;
+
+ public:
+  // --- Dialog placement (placed dialogs). ---
+  // The window-rectangle store the application keeps for the program's
+  // lifetime (loaded from and saved to the parameter file by the shell).
+  // The default is one store of the process.
+  virtual CQzWndRects& GetWndRects();
 };
 
 // The application object. Never fails.

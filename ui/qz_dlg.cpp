@@ -16,12 +16,13 @@
 #include <QRadioButton>
 
 #include "foundation/qz_module_path.h"
+#include "platform/framework/application.h"
 #include "platform/framework/resources.h"
 #include "platform/services/services.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
 
-const char* const kQzNoHelpText = "本系统没有安装帮助文件。";
+const char* const kQzNoHelpText = platform::kNoHelpFile;
 
 namespace {
 
@@ -70,6 +71,7 @@ void CQzDlg::EndDialog(int result) { QDialog::done(result); }
 void CQzDlg::setVisible(bool visible) {
   if (visible && !m_bInitialised) {
     m_bInitialised = true;
+    winId();  // the native window exists, so frame sizes are known to placement
     OnInitDialog();
   }
   QDialog::setVisible(visible);
@@ -487,4 +489,9 @@ void CQzDlg::paintEvent(QPaintEvent* event) {
     for (int y = 0; y < h; y += pic.height())
       for (int x = 0; x < w; x += pic.width()) m_picture.Draw(painter, x, y);
   }
+}
+
+void CQzDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (m_picture.HasBits()) ApplyPictureLook();  // the sampled colour depends on the size
 }

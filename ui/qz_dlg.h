@@ -182,6 +182,7 @@ class CQzDlg : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // Shows the prepared context menu at a global position and returns the
   // chosen command (0 none). Tests override it.
   virtual int TrackContextMenu(QMenu* menu, const QPoint& globalPos);

@@ -49,7 +49,7 @@ TEST_F(CalcTest, EnterCalculatesWithoutSendAndSendsWithIt) {
   plain.show();
   QApplication::setActiveWindow(&plain);
   EXPECT_FALSE(plain.GetDlgItem(CQzCalcDlg::kSend)->isEnabled());
-  EXPECT_EQ(QApplication::focusWidget(), plain.GetDlgItem(CQzCalcDlg::kExpression));
+  EXPECT_EQ(plain.focusWidget(), plain.GetDlgItem(CQzCalcDlg::kExpression));
   QTest::keyClick(plain.GetDlgItem(CQzCalcDlg::kExpression), Qt::Key_Return);
   EXPECT_EQ(plain.GetDlgItemText(CQzCalcDlg::kResult), "3.333333");
   EXPECT_EQ(plain.GetDlgItemText(CQzCalcDlg::kExpression), "10/3");  // no new line
@@ -78,7 +78,7 @@ TEST_F(CalcTest, ClearEmptiesBothAndFocusesTheExpression) {
   static_cast<QPushButton*>(dlg.GetDlgItem(CQzCalcDlg::kClear))->click();
   EXPECT_EQ(dlg.GetDlgItemText(CQzCalcDlg::kExpression), "");
   EXPECT_EQ(dlg.GetDlgItemText(CQzCalcDlg::kResult), "");
-  EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(CQzCalcDlg::kExpression));
+  EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(CQzCalcDlg::kExpression));
 }
 
 TEST_F(CalcTest, ScreenshotShowsChineseText) {
@@ -88,8 +88,7 @@ TEST_F(CalcTest, ScreenshotShowsChineseText) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Ravonel计算器"));
   const QImage image = dlg.grab().toImage();
   EXPECT_FALSE(image.isNull());
-  if (const char* out = std::getenv("QZ_SCREENSHOT_DIR"))
-    image.save(QString::fromUtf8(out) + "/calc800.png");
+  uitest::saveShot(image, "calc800.png");
 }
 
 }  // namespace

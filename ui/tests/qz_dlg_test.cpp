@@ -94,7 +94,7 @@ TEST_F(DlgTest, EnterMovesOnWhenEnterToNextAndOkButtonCloses) {
   dlg.GotoDlgCtrl(1000);
   QTest::keyClicks(dlg.GetDlgItem(1000), "abc");
   QTest::keyClick(dlg.GetDlgItem(1000), Qt::Key_Return);
-  EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1001));
+  EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(1001));
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(dlg.checks, 0);
   // Enter on the focused OK button takes the OK path.
@@ -127,7 +127,7 @@ TEST_F(DlgTest, RefusedCheckDataKeepsTheDialogOpenWithMembersUpdated) {
   EXPECT_EQ(dlg.checks, 1);
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(dlg.note, "note");  // transferred before the check
-  EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1000));
+  EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(1000));
   // Escape cancels.
   QTest::keyClick(&dlg, Qt::Key_Escape);
   EXPECT_FALSE(dlg.isVisible());
@@ -204,6 +204,14 @@ TEST_F(DlgTest, CalculatorCommandOpensDialog800WithoutSending) {
     calc->reject();
   });
   dlg.OnCommand(ID_QZ_CALCULATOR);
+  EXPECT_TRUE(seen);
+  // F12 on a control that is not an edit opens it too.
+  seen = false;
+  uitest::onNextModal([&seen](QWidget* w) {
+    seen = qobject_cast<CQzCalcDlg*>(w) != nullptr;
+    static_cast<QDialog*>(w)->reject();
+  });
+  QTest::keyClick(dlg.GetDlgItem(IDCANCEL), Qt::Key_F12);
   EXPECT_TRUE(seen);
 }
 

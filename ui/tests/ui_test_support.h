@@ -2,6 +2,7 @@
 // Helpers of the ui tests: a per-user application folder in a temporary
 // folder, and running code against the next modal dialog.
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,6 +50,13 @@ inline void onNextModal(std::function<void(QWidget*)> action) {
     action(modal);
   });
   timer->start();
+}
+
+// Saves a picture of a test into $QZ_SCREENSHOT_DIR when that is set, so
+// that dialogs can be looked at after a run.
+inline void saveShot(const QImage& image, const char* name) {
+  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR"))
+    image.save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name));
 }
 
 }  // namespace uitest

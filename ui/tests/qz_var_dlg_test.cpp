@@ -1,0 +1,329 @@
+// The variable dialogs 820 and 822: new, modify, delete, defaults, copy and
+// paste, hostile clipboard texts and saving the returned set.
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_clipboard.h"
+#include "platform/db/database.h"
+#include "platform/services/clipboard.h"
+#include "platform/services/fakes.h"
+#include "platform/text/gbk.h"
+#include "ui/qz_edit.h"
+#include "ui/qz_var_dlg.h"
+#include "ui/tests/ui_test_support.h"
+
+namespace {
+
+using platform::MsgAnswer;
+
+CQzVarSet sampleSet() {
+  CQzVarSet set;
+  set.Add(CQzVarItem("#a", "1+1", 4, "甲"));
+  set.Add(CQzVarItem("#b", "\"x\"", 5, ""));
+  set.Add(CQzVarItem("#c", "iif(1,2,3)", 100, "丙"));
+  return set;
+}
+
+std::vector<std::string> names(const CQzVarSet& set) {
+  std::vector<std::string> out;
+  for (const auto& item : set.items) out.push_back(item.name);
+  return out;
+}
+
+class VarDlgTest : public ::testing::Test {
+ protected:
+  VarDlgTest() : clipScope(&clip), appScope(&app) { platform::setMessageService(&messages); }
+  ~VarDlgTest() override { platform::setMessageService(nullptr); }
+
+  QPushButton* button(CQzDlg& dlg, int id) { return dlg.Item<QPushButton>(id); }
+
+  uitest::ScopedAppFolder folder;
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard clipScope;
+  platform::RecordingMessageService messages;
+  FakeQzApp app;
+  ScopedQzApp appScope;
+};
+
+TEST_F(VarDlgTest, ListShowsTheVariablesAndButtonsFollowTheSelection) {
+  CQzVarTableDlg dlg(sampleSet());
+  dlg.show();
+  CQzVarList* list = dlg.m_pList;
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(list->GetItemText(1, 0), "#b");
+  EXPECT_EQ(list->GetItemText(0, 2), "数值");
+  EXPECT_EQ(list->GetItemText(1, 2), "字符");
+  EXPECT_EQ(list->GetItemText(2, 2), "自动");
+  EXPECT_EQ(list->GetItemText(0, 3), "甲");
+  EXPECT_FALSE(dlg.GetDlgItem(CQzVarTableDlg::kModify)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(CQzVarTableDlg::kDelete)->isEnabled());
+  list->SetItemSelected(0, true);
+  EXPECT_TRUE(dlg.GetDlgItem(CQzVarTableDlg::kModify)->isEnabled());
+  list->SelectAll();
+  EXPECT_FALSE(dlg.GetDlgItem(CQzVarTableDlg::kModify)->isEnabled());
+  EXPECT_TRUE(dlg.GetDlgItem(CQzVarTableDlg::kDelete)->isEnabled());
+  // The context menu offers the defaults instead of cut.
+  std::unique_ptr<QMenu> menu(list->BuildContextMenu());
+  EXPECT_NE(QzMenuFindCommand(menu.get(), ID_QZ_VAR_DEFAULTS), nullptr);
+  EXPECT_EQ(QzMenuFindCommand(menu.get(), qz_list_cmd::kCut), nullptr);
+  EXPECT_FALSE(QzMenuFindCommand(menu.get(), qz_list_cmd::kPaste)->isEnabled());
+}
+
+TEST_F(VarDlgTest, NewVariableStartsFromTheSelectedRow) {
+  CQzVarTableDlg dlg(sampleSet());
+  dlg.show();
+  dlg.m_pList->SetItemSelected(1, true);
+  std::string caption, name, value;
+  bool textType = false;
+  uitest::onNextModal([&](QWidget* w) {
+    auto* edit = static_cast<CQzVarEditDlg*>(w);
+    caption = edit->windowTitle().toStdString();
+    name = edit->GetDlgItemText(CQzVarEditDlg::kName);
+    value = edit->GetDlgItemText(CQzVarEditDlg::kValue);
+    textType = edit->Item<QRadioButton>(CQzVarEditDlg::kText)->isChecked();
+    edit->SetDlgItemText(CQzVarEditDlg::kName, "#d1");
+    edit->Item<QRadioButton>(CQzVarEditDlg::kNumber)->click();
+    edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
+  });
+  button(dlg, CQzVarTableDlg::kNew)->click();
+  EXPECT_EQ(caption, "新增变量");
+  EXPECT_EQ(name, "#");
+  EXPECT_EQ(value, "\"x\"");
+  EXPECT_TRUE(textType);
+  ASSERT_EQ(dlg.m_pList->m_set.GetSize(), 4);
+  const CQzVarItem added = dlg.m_pList->m_set.GetAt(3);
+  EXPECT_EQ(added, CQzVarItem("#d1", "\"x\"", 4, ""));
+  EXPECT_EQ(dlg.m_pList->GetSelectedRows(), std::vector<int>{3});
+  // OK hands the edited set back; the caller's set is untouched until then.
+  button(dlg, IDOK)->click();
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(names(dlg.m_resultSet), (std::vector<std::string>{"#a", "#b", "#c", "#d1"}));
+}
+
+TEST_F(VarDlgTest, RenamingOntoAnotherNameIsRefused) {
+  CQzVarTableDlg dlg(sampleSet());
+  dlg.show();
+  dlg.m_pList->SetItemSelected(0, true);
+  bool stayedOpen = false;
+  std::string caption;
+  uitest::onNextModal([&](QWidget* w) {
+    auto* edit = static_cast<CQzVarEditDlg*>(w);
+    caption = edit->windowTitle().toStdString();
+    edit->SetDlgItemText(CQzVarEditDlg::kName, "#b");
+    edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
+    stayedOpen = edit->isVisible();
+    EXPECT_EQ(edit->focusWidget(), edit->GetDlgItem(CQzVarEditDlg::kName));
+    edit->SetDlgItemText(CQzVarEditDlg::kName, "#a");  // its own name again
+    edit->SetDlgItemText(CQzVarEditDlg::kValue, "2+2");
+    edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
+  });
+  button(dlg, CQzVarTableDlg::kModify)->click();
+  EXPECT_EQ(caption, "修改变量");
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "变量名“#b”已被使用！");
+  EXPECT_EQ(dlg.m_pList->m_set.GetAt(0), CQzVarItem("#a", "2+2", 4, "甲"));
+}
+
+TEST_F(VarDlgTest, NameRule) {
+  const std::pair<const char*, bool> cases[] = {
+      {"x", false}, {"##", false}, {"#", false}, {"#a#b", false}, {"", false},
+      {"#1", true}, {"#A1", true}, {"#abcdefghi", true}, {"#abcdefghij", false},
+  };
+  for (const auto& [name, ok] : cases) {
+    SCOPED_TRACE(name);
+    messages.shown.clear();
+    CQzVarEditDlg edit("新增变量", "", nullptr, nullptr);
+    edit.m_strName = name;
+    EXPECT_EQ(edit.CheckData(), ok);
+    if (!ok) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text,
+                "变量名必须是以“#”开始且由“数字、字母”构\r\r成的非空字符串！“#”必须在第一位。");
+      EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+    }
+  }
+}
+
+TEST_F(VarDlgTest, EditsKeepToTheColumnWidths) {
+  CQzVarEditDlg edit("新增变量", "", nullptr, nullptr);
+  edit.show();
+  auto* name = edit.Item<CQzEdit>(CQzVarEditDlg::kName);
+  name->setFocus();
+  QTest::keyClicks(name, "#abc'def ghijkl");
+  EXPECT_EQ(name->GetWindowText(), "#abcdefghi");  // no quote or blank, 10 columns
+  auto* note = edit.Item<CQzEdit>(CQzVarEditDlg::kNote);
+  note->setText(QString(40, QChar(0x4E2D)));  // 80 columns: refused
+  EXPECT_EQ(note->GetWindowText(), "");
+  note->setText(QString(30, QChar(0x4E2D)));
+  EXPECT_EQ(platform::text::gbkWidth(note->GetWindowText()), 60);
+}
+
+TEST_F(VarDlgTest, DeletingSelectsTheRowAtTheFirstRemovedPlace) {
+  CQzVarTableDlg dlg(sampleSet());
+  dlg.show();
+  CQzVarList* list = dlg.m_pList;
+  list->SetItemSelected(1, true);
+  list->SetItemSelected(2, true);
+  button(dlg, CQzVarTableDlg::kDelete)->click();
+  EXPECT_EQ(names(list->m_set), std::vector<std::string>{"#a"});
+  EXPECT_EQ(list->GetSelectedRows(), std::vector<int>{0});  // the new last row
+  button(dlg, CQzVarTableDlg::kDelete)->click();
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_EQ(list->GetSelectedCount(), 0);
+  EXPECT_FALSE(dlg.GetDlgItem(CQzVarTableDlg::kModify)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(CQzVarTableDlg::kDelete)->isEnabled());
+  EXPECT_TRUE(messages.shown.empty());  // nothing asked
+  // Cancel returns nothing.
+  button(dlg, IDCANCEL)->click();
+  EXPECT_EQ(dlg.result(), IDCANCEL);
+  EXPECT_EQ(dlg.m_resultSet, sampleSet());
+}
+
+TEST_F(VarDlgTest, DefaultsAskFirstWhenTheSetHoldsVariables) {
+  {
+    CQzVarTableDlg dlg(sampleSet());
+    dlg.show();
+    messages.queueAnswer(MsgAnswer::No);
+    dlg.m_pList->OnCommand(ID_QZ_VAR_DEFAULTS);
+    EXPECT_EQ(dlg.m_pList->m_set, sampleSet());
+    messages.queueAnswer(MsgAnswer::Yes);
+    dlg.m_pList->OnCommand(ID_QZ_VAR_DEFAULTS);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "取默认值时将先清除当前变量表，继续吗？");
+    EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Question);
+    EXPECT_EQ(names(dlg.m_pList->m_set), (std::vector<std::string>{"#z", "#y", "#y1"}));
+    EXPECT_EQ(dlg.m_pList->GetItemText(2, 0), "#y1");
+  }
+  messages.shown.clear();
+  CQzVarTableDlg empty{CQzVarSet()};
+  empty.show();
+  empty.m_pList->OnCommand(ID_QZ_VAR_DEFAULTS);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(empty.m_pList->GetItemCount(), 3);
+}
+
+TEST_F(VarDlgTest, CopyAndPasteBetweenTwoDialogs) {
+  CQzVarTableDlg from(sampleSet());
+  from.show();
+  from.m_pList->SetItemSelected(0, true);
+  from.m_pList->SetItemSelected(2, true);
+  from.m_pList->OnCommand(qz_list_cmd::kCopy);
+  std::string text;
+  ASSERT_TRUE(clip.data(kQzVarClipFormat, text));
+  EXPECT_EQ(text, "#a\n1+1\n4\n甲\n#c\niif(1,2,3)\n100\n丙\n");
+
+  CQzVarSet other;
+  other.nSoft = 3;
+  other.Add(CQzVarItem("#c", "old", 5, "旧"));
+  CQzVarTableDlg to(other);
+  to.show();
+  EXPECT_TRUE(to.m_pList->IsCommandEnabled(qz_list_cmd::kPaste));
+  messages.queueAnswer(MsgAnswer::No);  // keep the existing #c
+  EXPECT_TRUE(to.m_pList->OnCommand(qz_list_cmd::kPaste));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "变量“#c”已存在，覆盖它吗？");
+  EXPECT_EQ(messages.shown[0].caption, "黄牌警告：");
+  EXPECT_EQ(messages.shown[0].defaultButton, 1);
+  EXPECT_EQ(to.m_pList->m_set.GetAt(0), CQzVarItem("#c", "old", 5, "旧"));
+  EXPECT_EQ(to.m_pList->m_set.GetAt(1), CQzVarItem("#a", "1+1", 4, "甲"));
+  EXPECT_EQ(to.m_pList->GetSelectedRows(), std::vector<int>{1});
+  messages.queueAnswer(MsgAnswer::Yes);  // #a onto itself
+  messages.queueAnswer(MsgAnswer::Yes);  // #c replaced
+  to.m_pList->OnCommand(qz_list_cmd::kPaste);
+  EXPECT_EQ(names(to.m_pList->m_set), (std::vector<std::string>{"#c", "#a"}));
+  EXPECT_EQ(to.m_pList->m_set.GetAt(0), CQzVarItem("#c", "iif(1,2,3)", 100, "丙"));
+  EXPECT_EQ(to.m_pList->m_set.nSoft, 3);
+}
+
+TEST_F(VarDlgTest, AHostileClipboardAddsNothingInvalid) {
+  const std::string longExpression(201, '1');
+  const std::string longNote(61, 'n');
+  const std::string texts[] = {
+      "#a#b\n1\n4\n\n",                   // two "#"
+      "x\n1\n4\n\n",                      // no "#"
+      "#\n1\n4\n\n",                      // "#" alone
+      "#abcdefghijk\n1\n4\n\n",           // 12 columns
+      "#a'\n1\n4\n\n",                    // a quote in the name
+      "#中\n1\n4\n\n",                    // a character outside the name set
+      "#e\n" + longExpression + "\n4\n\n",
+      "#f\n1\n4\n" + longNote + "\n",
+      "#g\n1\n7\n\n",                     // no such type
+      "#h\n1\nx\n\n",
+      std::string("#i\n\xff\xfe\n4\n\n"),  // not UTF-8
+      "no line end",
+  };
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.substr(0, 20));
+    clip.setData(kQzVarClipFormat, t);
+    CQzVarTableDlg dlg(sampleSet());
+    dlg.show();
+    dlg.m_pList->OnPaste();
+    EXPECT_EQ(dlg.m_pList->m_set, sampleSet());
+  }
+  // Good entries among bad ones still come in.
+  clip.setData(kQzVarClipFormat, "#x#\n1\n4\n\n#ok\n2*3\n4\n好\n");
+  CQzVarTableDlg dlg(sampleSet());
+  dlg.show();
+  dlg.m_pList->OnPaste();
+  EXPECT_EQ(names(dlg.m_pList->m_set), (std::vector<std::string>{"#a", "#b", "#c", "#ok"}));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(VarDlgTest, ReturnedSetSavesIntoAYearFile) {
+  qztest::TempDir dir("qz-var");
+  platform::db::Database year;
+  year.create(dir.file("2024.lvd"));
+  year.execute(
+      "CREATE TABLE QZVAR(nSoft Long,nNo Long,SVAR CHAR(10),SEXP CHAR(200),SNOTE CHAR(60),NTYPE "
+      "LONG)");
+  year.execute("Create Index QZVAR On QZVAR(nSoft,nNo)");
+  CQzVarSet start = sampleSet();
+  CQzVarTableDlg dlg(start);
+  dlg.show();
+  clip.setData(kQzVarClipFormat, "#long9\n" + std::string(200, '9') + "\n4\n" +
+                                     std::string(30, 'n') + std::string("说明说明说明说明说明说明说明说明说明说明说明说明说明说明说明") + "\n");
+  dlg.m_pList->OnPaste();
+  button(dlg, IDOK)->click();
+  ASSERT_EQ(dlg.result(), IDOK);
+  dlg.m_resultSet.Save(&year);
+  CQzVarSet loaded;
+  loaded.Load(&year);
+  EXPECT_EQ(names(loaded), (std::vector<std::string>{"#a", "#b", "#c"}));  // note too long
+  // A pasted variable at the widths' limits saves.
+  clip.setData(kQzVarClipFormat, "#abcdefghi\n" + std::string(200, '9') + "\n4\n" +
+                                     std::string(30, 'n') + "说明说明说明说明说明说明说明说" +
+                                     "\n");  // 60 columns
+  CQzVarTableDlg again(loaded);
+  again.show();
+  again.m_pList->OnPaste();
+  button(again, IDOK)->click();
+  EXPECT_NO_THROW(again.m_resultSet.Save(&year));
+  CQzVarSet reloaded;
+  reloaded.Load(&year);
+  EXPECT_EQ(reloaded.GetSize(), 4);
+}
+
+TEST_F(VarDlgTest, ScreenshotsShowChineseText) {
+  CQzVarTableDlg table(sampleSet());
+  table.show();
+  table.m_pList->SetItemSelected(0, true);
+  EXPECT_EQ(table.windowTitle(), QStringLiteral("变量的增加、修改及删除"));
+  uitest::saveShot(table.grab().toImage(), "var820.png");
+  CQzVarEditDlg edit("修改变量", "#a", nullptr, nullptr);
+  edit.m_strName = "#a";
+  edit.m_strValue = "1+1";
+  edit.m_strNote = "甲";
+  edit.SetType(4);
+  edit.show();
+  EXPECT_EQ(edit.windowTitle(), QStringLiteral("修改变量"));
+  EXPECT_TRUE(edit.Item<QRadioButton>(CQzVarEditDlg::kNumber)->isChecked());
+  uitest::saveShot(edit.grab().toImage(), "var822.png");
+}
+
+}  // namespace
