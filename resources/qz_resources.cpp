@@ -1,5 +1,6 @@
 #include "resources/qz_resources.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +12,7 @@ static void initQzResourceFile() { Q_INIT_RESOURCE(resources); }
 void QzInitResources() {
   static const bool done = [] {
     initQzResourceFile();
+    QDir::addSearchPath(kQzIconPrefix, ":/qz/icons/adwaita");
     return true;
   }();
   (void)done;
@@ -18,7 +20,7 @@ void QzInitResources() {
 
 namespace {
 
-QString iconPath(const QString& name) { return ":/qz/icons/" + name + ".png"; }
+QString iconPath(const QString& name) { return ":/qz/icons/adwaita/" + name + ".png"; }
 
 // An icon drawn into a square of `size` on green: pixels that are more than
 // half transparent become green, the others take the icon's colour, so that
@@ -80,9 +82,9 @@ QPixmap QzLoadBitmap(int id) {
     const int side = 13;
     QImage strip(side * 3, side, QImage::Format_RGB32);
     QPainter p(&strip);
-    p.drawImage(0, 0, onGreen("window-close", side));
-    p.drawImage(side, 0, onGreen("window-restore", side));
-    p.drawImage(2 * side, 0, onGreen("window-restore", side, 90));
+    p.drawImage(0, 0, onGreen("window-close-symbolic", side));
+    p.drawImage(side, 0, onGreen("window-restore-symbolic", side));
+    p.drawImage(2 * side, 0, onGreen("window-restore-symbolic", side, 90));
     p.end();
     return QPixmap::fromImage(strip);
   }

@@ -1,8 +1,10 @@
 #pragma once
 // The program's own images, embedded as Qt resources: icons by meaning and
 // the bitmaps that the windows name by resource id. Call QzInitResources once
-// before the first use (the library is static, so its resources must be
-// registered by hand); the functions here do it themselves.
+// at start-up (the library is static, so its resources must be registered by
+// hand); the functions here do it themselves. It also makes the icons
+// reachable as "qzicons:<name>.png", the path by which window code that does
+// not link this library finds them.
 
 #include <QIcon>
 #include <QPixmap>
@@ -17,9 +19,12 @@ inline constexpr unsigned kQzTransparentGreen = 0x00FF00;  // RGB(0, 255, 0)
 // Registers the embedded resources; safe to call more than once.
 void QzInitResources();
 
-// An embedded icon by name: "window-close", "window-restore", "color-select",
-// "folder", "folder-open", "user-home", "drive-harddisk". A null icon for an
-// unknown name.
+// The search-path prefix of the icons ("qzicons:folder.png").
+inline constexpr const char* kQzIconPrefix = "qzicons";
+
+// An embedded icon by name: "window-close-symbolic", "window-restore-symbolic",
+// "color-select-symbolic", "folder", "folder-open", "user-home",
+// "drive-harddisk". A null icon for an unknown name.
 QIcon QzIcon(const QString& name);
 
 // The pixmap of an embedded icon at a size; null for an unknown name.

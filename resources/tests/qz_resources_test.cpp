@@ -7,12 +7,14 @@
 namespace {
 
 TEST(QzResources, EveryIconLoads) {
-  for (const char* name : {"window-close", "window-restore", "color-select", "folder", "folder-open",
-                           "user-home", "drive-harddisk"}) {
+  for (const char* name : {"window-close-symbolic", "window-restore-symbolic", "color-select-symbolic",
+                           "folder", "folder-open", "user-home", "drive-harddisk"}) {
     EXPECT_FALSE(QzIcon(name).isNull()) << name;
     EXPECT_EQ(QzIconPixmap(name, 16).size(), QSize(16, 16)) << name;
   }
   EXPECT_TRUE(QzIcon("no-such-icon").isNull());
+  // Window code finds them by the search path.
+  EXPECT_FALSE(QPixmap("qzicons:folder.png").isNull());
   EXPECT_TRUE(QzLoadBitmap(4711).isNull());
 }
 
