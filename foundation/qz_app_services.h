@@ -50,7 +50,8 @@ class QzAppServices {
 
   // --- Module list (the shell's registry of module descriptors). ---
   // Appends a descriptor to the module list (registration order is the
-  // module box's tab order) and adds its first template to the application.
+  // module box's tab order) and adds its first template to the application,
+  // which owns the template from then on.
   virtual void AddDataType(CQzDataType* /*type*/, platform::DocTemplate* /*first*/) {}
   // The first registered descriptor with module number `nSoft`; null if none.
   virtual CQzDataType* FindDataType(int /*nSoft*/) { return nullptr; }

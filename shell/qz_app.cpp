@@ -14,6 +14,7 @@
 #include "platform/text/numbers.h"
 #include "shell/qz_month.h"
 #include "shell/qz_schema.h"
+#include "ui/qz_page_setup.h"
 
 CQzApp::CQzApp() = default;
 
@@ -43,8 +44,8 @@ void CQzApp::CreateTables(platform::db::Database* db) {
   for (const char* sql : qz_schema::kCreateFormTables) db->execute(sql);
   db->execute(qz_schema::kCreateQzVar);
   db->execute(qz_schema::kCreateQzVarIndex);
-  // Page-setup tables (QZPAGESET, FIELDWIDTH) and the font table (QZFONT):
-  // made by the page-setup record once it is part of the program.
+  CQzPageSetup::CreatePageTables(db);
+  CQzPageSetup::CreateFontTable(db);
   // Module tables: every module's UpgradeTables, in registration order,
   // once the module descriptors are part of the program.
   tx.commit();

@@ -68,6 +68,8 @@ TEST_F(YearSchema, FrameworkTablesColumnsAndIndexes) {
             "nFlag LONG,nForm LONG,bIsTail LONG,nRow LONG,nColPecent LONG,bIsUse LONG,bIsSystem LONG,"
             "sNote CHAR(20),sWords CHAR(200),");
   EXPECT_EQ(Fields("QZVAR"), "nSoft LONG,nNo LONG,SVAR CHAR(10),SEXP CHAR(200),SNOTE CHAR(60),NTYPE LONG,");
+  // The page-setup record's tables.
+  for (const char* table : {"QZPAGESET", "FIELDWIDTH", "QZFONT"}) EXPECT_TRUE(db.tableExists(table)) << table;
 
   auto indexOn = [&](const std::string& table) {
     std::string all;
