@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
@@ -305,8 +306,17 @@ TEST_F(FormOpen, TheFrameIsDrawnWithItsBars) {
   QCoreApplication::processEvents();
   const QPixmap shot = main->grab();
   EXPECT_FALSE(shot.isNull());
-  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR"))
+  QMenu* file = main->menuBar()->actions().value(0) ? main->menuBar()->actions()[0]->menu() : nullptr;
+  ASSERT_NE(file, nullptr);
+  file->popup(QPoint(0, 0));
+  QCoreApplication::processEvents();
+  const QPixmap menuShot = file->grab();
+  file->hide();
+  EXPECT_FALSE(menuShot.isNull());
+  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR")) {
     shot.save(QString::fromUtf8(dir) + "/form_child_frame.png");
+    menuShot.save(QString::fromUtf8(dir) + "/form_file_menu.png");
+  }
 }
 
 }  // namespace
