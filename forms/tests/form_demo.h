@@ -279,6 +279,7 @@ class FormFixture : public ::testing::Test {
     processDeletes();
     app.reset();
     module.reset();
+    extra.clear();
     CFormDataType::SetLogFactories({}, {});
     platform::resources().clear();
   }
@@ -292,6 +293,12 @@ class FormFixture : public ::testing::Test {
     return doc;
   }
   int count(const std::string& sql) { return DaoQueryInt(&year, sql); }
+  // A further form module, alive until the documents are closed.
+  DemoDataType& addModule(int soft, int menu) {
+    extra.push_back(std::make_unique<DemoDataType>(soft, menu));
+    extra.back()->Initialize();
+    return *extra.back();
+  }
 
   qztest::TempDir dir{"forms"};
   platform::db::Database year, param;
@@ -302,6 +309,7 @@ class FormFixture : public ::testing::Test {
   std::unique_ptr<TestApp> app;
   platform::MainFrame* main = nullptr;
   std::unique_ptr<DemoDataType> module;
+  std::vector<std::unique_ptr<DemoDataType>> extra;
 };
 
 }  // namespace formtest

@@ -90,8 +90,7 @@ TEST_F(FormOpen, BarToggleCommandsSwitchTheFramesOwnBars) {
 }
 
 TEST_F(FormOpen, TheMenuIsBuiltOncePerTemplateAndWithoutSettingsForAModuleWithoutMenu) {
-  DemoDataType plain(kPlainSoft, 0);
-  plain.Initialize();
+  DemoDataType& plain = addModule(kPlainSoft, 0);
   shell.currentDataType = &plain;
   CQzTemplateEntry entry;
   CQzDocTemplate* t = plain.FindEntry(&entry, kPlainSoft * 100 + 1, 0);
@@ -154,8 +153,7 @@ TEST_F(FormOpen, ParametersOpenWithoutAsking) {
 }
 
 TEST_F(FormOpen, TheLogTemplateExistsOnceWithTwoFormModules) {
-  DemoDataType second(kPlainSoft, 0);
-  second.Initialize();
+  addModule(kPlainSoft, 0);
   int logs = 0;
   CQzDocTemplate* log = nullptr;
   for (const auto& t : app->docTemplates())
