@@ -59,6 +59,13 @@ inline Script& script() {
 
 class DemoDoc : public CQzDoc {
  public:
+  DemoDoc() { ++live(); }
+  ~DemoDoc() override { --live(); }
+  // Demo documents in existence.
+  static int& live() {
+    static int n = 0;
+    return n;
+  }
   void InitDocument() override {
     calls().push_back("InitDocument");
     CQzDoc::InitDocument();

@@ -141,6 +141,7 @@ TEST_F(FormOpen, RefusalsAndFailuresLeaveNothingBehind) {
   EXPECT_EQ(CQzPublicSheet::RunCount(), sheets + 1);
   EXPECT_TRUE(t->documents().empty());
   processDeletes();
+  EXPECT_EQ(DemoDoc::live(), 0);  // every refused document is gone
 }
 
 TEST_F(FormOpen, ParametersOpenWithoutAsking) {
