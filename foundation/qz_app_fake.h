@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,19 @@ class FakeQzApp : public QzAppServices {
   CQzDataType* GetCurrentDataType() override { return currentDataType; }
   void ShowTemplateBox(bool show) override { templateBoxShown = show; }
   void ShowMainBars(bool show) override { mainBarsShown = show; }
+
+  // Business months: the answer of CanChangeMonth (true when unset) and
+  // every call of both hooks as (month, old, new).
+  std::function<bool(int month, const std::string& oldDate, const std::string& newDate)>
+      canChangeMonth;
+  std::vector<std::tuple<int, std::string, std::string>> monthQuestions, monthChanges;
+  bool CanChangeMonth(int month, const std::string& oldDate, const std::string& newDate) override {
+    monthQuestions.emplace_back(month, oldDate, newDate);
+    return canChangeMonth ? canChangeMonth(month, oldDate, newDate) : true;
+  }
+  void OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) override {
+    monthChanges.emplace_back(month, oldDate, newDate);
+  }
 };
 
 // Installs an application object for its lifetime and restores the one

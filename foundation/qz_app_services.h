@@ -119,6 +119,17 @@ class QzAppServices {
     return false;
   }
 
+  // --- Business months (the month dialog asks the modules). ---
+  // True when every module agrees that business month `month` (CsN 1 to 13)
+  // may change from `oldDate` to `newDate`; a module that refuses has said why.
+  virtual bool CanChangeMonth(int /*month*/, const std::string& /*oldDate*/,
+                              const std::string& /*newDate*/) {
+    return true;
+  }
+  // Tells every module that the date of business month `month` changed.
+  virtual void OnMonthChanged(int /*month*/, const std::string& /*oldDate*/,
+                              const std::string& /*newDate*/) {}
+
  private:
   std::string pendingKinds_;
 };

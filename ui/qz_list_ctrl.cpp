@@ -29,6 +29,7 @@
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
+#include "ui/qz_dlg.h"
 
 namespace {
 
@@ -401,11 +402,10 @@ bool CQzListCtrl::GetPrintTarget(int* key, std::string* title) {
   if (GetPrintKey(key, title)) return true;
   // The owning dialog: the first dialog up the parent chain.
   for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-    if (auto* dlg = qobject_cast<QDialog*>(w)) {
-      bool ok = false;
-      const int id = dlg->property("qzTemplateID").toInt(&ok);
-      if (!ok) return false;
-      *key = id;
+    if (qobject_cast<QDialog*>(w)) {
+      auto* dlg = qobject_cast<CQzDlg*>(w);
+      if (!dlg) return false;
+      *key = dlg->m_nTemplateID;
       *title = ss(dlg->windowTitle());
       return true;
     }
@@ -558,7 +558,9 @@ bool CQzListCtrl::OnCommand(int id) {
     case kInvert: InvertSelection(); return true;
     case kFind: OnFind(); return true;
     case kFindNext: FindNext(); return true;
-    case kHelp: platform::messageBox(platform::kNoHelpFile, ""); return true;
+    case kHelp:
+      platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+      return true;
     case kCalculator: RunCalculator(); return true;
     case kPrint: OnPrint(); return true;
     case kPageSetup: OnPageSetup(); return true;

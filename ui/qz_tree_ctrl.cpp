@@ -11,6 +11,7 @@
 #include "platform/framework/resources.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "ui/qz_dlg.h"
 #include "ui/qz_list_ctrl.h"
 
 using namespace qz_list_cmd;
@@ -48,7 +49,9 @@ bool CQzTreeCtrl::OnCommand(int id) {
     case kCut: OnCut(); return true;
     case kCopy: OnCopy(); return true;
     case kPaste: OnPaste(); return true;
-    case kHelp: platform::messageBox(platform::kNoHelpFile, ""); return true;
+    case kHelp:
+      platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+      return true;
     case kCalculator: OnCalculator(); return true;
     default: return false;
   }
@@ -287,5 +290,3 @@ void CQzTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
-// The calculator comes with the dialog base.
-void CQzTreeCtrl::OnCalculator() {}

@@ -1,6 +1,7 @@
 #include "ui/qz_list_ctrl.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QListView>
@@ -16,7 +17,10 @@
 #include "foundation/qz_clipboard.h"
 #include "platform/db/database.h"
 #include "testsupport/temp_dir.h"
+#include "platform/settings/settings_store.h"
+#include "ui/qz_list_find_dlg.h"
 #include "ui/tests/list_fixture.h"
+#include "ui/tests/ui_test_support.h"
 
 using namespace qz_list_cmd;
 
@@ -236,16 +240,35 @@ TEST_F(ListTest, FindNextWrapsAndExaminesTheLastHitLast) {
 }
 
 TEST_F(ListTest, FindColumnFollowsTheContextMenuPoint) {
+  qztest::TempDir dir("qzfind");
+  platform::IniSettingsStore settings(dir.file("user.ini"));
+  platform::ScopedUserSettings scoped(&settings);
   TestList list;
   list.Init();
   fillNames(list);
   list.resize(500, 300);
   list.show();
   QTreeView* view = list.reportView();
-  // Keyboard: the column stays the second one.
-  EXPECT_EQ(list.m_nFindColumn, 1);
-  list.m_bFromMenu = false;
-  list.OnFind();
+  // Runs the find command and answers its dialog with `text` (empty:
+  // cancel); returns the dialog's note.
+  auto find = [&](const std::string& text) {
+    std::string note;
+    uitest::onNextModal([&](QWidget* w) {
+      auto* dlg = qobject_cast<CQzListFindDlg*>(w);
+      ASSERT_NE(dlg, nullptr);
+      note = dlg->GetDlgItemText(CQzListFindDlg::kNote);
+      if (text.empty()) {
+        dlg->reject();
+      } else {
+        dlg->combo()->setEditText(QString::fromStdString(text));
+        dlg->accept();
+      }
+    });
+    list.OnFind();
+    return note;
+  };
+  // Keyboard: the second column.
+  EXPECT_EQ(find(""), "注：在第 2 栏中查找");
   EXPECT_EQ(list.m_nFindColumn, 1);
   struct Case {
     int x;
@@ -254,12 +277,21 @@ TEST_F(ListTest, FindColumnFollowsTheContextMenuPoint) {
   for (const Case c : {Case{10, 0}, Case{90, 1}, Case{250, 2}, Case{400, 0}}) {
     list.m_ptMenu = view->viewport()->mapToGlobal(QPoint(c.x, 5));
     list.m_bFromMenu = true;
-    list.OnFind();
+    EXPECT_EQ(find(""), "注：在第 " + std::to_string(c.column + 1) + " 栏中查找") << c.x;
     EXPECT_EQ(list.m_nFindColumn, c.column) << "x " << c.x;
   }
-  // A key press ends the menu's influence.
+  // A key press ends the menu's influence; a search in the third column
+  // searches the texts themselves from the selected row on.
+  list.m_ptMenu = view->viewport()->mapToGlobal(QPoint(250, 5));
+  list.m_bFromMenu = true;
+  find("丙");
+  EXPECT_FALSE(list.m_bPinyinFind);
+  EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
   QTest::keyClick(view, Qt::Key_Down);
   EXPECT_FALSE(list.m_bFromMenu);
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+  EXPECT_EQ(messages.shown.size(), 0u);
 }
 
 TEST_F(ListTest, CtrlClickDeselectsASelectedRow) {
