@@ -87,6 +87,11 @@ TEST_F(FormOpen, BarToggleCommandsSwitchTheFramesOwnBars) {
   EXPECT_TRUE(frame->GetStatusBar()->isHidden());
   EXPECT_TRUE(app->dispatchCommand(platform::cmd::ViewToolBar));
   EXPECT_FALSE(frame->GetToolBar()->isHidden());
+
+  // The kind's accelerators: Ctrl+S saves the document.
+  static_cast<CQzDoc*>(frame->activeDocument())->UpdateReadOnly();
+  EXPECT_TRUE(main->translateAccelerator(Qt::Key_S, Qt::ControlModifier));
+  EXPECT_EQ(script().saves, 1);
 }
 
 TEST_F(FormOpen, TheMenuIsBuiltOncePerTemplateAndWithoutSettingsForAModuleWithoutMenu) {
