@@ -218,3 +218,24 @@ void QzAddEscLetters(std::string& codes, std::string_view text) {
   while (scan.next(letter, start, len))
     if (!QzHasEscCode(codes, letter)) codes += QzEscCode(letter);
 }
+
+std::size_t QzEscRawPos(std::string_view text, int& visible, std::string* shown) {
+  const int wanted = visible;
+  int taken = 0;
+  std::size_t raw = 0;
+  if (shown) shown->clear();
+  QzEscReader reader(text);
+  QzEscPiece piece;
+  while (reader.Next(piece)) {
+    if (piece.kind == QzEscPiece::Char) {
+      if (taken >= wanted) break;
+      taken += piece.width;
+      if (shown) shown->append(text.substr(piece.pos, piece.len));
+    } else if (taken > 0 && taken >= wanted) {
+      break;  // codes after the last character taken stay behind
+    }
+    raw = piece.pos + piece.len;
+  }
+  visible = taken;
+  return raw;
+}

@@ -151,3 +151,13 @@ bool QzHasStyleCode(std::string_view codes, QzStyle style);
 // Adds to `codes` the letter of every code of `text` that it does not hold
 // yet, as a bare ESC + letter (values are not copied).
 void QzAddEscLetters(std::string& codes, std::string_view text);
+
+// --- Visible and raw positions (report cell editing, layers and export). ---
+// The byte offset in `text` after `visible` visible bytes (GBK widths: 1 for
+// ASCII, 2 for any other character). Codes before the first character are
+// always passed; codes after the last character taken are not; a character
+// is never split, so a double-byte character that straddles the count is
+// taken whole. On return `visible` holds the width taken and, when given,
+// `shown` the visible characters taken. Control characters other than ESC
+// codes (such as 1, 3, 15, 20, 21 or a stray FS) are visible bytes.
+std::size_t QzEscRawPos(std::string_view text, int& visible, std::string* shown = nullptr);
