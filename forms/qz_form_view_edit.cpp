@@ -927,7 +927,8 @@ void CQzFormView::DeleteChar(bool backspace) {
   int np = p;
   if (backspace) {
     if (p == 0 || b == 0) return;
-    const auto chars = txt::splitChars(t.substr(0, b));
+    const std::string before = t.substr(0, b);
+    const auto chars = txt::splitChars(before);
     const std::string_view last = chars.back();
     next = t.substr(0, b - last.size()) + t.substr(b);
     np = p - txt::gbkWidth(last);
