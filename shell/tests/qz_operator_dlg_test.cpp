@@ -224,6 +224,17 @@ TEST_F(OperatorDialogs, AddModifyAndDeleteOperators) {
   EXPECT_EQ(app.GetOperatorName(), "系统员");
   EXPECT_TRUE(rec.Read("101", db));
   EXPECT_EQ(rec.strName, "系统员");
+  // Enter in the dialog modifies the selected operator and keeps it open.
+  runs = 0;
+  list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
+    ++runs;
+    EXPECT_FALSE(d.m_bAdd);
+    EXPECT_EQ(d.m_strOldCode, "101");
+    return IDCANCEL;
+  };
+  dlg.OnOK();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(LogNotes(10),
             "增加操作员：李四(103);修改操作员(103)为：李四(1A');删除操作员：李四(1A');"
             "修改操作员(101)为：系统员(101);");

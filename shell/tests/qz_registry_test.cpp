@@ -8,6 +8,7 @@
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_format.h"
 #include "forms/qz_data_type.h"
+#include "formula/qz_var.h"
 #include "platform/framework/doc_template.h"
 #include "shell/qz_app.h"
 #include "shell/qz_month.h"
@@ -87,6 +88,12 @@ class ScriptedModule : public CQzDataType {
     if (trace) *trace += StrFormat("notify%d %d %s;", m_nSoft, n, t);
   }
   std::string GetModuleText() override { return text; }
+  void GetDefaultVars(CQzVarSet&) override {
+    if (trace) *trace += StrFormat("vars%d;", m_nSoft);
+  }
+  void GetDefaultPageSetup(int nFlag, const std::string& mode, CQzPageSetup*) override {
+    if (trace) *trace += StrFormat("page%d %d %s;", m_nSoft, nFlag, mode);
+  }
 };
 
 std::string Join(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -271,6 +278,13 @@ TEST(ModuleRegistry, BroadcastsAskEveryModuleInOrder) {
   EXPECT_TRUE(numbers.empty());
   EXPECT_TRUE(names.empty());
   EXPECT_TRUE(app.CanDeleteAccount("XM", "1001"));
+
+  trace.clear();
+  CQzVarSet set;
+  app.GetDefaultVars(3, set);  // only the module asked for
+  app.GetDefaultVars(5, set);
+  app.GetDefaultPageSetup(120, "1,2", nullptr);
+  EXPECT_EQ(trace, "vars3;page2 120 1,2;page3 120 1,2;");
 }
 
 TEST(ModuleRegistry, CopyTablesAfterTheFrameworkInOneTransaction) {
