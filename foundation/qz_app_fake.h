@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,40 @@ class FakeQzApp : public QzAppServices {
     numbers.clear();
     names.clear();
     if (printFields) printFields(n, kind, numbers, names, db);
+  }
+
+  // Module list and main frame (document templates and form frames).
+  // Module list: AddDataType appends here and hands the template to
+  // addTemplate (which then owns it) when set.
+  std::vector<CQzDataType*> dataTypes;
+  std::function<void(platform::DocTemplate* first)> addTemplate;
+  // FindDataType asks this when set (the fake cannot read module numbers).
+  std::function<CQzDataType*(int nSoft)> findDataType;
+  CQzDataType* currentDataType = nullptr;
+  bool templateBoxShown = true;
+  bool mainBarsShown = true;
+  void AddDataType(CQzDataType* type, platform::DocTemplate* first) override {
+    dataTypes.push_back(type);
+    if (addTemplate && first) addTemplate(first);
+  }
+  CQzDataType* FindDataType(int nSoft) override {
+    return findDataType ? findDataType(nSoft) : nullptr;
+  }
+  CQzDataType* GetCurrentDataType() override { return currentDataType; }
+  void ShowTemplateBox(bool show) override { templateBoxShown = show; }
+  void ShowMainBars(bool show) override { mainBarsShown = show; }
+
+  // Business months: the answer of CanChangeMonth (true when unset) and
+  // every call of both hooks as (month, old, new).
+  std::function<bool(int month, const std::string& oldDate, const std::string& newDate)>
+      canChangeMonth;
+  std::vector<std::tuple<int, std::string, std::string>> monthQuestions, monthChanges;
+  bool CanChangeMonth(int month, const std::string& oldDate, const std::string& newDate) override {
+    monthQuestions.emplace_back(month, oldDate, newDate);
+    return canChangeMonth ? canChangeMonth(month, oldDate, newDate) : true;
+  }
+  void OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) override {
+    monthChanges.emplace_back(month, oldDate, newDate);
   }
 };
 

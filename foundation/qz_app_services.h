@@ -50,7 +50,8 @@ class QzAppServices {
 
   // --- Module list (the shell's registry of module descriptors). ---
   // Appends a descriptor to the module list (registration order is the
-  // module box's tab order) and adds its first template to the application.
+  // module box's tab order) and adds its first template to the application,
+  // which owns the template from then on.
   virtual void AddDataType(CQzDataType* /*type*/, platform::DocTemplate* /*first*/) {}
   // The first registered descriptor with module number `nSoft`; null if none.
   virtual CQzDataType* FindDataType(int /*nSoft*/) { return nullptr; }
@@ -117,6 +118,17 @@ class QzAppServices {
                            int /*mode*/) {
     return false;
   }
+
+  // --- Business months (the month dialog asks the modules). ---
+  // True when every module agrees that business month `month` (CsN 1 to 13)
+  // may change from `oldDate` to `newDate`; a module that refuses has said why.
+  virtual bool CanChangeMonth(int /*month*/, const std::string& /*oldDate*/,
+                              const std::string& /*newDate*/) {
+    return true;
+  }
+  // Tells every module that the date of business month `month` changed.
+  virtual void OnMonthChanged(int /*month*/, const std::string& /*oldDate*/,
+                              const std::string& /*newDate*/) {}
 
  private:
   std::string pendingKinds_;

@@ -15,3 +15,5 @@ int GetClipboardText(std::string& out, unsigned format, const void* /*window*/) 
 }
 
 bool IsClipboardTextAvailable(unsigned format) { return platform::clipboard().hasFormat(format); }
+
+int EmptyClipboard() { return platform::clipboard().clear() ? 1 : 0; }

@@ -22,3 +22,6 @@ int GetClipboardText(std::string& out, unsigned format, const void* window = nul
 // True when the clipboard holds data of `format` (paste commands are enabled
 // by it).
 bool IsClipboardTextAvailable(unsigned format);
+
+// Empties the clipboard: 1 on success, 0 when it could not be emptied.
+int EmptyClipboard();

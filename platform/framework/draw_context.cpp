@@ -68,6 +68,12 @@ std::vector<QString> fontFamiliesFor(const std::string& face) {
   return {q(face), "WenQuanYi Micro Hei"};
 }
 
+std::vector<std::string> mappedFaceNames() {
+  std::vector<std::string> out;
+  for (const auto& entry : substitutes()) out.push_back(entry.first);
+  return out;
+}
+
 QFont makeQFont(const FontSpec& spec, double scale) {
   QFont f;
   QStringList families;

@@ -66,6 +66,9 @@ struct FontSpec {
 // The installed families tried, in order, for a face name. Chinese faces of
 // the stored documents map to the Chinese fonts found on Linux systems.
 std::vector<QString> fontFamiliesFor(const std::string& face);
+// The face names that stored documents use and that fontFamiliesFor maps to
+// installed families ("宋体", "黑体", ...), for font choosers to offer.
+std::vector<std::string> mappedFaceNames();
 
 // Text alignment flags, combined with |.
 namespace align {

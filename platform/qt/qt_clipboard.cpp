@@ -56,4 +56,11 @@ bool QtClipboard::hasFormat(unsigned format) const {
                         : mime->hasFormat(QString::fromStdString(clipboardMimeType(format)));
 }
 
+bool QtClipboard::clear() {
+  QClipboard* cb = systemClipboard();
+  if (!cb) return false;
+  cb->clear();
+  return true;
+}
+
 }  // namespace platform

@@ -13,6 +13,7 @@ class QtClipboard : public Clipboard {
   bool setData(unsigned format, const std::string& data) override;
   bool data(unsigned format, std::string& out) const override;
   bool hasFormat(unsigned format) const override;
+  bool clear() override;
 };
 
 }  // namespace platform

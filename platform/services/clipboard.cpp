@@ -25,6 +25,12 @@ bool MemoryClipboard::hasFormat(unsigned format) const {
   return entries.count(clipboardMimeType(format)) != 0;
 }
 
+bool MemoryClipboard::clear() {
+  if (failWrites) return false;
+  entries.clear();
+  return true;
+}
+
 namespace {
 Clipboard* g_clipboard = nullptr;
 MemoryClipboard& localClipboard() {

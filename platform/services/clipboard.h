@@ -28,6 +28,8 @@ class Clipboard {
   // The data of `format`; false, leaving out untouched, when there is none.
   virtual bool data(unsigned format, std::string& out) const = 0;
   virtual bool hasFormat(unsigned format) const = 0;
+  // Empties the clipboard (a cut text is pasted once). False when it cannot.
+  virtual bool clear() { return false; }
 };
 
 // A clipboard inside this process: the default until the application
@@ -37,6 +39,7 @@ class MemoryClipboard : public Clipboard {
   bool setData(unsigned format, const std::string& data) override;
   bool data(unsigned format, std::string& out) const override;
   bool hasFormat(unsigned format) const override;
+  bool clear() override;
 
   std::map<std::string, std::string> entries;  // by MIME type
   bool failWrites = false;                     // setData fails (tests)

@@ -1,0 +1,186 @@
+#include "forms/form_data_type.h"
+
+#include <memory>
+
+#include "forms/form_child_frm.h"
+#include "forms/qz_doc.h"
+#include "forms/qz_doc_template.h"
+#include "forms/qz_template_list.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_sys_cs.h"
+#include "platform/framework/application.h"
+
+namespace {
+
+platform::DocTemplate::DocumentFactory& LogDocumentFactory() {
+  static platform::DocTemplate::DocumentFactory f;
+  return f;
+}
+platform::DocTemplate::ViewFactory& LogViewFactory() {
+  static platform::DocTemplate::ViewFactory f;
+  return f;
+}
+
+// The application's table-document templates, in its order.
+std::vector<CQzDocTemplate*> QzTemplates() {
+  std::vector<CQzDocTemplate*> out;
+  platform::Application* app = platform::Application::instance();
+  if (!app) return out;
+  for (const auto& t : app->docTemplates())
+    if (auto* q = dynamic_cast<CQzDocTemplate*>(t.get())) out.push_back(q);
+  return out;
+}
+
+}  // namespace
+
+void CFormDataType::SetLogFactories(platform::DocTemplate::DocumentFactory newDocument,
+                                    platform::DocTemplate::ViewFactory newView) {
+  LogDocumentFactory() = std::move(newDocument);
+  LogViewFactory() = std::move(newView);
+}
+
+void CFormDataType::Initialize() {
+  Register();
+  RegisterLogTemplate();
+}
+
+void CFormDataType::Register() { CQzDataType::Register(); }
+
+void CFormDataType::RegisterLogTemplate() {
+  platform::Application* app = platform::Application::instance();
+  if (!app) return;
+  for (CQzDocTemplate* t : QzTemplates())
+    if (t->GetSoft() == 0) return;
+  auto log = std::make_unique<CQzDocTemplate>(
+      kQzLogResource, LogDocumentFactory(), [] { return new CFormChildFrm; }, LogViewFactory(),
+      kQzLogFlag, true);
+  log->SetSoft(0);
+  log->AddEntry(0, "操作日志", "操作日志查询", 1, "0001", 130, 0);
+  app->addDocTemplate(std::move(log));
+}
+
+bool CFormDataType::CreatePane(QWidget* parent) {
+  auto* list = new CQzTemplateList(m_nSoft, parent);
+  m_pPane = list;
+  return true;
+}
+
+void CFormDataType::RefreshPane() {
+  if (auto* list = qobject_cast<CQzTemplateList*>(m_pPane.data())) list->Refresh();
+}
+
+void CFormDataType::LoadPaneState() {
+  auto* list = qobject_cast<CQzTemplateList*>(m_pPane.data());
+  platform::db::Database* param = QzGetParamDatabase();
+  if (!list || !param) return;
+  CQzSysCs rec;
+  if (CQzSysCs(param).Read(kQzPaneStateGroup, m_nSoft, rec, param) != 1) return;
+  list->SetViewStyle(StrToInt(rec.m_strCsVal) & 3);
+}
+
+void CFormDataType::SavePaneState() {
+  auto* list = qobject_cast<CQzTemplateList*>(m_pPane.data());
+  platform::db::Database* param = QzGetParamDatabase();
+  if (!list || !param) return;
+  CQzSysCs row;
+  row.Set(kQzPaneStateGroup, m_nSoft, "", std::to_string(list->GetViewStyle() & 3));
+  CQzSysCs(param).Replace(row, param);
+}
+
+const platform::Menu* CFormDataType::GetContextMenu() {
+  if (m_contextMenu.empty()) {
+    const platform::Menu* menu = platform::resources().menu(m_nMenuID);
+    if (!menu) return nullptr;
+    for (const platform::MenuItem& item : *menu)
+      if (item.popup) {
+        m_contextMenu = item.items;
+        break;
+      }
+    if (m_contextMenu.empty()) return nullptr;
+  }
+  return &m_contextMenu;
+}
+
+bool CFormDataType::OpenLogDocument() {
+  for (CQzDocTemplate* t : QzTemplates()) {
+    if (t->GetSoft() != 0 || t->GetFlag() != kQzLogFlag) continue;
+    if (t->Entries().empty()) break;
+    CQzTemplateEntry entry = t->Entries().front();
+    entry.bDeletable = 0;
+    if (t->OpenEntry(entry, true, true, false)) QzGetApp().ShowTemplateBox(false);
+    break;
+  }
+  return true;
+}
+
+CQzDocTemplate* CFormDataType::FindTemplate(int nFlag) const {
+  for (CQzDocTemplate* t : QzTemplates())
+    if (t->GetSoft() == m_nSoft && t->GetFlag() == nFlag) return t;
+  return nullptr;
+}
+
+CQzDocTemplate* CFormDataType::FindEntry(CQzTemplateEntry* entry, int nFlag, int nForm) const {
+  for (CQzDocTemplate* t : QzTemplates()) {
+    if (t->GetSoft() != m_nSoft || t->GetFlag() != nFlag) continue;
+    for (const CQzTemplateEntry& e : t->Entries())
+      if (e.nForm == nForm) {
+        if (entry) *entry = e;
+        return t;
+      }
+  }
+  return nullptr;
+}
+
+CQzDocTemplate* CFormDataType::GetEntryByIndex(int index, int* nFlag,
+                                               CQzTemplateEntry* entry) const {
+  if (index < 0) return nullptr;
+  int n = 0;
+  for (CQzDocTemplate* t : QzTemplates()) {
+    if (t->GetSoft() != m_nSoft) continue;
+    for (const CQzTemplateEntry& e : t->Entries()) {
+      if (n++ != index) continue;
+      if (nFlag) *nFlag = t->GetFlag();
+      if (entry) *entry = e;
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+int CFormDataType::IndexOfEntry(int nFlag, int nForm) const {
+  int n = 0;
+  for (CQzDocTemplate* t : QzTemplates()) {
+    if (t->GetSoft() != m_nSoft) continue;
+    for (const CQzTemplateEntry& e : t->Entries()) {
+      if (t->GetFlag() == nFlag && e.nForm == nForm) return n;
+      ++n;
+    }
+  }
+  return -1;
+}
+
+CQzDoc* CFormDataType::OpenEntry(int nFlag, int nForm, const std::vector<std::string>& params) {
+  CQzTemplateEntry entry;
+  CQzDocTemplate* t = FindEntry(&entry, nFlag, nForm);
+  if (!t || !entry.bEnabled) return nullptr;
+  return t->OpenEntryWithParams(entry, params, true);
+}
+
+int CFormDataType::OpenSelectedEntry(bool bOpen, bool bProps) {
+  auto* list = qobject_cast<CQzTemplateList*>(m_pPane.data());
+  if (!list) return 0;
+  const std::vector<int> rows = list->GetSelectedRows();
+  if (rows.size() != 1) return static_cast<int>(rows.size());
+  const int index = rows.front();
+  if (index < 0) return index;
+  int nFlag = 0;
+  CQzTemplateEntry entry;
+  CQzDocTemplate* t = GetEntryByIndex(index, &nFlag, &entry);
+  if (!t || !entry.bEnabled || (!bOpen && entry.bOpenOnly)) return 1;
+  if (t->OpenEntry(entry, bOpen, true, bProps)) {
+    QzGetApp().ShowTemplateBox(false);
+    QzGetApp().PendingKinds().clear();
+  }
+  return 1;
+}

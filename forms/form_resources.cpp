@@ -1,0 +1,74 @@
+#include "forms/form_resources.h"
+
+#include "forms/form_child_frm.h"
+#include "forms/form_data_type.h"
+#include "platform/framework/resources.h"
+
+namespace {
+
+using platform::MenuItem;
+
+MenuItem Cmd(int id, const char* text) { return MenuItem::command(id, text); }
+MenuItem Sep() { return MenuItem::makeSeparator(); }
+
+platform::Menu FormMenu() {
+  return {
+      MenuItem::makePopup(
+          "文件(&F)",
+          {Cmd(43100, "操作环境注册..."), Cmd(43105, "操作员口令设置与更改..."), Sep(),
+           Cmd(57600, "新建(&N)\tCtrl+N"), Cmd(57601, "打开(&O)...\tCtrl+O"),
+           Cmd(57603, "保存(&S)\tCtrl+S"), Cmd(57604, "另存为(&L)"),
+           Cmd(43414, "从文本文档中载入 ..."), Cmd(57602, "关闭(&C)\tCtrl+F4"), Sep(),
+           Cmd(43002, "计算器(D)...\tF12"), Cmd(43123, "数据关系检测..."), Sep(),
+           Cmd(43400, "套打(&T)\tCtrl+T"), Cmd(43408, "套打预览"),
+           Cmd(57607, "打印(&P)...\tCtrl+P"), Cmd(57609, "打印预览(&V)"),
+           Cmd(57606, "打印设置(&R)..."), Cmd(43124, "特殊打印设置 ..."), Sep(),
+           Cmd(57605, "页面设置(&L)..."), Cmd(43405, "文档属性(&B)..."), Sep(),
+           Cmd(57665, "退出(&X)\tAlt+F4")}),
+      MenuItem::makePopup(
+          "编辑(&E)",
+          {Cmd(57643, "撤消(&U)\tCtrl+Z"), Cmd(57644, "恢复撤消(&R)\tCtrl+Y"), Sep(),
+           Cmd(57634, "复制(&C)\tCtrl+C"), Cmd(57635, "剪切(&T)\tCtrl+X"),
+           Cmd(57637, "粘贴(&P)\tCtrl+V"), Cmd(43401, "在多个单元格内粘贴(&B)\tCtrl+B"),
+           Cmd(43402, "将此单元格内容在整栏粘贴\tCtrl+L"),
+           Cmd(43403, "在当前行处加一空行\tShift+Enter"),
+           Cmd(43404, "在当前行后加一空行\tCtrl+Enter"), Cmd(43007, "删除(D)\tDelete"),
+           Cmd(57642, "全选(&L)\tCtrl+A"), Sep(), Cmd(57636, "查找(&F)...\tCtrl+F"),
+           Cmd(57640, "查找下一个(&I)\tF3"), Cmd(57641, "替换(&E)\tCtrl+H")}),
+      MenuItem::makePopup("窗口(&W)", {Cmd(57648, "新建窗口(&N)"), Cmd(57650, "层叠(&C)"),
+                                       Cmd(57651, "平铺(&T)"), Cmd(57649, "排列图标(&A)")}),
+  };
+}
+
+// The keys the file menu names, shared by the form frames' tables.
+platform::AcceleratorTable FileKeys() {
+  return {{"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 57603}, {"Ctrl+F4", 57602},
+          {"F12", 43002},    {"Ctrl+T", 43400}, {"Ctrl+P", 57607}};
+}
+
+}  // namespace
+
+void QzRegisterFormResources() {
+  platform::ResourceTable& r = platform::resources();
+  r.setMenu(kQzFormMenu, FormMenu());
+
+  // The operation log: a placeholder menu until the frame builds its bar.
+  r.setMenu(kQzLogResource, {Cmd(0, "空菜单")});
+  r.setAccelerators(kQzLogResource, FileKeys());
+  r.setToolBar(kQzLogResource,
+               {{{57601, "打开"}, {0, ""}, {57607, "打印"}, {57609, "打印预览"}, {0, ""},
+                 {57636, "查找"}, {0, ""}, {43002, "计算器"}, {57670, "帮助"}},
+                ""});
+
+  // The ledger kinds: the module's own "设置(&S)" menu.
+  r.setMenu(kQzLedgerResource,
+            {MenuItem::makePopup("设置(&S)", {Cmd(43507, "设置账户..."),
+                                              Cmd(43508, "年初账户余额..."), Sep(),
+                                              Cmd(43501, "外币账户设置...")})});
+  r.setAccelerators(kQzLedgerResource, FileKeys());
+  r.setToolBar(kQzLedgerResource,
+               {{{57600, "新建"}, {57601, "打开"}, {57603, "保存"}, {0, ""}, {57635, "剪切"},
+                 {57634, "复制"}, {57637, "粘贴"}, {0, ""}, {57607, "打印"},
+                 {57609, "打印预览"}, {0, ""}, {43002, "计算器"}, {57670, "帮助"}},
+                ""});
+}

@@ -1,0 +1,146 @@
+#include "foundation/qz_atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string folderOf(const std::string& path) {
+  const fs::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Makes a rename in `folder` durable. Failures are ignored: the rename has
+// happened, only its survival of a power cut is less certain.
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+QzAtomicFile::QzAtomicFile(std::string target) : target_(std::move(target)) {}
+
+QzAtomicFile::~QzAtomicFile() { Discard(); }
+
+void QzAtomicFile::Discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
+}
+
+bool QzAtomicFile::Fail(const std::string& what, int err) {
+  error_ = what + "“" + target_ + "”";
+  if (err != 0) error_ += std::string("：") + std::strerror(err);
+  error_ += "。";
+  Discard();
+  temp_.clear();
+  return false;
+}
+
+bool QzAtomicFile::Open() {
+  Discard();
+  temp_.clear();
+  committed_ = false;
+  existed_ = false;
+  error_.clear();
+  if (target_.empty()) return Fail("没有给出文件名", 0);
+  const fs::path target(target_);
+  std::string name = (fs::path(folderOf(target_)) / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return Fail("不能写文件", errno);
+  fd_ = fd;
+  temp_ = name;
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::fchmod(fd_, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
+  return true;
+}
+
+bool QzAtomicFile::Write(std::string_view bytes) {
+  if (fd_ < 0) return Fail("不能写文件", EBADF);
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail("写文件失败", errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool QzAtomicFile::Commit(bool replaceExisting) {
+  if (temp_.empty()) return Fail("不能写文件", EBADF);
+  // Flush: through our own handle, or, when a writer wrote the file by
+  // name, through a new one.
+  int fd = fd_;
+  if (fd < 0) fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("写文件失败", errno);
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int err = errno;
+    if (fd != fd_) ::close(fd);
+    return Fail("写文件失败", err);
+  }
+  if (fd != fd_) ::close(fd);
+  if (fd_ >= 0) {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) return Fail("写文件失败", errno);
+  }
+
+  if (replaceExisting) {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("不能写文件", errno);
+  } else if (::link(temp_.c_str(), target_.c_str()) == 0) {
+    // A link never replaces a file that appeared meanwhile.
+    ::unlink(temp_.c_str());
+  } else {
+    const int err = errno;
+    if (err == EEXIST) {
+      existed_ = true;
+      Fail("", 0);
+      error_ = "文件“" + target_ + "”已经存在，没有覆盖。";
+      return false;
+    }
+    if (err != EPERM && err != ENOTSUP && err != EXDEV) return Fail("不能写文件", err);
+    // A file system without hard links.
+    std::error_code ec;
+    if (fs::exists(target_, ec)) {
+      existed_ = true;
+      Fail("", 0);
+      error_ = "文件“" + target_ + "”已经存在，没有覆盖。";
+      return false;
+    }
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("不能写文件", errno);
+  }
+  committed_ = true;
+  syncFolder(folderOf(target_));
+  return true;
+}
+
+bool QzWriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+  QzAtomicFile file(path);
+  const bool ok = file.Open() && file.Write(bytes) && file.Commit(true);
+  if (!ok && error) *error = file.GetError();
+  return ok;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Writing a file so that it appears whole or not at all. The bytes go to a
+// temporary file in the target's folder (same file system, so the final
+// rename is atomic); it is flushed to disk and then renamed over the target.
+// A failure at any step leaves an existing target as it was and removes the
+// temporary file.
+//
+//   QzAtomicFile f(path);
+//   if (!f.Open() || !f.Write(bytes) || !f.Commit()) show(f.GetError());
+//
+// Writers that can only write by file name (a library that opens the file
+// itself) write to TempPath() after Open() and then call Commit().
+
+#include <string>
+#include <string_view>
+
+class QzAtomicFile {
+ public:
+  explicit QzAtomicFile(std::string target);
+  // Removes the temporary file unless it was committed.
+  ~QzAtomicFile();
+  QzAtomicFile(const QzAtomicFile&) = delete;
+  QzAtomicFile& operator=(const QzAtomicFile&) = delete;
+
+  // Creates the temporary file beside the target. It gets the permissions of
+  // the target when that exists, else those of any new file of the user.
+  // False (with GetError set) when the folder cannot be written.
+  bool Open();
+  // Appends bytes to the temporary file. False on a write error (disk full).
+  bool Write(std::string_view bytes);
+  // Flushes the temporary file to disk and moves it onto the target. With
+  // replaceExisting false an existing target is never replaced, not even one
+  // that appeared meanwhile: the result is then false. After a failure the
+  // target is as it was.
+  bool Commit(bool replaceExisting = true);
+
+  const std::string& TargetPath() const { return target_; }
+  // The temporary file's name; empty before Open.
+  const std::string& TempPath() const { return temp_; }
+  // What went wrong, for the user: names the file and the system's reason.
+  const std::string& GetError() const { return error_; }
+  // True when the last failure was that the target exists (Commit without
+  // replaceExisting).
+  bool TargetExisted() const { return existed_; }
+
+ private:
+  bool Fail(const std::string& what, int err);
+  void Discard();
+
+  std::string target_;
+  std::string temp_;
+  std::string error_;
+  int fd_ = -1;
+  bool committed_ = false;
+  bool existed_ = false;
+};
+
+// Writes `bytes` as the whole content of `path` through a QzAtomicFile
+// (replacing an existing file). False with *error set on failure; the old
+// file is then unchanged.
+bool QzWriteFileAtomic(const std::string& path, std::string_view bytes,
+                       std::string* error = nullptr);

@@ -1,0 +1,74 @@
+#include "foundation/qz_atomic_file.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t Entries(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+TEST(QzAtomicFile, WritesAndReplacesWhole) {
+  qztest::TempDir dir("qzatomic");
+  const std::string path = dir.file("a.txt");
+  std::string error;
+  ASSERT_TRUE(QzWriteFileAtomic(path, "first", &error)) << error;
+  EXPECT_EQ(Read(path), "first");
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(QzWriteFileAtomic(path, "second"));
+  EXPECT_EQ(Read(path), "second");
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions are kept
+  EXPECT_EQ(Entries(dir.path()), 1u);   // no temporary file is left
+}
+
+TEST(QzAtomicFile, UncommittedOrRefusedWritesLeaveTheTarget) {
+  qztest::TempDir dir("qzatomic");
+  const std::string path = dir.file("b.txt");
+  ASSERT_TRUE(QzWriteFileAtomic(path, "old"));
+  {
+    QzAtomicFile f(path);
+    ASSERT_TRUE(f.Open());
+    ASSERT_TRUE(f.Write("half"));
+    EXPECT_EQ(Entries(dir.path()), 2u);
+  }  // dropped without commit
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(Entries(dir.path()), 1u);
+
+  // Without replaceExisting an existing file is never replaced.
+  QzAtomicFile f(path);
+  ASSERT_TRUE(f.Open());
+  ASSERT_TRUE(f.Write("new"));
+  EXPECT_FALSE(f.Commit(false));
+  EXPECT_TRUE(f.TargetExisted());
+  EXPECT_EQ(f.GetError(), "文件“" + path + "”已经存在，没有覆盖。");
+  EXPECT_EQ(Read(path), "old");
+
+  // A writer that writes by name.
+  QzAtomicFile g(dir.file("c.txt"));
+  ASSERT_TRUE(g.Open());
+  std::ofstream(g.TempPath()) << "by name";
+  ASSERT_TRUE(g.Commit(false));
+  EXPECT_EQ(Read(dir.file("c.txt")), "by name");
+
+  // A folder that does not exist.
+  std::string error;
+  EXPECT_FALSE(QzWriteFileAtomic(dir.file("none/d.txt"), "x", &error));
+  EXPECT_NE(error.find("none/d.txt"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#pragma once
+// The report sheet: a grid of cells whose texts carry up to four layers
+// (display text, fetch formula, audit formula, child-table value), per-cell
+// attributes, per-grid-point lines and colours, row heights, column widths,
+// the page layout, the editing position, the header texts and the report's
+// formula variables, held as one value. Every storage form reads and writes
+// it: report files (".RVN", ".QDX"), the report tables of a year data file,
+// and the text and Excel exports.
+//
+// Cells are stored row-major: cell (column c, row r), both from 0, is element
+// r * m_nCols + c of m_cellTexts and of every per-cell array. Grid points are
+// stored row-major over (m_nRows + 1) x (m_nCols + 1). The borders of cell
+// (c, r) are: left = first of point (c, r), top = second of point (c, r),
+// right = first of point (c + 1, r), bottom = second of point (c, r + 1).
+//
+// Lengths are in tenths of a millimetre, colours are COLORREF (0x00BBGGRR).
+// Texts are UTF-8 in memory; report files hold them as GB18030 bytes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/qz_file_helper.h"
+#include "formula/qz_var.h"
+
+namespace platform::db {
+class Database;
+}
+class CQzrnArchive;
+
+// Two 32-bit integers: line styles (vertical, horizontal) of a grid point,
+// alignments (horizontal, vertical), span corners (column, row) and number
+// formats (minimum decimals, decimals) of a cell.
+struct QzCellPair {
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  bool operator==(const QzCellPair&) const = default;
+};
+// Colours of a grid point's vertical and horizontal lines.
+using QzColorPair = QzCellPair;
+// A cell's background colour.
+using QzCellAttr = std::int32_t;
+
+struct QzRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  bool operator==(const QzRect&) const = default;
+};
+
+struct QzSize {
+  std::int32_t cx = 0;
+  std::int32_t cy = 0;
+  bool operator==(const QzSize&) const = default;
+};
+
+// Limits of a sheet.
+inline constexpr int kQzrnMaxRows = 900;
+inline constexpr int kQzrnMaxCols = 60;
+
+// The colours of a new cell: stored values, never the desktop theme's.
+inline constexpr std::int32_t kQzrnTextColor = 0x000000;
+inline constexpr std::int32_t kQzrnBkColor = 0xFFFFFF;
+// Colour of the grid lines of a new sheet.
+inline constexpr std::int32_t kQzrnGridColor = 0xC0C0C0;
+
+// Separator of a cell text's layers; the marker of an unchanged cell in
+// blocks of cell texts; the stand-in of a single quote in the report tables.
+inline constexpr char kQzrnLayerSep = '\x01';
+inline constexpr char kQzrnUnchanged = '\x03';
+inline constexpr char kQzrnQuote = '\x0F';
+
+// The signature that every report file begins with.
+inline constexpr const char* kQzrnSignature = "Qzrn-> 1.0";
+
+// Where an export goes: the chosen file and its type (0 text, 1 Excel).
+struct QzrnExportTarget {
+  std::string path;
+  int type = 0;
+  // True when the user confirmed replacing an existing file of that name.
+  bool replace = false;
+};
+// Asks the user for the export file, proposing `title` as its name. False
+// when the user cancelled. The export file dialog fills this in; an existing
+// file is to be replaced only when the dialog confirmed that.
+using QzrnExportChooser = std::function<bool(const std::string& title, QzrnExportTarget& target)>;
+
+class CQzrnData {
+ public:
+  CQzrnData();
+  ~CQzrnData() = default;
+  // Copies go through CopyFrom: the target keeps its own formula variables.
+  CQzrnData(const CQzrnData& other);
+  CQzrnData& operator=(const CQzrnData& other);
+
+  // --- Sheet values. ---
+  // Copies every member except m_vars and m_fileHelper.
+  void CopyFrom(const CQzrnData& other);
+  // Writes a TAB/LF block of texts into the cells from (startCol, startRow),
+  // clipped to the sheet; a field that is the character 3 leaves its cell.
+  // Returns the previous texts of the covered cells in the same form (3 for
+  // a cell whose text did not change), so that pasting it back restores them.
+  std::string PasteText(const std::string& text, int startCol, int startRow);
+  // The texts of `other` over the least rectangle (left, top, right, bottom)
+  // that holds every cell whose text differs from this sheet's, in block
+  // form with 3 for cells that do not differ. "" when nothing differs (the
+  // rectangle is then (cols - 1, rows - 1, 0, 0)) or a sheet is empty (the
+  // rectangle is not touched).
+  std::string GetChangedRange(const CQzrnData& other, QzRect& rect) const;
+
+  // Index helpers (row-major). Callers pass cells and points inside the sheet.
+  int CellIndex(int col, int row) const { return row * m_nCols + col; }
+  int PointIndex(int col, int row) const { return row * (m_nCols + 1) + col; }
+  bool IsCellInside(int col, int row) const {
+    return col >= 0 && row >= 0 && col < m_nCols && row < m_nRows;
+  }
+
+  // --- Report files (".RVN" whole reports, ".QDX" child-table texts). ---
+  // Reads a report file; with headerOnly just the signature and the
+  // passwords, whatever the extension. On any failure the reason has been
+  // shown (except for an empty file) and the sheet is unchanged.
+  bool LoadFile(const std::string& path, bool headerOnly = false);
+  // Writes the file by its extension through a temporary file beside it
+  // that replaces the old file only when complete. An unknown extension, a
+  // negative size or a write error is shown and gives false; the old file
+  // stays.
+  bool SaveFile(const std::string& path);
+  bool ReadHeader(CQzrnArchive& ar);
+  bool ReadChildFile(CQzrnArchive& ar);
+  bool ReadReportFile(CQzrnArchive& ar);
+  void WriteHeader(CQzrnArchive& ar);
+  void WriteChildFile(CQzrnArchive& ar);
+  void WriteReportFile(CQzrnArchive& ar);
+
+  // --- Report tables of a year data file (report number nNo). ---
+  bool ReadHeaderRow(int nNo, platform::db::Database* db);
+  bool ReadPageRow(int nNo, platform::db::Database* db);
+  int ReadBreakRows(int nNo, platform::db::Database* db);
+  int ReadSizeRows(int nNo, platform::db::Database* db);
+  int ReadAttributeRows(int nNo, platform::db::Database* db);
+  void ReadTextRows(int nNo, platform::db::Database* db);
+  void LoadSubtableCells(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
+  void ReadCatalogueRow(int nNo, const std::string& sSubNo, platform::db::Database* db);
+  void WriteHeaderRow(int nNo, platform::db::Database* db);
+  void WritePageRow(int nNo, platform::db::Database* db);
+  void WriteBreakRows(int nNo, platform::db::Database* db);
+  void WriteSizeRows(int nNo, platform::db::Database* db);
+  void WriteAttributeRows(int nNo, platform::db::Database* db);
+  void WriteTextRows(int nNo, platform::db::Database* db);
+  void SaveSubtableCells(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
+  void SaveSubtableNames(int nNo, const std::string& sSubNo, platform::db::Database* db);
+  bool EqualHeader(const CQzrnData& other) const;
+  bool EqualPage(const CQzrnData& other) const;
+  bool EqualBreaks(const CQzrnData& other) const;
+  bool EqualSizes(const CQzrnData& other) const;
+  bool EqualAttributes(const CQzrnData& other) const;
+  bool EqualTexts(const CQzrnData& other) const;
+  bool EqualVariables(const CQzrnData& other) const;
+
+  // False when report nNo does not exist. Database errors are thrown.
+  bool LoadFromDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
+  // Saves the report, with changedOnly only the tables that differ from
+  // `saved`, as one transaction. Texts too wide for their columns are
+  // refused first (the message names the cell and layer; false, nothing
+  // written); database errors roll the whole save back and are thrown.
+  bool SaveChangedToDatabase(const CQzrnData& saved, bool changedOnly, int nNo,
+                             const std::string& sSubNo, platform::db::Database* db);
+  bool SaveToDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
+  // Loads the header and the child values of the report that a report
+  // reference names ("<data file>\<number>\<levels>").
+  bool LoadFromSpec(const std::string& spec, platform::db::Database* db);
+  // The first text that does not fit its column, as a message naming the
+  // cell and layer; empty when everything fits.
+  std::string CheckColumnWidths(const std::string& sSubNo, bool cellsOnly) const;
+
+  // --- Export. ---
+  // Asks `chooser` for the file and type, exports under the wait window and
+  // logs the export after it succeeded. Nothing happens without the export
+  // right or when the chooser is cancelled.
+  void Export(int layer, const QzrnExportChooser& chooser);
+  // Tab-separated, CR LF between rows, no final line break, GB18030. An
+  // existing file is replaced only with replaceExisting; failures are shown.
+  bool ExportText(const std::string& path, int layer, bool replaceExisting = false);
+  // An .xlsx workbook with the sheet's heights, widths, spans, borders,
+  // alignments, number formats and fonts.
+  bool ExportExcel(const std::string& path, int layer, bool replaceExisting = false);
+  // The font and colour in effect in a rich text after its leading codes
+  // (limit 0) or after `limit` visible bytes (a character is never split),
+  // starting from the given font and colour or from the default cell font
+  // and black.
+  void GetFontAt(const std::string& text, int limit, LOGFONT& font, std::uint32_t& color,
+                 const LOGFONT* startFont = nullptr, const std::uint32_t* startColor = nullptr) const;
+  // The value a cell exports: its display text without codes, or, when that
+  // is blank, layer `layer` without codes.
+  std::string GetExportValue(int col, int row, int layer) const;
+
+  // --- Members. ---
+  std::string m_strTitle;
+  std::string m_strRptNo;
+  std::string m_strNote;
+  std::string m_strName;
+  std::string m_strSignature = kQzrnSignature;
+  std::string m_strWritePsd;
+  std::string m_strReadPsd;
+  int m_nRows = 0;
+  int m_nCols = 0;
+  std::vector<std::int32_t> m_rowHeights;
+  std::vector<std::int32_t> m_colWidths;
+  std::vector<QzCellPair> m_gridLines;
+  std::vector<QzColorPair> m_gridColors;
+  std::vector<QzCellAttr> m_cellBkColors;
+  std::vector<QzCellPair> m_cellAligns;
+  std::vector<QzCellPair> m_spanStarts;
+  std::vector<QzCellPair> m_spanEnds;
+  std::vector<QzCellPair> m_cellFormats;
+  std::vector<std::string> m_cellTexts;
+  QzRect m_rectBound{200, 250, 200, 200};
+  QzRect m_rectStatic{1, 2, 1, 1};
+  QzSize m_sizePaper{2100, 2970};
+  std::vector<std::int32_t> m_colBreaks;
+  std::vector<std::int32_t> m_rowBreaks;
+  int m_nPrintFlags = 0;
+  int m_nScrFact = 100;
+  int m_nLpFact = 100;
+  int m_nCurCol = 0;
+  int m_nCurRow = 0;
+  int m_nTextFirst = 0;
+  int m_nCaretPos = 0;
+  int m_nSelMode = 0;
+  std::vector<QzRect> m_selAreas;
+  QzRect m_rectSel{0, 0, 0, 0};
+  int m_nSelStart = 0;
+  int m_nSelEnd = 0;
+  CQzVarSet m_vars;
+  CQzFileHelper m_fileHelper;
+
+ private:
+  // Exchanges every member with `other`, the variables included.
+  void SwapAll(CQzrnData& other);
+  void WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, const std::string& sSubNo,
+                   platform::db::Database* db);
+};

@@ -1,0 +1,221 @@
+// Export of a report to a tab-separated text file or an .xlsx workbook, and
+// the font in effect at a place of a rich cell text.
+
+#include <algorithm>
+
+#include "foundation/excel_automation.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_atomic_file.h"
+#include "foundation/qz_column.h"
+#include "foundation/qz_rich_text.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+#include "report/qz_rn_data.h"
+
+namespace {
+
+// Layer n of a cell text (cut at the separators; "" when it has none).
+std::string LayerOf(const std::string& text, int n) {
+  std::size_t start = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t sep = text.find(kQzrnLayerSep, start);
+    if (sep == std::string::npos) return {};
+    start = sep + 1;
+  }
+  const std::size_t end = text.find(kQzrnLayerSep, start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool IsBlank(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+void ShowError(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+// Sets one edge of a range from a line style of the sheet: 1 thin, 2 thick,
+// 3 dotted; anything else leaves the edge without a line.
+void SetEdge(const ExcelRange& range, int edge, int style) {
+  int lineStyle = 0, weight = 0;
+  switch (style) {
+    case 1: lineStyle = excel_const::kLineContinuous; weight = excel_const::kWeightThin; break;
+    case 2: lineStyle = excel_const::kLineContinuous; weight = excel_const::kWeightThick; break;
+    case 3: lineStyle = excel_const::kLineDot; weight = excel_const::kWeightThin; break;
+    default: return;
+  }
+  ExcelBorder border = range.GetBorders().GetItem(edge);
+  border.SetLineStyle(lineStyle);
+  border.SetWeight(weight);
+}
+
+}  // namespace
+
+std::string CQzrnData::GetExportValue(int col, int row, int layer) const {
+  const std::size_t idx = static_cast<std::size_t>(CellIndex(col, row));
+  if (idx >= m_cellTexts.size()) return {};
+  const std::string& text = m_cellTexts[idx];
+  std::string value = QzStripEscCodes(LayerOf(text, 0));
+  if (IsBlank(value)) value = QzStripEscCodes(LayerOf(text, layer));
+  return value;
+}
+
+void CQzrnData::GetFontAt(const std::string& text, int limit, LOGFONT& font, std::uint32_t& color,
+                          const LOGFONT* startFont, const std::uint32_t* startColor) const {
+  QzTextState state;
+  if (startFont)
+    state.font = *startFont;
+  else
+    CQzFileHelper().GetDefaultFont(state.font);
+  state.color = startColor ? *startColor : static_cast<std::uint32_t>(kQzrnTextColor);
+  QzEscReader reader(text);
+  QzEscPiece piece;
+  int passed = 0;
+  while (reader.Next(piece)) {
+    if (piece.kind == QzEscPiece::Code) {
+      QzApplyEscCode(piece, state);
+    } else if (piece.kind == QzEscPiece::Char) {
+      if (limit <= 0) break;
+      passed += piece.width;
+      if (passed >= limit) break;
+    }
+  }
+  font = state.font;
+  color = state.color;
+}
+
+bool CQzrnData::ExportText(const std::string& path, int layer, bool replaceExisting) {
+  std::string out;
+  for (int r = 0; r < m_nRows; ++r) {
+    if (r > 0) out += "\r\n";
+    for (int c = 0; c < m_nCols; ++c) {
+      if (c > 0) out += '\t';
+      out += GetExportValue(c, r, layer);
+    }
+  }
+  std::string gbk;
+  platform::text::utf8ToGbk(out, gbk, platform::text::BadBytes::Replace);
+  QzAtomicFile file(path);
+  if (!file.Open() || !file.Write(gbk) || !file.Commit(replaceExisting)) {
+    ShowError(file.GetError());
+    return false;
+  }
+  return true;
+}
+
+bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExisting) {
+  ExcelApplication app;
+  if (!app.Create()) {
+    ShowError("创建 Excel 服务失败，可能是你没有安装Microsoft Excel软件！");
+    return false;
+  }
+  try {
+    app.SetUserControl(true);
+    app.SetDisplayAlerts(false);
+    ExcelWorkbooks books = app.GetWorkbooks();
+    ExcelWorkbook book = books.Add();
+    ExcelWorksheet sheet = book.GetSheets().GetItem(1);
+
+    for (int r = 0; r < m_nRows && static_cast<std::size_t>(r) < m_rowHeights.size(); ++r)
+      sheet.GetRange("A" + std::to_string(r + 1)).SetRowHeight(m_rowHeights[static_cast<std::size_t>(r)] * 28 / 100);
+    for (int c = 0; c < m_nCols && static_cast<std::size_t>(c) < m_colWidths.size(); ++c)
+      sheet.GetRange(ExcelColumnLetters(c) + "1").SetColumnWidth(m_colWidths[static_cast<std::size_t>(c)] * 46 / 1000);
+
+    auto point = [this](int c, int r, bool second) -> int {
+      const std::size_t p = static_cast<std::size_t>(PointIndex(c, r));
+      if (p >= m_gridLines.size()) return 0;
+      return second ? m_gridLines[p].second : m_gridLines[p].first;
+    };
+    auto cellPair = [](const std::vector<QzCellPair>& v, std::size_t i, QzCellPair def) {
+      return i < v.size() ? v[i] : def;
+    };
+
+    for (int r = 0; r < m_nRows; ++r) {
+      for (int c = 0; c < m_nCols; ++c) {
+        const std::size_t idx = static_cast<std::size_t>(CellIndex(c, r));
+        const std::string value = GetExportValue(c, r, layer);
+        LOGFONT font;
+        std::uint32_t color = 0;
+        GetFontAt(idx < m_cellTexts.size() ? LayerOf(m_cellTexts[idx], 0) : std::string(), 0, font, color);
+
+        int left = point(c, r, false), top = point(c, r, true);
+        int bottom = point(c, r + 1, true), right = point(c + 1, r, false);
+        const std::string name = ExcelColumnLetters(c) + std::to_string(r + 1);
+        ExcelRange range = sheet.GetRange(name);
+
+        // A text span over several cells: only its first cell is written,
+        // over the whole span, merged. A span that does not hold the cell or
+        // leaves the sheet is taken as the cell alone.
+        const QzCellPair s = cellPair(m_spanStarts, idx, {0, 0});
+        const QzCellPair e = cellPair(m_spanEnds, idx, {0, 0});
+        const int spanCols = e.first - s.first + 1;
+        const int spanRows = e.second - s.second + 1;
+        const bool validSpan = s.first >= 0 && s.second >= 0 && e.first < m_nCols && e.second < m_nRows &&
+                               s.first <= c && c <= e.first && s.second <= r && r <= e.second;
+        if (validSpan && (spanCols > 1 || spanRows > 1)) {
+          if ((spanCols > 1 && c != s.first) || (spanRows > 1 && r != s.second)) continue;
+          const int cols = e.first - c + 1;
+          const int rows = e.second - r + 1;
+          range = range.GetResize(rows, cols);
+          try {
+            range.Merge(false);
+          } catch (const platform::xlsx::Error&) {
+            range = sheet.GetRange(name);  // overlaps another span: the cell alone
+          }
+          if (rows > 1) range.SetWrapText(true);
+          right = point(c + cols, r, false);
+          bottom = point(c, r + rows, true);
+        }
+
+        SetEdge(range, excel_const::kEdgeLeft, left);
+        SetEdge(range, excel_const::kEdgeTop, top);
+        SetEdge(range, excel_const::kEdgeBottom, bottom);
+        SetEdge(range, excel_const::kEdgeRight, right);
+
+        const QzCellPair align = cellPair(m_cellAligns, idx, {0, 0});
+        range.SetVerticalAlignment(align.second == 1   ? excel_const::kAlignBottom
+                                   : align.second == 2 ? excel_const::kAlignTop
+                                                       : excel_const::kAlignCenter);
+        range.SetHorizontalAlignment(align.first == 0 || align.first == 4   ? excel_const::kAlignLeft
+                                     : align.first == 1 || align.first == 5 ? excel_const::kAlignRight
+                                                                            : excel_const::kAlignCenter);
+        const QzCellPair format = cellPair(m_cellFormats, idx, {2, 2});
+        if (format.first < 0)
+          range.SetNumberFormatLocal("@");
+        else
+          range.SetNumberFormat(ExcelNumberFormat(format.first));
+
+        ExcelFont f = range.GetFont();
+        f.SetName(font.lfFaceName);
+        const int points = font.lfHeight * 3 / 4;
+        if (points >= 1 && points <= 409) f.SetSize(points);
+        if (font.lfWeight == 700) f.SetBold(true);
+        if (font.lfItalic) f.SetItalic(true);
+        if (font.lfUnderline) f.SetUnderline(excel_const::kUnderlineSingle);
+        range.SetValue(value);
+      }
+    }
+    book.SaveAs(path, replaceExisting);
+    book.Close(false, path);
+    books.Close();
+    app.Quit();
+  } catch (const platform::xlsx::Error& e) {
+    ShowError(e.what());
+    return false;
+  }
+  return true;
+}
+
+void CQzrnData::Export(int layer, const QzrnExportChooser& chooser) {
+  if (!QzGetApp().CanExport() || !chooser) return;
+  const std::string title = m_strName.empty() ? std::string("Ravonel报表") : m_strName;
+  QzrnExportTarget target;
+  if (!chooser(title, target)) return;
+  if (target.type != 0 && target.type != 1) return;
+  platform::ProgressSink& wait = platform::progressSink();
+  wait.begin("正在导出报表，请稍候...", 0);
+  const bool ok = target.type == 0 ? ExportText(target.path, layer, target.replace)
+                                   : ExportExcel(target.path, layer, target.replace);
+  wait.end();
+  if (ok) QzGetApp().LogExport("“" + title + "”导出：“" + target.path + "”");
+}

@@ -1,0 +1,657 @@
+// Report tables of a year data file: bbInfo (header) to bbInfo7 (catalogue),
+// one reader, writer and comparer per table, and the whole-report loads and
+// saves. Writers delete the report's rows of their table and insert the
+// sheet's non-default rows through one prepared statement each; whole-report
+// saves run as one transaction.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "foundation/dao_file.h"
+#include "foundation/qz_local_path.h"
+#include "platform/db/database.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+#include "platform/text/numbers.h"
+#include "report/qz_rn_data.h"
+
+using platform::db::Database;
+using platform::db::PreparedStatement;
+
+namespace {
+
+// Column widths of the report tables (GBK bytes).
+constexpr int kNameWidth = 60;
+constexpr int kSignatureWidth = 10;
+constexpr int kPasswordWidth = 20;
+constexpr int kRptNoWidth = 20;
+constexpr int kSubNoWidth = 15;
+constexpr int kValueWidth = 250;
+
+// Defaults of values that the attribute table does not hold.
+constexpr QzCellPair kDefLines{1, 1};
+constexpr QzCellPair kDefColors{0, 0};
+constexpr QzCellPair kDefPair{0, 0};
+constexpr QzCellPair kDefFormat{2, 2};
+
+std::string SubNoForStorage(std::string s) {
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+// Reads up to `n` integers separated by blanks ("%d %d ..."); values that
+// cannot be read keep what `out` held.
+void ScanInts(const std::string& text, std::int32_t* out[], int n) {
+  std::string_view rest(text);
+  for (int i = 0; i < n; ++i) {
+    int v = 0;
+    std::size_t used = 0;
+    if (!platform::text::parseInt(rest, v, &used)) return;
+    *out[i] = v;
+    rest.remove_prefix(used);
+  }
+}
+
+std::string PairText(const QzCellPair& p) {
+  return platform::text::formatInt(p.first) + " " + platform::text::formatInt(p.second);
+}
+
+std::string RectText(const QzRect& r) {
+  return platform::text::formatInt(r.left) + " " + platform::text::formatInt(r.top) + " " +
+         platform::text::formatInt(r.right) + " " + platform::text::formatInt(r.bottom);
+}
+
+int IntOfText(const std::string& s) {
+  int v = 0;
+  return platform::text::parseInt(s, v) ? v : 0;
+}
+
+// Layer k (0, 1, 2) of a cell text as the text table stores it: layer 2
+// ends at the third separator.
+std::string Layer(const std::string& text, int k) {
+  std::size_t start = 0;
+  for (int i = 0; i < k; ++i) {
+    const std::size_t sep = text.find(kQzrnLayerSep, start);
+    if (sep == std::string::npos) return {};
+    start = sep + 1;
+  }
+  const std::size_t end = text.find(kQzrnLayerSep, start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Everything after the third separator ("" when there are fewer).
+std::string ChildValue(const std::string& text) {
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t sep = text.find(kQzrnLayerSep, start);
+    if (sep == std::string::npos) return {};
+    start = sep + 1;
+  }
+  return text.substr(start);
+}
+
+// The note in pieces of 27 bytes (28 when a double-byte character
+// straddles), whole characters only.
+std::vector<std::string> NotePieces(const std::string& note) {
+  std::vector<std::string> pieces;
+  std::size_t pos = 0;
+  while (pos < note.size()) {
+    const std::size_t start = pos;
+    int width = 0;
+    while (pos < note.size() && width <= 26) {
+      width += platform::text::charWidth(note, pos);
+      pos += platform::text::charLength(note, pos);
+    }
+    pieces.push_back(note.substr(start, pos - start));
+  }
+  return pieces;
+}
+
+std::string ColumnName(int col) {
+  std::string s;
+  int n = col;
+  s.insert(s.begin(), static_cast<char>('A' + n % 26));
+  while (n / 26 > 0) {
+    n = n / 26 - 1;
+    s.insert(s.begin(), static_cast<char>('A' + n % 26));
+  }
+  return s;
+}
+
+const char* const kLayerNames[] = {"母表正文", "取数公式", "审核公式", "子表正文"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- readers
+
+bool CQzrnData::ReadHeaderRow(int nNo, Database* db) {
+  PreparedStatement st(*db,
+                       "Select RTrim(sNa),RTrim(sCopyRight),RTrim(sWritePsd),RTrim(sReadPsd),nRowNum,"
+                       "nColNum From bbInfo Where nNo=?");
+  st.bind(1, nNo);
+  if (!st.step()) return false;
+  m_strName = st.getText(0);
+  m_strSignature = st.getText(1);
+  m_strWritePsd = st.getText(2);
+  m_strReadPsd = st.getText(3);
+  m_nRows = std::min<std::int64_t>(std::llabs(st.getInt64(4)), kQzrnMaxRows);
+  m_nCols = std::min<std::int64_t>(std::llabs(st.getInt64(5)), kQzrnMaxCols);
+  m_strTitle = m_strName;
+  return true;
+}
+
+bool CQzrnData::ReadPageRow(int nNo, Database* db) {
+  PreparedStatement st(*db,
+                       "Select RTrim(rectBound),RTrim(rectStatic),RTrim(sizePaper),bIsRowFirst,nScrFact,"
+                       "nLpFact From bbInfo1 Where nNo=?");
+  st.bind(1, nNo);
+  if (!st.step()) return false;
+  m_nPrintFlags = st.getLong(3);
+  m_nScrFact = st.getLong(4);
+  m_nLpFact = st.getLong(5);
+  std::int32_t* bound[] = {&m_rectBound.left, &m_rectBound.top, &m_rectBound.right, &m_rectBound.bottom};
+  ScanInts(st.getText(0), bound, 4);
+  std::int32_t* fixed[] = {&m_rectStatic.left, &m_rectStatic.top, &m_rectStatic.right, &m_rectStatic.bottom};
+  ScanInts(st.getText(1), fixed, 4);
+  std::int32_t* paper[] = {&m_sizePaper.cx, &m_sizePaper.cy};
+  ScanInts(st.getText(2), paper, 2);
+  m_nCurCol = m_nCurRow = m_nTextFirst = m_nCaretPos = m_nSelMode = 0;
+  m_rectSel = QzRect{0, 0, 0, 0};
+  m_nSelStart = m_nSelEnd = 0;
+  if (m_nPrintFlags / 2 != 0) std::swap(m_sizePaper.cx, m_sizePaper.cy);
+  return true;
+}
+
+int CQzrnData::ReadBreakRows(int nNo, Database* db) {
+  m_colBreaks.clear();
+  m_rowBreaks.clear();
+  m_selAreas.clear();
+  PreparedStatement st(*db, "Select RTrim(sFlg),RTrim(sValue) From bbInfo2 Where nNo=?");
+  st.bind(1, nNo);
+  int n = 0;
+  while (st.step()) {
+    const int v = IntOfText(st.getText(1));
+    (st.getText(0) == "0" ? m_colBreaks : m_rowBreaks).push_back(v);
+    ++n;
+  }
+  return n;
+}
+
+int CQzrnData::ReadSizeRows(int nNo, Database* db) {
+  m_rowHeights.resize(static_cast<std::size_t>(m_nRows));
+  m_colWidths.resize(static_cast<std::size_t>(m_nCols));
+  PreparedStatement st(*db, "Select RTrim(sFlg),nxy,nValue From bbInfo3 Where nNo=?");
+  st.bind(1, nNo);
+  int n = 0;
+  while (st.step()) {
+    ++n;
+    const std::int64_t xy = st.getInt64(1);
+    if (xy <= 0) continue;
+    const std::int32_t value = static_cast<std::int32_t>(st.getInt64(2));
+    if (st.getText(0) == "1") {
+      if (xy <= m_nRows) m_rowHeights[static_cast<std::size_t>(xy - 1)] = value;
+    } else if (xy <= m_nCols) {
+      m_colWidths[static_cast<std::size_t>(xy - 1)] = value;
+    }
+  }
+  return n;
+}
+
+int CQzrnData::ReadAttributeRows(int nNo, Database* db) {
+  const std::size_t cells = static_cast<std::size_t>(m_nRows) * static_cast<std::size_t>(m_nCols);
+  const std::size_t points = static_cast<std::size_t>(m_nRows + 1) * static_cast<std::size_t>(m_nCols + 1);
+  m_gridLines.assign(points, kDefLines);
+  m_gridColors.assign(points, kDefColors);
+  m_cellBkColors.assign(cells, kQzrnBkColor);
+  m_cellAligns.assign(cells, kDefPair);
+  m_spanStarts.assign(cells, kDefPair);
+  m_spanEnds.assign(cells, kDefPair);
+  m_cellFormats.assign(cells, kDefFormat);
+  m_strNote.clear();
+  PreparedStatement st(*db, "Select RTrim(sFlg),nx,ny,RTrim(sValue) From bbInfo4 Where nNo=? Order By nx,ny");
+  st.bind(1, nNo);
+  int n = 0;
+  const std::string pieceEnd = std::string(" ") + kQzrnQuote;
+  while (st.step()) {
+    ++n;
+    const std::string flag = st.getText(0);
+    if (flag.empty()) continue;
+    std::string value = st.getText(3);
+    if (flag[0] == '7') {
+      for (std::size_t p; (p = value.find(pieceEnd)) != std::string::npos;) value.erase(p, 2);
+      m_strNote += value;
+      continue;
+    }
+    const std::int64_t x = st.getInt64(1) - 1;
+    const std::int64_t y = st.getInt64(2) - 1;
+    QzCellPair pair;
+    std::int32_t* two[] = {&pair.first, &pair.second};
+    if (flag[0] == '0' || flag[0] == '1') {
+      if (x < 0 || y < 0 || x > m_nCols || y > m_nRows) continue;
+      const std::size_t idx = static_cast<std::size_t>(PointIndex(static_cast<int>(x), static_cast<int>(y)));
+      pair = flag[0] == '0' ? m_gridLines[idx] : m_gridColors[idx];
+      ScanInts(value, two, 2);
+      (flag[0] == '0' ? m_gridLines : m_gridColors)[idx] = pair;
+      continue;
+    }
+    if (x < 0 || y < 0 || x >= m_nCols || y >= m_nRows) continue;
+    const std::size_t idx = static_cast<std::size_t>(CellIndex(static_cast<int>(x), static_cast<int>(y)));
+    std::vector<QzCellPair>* target = nullptr;
+    switch (flag[0]) {
+      case '2': {
+        std::int32_t* one[] = {&m_cellBkColors[idx]};
+        ScanInts(value, one, 1);
+        continue;
+      }
+      case '3': target = &m_cellAligns; break;
+      case '4': target = &m_spanStarts; break;
+      case '5': target = &m_spanEnds; break;
+      case '6': target = &m_cellFormats; break;
+      default: continue;
+    }
+    pair = (*target)[idx];
+    ScanInts(value, two, 2);
+    (*target)[idx] = pair;
+  }
+  return n;
+}
+
+void CQzrnData::ReadTextRows(int nNo, Database* db) {
+  const std::size_t cells = static_cast<std::size_t>(m_nRows) * static_cast<std::size_t>(m_nCols);
+  m_cellTexts.resize(cells);
+  PreparedStatement st(*db, "Select nx,ny,RTrim(sValue) From bbInfo5 Where nNo=? And sFlg=?");
+  for (int pass = 0; pass < 3; ++pass) {
+    for (auto& t : m_cellTexts) {
+      if (pass == 0)
+        t.clear();
+      else
+        t += kQzrnLayerSep;
+    }
+    st.bind(1, nNo);
+    st.bind(2, std::string(1, static_cast<char>('0' + pass)));
+    while (st.step()) {
+      const std::int64_t x = st.getInt64(0) - 1;
+      const std::int64_t y = st.getInt64(1) - 1;
+      if (x < 0 || y < 0 || x >= m_nCols || y >= m_nRows) continue;
+      std::string value = st.getText(2);
+      std::replace(value.begin(), value.end(), kQzrnQuote, '\'');
+      m_cellTexts[static_cast<std::size_t>(CellIndex(static_cast<int>(x), static_cast<int>(y)))] += value;
+    }
+  }
+}
+
+void CQzrnData::LoadSubtableCells(int nNo, const std::string& sSubNo, bool cellsOnly, Database* db) {
+  const std::string subNo = SubNoForStorage(sSubNo);
+  const std::size_t cells = static_cast<std::size_t>(m_nRows) * static_cast<std::size_t>(m_nCols);
+  m_cellTexts.resize(cells);
+  for (auto& t : m_cellTexts) {
+    if (cellsOnly)
+      t.clear();
+    else
+      t += kQzrnLayerSep;
+  }
+  PreparedStatement st(*db, "Select nx,ny,RTrim(sValue) From bbInfo6 Where nNo=? And sSubNo=?");
+  st.bind(1, nNo);
+  st.bind(2, subNo);
+  while (st.step()) {
+    const std::int64_t x = st.getInt64(0) - 1;
+    const std::int64_t y = st.getInt64(1) - 1;
+    if (x < 0 || y < 0 || x >= m_nCols || y >= m_nRows) continue;
+    m_cellTexts[static_cast<std::size_t>(CellIndex(static_cast<int>(x), static_cast<int>(y)))] += st.getText(2);
+  }
+  ReadCatalogueRow(nNo, subNo, db);
+}
+
+void CQzrnData::ReadCatalogueRow(int nNo, const std::string& sSubNo, Database* db) {
+  PreparedStatement st(*db, "Select RTrim(sNa),RTrim(srptNo) From bbInfo7 Where nNo=? And sSubNo=?");
+  st.bind(1, nNo);
+  st.bind(2, SubNoForStorage(sSubNo));
+  if (!st.step()) return;
+  (sSubNo.empty() ? m_strName : m_strTitle) = st.getText(0);
+  m_strRptNo = st.getText(1);
+}
+
+// ---------------------------------------------------------------- writers
+
+namespace {
+
+void DeleteRows(Database* db, const char* table, int nNo) {
+  PreparedStatement del(*db, std::string("Delete From ") + table + " Where nNo=?");
+  del.bind(1, nNo);
+  del.execute();
+}
+
+}  // namespace
+
+void CQzrnData::WriteHeaderRow(int nNo, Database* db) {
+  DeleteRows(db, "bbInfo", nNo);
+  PreparedStatement ins(*db,
+                        "Insert Into bbInfo(nNo,sNa,sCopyRight,sWritePsd,sReadPsd,nRowNum,nColNum) "
+                        "Values(?,?,?,?,?,?,?)");
+  ins.bind(1, nNo);
+  ins.bind(2, m_strName);
+  ins.bind(3, m_strSignature);
+  ins.bind(4, m_strWritePsd);
+  ins.bind(5, m_strReadPsd);
+  ins.bind(6, -static_cast<std::int64_t>(std::llabs(m_nRows)));
+  ins.bind(7, -static_cast<std::int64_t>(std::llabs(m_nCols)));
+  ins.execute();
+  SaveSubtableNames(nNo, "", db);
+}
+
+void CQzrnData::WritePageRow(int nNo, Database* db) {
+  DeleteRows(db, "bbInfo1", nNo);
+  PreparedStatement ins(*db,
+                        "Insert Into bbInfo1(nNo,rectBound,rectStatic,sizePaper,bIsRowFirst,nScrFact,nLpFact) "
+                        "Values(?,?,?,?,?,?,?)");
+  QzSize paper = m_sizePaper;
+  if (m_nPrintFlags / 2 != 0) std::swap(paper.cx, paper.cy);
+  ins.bind(1, nNo);
+  ins.bind(2, RectText(m_rectBound));
+  ins.bind(3, RectText(m_rectStatic));
+  ins.bind(4, platform::text::formatInt(paper.cx) + " " + platform::text::formatInt(paper.cy));
+  ins.bind(5, m_nPrintFlags);
+  ins.bind(6, m_nScrFact);
+  ins.bind(7, m_nLpFact);
+  ins.execute();
+}
+
+void CQzrnData::WriteBreakRows(int nNo, Database* db) {
+  DeleteRows(db, "bbInfo2", nNo);
+  PreparedStatement ins(*db, "Insert Into bbInfo2(nNo,sFlg,sValue) Values(?,?,?)");
+  ins.bind(1, nNo);
+  ins.bind(2, "0");
+  for (auto b : m_colBreaks) {
+    ins.bind(3, platform::text::formatInt(b));
+    ins.execute();
+  }
+  ins.bind(2, "1");
+  for (auto b : m_rowBreaks) {
+    ins.bind(3, platform::text::formatInt(b));
+    ins.execute();
+  }
+}
+
+void CQzrnData::WriteSizeRows(int nNo, Database* db) {
+  DeleteRows(db, "bbInfo3", nNo);
+  PreparedStatement ins(*db, "Insert Into bbInfo3(nNo,sFlg,nxy,nValue) Values(?,?,?,?)");
+  ins.bind(1, nNo);
+  ins.bind(2, "1");
+  for (int r = 0; r < m_nRows; ++r) {
+    ins.bind(3, r + 1);
+    ins.bind(4, static_cast<std::size_t>(r) < m_rowHeights.size() ? m_rowHeights[static_cast<std::size_t>(r)] : 0);
+    ins.execute();
+  }
+  ins.bind(2, "0");
+  for (int c = 0; c < m_nCols; ++c) {
+    ins.bind(3, c + 1);
+    ins.bind(4, static_cast<std::size_t>(c) < m_colWidths.size() ? m_colWidths[static_cast<std::size_t>(c)] : 0);
+    ins.execute();
+  }
+}
+
+void CQzrnData::WriteAttributeRows(int nNo, Database* db) {
+  DeleteRows(db, "bbInfo4", nNo);
+  PreparedStatement ins(*db, "Insert Into bbInfo4(nNo,sFlg,nx,ny,sValue) Values(?,?,?,?,?)");
+  ins.bind(1, nNo);
+  auto put = [&](char code, int nx, int ny, const std::string& value) {
+    ins.bind(2, std::string(1, code));
+    ins.bind(3, nx);
+    ins.bind(4, ny);
+    ins.bind(5, value);
+    ins.execute();
+  };
+  auto cellValue = [](const std::vector<QzCellPair>& v, std::size_t i, QzCellPair def) {
+    return i < v.size() ? v[i] : def;
+  };
+  for (int i = 0; i <= m_nRows; ++i) {
+    for (int j = 1; j <= m_nCols + 1; ++j) {
+      const std::size_t p = static_cast<std::size_t>(PointIndex(j - 1, i));
+      const QzCellPair lines = cellValue(m_gridLines, p, kDefLines);
+      const QzCellPair colors = cellValue(m_gridColors, p, kDefColors);
+      if (lines != kDefLines) put('0', j, i + 1, PairText(lines));
+      if (colors != kDefColors) put('1', j, i + 1, PairText(colors));
+      if (i < m_nRows && j <= m_nCols) {
+        const std::size_t c = static_cast<std::size_t>(CellIndex(j - 1, i));
+        const std::int32_t bk = c < m_cellBkColors.size() ? m_cellBkColors[c] : kQzrnBkColor;
+        if (bk != kQzrnBkColor) put('2', j, i + 1, platform::text::formatInt(bk));
+        const QzCellPair align = cellValue(m_cellAligns, c, kDefPair);
+        if (align != kDefPair) put('3', j, i + 1, PairText(align));
+        const QzCellPair start = cellValue(m_spanStarts, c, kDefPair);
+        if (start != kDefPair) put('4', j, i + 1, PairText(start));
+        const QzCellPair end = cellValue(m_spanEnds, c, kDefPair);
+        if (end != kDefPair) put('5', j, i + 1, PairText(end));
+        const QzCellPair format = cellValue(m_cellFormats, c, kDefFormat);
+        if (format != kDefFormat) put('6', j, i + 1, PairText(format));
+      }
+    }
+  }
+  const std::vector<std::string> pieces = NotePieces(m_strNote);
+  for (std::size_t k = 0; k < pieces.size(); ++k)
+    put('7', 0, static_cast<int>(k), pieces[k] + " " + kQzrnQuote);
+}
+
+void CQzrnData::WriteTextRows(int nNo, Database* db) {
+  DeleteRows(db, "bbInfo5", nNo);
+  PreparedStatement ins(*db, "Insert Into bbInfo5(nNo,sFlg,nx,ny,sValue) Values(?,?,?,?,?)");
+  ins.bind(1, nNo);
+  for (int r = 0; r < m_nRows; ++r) {
+    for (int c = 0; c < m_nCols; ++c) {
+      const std::size_t idx = static_cast<std::size_t>(CellIndex(c, r));
+      if (idx >= m_cellTexts.size()) continue;
+      const std::string& text = m_cellTexts[idx];
+      if (text.empty()) continue;
+      for (int k = 0; k < 3; ++k) {
+        std::string layer = Layer(text, k);
+        if (layer.empty()) continue;
+        std::replace(layer.begin(), layer.end(), '\'', kQzrnQuote);
+        ins.bind(2, std::string(1, static_cast<char>('0' + k)));
+        ins.bind(3, c + 1);
+        ins.bind(4, r + 1);
+        ins.bind(5, layer);
+        ins.execute();
+      }
+    }
+  }
+}
+
+void CQzrnData::SaveSubtableCells(int nNo, const std::string& sSubNo, bool cellsOnly, Database* db) {
+  const std::string subNo = SubNoForStorage(sSubNo);
+  {
+    PreparedStatement del(*db, "Delete From bbInfo6 Where nNo=? And sSubNo=?");
+    del.bind(1, nNo);
+    del.bind(2, subNo);
+    del.execute();
+  }
+  PreparedStatement ins(*db, "Insert Into bbInfo6(nNo,sSubNo,nx,ny,sValue) Values(?,?,?,?,?)");
+  ins.bind(1, nNo);
+  ins.bind(2, subNo);
+  for (int r = 0; r < m_nRows; ++r) {
+    for (int c = 0; c < m_nCols; ++c) {
+      const std::size_t idx = static_cast<std::size_t>(CellIndex(c, r));
+      if (idx >= m_cellTexts.size()) continue;
+      const std::string value = cellsOnly ? m_cellTexts[idx] : ChildValue(m_cellTexts[idx]);
+      if (value.empty()) continue;
+      ins.bind(3, c + 1);
+      ins.bind(4, r + 1);
+      ins.bind(5, value);
+      ins.execute();
+    }
+  }
+  SaveSubtableNames(nNo, subNo, db);
+}
+
+void CQzrnData::SaveSubtableNames(int nNo, const std::string& sSubNo, Database* db) {
+  const std::string subNo = SubNoForStorage(sSubNo);
+  {
+    PreparedStatement del(*db, "Delete From bbInfo7 Where nNo=? And sSubNo=?");
+    del.bind(1, nNo);
+    del.bind(2, subNo);
+    del.execute();
+  }
+  PreparedStatement ins(*db, "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,?)");
+  ins.bind(1, nNo);
+  ins.bind(2, subNo);
+  ins.bind(3, subNo.empty() ? m_strName : m_strTitle);
+  ins.bind(4, m_strRptNo);
+  ins.execute();
+}
+
+// ---------------------------------------------------------------- comparers
+
+bool CQzrnData::EqualHeader(const CQzrnData& o) const {
+  return m_strName == o.m_strName && m_strRptNo == o.m_strRptNo && m_strSignature == o.m_strSignature &&
+         m_strWritePsd == o.m_strWritePsd && m_strReadPsd == o.m_strReadPsd && m_nRows == o.m_nRows &&
+         m_nCols == o.m_nCols;
+}
+
+bool CQzrnData::EqualPage(const CQzrnData& o) const {
+  return m_nPrintFlags == o.m_nPrintFlags && m_nScrFact == o.m_nScrFact && m_nLpFact == o.m_nLpFact &&
+         m_rectBound == o.m_rectBound && m_rectStatic == o.m_rectStatic && m_sizePaper == o.m_sizePaper;
+}
+
+bool CQzrnData::EqualBreaks(const CQzrnData& o) const {
+  return m_colBreaks == o.m_colBreaks && m_rowBreaks == o.m_rowBreaks;
+}
+
+bool CQzrnData::EqualSizes(const CQzrnData& o) const {
+  return m_rowHeights == o.m_rowHeights && m_colWidths == o.m_colWidths;
+}
+
+bool CQzrnData::EqualAttributes(const CQzrnData& o) const {
+  return m_nRows == o.m_nRows && m_nCols == o.m_nCols && m_gridLines == o.m_gridLines &&
+         m_gridColors == o.m_gridColors && m_cellBkColors == o.m_cellBkColors &&
+         m_cellAligns == o.m_cellAligns && m_spanStarts == o.m_spanStarts && m_spanEnds == o.m_spanEnds &&
+         m_cellFormats == o.m_cellFormats && m_strNote == o.m_strNote;
+}
+
+bool CQzrnData::EqualTexts(const CQzrnData& o) const {
+  return m_nRows == o.m_nRows && m_nCols == o.m_nCols && m_cellTexts == o.m_cellTexts;
+}
+
+bool CQzrnData::EqualVariables(const CQzrnData& o) const { return m_vars == o.m_vars; }
+
+// ---------------------------------------------------------------- whole reports
+
+bool CQzrnData::LoadFromDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, Database* db) {
+  if (!ReadHeaderRow(nNo, db)) return false;
+  if (!cellsOnly) {
+    ReadPageRow(nNo, db);
+    ReadBreakRows(nNo, db);
+    ReadSizeRows(nNo, db);
+    ReadAttributeRows(nNo, db);
+    ReadTextRows(nNo, db);
+  }
+  if (!sSubNo.empty())
+    LoadSubtableCells(nNo, sSubNo, cellsOnly, db);
+  else if (!cellsOnly)
+    ReadCatalogueRow(nNo, "", db);  // the report-up number, which the header save writes back
+  if (!cellsOnly) {
+    m_vars.items.clear();
+    m_vars.nSoft = 3;
+    m_vars.nNo = nNo;
+    m_vars.flag = 0;
+    m_vars.Load(db);
+    if (m_vars.items.empty()) m_vars.SetDefault();
+  } else {
+    m_vars.nSoft = 3;
+    m_vars.nNo = nNo;
+    m_vars.flag = 0;
+  }
+  return true;
+}
+
+std::string CQzrnData::CheckColumnWidths(const std::string& sSubNo, bool cellsOnly) const {
+  using platform::text::gbkWidth;
+  auto tooWide = [](const std::string& what, const std::string& text, int limit) {
+    return what + "太长（" + std::to_string(gbkWidth(text)) + "字节，最多" + std::to_string(limit) +
+           "字节），报表没有存盘。";
+  };
+  const std::string subNo = SubNoForStorage(sSubNo);
+  if (gbkWidth(subNo) > kSubNoWidth) return tooWide("子表编号“" + subNo + "”", subNo, kSubNoWidth);
+  if (gbkWidth(m_strName) > kNameWidth) return tooWide("报表名称", m_strName, kNameWidth);
+  if (!subNo.empty() && gbkWidth(m_strTitle) > kNameWidth) return tooWide("子表名称", m_strTitle, kNameWidth);
+  if (gbkWidth(m_strRptNo) > kRptNoWidth) return tooWide("上报编号", m_strRptNo, kRptNoWidth);
+  if (gbkWidth(m_strSignature) > kSignatureWidth) return tooWide("报表标志", m_strSignature, kSignatureWidth);
+  if (gbkWidth(m_strWritePsd) > kPasswordWidth) return tooWide("修改密码", m_strWritePsd, kPasswordWidth);
+  if (gbkWidth(m_strReadPsd) > kPasswordWidth) return tooWide("只读密码", m_strReadPsd, kPasswordWidth);
+  for (int r = 0; r < m_nRows; ++r) {
+    for (int c = 0; c < m_nCols; ++c) {
+      const std::size_t idx = static_cast<std::size_t>(CellIndex(c, r));
+      if (idx >= m_cellTexts.size()) continue;
+      const std::string& text = m_cellTexts[idx];
+      const std::string cell = "单元格" + ColumnName(c) + std::to_string(r + 1) + "的";
+      if (!cellsOnly) {
+        for (int k = 0; k < 3; ++k) {
+          const std::string layer = Layer(text, k);
+          if (gbkWidth(layer) > kValueWidth) return tooWide(cell + kLayerNames[k], layer, kValueWidth);
+        }
+      }
+      if (!subNo.empty()) {
+        const std::string value = cellsOnly ? text : ChildValue(text);
+        if (gbkWidth(value) > kValueWidth) return tooWide(cell + kLayerNames[3], value, kValueWidth);
+      }
+    }
+  }
+  return {};
+}
+
+void CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, const std::string& sSubNo,
+                            Database* db) {
+  platform::db::Transaction tx(*db);
+  if (!saved || !EqualHeader(*saved)) WriteHeaderRow(nNo, db);
+  if (!saved || !EqualPage(*saved)) WritePageRow(nNo, db);
+  if (!saved || !EqualBreaks(*saved)) WriteBreakRows(nNo, db);
+  if (!saved || !EqualSizes(*saved)) WriteSizeRows(nNo, db);
+  if (!saved || !EqualAttributes(*saved)) WriteAttributeRows(nNo, db);
+  if (!saved || !EqualTexts(*saved)) WriteTextRows(nNo, db);
+  if (!sSubNo.empty()) SaveSubtableCells(nNo, sSubNo, cellsOnly, db);
+  CQzVarSet vars = m_vars;
+  vars.nSoft = 3;
+  vars.nNo = nNo;
+  vars.flag = 0;
+  if (!saved || !EqualVariables(*saved)) vars.Save(db);
+  tx.commit();
+  m_vars.nSoft = 3;
+  m_vars.nNo = nNo;
+  m_vars.flag = 0;
+}
+
+bool CQzrnData::SaveChangedToDatabase(const CQzrnData& saved, bool changedOnly, int nNo,
+                                      const std::string& sSubNo, Database* db) {
+  const std::string problem = CheckColumnWidths(sSubNo, false);
+  if (!problem.empty()) {
+    platform::messageBox(problem, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return false;
+  }
+  WriteTables(changedOnly ? &saved : nullptr, false, nNo, sSubNo, db);
+  return true;
+}
+
+bool CQzrnData::SaveToDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, Database* db) {
+  const std::string problem = CheckColumnWidths(sSubNo, cellsOnly);
+  if (!problem.empty()) {
+    platform::messageBox(problem, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return false;
+  }
+  WriteTables(nullptr, cellsOnly, nNo, sSubNo, db);
+  return true;
+}
+
+bool CQzrnData::LoadFromSpec(const std::string& spec, Database* db) {
+  std::string root, rel;
+  int nNo = 0;
+  if (m_fileHelper.ParseReportPath(spec, root, nNo, rel, true) != 1) return false;
+  Database own;
+  Database* use = db;
+  if (!root.empty()) {
+    if (!OpenDaoDatabase(&own, QzLocalPath(root))) return false;
+    use = &own;
+  } else if (!db || !db->isOpen()) {
+    return false;
+  }
+  if (!ReadHeaderRow(nNo, use)) return false;
+  LoadSubtableCells(nNo, rel, true, use);
+  return true;
+}

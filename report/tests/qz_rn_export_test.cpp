@@ -1,0 +1,189 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "foundation/qz_app_fake.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_sample.h"
+#include "report/tests/report_test_util.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+const std::string kSep(1, kQzrnLayerSep);
+
+class QzrnExportTest : public ::testing::Test {
+ protected:
+  QzrnExportTest() { QzSetApp(&app); }
+  ~QzrnExportTest() override { QzSetApp(nullptr); }
+
+  // A 2 x 2 sheet: codes in the display texts, an empty display text with
+  // fetch and audit formulas.
+  void MakeSmall(CQzrnData& d) {
+    QzrnSizeSheet(d, 2, 2);
+    d.m_cellTexts = {"\x1bG" "甲" "\x1bH", "1234.5" + kSep + "f", "", " " + kSep + "get(A1)" + kSep + "A1>0"};
+  }
+
+  qztest::TempDir dir{"qzrnexport"};
+  FakeQzApp app;
+  ScopedMessages messages;
+};
+
+TEST_F(QzrnExportTest, TextExport) {
+  CQzrnData d;
+  MakeSmall(d);
+  ASSERT_TRUE(d.ExportText(dir.file("a.txt"), 0));
+  // GB18030 bytes, tabs between cells, CR LF between rows, no final break.
+  EXPECT_EQ(ReadBytes(dir.file("a.txt")), "\xBC\xD7\t1234.5\r\n\t ");
+  ASSERT_TRUE(d.ExportText(dir.file("b.txt"), 1));
+  EXPECT_EQ(ReadBytes(dir.file("b.txt")), "\xBC\xD7\t1234.5\r\n\tget(A1)");
+  ASSERT_TRUE(d.ExportText(dir.file("c.txt"), 2));
+  EXPECT_EQ(ReadBytes(dir.file("c.txt")), "\xBC\xD7\t1234.5\r\n\tA1>0");
+
+  // An existing file is replaced only when that was confirmed.
+  EXPECT_FALSE(d.ExportText(dir.file("a.txt"), 1));
+  EXPECT_NE(messages.texts().find("已经存在"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.file("a.txt")), "\xBC\xD7\t1234.5\r\n\t ");
+  EXPECT_TRUE(d.ExportText(dir.file("a.txt"), 1, true));
+  EXPECT_EQ(ReadBytes(dir.file("a.txt")), "\xBC\xD7\t1234.5\r\n\tget(A1)");
+}
+
+TEST_F(QzrnExportTest, ExportAsksLogsOnlyAfterSuccessAndNeedsTheRight) {
+  CQzrnData d;
+  MakeSmall(d);
+  std::string proposed;
+  QzrnExportTarget answer;
+  bool answerYes = false;
+  auto chooser = [&](const std::string& title, QzrnExportTarget& target) {
+    proposed = title;
+    target = answer;
+    return answerYes;
+  };
+  // Cancelled: nothing written, nothing logged.
+  answer = {dir.file("x.txt"), 0, false};
+  d.Export(0, chooser);
+  EXPECT_EQ(proposed, "Ravonel报表");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.txt")));
+  EXPECT_TRUE(app.logRows.empty());
+
+  answerYes = true;
+  d.Export(0, chooser);
+  ASSERT_EQ(app.logRows.size(), 1u);
+  EXPECT_EQ(app.logRows[0].first, 29);
+  EXPECT_EQ(app.logRows[0].second, "“Ravonel报表”导出：“" + dir.file("x.txt") + "”");
+
+  // A failed export (the file exists and replacing it was not confirmed)
+  // writes no log line; an unknown type exports nothing.
+  d.m_strName = "月报";
+  d.Export(0, chooser);
+  answer.type = 2;
+  answer.path = dir.file("y.txt");
+  d.Export(0, chooser);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("y.txt")));
+  EXPECT_EQ(app.logRows.size(), 1u);
+
+  answer = {dir.file("y.xlsx"), 1, false};
+  d.Export(0, chooser);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("y.xlsx")));
+  ASSERT_EQ(app.logRows.size(), 2u);
+  EXPECT_EQ(app.logRows[1].second, "“月报”导出：“" + dir.file("y.xlsx") + "”");
+
+  // Without the export right nothing is asked.
+  app.allPowers = false;
+  proposed.clear();
+  d.Export(0, chooser);
+  EXPECT_EQ(proposed, "");
+  app.powers = "0012";
+  d.Export(0, chooser);
+  EXPECT_EQ(proposed, "月报");
+}
+
+TEST_F(QzrnExportTest, FontAtLeadingCodesAndAfterVisibleBytes) {
+  CQzrnData d;
+  LOGFONT font;
+  std::uint32_t color = 1;
+  d.GetFontAt("ab", 0, font, color);
+  EXPECT_EQ(font.lfHeight, 14);
+  EXPECT_EQ(font.lfWeight, 400);
+  EXPECT_EQ(color, 0u);
+  const std::string text = "\x1bO黑体\x1c\x1bP20\x1c\x1bQ255\x1c\x1b" "A中\x1bG\x1b" "Cx\x1b" "E";
+  d.GetFontAt(text, 0, font, color);
+  EXPECT_EQ(font.lfFaceName, "黑体");
+  EXPECT_EQ(font.lfHeight, 20);
+  EXPECT_EQ(color, 255u);
+  EXPECT_TRUE(font.lfItalic);
+  EXPECT_EQ(font.lfWeight, 400);
+  d.GetFontAt(text, 1, font, color);  // the double-byte character is taken whole
+  EXPECT_EQ(font.lfWeight, 400);
+  d.GetFontAt(text, 3, font, color);
+  EXPECT_EQ(font.lfWeight, 700);
+  EXPECT_TRUE(font.lfUnderline);
+  EXPECT_FALSE(font.lfStrikeOut);
+  // A value code without FS is the ESC alone.
+  d.GetFontAt("\x1bP20", 0, font, color);
+  EXPECT_EQ(font.lfHeight, 14);
+}
+
+TEST_F(QzrnExportTest, ExcelWorkbookCarriesTheLayout) {
+  CQzrnData d;
+  QzrnSizeSheet(d, 2, 5);
+  d.m_rowHeights = {80, 100};
+  d.m_colWidths = {200, 300, 200, 200, 200};
+  d.m_cellTexts = {"\x1bP20\x1c\x1bG标题", "跨栏", "hidden", "hidden too", "-7",
+                   "1234.5", "0012", "=SUM(A1)", "", "x"};
+  // B1:D1 is one text span.
+  for (int c = 1; c <= 3; ++c) {
+    d.m_cellAligns[static_cast<std::size_t>(c)] = {6, 0};
+    d.m_spanStarts[static_cast<std::size_t>(c)] = {1, 0};
+    d.m_spanEnds[static_cast<std::size_t>(c)] = {3, 0};
+  }
+  d.m_gridLines[static_cast<std::size_t>(d.PointIndex(4, 0))] = {2, 1};  // right edge of the span: thick
+  d.m_gridLines[static_cast<std::size_t>(d.PointIndex(1, 1))] = {1, 3};  // bottom of the span: dotted
+  d.m_cellFormats[0] = {-1, 2};  // A1 text
+  d.m_cellFormats[5] = {2, 2};   // A2 #,##0.00
+  d.m_cellFormats[6] = {-1, 2};  // B2 text: stays "0012"
+  d.m_cellFormats[7] = {0, 2};   // C2 #,##0, the formula text stays text
+  d.m_cellAligns[5] = {1, 1};
+  d.m_cellAligns[6] = {0, 2};
+  const std::string path = dir.file("r.xlsx");
+  ASSERT_TRUE(d.ExportExcel(path, 0)) << messages.texts();
+
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string styles = qztest::unzipMember(path, "xl/styles.xml");
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  // Heights 80 -> 22 points, 100 -> 28; widths 200 -> 9, 300 -> 13.
+  EXPECT_NE(xml.find("ht=\"22\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("ht=\"28\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<col min=\"1\" max=\"1\" width=\"9.7"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<col min=\"2\" max=\"2\" width=\"13.7"), std::string::npos) << xml;
+  // One merge for the span; its other cells hold nothing.
+  EXPECT_NE(xml.find("<mergeCell ref=\"B1:D1\"/>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<mergeCell ", xml.find("<mergeCell ") + 1), std::string::npos) << xml;
+  EXPECT_EQ(strings.find("hidden"), std::string::npos) << strings;
+  // Numbers in number cells become numbers; text cells and "=" texts stay text.
+  EXPECT_NE(xml.find("<c r=\"A2\" s=\""), std::string::npos);
+  EXPECT_NE(xml.find("<v>1234.5</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<v>-7</v>"), std::string::npos) << xml;
+  EXPECT_NE(strings.find(">0012<"), std::string::npos) << strings;
+  EXPECT_NE(strings.find(">=SUM(A1)<"), std::string::npos) << strings;
+  EXPECT_EQ(xml.find("<f>"), std::string::npos) << xml;
+  // Formats, borders, alignments and fonts.
+  EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("numFmtId=\"49\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<right style=\"thick\">"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<bottom style=\"dotted\">"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<left style=\"thin\">"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("horizontal=\"right\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<alignment horizontal=\"right\"/>"), std::string::npos) << styles;  // bottom is the default
+  EXPECT_NE(styles.find("vertical=\"top\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<sz val=\"15\"/>"), std::string::npos) << styles;  // height 20
+  EXPECT_NE(styles.find("<sz val=\"10\"/>"), std::string::npos) << styles;  // the default 14
+  EXPECT_NE(styles.find("<b/>"), std::string::npos) << styles;
+
+  // An existing workbook is replaced only when that was confirmed.
+  EXPECT_FALSE(d.ExportExcel(path, 0));
+  EXPECT_TRUE(d.ExportExcel(path, 0, true));
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#pragma once
+// The year-data environment: which year data file is open and who works in
+// it. It holds the open year database, the data root, the account-set
+// folder, the file path, the year, the identity texts of table SYSTAB and
+// the logged-in operator with his rights text; it checks a file before
+// opening it (numbered check codes, each with a fixed message), reads the
+// operator from OPR, his permission codes from PWR, and reads and writes the
+// login settings of the current user.
+//
+// A year file is named by its four-digit year and the data-file extension
+// ("2006.lvd") and lies in an account-set folder below the data root
+// (~/Ravonel数据 by default). Paths given in Windows form are mapped through
+// QzLocalPath; the extension is compared without case and the file's real
+// name is kept.
+//
+// Open never tests a password: the login dialog compares it.
+
+#include <string>
+
+#include "platform/db/database.h"
+
+class CQzEnvironment {
+ public:
+  // Check codes; each has a fixed message (CheckMessage).
+  enum : int {
+    kNoFile = -1,          // the file does not exist
+    kEmptyPath = -2,
+    kFolder = -4,          // the path names a folder
+    kReadOnly = -5,        // not writable for us, or marked read-only
+    kSystemFile = -6,      // never on this system
+    kHidden = -7,          // the name starts with "."
+    kBadYearName = -8,     // the name is not a year of at least 1990
+    kNoSysTab = -9,        // SYSTAB has no row
+    kYearMismatch = -10,   // SYSTAB.PY differs from the year of the name
+    kNoOperators = -11,
+    kNoSuchOperator = -12,
+    kCannotOpen = -13,     // not a database we can open
+  };
+
+  CQzEnvironment();
+  virtual ~CQzEnvironment();
+  CQzEnvironment(const CQzEnvironment&) = delete;
+  CQzEnvironment& operator=(const CQzEnvironment&) = delete;
+
+  // Checks, opens and reads a year file and its operator: on success the
+  // environment describes the new file and operator (an unknown or empty
+  // operator code gives the default operator). When the file check fails,
+  // the database that was open stays open.
+  bool Open(const std::string& path, const std::string& opno, bool show, const std::string& ext);
+  // The file checks alone. `path` is completed (extension, real name),
+  // `folder` gets the account-set folder and `year` the year of the name.
+  bool CheckFile(std::string& path, std::string& folder, int& year, bool show);
+  // The same checks without messages: 1 when the file passes, else its
+  // check code.
+  int CheckFileCode(std::string& path, std::string& folder, int& year);
+  // Closes the year database; every text and the opened flag stay.
+  void Close();
+  bool IsOpened() const { return m_bOpened; }
+  // Shows the message of the check code when asked; always false.
+  bool ShowError(int code, bool show);
+  // The message of a check code (empty for another number). -10 names the
+  // file name that the year would need.
+  std::string CheckMessage(int code) const;
+
+  // Reads SYSTAB into the environment: the year must agree with the file
+  // name (-10 otherwise, and the year becomes SYSTAB's).
+  bool ReadSysTab(bool show);
+  // Code, name and stored password of the operator code; false (no message)
+  // for an empty code, -12 when the code is not in OPR.
+  bool LookupOperator(bool show);
+  // The default operator: the first by code, or the second when the first
+  // is the system operator "101" and there is another; -11 without any.
+  bool SelectDefaultOperator(bool show);
+  // Reads the rights text of the operator: each permission code followed by
+  // one blank. False when the database is closed or he has none.
+  bool LoadRights();
+
+  // The login settings under HKEY_CURRENT_USER\Software\VeZaruv\<first>\<second>.
+  // A missing value leaves the caller's variable; true only when all five
+  // values were read.
+  bool ReadSettings(std::string& dataPath, std::string& opno, const std::string& first,
+                    const std::string& second, std::string& root, int& openMode, int& listStyle);
+  // Writes the five values; false at the first that cannot be written.
+  bool WriteSettings(const std::string& dataPath, const std::string& opno, const std::string& first,
+                     const std::string& second, const std::string& root, int openMode,
+                     int listStyle);
+  static std::string SettingsKey(const std::string& first, const std::string& second);
+
+  // The next (previous = false) or previous year's file of the same account
+  // set when it exists, else an empty text.
+  std::string GetAdjacentYearFile(bool previous) const;
+
+  // Getters. A non-zero refresh re-reads SYSTAB (silently) first.
+  std::string GetPath() const { return m_strPath; }
+  std::string GetFolder() const { return m_strFolder; }
+  std::string GetUnitName(int refresh = 0);
+  std::string GetSupervisorName(int refresh = 0);
+  std::string GetIdentCode(int refresh = 0);
+  std::string GetLegalRepresentative(int refresh = 0);
+  std::string GetSysTabT13(int refresh = 0);
+  int GetYear(int refresh = 0);
+  int GetSysTabMonth(int refresh = 0);
+  std::string GetOperatorNo() const { return m_strOpno; }
+  std::string GetOperatorName() const { return m_strOpName; }
+  std::string GetOperatorPassword() const { return m_strPassword; }
+  std::string GetRights() const { return m_strRights; }
+  std::string GetDataRoot() const { return m_strRoot; }
+  std::string GetExtension() const { return m_strExt; }
+  int GetOpenMode() const { return m_nOpenMode; }
+  int GetListStyle() const { return m_nListStyle; }
+
+  // Setters that keep the environment in step with tables changed elsewhere.
+  void SetSysTabTexts(const std::string& unitName, const std::string& supervisor,
+                      const std::string& legalRepresentative, const std::string& t13);
+  void SetIdentCode(const std::string& code) { m_strIdentCode = code; }
+  void SetOperatorName(const std::string& name) { m_strOpName = name; }
+  void SetOperatorPassword(const std::string& stored) { m_strPassword = stored; }
+  void SetPathAndOperator(const std::string& path, const std::string& opno);
+  void SetDataRoot(const std::string& root) { m_strRoot = root; }
+  void SetExtension(const std::string& ext) { m_strExt = ext; }
+  void SetFlags(int openMode, int listStyle) {
+    m_nOpenMode = openMode;
+    m_nListStyle = listStyle;
+  }
+
+  // The year database (closed when no file is open).
+  platform::db::Database* GetDatabase() { return &m_db; }
+
+  // The default data root: ~/Ravonel数据.
+  static std::string DefaultDataRoot();
+
+ protected:
+  platform::db::Database m_db;
+  std::string m_strRoot;
+  int m_nOpenMode = 1;
+  int m_nListStyle = 0;
+  std::string m_strFolder;
+  std::string m_strPath;
+  bool m_bOpened = false;
+  std::string m_strUnitName;
+  std::string m_strSupervisor;
+  int m_nYear = 0;
+  int m_nMonth = 0;
+  std::string m_strOpno;
+  std::string m_strOpName;
+  std::string m_strIdentCode;
+  std::string m_strPassword;
+  std::string m_strRights;
+  std::string m_strExt;
+  std::string m_strLegal;
+  std::string m_strT13;
+
+};

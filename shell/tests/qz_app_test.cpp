@@ -1,0 +1,251 @@
+#include "shell/qz_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_sys_cs.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/services/fakes.h"
+#include "shell/tests/year_file.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::db::Database;
+using platform::db::FieldType;
+
+// An application whose permission catalogue also holds a module's codes.
+class AppWithModule : public CQzApp {
+ public:
+  void GetPowerList(std::vector<std::string>& codes, std::vector<std::string>& names) override {
+    CQzApp::GetPowerList(codes, names);
+    for (const char* code : {"0201", "0202", "0205"}) {
+      codes.push_back(code);
+      names.push_back("账户");
+    }
+  }
+};
+
+class YearSchema : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CreateDaoDatabase(&db, dir.file("2005.lvd")));
+  }
+  std::string Fields(const std::string& table) {
+    std::string out;
+    for (const auto& f : db.fields(table)) {
+      out += f.name + (f.type == FieldType::Long ? " LONG" : f.type == FieldType::Text ? " CHAR" : " ?");
+      if (f.type == FieldType::Text) out += "(" + std::to_string(f.size) + ")";
+      out += ",";
+    }
+    return out;
+  }
+  int Count(const std::string& sql) { return DaoQueryInt(&db, sql); }
+
+  TempHome home;
+  qztest::TempDir dir{"qzschema"};
+  Database db;
+};
+
+TEST_F(YearSchema, FrameworkTablesColumnsAndIndexes) {
+  AppWithModule app;
+  app.CreateTables(&db);
+  EXPECT_EQ(Fields("SYSTAB"), "NA CHAR(40),KJ CHAR(8),AN CHAR(10),PY LONG,MM LONG,JT CHAR(3),T1 CHAR(8),T13 CHAR(8),");
+  EXPECT_EQ(Fields("SysCsTab"), "CS LONG,CSN LONG,CSNA CHAR(200),CSVAL CHAR(200),");
+  EXPECT_EQ(Fields("OPR"), "OPNO CHAR(3),NA CHAR(8),PSD CHAR(98),");
+  EXPECT_EQ(Fields("PWR"), "OPNO CHAR(3),PWR CHAR(4),");
+  EXPECT_EQ(Fields("QzFormList"), "nFlag LONG,nForm LONG,sFna CHAR(200),nOpen LONG,nTopNum LONG,");
+  EXPECT_EQ(Fields("QzFormFormula"),
+            "nFlag LONG,nForm LONG,nCol LONG,nType LONG,nFact LONG,nLess LONG,nMore LONG,sFormula CHAR(200),");
+  EXPECT_EQ(Fields("QzFormTopWord"),
+            "nFlag LONG,nForm LONG,nCol1 LONG,nRow1 LONG,nCol2 LONG,nRow2 LONG,sWords CHAR(100),");
+  EXPECT_EQ(Fields("QzFormHeadNote"),
+            "nFlag LONG,nForm LONG,bIsTail LONG,nRow LONG,nColPecent LONG,bIsUse LONG,bIsSystem LONG,"
+            "sNote CHAR(20),sWords CHAR(200),");
+  EXPECT_EQ(Fields("QZVAR"), "nSoft LONG,nNo LONG,SVAR CHAR(10),SEXP CHAR(200),SNOTE CHAR(60),NTYPE LONG,");
+  // The page-setup record's tables.
+  for (const char* table : {"QZPAGESET", "FIELDWIDTH", "QZFONT"}) EXPECT_TRUE(db.tableExists(table)) << table;
+
+  auto indexOn = [&](const std::string& table) {
+    std::string all;
+    for (const std::string& sql : qzshell_test::IndexSql(db, table)) all += sql + ";";
+    return all;
+  };
+  EXPECT_NE(indexOn("SYSCSTAB").find("(CS)"), std::string::npos) << indexOn("SYSCSTAB");
+  EXPECT_NE(indexOn("PWR").find("(OPNO)"), std::string::npos) << indexOn("PWR");
+  EXPECT_NE(indexOn("QZVAR").find("(nSoft,nNo)"), std::string::npos) << indexOn("QZVAR");
+
+  // The data-version row: the version in 4 characters, then the revision.
+  EXPECT_EQ(DaoQueryString(&db, "Select RTrim(CsVal) From SysCsTab Where Cs=9133 And CsN=1"), "7   18");
+  EXPECT_EQ(DaoQueryString(&db, "Select RTrim(CsNa) From SysCsTab Where Cs=9133 And CsN=1"), "0");
+}
+
+TEST_F(YearSchema, CreationIsOneTransaction) {
+  db.execute("CREATE TABLE QZVAR(X LONG)");
+  CQzApp app;
+  EXPECT_THROW(app.CreateTables(&db), platform::db::Error);
+  EXPECT_FALSE(db.tableExists("SYSTAB"));
+  EXPECT_FALSE(db.tableExists("OPR"));
+}
+
+TEST_F(YearSchema, DefaultRowsOfANewYear) {
+  AppWithModule app;
+  std::string seen = "not called";
+  app.m_fnMakeStoredPassword = [&](const std::string& password) {
+    seen = password;
+    return "stored:" + password;
+  };
+  app.CreateTables(&db);
+  app.InsertDefaultRows(&db, 2005);
+
+  EXPECT_EQ(Count("Select Count(*) From SYSTAB"), 1);
+  EXPECT_EQ(Count("Select Count(*) From SYSTAB Where PY=2005 And MM=0 And JT='031' And AN Is Null "
+                  "And NA='××单位' And KJ='×××' And T1='×××' And T13=''"),
+            1);
+  EXPECT_EQ(seen, "");  // the initial password is empty by default
+  EXPECT_EQ(Count("Select Count(*) From OPR"), 2);
+  EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='101' And NA='管理员' And PSD='stored:'"), 1);
+  EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='102' And NA='×××' And PSD='stored:'"), 1);
+
+  QZ_Dbset rs(0, 0, 2, &db);
+  rs.m_strTextName[0] = "OPNO";
+  rs.m_strTextName[1] = "PWR";
+  rs.Open("Select OPNO,PWR From PWR Order By OPNO,PWR");
+  std::string rights;
+  for (; !rs.IsEOF(); rs.MoveNext()) rights += rs.m_strValue[0] + ":" + rs.m_strValue[1] + " ";
+  EXPECT_EQ(rights, "101:0001 102:0003 102:0004 102:0005 102:0006 102:0007 102:0012 102:0201 102:0202 102:0205 ");
+
+  EXPECT_EQ(Count("Select Count(*) From SysCsTab Where CS=4"), 13);
+  EXPECT_EQ(DaoQueryString(&db, "Select RTrim(CsVal) From SysCsTab Where CS=4 And CsN=13"), "20051231");
+}
+
+TEST_F(YearSchema, InitialPasswordComesFromTheSettings) {
+  CQzApp app;
+  std::string seen;
+  app.m_fnMakeStoredPassword = [&](const std::string& password) {
+    seen = password;
+    return std::string("h");
+  };
+  home.machine().preset(CQzApp::kInitialPasswordKey, CQzApp::kInitialPasswordName, "machine");
+  EXPECT_EQ(CQzApp::GetInitialPassword(), "machine");
+  ASSERT_TRUE(home.settings().setValue(CQzApp::kInitialPasswordKey, CQzApp::kInitialPasswordName, "起始"));
+  app.CreateTables(&db);
+  app.InsertDefaultRows(&db, 2005);
+  EXPECT_EQ(seen, "起始");
+}
+
+TEST_F(YearSchema, DefaultRowsFailingLeaveNothing) {
+  CQzApp app;
+  app.CreateTables(&db);
+  db.execute("CREATE TRIGGER refuse BEFORE INSERT ON PWR WHEN NEW.OPNO='102' BEGIN SELECT RAISE(ABORT,'no'); END");
+  EXPECT_THROW(app.InsertDefaultRows(&db, 2005), platform::db::Error);
+  EXPECT_EQ(Count("Select Count(*) From SYSTAB"), 0);
+  EXPECT_EQ(Count("Select Count(*) From OPR"), 0);
+  EXPECT_EQ(Count("Select Count(*) From SysCsTab Where CS=4"), 0);
+}
+
+class ParameterFile : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::setMessageService(&messages); }
+  void TearDown() override { platform::setMessageService(nullptr); }
+  std::string Path() const { return home.home() + "/.local/share/qzlv/qzlv.PST"; }
+  void SetRow(int cs, int csN, const std::string& value) {
+    Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, Path()));
+    CQzSysCs row;
+    row.Set(cs, csN, "", value);
+    row.Replace(row, &db);
+  }
+
+  TempHome home;
+  platform::RecordingMessageService messages;
+};
+
+TEST_F(ParameterFile, IsCreatedPerUserAndReopened) {
+  {
+    CQzApp app;
+    EXPECT_EQ(app.GetParameterFilePath(), Path());
+    ASSERT_TRUE(app.OpenParameterFile());
+    EXPECT_TRUE(fs::exists(Path()));
+    ASSERT_NE(app.GetParamDatabase(), nullptr);
+    EXPECT_FALSE(app.GetParamDatabase()->isExclusive());
+    EXPECT_TRUE(app.GetParamDatabase()->tableExists("SYSCSTAB"));
+    EXPECT_EQ(app.m_nLogSwitch, 1);
+    EXPECT_EQ(app.m_nUpdaterOptions, 3);
+  }
+  SetRow(qz_syscs::kGroupWindowRects, 814, "10 20 300 400");
+  SetRow(qz_syscs::kGroupUpdateCheck, qz_syscs::kUpdateCheckRow, "5");
+  CQzApp app;
+  ASSERT_TRUE(app.OpenParameterFile());
+  platform::ScreenRect rect{};
+  EXPECT_GE(app.m_wndRects.Find(814, rect), 0);
+  EXPECT_EQ(rect.left, 10);
+  EXPECT_EQ(app.m_nUpdaterOptions, 5);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ParameterFile, LogSwitchAndUpdaterOptions) {
+  { CQzApp app; ASSERT_TRUE(app.OpenParameterFile()); }
+  const std::pair<std::string, int> cases[] = {{"0", 0}, {"00", 1}, {"1", 1}, {"", 1}, {"  0", 1}};
+  for (const auto& [value, on] : cases) {
+    SetRow(0, 0, value);
+    SetRow(qz_syscs::kGroupUpdateCheck, qz_syscs::kUpdateCheckRow, "");
+    CQzApp app;
+    ASSERT_TRUE(app.OpenParameterFile());
+    EXPECT_EQ(app.m_nLogSwitch, on) << "'" << value << "'";
+    EXPECT_EQ(app.m_nUpdaterOptions, 0);  // a blank value reads as 0
+  }
+}
+
+TEST_F(ParameterFile, DamagedFileEndsStartUpWithTheMessageAndStays) {
+  fs::create_directories(fs::path(Path()).parent_path());
+  std::ofstream(Path()) << "this is not a database";
+  CQzApp app;
+  EXPECT_FALSE(app.OpenParameterFile());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "无法使用数据库，请重新安装软件！\n" + Path());
+  EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+  EXPECT_EQ(app.GetParamDatabase(), nullptr);
+  std::ifstream in(Path());
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "this is not a database");
+
+  // A database without the parameter table is refused the same way.
+  fs::remove(Path());
+  {
+    Database db;
+    ASSERT_TRUE(CreateDaoDatabase(&db, Path()));
+    db.execute("CREATE TABLE other(x LONG)");
+  }
+  messages.shown.clear();
+  EXPECT_FALSE(app.OpenParameterFile());
+  EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST(AppServices, EnvironmentGettersAndRights) {
+  TempHome home;
+  const std::string folder = home.mkdir("Ravonel数据/乙");
+  qzshell_test::MakeYearFile(folder + "/2006.lvd", 2006);
+  CQzApp app;
+  EXPECT_EQ(app.GetYearDatabase(), nullptr);
+  EXPECT_FALSE(app.HasPower("0001"));
+  ASSERT_TRUE(app.m_env.Open(folder + "/2006", "101", false, "lvd"));
+  ASSERT_TRUE(app.m_env.LoadRights());
+  EXPECT_EQ(app.GetYearDatabase(), app.m_env.GetDatabase());
+  EXPECT_EQ(app.GetOperatorNo(), "101");
+  EXPECT_EQ(app.GetOperatorName(), "管理员");
+  EXPECT_EQ(app.GetYear(), 2006);
+  EXPECT_EQ(app.GetUnitName(), "××单位");
+  EXPECT_TRUE(app.HasPower("0001"));
+  EXPECT_FALSE(app.HasPower("0012"));  // no exception for operator 101
+  EXPECT_FALSE(app.CanExport());
+  EXPECT_EQ(app.GetDataVersionText(), "7   18");
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Year data files for the shell's tests: made by the application's own
+// CreateTables and InsertDefaultRows in a temporary folder.
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_data.h"
+#include "platform/db/database.h"
+#include "shell/qz_app.h"
+
+namespace qzshell_test {
+
+// Makes a year file at `path` for `year`: the schema and the default rows
+// (operators 101 and 102). The file is closed afterwards.
+inline void MakeYearFile(const std::string& path, int year) {
+  CQzApp app;
+  platform::db::Database db;
+  if (!CreateDaoDatabase(&db, path)) throw std::runtime_error("cannot create " + path);
+  app.CreateTables(&db);
+  app.InsertDefaultRows(&db, year);
+  db.close();
+}
+
+// Runs statements on an existing data file.
+inline void Execute(const std::string& path, const std::vector<std::string>& statements) {
+  platform::db::Database db;
+  if (!OpenDaoDatabase(&db, path)) throw std::runtime_error("cannot open " + path);
+  for (const std::string& sql : statements) db.execute(sql);
+  db.close();
+}
+
+// The CREATE INDEX texts stored for a table, as SQLite keeps them.
+inline std::vector<std::string> IndexSql(platform::db::Database& db, const std::string& table) {
+  std::vector<std::string> out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.handle(),
+                     "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=?1 COLLATE NOCASE "
+                     "AND sql IS NOT NULL ORDER BY name",
+                     -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  return out;
+}
+
+}  // namespace qzshell_test

@@ -1,0 +1,88 @@
+#include "ui/qz_calc_dlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "formula/caculate.h"
+#include "foundation/qz_number.h"
+#include "ui/qz_edit.h"
+
+CQzCalcDlg::CQzCalcDlg(bool send, const std::string& expression, QWidget* parent)
+    : CQzDlg(kTemplate, parent, 128), m_strExpression(expression), m_bSend(send) {
+  setWindowTitle(QStringLiteral("Ravonel计算器"));
+  SetDialogFont(QStringLiteral("宋体"), 12);
+  SetDialogSize(187, 79);
+  auto* expr = AddMultiEdit(kExpression, 8, 4, 172, 36);
+  expr->SetWantReturn(false);
+  expr->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  AddFrame(-1, 6, 2, 176, 40)->lower();
+  AddLabel(-1, QStringLiteral("计算结果："), 6, 45, 47, 10);
+  auto* result = AddEdit(kResult, 55, 44, 127, 12);
+  result->setReadOnly(true);
+  AddButton(kClear, QStringLiteral("&C.清空"), 3, 60, 44, 14);
+  AddButton(kCalculate, QStringLiteral("&D.计算"), 48, 60, 44, 14, true);
+  AddButton(kSend, QStringLiteral("&S.送数"), 93, 60, 44, 14);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 138, 60, 44, 14);
+}
+
+bool CQzCalcDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  EnableDlgItem(kSend, m_bSend);
+  SetDefID(m_bSend ? kSend : kCalculate);
+  UpdateData(false);
+  GotoDlgCtrl(kExpression);
+  return true;
+}
+
+void CQzCalcDlg::DoDataExchange(bool save) {
+  CQzDlg::DoDataExchange(save);
+  if (save) {
+    m_strExpression = GetDlgItemText(kExpression);
+    m_strResult = GetDlgItemText(kResult);
+  } else {
+    SetDlgItemText(kExpression, m_strExpression);
+    SetDlgItemText(kResult, m_strResult);
+  }
+}
+
+bool CQzCalcDlg::Calculate() {
+  UpdateData(true);
+  CCaculate calc;
+  double value = 0;
+  const bool ok = calc.CalculateNumber(m_strExpression, value);
+  if (ok) {
+    std::string text = FormatNumber(value, 0, 0, 6, 0, "");
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    m_strResult = text;
+  } else {
+    int code = 0;
+    int position = 0;
+    std::string message;
+    calc.GetErrorText(code, message, position);
+    m_strResult = message;
+  }
+  UpdateData(false);
+  GetDlgItem(kExpression)->setFocus();
+  return ok;
+}
+
+bool CQzCalcDlg::OnCommand(int id) {
+  switch (id) {
+    case kCalculate:
+      Calculate();
+      return true;
+    case kClear:
+      m_strExpression.clear();
+      m_strResult.clear();
+      UpdateData(false);
+      GetDlgItem(kExpression)->setFocus();
+      return true;
+    case kSend:
+      if (Calculate()) OnOK();
+      return true;
+    default:
+      return CQzDlg::OnCommand(id);
+  }
+}

@@ -1,0 +1,214 @@
+#include "ui/qz_edit.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+#include "foundation/qz_number.h"
+#include "foundation/value_check.h"
+#include "platform/text/gbk.h"
+#include "ui/qz_calc_dlg.h"
+
+namespace {
+
+// Printable text of a key press: what the edit would insert.
+bool isTypedText(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
+}
+
+}  // namespace
+
+// ---- CQzEditRule -----------------------------------------------------------
+
+void CQzEditRule::SetInputType(const std::string& type, int firstNumber, int secondNumber) {
+  m_strInputType = type == "MDBSTRING" ? std::string("STRING NOT |[]'") : type;
+  m_nFirstNumber = firstNumber;
+  m_nSecondNumber = secondNumber;
+}
+
+int CQzEditRule::CheckText(const std::string& text) const {
+  if (m_strInputType.empty()) return 1;
+  return CheckValueByType(text, "", 0, m_strInputType, m_nFirstNumber, m_nSecondNumber,
+                          ValueCheckMode::Typing);
+}
+
+int CQzEditRule::CheckFinal(const std::string& text) const {
+  if (m_strInputType.empty()) return 1;
+  return CheckValueByType(text, "", 0, m_strInputType, m_nFirstNumber, m_nSecondNumber,
+                          ValueCheckMode::Final);
+}
+
+std::string CQzEditRule::CalculatorExpression(const std::string& text) {
+  return DoubleToText(StrToDouble(text));
+}
+
+bool CQzEditRule::RunCalculator(QWidget* edit, bool writable, const std::string& text,
+                                std::string& result) {
+  CQzCalcDlg dlg(writable, CalculatorExpression(text), nullptr);
+  (void)edit;
+  if (dlg.DoModal() != 1 || !writable) return false;
+  result = dlg.m_strResult;
+  return true;
+}
+
+// ---- CQzEdit ---------------------------------------------------------------
+
+CQzEdit::CQzEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] { Repair(); });
+}
+
+void CQzEdit::SetWindowText(const std::string& text) {
+  if (!m_bSeeded) {
+    // The first text shown is kept as it is, even when it no longer fits.
+    m_bSeeded = true;
+    m_strLastValid = text;
+  }
+  setText(QString::fromStdString(text));
+}
+
+bool CQzEdit::IsWritable() const { return !isReadOnly() && isEnabled() && isVisible(); }
+
+bool CQzEdit::AcceptsInsert(const QString& inserted) const {
+  QString candidate = text();
+  if (hasSelectedText())
+    candidate.replace(selectionStart(), selectedText().size(), inserted);
+  else
+    candidate.insert(cursorPosition(), inserted);
+  const std::string s = candidate.toStdString();
+  if (m_nLimit > 0 && platform::text::gbkWidth(s) > m_nLimit) return false;
+  return CheckText(s) == 1;
+}
+
+void CQzEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
+    std::string result;
+    const bool writable = IsWritable();
+    if (RunCalculator(this, writable, GetWindowText(), result) && writable)
+      setText(QString::fromStdString(result));
+    event->accept();
+    return;
+  }
+  if (isTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
+    event->accept();  // refused silently
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() && !AcceptsInsert(event->commitString())) {
+    QInputMethodEvent cleared;  // drops the composition and the refused text
+    QLineEdit::inputMethodEvent(&cleared);
+    event->accept();
+    return;
+  }
+  QLineEdit::inputMethodEvent(event);
+}
+
+void CQzEdit::Repair() {
+  if (m_bRepairing) return;
+  const std::string now = GetWindowText();
+  const bool fits = m_nLimit <= 0 || platform::text::gbkWidth(now) <= m_nLimit;
+  if (fits && CheckText(now) == 1) {
+    m_strLastValid = now;
+    m_bSeeded = true;
+    return;
+  }
+  if (now == m_strLastValid) return;
+  // A kept stored value that does not fit may be shortened towards a valid one.
+  if (!m_strLastValid.empty() && CheckText(m_strLastValid) != 1 &&
+      now.size() < m_strLastValid.size()) {
+    m_strLastValid = now;
+    return;
+  }
+  m_bRepairing = true;
+  const int pos = cursorPosition();
+  setText(QString::fromStdString(m_strLastValid));
+  setCursorPosition(std::min(pos, static_cast<int>(text().size())));
+  m_bRepairing = false;
+}
+
+// ---- CQzMultiEdit ----------------------------------------------------------
+
+CQzMultiEdit::CQzMultiEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] { Repair(); });
+}
+
+void CQzMultiEdit::SetWindowText(const std::string& text) {
+  if (!m_bSeeded) {
+    m_bSeeded = true;
+    m_strLastValid = text;
+  }
+  setPlainText(QString::fromStdString(text));
+}
+
+bool CQzMultiEdit::IsWritable() const { return !isReadOnly() && isEnabled() && isVisible(); }
+
+bool CQzMultiEdit::AcceptsInsert(const QString& inserted) const {
+  if (document()->blockCount() >= 2) return true;  // several lines: repaired afterwards
+  const QTextCursor cursor = textCursor();
+  QString candidate = toPlainText();
+  candidate.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
+                    inserted);
+  const std::string s = candidate.toStdString();
+  if (m_nLimit > 0 && platform::text::gbkWidth(s) > m_nLimit) return false;
+  return CheckText(s) == 1;
+}
+
+void CQzMultiEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
+    std::string result;
+    const bool writable = IsWritable();
+    if (RunCalculator(this, writable, GetWindowText(), result) && writable)
+      setPlainText(QString::fromStdString(result));
+    event->accept();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_bWantReturn) {
+    event->ignore();  // Enter goes to the dialog
+    return;
+  }
+  if (isTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() && !AcceptsInsert(event->commitString())) {
+    QInputMethodEvent cleared;
+    QPlainTextEdit::inputMethodEvent(&cleared);
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::inputMethodEvent(event);
+}
+
+void CQzMultiEdit::Repair() {
+  if (m_bRepairing) return;
+  const std::string now = GetWindowText();
+  const bool fits = m_nLimit <= 0 || platform::text::gbkWidth(now) <= m_nLimit;
+  if (fits && CheckText(now) == 1) {
+    m_strLastValid = now;
+    m_bSeeded = true;
+    return;
+  }
+  if (now == m_strLastValid) return;
+  if (!m_strLastValid.empty() && CheckText(m_strLastValid) != 1 &&
+      now.size() < m_strLastValid.size()) {
+    m_strLastValid = now;
+    return;
+  }
+  m_bRepairing = true;
+  const int pos = textCursor().position();
+  setPlainText(QString::fromStdString(m_strLastValid));
+  QTextCursor c = textCursor();
+  c.setPosition(std::min(pos, static_cast<int>(toPlainText().size())));
+  setTextCursor(c);
+  m_bRepairing = false;
+}

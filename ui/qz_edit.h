@@ -1,0 +1,99 @@
+#pragma once
+// Typed edits: line (CQzEdit) and multi-line (CQzMultiEdit) edit controls
+// that keep their text valid for an input type (foundation/value_check.h).
+//   - A typed character is refused when the text it would make (the current
+//     text with the selection replaced by it) fails the typing check; the
+//     same holds for text committed by an input method.
+//   - Any other change that leaves an invalid text (paste, delete, a text
+//     set by the program) is put back to the last valid text.
+//   - The first text the edit holds counts as valid, so a stored value that
+//     no longer fits its type is shown as it is, never blanked.
+//   - F12 runs the calculator with the edit's number; its result is written
+//     back only into a writable (enabled, visible, not read-only) edit.
+// A multi-line edit checks typing only while it holds one line.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <string>
+
+// What both edits share: the type, its numbers and the last valid text.
+class CQzEditRule {
+ public:
+  virtual ~CQzEditRule() = default;
+  // "MDBSTRING" is kept as "STRING NOT |[]'". An empty type checks nothing.
+  void SetInputType(const std::string& type, int firstNumber = -1, int secondNumber = -1);
+  const std::string& GetInputType() const { return m_strInputType; }
+  int GetFirstNumber() const { return m_nFirstNumber; }
+  int GetSecondNumber() const { return m_nSecondNumber; }
+  const std::string& GetLastValid() const { return m_strLastValid; }
+  // The typing check of a whole text (1 valid, 0 refused).
+  int CheckText(const std::string& text) const;
+  // The final check of a whole text, for CheckData (1 valid, 0 refused).
+  int CheckFinal(const std::string& text) const;
+
+  std::string m_strInputType;
+  int m_nFirstNumber = -1;
+  int m_nSecondNumber = -1;
+  std::string m_strLastValid;
+
+ protected:
+  // The calculator's start text for the edit's text: its number with up
+  // to six decimals, empty for zero or a non-number.
+  static std::string CalculatorExpression(const std::string& text);
+  // Runs the calculator; true with the result when it was sent back.
+  static bool RunCalculator(QWidget* edit, bool writable, const std::string& text,
+                            std::string& result);
+  bool m_bSeeded = false;  // the first text has been taken as valid
+};
+
+class CQzEdit : public QLineEdit, public CQzEditRule {
+  Q_OBJECT
+
+ public:
+  explicit CQzEdit(QWidget* parent = nullptr);
+
+  std::string GetWindowText() const { return text().toStdString(); }
+  // Sets the text; an invalid text is put back to the last valid one.
+  void SetWindowText(const std::string& text);
+  // Enabled, visible and not read-only.
+  bool IsWritable() const;
+  // Limits the text to a width in GBK bytes (0 no limit), as a typed
+  // STRING limit would, without changing the input type.
+  void SetLimitText(int gbkWidth) { m_nLimit = gbkWidth; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+
+ private:
+  void Repair();
+  bool AcceptsInsert(const QString& inserted) const;
+  int m_nLimit = 0;
+  bool m_bRepairing = false;
+};
+
+class CQzMultiEdit : public QPlainTextEdit, public CQzEditRule {
+  Q_OBJECT
+
+ public:
+  explicit CQzMultiEdit(QWidget* parent = nullptr);
+
+  std::string GetWindowText() const { return toPlainText().toStdString(); }
+  void SetWindowText(const std::string& text);
+  bool IsWritable() const;
+  void SetLimitText(int gbkWidth) { m_nLimit = gbkWidth; }
+  // Whether Enter makes a new line (true) or goes to the dialog (false).
+  void SetWantReturn(bool want) { m_bWantReturn = want; }
+  bool WantReturn() const { return m_bWantReturn; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+
+ private:
+  void Repair();
+  bool AcceptsInsert(const QString& inserted) const;
+  int m_nLimit = 0;
+  bool m_bRepairing = false;
+  bool m_bWantReturn = true;
+};

@@ -1,0 +1,904 @@
+#include "ui/qz_list_ctrl.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "foundation/dao_file.h"
+#include "foundation/pinyin.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_clipboard.h"
+#include "foundation/qz_data_file_check.h"
+#include "platform/db/database.h"
+#include "platform/framework/application.h"
+#include "platform/framework/resources.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+#include "platform/text/numbers.h"
+#include "ui/qz_dlg.h"
+
+namespace {
+
+using namespace qz_list_cmd;
+
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kDataRole = Qt::UserRole + 3;
+
+QzListPrintHandler& printHandler() {
+  static QzListPrintHandler handler;
+  return handler;
+}
+
+QString qs(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string ss(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+void QzRegisterListMenus() {
+  using platform::MenuItem;
+  if (!platform::resources().menu(kTreeMenu)) {
+    std::vector<MenuItem> items = {
+        MenuItem::command(kNew, "新增(&N)...\tCtrl+N"),
+        MenuItem::command(kOpen, "打开(&O)...\tCtrl+O"),
+        MenuItem::command(kModify, "修改(&S)...\tCtrl+M"),
+        MenuItem::command(kDelete, "删除(&R)\tDelete"),
+        MenuItem::makeSeparator(),
+        MenuItem::command(kCut, "剪切(&T)\tCtrl+X"),
+        MenuItem::command(kCopy, "复制(&C)\tCtrl+C"),
+        MenuItem::command(kPaste, "粘贴(&P)\tCtrl+V"),
+        MenuItem::makeSeparator(),
+        MenuItem::command(kHelp, "帮助(&H)\tF1"),
+        MenuItem::command(kCalculator, "计算器(&B)\tF12"),
+    };
+    platform::resources().setMenu(kTreeMenu, {MenuItem::makePopup("树视右键菜单", items)});
+  }
+  if (platform::resources().menu(kListMenu)) return;
+  std::vector<MenuItem> items = {
+      MenuItem::command(kNew, "新增(&N)...\tCtrl+N"),
+      MenuItem::command(kOpen, "打开(&O)...\tCtrl+O"),
+      MenuItem::command(kModify, "修改(&S)...\tCtrl+M"),
+      MenuItem::command(kDelete, "删除(&R)\tDelete"),
+      MenuItem::makeSeparator(),
+      MenuItem::command(kCut, "剪切(&T)\tCtrl+X"),
+      MenuItem::command(kCopy, "复制(&C)\tCtrl+C"),
+      MenuItem::command(kPaste, "粘贴(&P)\tCtrl+V"),
+      MenuItem::makeSeparator(),
+      MenuItem::command(kSelectAll, "全选(&A)\tCtrl+A"),
+      MenuItem::command(kInvert, "反向选择(&F)\tCtrl+R"),
+      MenuItem::makeSeparator(),
+      MenuItem::command(kFind, "查找(&F)\tCtrl+F"),
+      MenuItem::command(kFindNext, "查找下一个(&E)\tF3"),
+      MenuItem::makeSeparator(),
+      MenuItem::command(kHelp, "帮助(&H)\tF1"),
+      MenuItem::command(kCalculator, "计算器(&B)\tF12"),
+      MenuItem::makeSeparator(),
+      MenuItem::command(kPrint, "打印 ...\tCtrl+P"),
+      MenuItem::command(kPageSetup, "打印页面设置 ..."),
+      MenuItem::command(kPrintSetup, "打印机设置 ..."),
+      MenuItem::makeSeparator(),
+      MenuItem::command(kViewLargeIcon, "大图标(&G)"),
+      MenuItem::command(kViewSmallIcon, "小图标(&M)"),
+      MenuItem::command(kViewList, "列表(&L)"),
+      MenuItem::command(kViewReport, "详细资料(&D)"),
+  };
+  platform::resources().setMenu(kListMenu, {MenuItem::makePopup("列表框右键菜单", items)});
+}
+
+QIcon QzListIcon(int id) {
+  for (const char* ext : {".svg", ".png", ".ico"}) {
+    const QString name = QStringLiteral(":/icons/%1%2").arg(id).arg(QLatin1String(ext));
+    QIcon icon(name);
+    if (!icon.availableSizes().isEmpty() || QFile::exists(name)) return icon;
+  }
+  return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+}
+
+namespace {
+
+// Draws the grid lines of the report view when the list asks for them.
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  GridDelegate(CQzListCtrl* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!(owner_->GetExtendedStyle() & LVS_EX_GRIDLINES)) return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    const QRect r = option.rect;
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+
+ private:
+  CQzListCtrl* owner_;
+};
+
+// The two views share the key, mouse and menu handling of the list; Qt's
+// own keyboard search is off so that it does not fight the type-ahead.
+template <class Base>
+class ListView : public Base {
+ public:
+  explicit ListView(CQzListCtrl* owner) : Base(owner), owner_(owner) {}
+  void keyboardSearch(const QString&) override {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QPointer<QWidget> self(this);
+    if (owner_->HandleKeyPress(e->key(), e->modifiers(), e->text())) {
+      e->accept();
+      return;
+    }
+    if (self) Base::keyPressEvent(e);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    owner_->HandleMousePress(e->modifiers());
+    Base::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const QModelIndex index = this->indexAt(e->position().toPoint());
+    Base::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton)
+      owner_->HandleMouseRelease(index.isValid() ? index.row() : -1, e->modifiers());
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    Base::mouseDoubleClickEvent(e);
+    if (self && e->button() == Qt::LeftButton) owner_->HandleDoubleClick();
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    QPoint pos = e->globalPos();
+    if (e->reason() == QContextMenuEvent::Keyboard) {
+      const QModelIndex cur = this->currentIndex();
+      const QRect r = cur.isValid() ? this->visualRect(cur) : QRect();
+      pos = this->viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint(4, 4));
+    }
+    owner_->ShowContextMenu(pos);
+    e->accept();
+  }
+
+ private:
+  CQzListCtrl* owner_;
+};
+
+}  // namespace
+
+// The item model of a list: check boxes shown only with the check-box
+// style and changed only when the list agrees, icons by image index.
+class QzListModel : public QStandardItemModel {
+ public:
+  explicit QzListModel(CQzListCtrl* owner) : QStandardItemModel(owner), owner_(owner) {}
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::CheckStateRole &&
+        (!(owner_->m_nExStyle & LVS_EX_CHECKBOXES) || index.column() != 0))
+      return {};
+    if (role == Qt::DecorationRole && index.column() == 0) {
+      bool ok = false;
+      const int image = QStandardItemModel::data(index, kImageRole).toInt(&ok);
+      if (ok && image >= 0 && image < static_cast<int>(owner_->m_icons.size()))
+        return owner_->m_icons[static_cast<size_t>(image)];
+      return {};
+    }
+    return QStandardItemModel::data(index, role);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QStandardItemModel::flags(index);
+    f &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled);
+    if ((owner_->m_nExStyle & LVS_EX_CHECKBOXES) && index.column() == 0)
+      f |= Qt::ItemIsUserCheckable;
+    return f;
+  }
+
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role == Qt::CheckStateRole && !owner_->m_bInternalCheck) {
+      const bool ticked = value.toInt() == Qt::Checked;
+      const bool now = QStandardItemModel::data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
+      if (ticked == now) return true;
+      if (!owner_->OnCheckChanging(index.row(), ticked)) return false;
+    }
+    return QStandardItemModel::setData(index, value, role);
+  }
+
+ private:
+  CQzListCtrl* owner_;
+};
+
+void QzSetListPrintHandler(QzListPrintHandler handler) { printHandler() = std::move(handler); }
+
+CQzListCtrl::CQzListCtrl(QWidget* parent) : QWidget(parent) {
+  m_pModel = new QzListModel(this);
+  m_pSelection = new QItemSelectionModel(m_pModel, this);
+  m_pStack = new QStackedWidget(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_pStack);
+
+  m_pReport = new ListView<QTreeView>(this);
+  m_pIcons = new ListView<QListView>(this);
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_pReport),
+                               static_cast<QAbstractItemView*>(m_pIcons)}) {
+    QItemSelectionModel* own = v->selectionModel();
+    v->setModel(m_pModel);
+    delete v->selectionModel();
+    delete own;
+    v->setSelectionModel(m_pSelection);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setDragEnabled(false);
+    v->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_pStack->addWidget(v);
+  }
+  m_pReport->setRootIsDecorated(false);
+  m_pReport->setUniformRowHeights(true);
+  m_pReport->setAllColumnsShowFocus(true);
+  m_pReport->setItemsExpandable(false);
+  m_pReport->header()->setStretchLastSection(false);
+  m_pReport->header()->setSectionsMovable(false);
+  m_pReport->setItemDelegate(new GridDelegate(this, m_pReport));
+  m_pIcons->setModelColumn(0);
+  SetViewType(LVS_REPORT);
+  connect(m_pSelection, &QItemSelectionModel::selectionChanged, this,
+          [this] { emit selectionChanged(); });
+}
+
+CQzListCtrl::~CQzListCtrl() = default;
+
+// ---- set-up ----
+
+void CQzListCtrl::Init() {
+  m_nClipFormat = GetClipboardFormat();
+  m_strDataFile = GetDataFileName();
+  LoadImages();
+}
+
+void CQzListCtrl::LoadImages() {
+  std::vector<int> ids;
+  GetIconIds(ids);
+  if (ids.empty()) return;
+  m_icons.clear();
+  for (int id : ids) m_icons.push_back(QzListIcon(id));
+  m_nIcons = static_cast<int>(ids.size());
+}
+
+void CQzListCtrl::InsertColumns(const std::vector<int>& widths,
+                                const std::vector<std::string>& titles) {
+  const int n = static_cast<int>(widths.size());
+  m_pModel->setColumnCount(std::max(n, 1));
+  for (int i = 0; i < n; ++i) {
+    auto* header = new QStandardItem(i < static_cast<int>(titles.size()) ? qs(titles[static_cast<size_t>(i)]) : QString());
+    const int fmt = GetColumnFormat(i);
+    header->setTextAlignment((fmt == LVCFMT_RIGHT    ? Qt::AlignRight
+                              : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                     : Qt::AlignLeft) |
+                             Qt::AlignVCenter);
+    m_pModel->setHorizontalHeaderItem(i, header);
+    m_pReport->header()->resizeSection(i, widths[static_cast<size_t>(i)]);
+  }
+  m_nColumns = n;
+}
+
+int CQzListCtrl::AddRow(const std::vector<std::string>& texts, int image) {
+  if (texts.empty()) return -1;
+  const int columns = std::max(m_nColumns, 1);
+  QList<QStandardItem*> items;
+  for (int i = 0; i < columns; ++i) {
+    auto* item = new QStandardItem(i < static_cast<int>(texts.size()) ? qs(texts[static_cast<size_t>(i)]) : QString());
+    const int fmt = i < m_nColumns ? GetColumnFormat(i) : LVCFMT_LEFT;
+    item->setTextAlignment((fmt == LVCFMT_RIGHT    ? Qt::AlignRight
+                            : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft) |
+                           Qt::AlignVCenter);
+    if (i == 0) {
+      item->setData(Qt::Unchecked, Qt::CheckStateRole);
+      if (image >= 0) item->setData(image, kImageRole);
+    }
+    items.append(item);
+  }
+  m_bInternalCheck = true;
+  m_pModel->appendRow(items);
+  m_bInternalCheck = false;
+  return m_pModel->rowCount() - 1;
+}
+
+void CQzListCtrl::AddExtendedStyle(unsigned bits) {
+  m_nExStyle |= bits;
+  m_pReport->viewport()->update();
+  m_pIcons->viewport()->update();
+}
+
+// ---- selection and search ----
+
+int CQzListCtrl::SelectItemByText(const std::string& text, bool sorted) {
+  const int n = GetItemCount();
+  if (n == 0) return -1;
+  int found = -1;
+  for (int row = 0; row < n && found < 0; ++row) {
+    const std::string t = GetItemText(row, 0);
+    if (sorted ? platform::text::gbkCompare(t, text) >= 0 : t == text) found = row;
+  }
+  if (found < 0 && sorted) found = n - 1;
+  if (found < 0) return -1;
+  SetItemSelected(found, true);
+  EnsureVisible(found);
+  return found;
+}
+
+int CQzListCtrl::SelectTexts(const std::vector<std::string>& texts) {
+  std::vector<bool> used(texts.size(), false);
+  int matched = 0;
+  for (int row = 0; row < GetItemCount(); ++row) {
+    const std::string t = GetItemText(row, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (!used[i] && texts[i] == t) {
+        used[i] = true;
+        ++matched;
+        SetItemSelected(row, true);
+        EnsureVisible(row);
+        break;
+      }
+    }
+  }
+  return matched;
+}
+
+int CQzListCtrl::GetFirstSelected() const {
+  for (int row = 0; row < GetItemCount(); ++row)
+    if (IsItemSelected(row)) return row;
+  return -1;
+}
+
+bool CQzListCtrl::SetItemImageState(int row, int n) {
+  if (row < 0 || row >= GetItemCount()) return false;
+  return m_pModel->setData(m_pModel->index(row, 0), n ? Qt::Checked : Qt::Unchecked,
+                           Qt::CheckStateRole);
+}
+
+bool CQzListCtrl::IsItemChecked(int row) const {
+  if (row < 0 || row >= GetItemCount()) return false;
+  return m_pModel->item(row, 0)->data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void CQzListCtrl::FindNext() {
+  const int n = GetItemCount();
+  if (n == 0) return;
+  for (int i = 1; i <= n; ++i) {
+    const int row = ((m_nFoundRow + i) % n + n) % n;
+    std::string text = GetItemText(row, m_nFindColumn);
+    if (m_bPinyinFind) text = GetPinyinInitials(text);
+    if (text.find(m_strFind) != std::string::npos) {
+      m_nFoundRow = row;
+      ClearSelection();
+      EnsureVisible(row);
+      SetItemSelected(row, true);
+      return;
+    }
+  }
+  platform::messageBox("没有查找到含 “" + m_strFind + "”的项！", "");
+}
+
+bool CQzListCtrl::GetPrintTarget(int* key, std::string* title) {
+  if (m_strDataFile.empty()) return false;
+  if (GetPrintKey(key, title)) return true;
+  // The owning dialog: the first dialog up the parent chain.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<QDialog*>(w)) {
+      auto* dlg = qobject_cast<CQzDlg*>(w);
+      if (!dlg) return false;
+      *key = dlg->m_nTemplateID;
+      *title = ss(dlg->windowTitle());
+      return true;
+    }
+    if (w->isWindow()) break;
+  }
+  return false;
+}
+
+bool CQzListCtrl::CanPrint() {
+  int key = 0;
+  std::string title;
+  return GetPrintTarget(&key, &title);
+}
+
+// ---- list view operations ----
+
+int CQzListCtrl::GetItemCount() const { return m_pModel->rowCount(); }
+
+std::string CQzListCtrl::GetItemText(int row, int column) const {
+  if (row < 0 || row >= GetItemCount() || column < 0 || column >= m_pModel->columnCount())
+    return {};
+  const QStandardItem* item = m_pModel->item(row, column);
+  return item ? ss(item->text()) : std::string();
+}
+
+void CQzListCtrl::SetItemText(int row, int column, const std::string& text) {
+  if (row < 0 || row >= GetItemCount() || column < 0 || column >= m_pModel->columnCount()) return;
+  if (QStandardItem* item = m_pModel->item(row, column)) item->setText(qs(text));
+  else m_pModel->setItem(row, column, new QStandardItem(qs(text)));
+}
+
+void CQzListCtrl::DeleteAllItems() { m_pModel->removeRows(0, m_pModel->rowCount()); }
+
+bool CQzListCtrl::DeleteItem(int row) {
+  if (row < 0 || row >= GetItemCount()) return false;
+  return m_pModel->removeRow(row);
+}
+
+long long CQzListCtrl::GetItemData(int row) const {
+  if (row < 0 || row >= GetItemCount()) return 0;
+  return m_pModel->item(row, 0)->data(kDataRole).toLongLong();
+}
+
+void CQzListCtrl::SetItemData(int row, long long data) {
+  if (row < 0 || row >= GetItemCount()) return;
+  m_pModel->item(row, 0)->setData(data, kDataRole);
+}
+
+int CQzListCtrl::GetSelectedCount() const { return static_cast<int>(GetSelectedRows().size()); }
+
+std::vector<int> CQzListCtrl::GetSelectedRows() const {
+  std::vector<int> rows;
+  for (int row = 0; row < GetItemCount(); ++row)
+    if (IsItemSelected(row)) rows.push_back(row);
+  return rows;
+}
+
+bool CQzListCtrl::IsItemSelected(int row) const {
+  return row >= 0 && row < GetItemCount() && m_pSelection->isRowSelected(row, QModelIndex());
+}
+
+void CQzListCtrl::SetItemSelected(int row, bool selected) {
+  if (row < 0 || row >= GetItemCount()) return;
+  const QModelIndex index = m_pModel->index(row, 0);
+  if (selected) {
+    m_pSelection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_pSelection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  } else {
+    m_pSelection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if (m_pSelection->currentIndex().row() == row)
+      m_pSelection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+}
+
+void CQzListCtrl::ClearSelection() {
+  m_pSelection->clearSelection();
+  m_pSelection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void CQzListCtrl::EnsureVisible(int row) {
+  if (row < 0 || row >= GetItemCount()) return;
+  currentView()->scrollTo(m_pModel->index(row, 0));
+}
+
+int CQzListCtrl::GetColumnWidth(int column) const {
+  if (column < 0 || column >= m_pModel->columnCount()) return 0;
+  return m_pReport->header()->sectionSize(column);
+}
+
+void CQzListCtrl::SetColumnWidth(int column, int width) {
+  if (column < 0 || column >= m_pModel->columnCount()) return;
+  m_pReport->header()->resizeSection(column, width);
+}
+
+void CQzListCtrl::SetViewType(int type) {
+  m_nViewType = type & 3;
+  if (m_nViewType == LVS_REPORT) {
+    m_pStack->setCurrentWidget(m_pReport);
+  } else {
+    if (m_nViewType == LVS_ICON) {
+      m_pIcons->setViewMode(QListView::IconMode);
+      m_pIcons->setIconSize(QSize(32, 32));
+      m_pIcons->setFlow(QListView::LeftToRight);
+      m_pIcons->setGridSize(QSize(84, 64));
+      m_pIcons->setWordWrap(true);
+    } else {
+      m_pIcons->setViewMode(QListView::ListMode);
+      m_pIcons->setIconSize(QSize(16, 16));
+      m_pIcons->setGridSize(QSize());
+      m_pIcons->setWordWrap(false);
+      m_pIcons->setFlow(m_nViewType == LVS_SMALLICON ? QListView::LeftToRight
+                                                     : QListView::TopToBottom);
+      m_pIcons->setSpacing(2);
+    }
+    m_pIcons->setWrapping(true);
+    m_pIcons->setResizeMode(QListView::Adjust);
+    m_pIcons->setMovement(QListView::Static);
+    m_pIcons->setDragEnabled(false);
+    m_pStack->setCurrentWidget(m_pIcons);
+  }
+  const bool hadFocus = m_pStack->hasFocus() || (focusProxy() && focusProxy()->hasFocus());
+  setFocusProxy(currentView());
+  if (hadFocus) currentView()->setFocus();
+}
+
+void CQzListCtrl::SetSingleSelection(bool single) {
+  m_bSingleSel = single;
+  const auto mode = single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection;
+  m_pReport->setSelectionMode(mode);
+  m_pIcons->setSelectionMode(mode);
+}
+
+QAbstractItemView* CQzListCtrl::currentView() const {
+  return m_nViewType == LVS_REPORT ? static_cast<QAbstractItemView*>(m_pReport)
+                                   : static_cast<QAbstractItemView*>(m_pIcons);
+}
+
+// ---- commands ----
+
+bool CQzListCtrl::OnCommand(int id) {
+  switch (id) {
+    case kNew: OnNewItem(); return true;
+    case kOpen: OnOpenItem(); return true;
+    case kModify: OnModifyItem(); return true;
+    case kDelete: OnDeleteItem(); return true;
+    case kCut: OnCut(); return true;
+    case kCopy: OnCopy(); return true;
+    case kPaste: OnPaste(); return true;
+    case kSelectAll: SelectAll(); return true;
+    case kInvert: InvertSelection(); return true;
+    case kFind: OnFind(); return true;
+    case kFindNext: FindNext(); return true;
+    case kHelp:
+      platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+      return true;
+    case kCalculator: RunCalculator(); return true;
+    case kPrint: OnPrint(); return true;
+    case kPageSetup: OnPageSetup(); return true;
+    case kPrintSetup: OnPrintSetup(); return true;
+    case kViewLargeIcon: SetViewType(LVS_ICON); return true;
+    case kViewSmallIcon: SetViewType(LVS_SMALLICON); return true;
+    case kViewList: SetViewType(LVS_LIST); return true;
+    case kViewReport: SetViewType(LVS_REPORT); return true;
+    case kBack: OnBack(); return true;
+    case kForward: OnForward(); return true;
+    default: return false;
+  }
+}
+
+int CQzListCtrl::GetSelectedItems(std::vector<std::string>& texts) {
+  texts.clear();
+  for (int row : GetSelectedRows()) texts.push_back(GetItemText(row, 0));
+  return static_cast<int>(texts.size());
+}
+
+void CQzListCtrl::CopyToClipboard(bool cut) {
+  std::vector<std::string> texts;
+  if (GetSelectedItems(texts) <= 0) return;
+  std::string text = std::string(cut ? "剪切" : "复制") + m_strDataFile + "\n";
+  for (const std::string& t : texts) text += t + "\n";
+  SetClipboardText(text, m_nClipFormat, this);  // a failing write is silent
+}
+
+int CQzListCtrl::ReadClipboard(std::vector<std::string>& texts, bool* cut) {
+  texts.clear();
+  std::string text;
+  if (!GetClipboardText(text, m_nClipFormat, this)) return 0;
+  if (!platform::text::isValidUtf8(text)) return 0;
+  static const std::string kCopyMark = "复制";
+  static const std::string kCutMark = "剪切";
+  bool isCut = false;
+  if (text.compare(0, kCopyMark.size(), kCopyMark) == 0) isCut = false;
+  else if (text.compare(0, kCutMark.size(), kCutMark) == 0) isCut = true;
+  else return 0;
+  const std::string rest = text.substr(kCopyMark.size());
+  const size_t nl = rest.find('\n');
+  if (nl == std::string::npos) return 0;
+  const std::string name = rest.substr(0, nl);
+  // The source's name counts as the original's bytes: at least two.
+  if (platform::text::gbkWidth(name) < 2) return 0;
+  m_strPasteSource = name;
+  size_t pos = nl + 1;
+  for (size_t end; (end = rest.find('\n', pos)) != std::string::npos; pos = end + 1)
+    texts.push_back(rest.substr(pos, end - pos));
+  if (cut) *cut = isCut;
+  if (isCut) EmptyClipboard();
+  return static_cast<int>(texts.size());
+}
+
+void CQzListCtrl::PrepareContextMenu(QMenu*) {}
+
+bool CQzListCtrl::IsCommandAllowed(int) { return true; }
+
+bool CQzListCtrl::IsCommandEnabled(int id) {
+  bool builtIn = true;
+  switch (id) {
+    case kOpen:
+    case kModify:
+    case kDelete:
+    case kCopy:
+    case kCut: builtIn = GetSelectedCount() > 0; break;
+    case kForward: builtIn = GetSelectedCount() == 1; break;
+    case kInvert:
+    case kSelectAll: builtIn = GetItemCount() > 0 && !m_bSingleSel; break;
+    case kPageSetup:
+    case kPrint:
+    case kPrintDirect: builtIn = CanPrint(); break;
+    case kPaste: builtIn = IsClipboardTextAvailable(m_nClipFormat); break;
+    case kFindNext: builtIn = !m_strFind.empty() && GetItemCount() > 0; break;
+    case kFind: builtIn = GetItemCount() > 0; break;
+    default: break;
+  }
+  return builtIn && IsCommandAllowed(id);
+}
+
+unsigned CQzListCtrl::GetClipboardFormat() { return 512; }
+std::string CQzListCtrl::GetDataFileName() { return {}; }
+int CQzListCtrl::GetColumnFormat(int) { return LVCFMT_LEFT; }
+void CQzListCtrl::GetIconIds(std::vector<int>&) {}
+
+bool CQzListCtrl::GetPrintKey(int* key, std::string* title) {
+  *key = 0;
+  title->clear();
+  return false;
+}
+
+void CQzListCtrl::OnNewItem() {}
+void CQzListCtrl::OnOpenItem() {}
+void CQzListCtrl::OnModifyItem() {}
+void CQzListCtrl::OnDeleteItem() {}
+void CQzListCtrl::OnCut() { CopyToClipboard(true); }
+void CQzListCtrl::OnCopy() { CopyToClipboard(false); }
+void CQzListCtrl::OnPaste() {}
+
+void CQzListCtrl::SelectAll() {
+  const int n = GetItemCount();
+  if (n == 0) return;
+  m_pSelection->select(QItemSelection(m_pModel->index(0, 0), m_pModel->index(n - 1, 0)),
+                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (!m_pSelection->currentIndex().isValid())
+    m_pSelection->setCurrentIndex(m_pModel->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+int CQzListCtrl::InvertSelection() {
+  const int n = GetItemCount();
+  if (n > 0)
+    m_pSelection->select(QItemSelection(m_pModel->index(0, 0), m_pModel->index(n - 1, 0)),
+                         QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+  const int first = GetFirstSelected();
+  m_pSelection->setCurrentIndex(first >= 0 ? m_pModel->index(first, 0) : QModelIndex(),
+                                QItemSelectionModel::NoUpdate);
+  return n;
+}
+
+void CQzListCtrl::OnBack() {}
+void CQzListCtrl::OnForward() {}
+
+namespace {
+
+// Runs the list printing on the list's data file: the application's own
+// connection when it is the same file, else a connection of its own.
+void runListPrint(CQzListCtrl* list, int command) {
+  QzListPrintRequest request;
+  request.list = list;
+  request.command = command;
+  if (!list->GetPrintTarget(&request.key, &request.title)) return;
+  if (!printHandler()) return;
+  platform::db::Database own;
+  platform::db::Database* app = QzGetDatabase();
+  if (app && app->isOpen() && QzIsSameFile(app->name(), list->m_strDataFile)) {
+    request.db = app;
+  } else {
+    if (!OpenDaoDatabase(&own, list->m_strDataFile)) {
+      platform::messageBox("打开数据库：" + list->m_strDataFile + " 失败！", "");
+      return;
+    }
+    request.db = &own;
+  }
+  printHandler()(request);
+}
+
+}  // namespace
+
+void CQzListCtrl::OnPrint() { runListPrint(this, kPrint); }
+void CQzListCtrl::OnPageSetup() { runListPrint(this, kPageSetup); }
+
+void CQzListCtrl::OnPrintSetup() {
+  if (platform::Application* app = platform::Application::instance())
+    app->dispatchCommand(kPrintSetup);
+}
+
+bool CQzListCtrl::OnCheckChanging(int, bool) { return true; }
+
+// ---- context menu ----
+
+QMenu* CQzListCtrl::BuildContextMenu() {
+  QzRegisterListMenus();
+  auto* menu = new QMenu(this);
+  const platform::Menu* res = platform::resources().menu(kListMenu);
+  if (res && !res->empty()) {
+    for (const platform::MenuItem& item : res->front().items) {
+      if (item.separator) menu->addSeparator();
+      else if (!item.popup) menu->addAction(qs(item.text))->setData(item.id);
+    }
+  }
+  PrepareContextMenu(menu);
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || a->menu()) continue;
+    a->setEnabled(IsCommandEnabled(a->data().toInt()));
+  }
+  return menu;
+}
+
+void CQzListCtrl::ShowContextMenu(const QPoint& globalPos) {
+  m_ptMenu = globalPos;
+  m_bFromMenu = true;
+  QPointer<CQzListCtrl> self(this);
+  QMenu* menu = BuildContextMenu();
+  QAction* chosen = menu->exec(globalPos);
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
+  if (self && id > 0) OnCommand(id);
+}
+
+void CQzListCtrl::OnFind() {
+  m_bPinyinFind = false;
+  m_strFind.clear();
+  if (m_bFromMenu) {
+    QAbstractItemView* view = currentView();
+    const QPoint client = view->viewport()->mapFromGlobal(m_ptMenu);
+    int left = 0;
+    if (GetItemCount() > 0) left = view->visualRect(m_pModel->index(0, 0)).left();
+    // In the report view the first column starts at the header's offset.
+    if (view == m_pReport && GetItemCount() > 0)
+      left = -m_pReport->header()->offset();
+    const int x = client.x() - left;
+    int sum = 0;
+    int column = 0;
+    for (int i = 0; i < m_nColumns; ++i) {
+      sum += GetColumnWidth(i);
+      if (sum > x) {
+        column = i;
+        break;
+      }
+    }
+    if (sum <= x) column = 0;
+    m_nFindColumn = column;
+  }
+  const int first = GetFirstSelected();
+  m_nFoundRow = first >= 0 ? first : 0;
+  std::string text;
+  if (RunFindDialog(text)) {
+    m_strFind = text;
+    FindNext();
+  }
+}
+
+// ---- input ----
+
+bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  m_bFromMenu = false;
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  const bool alt = modifiers & Qt::AltModifier;
+  int id = 0;
+  bool consume = false;  // Qt's own meaning of the key differs from the list's
+  if (ctrl && !alt) {
+    switch (key) {
+      case Qt::Key_A: id = kSelectAll; break;
+      case Qt::Key_C: id = kCopy; break;
+      case Qt::Key_F: id = kFind; break;
+      case Qt::Key_M: id = kModify; break;
+      case Qt::Key_N: id = kNew; break;
+      case Qt::Key_O: id = kOpen; break;
+      case Qt::Key_P: id = kPrint; break;
+      case Qt::Key_R: id = kInvert; break;
+      case Qt::Key_V: id = kPaste; break;
+      case Qt::Key_X: id = kCut; break;
+      default: break;
+    }
+    consume = id != 0;
+  }
+  switch (key) {
+    case Qt::Key_Home:
+      if (shift) id = kPaste;
+      else if (ctrl) id = kCopy;
+      break;
+    case Qt::Key_Delete: id = shift ? kCut : kDelete; break;
+    case Qt::Key_Left:
+      if (!ctrl) id = kBack;
+      break;
+    case Qt::Key_Right:
+      if (!ctrl) id = kForward;
+      break;
+    case Qt::Key_F3: id = kFindNext; break;
+    case Qt::Key_F12: id = kCalculator; break;
+    default: break;
+  }
+  QPointer<CQzListCtrl> self(this);
+  if (id == kCalculator || (id != 0 && IsCommandEnabled(id))) OnCommand(id);
+  if (!self) return true;
+
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // In a dialog Enter belongs to the dialog (its OK path); elsewhere it
+    // opens the selected row, when opening is allowed.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+      if (qobject_cast<QDialog*>(w)) return false;
+      if (w->isWindow()) break;
+    }
+    if (IsCommandEnabled(kOpen)) OnOpenItem();
+    return true;
+  }
+
+  // Typed characters: letters search by pinyin initials, anything else
+  // (a control character included) ends the typed search text.
+  if (!text.isEmpty() && !alt) {
+    const QChar c = text.at(0);
+    const bool letter = !ctrl && c.unicode() < 128 && c.isLetter();
+    if (letter) {
+      if (!m_bPinyinFind) m_strFind.clear();
+      m_bPinyinFind = true;
+      m_strFind += static_cast<char>(c.toUpper().unicode());
+      FindNext();
+      return true;
+    }
+    m_strFind.clear();
+  }
+  return consume;
+}
+
+void CQzListCtrl::HandleDoubleClick() {
+  if (IsCommandEnabled(kOpen)) OnOpenItem();
+}
+
+void CQzListCtrl::HandleMousePress(Qt::KeyboardModifiers modifiers) {
+  if (!(modifiers & Qt::ControlModifier)) return;
+  m_strCtrlClickSel = ",";
+  for (int row : GetSelectedRows()) m_strCtrlClickSel += platform::text::formatInt(row) + ",";
+}
+
+void CQzListCtrl::HandleMouseRelease(int row, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & Qt::ControlModifier) && row >= 0 && IsItemSelected(row) &&
+      m_strCtrlClickSel.find("," + platform::text::formatInt(row) + ",") != std::string::npos)
+    SetItemSelected(row, false);
+  m_strCtrlClickSel.clear();
+}
+
+// ---- menu helpers ----
+
+QAction* QzMenuFindCommand(QMenu* menu, int id) {
+  if (!menu) return nullptr;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->data().toInt() == id) return a;
+  return nullptr;
+}
+
+QAction* QzMenuInsertBefore(QMenu* menu, int beforeId, int id, const std::string& text) {
+  QAction* before = QzMenuFindCommand(menu, beforeId);
+  QAction* a = nullptr;
+  if (id == 0) {
+    a = before ? menu->insertSeparator(before) : menu->addSeparator();
+  } else {
+    a = new QAction(qs(text), menu);
+    a->setData(id);
+    menu->insertAction(before, a);
+  }
+  return a;
+}
+
+bool QzMenuRemoveCommand(QMenu* menu, int id) {
+  QAction* a = QzMenuFindCommand(menu, id);
+  if (!a) return false;
+  menu->removeAction(a);
+  if (a->parent() == menu) delete a;
+  return true;
+}

@@ -1,0 +1,95 @@
+// The calculator dialog 800.
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ui/qz_calc_dlg.h"
+#include "ui/qz_edit.h"
+#include "ui/tests/ui_test_support.h"
+
+namespace {
+
+class CalcTest : public ::testing::Test {
+ protected:
+  uitest::ScopedAppFolder folder;
+};
+
+TEST_F(CalcTest, ResultsAndErrorTexts) {
+  struct Case {
+    const char* expression;
+    bool ok;
+    const char* result;
+  } const cases[] = {
+      {"1+2*3", true, "7"},
+      {"10/3", true, "3.333333"},
+      {"1-1", true, ""},
+      {"1234567*10", true, "12345670"},
+      {"1/0", false, "除数为零！"},
+      {"\"abc\"", false, "数据类型不匹配！"},
+      {"#x", false, "#x："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    CQzCalcDlg dlg(false, c.expression);
+    dlg.show();
+    EXPECT_EQ(dlg.Calculate(), c.ok);
+    const std::string shown = dlg.GetDlgItemText(CQzCalcDlg::kResult);
+    if (c.ok) {
+      EXPECT_EQ(shown, c.result);
+    } else {
+      // The message, after "token：" when a token was read.
+      EXPECT_NE(shown.find(c.result), std::string::npos) << shown;
+    }
+  }
+}
+
+TEST_F(CalcTest, EnterCalculatesWithoutSendAndSendsWithIt) {
+  CQzCalcDlg plain(false, "10/3");
+  plain.show();
+  QApplication::setActiveWindow(&plain);
+  EXPECT_FALSE(plain.GetDlgItem(CQzCalcDlg::kSend)->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), plain.GetDlgItem(CQzCalcDlg::kExpression));
+  QTest::keyClick(plain.GetDlgItem(CQzCalcDlg::kExpression), Qt::Key_Return);
+  EXPECT_EQ(plain.GetDlgItemText(CQzCalcDlg::kResult), "3.333333");
+  EXPECT_EQ(plain.GetDlgItemText(CQzCalcDlg::kExpression), "10/3");  // no new line
+  EXPECT_TRUE(plain.isVisible());
+
+  CQzCalcDlg send(true, "2*4");
+  send.show();
+  QTest::keyClick(send.GetDlgItem(CQzCalcDlg::kExpression), Qt::Key_Return);
+  EXPECT_FALSE(send.isVisible());
+  EXPECT_EQ(send.result(), IDOK);
+  EXPECT_EQ(send.m_strResult, "8");
+
+  // A failing send keeps the dialog open with the error.
+  CQzCalcDlg bad(true, "1/0");
+  bad.show();
+  static_cast<QPushButton*>(bad.GetDlgItem(CQzCalcDlg::kSend))->click();
+  EXPECT_TRUE(bad.isVisible());
+  EXPECT_NE(bad.GetDlgItemText(CQzCalcDlg::kResult).find("除数为零！"), std::string::npos);
+}
+
+TEST_F(CalcTest, ClearEmptiesBothAndFocusesTheExpression) {
+  CQzCalcDlg dlg(false, "5+5");
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  dlg.Calculate();
+  static_cast<QPushButton*>(dlg.GetDlgItem(CQzCalcDlg::kClear))->click();
+  EXPECT_EQ(dlg.GetDlgItemText(CQzCalcDlg::kExpression), "");
+  EXPECT_EQ(dlg.GetDlgItemText(CQzCalcDlg::kResult), "");
+  EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(CQzCalcDlg::kExpression));
+}
+
+TEST_F(CalcTest, ScreenshotShowsChineseText) {
+  CQzCalcDlg dlg(true, "10/3");
+  dlg.show();
+  dlg.Calculate();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Ravonel计算器"));
+  const QImage image = dlg.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  if (const char* out = std::getenv("QZ_SCREENSHOT_DIR"))
+    image.save(QString::fromUtf8(out) + "/calc800.png");
+}
+
+}  // namespace

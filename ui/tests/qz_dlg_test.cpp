@@ -1,0 +1,210 @@
+// The dialog base: Enter routing, the OK path through CheckData, the
+// context menu and help.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/services/fakes.h"
+#include "ui/qz_calc_dlg.h"
+#include "ui/qz_dlg.h"
+#include "ui/qz_edit.h"
+#include "ui/tests/ui_test_support.h"
+
+namespace {
+
+// A dialog with two edits and OK/Cancel; CheckData refuses an empty name.
+class NameDlg : public CQzDlg {
+ public:
+  explicit NameDlg(bool enterToNext) : CQzDlg(810) {
+    m_bEnterToNext = enterToNext;
+    SetDialogFont(QStringLiteral("宋体"), 9);
+    SetDialogSize(200, 80);
+    AddLabel(-1, QStringLiteral("名称:"), 5, 5, 30, 12);
+    AddEdit(1000, 40, 5, 100, 12);
+    AddEdit(1001, 40, 20, 100, 12);
+    AddButton(IDOK, QStringLiteral("&S.确认"), 40, 60, 50, 14, true);
+    AddButton(IDCANCEL, QStringLiteral("&X.取消"), 100, 60, 50, 14);
+  }
+  void DoDataExchange(bool save) override {
+    CQzDlg::DoDataExchange(save);
+    if (save) {
+      name = GetDlgItemText(1000);
+      note = GetDlgItemText(1001);
+    } else {
+      SetDlgItemText(1000, name);
+      SetDlgItemText(1001, note);
+    }
+  }
+  bool CheckData() override {
+    ++checks;
+    if (name.empty()) {
+      GotoDlgCtrl(1000);
+      return false;
+    }
+    return true;
+  }
+  void PrepareContextMenu(QMenu* popup) override {
+    prepared = true;
+    QAction* extra = popup->addAction(QStringLiteral("额外"));
+    extra->setData(4999);
+  }
+  bool IsContextCommandEnabled(int id) override { return id != ID_QZ_BACKGROUND; }
+  int TrackContextMenu(QMenu* menu, const QPoint&) override {
+    ++tracked;
+    for (QAction* a : menu->actions()) shownStates.emplace_back(a->data().toInt(), a->isEnabled());
+    return 0;
+  }
+  std::string name, note;
+  int checks = 0;
+  int tracked = 0;
+  bool prepared = false;
+  std::vector<std::pair<int, bool>> shownStates;
+};
+
+class DlgTest : public ::testing::Test {
+ protected:
+  uitest::ScopedAppFolder folder;
+  platform::RecordingMessageService messages;
+  void SetUp() override { platform::setMessageService(&messages); }
+  void TearDown() override { platform::setMessageService(nullptr); }
+};
+
+TEST_F(DlgTest, ControlsAreFoundByIdAndPlacedInDialogUnits) {
+  NameDlg dlg(true);
+  ASSERT_NE(dlg.GetDlgItem(1000), nullptr);
+  EXPECT_EQ(dlg.GetDlgItem(4711), nullptr);
+  EXPECT_EQ(dlg.GetDlgCtrlID(dlg.GetDlgItem(1001)), 1001);
+  EXPECT_NE(dlg.Item<CQzEdit>(1000), nullptr);
+  const QRect r = dlg.DluToPixels(40, 5, 100, 12);
+  EXPECT_EQ(dlg.GetDlgItem(1000)->geometry(), r);
+  EXPECT_GT(r.width(), 100);  // dialog units are wider than pixels at 9 points
+  EXPECT_EQ(dlg.size(), dlg.DluToPixels(0, 0, 200, 80).size());
+}
+
+TEST_F(DlgTest, EnterMovesOnWhenEnterToNextAndOkButtonCloses) {
+  NameDlg dlg(true);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  dlg.GotoDlgCtrl(1000);
+  QTest::keyClicks(dlg.GetDlgItem(1000), "abc");
+  QTest::keyClick(dlg.GetDlgItem(1000), Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1001));
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.checks, 0);
+  // Enter on the focused OK button takes the OK path.
+  dlg.GetDlgItem(IDOK)->setFocus();
+  QTest::keyClick(dlg.GetDlgItem(IDOK), Qt::Key_Return);
+  EXPECT_EQ(dlg.checks, 1);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(dlg.name, "abc");
+}
+
+TEST_F(DlgTest, EnterTakesOkWhenEnterToNextIsOff) {
+  NameDlg dlg(false);
+  dlg.show();
+  dlg.GotoDlgCtrl(1001);
+  dlg.SetDlgItemText(1000, "x");
+  QTest::keyClick(dlg.GetDlgItem(1001), Qt::Key_Return);
+  EXPECT_EQ(dlg.checks, 1);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), IDOK);
+}
+
+TEST_F(DlgTest, RefusedCheckDataKeepsTheDialogOpenWithMembersUpdated) {
+  NameDlg dlg(false);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  dlg.SetDlgItemText(1001, "note");
+  dlg.GotoDlgCtrl(1001);
+  QTest::keyClick(dlg.GetDlgItem(1001), Qt::Key_Return);
+  EXPECT_EQ(dlg.checks, 1);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.note, "note");  // transferred before the check
+  EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1000));
+  // Escape cancels.
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), IDCANCEL);
+}
+
+TEST_F(DlgTest, DoModalAnswersOkAndCancel) {
+  NameDlg dlg(true);
+  dlg.name = "preset";
+  uitest::onNextModal([](QWidget* w) {
+    auto* d = static_cast<CQzDlg*>(w);
+    EXPECT_EQ(d->GetDlgItemText(1000), "preset");
+    static_cast<QPushButton*>(d->GetDlgItem(IDOK))->click();
+  });
+  dlg.SetDlgItemText(1000, "preset");
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  NameDlg other(true);
+  uitest::onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->close(); });
+  EXPECT_EQ(other.DoModal(), IDCANCEL);
+}
+
+TEST_F(DlgTest, ContextMenuOffersItsItemsThroughTheHooks) {
+  NameDlg dlg(true);
+  dlg.show();
+  auto menu = dlg.CreateContextMenu();
+  EXPECT_TRUE(dlg.prepared);
+  std::vector<std::pair<int, bool>> states;
+  std::vector<QString> texts;
+  for (QAction* a : menu->actions()) {
+    states.emplace_back(a->data().toInt(), a->isEnabled());
+    texts.push_back(a->text());
+  }
+  const std::vector<std::pair<int, bool>> want = {
+      {ID_QZ_HELP, true}, {ID_QZ_CALCULATOR, true}, {ID_QZ_BACKGROUND, false}, {4999, true}};
+  EXPECT_EQ(states, want);
+  EXPECT_EQ(texts[0], QStringLiteral("帮助(&H)\tF1"));
+  EXPECT_EQ(texts[1], QStringLiteral("计算器\tF12"));
+  EXPECT_EQ(texts[2], QStringLiteral("改变背景图案..."));
+
+  // A mouse request inside the client area shows it; a keyboard request or
+  // a point outside shows nothing.
+  const QPoint inside(10, 10);
+  QContextMenuEvent mouse(QContextMenuEvent::Mouse, inside, dlg.mapToGlobal(inside));
+  QApplication::sendEvent(&dlg, &mouse);
+  EXPECT_EQ(dlg.tracked, 1);
+  QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, inside, dlg.mapToGlobal(inside));
+  QApplication::sendEvent(&dlg, &keyboard);
+  const QPoint outside(-5, -20);
+  QContextMenuEvent caption(QContextMenuEvent::Mouse, outside, dlg.mapToGlobal(outside));
+  QApplication::sendEvent(&dlg, &caption);
+  EXPECT_EQ(dlg.tracked, 1);
+}
+
+TEST_F(DlgTest, F1AndHelpCommandTellThatThereIsNoHelpFile) {
+  NameDlg dlg(true);
+  dlg.show();
+  QTest::keyClick(&dlg, Qt::Key_F1);
+  EXPECT_TRUE(dlg.OnCommand(ID_QZ_HELP));
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, kQzNoHelpText);
+}
+
+TEST_F(DlgTest, CalculatorCommandOpensDialog800WithoutSending) {
+  NameDlg dlg(true);
+  dlg.show();
+  bool seen = false;
+  uitest::onNextModal([&seen](QWidget* w) {
+    auto* calc = qobject_cast<CQzCalcDlg*>(w);
+    ASSERT_NE(calc, nullptr);
+    seen = true;
+    EXPECT_EQ(calc->m_nTemplateID, 800);
+    EXPECT_FALSE(calc->GetDlgItem(CQzCalcDlg::kSend)->isEnabled());
+    EXPECT_EQ(calc->GetDlgItemText(CQzCalcDlg::kExpression), "");
+    calc->reject();
+  });
+  dlg.OnCommand(ID_QZ_CALCULATOR);
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Typed edits: the keystroke filter, input-method text, the repair of other
+// changes, kept stored values and F12.
+#include <QInputMethodEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ui/qz_calc_dlg.h"
+#include "ui/qz_edit.h"
+#include "ui/tests/ui_test_support.h"
+
+namespace {
+
+struct TypingCase {
+  const char* type;
+  int first, second;
+  const char* start;  // text before typing
+  int selStart, selLength;  // selection (length 0: caret at selStart)
+  const char* typed;
+  const char* expected;
+};
+
+class EditTest : public ::testing::Test {
+ protected:
+  QWidget window;
+  CQzEdit* edit = new CQzEdit(&window);
+  void SetUp() override {
+    window.show();
+    edit->setFocus();
+  }
+};
+
+TEST_F(EditTest, KeystrokesAreCheckedAsTheTextTheyWouldMake) {
+  const TypingCase cases[] = {
+      {"MDBSTRING", -1, -1, "ab", 2, 0, "'", "ab"},
+      {"MDBSTRING", -1, -1, "ab", 2, 0, "|", "ab"},
+      {"MDBSTRING", -1, -1, "ab", 2, 0, "[", "ab"},
+      {"MDBSTRING", -1, -1, "ab", 2, 0, "]", "ab"},
+      {"MDBSTRING", -1, -1, "ab", 1, 0, "c", "acb"},
+      {"NUMBER", 5, 2, "12345", 2, 1, "9", "12945"},     // over the selected 3
+      {"NUMBER", 3, 2, "123", 3, 0, "4", "123"},         // four integer digits
+      {"NUMBER", 3, 2, "12.34", 5, 0, "5", "12.34"},     // three decimals
+      {"NUMBER", 3, 2, "123", 0, 3, "7", "7"},           // over the whole text
+      {"STRING", 4, -1, "abcd", 4, 0, "e", "abcd"},      // longest text 4
+      {"", -1, -1, "x", 1, 0, "'", "x'"},                // no type: anything
+  };
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.start + " + " + c.typed);
+    CQzEdit* e = new CQzEdit(&window);
+    e->show();
+    e->SetInputType(c.type, c.first, c.second);
+    e->SetWindowText(c.start);
+    e->setSelection(c.selStart, c.selLength);
+    if (c.selLength == 0) e->setCursorPosition(c.selStart);
+    QTest::keyClicks(e, c.typed);
+    EXPECT_EQ(e->GetWindowText(), c.expected);
+    delete e;
+  }
+}
+
+TEST_F(EditTest, MdbStringIsStoredAsTheForbiddenSet) {
+  edit->SetInputType("MDBSTRING");
+  EXPECT_EQ(edit->m_strInputType, "STRING NOT |[]'");
+  EXPECT_EQ(edit->m_nFirstNumber, -1);
+  EXPECT_EQ(edit->m_nSecondNumber, -1);
+}
+
+TEST_F(EditTest, PastesAndProgramTextsThatDoNotFitAreRepaired) {
+  edit->SetInputType("MDBSTRING");
+  edit->SetWindowText("name");
+  edit->setText("na'me");  // a program text
+  EXPECT_EQ(edit->GetWindowText(), "name");
+  edit->SetWindowText("x]y");
+  EXPECT_EQ(edit->GetWindowText(), "name");
+  edit->selectAll();
+  edit->insert("a|b");  // what a paste does
+  EXPECT_EQ(edit->GetWindowText(), "name");
+  edit->setText("other");
+  EXPECT_EQ(edit->GetWindowText(), "other");
+  EXPECT_EQ(edit->m_strLastValid, "other");
+  // Backspace always reaches the edit.
+  edit->setCursorPosition(5);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->GetWindowText(), "othe");
+}
+
+TEST_F(EditTest, AStoredValueThatNoLongerFitsIsShownAsItIs) {
+  edit->SetInputType("STRING", 4);
+  edit->SetWindowText("abcdefg");  // stored before the limit was lowered
+  EXPECT_EQ(edit->GetWindowText(), "abcdefg");
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClicks(edit, "h");  // still refused
+  EXPECT_EQ(edit->GetWindowText(), "abcdefg");
+  QTest::keyClick(edit, Qt::Key_Backspace);  // the user may shorten it
+  EXPECT_EQ(edit->GetWindowText(), "abcdef");
+  EXPECT_EQ(edit->CheckFinal("abcd"), 1);
+  EXPECT_EQ(edit->CheckFinal("abcdef"), 0);
+}
+
+TEST_F(EditTest, InputMethodTextIsCheckedWithGbkWidths) {
+  edit->SetInputType("STRING", 6);
+  edit->SetWindowText("ab");
+  edit->setCursorPosition(2);
+  QInputMethodEvent compose(QStringLiteral("zhong"), {});
+  QApplication::sendEvent(edit, &compose);
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("中文"));  // 4 columns: 2 + 4 = 6 fits
+  QApplication::sendEvent(edit, &commit);
+  EXPECT_EQ(edit->GetWindowText(), "ab中文");
+  QInputMethodEvent more;
+  more.setCommitString(QStringLiteral("字"));  // 8 columns: refused
+  QApplication::sendEvent(edit, &more);
+  EXPECT_EQ(edit->GetWindowText(), "ab中文");
+  QInputMethodEvent ascii;
+  ascii.setCommitString(QStringLiteral("x"));  // 7 columns: refused too
+  QApplication::sendEvent(edit, &ascii);
+  EXPECT_EQ(edit->GetWindowText(), "ab中文");
+
+  CQzEdit* mdb = new CQzEdit(&window);
+  mdb->SetInputType("MDBSTRING");
+  QInputMethodEvent quote;
+  quote.setCommitString(QStringLiteral("'"));
+  QApplication::sendEvent(mdb, &quote);
+  EXPECT_EQ(mdb->GetWindowText(), "");
+}
+
+TEST_F(EditTest, MultiLineEditFiltersOneLineAndRepairsSeveral) {
+  CQzMultiEdit* multi = new CQzMultiEdit(&window);
+  multi->show();
+  multi->SetInputType("MDBSTRING");
+  multi->setFocus();
+  QTest::keyClicks(multi, "a'b");
+  EXPECT_EQ(multi->GetWindowText(), "ab");
+  QTest::keyClick(multi, Qt::Key_Return);  // keeps Enter: a second line
+  QTest::keyClicks(multi, "c");
+  EXPECT_EQ(multi->GetWindowText(), "ab\nc");
+  QTest::keyClicks(multi, "'");  // not filtered on two lines, but repaired
+  EXPECT_EQ(multi->GetWindowText(), "ab\nc");
+  multi->setPlainText("x[y");
+  EXPECT_EQ(multi->GetWindowText(), "ab\nc");
+}
+
+// F12: the calculator opens with the edit's number; OK writes its result back
+// into a writable edit only.
+TEST_F(EditTest, F12RunsTheCalculatorWithTheEditsNumber) {
+  edit->SetInputType("NUMBER", 8, 2);
+  edit->SetWindowText("2.50");
+  std::string offered;
+  bool sendEnabled = false;
+  uitest::onNextModal([&](QWidget* w) {
+    auto* calc = static_cast<CQzCalcDlg*>(w);
+    offered = calc->GetDlgItemText(CQzCalcDlg::kExpression);
+    sendEnabled = calc->GetDlgItem(CQzCalcDlg::kSend)->isEnabled();
+    calc->SetDlgItemText(CQzCalcDlg::kExpression, "2.5*3");
+    static_cast<QPushButton*>(calc->GetDlgItem(CQzCalcDlg::kSend))->click();
+  });
+  QTest::keyClick(edit, Qt::Key_F12);
+  EXPECT_EQ(offered, "2.5");
+  EXPECT_TRUE(sendEnabled);
+  EXPECT_EQ(edit->GetWindowText(), "7.5");
+
+  CQzEdit* empty = new CQzEdit(&window);
+  empty->show();
+  uitest::onNextModal([&](QWidget* w) {
+    offered = static_cast<CQzCalcDlg*>(w)->GetDlgItemText(CQzCalcDlg::kExpression);
+    static_cast<QDialog*>(w)->reject();
+  });
+  QTest::keyClick(empty, Qt::Key_F12);
+  EXPECT_EQ(offered, "");
+}
+
+TEST_F(EditTest, F12InAReadOnlyEditKeepsItsText) {
+  edit->SetWindowText("4");
+  edit->setReadOnly(true);
+  bool sendEnabled = true;
+  uitest::onNextModal([&](QWidget* w) {
+    auto* calc = static_cast<CQzCalcDlg*>(w);
+    sendEnabled = calc->GetDlgItem(CQzCalcDlg::kSend)->isEnabled();
+    calc->SetDlgItemText(CQzCalcDlg::kExpression, "9");
+    calc->OnOK();  // even an OK writes nothing back
+  });
+  QTest::keyClick(edit, Qt::Key_F12);
+  EXPECT_FALSE(sendEnabled);
+  EXPECT_EQ(edit->GetWindowText(), "4");
+}
+
+}  // namespace
