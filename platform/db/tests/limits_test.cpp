@@ -95,6 +95,12 @@ TEST_F(LimitsTest, DeepStatementsFailCleanly) {
     EXPECT_EQ(d.lastError()->code(), db::errc::kTooComplex);
     EXPECT_NE(d.lastError()->message().find("嵌套"), std::string::npos);
   }
+  // Text the translator cannot read goes to SQLite as it stands, whose own
+  // limits refuse it.
+  for (const auto& sql : {"Select " + repeat("(", deep) + "'open", "Select " + repeat("Abs(", deep) + "#1"}) {
+    EXPECT_NE(errorCode([&] { firstValue(d, sql); }), 0);
+    EXPECT_FALSE(d.execute(sql, false));
+  }
   EXPECT_EQ(firstValue(d, "Select " + repeat("(", 20) + "1+2" + repeat(")", 20)), "3");
   EXPECT_EQ(firstValue(d, "Select " + repeat("Abs(", 20) + "-2" + repeat(")", 20)), "2");
 }
