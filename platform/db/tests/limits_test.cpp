@@ -243,3 +243,59 @@ TEST_F(LimitsTest, RunawayQueryIsCancelledFromTheProgressWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A progress window that, while asked, does what other windows' commands
+// might: run statements on the same connection, or close it.
+class MeddlingProgress : public platform::RecordingProgress {
+ public:
+  explicit MeddlingProgress(db::Database& d) : d_(d) {}
+  bool poll() override {
+    ++polls;
+    if (closeIt) {
+      d_.close();
+      return false;
+    }
+    executeCode = d_.execute("Insert Into T(A) Values(5)", false) ? 0 : d_.lastError()->code();
+    recordsetCode = errorCode([&] { firstValue(d_, "Select 1"); });
+    transactionCode = errorCode([&] { d_.beginTrans(); });
+    return polls >= 2;
+  }
+  bool closeIt = false;
+  int executeCode = -1, recordsetCode = -1, transactionCode = -1;
+
+ private:
+  db::Database& d_;
+};
+
+TEST_F(LimitsTest, ConnectionInMidStatementRefusesOtherUseAndPutsOffClosing) {
+  d.execute("CREATE TABLE T(A LONG)");
+  MeddlingProgress progress(d);
+  platform::setProgressSink(&progress);
+  const std::string runaway =
+      "With Recursive R(N) As (Select 1 Union All Select N+1 From R) Select Count(*) From R";
+  EXPECT_EQ(errorCode([&] { firstValue(d, runaway); }), db::errc::kCancelled);
+  EXPECT_EQ(progress.executeCode, SQLITE_BUSY);
+  EXPECT_EQ(progress.recordsetCode, SQLITE_BUSY);
+  EXPECT_EQ(progress.transactionCode, SQLITE_BUSY);
+  EXPECT_EQ(d.transactionDepth(), 0);
+  EXPECT_EQ(firstValue(d, "Select Count(*) From T"), "0");
+
+  // Closing from inside the statement stops it, then closes.
+  progress.closeIt = true;
+  EXPECT_EQ(errorCode([&] { firstValue(d, runaway); }), db::errc::kCancelled);
+  EXPECT_FALSE(d.isOpen());
+  d.open(path);
+  EXPECT_FALSE(d.execute("Insert Into T(A) With Recursive R(N) As (Select 1 Union All Select N+1 From R) "
+                         "Select N From R",
+                         false));
+  ASSERT_NE(d.lastError(), nullptr);
+  EXPECT_EQ(d.lastError()->code(), db::errc::kCancelled);
+  EXPECT_FALSE(d.isOpen());
+  platform::setProgressSink(nullptr);
+  d.open(path);
+  EXPECT_EQ(firstValue(d, "Select Count(*) From T"), "0");
+}
+
+}  // namespace
