@@ -123,7 +123,8 @@ int CQzDibPicture::Save(const std::string& fileName) const {
 }
 
 int CQzDibPicture::Write(QIODevice& file) const {
-  if (!HasBits()) return 0;
+  // Only plain rows can be written in the layout (no compression, no masks).
+  if (!HasBits() || le32(&m_info[16]) != 0) return 0;
   const std::int64_t row = alignedRow(GetWidth(), GetBitCount());
   const std::uint32_t colours = 4 * static_cast<std::uint32_t>(GetColorCount());
   const std::uint32_t imageBytes = static_cast<std::uint32_t>(row * GetHeight());
