@@ -74,7 +74,6 @@ int CQzDibPicture::Load(const std::string& fileName) {
 
 int CQzDibPicture::Read(QIODevice& file) {
   Free();
-  const qint64 start = file.pos();
   QByteArray data = file.readAll();
   const auto* p = reinterpret_cast<const std::uint8_t*>(data.constData());
   const std::int64_t size = data.size();
@@ -112,7 +111,6 @@ int CQzDibPicture::Read(QIODevice& file) {
   if ((compression == 0 || compression == 3) && static_cast<std::int64_t>(m_bits.size()) > needed)
     m_bits.resize(static_cast<std::size_t>(needed));
   m_image = std::move(image);
-  (void)start;
   return 1;
 }
 
