@@ -86,6 +86,31 @@ void BM_DatabaseSaveAndLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DatabaseSaveAndLoad)->Unit(benchmark::kMillisecond);
 
+// The two halves on their own.
+void BM_DatabaseSave(benchmark::State& state) {
+  Folder dir;
+  platform::db::Database db;
+  MakeYearFile(db, dir.path + "/2024.lvd");
+  CQzrnData sheet;
+  Copy(sheet, Sample());
+  for (auto _ : state) sheet.SaveToDatabase(7, "", false, &db);
+}
+BENCHMARK(BM_DatabaseSave)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseLoad(benchmark::State& state) {
+  Folder dir;
+  platform::db::Database db;
+  MakeYearFile(db, dir.path + "/2024.lvd");
+  CQzrnData sheet;
+  Copy(sheet, Sample());
+  sheet.SaveToDatabase(7, "", false, &db);
+  for (auto _ : state) {
+    CQzrnData loaded;
+    benchmark::DoNotOptimize(loaded.LoadFromDatabase(7, "", false, &db));
+  }
+}
+BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond);
+
 // The rows the report save writes, taken from the tables after one save;
 // each table's rows are then deleted, inserted and read back with plain
 // SQLite statements in one transaction.

@@ -37,8 +37,9 @@ CFormChildFrm::CFormChildFrm() = default;
 CFormChildFrm::~CFormChildFrm() = default;
 
 bool CFormChildFrm::onCreate(platform::CreateContext& context) {
-  if (!platform::ChildFrame::onCreate(context)) return false;
-  setOpensMaximized(true);
+  if (!CQzChildFrm::onCreate(context)) return false;
+  // The template's resource id names the kind's tool bar and accelerators.
+  m_nResourceID = resourceId();
 
   // Status bar: a stretching pane, the operator pane (five times as wide
   // as the num-lock pane), caps lock and num lock.
@@ -62,7 +63,7 @@ bool CFormChildFrm::onCreate(platform::CreateContext& context) {
   setStatusBar(m_pStatusBar);
 
   // Tool bar of the kind, dockable at every side.
-  m_pToolBar = addResourceToolBar(resourceId());
+  m_pToolBar = addResourceToolBar(m_nResourceID);
   if (!m_pToolBar) return false;
   m_pToolBar->setObjectName("toolbar59392");
   m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
@@ -75,7 +76,7 @@ bool CFormChildFrm::onCreate(platform::CreateContext& context) {
   m_pPanes[1]->setText(
       QString::fromStdString("操作：" + app.GetOperatorNo() + "," + app.GetOperatorName()));
 
-  setAccelerators(resourceId());
+  setAccelerators(m_nResourceID);
   return true;
 }
 

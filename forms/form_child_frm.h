@@ -5,7 +5,7 @@
 // both taken from the resource id of its document template, and the menu
 // bar of form documents, built once per document template.
 
-#include "platform/framework/child_frame.h"
+#include "ui/qz_child_frm.h"
 
 class QLabel;
 class QStatusBar;
@@ -16,7 +16,7 @@ inline constexpr int kQzFormMenu = 307;      // "文件", "编辑", "窗口" pop
 inline constexpr int kQzMainMenu = 128;      // the main frame's menu
 inline constexpr int kQzLedgerResource = 310;
 
-class CFormChildFrm : public platform::ChildFrame {
+class CFormChildFrm : public CQzChildFrm {
   Q_OBJECT
 
  public:

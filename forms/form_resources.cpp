@@ -3,8 +3,26 @@
 #include "forms/form_child_frm.h"
 #include "forms/form_data_type.h"
 #include "platform/framework/resources.h"
+#include "resources/qz_resources.h"
+
+// Outside any namespace, as Qt's resource registration requires.
+static void InitFormIcons() { Q_INIT_RESOURCE(form_icons); }
 
 namespace {
+
+// The tool bar image strip and the index of each command's image in it.
+constexpr const char* kToolStrip = ":/qz/icons/adwaita/form-toolbar.png";
+enum ToolImage { kNew, kOpen, kSave, kCut, kCopy, kPaste, kPrint, kPreview, kFind, kCalc, kHelp };
+
+platform::ToolButton Tool(int id, const char* tip, int image) {
+  platform::ToolButton b;
+  b.id = id;
+  b.tip = tip;
+  b.image = image;
+  return b;
+}
+platform::ToolButton ToolSep() { return {}; }
+
 
 using platform::MenuItem;
 
@@ -49,6 +67,8 @@ platform::AcceleratorTable FileKeys() {
 }  // namespace
 
 void QzRegisterFormResources() {
+  QzInitResources();
+  InitFormIcons();
   platform::ResourceTable& r = platform::resources();
   r.setMenu(kQzFormMenu, FormMenu());
 
@@ -56,9 +76,10 @@ void QzRegisterFormResources() {
   r.setMenu(kQzLogResource, {Cmd(0, "空菜单")});
   r.setAccelerators(kQzLogResource, FileKeys());
   r.setToolBar(kQzLogResource,
-               {{{57601, "打开"}, {0, ""}, {57607, "打印"}, {57609, "打印预览"}, {0, ""},
-                 {57636, "查找"}, {0, ""}, {43002, "计算器"}, {57670, "帮助"}},
-                ""});
+               {{Tool(57601, "打开", kOpen), ToolSep(), Tool(57607, "打印", kPrint),
+                 Tool(57609, "打印预览", kPreview), ToolSep(), Tool(57636, "查找", kFind), ToolSep(),
+                 Tool(43002, "计算器", kCalc), Tool(57670, "帮助", kHelp)},
+                kToolStrip});
 
   // The ledger kinds: the module's own "设置(&S)" menu.
   r.setMenu(kQzLedgerResource,
@@ -67,8 +88,10 @@ void QzRegisterFormResources() {
                                               Cmd(43501, "外币账户设置...")})});
   r.setAccelerators(kQzLedgerResource, FileKeys());
   r.setToolBar(kQzLedgerResource,
-               {{{57600, "新建"}, {57601, "打开"}, {57603, "保存"}, {0, ""}, {57635, "剪切"},
-                 {57634, "复制"}, {57637, "粘贴"}, {0, ""}, {57607, "打印"},
-                 {57609, "打印预览"}, {0, ""}, {43002, "计算器"}, {57670, "帮助"}},
-                ""});
+               {{Tool(57600, "新建", kNew), Tool(57601, "打开", kOpen), Tool(57603, "保存", kSave),
+                 ToolSep(), Tool(57635, "剪切", kCut), Tool(57634, "复制", kCopy),
+                 Tool(57637, "粘贴", kPaste), ToolSep(), Tool(57607, "打印", kPrint),
+                 Tool(57609, "打印预览", kPreview), ToolSep(), Tool(43002, "计算器", kCalc),
+                 Tool(57670, "帮助", kHelp)},
+                kToolStrip});
 }

@@ -11,7 +11,8 @@
 // Computed columns (column kind 2) get their cells from their formulas, in
 // which #c1, #c2 ... stand for the cells of the row by shown position and
 // #cA:B for the sum of columns A to B; number columns are shown scaled by
-// the power of ten their spec names (CalcFormulaColumns, ApplyScaleFactors).
+// the power of ten their column text names (CalcFormulaColumns,
+// ApplyScaleFactors).
 
 #include <string>
 #include <vector>

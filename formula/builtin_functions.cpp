@@ -96,6 +96,9 @@ BuiltinId findBuiltin(std::string_view name) {
 // round() from building texts of millions of characters.
 constexpr int kMaxRoundDecimals = 340;
 
+// Widest code formatcode() builds.
+constexpr int kMaxCodeWidth = 4096;
+
 int clampDecimals(int d) { return d > kMaxRoundDecimals ? kMaxRoundDecimals : d; }
 
 }  // namespace
@@ -141,6 +144,31 @@ std::string CCaculate::GetArgText(const std::string& args, int index) {
   int start = 0;
   int end = 0;
   return GetArgText(args, index, start, end);
+}
+
+std::vector<std::string> CCaculate::GetArgTexts(const std::string& args) {
+  std::vector<std::string> out;
+  if (!IsNotBlank(args)) return out;
+  int depth = 0;
+  bool quoted = false;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const char c = args[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      if (c == '(' || c == '[') {
+        ++depth;
+      } else if (c == ')' || c == ']') {
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        out.push_back(args.substr(from, i - from));
+        from = i + 1;
+      }
+    }
+  }
+  out.push_back(args.substr(from));
+  return out;
 }
 
 int CCaculate::GetArgCount(const std::string& args) {
@@ -347,7 +375,10 @@ bool CCaculate::FnIif(const std::string& args, std::string& value, int& type) {
 // bracket.
 bool CCaculate::FnCase(const std::string& args, bool accumulate, std::string& value, int& type) {
   type = kCalcTypeNumber;
-  const int n = GetArgCount(args);
+  // Split once: looking each argument up from the start would take time
+  // growing with the square of the count.
+  const std::vector<std::string> texts = GetArgTexts(args);
+  const int n = static_cast<int>(texts.size());
   if (n == 0) {
     value.assign(1, '0');
     return true;
@@ -361,7 +392,7 @@ bool CCaculate::FnCase(const std::string& args, bool accumulate, std::string& va
   std::string text;
   for (int i = 0; i < n; ++i) {
     int argType = kCalcTypeText;
-    if (!EvalArg(GetArgText(args, i), text, &argType, false, false)) return false;
+    if (!EvalArg(texts[static_cast<std::size_t>(i)], text, &argType, false, false)) return false;
     if (argType != kCalcTypeNumber) {
       SetError(kCalcErrType);
       return false;
@@ -424,6 +455,12 @@ bool CCaculate::FnFormatCode(const std::string& args, std::string& value, int& t
   std::string fill = "0";
   if (!EvalArg(GetArgText(args, 0), code, nullptr, false, false)) return false;
   if (!EvalIntArg(args, 1, width)) return false;
+  // A code is at most a field wide; a width of millions would build
+  // gigabytes of fill.
+  if (width > kMaxCodeWidth) {
+    SetError(kCalcErrType);
+    return false;
+  }
   if (n == 3 && !EvalArg(GetArgText(args, 2), fill, nullptr, false, false)) return false;
   // The fill must be one single-byte character, and the code must fit.
   if (fill.size() != 1 || static_cast<unsigned char>(fill[0]) >= 0x80) {

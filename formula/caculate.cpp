@@ -65,6 +65,24 @@ bool compareTexts(const std::string& op, const std::string& a, const std::string
   return c != 0;  // "!="
 }
 
+// Deepest nesting of "(" and "[" outside double quotes.
+int bracketDepth(const std::string& s) {
+  int depth = 0, deepest = 0;
+  bool quoted = false;
+  for (char c : s) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      if (c == '(' || c == '[') {
+        if (++depth > deepest) deepest = depth;
+      } else if ((c == ')' || c == ']') && depth > 0) {
+        --depth;
+      }
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
 CCaculate::CCaculate() = default;
@@ -105,6 +123,15 @@ bool CCaculate::Calculate(std::string& result, int& type, const std::string& for
   m_nTokenType = kTokNone;
   // A message must never name a token of an earlier formula.
   m_strToken.clear();
+
+  // Every bracket nests one level (a bracketed part or a call), so a formula
+  // whose brackets nest deeper than the limit fails here, in one pass,
+  // rather than after each level has looked through the rest of the text.
+  if (m_nNesting == 0 && bracketDepth(m_work) > kMaxNesting) {
+    SetError(kCalcErrTooDeep);
+    m_work.clear();
+    return false;
+  }
 
   const bool ok = GetToken() && EvalLevel1(result, type);
   m_work.clear();

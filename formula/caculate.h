@@ -39,6 +39,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Error codes of the evaluator and of its built-in functions.
 enum CaculateError {
@@ -157,6 +158,9 @@ class CCaculate {
   // byte (-1 and "" when there is no such argument), `end` the byte after.
   std::string GetArgText(const std::string& args, int index, int& start, int& end);
   std::string GetArgText(const std::string& args, int index);
+  // The raw texts of all arguments, found in one pass (as GetArgText gives
+  // them one by one); empty for a blank text.
+  std::vector<std::string> GetArgTexts(const std::string& args);
   // True when there are exactly n arguments; else kCalcErrTooFewArgs or
   // kCalcErrTooManyArgs and false.
   bool CheckArgCount(const std::string& args, int n);

@@ -36,7 +36,8 @@ void CQzFileNameCheck::SplitRoot(const std::string& input, std::string& root, st
     m_nState = 0;
     return;
   }
-  if (hasAny(input, kBadPathChars)) {
+  // A NUL ends the name for the system: "x\0y/z" would act on "x".
+  if (hasAny(input, kBadPathChars) || input.find('\0') != std::string::npos) {
     m_nState = -1;
     return;
   }

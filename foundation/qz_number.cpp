@@ -1,5 +1,6 @@
 #include "foundation/qz_number.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -31,48 +32,103 @@ std::string applyPrefix(std::string result, std::string_view prefix) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Beyond this many decimals every double shows all its shortest digits.
+constexpr int kMaxDecimals = 350;
+// Widest field FormatNumber fills: wider asks are cut to it (a width of the
+// least int would otherwise build gigabytes of blanks).
+constexpr int kMaxWidth = 1024;
+
+// x rounded half away from zero at `decimals` decimals (0..kMaxDecimals),
+// written with exactly that many decimals ("-" first when negative and not
+// zero after rounding). The digits rounded are those of the shortest text
+// that reads back as x, which is the number as it was typed or computed in
+// decimals: 2.675 and 1.005 are halves, and 1293751849.64 stays .64.
+std::string roundedFixed(double x, int decimals) {
+  if (!std::isfinite(x)) return pt::formatFixed(x, decimals);
+  const bool negative = std::signbit(x);
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+  // "d.ddde±XX": digits D and the count p of digits before the point.
+  std::string digits;
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (isDigit(*p)) digits.push_back(*p);
+  int exponent = 0;
+  if (p < res.ptr) {
+    ++p;
+    if (p < res.ptr && *p == '+') ++p;
+    std::from_chars(p, res.ptr, exponent);
+  }
+  int point = exponent + 1;
+  if (digits.size() == 1 && digits[0] == '0') point = 1;
+  // Keep the digits up to the last decimal; the first dropped one decides.
+  const long keep = static_cast<long>(point) + decimals;
+  if (keep < 0) {
+    digits.clear();
+  } else if (keep < static_cast<long>(digits.size())) {
+    const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+    digits.resize(static_cast<std::size_t>(keep));
+    if (up) {
+      std::size_t i = digits.size();
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i > 0) {
+        ++digits[i - 1];
+      } else {
+        digits.insert(digits.begin(), '1');
+        ++point;
+      }
+    }
+  }
+  auto digitAt = [&](long i) {
+    return i >= 0 && i < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
+  };
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::max(point, 1) + decimals + 2));
+  if (point <= 0) {
+    out.push_back('0');
+  } else {
+    for (long i = 0; i < point; ++i) out.push_back(digitAt(i));
+  }
+  if (decimals > 0) {
+    out.push_back('.');
+    for (long i = point; i < static_cast<long>(point) + decimals; ++i) out.push_back(digitAt(i));
+  }
+  bool zero = true;
+  for (char c : out)
+    if (c != '0' && c != '.') zero = false;
+  if (negative && !zero) out.insert(out.begin(), '-');
+  return out;
+}
+
 }  // namespace
 
 double RoundTo(double x, int decimals) {
-  if (decimals < 0) return x;
-  const double s = x >= 0 ? 1.0 : -1.0;
-  double nudged = x + s * 1e-10;
-  if (nudged == x) {
-    // From about 1e6 up the nudge is below the spacing of doubles and is
-    // lost; step two representable values away from zero instead, so that an
-    // exact half (1048576.125) still rounds away from zero, not to even.
-    // The step must stay below half a unit of the last decimal kept, or it
-    // would itself show: 3000000001 with six decimals is 3000000001.000000,
-    // not 3000000001.000001.
-    const double away = s * std::numeric_limits<double>::infinity();
-    const double stepped = std::nextafter(std::nextafter(x, away), away);
-    if (std::fabs(stepped - x) < 0.5 * std::pow(10.0, -decimals)) nudged = stepped;
-  }
-  const std::string text = pt::formatFixed(nudged, decimals);
+  if (decimals < 0 || decimals > kMaxDecimals || !std::isfinite(x)) return x;
   double value = 0;
-  if (!pt::parseDouble(text, value)) return 0;
+  if (!pt::parseDouble(roundedFixed(x, decimals), value)) return 0;
   return value;
 }
 
 std::string FormatNumber(double x, int width, int minDecimals, int precision, int showZero,
                          std::string_view prefix) {
+  if (width > kMaxWidth) width = kMaxWidth;
+  if (width < -kMaxWidth) width = -kMaxWidth;
+  if (minDecimals > kMaxDecimals) minDecimals = kMaxDecimals;
+  if (precision > kMaxDecimals) precision = kMaxDecimals;
   if (showZero && std::fabs(x) < kQzZeroTolerance) {
     // A zero is written without a sign: -1e-9 shows as "0.00", not "-0.00".
     const std::string zero = width == 0 ? pt::formatFixed(0.0, minDecimals)
                                         : pt::formatFixedWidth(0.0, width, minDecimals);
     return applyPrefix(zero, prefix);
   }
-  if (width < 0) width = width == INT_MIN ? INT_MAX : -width;
+  if (width < 0) width = -width;
   if (minDecimals < 0) minDecimals = 0;
   if (precision < minDecimals) precision = minDecimals;
 
-  x = RoundTo(x, precision);
-  x = StrToDouble(pt::formatFixed(x, precision));
-  const int sign = NumSign(x);
-  x = std::fabs(x);
+  std::string digits = roundedFixed(x, precision);
+  const int sign = NumSign(StrToDouble(digits));
   if (sign == 0) return std::string(static_cast<std::size_t>(width), ' ');
-
-  std::string digits = pt::formatFixed(x, precision);
+  if (digits.front() == '-') digits.erase(0, 1);
   const std::size_t point = digits.find('.');
   const std::size_t d = point == std::string::npos ? digits.size() : point;
   while (precision > minDecimals && !digits.empty() && digits.back() == '0') {

@@ -15,15 +15,16 @@
 // Values closer to zero than this count as zero (NumSign, FormatNumber).
 inline constexpr double kQzZeroTolerance = 1e-7;
 
-// x rounded to `decimals` decimals, halves away from zero. A nudge of 1e-10
-// away from zero makes values stored just below a half (2.675, 1.005) round
-// up as written; where the nudge is below the spacing of doubles (large
-// values) the value moves two representable steps instead. Negative `decimals` returns x unchanged.
+// x rounded to `decimals` decimals, halves away from zero, as accountants
+// round: the shortest decimal text that reads back as x (the number as the
+// user typed it) is rounded, so 2.675 gives 2.68 and 1.005 gives 1.01 though
+// their doubles lie just below the half. Negative `decimals` (and more than
+// 350, where nothing is left to round) return x unchanged.
 [[nodiscard]] double RoundTo(double x, int decimals);
 
 // Formats x for display.
 //   width        0: natural length; > 0: right-aligned in that many
-//                characters (separators are left out when they would not fit,
+//                characters (at most 1024: wider widths count as 1024) (separators are left out when they would not fit,
 //                and the field is filled with "*" when the digits do not fit).
 //   minDecimals  decimals always shown (below 0 counts as 0).
 //   precision    x is rounded to this many decimals (at least minDecimals);

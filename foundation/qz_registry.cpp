@@ -22,6 +22,13 @@ std::string joinPath(const std::string& a, const std::string& b) {
   return a + "\\" + b;
 }
 
+// The store holds keys only while they hold values; a registry key outlives
+// its last value. Deleting the last value leaves this hidden value behind so
+// that the key still opens and lists no values.
+constexpr const char* kKeptKey = "qz.key-kept";
+
+bool isKeptMarker(const std::string& name) { return platform::equalsIgnoreAsciiCase(name, kKeptKey); }
+
 bool validRoot(HKEY root) {
   return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE;
 }
@@ -50,7 +57,7 @@ long CQzRegKey::Open(HKEY root, const std::string& subkey) {
 long CQzRegKey::QueryValue(std::string& out, const std::string& name) {
   if (!m_bOpen) return kInvalidHandle;
   auto v = storeOf(m_root).value(storePath(m_root, m_path), name);
-  if (!v) return kFileNotFound;
+  if (!v || isKeptMarker(name)) return kFileNotFound;
   out = *v;
   return kSuccess;
 }
@@ -75,8 +82,11 @@ int CQzRegKey::SetString(HKEY root, const std::string& subkey, const std::string
 
 bool CQzRegKey::DeleteValue(HKEY root, const std::string& subkey, const std::string& name) {
   Close();
-  if (root != HKEY_CURRENT_USER) return false;
-  return platform::userSettings().removeValue(subkey, name);
+  if (root != HKEY_CURRENT_USER || isKeptMarker(name)) return false;
+  platform::SettingsStore& store = platform::userSettings();
+  if (!store.removeValue(subkey, name)) return false;
+  if (!platform::splitKeyPath(subkey).empty() && !store.keyExists(subkey)) store.setValue(subkey, kKeptKey, "");
+  return true;
 }
 
 long CQzRegKey::EnumValues(std::vector<std::string>& values, std::vector<std::string>& names,
@@ -89,6 +99,7 @@ long CQzRegKey::EnumValues(std::vector<std::string>& values, std::vector<std::st
   std::string inStore = storePath(m_root, path);
   if (!platform::splitKeyPath(path).empty() && !store.keyExists(inStore)) return kFileNotFound;
   for (auto& [name, text] : store.values(inStore)) {
+    if (isKeptMarker(name)) continue;
     names.push_back(name);
     values.push_back(text);
   }

@@ -1,5 +1,7 @@
 #include "foundation/qz_string.h"
 
+#include <vector>
+
 #include "platform/text/gbk.h"
 
 namespace pt = platform::text;
@@ -52,12 +54,28 @@ std::string StrReplaceAll(std::string_view text, std::string_view search,
   std::string out;
   out.reserve(text.size());
   std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(search, from);
+  // A match counts only where it begins and ends on character starts, so
+  // that a search text that is not whole characters never splits one. ASCII
+  // bytes always stand alone; other search texts need the starts marked.
+  std::vector<bool> starts;
+  for (char c : search)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      starts.assign(text.size() + 1, false);
+      for (std::size_t i = 0; i < text.size(); i += platform::text::charLength(text, i)) starts[i] = true;
+      starts[text.size()] = true;
+      break;
+    }
+  auto isStart = [&](std::size_t pos) { return starts.empty() || starts[pos]; };
+  for (std::size_t look = 0;;) {
+    const std::size_t at = text.find(search, look);
     if (at == std::string_view::npos) break;
+    if (!isStart(at) || !isStart(at + search.size())) {
+      look = at + 1;
+      continue;
+    }
     out.append(text.substr(from, at - from));
     out.append(replacement);
-    from = at + search.size();
+    from = look = at + search.size();
   }
   out.append(text.substr(from));
   return out;

@@ -86,6 +86,10 @@ struct QzrnExportTarget {
 // when the user cancelled. The export file dialog fills this in; an existing
 // file is to be replaced only when the dialog confirmed that.
 using QzrnExportChooser = std::function<bool(const std::string& title, QzrnExportTarget& target)>;
+// The chooser that Export(layer) asks: the export file dialog installs
+// itself here; until then exports are cancelled.
+void QzrnSetExportChooser(QzrnExportChooser chooser);
+const QzrnExportChooser& QzrnGetExportChooser();
 
 class CQzrnData {
  public:
@@ -180,6 +184,8 @@ class CQzrnData {
   // logs the export after it succeeded. Nothing happens without the export
   // right or when the chooser is cancelled.
   void Export(int layer, const QzrnExportChooser& chooser);
+  // The same with the installed chooser (the Save As command's body).
+  void Export(int layer) { Export(layer, QzrnGetExportChooser()); }
   // Tab-separated, CR LF between rows, no final line break, GB18030. An
   // existing file is replaced only with replaceExisting; failures are shown.
   bool ExportText(const std::string& path, int layer, bool replaceExisting = false);

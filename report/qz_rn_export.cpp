@@ -206,6 +206,17 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
   return true;
 }
 
+namespace {
+QzrnExportChooser& InstalledChooser() {
+  static QzrnExportChooser chooser;
+  return chooser;
+}
+}  // namespace
+
+void QzrnSetExportChooser(QzrnExportChooser chooser) { InstalledChooser() = std::move(chooser); }
+
+const QzrnExportChooser& QzrnGetExportChooser() { return InstalledChooser(); }
+
 void CQzrnData::Export(int layer, const QzrnExportChooser& chooser) {
   if (!QzGetApp().CanExport() || !chooser) return;
   const std::string title = m_strName.empty() ? std::string("Ravonel报表") : m_strName;

@@ -119,6 +119,14 @@ std::string ColumnName(int col) {
   return s;
 }
 
+// A text column as the readers take it: without trailing blanks.
+std::string Trimmed(const PreparedStatement& st, int column) {
+  std::string s = st.getText(column);
+  const std::size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
 const char* const kLayerNames[] = {"母表正文", "取数公式", "审核公式", "子表正文"};
 
 }  // namespace
@@ -127,14 +135,14 @@ const char* const kLayerNames[] = {"母表正文", "取数公式", "审核公式
 
 bool CQzrnData::ReadHeaderRow(int nNo, Database* db) {
   PreparedStatement st(*db,
-                       "Select RTrim(sNa),RTrim(sCopyRight),RTrim(sWritePsd),RTrim(sReadPsd),nRowNum,"
+                       "Select sNa,sCopyRight,sWritePsd,sReadPsd,nRowNum,"
                        "nColNum From bbInfo Where nNo=?");
   st.bind(1, nNo);
   if (!st.step()) return false;
-  m_strName = st.getText(0);
-  m_strSignature = st.getText(1);
-  m_strWritePsd = st.getText(2);
-  m_strReadPsd = st.getText(3);
+  m_strName = Trimmed(st, 0);
+  m_strSignature = Trimmed(st, 1);
+  m_strWritePsd = Trimmed(st, 2);
+  m_strReadPsd = Trimmed(st, 3);
   m_nRows = std::min<std::int64_t>(std::llabs(st.getInt64(4)), kQzrnMaxRows);
   m_nCols = std::min<std::int64_t>(std::llabs(st.getInt64(5)), kQzrnMaxCols);
   m_strTitle = m_strName;
@@ -143,7 +151,7 @@ bool CQzrnData::ReadHeaderRow(int nNo, Database* db) {
 
 bool CQzrnData::ReadPageRow(int nNo, Database* db) {
   PreparedStatement st(*db,
-                       "Select RTrim(rectBound),RTrim(rectStatic),RTrim(sizePaper),bIsRowFirst,nScrFact,"
+                       "Select rectBound,rectStatic,sizePaper,bIsRowFirst,nScrFact,"
                        "nLpFact From bbInfo1 Where nNo=?");
   st.bind(1, nNo);
   if (!st.step()) return false;
@@ -167,12 +175,12 @@ int CQzrnData::ReadBreakRows(int nNo, Database* db) {
   m_colBreaks.clear();
   m_rowBreaks.clear();
   m_selAreas.clear();
-  PreparedStatement st(*db, "Select RTrim(sFlg),RTrim(sValue) From bbInfo2 Where nNo=?");
+  PreparedStatement st(*db, "Select sFlg,sValue From bbInfo2 Where nNo=?");
   st.bind(1, nNo);
   int n = 0;
   while (st.step()) {
-    const int v = IntOfText(st.getText(1));
-    (st.getText(0) == "0" ? m_colBreaks : m_rowBreaks).push_back(v);
+    const int v = IntOfText(Trimmed(st, 1));
+    (Trimmed(st, 0) == "0" ? m_colBreaks : m_rowBreaks).push_back(v);
     ++n;
   }
   return n;
@@ -181,7 +189,7 @@ int CQzrnData::ReadBreakRows(int nNo, Database* db) {
 int CQzrnData::ReadSizeRows(int nNo, Database* db) {
   m_rowHeights.resize(static_cast<std::size_t>(m_nRows));
   m_colWidths.resize(static_cast<std::size_t>(m_nCols));
-  PreparedStatement st(*db, "Select RTrim(sFlg),nxy,nValue From bbInfo3 Where nNo=?");
+  PreparedStatement st(*db, "Select sFlg,nxy,nValue From bbInfo3 Where nNo=?");
   st.bind(1, nNo);
   int n = 0;
   while (st.step()) {
@@ -189,7 +197,7 @@ int CQzrnData::ReadSizeRows(int nNo, Database* db) {
     const std::int64_t xy = st.getInt64(1);
     if (xy <= 0) continue;
     const std::int32_t value = static_cast<std::int32_t>(st.getInt64(2));
-    if (st.getText(0) == "1") {
+    if (Trimmed(st, 0) == "1") {
       if (xy <= m_nRows) m_rowHeights[static_cast<std::size_t>(xy - 1)] = value;
     } else if (xy <= m_nCols) {
       m_colWidths[static_cast<std::size_t>(xy - 1)] = value;
@@ -209,22 +217,32 @@ int CQzrnData::ReadAttributeRows(int nNo, Database* db) {
   m_spanEnds.assign(cells, kDefPair);
   m_cellFormats.assign(cells, kDefFormat);
   m_strNote.clear();
-  PreparedStatement st(*db, "Select RTrim(sFlg),nx,ny,RTrim(sValue) From bbInfo4 Where nNo=? Order By nx,ny");
-  st.bind(1, nNo);
-  int n = 0;
+  // The rows in the order of nx, then ny (sorted here, which keeps the
+  // table's order among equal keys).
+  struct Row {
+    std::int64_t nx, ny;
+    std::string flag, value;
+  };
+  std::vector<Row> rows;
+  {
+    PreparedStatement st(*db, "Select sFlg,nx,ny,sValue From bbInfo4 Where nNo=?");
+    st.bind(1, nNo);
+    while (st.step()) rows.push_back({st.getInt64(1), st.getInt64(2), Trimmed(st, 0), Trimmed(st, 3)});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.nx != b.nx ? a.nx < b.nx : a.ny < b.ny; });
   const std::string pieceEnd = std::string(" ") + kQzrnQuote;
-  while (st.step()) {
-    ++n;
-    const std::string flag = st.getText(0);
+  for (Row& row : rows) {
+    const std::string& flag = row.flag;
     if (flag.empty()) continue;
-    std::string value = st.getText(3);
+    std::string& value = row.value;
     if (flag[0] == '7') {
       for (std::size_t p; (p = value.find(pieceEnd)) != std::string::npos;) value.erase(p, 2);
       m_strNote += value;
       continue;
     }
-    const std::int64_t x = st.getInt64(1) - 1;
-    const std::int64_t y = st.getInt64(2) - 1;
+    const std::int64_t x = row.nx - 1;
+    const std::int64_t y = row.ny - 1;
     QzCellPair pair;
     std::int32_t* two[] = {&pair.first, &pair.second};
     if (flag[0] == '0' || flag[0] == '1') {
@@ -254,30 +272,37 @@ int CQzrnData::ReadAttributeRows(int nNo, Database* db) {
     ScanInts(value, two, 2);
     (*target)[idx] = pair;
   }
-  return n;
+  return static_cast<int>(rows.size());
 }
 
 void CQzrnData::ReadTextRows(int nNo, Database* db) {
+  // Layers 0, 1 and 2 of every cell, each joined from its rows in the order
+  // the table gives them; read in one pass over the report's rows.
   const std::size_t cells = static_cast<std::size_t>(m_nRows) * static_cast<std::size_t>(m_nCols);
+  std::vector<std::string> layers(cells * 3);
+  PreparedStatement st(*db, "Select sFlg,nx,ny,sValue From bbInfo5 Where nNo=?");
+  st.bind(1, nNo);
+  while (st.step()) {
+    const std::string flag = Trimmed(st, 0);
+    if (flag.size() != 1 || flag[0] < '0' || flag[0] > '2') continue;
+    const std::int64_t x = st.getInt64(1) - 1;
+    const std::int64_t y = st.getInt64(2) - 1;
+    if (x < 0 || y < 0 || x >= m_nCols || y >= m_nRows) continue;
+    std::string value = Trimmed(st, 3);
+    std::replace(value.begin(), value.end(), kQzrnQuote, '\'');
+    const std::size_t cell = static_cast<std::size_t>(CellIndex(static_cast<int>(x), static_cast<int>(y)));
+    layers[cell * 3 + static_cast<std::size_t>(flag[0] - '0')] += value;
+  }
   m_cellTexts.resize(cells);
-  PreparedStatement st(*db, "Select nx,ny,RTrim(sValue) From bbInfo5 Where nNo=? And sFlg=?");
-  for (int pass = 0; pass < 3; ++pass) {
-    for (auto& t : m_cellTexts) {
-      if (pass == 0)
-        t.clear();
-      else
-        t += kQzrnLayerSep;
-    }
-    st.bind(1, nNo);
-    st.bind(2, std::string(1, static_cast<char>('0' + pass)));
-    while (st.step()) {
-      const std::int64_t x = st.getInt64(0) - 1;
-      const std::int64_t y = st.getInt64(1) - 1;
-      if (x < 0 || y < 0 || x >= m_nCols || y >= m_nRows) continue;
-      std::string value = st.getText(2);
-      std::replace(value.begin(), value.end(), kQzrnQuote, '\'');
-      m_cellTexts[static_cast<std::size_t>(CellIndex(static_cast<int>(x), static_cast<int>(y)))] += value;
-    }
+  for (std::size_t i = 0; i < cells; ++i) {
+    std::string& t = m_cellTexts[i];
+    t.clear();
+    t.reserve(layers[i * 3].size() + layers[i * 3 + 1].size() + layers[i * 3 + 2].size() + 2);
+    t += layers[i * 3];
+    t += kQzrnLayerSep;
+    t += layers[i * 3 + 1];
+    t += kQzrnLayerSep;
+    t += layers[i * 3 + 2];
   }
 }
 
@@ -291,25 +316,25 @@ void CQzrnData::LoadSubtableCells(int nNo, const std::string& sSubNo, bool cells
     else
       t += kQzrnLayerSep;
   }
-  PreparedStatement st(*db, "Select nx,ny,RTrim(sValue) From bbInfo6 Where nNo=? And sSubNo=?");
+  PreparedStatement st(*db, "Select nx,ny,sValue From bbInfo6 Where nNo=? And sSubNo=?");
   st.bind(1, nNo);
   st.bind(2, subNo);
   while (st.step()) {
     const std::int64_t x = st.getInt64(0) - 1;
     const std::int64_t y = st.getInt64(1) - 1;
     if (x < 0 || y < 0 || x >= m_nCols || y >= m_nRows) continue;
-    m_cellTexts[static_cast<std::size_t>(CellIndex(static_cast<int>(x), static_cast<int>(y)))] += st.getText(2);
+    m_cellTexts[static_cast<std::size_t>(CellIndex(static_cast<int>(x), static_cast<int>(y)))] += Trimmed(st, 2);
   }
   ReadCatalogueRow(nNo, subNo, db);
 }
 
 void CQzrnData::ReadCatalogueRow(int nNo, const std::string& sSubNo, Database* db) {
-  PreparedStatement st(*db, "Select RTrim(sNa),RTrim(srptNo) From bbInfo7 Where nNo=? And sSubNo=?");
+  PreparedStatement st(*db, "Select sNa,srptNo From bbInfo7 Where nNo=? And sSubNo=?");
   st.bind(1, nNo);
   st.bind(2, SubNoForStorage(sSubNo));
   if (!st.step()) return;
-  (sSubNo.empty() ? m_strName : m_strTitle) = st.getText(0);
-  m_strRptNo = st.getText(1);
+  (sSubNo.empty() ? m_strName : m_strTitle) = Trimmed(st, 0);
+  m_strRptNo = Trimmed(st, 1);
 }
 
 // ---------------------------------------------------------------- writers

@@ -9,6 +9,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_registry.h"
 #include "foundation/qz_sys_cs.h"
+#include "forms/qz_data_type.h"
 #include "platform/services/places.h"
 #include "platform/services/services.h"
 #include "platform/text/numbers.h"
@@ -46,8 +47,7 @@ void CQzApp::CreateTables(platform::db::Database* db) {
   db->execute(qz_schema::kCreateQzVarIndex);
   CQzPageSetup::CreatePageTables(db);
   CQzPageSetup::CreateFontTable(db);
-  // Module tables: every module's UpgradeTables, in registration order,
-  // once the module descriptors are part of the program.
+  for (CQzDataType* type : m_arDataType) type->UpgradeTables(db);
   tx.commit();
 }
 
@@ -83,8 +83,7 @@ void CQzApp::InsertDefaultRows(platform::db::Database* db, int year) {
   for (std::size_t i = 1; i < codes.size(); ++i)
     db->execute("INSERT INTO PWR(OPNO,PWR) VALUES('102'," + SqlQuote(codes[i]) + ")");
   QzSetDefaultMonths(db, year);
-  // Module rows: every module's InsertDefaultRows, in registration order,
-  // once the module descriptors are part of the program.
+  for (CQzDataType* type : m_arDataType) type->InsertDefaultRows(db, year);
   tx.commit();
 }
 

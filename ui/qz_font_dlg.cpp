@@ -164,7 +164,6 @@ CQzFontDlg::~CQzFontDlg() = default;
 
 bool CQzFontDlg::OnInitDialog() {
   CQzDlg::OnInitDialog();
-  m_bEnterToNext = false;
   // Every face once: the faces that stored documents use first (the drawing
   // context maps them to installed fonts), then the installed families.
   const QSignalBlocker blockFace(m_face);

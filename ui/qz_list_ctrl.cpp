@@ -101,10 +101,11 @@ void QzRegisterListMenus() {
 }
 
 QIcon QzListIcon(int id) {
-  for (const char* ext : {".svg", ".png", ".ico"}) {
-    const QString name = QStringLiteral(":/icons/%1%2").arg(id).arg(QLatin1String(ext));
-    QIcon icon(name);
-    if (!icon.availableSizes().isEmpty() || QFile::exists(name)) return icon;
+  // Icons by resource number, where the program's resources provide them
+  // under the icon search path.
+  for (const char* ext : {".png", ".svg"}) {
+    const QString name = QStringLiteral("qzicons:%1%2").arg(id).arg(QLatin1String(ext));
+    if (QFile::exists(name)) return QIcon(name);
   }
   return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
@@ -545,7 +546,33 @@ QAbstractItemView* CQzListCtrl::currentView() const {
 
 // ---- commands ----
 
+namespace {
+
+void runListPrint(CQzListCtrl* list, int command);
+
+// Runs work started by the user: a failure (a database error) is shown as
+// a message, as at every command boundary of the program.
+void guarded(const std::function<void()>& work) {
+  if (platform::Application* app = platform::Application::instance()) {
+    app->runGuarded(work);
+    return;
+  }
+  try {
+    work();
+  } catch (const std::exception& e) {
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  }
+}
+
+}  // namespace
+
 bool CQzListCtrl::OnCommand(int id) {
+  bool handled = false;
+  guarded([&] { handled = RunCommand(id); });
+  return handled;
+}
+
+bool CQzListCtrl::RunCommand(int id) {
   switch (id) {
     case kNew: OnNewItem(); return true;
     case kOpen: OnOpenItem(); return true;
@@ -563,6 +590,7 @@ bool CQzListCtrl::OnCommand(int id) {
       return true;
     case kCalculator: RunCalculator(); return true;
     case kPrint: OnPrint(); return true;
+    case kPrintDirect: runListPrint(this, kPrintDirect); return true;
     case kPageSetup: OnPageSetup(); return true;
     case kPrintSetup: OnPrintSetup(); return true;
     case kViewLargeIcon: SetViewType(LVS_ICON); return true;
@@ -821,9 +849,19 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
       if (!ctrl) id = kForward;
       break;
     case Qt::Key_F3: id = kFindNext; break;
-    case Qt::Key_F12: id = kCalculator; break;
+    case Qt::Key_F12:
+      id = kCalculator;
+      consume = true;  // the owning dialog would open a second calculator
+      break;
     default: break;
   }
+  // A typed character that is not a letter (a control character included,
+  // such as the one of Ctrl+F) ends the typed search text. It arrives before
+  // the command runs, so a search text that the command sets is kept.
+  const bool letter = !text.isEmpty() && !ctrl && !alt && text.at(0).unicode() < 128 &&
+                      text.at(0).isLetter();
+  if (!text.isEmpty() && !alt && !letter) m_strFind.clear();
+
   QPointer<CQzListCtrl> self(this);
   if (id == kCalculator || (id != 0 && IsCommandEnabled(id))) OnCommand(id);
   if (!self) return true;
@@ -839,24 +877,22 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
     return true;
   }
 
-  // Typed characters: letters search by pinyin initials, anything else
-  // (a control character included) ends the typed search text.
-  if (!text.isEmpty() && !alt) {
-    const QChar c = text.at(0);
-    const bool letter = !ctrl && c.unicode() < 128 && c.isLetter();
-    if (letter) {
-      if (!m_bPinyinFind) m_strFind.clear();
-      m_bPinyinFind = true;
-      m_strFind += static_cast<char>(c.toUpper().unicode());
-      FindNext();
-      return true;
-    }
-    m_strFind.clear();
+  // Typed letters search by their pinyin initials.
+  if (letter) {
+    if (!m_bPinyinFind) m_strFind.clear();
+    m_bPinyinFind = true;
+    m_strFind += static_cast<char>(text.at(0).toUpper().unicode());
+    FindNext();
+    return true;
   }
   return consume;
 }
 
 void CQzListCtrl::HandleDoubleClick() {
+  guarded([this] { OnDblClk(); });
+}
+
+void CQzListCtrl::OnDblClk() {
   if (IsCommandEnabled(kOpen)) OnOpenItem();
 }
 

@@ -119,6 +119,9 @@ class CQzListCtrl : public QWidget {
   // IsCommandEnabled allows it. Keys and the context menu come here; owners
   // and menus may send commands the same way. Returns whether it ran.
   virtual bool OnCommand(int id);
+  // A double click on the list: opens (OnOpenItem) when IsCommandEnabled
+  // allows opening.
+  virtual void OnDblClk();
 
   // ---- hooks, in their order ----
   virtual int GetSelectedItems(std::vector<std::string>& texts);
@@ -198,6 +201,7 @@ class CQzListCtrl : public QWidget {
   friend class QzListModel;
   // The find dialog on the current column; true with the text on OK.
   bool RunFindDialog(std::string& text);
+  bool RunCommand(int id);
   // The calculator dialog, sending nothing back.
   void RunCalculator();
   void ApplyCheckBoxes();
@@ -227,6 +231,7 @@ bool QzMenuRemoveCommand(QMenu* menu, int id);
 // Registers the context menus of lists (300) and trees (302) with the
 // program's resources unless a module registered its own.
 void QzRegisterListMenus();
-// The icon of a resource id for list and tree image lists: the program's
-// embedded icon of that number, else a plain document icon.
+// The icon of a resource id for list and tree image lists: the embedded
+// icon "qzicons:<id>.png" (or .svg) when the resources hold one, else a plain
+// document icon.
 QIcon QzListIcon(int id);

@@ -40,7 +40,31 @@ CQzTreeCtrl::CQzTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
 
 CQzTreeCtrl::~CQzTreeCtrl() = default;
 
+namespace {
+
+// Runs work started by the user: a failure (a database error) is shown as
+// a message, as at every command boundary of the program.
+bool guarded(const std::function<bool()>& work) {
+  bool result = false;
+  if (platform::Application* app = platform::Application::instance()) {
+    app->runGuarded([&] { result = work(); });
+    return result;
+  }
+  try {
+    result = work();
+  } catch (const std::exception& e) {
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  }
+  return result;
+}
+
+}  // namespace
+
 bool CQzTreeCtrl::OnCommand(int id) {
+  return guarded([this, id] { return RunCommand(id); });
+}
+
+bool CQzTreeCtrl::RunCommand(int id) {
   switch (id) {
     case kNew: OnNewItem(); return true;
     case kOpen: OnOpenItem(); return true;
@@ -205,6 +229,30 @@ QIcon CQzTreeCtrl::GetImage(int list, int index) const {
   return m_images[list][static_cast<size_t>(index)];
 }
 
+QTreeWidgetItem* CQzTreeCtrl::InsertItem(const std::string& text, int image,
+                                         QTreeWidgetItem* parent) {
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  item->setText(0, qs(text));
+  if (image >= 0) item->setIcon(0, GetImage(0, image));
+  if (m_bCheckBoxes) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+  }
+  return item;
+}
+
+std::string CQzTreeCtrl::GetItemText(const QTreeWidgetItem* item) const {
+  return item ? item->text(0).toStdString() : std::string();
+}
+
+bool CQzTreeCtrl::GetCheck(const QTreeWidgetItem* item) const {
+  return item && item->checkState(0) == Qt::Checked;
+}
+
+void CQzTreeCtrl::SetCheck(QTreeWidgetItem* item, bool ticked) {
+  if (item) item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
 void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   const bool ctrl = mods & Qt::ControlModifier;
@@ -230,7 +278,10 @@ void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
       else if (ctrl) id = kCopy;
       break;
     case Qt::Key_Delete: id = shift ? kCut : kDelete; break;
-    case Qt::Key_F12: id = kCalculator; break;
+    case Qt::Key_F12:
+      id = kCalculator;
+      consume = true;  // the owning dialog would open a second calculator
+      break;
     default: break;
   }
   QPointer<CQzTreeCtrl> self(this);
@@ -275,7 +326,11 @@ void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);  // expands or collapses a parent
   if (!self || event->button() != Qt::LeftButton) return;
   QTreeWidgetItem* item = currentItem();
-  if (item && item->childCount() == 0 && IsCommandEnabled(kOpen)) OnOpenItem();
+  if (item && item->childCount() == 0 && IsCommandEnabled(kOpen))
+    guarded([this] {
+      OnOpenItem();
+      return true;
+    });
 }
 
 void CQzTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {

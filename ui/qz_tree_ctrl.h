@@ -70,6 +70,17 @@ class CQzTreeCtrl : public QTreeWidget {
   // The icon `index` of image list 0 or 1 (an empty icon when absent).
   QIcon GetImage(int list, int index) const;
 
+  // ---- tree view operations ----
+  // Check boxes on the items inserted from now on.
+  void SetCheckBoxes(bool on) { m_bCheckBoxes = on; }
+  // Appends an item under `parent` (null: a root) with the icon `image` of
+  // image list 0 (-1 none) and, with check boxes, an empty box.
+  QTreeWidgetItem* InsertItem(const std::string& text, int image = -1,
+                              QTreeWidgetItem* parent = nullptr);
+  std::string GetItemText(const QTreeWidgetItem* item) const;
+  bool GetCheck(const QTreeWidgetItem* item) const;
+  void SetCheck(QTreeWidgetItem* item, bool ticked);
+
   unsigned m_nClipFormat = 0;
   std::string m_strDataFile;
   std::string m_strPasteSource;
@@ -83,7 +94,10 @@ class CQzTreeCtrl : public QTreeWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  bool RunCommand(int id);
+
   std::vector<QIcon> m_images[2];
+  bool m_bCheckBoxes = false;
   QTreeWidgetItem* m_pPressed = nullptr;
   int m_nPressedState = -1;
 };

@@ -59,6 +59,13 @@ inline Script& script() {
 
 class DemoDoc : public CQzDoc {
  public:
+  DemoDoc() { ++live(); }
+  ~DemoDoc() override { --live(); }
+  // Demo documents in existence.
+  static int& live() {
+    static int n = 0;
+    return n;
+  }
   void InitDocument() override {
     calls().push_back("InitDocument");
     CQzDoc::InitDocument();
@@ -279,6 +286,7 @@ class FormFixture : public ::testing::Test {
     processDeletes();
     app.reset();
     module.reset();
+    extra.clear();
     CFormDataType::SetLogFactories({}, {});
     platform::resources().clear();
   }
@@ -292,6 +300,12 @@ class FormFixture : public ::testing::Test {
     return doc;
   }
   int count(const std::string& sql) { return DaoQueryInt(&year, sql); }
+  // A further form module, alive until the documents are closed.
+  DemoDataType& addModule(int soft, int menu) {
+    extra.push_back(std::make_unique<DemoDataType>(soft, menu));
+    extra.back()->Initialize();
+    return *extra.back();
+  }
 
   qztest::TempDir dir{"forms"};
   platform::db::Database year, param;
@@ -302,6 +316,7 @@ class FormFixture : public ::testing::Test {
   std::unique_ptr<TestApp> app;
   platform::MainFrame* main = nullptr;
   std::unique_ptr<DemoDataType> module;
+  std::vector<std::unique_ptr<DemoDataType>> extra;
 };
 
 }  // namespace formtest

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
@@ -86,11 +87,15 @@ TEST_F(FormOpen, BarToggleCommandsSwitchTheFramesOwnBars) {
   EXPECT_TRUE(frame->GetStatusBar()->isHidden());
   EXPECT_TRUE(app->dispatchCommand(platform::cmd::ViewToolBar));
   EXPECT_FALSE(frame->GetToolBar()->isHidden());
+
+  // The kind's accelerators: Ctrl+S saves the document.
+  static_cast<CQzDoc*>(frame->activeDocument())->UpdateReadOnly();
+  EXPECT_TRUE(main->translateAccelerator(Qt::Key_S, Qt::ControlModifier));
+  EXPECT_EQ(script().saves, 1);
 }
 
 TEST_F(FormOpen, TheMenuIsBuiltOncePerTemplateAndWithoutSettingsForAModuleWithoutMenu) {
-  DemoDataType plain(kPlainSoft, 0);
-  plain.Initialize();
+  DemoDataType& plain = addModule(kPlainSoft, 0);
   shell.currentDataType = &plain;
   CQzTemplateEntry entry;
   CQzDocTemplate* t = plain.FindEntry(&entry, kPlainSoft * 100 + 1, 0);
@@ -141,6 +146,7 @@ TEST_F(FormOpen, RefusalsAndFailuresLeaveNothingBehind) {
   EXPECT_EQ(CQzPublicSheet::RunCount(), sheets + 1);
   EXPECT_TRUE(t->documents().empty());
   processDeletes();
+  EXPECT_EQ(DemoDoc::live(), 0);  // every refused document is gone
 }
 
 TEST_F(FormOpen, ParametersOpenWithoutAsking) {
@@ -153,8 +159,7 @@ TEST_F(FormOpen, ParametersOpenWithoutAsking) {
 }
 
 TEST_F(FormOpen, TheLogTemplateExistsOnceWithTwoFormModules) {
-  DemoDataType second(kPlainSoft, 0);
-  second.Initialize();
+  addModule(kPlainSoft, 0);
   int logs = 0;
   CQzDocTemplate* log = nullptr;
   for (const auto& t : app->docTemplates())
@@ -305,8 +310,17 @@ TEST_F(FormOpen, TheFrameIsDrawnWithItsBars) {
   QCoreApplication::processEvents();
   const QPixmap shot = main->grab();
   EXPECT_FALSE(shot.isNull());
-  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR"))
+  QMenu* file = main->menuBar()->actions().value(0) ? main->menuBar()->actions()[0]->menu() : nullptr;
+  ASSERT_NE(file, nullptr);
+  file->popup(QPoint(0, 0));
+  QCoreApplication::processEvents();
+  const QPixmap menuShot = file->grab();
+  file->hide();
+  EXPECT_FALSE(menuShot.isNull());
+  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR")) {
     shot.save(QString::fromUtf8(dir) + "/form_child_frame.png");
+    menuShot.save(QString::fromUtf8(dir) + "/form_file_menu.png");
+  }
 }
 
 }  // namespace

@@ -188,3 +188,48 @@ TEST(BuiltinArgs, EvalArgAsNumberAndWithComments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long argument lists and deep nesting give their results and error codes
+// (their time is measured by bench/formula_limits).
+TEST(BuiltinLimits, ManyArgumentsAndDeepNesting) {
+  CCaculate calc;
+  std::string value;
+  int type = 0;
+  // caseif(x, t1..tk, r1..rk) with k = 25000 brackets of rate 1 from 0.
+  const int k = 25000;
+  std::string f = "caseif(7";
+  for (int j = 0; j < k; ++j) f += "," + std::to_string(j);
+  for (int j = 0; j < k; ++j) f += ",1";
+  f += ")";
+  ASSERT_TRUE(calc.Calculate(value, type, f)) << calc.GetErrorCode();
+  EXPECT_EQ(value, "7.000000");
+  EXPECT_EQ(calc.GetArgTexts(" 1, (2,3) ,\"a,b\"").size(), 3u);
+  EXPECT_EQ(calc.GetArgTexts(" 1, (2,3) ,\"a,b\"")[1], " (2,3) ");
+  EXPECT_TRUE(calc.GetArgTexts("  ").empty());
+
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "abs(";
+  deep += "1";
+  deep.append(100000, ')');
+  EXPECT_FALSE(calc.Calculate(value, type, deep));
+  EXPECT_EQ(calc.GetErrorCode(), kCalcErrTooDeep);
+  // Brackets inside a quoted text do not nest.
+  EXPECT_TRUE(calc.Calculate(value, type, "len(\"" + std::string(500, '(') + "\")"));
+  EXPECT_EQ(value, "500");
+}
+
+// A width beyond any code is a bad argument, not gigabytes of fill.
+TEST(BuiltinLimits, FormatCodeWidthIsCapped) {
+  CCaculate calc;
+  std::string value;
+  int type = 0;
+  EXPECT_FALSE(calc.Calculate(value, type, "formatcode(7, 2147483647)"));
+  EXPECT_EQ(calc.GetErrorCode(), kCalcErrType);
+  EXPECT_FALSE(calc.Calculate(value, type, "formatcode(7, 99999999999)"));
+  ASSERT_TRUE(calc.Calculate(value, type, "formatcode(7, 4096)"));
+  EXPECT_EQ(value.size(), 4096u);
+}
+
+}  // namespace

@@ -151,4 +151,19 @@ TEST(QzFileNameCheck, CreateFolderFailures) {
   EXPECT_FALSE(fs::exists(home.root() + "/nowhere"));
 }
 
+// A NUL ends a name for the system, so "x\0y/z" would act on "x": such
+// names are refused whole.
+TEST(QzFileNameCheck, NamesWithANulAreRefused) {
+  TempHome home;
+  CQzFileNameCheck check;
+  const std::string withNul = home.home() + "/x" + std::string(1, '\0') + "y/z";
+  check.CreateFolder(withNul);
+  EXPECT_EQ(check.m_nState, -1);
+  EXPECT_FALSE(fs::exists(home.home() + "/x"));
+  check.Analyse(withNul);
+  EXPECT_EQ(check.m_nState, -1);
+  check.Analyse(std::string("a.lvd") + '\0');
+  EXPECT_EQ(check.m_nState, -1);
+}
+
 }  // namespace

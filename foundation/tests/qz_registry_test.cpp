@@ -81,6 +81,29 @@ TEST(QzRegKey, EnumeratesValuesUnderTheOpenKey) {
   EXPECT_EQ(names.size(), 11u);
 }
 
+// A key outlives its last value, as a registry key does.
+TEST(QzRegKey, KeyWhoseLastValueWasDeletedListsNoValues) {
+  TempHome home;
+  CQzRegKey key;
+  const std::string sub = "Software\\VeZaruv\\Qzlv\\Once";
+  ASSERT_EQ(key.SetString(HKEY_CURRENT_USER, sub, "only", "1"), 1);
+  ASSERT_TRUE(key.DeleteValue(HKEY_CURRENT_USER, sub, "only"));
+  std::vector<std::string> values{"stale"}, names{"stale"};
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER), CQzRegKey::kSuccess);
+  EXPECT_EQ(key.EnumValues(values, names, sub), CQzRegKey::kSuccess);
+  EXPECT_TRUE(values.empty() && names.empty());
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER, sub), CQzRegKey::kSuccess);
+  EXPECT_EQ(key.EnumValues(values, names, ""), CQzRegKey::kSuccess);
+  EXPECT_TRUE(values.empty() && names.empty());
+  std::string out;
+  EXPECT_EQ(key.QueryValue(out, "qz.key-kept"), CQzRegKey::kFileNotFound);
+  // A value written again is listed alone.
+  ASSERT_EQ(key.SetString(HKEY_CURRENT_USER, sub, "again", "2"), 1);
+  ASSERT_EQ(key.Open(HKEY_CURRENT_USER), CQzRegKey::kSuccess);
+  EXPECT_EQ(key.EnumValues(values, names, sub), CQzRegKey::kSuccess);
+  EXPECT_EQ(names, std::vector<std::string>{"again"});
+}
+
 TEST(QzRegKey, MachineWideKeysAreReadOnly) {
   TempHome home;
   home.machine().preset("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "/opt");

@@ -7,6 +7,19 @@
 
 namespace {
 
+// A search text that is not whole characters (a stray byte of a
+// character) never splits a character of the text.
+TEST(StrReplaceAll, NeverSplitsACharacter) {
+  const std::string text = "中文x中";  // 中 is E4 B8 AD
+  EXPECT_EQ(StrReplaceAll(text, "\xB8", "?"), text);
+  EXPECT_EQ(StrReplaceAll(text, "\xE4", ""), text);
+  EXPECT_EQ(StrReplaceAll(text, "\xAD\xE6", "-"), text);
+  EXPECT_EQ(StrReplaceAll(text, "中", "z"), "z文xz");
+  // A stray byte of the text itself is a character of its own.
+  EXPECT_EQ(StrReplaceAll("a\xB8" "b中", "\xB8", "?"), "a?b中");
+  EXPECT_EQ(StrReplaceAll("x", "xx", "y"), "x");
+}
+
 TEST(StrReplaceAll, Cases) {
   EXPECT_EQ(StrReplaceAll("1,234,567", ",", ""), "1234567");
   EXPECT_EQ(StrReplaceAll("aaa", "aa", "a"), "aa");  // replaced parts are not scanned again

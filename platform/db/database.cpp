@@ -225,6 +225,10 @@ void Database::openConnection(int flags) {
   registerSqlFunctions(db_);
   sqlite3_set_authorizer(db_, &Database::authorize, this);
   sqlite3_progress_handler(db_, kProgressSteps, &Database::progress, this);
+  // Whole reports and long ledgers are read through indexes whose order is
+  // not the order the rows were written in; a page cache of up to 32 MB
+  // keeps such reads from going back to the file for every row.
+  sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
   // SQLite's Bloom filters for joins hash a text's bytes, so texts equal
   // under the text collation ('abc' and 'ABC  ') would miss each other; the
   // join must compare as the columns do whatever plan is picked.

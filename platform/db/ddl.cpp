@@ -285,7 +285,12 @@ Column translateColumn(std::string_view sql, const std::vector<Token>& t, std::s
       col.text += "(" + qname + "," + platform::text::formatInt(size) + "," + quoteString(col.name) + "))";
     }
   }
-  if (!rest.empty()) col.text += " " + join(rest, 0, rest.size());
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+  // "literal" + string temporaries.
+  if (!rest.empty()) {
+    col.text += ' ';
+    col.text += join(rest, 0, rest.size());
+  }
   return col;
 }
 
@@ -325,8 +330,12 @@ std::string translateCreateTable(std::string_view sql, const std::vector<Token>&
     if (counters == 1) {
       const std::string u = upper(c);
       if (u.find("PRIMARY KEY") != std::string::npos) {
-        for (const auto& col : columns)
-          if (col.counter && u.find("(" + upper(col.name) + ")") != std::string::npos) goto skip;
+        for (const auto& col : columns) {
+          std::string key(1, '(');
+          key += upper(col.name);
+          key += ')';
+          if (col.counter && u.find(key) != std::string::npos) goto skip;
+        }
         fail(sql, "自动编号字段之外的主键不受支持");
       }
     }

@@ -88,6 +88,16 @@ TEST_F(QzrnExportTest, ExportAsksLogsOnlyAfterSuccessAndNeedsTheRight) {
   ASSERT_EQ(app.logRows.size(), 2u);
   EXPECT_EQ(app.logRows[1].second, "“月报”导出：“" + dir.file("y.xlsx") + "”");
 
+  // The installed chooser serves the command's form; none installed: cancelled.
+  answer = {dir.file("z.txt"), 0, false};
+  d.Export(0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("z.txt")));
+  QzrnSetExportChooser(chooser);
+  d.Export(0);
+  QzrnSetExportChooser(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("z.txt")));
+  EXPECT_EQ(app.logRows.size(), 3u);
+
   // Without the export right nothing is asked.
   app.allPowers = false;
   proposed.clear();

@@ -141,6 +141,13 @@ TEST_F(QzrnStorageTest, NotePiecesSizesAndDefaults) {
   ASSERT_TRUE(b.LoadFromDatabase(1, "", false, &year));
   EXPECT_EQ(b.m_nRows, 3);
   EXPECT_EQ(b.m_nCols, 2);
+  // Sizes beyond the sheet's limits are taken at the limits.
+  year.execute("Update bbInfo Set nRowNum=-2147483647,nColNum=-100000 Where nNo=1");
+  ASSERT_TRUE(b.LoadFromDatabase(1, "", false, &year));
+  EXPECT_EQ(b.m_nRows, kQzrnMaxRows);
+  EXPECT_EQ(b.m_nCols, kQzrnMaxCols);
+  EXPECT_EQ(b.m_cellTexts.size(), static_cast<std::size_t>(kQzrnMaxRows * kQzrnMaxCols));
+  year.execute("Update bbInfo Set nRowNum=3,nColNum=2 Where nNo=1");
   // Rows outside the sheet are skipped.
   year.execute("Insert Into bbInfo5(nNo,sFlg,nx,ny,sValue) Values(1,'0',9,9,'far')");
   year.execute("Insert Into bbInfo4(nNo,sFlg,nx,ny,sValue) Values(1,'2',0,1,'5')");

@@ -9,6 +9,7 @@
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_sys_cs.h"
 #include "foundation/tests/temp_home.h"
+#include "forms/qz_data_type.h"
 #include "platform/services/fakes.h"
 #include "shell/tests/year_file.h"
 #include "testsupport/temp_dir.h"
@@ -29,6 +30,22 @@ class AppWithModule : public CQzApp {
       names.push_back("账户");
     }
   }
+};
+
+// A module that keeps one table and one default row in it.
+class FakeModule : public CQzDataType {
+ public:
+  void UpgradeTables(platform::db::Database* db) override {
+    calls += "upgrade;";
+    EXPECT_TRUE(db->tableExists("QZFONT"));  // after the framework tables
+    db->execute("CREATE TABLE XM(KNO CHAR(20),NA CHAR(40))");
+  }
+  void InsertDefaultRows(platform::db::Database* db, int year) override {
+    calls += "rows " + std::to_string(year) + ";";
+    EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=4"), 13);  // after the months
+    db->execute("INSERT INTO XM(KNO,NA) VALUES('1001','现金')");
+  }
+  std::string calls;
 };
 
 class YearSchema : public ::testing::Test {
@@ -83,6 +100,23 @@ TEST_F(YearSchema, FrameworkTablesColumnsAndIndexes) {
   // The data-version row: the version in 4 characters, then the revision.
   EXPECT_EQ(DaoQueryString(&db, "Select RTrim(CsVal) From SysCsTab Where Cs=9133 And CsN=1"), "7   18");
   EXPECT_EQ(DaoQueryString(&db, "Select RTrim(CsNa) From SysCsTab Where Cs=9133 And CsN=1"), "0");
+}
+
+TEST_F(YearSchema, EveryModuleAddsItsTablesAndRowsAfterTheFramework) {
+  CQzApp app;
+  FakeModule ledger, report;
+  app.m_arDataType = {&ledger, &report};
+  report.calls = "second:";
+  EXPECT_THROW(app.CreateTables(&db), platform::db::Error);  // both make XM: the second fails
+  EXPECT_FALSE(db.tableExists("SYSTAB"));
+  EXPECT_FALSE(db.tableExists("XM"));
+
+  app.m_arDataType = {&ledger};
+  ledger.calls.clear();
+  app.CreateTables(&db);
+  app.InsertDefaultRows(&db, 2005);
+  EXPECT_EQ(ledger.calls, "upgrade;rows 2005;");
+  EXPECT_EQ(Count("Select Count(*) From XM Where KNO='1001'"), 1);
 }
 
 TEST_F(YearSchema, CreationIsOneTransaction) {

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+
+#include "platform/framework/resources.h"
 #include <QPainter>
 #include <QTest>
 
@@ -171,6 +175,55 @@ TEST(CQzBar, TitleBarScreenshot) {
   pane.frame.addDockWidget(Qt::TopDockWidgetArea, pane.bar);
   pane.settle();
   EXPECT_TRUE(pane.frame.grab(QRect(0, 0, 400, 120)).save("/tmp/qz_bar_title_top.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CQzButton, HoverFrameOnFlatButtonsOnly) {
+  QWidget host;
+  host.resize(100, 40);
+  auto* flat = new CQzButton(&host);
+  flat->setGeometry(5, 5, 20, 20);
+  auto* raised = new CQzButton(&host);
+  raised->m_bFlat = false;
+  raised->setGeometry(40, 5, 20, 20);
+  host.show();
+  QApplication::processEvents();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(10, 10));
+  QApplication::sendEvent(flat, &enter);
+  EXPECT_TRUE(flat->IsHot());
+  QApplication::sendEvent(raised, &enter);
+  EXPECT_FALSE(raised->IsHot());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(flat, &leave);
+  EXPECT_FALSE(flat->IsHot());
+  // Pressed with the mouse over it, the icon moves by one pixel.
+  QTest::mousePress(flat, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(flat->m_bPressed);
+  QTest::mouseRelease(flat, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(flat->m_bPressed);
+}
+
+TEST(CQzBar, ContextMenuFromItsMenuResource) {
+  platform::resources().setMenu(
+      4711, {platform::MenuItem::makePopup(
+                "pane", {platform::MenuItem::command(43122, "修改模块标签标题 ..."),
+                         platform::MenuItem::command(43101, "模板框(&G)")})});
+  Pane pane;
+  QStringList shown;
+  QTimer::singleShot(20, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* a : menu->actions()) shown << a->text();
+      menu->close();
+    }
+  });
+  pane.bar->m_nMenuID = 4711;
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
+  QApplication::sendEvent(pane.bar, &event);
+  EXPECT_EQ(shown, QStringList({"修改模块标签标题 ...", "模板框(&G)"}));
+  platform::resources().setMenu(4711, {});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/db/database.h"
 #include "testsupport/temp_dir.h"
 #include "platform/settings/settings_store.h"
+#include "ui/qz_calc_dlg.h"
 #include "ui/qz_list_find_dlg.h"
 #include "ui/tests/list_fixture.h"
 #include "ui/tests/ui_test_support.h"
@@ -284,7 +285,15 @@ TEST_F(ListTest, FindColumnFollowsTheContextMenuPoint) {
   // searches the texts themselves from the selected row on.
   list.m_ptMenu = view->viewport()->mapToGlobal(QPoint(250, 5));
   list.m_bFromMenu = true;
-  find("丙");
+  find("");
+  uitest::onNextModal([](QWidget* w) {
+    auto* dlg = qobject_cast<CQzListFindDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->combo()->setEditText(QStringLiteral("丙"));
+    dlg->accept();
+  });
+  QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(list.m_strFind, "丙");
   EXPECT_FALSE(list.m_bPinyinFind);
   EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
   QTest::keyClick(view, Qt::Key_Down);
@@ -292,6 +301,31 @@ TEST_F(ListTest, FindColumnFollowsTheContextMenuPoint) {
   QTest::keyClick(view, Qt::Key_F3);
   EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
   EXPECT_EQ(messages.shown.size(), 0u);
+}
+
+TEST_F(ListTest, FindFromTheContextMenuOfTheThirdColumn) {
+  TestList list;
+  list.Init();
+  fillNames(list);
+  list.resize(500, 300);
+  list.show();
+  QTreeView* view = list.reportView();
+  std::string note;
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    uitest::onNextModal([&](QWidget* w) {
+      note = static_cast<CQzDlg*>(w)->GetDlgItemText(CQzListFindDlg::kNote);
+      static_cast<CQzDlg*>(w)->reject();
+    });
+    popup->setActiveAction(QzMenuFindCommand(popup, kFind));
+    QTest::keyClick(popup, Qt::Key_Return);
+  });
+  const QPoint p = qztest::cellCentre(view, list.model()->index(1, 2));
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, p, view->viewport()->mapToGlobal(p));
+  QApplication::sendEvent(view->viewport(), &ev);
+  EXPECT_EQ(note, "注：在第 3 栏中查找");
+  EXPECT_EQ(list.m_nFindColumn, 2);
 }
 
 TEST_F(ListTest, CtrlClickDeselectsASelectedRow) {
@@ -382,6 +416,27 @@ TEST_F(ListTest, DoubleClickAndEnterOpenOnlyWhenOpeningIsAllowed) {
   inner.SetItemSelected(0, true);
   QTest::keyClick(inner.reportView(), Qt::Key_Return);
   EXPECT_TRUE(inner.ran.empty());
+}
+
+TEST_F(ListTest, F12InADialogOpensOneCalculator) {
+  CQzDlg dlg(900);
+  TestList list(&dlg);
+  list.Init();
+  fillNames(list);
+  dlg.show();
+  int calculators = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* calc = qobject_cast<CQzCalcDlg*>(QApplication::activeModalWidget())) {
+      ++calculators;
+      calc->reject();
+    }
+  });
+  timer.start(5);
+  QTest::keyClick(list.reportView(), Qt::Key_F12);
+  QTest::qWait(30);
+  timer.stop();
+  EXPECT_EQ(calculators, 1);
 }
 
 TEST_F(ListTest, ClipboardTextRoundTrip) {

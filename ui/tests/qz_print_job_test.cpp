@@ -267,6 +267,14 @@ TEST_F(PrintFixture, WrappedLinesCentreOnTheItemsPosition) {
   EXPECT_NEAR(a.xMin, b.xMin, 0.1);
 }
 
+TEST_F(PrintFixture, AJobThatCannotStartSaysSo) {
+  pdf = dir.file("missing-folder/job.pdf");
+  CQzPrintJob job;
+  EXPECT_FALSE(job.Print(CQzPrintJob::kPrintDirect));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "无法启动打印作业。");
+}
+
 TEST_F(PrintFixture, PaperRowOfAKind) {
   platform::db::Database db;
   db.create(dir.file("year.lvd"));

@@ -41,14 +41,9 @@ class TreeTest : public qztest::UiFixture {
  protected:
   // 我的报表 / 财务 / 2006, 2007 / 月报 ; 我的报表 / 人事
   void fill(TestTree& tree, bool checks) {
+    tree.SetCheckBoxes(checks);
     auto make = [&](QTreeWidgetItem* parent, const char* text) {
-      auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
-      item->setText(0, QString::fromUtf8(text));
-      if (checks) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-      }
-      return item;
+      return tree.InsertItem(text, -1, parent);
     };
     root = make(nullptr, "我的报表");
     finance = make(root, "财务");

@@ -1,0 +1,122 @@
+// Rounding of amounts as accountants expect: the number as typed (the
+// shortest decimal text of its double) rounded half away from zero, checked
+// against exact decimal arithmetic on that text.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "foundation/qz_number.h"
+
+namespace {
+
+// The decimal text of m / 10^scale, as typed ("-12.305", "0.07").
+std::string decimalText(std::int64_t m, int scale) {
+  const bool negative = m < 0;
+  std::string digits = std::to_string(negative ? -m : m);
+  if (static_cast<int>(digits.size()) <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  std::string out = digits.substr(0, digits.size() - scale);
+  if (scale > 0) out += "." + digits.substr(digits.size() - scale);
+  return (negative ? "-" : "") + out;
+}
+
+// Exact reference: m / 10^scale rounded half away from zero to `decimals`,
+// with exactly that many decimals, by integer arithmetic.
+std::string reference(std::int64_t m, int scale, int decimals) {
+  if (decimals >= scale) {
+    std::string t = decimalText(m, scale);
+    if (scale == 0 && decimals > 0) t += ".";
+    t.append(static_cast<std::size_t>(decimals - scale), '0');
+    return t;
+  }
+  std::int64_t div = 1;
+  for (int i = 0; i < scale - decimals; ++i) div *= 10;
+  const bool negative = m < 0;
+  const std::int64_t a = negative ? -m : m;
+  std::int64_t q = a / div;
+  if ((a % div) * 2 >= div) ++q;
+  std::string t = decimalText(q, decimals);
+  return (negative && q != 0 ? "-" : "") + t;
+}
+
+std::string withoutCommas(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != ',') out += c;
+  return out;
+}
+
+// What FormatNumber shows for a reference text: trailing zeros dropped, the
+// empty text for zero.
+std::string trimmed(std::string t) {
+  if (t.find('.') != std::string::npos) {
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+  }
+  if (t == "0" || t == "-0") return "";
+  return t;
+}
+
+TEST(Rounding, WorkedValues) {
+  EXPECT_EQ(DoubleToText(-1293751849.64), "-1293751849.64");
+  EXPECT_EQ(DoubleToText(1807551787.18), "1807551787.18");
+  EXPECT_EQ(FormatNumber(96155760150.73263, 0, 4, 4, 0), "96,155,760,150.7326");
+  EXPECT_DOUBLE_EQ(RoundTo(96155760150.73263, 4), 96155760150.7326);
+  EXPECT_DOUBLE_EQ(RoundTo(1.005, 2), 1.01);
+  EXPECT_DOUBLE_EQ(RoundTo(2.675, 2), 2.68);
+  EXPECT_DOUBLE_EQ(RoundTo(-2.675, 2), -2.68);
+  EXPECT_DOUBLE_EQ(RoundTo(0.5, 0), 1);
+  EXPECT_DOUBLE_EQ(RoundTo(-0.5, 0), -1);
+  EXPECT_DOUBLE_EQ(RoundTo(0.049999999999, 1), 0.0);
+  EXPECT_DOUBLE_EQ(RoundTo(9.995, 2), 10.0);
+  EXPECT_DOUBLE_EQ(RoundTo(1e-320, 2), 0.0);
+  EXPECT_DOUBLE_EQ(RoundTo(1.5e300, 2), 1.5e300);
+  EXPECT_EQ(FormatNumber(1.005, 0, 2, 2, 0), "1.01");
+  EXPECT_EQ(FormatNumber(-0.004, 0, 2, 2, 0), "");
+  EXPECT_EQ(FormatNumber(0.1, 0, 0, 25, 0), "0.1");
+  EXPECT_EQ(FormatNumber(0.1, 0, 25, 25, 0), "0.1000000000000000000000000");
+  EXPECT_EQ(FormatNumber(999999.9999996, 0, 0, 6, 0), "1,000,000");
+}
+
+TEST(Rounding, RandomAmountsMatchExactDecimalArithmetic) {
+  std::mt19937_64 rng(20240115);
+  std::uniform_int_distribution<std::int64_t> mantissa(-999999999999999, 999999999999999);
+  std::uniform_int_distribution<int> scaleOf(0, 8), decimalsOf(0, 6), halves(0, 3);
+  for (int i = 0; i < 200000; ++i) {
+    std::int64_t m = mantissa(rng);
+    const int scale = scaleOf(rng);
+    const int decimals = decimalsOf(rng);
+    // Many exact halves at the digit rounded: the hard cases.
+    if (halves(rng) == 0 && scale > decimals) {
+      std::int64_t unit = 1;
+      for (int k = 0; k < scale - decimals; ++k) unit *= 10;
+      m = m / unit * unit + (m < 0 ? -1 : 1) * unit / 2;
+    }
+    const std::string typed = decimalText(m, scale);
+    const double x = std::strtod(typed.c_str(), nullptr);
+    const std::string want = reference(m, scale, decimals);
+    ASSERT_DOUBLE_EQ(RoundTo(x, decimals), std::strtod(want.c_str(), nullptr)) << typed << " " << decimals;
+    ASSERT_EQ(withoutCommas(FormatNumber(x, 0, decimals, decimals, 0)),
+              std::strtod(want.c_str(), nullptr) == 0 ? "" : want)
+        << typed << " " << decimals;
+    if (decimals == 6) {
+      ASSERT_EQ(DoubleToText(x), trimmed(want)) << typed;
+    }
+  }
+}
+
+// Widths and decimals beyond any field are cut, not built: a width of the
+// least int gave gigabytes of blanks.
+TEST(Rounding, HugeWidthsAndDecimalsAreCapped) {
+  EXPECT_EQ(FormatNumber(12, INT_MIN, 0, 0, 0).size(), 1024u);
+  EXPECT_EQ(FormatNumber(12, INT_MAX, 0, 0, 0).size(), 1024u);
+  EXPECT_EQ(FormatNumber(0, INT_MIN, 0, 0, 1).size(), 1024u);
+  EXPECT_EQ(FormatNumber(0, 0, INT_MAX, INT_MAX, 1).size(), 352u);
+  EXPECT_EQ(FormatNumber(1.25, 0, 0, INT_MAX, 0), "1.25");
+  EXPECT_EQ(FormatNumber(12, -6, 0, 0, 0), "    12");
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "shell/qz_month_dlg.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "foundation/qz_app_services.h"
+#include "platform/db/database.h"
+#include "platform/services/services.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+constexpr int kMonthIcon = 609;
+
+}  // namespace
+
+// ---- CQzMonthList ----
+
+CQzMonthList::CQzMonthList(QWidget* parent) : CQzListCtrl(parent) {}
+
+void CQzMonthList::Reload() {
+  QzLoadMonths(m_arMonths, m_pDatabase);
+  DeleteAllItems();
+  for (std::size_t i = 0; i < m_arMonths.size() && i < 13; ++i)
+    AddRow({m_arMonths[i].strName, m_arMonths[i].strValue}, 0);
+}
+
+bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
+  if (index >= GetItemCount()) return false;
+  std::string message;
+  const QzMonthDateCheck check = QzCheckMonthDate(m_arMonths, index, text, m_nYear, message);
+  if (check != QzMonthDateCheck::kOk) {
+    if (!message.empty()) platform::messageBox(message, "", platform::MsgButtons::Ok);
+    return false;
+  }
+  QzNameTriple& row = m_arMonths[static_cast<std::size_t>(index)];
+  const std::string old = row.strValue;
+  if (m_pDlg && !m_pDlg->SaveMonth(row.nNo, text, old)) return false;
+  QzGetApp().WriteLog(kQzMonthLogOperation, QzMonthLogNote(old, text));
+  row.strValue = text;
+  SetItemText(index, 1, text);
+  return true;
+}
+
+void CQzMonthList::OnOpenItem() {
+  if (m_onEdit) m_onEdit();
+}
+
+void CQzMonthList::OnModifyItem() {
+  if (m_onEdit) m_onEdit();
+}
+
+bool CQzMonthList::IsCommandAllowed(int id) {
+  switch (id) {
+    case qz_list_cmd::kOpen:
+    case qz_list_cmd::kModify: return GetSelectedCount() == 1;
+    case qz_list_cmd::kNew:
+    case qz_list_cmd::kDelete:
+    case qz_list_cmd::kCopy:
+    case qz_list_cmd::kCut:
+    case qz_list_cmd::kPaste: return false;
+    default: return true;
+  }
+}
+
+void CQzMonthList::PrepareContextMenu(QMenu* popup) {
+  for (int id : {qz_list_cmd::kNew, qz_list_cmd::kOpen, qz_list_cmd::kDelete, qz_list_cmd::kCopy,
+                 qz_list_cmd::kCut, qz_list_cmd::kPaste})
+    QzMenuRemoveCommand(popup, id);
+}
+
+void CQzMonthList::GetIconIds(std::vector<int>& ids) { ids = {kMonthIcon}; }
+
+std::string CQzMonthList::GetDataFileName() {
+  return m_pDatabase ? m_pDatabase->name() : std::string();
+}
+
+// ---- CQzMonthDlg ----
+
+CQzMonthDlg::CQzMonthDlg(platform::db::Database* db, int year, QWidget* parent)
+    : CQzDlg(IDD, parent), m_pDatabase(db), m_nYear(year), m_pList(new CQzMonthList) {
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(200, 196);
+  m_pList->m_pDatabase = db;
+  m_pList->m_nYear = year;
+  m_pList->m_pDlg = this;
+  m_pList->m_onEdit = [this] { BeginEdit(); };
+  AddControl(IDC_MONTH_LIST, m_pList, 7, 7, 186, 152);
+  AddLabel(IDC_MONTH_NAME, QString(), 7, 168, 58, 10);
+  CQzEdit* edit = AddEdit(IDC_MONTH_DATE, 66, 166, 52, 13);
+  edit->SetLimitText(8);
+  AddButton(IDC_MONTH_SET, QStringLiteral("&S.确认"), 123, 165, 34, 15);
+  AddButton(IDCANCEL, QStringLiteral("取消"), 159, 165, 34, 15);
+  connect(edit, &QLineEdit::textEdited, this, [this] { EnableDlgItem(IDC_MONTH_SET, true); });
+  connect(m_pList, &CQzListCtrl::selectionChanged, this, [this] { OnSelectionChanged(); });
+}
+
+bool CQzMonthDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  setWindowTitle(QString::fromStdString("设置" + m_strWord + "月"));
+  EnableDlgItem(IDC_MONTH_DATE, false);
+  EnableDlgItem(IDC_MONTH_SET, false);
+  m_nSelected = -1;
+
+  m_pList->AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  m_pList->InsertColumns({150, 100}, {m_strWord + "月", " 年 月日"});
+  m_pList->Init();
+  m_pList->SetSingleSelection(true);
+  m_pList->Reload();
+  const int rows = m_pList->GetItemCount();
+  if (rows != 13) {
+    bool restore = rows == 0;
+    if (!restore)
+      restore = platform::messageBox("警告：\n\n\t月份参数已被破坏，是否恢复默认值?", "",
+                                     platform::MsgButtons::YesNo, platform::MsgIcon::Warning) ==
+                platform::MsgAnswer::Yes;
+    if (restore) {
+      QzSetDefaultMonths(m_pDatabase, m_nYear);
+      m_pList->Reload();
+    }
+  }
+  if (m_pList->GetItemCount() > 0) {
+    m_pList->EnsureVisible(0);
+    m_pList->SetItemSelected(0, true);
+  }
+  return true;
+}
+
+void CQzMonthDlg::OnSelectionChanged() {
+  const int row = m_pList->GetFirstSelected();
+  if (row < 0) return;
+  SetDlgItemText(IDC_MONTH_NAME, m_pList->GetItemText(row, 0));
+  SetDlgItemText(IDC_MONTH_DATE, m_pList->GetItemText(row, 1));
+  m_nSelected = row;
+  EnableDlgItem(IDC_MONTH_DATE, false);
+  EnableDlgItem(IDC_MONTH_SET, false);
+}
+
+void CQzMonthDlg::BeginEdit() {
+  EnableDlgItem(IDC_MONTH_DATE, true);
+  GotoDlgCtrl(IDC_MONTH_DATE);
+  if (auto* edit = Item<CQzEdit>(IDC_MONTH_DATE)) edit->setSelection(6, 2);
+}
+
+bool CQzMonthDlg::OnCommand(int id) {
+  if (id == IDC_MONTH_SET) {
+    OnSet();
+    return true;
+  }
+  return CQzDlg::OnCommand(id);
+}
+
+void CQzMonthDlg::OnSet() {
+  m_strDate = GetDlgItemText(IDC_MONTH_DATE);
+  try {
+    if (m_pList->SetMonthDate(m_nSelected, m_strDate)) {
+      EnableDlgItem(IDC_MONTH_DATE, false);
+      EnableDlgItem(IDC_MONTH_SET, false);
+    }
+  } catch (const platform::db::Error& e) {
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  }
+}
+
+bool CQzMonthDlg::SaveMonth(int csN, const std::string& newDate, const std::string& oldDate) {
+  return QzSaveMonth(csN, newDate, oldDate);
+}

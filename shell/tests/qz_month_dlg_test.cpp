@@ -1,0 +1,175 @@
+#include "shell/qz_month_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_sys_cs.h"
+#include "platform/db/database.h"
+#include "platform/services/fakes.h"
+#include "testsupport/temp_dir.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+using platform::db::Database;
+
+class MonthDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.create(dir.file("2006.lvd"));
+    db.execute(qz_syscs::kCreateTable);
+    db.execute(qz_syscs::kCreateIndex);
+    QzSetDefaultMonths(&db, 2006);
+    app.yearDb = &db;
+    platform::setMessageService(&messages);
+  }
+  void TearDown() override { platform::setMessageService(nullptr); }
+
+  std::string Stored(int csN) {
+    return DaoQueryString(&db, "Select RTrim(CsVal) From SysCsTab Where CS=4 And CsN=" + std::to_string(csN));
+  }
+  // Selects a row, opens it for editing, types the date and confirms.
+  void Enter(CQzMonthDlg& dlg, int row, const std::string& date) {
+    dlg.m_pList->ClearSelection();
+    dlg.m_pList->SetItemSelected(row, true);
+    ASSERT_EQ(dlg.m_nSelected, row);
+    dlg.m_pList->HandleDoubleClick();  // the open command
+    auto* edit = dlg.Item<CQzEdit>(CQzMonthDlg::IDC_MONTH_DATE);
+    ASSERT_TRUE(edit->isEnabled());
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(date));
+    auto* button = dlg.Item<QPushButton>(CQzMonthDlg::IDC_MONTH_SET);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  std::vector<std::string> Shown() {
+    std::vector<std::string> out;
+    for (const auto& m : messages.shown) out.push_back(m.text);
+    messages.shown.clear();
+    return out;
+  }
+
+  qztest::TempDir dir{"qzmonthdlg"};
+  Database db;
+  FakeQzApp app;
+  ScopedQzApp scope{&app};
+  platform::RecordingMessageService messages;
+};
+
+TEST_F(MonthDialog, ShowsTheCalendarAndStoresAGoodDate) {
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("设置业务月"));
+  ASSERT_EQ(dlg.m_pList->GetItemCount(), 13);
+  EXPECT_EQ(dlg.m_pList->GetItemText(12, 0), "十二月结束日");
+  EXPECT_EQ(dlg.m_pList->GetItemText(12, 1), "20061231");
+  EXPECT_EQ(dlg.m_pList->GetFirstSelected(), 0);
+  EXPECT_EQ(dlg.m_nSelected, 0);
+  EXPECT_EQ(dlg.GetDlgItemText(CQzMonthDlg::IDC_MONTH_NAME), "一月起始日");
+  EXPECT_EQ(dlg.GetDlgItemText(CQzMonthDlg::IDC_MONTH_DATE), "20060101");
+  EXPECT_FALSE(dlg.GetDlgItem(CQzMonthDlg::IDC_MONTH_DATE)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(CQzMonthDlg::IDC_MONTH_SET)->isEnabled());
+  EXPECT_TRUE(messages.shown.empty());
+
+  // A bad year is refused with the message and nothing is stored.
+  Enter(dlg, 4, "20050501");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"所设置的年份无效!"});
+  EXPECT_EQ(Stored(5), "20060501");
+  EXPECT_TRUE(app.logRows.empty());
+  EXPECT_TRUE(dlg.GetDlgItem(CQzMonthDlg::IDC_MONTH_SET)->isEnabled());
+
+  // A good date is asked of the modules, stored, logged and shown.
+  Enter(dlg, 4, "20060505");
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Stored(5), "20060505");
+  EXPECT_EQ(dlg.m_pList->GetItemText(4, 1), "20060505");
+  ASSERT_EQ(app.monthQuestions.size(), 1u);
+  EXPECT_EQ(app.monthQuestions[0], std::make_tuple(5, std::string("20060501"), std::string("20060505")));
+  EXPECT_EQ(app.monthChanges.size(), 1u);
+  ASSERT_EQ(app.logRows.size(), 1u);
+  EXPECT_EQ(app.logRows[0], std::make_pair(7, std::string("修改业务月20060501为：20060505")));
+  EXPECT_FALSE(dlg.GetDlgItem(CQzMonthDlg::IDC_MONTH_DATE)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(CQzMonthDlg::IDC_MONTH_SET)->isEnabled());
+
+  // The unchanged date does nothing and writes no log entry.
+  Enter(dlg, 4, "20060505");
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(app.logRows.size(), 1u);
+
+  // A start not before the next month's is refused.
+  Enter(dlg, 3, "20060505");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"设置无效\n本月份起始日已大于或等于所设置的下月起始!"});
+  EXPECT_EQ(Stored(4), "20060401");
+
+  // A module's refusal stores nothing and logs nothing.
+  app.canChangeMonth = [](int, const std::string&, const std::string&) { return false; };
+  Enter(dlg, 12, "20070110");
+  EXPECT_EQ(Stored(13), "20061231");
+  EXPECT_EQ(app.logRows.size(), 1u);
+
+  // Enter never closes the dialog.
+  QTest::keyClick(dlg.GetDlgItem(CQzMonthDlg::IDC_MONTH_DATE), Qt::Key_Return);
+  QTest::keyClick(&dlg, Qt::Key_Return);
+  EXPECT_TRUE(dlg.isVisible());
+
+  dlg.m_pList->ClearSelection();
+  dlg.m_pList->SetItemSelected(4, true);
+  dlg.grab().save("/tmp/month_dlg.png");
+}
+
+TEST_F(MonthDialog, ContextMenuOffersNoEditingCommands) {
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  std::unique_ptr<QMenu> menu(dlg.m_pList->BuildContextMenu());
+  for (int id : {qz_list_cmd::kNew, qz_list_cmd::kOpen, qz_list_cmd::kDelete, qz_list_cmd::kCopy,
+                 qz_list_cmd::kCut, qz_list_cmd::kPaste})
+    EXPECT_EQ(QzMenuFindCommand(menu.get(), id), nullptr) << id;
+  EXPECT_NE(QzMenuFindCommand(menu.get(), qz_list_cmd::kModify), nullptr);
+  // Modify (Ctrl+M) opens the date for editing with the day selected.
+  dlg.m_pList->ClearSelection();
+  dlg.m_pList->SetItemSelected(2, true);
+  EXPECT_FALSE(dlg.GetDlgItem(CQzMonthDlg::IDC_MONTH_DATE)->isEnabled());
+  dlg.m_pList->HandleKeyPress(Qt::Key_M, Qt::ControlModifier, QString());
+  auto* edit = dlg.Item<CQzEdit>(CQzMonthDlg::IDC_MONTH_DATE);
+  EXPECT_TRUE(edit->isEnabled());
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("01"));
+  for (int id : {qz_list_cmd::kNew, qz_list_cmd::kDelete, qz_list_cmd::kCopy, qz_list_cmd::kCut,
+                 qz_list_cmd::kPaste})
+    EXPECT_FALSE(dlg.m_pList->IsCommandEnabled(id)) << id;
+  // Open and modify need exactly one selected row.
+  dlg.m_pList->ClearSelection();
+  EXPECT_FALSE(dlg.m_pList->IsCommandEnabled(qz_list_cmd::kOpen));
+  EXPECT_FALSE(dlg.m_pList->IsCommandEnabled(qz_list_cmd::kModify));
+}
+
+TEST_F(MonthDialog, DamagedCalendarIsRestoredOnRequest) {
+  db.execute("Delete From SysCsTab Where CS=4 And CsN>4");
+  {
+    messages.queueAnswer(platform::MsgAnswer::No);
+    CQzMonthDlg dlg(&db, 2006);
+    dlg.show();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"警告：\n\n\t月份参数已被破坏，是否恢复默认值?"});
+    EXPECT_EQ(dlg.m_pList->GetItemCount(), 4);
+  }
+  {
+    messages.queueAnswer(platform::MsgAnswer::Yes);
+    CQzMonthDlg dlg(&db, 2006);
+    dlg.show();
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(dlg.m_pList->GetItemCount(), 13);
+  }
+  db.execute("Delete From SysCsTab Where CS=4");
+  CQzMonthDlg dlg(&db, 2007);
+  dlg.show();
+  EXPECT_TRUE(Shown().empty());  // no rows: restored without asking
+  EXPECT_EQ(dlg.m_pList->GetItemText(12, 1), "20071231");
+}
+
+}  // namespace
