@@ -144,6 +144,11 @@ CQzSaveAsDlg::CQzSaveAsDlg(const std::string& defaultExt, const std::string& fil
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
   setWindowTitle(QStringLiteral("另存为"));
+  setLabelText(QFileDialog::LookIn, QStringLiteral("保存在："));
+  setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N)："));
+  setLabelText(QFileDialog::FileType, QStringLiteral("保存类型(&T)："));
+  setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
+  setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
   QStringList names;
   for (const std::string& f : filters) names << qs(f);
   setNameFilters(names);
@@ -153,7 +158,10 @@ CQzSaveAsDlg::CQzSaveAsDlg(const std::string& defaultExt, const std::string& fil
   selectFile(info.fileName());
   if (QComboBox* combo = TypeCombo()) combo->setProperty("qzId", kTypeCombo);
   if (QLineEdit* edit = NameEdit()) edit->setProperty("qzId", kNameEdit);
-  connect(this, &QFileDialog::filterSelected, this, &CQzSaveAsDlg::OnTypeChange);
+  // A type chosen in the combo, by the user or the program.
+  if (QComboBox* combo = TypeCombo())
+    connect(combo, &QComboBox::currentIndexChanged, this,
+            [this, combo](int index) { OnTypeChange(combo->itemText(index)); });
 }
 
 QComboBox* CQzSaveAsDlg::TypeCombo() const {
