@@ -1,5 +1,6 @@
 #include "ui/qz_list_page_dlg.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,8 +54,7 @@ bool QzParsePaperText(const std::string& text, int* width, int* length) {
   int w = 0;
   size_t end = start;
   if (!leadingNumber(text, start, &w, &end) ||
-      text.compare(start, std::string::npos, platform::text::formatInt(w), 0,
-                   platform::text::formatInt(w).size()) != 0)
+      text.compare(start, platform::text::formatInt(w).size(), platform::text::formatInt(w)) != 0)
     return false;
   *width = w;
   size_t i = end;
@@ -79,7 +79,7 @@ CQzListPageDlg::CQzListPageDlg(platform::db::Database* db, int key, const std::s
   m_setup.m_nKey = key;
   m_setup.m_strTitle = title;
   setWindowTitle(QStringLiteral("列表视图打印页面设置"));
-  SetDialogSize(300, 196);
+  SetDialogSize(300, 192);
 
   AddLabel(0, "&T.标题：", 7, 9, 34, 8)->setBuddy(AddEdit(kTitle, 42, 7, 251, 12));
   AddLabel(0, "&H.页头：", 7, 24, 34, 8)->setBuddy(AddMultiEdit(kHead, 42, 22, 251, 28));
@@ -97,14 +97,17 @@ CQzListPageDlg::CQzListPageDlg(platform::db::Database* db, int key, const std::s
     AddButton(kFonts[i], buttons[i], 78, y, 34, 12);
   }
 
-  AddLabel(0, "&P.纸张：", 124, 89, 34, 8);
+  QLabel* paperLabel = AddLabel(0, "&P.纸张：", 124, 89, 34, 8);
   m_pPaper = new QComboBox;
   m_pPaper->setEditable(true);
-  AddControl(kPaper, m_pPaper, 160, 87, 133, 120);
+  m_pPaper->setInsertPolicy(QComboBox::NoInsert);
+  AddControl(kPaper, m_pPaper, 160, 87, 133, 12);
+  paperLabel->setBuddy(m_pPaper);
 
   AddGroup(0, "打印方向", 124, 103, 169, 22);
-  AddRadio(kPortrait, "纵向(正常)", 132, 112, 60, 10);
-  AddRadio(kLandscape, "横向", 200, 112, 50, 10);
+  auto* orientation = new QButtonGroup(this);
+  orientation->addButton(AddRadio(kPortrait, "纵向(正常)", 132, 112, 60, 10));
+  orientation->addButton(AddRadio(kLandscape, "横向", 200, 112, 50, 10));
 
   AddGroup(0, "纸边距", 124, 128, 169, 37);
   AddLabel(0, "左：", 130, 140, 16, 8);
@@ -116,9 +119,9 @@ CQzListPageDlg::CQzListPageDlg(platform::db::Database* db, int key, const std::s
   AddLabel(0, "下：", 182, 153, 16, 8);
   AddEdit(kBottom, 199, 151, 30, 12);
 
-  AddLabel(0, "    注：行高、纸张和纸边距的度量单位均为0.1毫米。", 7, 172, 200, 8);
-  AddButton(kSave, "&S.确认", 180, 177, 54, 14);
-  AddButton(IDCANCEL, "取消", 239, 177, 54, 14);
+  AddLabel(0, "    注：行高、纸张和纸边距的度量单位均为0.1毫米。", 7, 174, 172, 8);
+  AddButton(kSave, "&S.确认", 184, 172, 52, 14);
+  AddButton(IDCANCEL, "取消", 241, 172, 52, 14);
 }
 
 bool CQzListPageDlg::OnInitDialog() {
