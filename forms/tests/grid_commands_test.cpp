@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_page_setup.h"
+#include "ui/qz_page_setup_dlg.h"
 
 namespace gridtest {
 namespace {
@@ -430,6 +432,42 @@ TEST_F(FormGrid, ADocumentOpenedFromItsModuleIsEditedThroughTheView) {
   ASSERT_TRUE(GetClipboardText(text, CF_TEXT));
   EXPECT_EQ(text, "101\t现金\n102\t银行存款\n");
   gridtest::saveShot(view->grab().toImage(), "grid_document.png");
+}
+
+TEST_F(FormGrid, PageSetupCommandRunsTheDialogSavesAndLogs) {
+  // The year file with the full page tables.
+  for (const char* t : {"QZPAGESET", "FIELDWIDTH", "QZFONT"}) year.execute(std::string("DROP TABLE ") + t);
+  CQzPageSetup::CreatePageTables(&year);
+  CQzPageSetup::CreateFontTable(&year);
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<DocGridView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->m_nDocKind = kKindA;
+  view->setFocus();
+  QApplication::processEvents();
+  // The dialog 850 opens on the view's record; OK keeps it.
+  bool seen = false;
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, &seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    seen = modal->windowTitle() == QString::fromUtf8(CQzPageSetupDlg::kCaption);
+    gridtest::saveShot(modal->grab().toImage(), "page_setup.png");
+    static_cast<QDialog*>(modal)->accept();
+  });
+  timer->start();
+  EXPECT_TRUE(app->dispatchCommand(57605));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(count("Select Count(*) From QZPAGESET Where nFlag=" + std::to_string(kKindA)), 1);
+  EXPECT_EQ(count("Select Count(*) From FIELDWIDTH Where nFlag=" + std::to_string(kKindA)),
+            view->m_nColumns);
+  ASSERT_FALSE(shell.logRows.empty());
+  EXPECT_EQ(shell.logRows.back().first, 16);
+  EXPECT_EQ(shell.logRows.back().second, "设置了“示例表”的页面属性");
 }
 
 }  // namespace
