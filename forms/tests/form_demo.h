@@ -18,6 +18,7 @@
 #include "forms/form_resources.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_doc_template.h"
+#include "forms/qz_public_sheet.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_number.h"
@@ -278,8 +279,12 @@ class FormFixture : public ::testing::Test {
     module = std::make_unique<DemoDataType>();
     module->Initialize();
     shell.currentDataType = module.get();
+    // The properties sheet is not run modally; a test that drives it sets
+    // its own hook.
+    CQzPublicSheet::SetRunHook([](CQzPublicSheet&) { return 2; });
   }
   void TearDown() override {
+    CQzPublicSheet::SetRunHook({});
     app->closeAllDocuments();
     processDeletes();
     delete main;
