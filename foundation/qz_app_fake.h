@@ -125,6 +125,16 @@ class FakeQzApp : public QzAppServices {
   // --- Dialog placement (placed dialogs). ---
   CQzWndRects& GetWndRects() override { return wndRects; }
   CQzWndRects wndRects;
+
+  // --- Archives (template-structure files of the template box). ---
+  std::function<bool(platform::db::Database* db, const std::string& path)> saveArchive;
+  std::function<bool(platform::db::Database* db, const std::string& path, int mode)> loadArchive;
+  bool SaveArchive(platform::db::Database* db, const std::string& path) override {
+    return saveArchive ? saveArchive(db, path) : false;
+  }
+  bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override {
+    return loadArchive ? loadArchive(db, path, mode) : false;
+  }
 };
 
 // Installs an application object for its lifetime and restores the one
