@@ -617,11 +617,14 @@ bool CQzHeadNoteDlg::CheckData() {
   if (!Item<CQzSpinButton>(1042)->InRange()) return refuse(this, "栏位置超界！", 1041);
   if (!Item<CQzSpinButton>(1046)->InRange()) return refuse(this, "编辑框长度不合适！", 1045);
   if (m_strNote.empty()) return refuse(this, "字域提示不能为空，重输！", 1047);
-  if (m_strWords.empty()) return refuse(this, "显示内容不能为空，重输！", 1048);
   if (!m_pTemplate) return false;
   auto& notes = m_pTemplate->arHeadNote;
   const bool has = m_nIndex >= 0 && m_nIndex < static_cast<int>(notes.size());
   const bool isNew = m_bNew || !has;
+  // A system field's content comes from the document and cannot be typed
+  // here, so an empty one does not keep its length from being changed.
+  const bool system = !isNew && notes[static_cast<size_t>(m_nIndex)].bIsSystem != 0;
+  if (m_strWords.empty() && !system) return refuse(this, "显示内容不能为空，重输！", 1048);
   const int tail = Item<QRadioButton>(1038)->isChecked() ? 1 : 0;
   const int row = Item<CQzSpinButton>(1040)->GetPos() - 1;
   const int pos = Item<CQzSpinButton>(1042)->GetPos();

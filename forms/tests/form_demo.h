@@ -52,6 +52,8 @@ struct Script {
   bool dataModified = false;
   bool saveResult = true;
   int saves = 0;
+  int refuseChangeKind = -99;  // CanChangeTemplate refuses this kind
+  int columnVisibility = 2;    // GetColumnVisibility answers
 };
 inline Script& script() {
   static Script s;
@@ -147,6 +149,12 @@ class DemoDoc : public CQzDoc {
     calls().push_back("ApplyScaleFactors");
     return CQzDoc::ApplyScaleFactors();
   }
+  bool CanChangeTemplate(bool, int kind, int value, const CQzFormTemplate*,
+                         const CQzFormTemplate*) override {
+    calls().push_back("CanChangeTemplate " + std::to_string(kind) + " " + std::to_string(value));
+    return kind != script().refuseChangeKind;
+  }
+  int GetColumnVisibility(CQzFormTemplate*, int) override { return script().columnVisibility; }
   bool IsReadOnly() override { return script().readOnly; }
   bool IsDataModified(std::string* message) override {
     message->clear();
