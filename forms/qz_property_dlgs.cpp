@@ -515,7 +515,7 @@ bool CQzTopWordDlg::CheckData() {
 
 CQzHeadNoteDlg::CQzHeadNoteDlg(QWidget* parent) : CQzPlaceDlg(858, parent) {
   setWindowTitle(QStringLiteral("表头表尾属性修改"));
-  SetDialogSize(222, 150);
+  SetDialogSize(222, 132);
   AddLabel(-1, "字域提示：", 8, 11, 44, 10);
   CQzEdit* note = AddEdit(1047, 54, 10, 160, 12);
   note->SetInputType("STRING NOT |[]'");
@@ -537,8 +537,8 @@ CQzHeadNoteDlg::CQzHeadNoteDlg(QWidget* parent) : CQzPlaceDlg(858, parent) {
   AddLabel(-1, "编辑框的长度为", 8, 89, 60, 10);
   QzAddSpin(this, 1045, 1046, 70, 88, 26, 12);
   AddLabel(-1, "个字符", 108, 89, 30, 10);
-  AddButton(1, "&S.确认", 102, 126, 52, 15, true);
-  AddButton(2, "&X.取消", 162, 126, 52, 15);
+  AddButton(1, "&S.确认", 102, 110, 52, 15, true);
+  AddButton(2, "&X.取消", 162, 110, 52, 15);
   groupRadios(this, {1037, 1038});
   groupRadios(this, {1043, 1044});
 }

@@ -93,7 +93,9 @@ void CQzColumnList::Setup() {
   SetViewType(LVS_REPORT);
   SetSingleSelection(true);
   AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  InsertColumns({50, 100, 100, 50, 50, 60, 60, 60, 75, 75, 75, 70},
+  // The first column also holds the check box and the icon: it gets their
+  // room on top of its 50 pixels so that the number stays readable.
+  InsertColumns({72, 100, 100, 50, 50, 60, 60, 60, 75, 75, 75, 70},
                 {"栏序", "栏名称", "栏公式", "栏类型", "值类型", "对齐方式", "显示宽度", "编辑宽度",
                  "至少小数位", "至多小数位", "放缩因子", "合计栏"});
   Refill();
@@ -493,7 +495,7 @@ CQzPublicPage1::CQzPublicPage1(QWidget* parent) : CQzPublicPage(852, parent) {
   m_pSpin = new CQzSpinButton(this);
   m_pSpin->setObjectName("1006");
   m_pSpin->SetBuddy(m_pTopNum);
-  m_pSpin->setFixedWidth(16);
+  m_pSpin->setFixedSize(16, m_pTopNum->sizeHint().height());
   m_pTabMark = new QCheckBox(QStringLiteral("打印输出时单页求和"), this);
   m_pTabMark->setObjectName("1031");
   grid->addWidget(new QLabel(QStringLiteral("标题名称："), this), 0, 0);
@@ -501,12 +503,15 @@ CQzPublicPage1::CQzPublicPage1(QWidget* parent) : CQzPublicPage(852, parent) {
   grid->addWidget(new QLabel(QStringLiteral("模 板 号："), this), 1, 0);
   grid->addWidget(m_pFlag, 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("序    号："), this), 2, 0);
+  m_pNumber->setMaximumWidth(120);
+  m_pTopNum->setMaximumWidth(104);
   grid->addWidget(m_pNumber, 2, 1);
   grid->addWidget(new QLabel(QStringLiteral("栏头行数："), this), 3, 0);
   auto* spinRow = new QHBoxLayout;
   spinRow->setSpacing(0);
   spinRow->addWidget(m_pTopNum);
   spinRow->addWidget(m_pSpin);
+  spinRow->addStretch(1);
   grid->addLayout(spinRow, 3, 1);
   grid->addWidget(m_pTabMark, 4, 0, 1, 3);
   grid->setColumnStretch(2, 1);

@@ -115,6 +115,13 @@ TEST_F(Sheet, OkWithoutChangeWritesNothing) {
     EXPECT_EQ(s.windowTitle().toStdString(), "文档属性");
     EXPECT_EQ(s.m_pTabs->tabText(1).toStdString(), "栏 属 性  ");
     shot(&s, "qz_public_sheet.png");
+    const char* names[] = {"qz_public_page2.png", "qz_public_page3.png", "qz_public_page4.png"};
+    for (int i = 1; i <= 3; ++i) {
+      s.m_pTabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      shot(&s, names[i - 1]);
+    }
+    s.m_pTabs->setCurrentIndex(0);
     s.OnOK();
     accepted = s.result() == QDialog::Accepted;
     return 1;
