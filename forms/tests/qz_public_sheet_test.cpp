@@ -375,6 +375,31 @@ TEST_F(Dialogs, ColumnDialogChecksAndMovesTheColumn) {
     EXPECT_EQ(t.arFormula.size(), 3u);
     dlg.reject();
   }
+  // The selections and the length of the whole column text.
+  struct Combo {
+    int kind, scale;
+    std::string caption, formula;
+    const char* message;
+    int focus;
+  } combos[] = {
+      {-1, 6, "新栏", "", "未选择栏类型！", 1019},
+      {0, -1, "新栏", "", "未选择放缩因子！", 1028},
+      {0, 6, std::string(50, 'a'), std::string(180, 'b'), "公式长度超界！", 1018},
+  };
+  for (const Combo& c : combos) {
+    SCOPED_TRACE(c.message);
+    CQzColumnDlg dlg;
+    open(dlg, 1, true);
+    dlg.SetDlgItemText(1014, c.caption);
+    dlg.SetDlgItemText(1018, c.formula);
+    dlg.Item<QComboBox>(1019)->setCurrentIndex(c.kind);
+    dlg.Item<QComboBox>(1028)->setCurrentIndex(c.scale);
+    dlg.OnOK();
+    EXPECT_EQ(messages.shown.back().text, c.message);
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(c.focus));
+    EXPECT_EQ(t.arFormula.size(), 3u);
+    dlg.reject();
+  }
   // A new column at index 1 with order 1: inserted, then moved to the front.
   CQzColumnDlg dlg;
   open(dlg, 1, true);

@@ -379,6 +379,11 @@ TEST_F(TemplateList, ExportWithNothingStoredWritesNoFile) {
   EXPECT_EQ(archivesSaved, 0);
   EXPECT_EQ(messages.shown.back().text, "没有卸出文档结构！");
   EXPECT_FALSE(std::filesystem::exists(dir.file("none.lvdtempl")));
+  // Nothing selected: no file either.
+  list->ClearSelection();
+  list->ExportStructures();
+  EXPECT_EQ(archivesSaved, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none.lvdtempl")));
   // Cancelling the file dialog does nothing.
   list->answer.clear();
   messages.shown.clear();
