@@ -18,6 +18,7 @@
 #include "forms/qz_property_pages.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "foundation/qz_wnd_rects.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
@@ -62,15 +63,8 @@ CQzFormFormula defaultColumn() {
 }  // namespace
 
 std::string QzTrimRight(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
-                     text[end - 1] == '\n'))
-    --end;
-  std::string out = text.substr(0, end);
-  // A trailing full-width blank counts as white space too.
-  static const std::string kWide = "\xE3\x80\x80";
-  while (out.size() >= kWide.size() && out.compare(out.size() - kWide.size(), kWide.size(), kWide) == 0)
-    out.erase(out.size() - kWide.size());
+  std::string out = text;
+  StrTrimMode(out, 2);
   return out;
 }
 

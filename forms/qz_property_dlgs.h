@@ -53,7 +53,7 @@ class CQzSpinButton : public QWidget {
 
 // Adds an edit at `editId` and its arrows at `spinId`; returns the arrows.
 CQzSpinButton* QzAddSpin(CQzDlg* dlg, int editId, int spinId, int x, int y, int width, int height);
-// The text without trailing white space.
+// The text without trailing white space (the foundation's trim, mode 2).
 std::string QzTrimRight(const std::string& text);
 
 class CQzColumnDlg : public CQzPlaceDlg {
