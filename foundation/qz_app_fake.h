@@ -135,6 +135,12 @@ class FakeQzApp : public QzAppServices {
   bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override {
     return loadArchive ? loadArchive(db, path, mode) : false;
   }
+
+  // Per-program settings key (export file dialog).
+  int softType = 3;
+  std::string registryName = "Qzlv";
+  int GetSoftType() override { return softType; }
+  std::string GetRegistryName() override { return registryName; }
 };
 
 // Installs an application object for its lifetime and restores the one
