@@ -100,7 +100,7 @@ TEST_F(BbTableIdTest, LoadFindListAndChildTables) {
   EXPECT_EQ(id.List("Where nNo=5 Order By sSubNo", list, &year), 4);
   EXPECT_EQ(id.List("Where nNo=5 And sSubNo=''", list, &year), 5);  // appended, not emptied
   CBbTableId found;
-  EXPECT_EQ(found.FindIn(5, "12", list), 2);  // "", 1, 12, 1\\2: backslashes sort after digits
+  EXPECT_EQ(found.FindIn(5, "12", list), 2);  // "", 1, 12, 1\2: backslashes sort after digits
   EXPECT_EQ(found.sNa, "十二月");
   EXPECT_EQ(found.FindIn(5, "9", list), -1);
   EXPECT_TRUE(CBbTableId::HasChildTables(5, &year));
