@@ -105,8 +105,13 @@ bool CBbSaveDlg::OnInitDialog() {
   try {
     if (db && db->isOpen()) {
       if (m_nMode == 0 || m_nMode == 1) {
-        PreparedStatement st(*db, "Select max(nNo) From bbInfo7");
-        const long long most = st.step() && !st.isNull(0) ? st.getInt64(0) : 0;
+        // One more than the largest number of the catalogue and of the
+        // reports, so that the proposal is never refused as taken.
+        long long most = 0;
+        for (const char* table : {"bbInfo7", "bbInfo"}) {
+          PreparedStatement st(*db, std::string("Select max(nNo) From ") + table);
+          if (st.step() && !st.isNull(0)) most = std::max(most, static_cast<long long>(st.getInt64(0)));
+        }
         m_sNo = std::to_string(most + 1);
       }
       if (m_nMode == 1 || m_nMode == 2) ProposeChild();

@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "report/bb_data_type.h"
+#include "shell/qz_app.h"
 #include "report/tests/report_test_util.h"
 #include "testsupport/temp_dir.h"
 
@@ -156,6 +157,24 @@ TEST_F(BbDataTypeTest, CarryForwardSkipsHeldReportsAndCarriesEveryBreak) {
   const std::string once = Query(next, "Select Count(*) From bbInfo2") + Query(next, "Select Count(*) From bbInfo7");
   module.CarryForward(0, 0, &year, &next, nullptr);
   EXPECT_EQ(Query(next, "Select Count(*) From bbInfo2") + Query(next, "Select Count(*) From bbInfo7"), once);
+}
+
+}  // namespace
+
+namespace {
+
+// The application's year-file schema takes the report tables from the
+// registered descriptor.
+TEST(BbDataTypeInApp, NewYearFileThroughTheApplication) {
+  qztest::TempDir dir{"bbapp"};
+  db::Database year;
+  year.create(dir.file("2024.lvd"));
+  CQzApp app;
+  CBbDataType module;
+  app.m_arDataType = {&module};
+  app.CreateTables(&year);
+  for (const char* t : {"bbInfo", "bbInfo1", "bbInfo2", "bbInfo3", "bbInfo4", "bbInfo5", "bbInfo6", "bbInfo7", "QZVAR"})
+    EXPECT_TRUE(year.tableExists(t)) << t;
 }
 
 }  // namespace
