@@ -17,9 +17,10 @@
 #include "shell/qz_schema.h"
 #include "ui/qz_page_setup.h"
 
-CQzApp::CQzApp() = default;
+CQzApp::CQzApp() { MapAppCommands(); }
 
 CQzApp::~CQzApp() {
+  ReleaseWindows();
   m_env.Close();
   m_paramDb.close();
 }
