@@ -26,6 +26,7 @@
 #include "resources/qz_resources.h"
 #include "shell/qz_app.h"
 #include "shell/qz_month.h"
+#include "shell/qz_operator.h"
 #include "ui/qz_page_setup.h"
 
 #ifndef QZ_EDITION_LETTER
@@ -108,11 +109,13 @@ void CQzApp::GetDocTypeStrings() {
   m_strProductName = "Ravonel单式账软件";
 }
 
-std::string CQzApp::GetInterfaceFormats() {
-  std::string text;
-  for (CQzDataType* type : m_arDataType) text += type->GetModuleText();
-  return text;
+void CQzApp::BeginLogWork(const std::string& previousOperator) {
+  if (!m_logTask.BeginWork(previousOperator)) EndProgram(1);
 }
+
+void CQzApp::EndLogWork() { m_logTask.EndWork(""); }
+
+void CQzApp::UpgradePasswords(platform::db::Database* db) { QzUpgradePasswords(db); }
 
 bool CQzApp::RegisterDataFileType() {
   return RegisterFileType(m_strExt, m_strFileTypeDesc, QzGetModulePath()) == 1;
@@ -120,7 +123,9 @@ bool CQzApp::RegisterDataFileType() {
 
 bool CQzApp::InitInstance(const QStringList& args) {
   // Nothing needs COM, OLE or a profile key here; the recent-file list of
-  // the framework keeps four entries.
+  // the framework keeps four entries. Module code reaches the application
+  // through QzGetApp from now on.
+  QzSetApp(this);
   if (m_hooks.desktopServices) {
     m_desktop = std::make_unique<platform::DesktopServices>();
     m_relations = std::make_unique<platform::QtWindowRelations>();
@@ -186,6 +191,7 @@ void CQzApp::RestoreModuleTab() {
     box->SelectTemplateTab(0);
     box->SelectTemplateTab(tab);
   }
+  m_nSelectedTab = box->GetSelectedTemplateTab();
 }
 
 int CQzApp::ExitInstance() {
@@ -338,7 +344,7 @@ bool CQzApp::IsTemplateBoxVisible() {
 
 int CQzApp::GetSelectedModuleTab() {
   CQzTemplateBoxHost* box = BoxOf(mainFrame());
-  return box ? box->GetSelectedTemplateTab() : -1;
+  return box ? box->GetSelectedTemplateTab() : m_nSelectedTab;
 }
 
 bool CQzApp::HasPowerNo(int module, const std::string& item) {
