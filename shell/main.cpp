@@ -4,6 +4,7 @@
 #include "forms/form_resources.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
 
   CQzlvApp app;
   QzSetApp(&app);
+  QzInstallAppWindows(app);
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetApp(nullptr);

@@ -19,6 +19,7 @@
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_month_dlg.h"
+#include "shell/qz_operator_dlg.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_folder_dlg.h"
 
@@ -136,6 +137,19 @@ void CQzApp::MapAppCommands() {
       if (RunCommandAction(id) && id == kRestore) OpenYearFile({});
     });
   }
+
+  // The operator dialogs on the year database.
+  SetCommandAction(kOperators, [this] {
+    CQzOperatorDlg dlg(m_env.GetDatabase());
+    dlg.DoModal();
+    return false;
+  });
+  SetCommandAction(kPassword, [this] {
+    if (!m_env.GetDatabase()->isOpen()) return false;
+    CQzPasswordDlg dlg(m_env.GetDatabase(), m_env.GetOperatorNo());
+    dlg.DoModal();
+    return false;
+  });
 
   auto own = [this](int id, std::function<void()> work) {
     mapUpdate(id, [this, id](platform::CommandUi& ui) { ui.enable(IsAppCommandEnabled(id)); });
