@@ -22,6 +22,7 @@
 #include "shell/qz_operator_dlg.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_folder_dlg.h"
+#include "ui/qz_special_print_dlg.h"
 
 namespace fs = std::filesystem;
 using platform::MenuItem;
@@ -141,6 +142,12 @@ void CQzApp::MapAppCommands() {
   // The operator dialogs on the year database.
   SetCommandAction(kOperators, [this] {
     CQzOperatorDlg dlg(m_env.GetDatabase());
+    dlg.DoModal();
+    return false;
+  });
+  SetCommandAction(kSpecialPrint, [this] {
+    if (!m_env.GetDatabase()->isOpen()) return false;
+    CQzSpecialPrintDlg dlg(m_env.GetDatabase());
     dlg.DoModal();
     return false;
   });
