@@ -84,6 +84,13 @@ TEST(FirstStart, EmptyHomeToMainWindow) {
     EXPECT_EQ(open->Operators()->itemText(0).toStdString(), "101 管理员");
     open->Operators()->setCurrentIndex(0);
     open->grab().save("/tmp/qz_open_data.png");
+    // A wrong password is refused with its message; the dialog stays.
+    QTest::keyClicks(open->Password(), "abc");
+    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "操作员口令不正确！");
+    EXPECT_TRUE(open->isVisible());
+    open->Password()->clear();
     QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
   });
 
@@ -105,6 +112,18 @@ TEST(FirstStart, EmptyHomeToMainWindow) {
   // The menu commands of the system operator are there.
   EXPECT_TRUE(app.queryCommand(qz_cmd::kCompactYearFile).enabled);
   EXPECT_TRUE(app.queryCommand(qz_cmd::kOperators).enabled);
+
+  // Alt+1 logs in again through dialog 815; cancelling keeps the file.
+  bool again = false;
+  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    again = true;
+    EXPECT_EQ(fs::path(open->GetSelectedFile()), fs::path(folder + "/2026.lvd"));
+    QTest::mouseClick(Button(open, IDCANCEL), Qt::LeftButton);
+  });
+  QTest::keyClick(frame, Qt::Key_1, Qt::AltModifier);
+  EXPECT_TRUE(again);
+  EXPECT_EQ(app.GetOperatorNo(), "101");
+  ASSERT_NE(app.GetYearDatabase(), nullptr);
 
   // Closing keeps the tab and the box placement.
   frame->close();
