@@ -79,6 +79,19 @@ void QzRegisterShellResources() {
                                 {"Ctrl+O", platform::cmd::FileOpen},
                                 {"F12", kCalculator},
                                 {"F1", platform::cmd::Help}});
+  // Tool bar 43120: the form documents' image strip (new, open, calculator, help).
+  auto tool = [](int id, const char* tip, int image) {
+    platform::ToolButton b;
+    b.id = id;
+    b.tip = tip;
+    b.image = image;
+    return b;
+  };
+  r.setToolBar(kMainMenu, {{tool(kRelogin, "操作环境注册", -1), platform::ToolButton{},
+                            tool(platform::cmd::FileNew, "新建", 0), tool(platform::cmd::FileOpen, "打开", 1),
+                            platform::ToolButton{}, tool(kCalculator, "计算器", 9),
+                            tool(platform::cmd::Help, "帮助", 10)},
+                           ":/qz/icons/adwaita/form-toolbar.png"});
 }
 
 void CQzApp::SetCommandAction(int id, std::function<bool()> action) {

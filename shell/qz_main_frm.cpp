@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include "foundation/qz_format.h"
 #include "foundation/qz_sys_cs.h"
@@ -44,6 +45,7 @@ CQzMainFrm::CQzMainFrm() : platform::MainFrame(qz_cmd::kMainMenu) {
   m_pBox->setObjectName("templateBox43101");
   bindBarToggle(kTemplateBoxCommand, m_pBox);
   bindBarToggle(qz_cmd::kStatusBar, statusBar());
+  if (auto* bar = findChild<QToolBar*>()) bindBarToggle(qz_cmd::kToolBar, bar);
   m_pOperator = new QLabel;
   statusBar()->addPermanentWidget(m_pOperator);
 

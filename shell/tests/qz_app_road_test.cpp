@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "forms/form_resources.h"
 #include "forms/qz_data_type.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/services/fakes.h"
@@ -56,6 +57,7 @@ TEST(FirstStart, EmptyHomeToMainWindow) {
   platform::RecordingMessageService messages;
   CQzlvApp app;
   QzSetApp(&app);
+  QzRegisterFormResources();
   QzRegisterShellResources();
   QzInstallAppWindows(app);
   app.m_hooks.desktopServices = false;
