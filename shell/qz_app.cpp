@@ -24,9 +24,11 @@
 #include "ui/qz_page_setup.h"
 #include "ui/qz_place_dlg.h"
 
-CQzApp::CQzApp() = default;
+CQzApp::CQzApp() { MapAppCommands(); }
 
 CQzApp::~CQzApp() {
+  ReleaseWindows();
+  if (&QzGetApp() == this) QzSetApp(nullptr);
   // Templates go before the descriptors' owner may go.
   m_ownTemplates.clear();
   m_logDb.close();

@@ -12,12 +12,24 @@
 //
 // Lower layers reach it through QzGetApp() (QzAppServices).
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/qz_app_services.h"
+#include <QStringList>
+#include <QWidget>
+
+#include "platform/framework/application.h"
+#include "platform/framework/desktop_services.h"
+#include "platform/framework/main_frame.h"
+#include "platform/qt/qt_window_relations.h"
+#include "platform/services/printers.h"
+#include "shell/qz_app_startup.h"
 #include "foundation/qz_wnd_rects.h"
 #include "platform/db/database.h"
 #include "shell/qz_environment.h"
@@ -28,7 +40,7 @@ namespace platform {
 class DocTemplate;
 }
 
-class CQzApp : public QzAppServices {
+class CQzApp : public platform::Application, public QzAppServices {
  public:
   CQzApp();
   ~CQzApp() override;
@@ -169,6 +181,106 @@ class CQzApp : public QzAppServices {
   int GetYear(int flag = 0) override { return m_env.GetYear(flag); }
   int GetPrintOffsetX() override { return m_nPrintOffsetX; }
   int GetPrintOffsetY() override { return m_nPrintOffsetY; }
+
+  // --- Start-up, shut-down, login, printing and the application commands
+  // (qz_app_startup.cpp, qz_app_commands.cpp, qz_engine_check.cpp). ---
+  // The replaceable parts of start-up: splash, main frame, dialog 815, exit.
+  CQzStartupHooks m_hooks;
+  // Start-up with the program's arguments (the first is the program). False
+  // when start-up failed; the caller then runs ExitInstance and ends.
+  virtual bool InitInstance(const QStringList& args);
+  // Shut-down: window rectangles saved, log task ended, year file closed.
+  // Returns the exit code.
+  virtual int ExitInstance();
+  // Login and opening of a year data file; an empty path logs in again
+  // (re-login) or starts from the remembered settings.
+  virtual bool OpenYearFile(const std::string& path);
+  // The program's document-type texts (program type, version label,
+  // extension, file-type description, internal and product name).
+  virtual void GetDocTypeStrings();
+  // The program's class registers its module descriptors here.
+  virtual void RegisterDataTypes() {}
+  // Called by the main frame when it builds its module box.
+  virtual void OnCreateTemplateBox() {}
+  virtual std::string GetSqlHelpFile() { return "ZEVO.TXT"; }
+  // The version text and the edition letter: settings of the build.
+  virtual std::string GetVersionText();
+  std::string GetEditionLetter() const;
+  // The version label (edition letter, version text, the program's own
+  // label): the last level of every registry key of the program.
+  const std::string& GetVersionLabel() const { return m_strVersionLabel; }
+  const std::string& GetFullVersion() const { return m_strFullVersion; }
+  // "Software\RoDadi\<type>\<label>".
+  std::string GetSoftKey() const;
+  // Registers the data-file type with the desktop.
+  bool RegisterDataFileType();
+  // The database-engine self-check of start-up.
+  bool CheckDatabaseEngine();
+  // The per-user folder of the engine's test database.
+  virtual std::string GetEngineTestFolder() const;
+  // Chooses the application's printer on first use and prepares the paper.
+  bool GetPrinterDC(std::array<int, 10>& record,
+                    std::unique_ptr<platform::PrinterDevice>* dc = nullptr) override;
+  // Saves default page setups (field mode "0") for each form number.
+  static void InitPageSetups(platform::db::Database* db, const std::vector<int>& forms);
+  void ShowTemplateBox(bool show) override;
+  bool IsTemplateBoxVisible();
+  // The module box's selected tab; -1 when none.
+  int GetSelectedModuleTab();
+  // HasPower of the code of a module's item ("%d%s" of module + 100 and
+  // the item, its last 4 characters).
+  static bool HasPowerNo(int module, const std::string& item);
+  // The main window; null before start-up made it.
+  platform::MainFrame* GetMainFrame() const { return mainFrame(); }
+  // Ends the program at once with `code` after the databases are closed.
+  void EndProgram(int code);
+  // The current log task after a login (the program ends with 1 when the
+  // log file cannot be opened) and at exit.
+  virtual void BeginLogWork(const std::string& previousOperator);
+  virtual void EndLogWork();
+  virtual platform::db::Database* GetLogDatabase() { return &m_logDb; }
+  // Rewrites operator passwords that are not in the current stored form.
+  virtual void UpgradePasswords(platform::db::Database* db);
+  // The commands of menu 128 (and 310 in the program's class): enable tests
+  // and handlers. Each handler tests again.
+  bool IsSystemOperator() const { return m_env.GetOperatorNo() == "101"; }
+  virtual bool IsAppCommandEnabled(int id);
+  // The compaction of the year file (43113) and the log file (43114).
+  void CompactYearFile();
+  void CompactLogFile();
+  // The interface-data export (43132) into `folder`; false after a message
+  // when the format file cannot be made.
+  bool ExportInterfaceData(const std::string& folder);
+  // Work of a command that another part of the shell supplies (a dialog);
+  // a command without it is disabled. For 43118 a true result logs in again.
+  void SetCommandAction(int id, std::function<bool()> action);
+  bool HasCommandAction(int id) const { return m_commandActions.count(id) != 0; }
+  // Runs the supplied work of a command; false when there is none.
+  bool RunCommandAction(int id);
+  // Shows the print dialog for the application's printer; false when cancelled.
+  bool ChoosePrinter();
+  // The printer chosen for the program and its settings.
+  std::string m_strPrinter;
+  std::optional<platform::PrinterMode> m_printerMode;
+
+ protected:
+  // Maps the commands of menu 128 with their enable tests.
+  void MapAppCommands();
+  // Runs one compaction; `report` is the first line of the report.
+  void CompactDatabase(platform::db::Database* db, const std::string& reportHead,
+                       const std::string& reopenFailure, int logOperation);
+  void RestoreModuleTab();
+  void PlaceTemplateBox();
+  void RefreshDataVersionRows();
+  // Destroys the main frame and removes the desktop services.
+  void ReleaseWindows();
+
+ private:
+  std::unique_ptr<platform::DesktopServices> m_desktop;
+  std::unique_ptr<platform::QtWindowRelations> m_relations;
+  std::unique_ptr<platform::MainFrame> m_frame;
+  std::unique_ptr<QWidget> m_splash;
+  std::map<int, std::function<bool()>> m_commandActions;
 
  private:
   // First templates kept while no platform::Application runs.

@@ -1,0 +1,391 @@
+// Start-up, login, shut-down and printing of the application object.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplashScreen>
+#include <QStringList>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
+#include "foundation/paper_forms.h"
+#include "foundation/qz_file_type.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_module_path.h"
+#include "foundation/qz_sys_cs.h"
+#include "forms/qz_data_type.h"
+#include "platform/framework/desktop_services.h"
+#include "platform/framework/main_frame.h"
+#include "platform/qt/qt_window_relations.h"
+#include "platform/services/window_relations.h"
+#include "platform/text/numbers.h"
+#include "resources/qz_resources.h"
+#include "shell/qz_app.h"
+#include "shell/qz_month.h"
+#include "shell/qz_operator.h"
+#include "ui/qz_page_setup.h"
+
+#ifndef QZ_EDITION_LETTER
+#define QZ_EDITION_LETTER "S"
+#endif
+#ifndef QZ_VERSION_TEXT
+#define QZ_VERSION_TEXT "3.0"
+#endif
+
+namespace {
+
+constexpr int kGroupTemplateBox = 1201;
+constexpr int kRowBoxPlacement = -1;
+constexpr int kRowModuleTab = -2;
+constexpr int kGroupDataVersion = 9133;
+constexpr int kLeftDockBar = 0xE81C;
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+CQzTemplateBoxHost* BoxOf(platform::MainFrame* frame) {
+  return dynamic_cast<CQzTemplateBoxHost*>(frame);
+}
+
+}  // namespace
+
+void QzTemplateBoxPlacement(const std::string& stored, int clientWidth, int clientHeight,
+                            int& width, int& height, int& dockBar) {
+  width = 250;
+  height = 150;
+  dockBar = kLeftDockBar;
+  if (!stored.empty()) {
+    std::istringstream in(stored);
+    int w = 0, h = 0, bar = 0;
+    if (in >> w >> h >> bar) {
+      width = w;
+      height = h;
+      dockBar = bar;
+    }
+  }
+  // The middle two thirds of the client area: left and top edges inside,
+  // right and bottom edges outside.
+  const int left = clientWidth / 6, right = clientWidth * 5 / 6;
+  const int top = clientHeight / 6, bottom = clientHeight * 5 / 6;
+  if (width < left || width >= right || height < top || height >= bottom) {
+    width = 250;
+    height = 150;
+  }
+  dockBar &= 0xE81F;
+}
+
+int QzStoredModuleTab(const std::string* stored, int tabCount) {
+  if (!stored) return 0;
+  int tab = 0;
+  if (!platform::text::parseInt(QString::fromStdString(*stored).trimmed().toStdString(), tab)) tab = 0;
+  if (tab < 0 || tab >= tabCount) tab = 0;
+  return tab;
+}
+
+bool QzHasActiveDocument() {
+  platform::Application* app = platform::Application::instance();
+  return app && app->mainFrame() && app->mainFrame()->activeChildFrame() != nullptr;
+}
+
+std::string CQzApp::GetVersionText() { return QZ_VERSION_TEXT; }
+std::string CQzApp::GetEditionLetter() const { return QZ_EDITION_LETTER; }
+
+std::string CQzApp::GetSoftKey() const {
+  return StrFormat("Software\\RoDadi\\%d\\%s", m_nSoftType, m_strVersionLabel);
+}
+
+void CQzApp::GetDocTypeStrings() {
+  // The framework's own texts; the program's class replaces them.
+  m_nSoftType = 3;
+  m_strVersionLabel.clear();
+  m_strExt = "lvd";
+  m_strFileTypeDesc = "Ravonel单式账数据文件";
+  m_strInternalName = "Qzlv";
+  m_strProductName = "Ravonel单式账软件";
+}
+
+void CQzApp::BeginLogWork(const std::string& previousOperator) {
+  if (!m_logTask.BeginWork(previousOperator)) EndProgram(1);
+}
+
+void CQzApp::EndLogWork() { m_logTask.EndWork(""); }
+
+void CQzApp::UpgradePasswords(platform::db::Database* db) { QzUpgradePasswords(db); }
+
+bool CQzApp::RegisterDataFileType() {
+  return RegisterFileType(m_strExt, m_strFileTypeDesc, QzGetModulePath()) == 1;
+}
+
+bool CQzApp::InitInstance(const QStringList& args) {
+  // Nothing needs COM, OLE or a profile key here; the recent-file list of
+  // the framework keeps four entries. Module code reaches the application
+  // through QzGetApp from now on.
+  QzSetApp(this);
+  if (m_hooks.desktopServices) {
+    m_desktop = std::make_unique<platform::DesktopServices>();
+    m_relations = std::make_unique<platform::QtWindowRelations>();
+    platform::setWindowRelations(m_relations.get());
+  }
+
+  // The splash window.
+  if (m_hooks.splash) {
+    m_splash = m_hooks.splash();
+  } else {
+    auto splash = std::make_unique<QSplashScreen>(QzLoadBitmap(404));
+    splash->show();
+    QApplication::processEvents();
+    m_splash = std::move(splash);
+  }
+  auto endSplash = [this] { m_splash.reset(); };
+
+  if (!OpenParameterFile()) return endSplash(), false;
+
+  GetDocTypeStrings();
+  m_strFullVersion = StrFormat("%s%s.%d%s", GetEditionLetter(), GetVersionText(), GetDataRevision(),
+                               m_strVersionLabel);
+  m_strVersionLabel = GetEditionLetter() + GetVersionText() + m_strVersionLabel;
+  setTitle(m_strProductName);
+
+  RegisterDataTypes();
+
+  m_frame = m_hooks.frame ? m_hooks.frame(*this) : std::make_unique<platform::MainFrame>(128);
+  if (!m_frame) return endSplash(), false;
+  setMainFrame(m_frame.get());
+  if (m_relations) m_relations->setMainWindow(m_frame.get());
+  if (m_desktop) m_desktop->setParent(m_frame.get());
+
+  RegisterDataFileType();
+
+  // No option is known: any option or more than one file ends start-up.
+  QCommandLineParser parser;
+  parser.addPositionalArgument("file", "year data file");
+  if (!parser.parse(args) || parser.positionalArguments().size() > 1) return endSplash(), false;
+  const std::string file =
+      parser.positionalArguments().isEmpty() ? std::string() : parser.positionalArguments()[0].toStdString();
+
+  m_frame->showMaximized();
+  endSplash();
+
+  // The current directory is left as it is, and no updater is started: a
+  // program found by a relative path is not run.
+
+  if (!CheckDatabaseEngine()) return false;
+  if (!OpenYearFile(file)) return false;
+  RestoreModuleTab();
+  return true;
+}
+
+void CQzApp::RestoreModuleTab() {
+  CQzTemplateBoxHost* box = BoxOf(mainFrame());
+  if (!box) return;
+  CQzSysCs rows(&m_paramDb);
+  CQzSysCs row;
+  const bool found = m_paramDb.isOpen() && rows.Read(kGroupTemplateBox, kRowModuleTab, row) == 1;
+  const int tab = QzStoredModuleTab(found ? &row.m_strCsVal : nullptr, box->GetTemplateTabCount());
+  if (box->GetTemplateTabCount() > 0) {
+    box->SelectTemplateTab(0);
+    box->SelectTemplateTab(tab);
+  }
+  m_nSelectedTab = box->GetSelectedTemplateTab();
+}
+
+int CQzApp::ExitInstance() {
+  if (m_paramDb.isOpen()) {
+    try {
+      m_wndRects.Save(&m_paramDb);
+    } catch (const std::exception&) {
+      // The rectangles are a convenience; shut-down goes on.
+    }
+  }
+  EndLogWork();
+  m_env.Close();
+  ReleaseWindows();
+  return 0;
+}
+
+void CQzApp::ReleaseWindows() {
+  m_splash.reset();
+  if (m_frame) {
+    setMainFrame(nullptr);
+    m_frame.reset();
+  }
+  if (m_relations) platform::setWindowRelations(nullptr);
+  m_relations.reset();
+  m_desktop.reset();
+}
+
+void CQzApp::EndProgram(int code) {
+  m_env.Close();
+  if (GetLogDatabase()) GetLogDatabase()->close();
+  m_paramDb.close();
+  if (m_hooks.exit) {
+    m_hooks.exit(code);
+    return;
+  }
+  std::exit(code);
+}
+
+bool CQzApp::OpenYearFile(const std::string& given) {
+  const std::string previousOperator = m_env.GetOperatorName() + "(" + m_env.GetOperatorNo() + ")";
+  CQzLoginRequest req;
+  req.root = CQzEnvironment::DefaultDataRoot();
+  req.opno = m_env.GetOperatorNo();
+  req.opName = m_env.GetOperatorName();
+  req.storedPassword = m_env.GetOperatorPassword();
+  req.relogin = m_env.GetDatabase()->isOpen();
+
+  if (req.relogin) {
+    req.path = m_env.GetPath();
+    req.opno = m_env.GetOperatorNo();
+    req.root = m_env.GetDataRoot();
+    req.openMode = m_env.GetOpenMode();
+    req.listStyle = m_env.GetListStyle();
+  } else if (given.empty()) {
+    std::string path, opno;
+    if (m_env.ReadSettings(path, opno, m_strInternalName, m_strVersionLabel, req.root, req.openMode,
+                           req.listStyle) &&
+        m_env.Open(path, opno, false, m_strExt)) {
+      req.path = m_env.GetPath();
+      req.opno = m_env.GetOperatorNo();
+    } else {
+      req.path.clear();
+      req.opno.clear();
+    }
+  } else {
+    if (!m_env.Open(given, "", true, m_strExt)) return false;
+    req.path = m_env.GetPath();
+    req.opno = m_env.GetOperatorNo();
+  }
+
+  m_env.Close();
+  const bool ok = m_hooks.openData && m_hooks.openData(*this, req);
+  if (!ok && !req.relogin) return false;
+  if (!ok) {
+    // Cancelled re-login: the previous file and operator again.
+    req.path = m_env.GetPath();
+    req.opno = m_env.GetOperatorNo();
+    req.root = m_env.GetDataRoot();
+  }
+
+  if (!m_env.Open(req.path, req.opno, true, m_strExt)) {
+    if (req.relogin) EndProgram(0);
+    return false;
+  }
+
+  platform::db::Database* db = m_env.GetDatabase();
+  OpenDaoDatabaseSetPassword(db);
+  UpgradePasswords(db);
+  m_env.SetDataRoot(req.root);
+  m_env.SetFlags(req.openMode, req.listStyle);
+  m_env.LoadRights();
+  m_env.WriteSettings(m_env.GetPath(), m_env.GetOperatorNo(), m_strInternalName, m_strVersionLabel,
+                      req.root, req.openMode, req.listStyle);
+  BeginLogWork(previousOperator);
+  if (mainFrame()) mainFrame()->onUpdateFrameTitle();
+
+  runGuarded([&] {
+    if (DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=4 And Len(RTrim(CsVal))=8") != 13)
+      QzSetDefaultMonths(db, m_env.GetYear());
+  });
+  runGuarded([&] { RefreshDataVersionRows(); });
+  PlaceTemplateBox();
+  for (CQzDataType* type : m_arDataType) {
+    runGuarded([&] { type->UpgradeTables(db); });
+    type->LoadPaneState();
+    type->RefreshPane();
+  }
+  ShowTemplateBox(true);
+  m_env.AutoBackup(true);
+  return true;
+}
+
+void CQzApp::RefreshDataVersionRows() {
+  platform::db::Database* db = m_env.GetDatabase();
+  CQzSysCs rows(db);
+  CQzSysCs row;
+  row.Set(kGroupDataVersion, 1, "0", GetDataVersionText());
+  rows.Replace(row);
+  const std::string program = m_strProductName + "（" + m_strFullVersion + "版）";
+  CQzSysCs stored;
+  if (rows.Read(kGroupDataVersion, 2, stored) != 1 || !EqualsNoCase(stored.m_strCsVal, program)) {
+    row.Set(kGroupDataVersion, 2, "", program);
+    rows.Replace(row);
+  }
+}
+
+void CQzApp::PlaceTemplateBox() {
+  CQzTemplateBoxHost* box = BoxOf(mainFrame());
+  if (!box) return;
+  std::string stored;
+  CQzSysCs rows(&m_paramDb);
+  CQzSysCs row;
+  if (m_paramDb.isOpen() && rows.Read(kGroupTemplateBox, kRowBoxPlacement, row) == 1)
+    stored = row.m_strCsVal;
+  const QSize client = mainFrame()->centralWidget() ? mainFrame()->centralWidget()->size()
+                                                    : mainFrame()->size();
+  int width = 0, height = 0, bar = 0;
+  QzTemplateBoxPlacement(stored, client.width(), client.height(), width, height, bar);
+  box->PlaceTemplateBox(width, height, bar);
+}
+
+void CQzApp::ShowTemplateBox(bool show) {
+  if (CQzTemplateBoxHost* box = BoxOf(mainFrame())) box->ShowTemplateBox(show);
+}
+
+bool CQzApp::IsTemplateBoxVisible() {
+  CQzTemplateBoxHost* box = BoxOf(mainFrame());
+  return box && box->IsTemplateBoxVisible();
+}
+
+int CQzApp::GetSelectedModuleTab() {
+  CQzTemplateBoxHost* box = BoxOf(mainFrame());
+  return box ? box->GetSelectedTemplateTab() : m_nSelectedTab;
+}
+
+bool CQzApp::HasPowerNo(int module, const std::string& item) {
+  std::string code = StrFormat("%d%s", module + 100, item);
+  if (code.size() > 4) code = code.substr(code.size() - 4);
+  return QzGetApp().HasPower(code);
+}
+
+void CQzApp::InitPageSetups(platform::db::Database* db, const std::vector<int>& forms) {
+  for (int form : forms) {
+    CQzPageSetup setup;
+    setup.Reset(form, "0");
+    setup.Save(db, form, "0");
+  }
+}
+
+bool CQzApp::ChoosePrinter() {
+  std::string chosen;
+  bool ok = false;
+  if (m_hooks.choosePrinter) {
+    ok = m_hooks.choosePrinter(chosen);
+  } else {
+    // No page range, selection or print-to-file: only the printer is chosen.
+    QPrinter printer;
+    if (!m_strPrinter.empty()) printer.setPrinterName(QString::fromStdString(m_strPrinter));
+    QPrintDialog dialog(&printer);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    ok = dialog.exec() == QDialog::Accepted;
+    if (ok) chosen = printer.printerName().toStdString();
+  }
+  if (!ok || chosen.empty()) return false;
+  m_strPrinter = chosen;
+  return true;
+}
+
+bool CQzApp::GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform::PrinterDevice>* dc) {
+  if (m_strPrinter.empty() && !ChoosePrinter()) return false;
+  std::optional<platform::PrinterMode> mode = CheckPaperAndMargins(m_strPrinter, record, dc);
+  if (!mode) return false;
+  m_printerMode = *mode;
+  m_nPrintOffsetX = record[4];
+  m_nPrintOffsetY = record[5];
+  return true;
+}

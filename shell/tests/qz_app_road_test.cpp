@@ -1,0 +1,143 @@
+// The whole road of a first start through the real windows: an empty home,
+// dialog 815, dialog 813 making the first year file, the login as 101 and
+// the main window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <functional>
+
+#include "forms/form_resources.h"
+#include "forms/qz_data_type.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_open_data_dlg.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `step` on the first modal dialog of type T once it is shown.
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 200) {
+  QTimer::singleShot(20, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    }
+  });
+}
+
+QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+
+// A module with a pane, standing in for the ledger module.
+class TestModule : public CQzDataType {
+ public:
+  TestModule() { SetLabel("测试模块"); }
+};
+
+TEST(FirstStart, EmptyHomeToMainWindow) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  CQzlvApp app;
+  QzSetApp(&app);
+  QzRegisterFormResources();
+  QzRegisterShellResources();
+  QzInstallAppWindows(app);
+  app.m_hooks.desktopServices = false;
+  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+  TestModule module;
+  app.m_moduleRegistrars.push_back([&] { app.m_arDataType.push_back(&module); });
+  platform::ScopedMessageService scoped(&messages);
+
+  const std::string folder = home.home() + "/Ravonel数据/第一单位";
+  bool saw815 = false, saw813 = false;
+  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    saw815 = true;
+    open->grab().save("/tmp/qz_open_data_empty.png");
+    EXPECT_EQ(open->Tree()->topLevelItemCount(), 1);
+    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
+      saw813 = true;
+      create->Folder()->setText(QString::fromStdString(folder));
+      QTest::keyClicks(create->Year(), "2026");
+      create->grab().save("/tmp/qz_new_year.png");
+      QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
+    // Back in 815: the new year is selected and its operators listed.
+    EXPECT_EQ(fs::path(open->GetSelectedFile()), fs::path(folder + "/2026.lvd"));
+    ASSERT_EQ(open->Operators()->count(), 2);
+    EXPECT_EQ(open->Operators()->itemText(0).toStdString(), "101 管理员");
+    open->Operators()->setCurrentIndex(0);
+    open->grab().save("/tmp/qz_open_data.png");
+    // A wrong password is refused with its message; the dialog stays.
+    QTest::keyClicks(open->Password(), "abc");
+    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "操作员口令不正确！");
+    EXPECT_TRUE(open->isVisible());
+    open->Password()->clear();
+    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+  });
+
+  ASSERT_TRUE(app.InitInstance({"qzlv"}));
+  EXPECT_TRUE(saw815);
+  EXPECT_TRUE(saw813);
+  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(app.GetOperatorNo(), "101");
+  EXPECT_NE(frame->windowTitle().toStdString().find("Ravonel单式账软件 S3.0"), std::string::npos);
+  EXPECT_NE(frame->windowTitle().toStdString().find("2026年"), std::string::npos);
+  EXPECT_TRUE(frame->TemplateBox()->isVisible());
+  EXPECT_EQ(frame->Tabs()->count(), 1);
+  EXPECT_EQ(app.GetCurrentDataType(), &module);
+  frame->resize(900, 600);
+  QApplication::processEvents();
+  frame->grab().save("/tmp/qz_main_frame.png");
+
+  // The menu commands of the system operator are there.
+  EXPECT_TRUE(app.queryCommand(qz_cmd::kCompactYearFile).enabled);
+  EXPECT_TRUE(app.queryCommand(qz_cmd::kOperators).enabled);
+
+  // Alt+1 logs in again through dialog 815; cancelling keeps the file.
+  bool again = false;
+  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    again = true;
+    EXPECT_EQ(fs::path(open->GetSelectedFile()), fs::path(folder + "/2026.lvd"));
+    QTest::mouseClick(Button(open, IDCANCEL), Qt::LeftButton);
+  });
+  QTest::keyClick(frame, Qt::Key_1, Qt::AltModifier);
+  EXPECT_TRUE(again);
+  EXPECT_EQ(app.GetOperatorNo(), "101");
+  ASSERT_NE(app.GetYearDatabase(), nullptr);
+
+  // Closing keeps the tab and the box placement.
+  frame->close();
+  app.ExitInstance();
+  QzSetApp(nullptr);
+}
+
+TEST(FirstStart, AccountFolderRule) {
+  EXPECT_TRUE(QzIsValidAccountFolder("/home/u/Ravonel数据/单位"));
+  EXPECT_TRUE(QzIsValidAccountFolder("/home/u/a/"));
+  for (const char* bad : {"", "relative/x", "/a//b", "/a/./b", "/a/../b", "/a/b\x01"})
+    EXPECT_FALSE(QzIsValidAccountFolder(bad)) << bad;
+}
+
+}  // namespace
