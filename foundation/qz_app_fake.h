@@ -125,6 +125,9 @@ class FakeQzApp : public QzAppServices {
   // --- Dialog placement (placed dialogs). ---
   CQzWndRects& GetWndRects() override { return wndRects; }
   CQzWndRects wndRects;
+
+  // --- Module list enumeration (references across modules' tables). ---
+  std::vector<CQzDataType*> GetDataTypes() override { return dataTypes; }
 };
 
 // Installs an application object for its lifetime and restores the one

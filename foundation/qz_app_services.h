@@ -140,6 +140,10 @@ class QzAppServices {
   // lifetime (loaded from and saved to the parameter file by the shell).
   // The default is one store of the process.
   virtual CQzWndRects& GetWndRects();
+
+  // --- Module list enumeration (references across modules' tables). ---
+  // Every registered module descriptor in registration order.
+  virtual std::vector<CQzDataType*> GetDataTypes() { return {}; }
 };
 
 // The application object. Never fails.
