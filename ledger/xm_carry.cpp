@@ -26,7 +26,7 @@ std::string WithoutBlanks(std::string s) {
 std::string MonthOneStart(platform::db::Database* db) {
   if (!db->tableExists("SysCsTab")) return {};
   return WithoutBlanks(
-      DaoQueryString(db, "Select CsVal From SysCsTab Where Cs=4 And CsN=1"));
+      DaoQueryString(db, "Select Trim(CsVal) From SysCsTab Where Cs=4 And CsN=1"));
 }
 
 }  // namespace
