@@ -1,6 +1,7 @@
 #include "ledger/xm_data_type.h"
 
 #include <memory>
+#include <utility>
 
 #include "forms/form_child_frm.h"
 #include "forms/qz_doc_template.h"
@@ -170,6 +171,9 @@ void CXmDataType::InsertDefaultRows(platform::db::Database* db, int /*n*/) {
     CQzPageSetup setup;
     setup.Reset(k.nFlag, "0");
     GetDefaultPageSetup(k.nFlag, "0", &setup);
+    // The defaults give the stored form (paper width and length); the
+    // record in memory holds the printed page, which Save turns back.
+    if (setup.PageCopies == 0) std::swap(setup.PageWidth, setup.PageLength);
     setup.Save(db, k.nFlag, "0");
   }
 }
