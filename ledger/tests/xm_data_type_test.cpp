@@ -7,6 +7,7 @@
 #include "formula/qz_var.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "platform/framework/application.h"
+#include "ledger/zw_subt.h"
 #include "ui/qz_page_setup.h"
 
 using xm_test::Rows;
@@ -129,6 +130,44 @@ TEST(XmDataType, DefaultRowsClearTheVariablesAndWritePageSetups) {
   EXPECT_EQ(ps.PageWidth, 2970);
   EXPECT_EQ(ps.PageLength, 2100);
   EXPECT_EQ(ps.nWidths, (std::vector<int>{3, 3, 4, 40, 12, 12, 2, 12}));
+}
+
+}  // namespace
+
+namespace {
+
+// The module registered with the application object itself, as at start-up.
+TEST(XmDataType, ThroughTheApplicationRegistry) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages(&messages);
+  qztest::TempDir dir("xm-app");
+  platform::db::Database db;
+  ASSERT_TRUE(CreateDaoDatabase(&db, dir.file("a.lvd")));
+  CQzApp app;
+  ScopedQzApp scope(&app);
+  CXmDataType xm;
+  xm.Initialize();
+  ASSERT_EQ(app.FindDataType(2), &xm);
+  app.CreateTables(&db);
+  for (const char* t : {"PX", "XM", "WBT", "WBR"}) EXPECT_TRUE(db.tableExists(t)) << t;
+
+  std::vector<int> codes;
+  std::vector<std::string> names, tables;
+  app.GetCarryItems(codes, names, tables);
+  EXPECT_EQ(codes, (std::vector<int>{2100, 2101, 2000, 2001}));
+
+  // Account codes are references of the ledger records.
+  xm_test::Exec(db, {xm_test::Account("4", "四"), xm_test::Account("4-1", "四一"),
+                     xm_test::Record("20260105", "0", 1, "4-1", 1, 5)});
+  CZwSubt rec;
+  rec.KNO() = "4";
+  ASSERT_EQ(rec.Select(&db, 0, 0), 1);
+  const CZwSubt old = rec;
+  rec.KNO() = "6";
+  ASSERT_TRUE(rec.Modify(&db, old, false));
+  EXPECT_EQ(Rows(db, "Select KNO From PX"), std::vector<std::string>{"6-1"});
+  rec.KNO() = "6";
+  EXPECT_FALSE(rec.DeleteCode(&db, false));
 }
 
 }  // namespace
