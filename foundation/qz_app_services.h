@@ -141,6 +141,12 @@ class QzAppServices {
   // The default is one store of the process.
   virtual CQzWndRects& GetWndRects();
 
+  // --- Per-program settings key (export file dialog). ---
+  // The key "Software\RoDadi\<program type>\<registry name>" keeps the
+  // program's per-user choices, such as the last export folder and type.
+  virtual int GetSoftType() { return 3; }
+  virtual std::string GetRegistryName() { return "Qzlv"; }
+
   // --- Module list enumeration (references across modules' tables). ---
   // Every registered module descriptor in registration order.
   virtual std::vector<CQzDataType*> GetDataTypes() { return {}; }
