@@ -74,7 +74,6 @@ int CQzDibPicture::Load(const std::string& fileName) {
 
 int CQzDibPicture::Read(QIODevice& file) {
   Free();
-  const qint64 start = file.pos();
   QByteArray data = file.readAll();
   const auto* p = reinterpret_cast<const std::uint8_t*>(data.constData());
   const std::int64_t size = data.size();
@@ -112,7 +111,6 @@ int CQzDibPicture::Read(QIODevice& file) {
   if ((compression == 0 || compression == 3) && static_cast<std::int64_t>(m_bits.size()) > needed)
     m_bits.resize(static_cast<std::size_t>(needed));
   m_image = std::move(image);
-  (void)start;
   return 1;
 }
 
@@ -123,7 +121,8 @@ int CQzDibPicture::Save(const std::string& fileName) const {
 }
 
 int CQzDibPicture::Write(QIODevice& file) const {
-  if (!HasBits()) return 0;
+  // Only plain rows can be written in the layout (no compression, no masks).
+  if (!HasBits() || le32(&m_info[16]) != 0) return 0;
   const std::int64_t row = alignedRow(GetWidth(), GetBitCount());
   const std::uint32_t colours = 4 * static_cast<std::uint32_t>(GetColorCount());
   const std::uint32_t imageBytes = static_cast<std::uint32_t>(row * GetHeight());

@@ -36,7 +36,7 @@ class CQzDibPicture {
   virtual int Save(const std::string& fileName) const;
   // Writes the BMP layout to the device: file header, info header with
   // biSizeImage 0, the colour table of GetColorCount entries, then every
-  // row padded to four bytes. 0 for an empty picture.
+  // row padded to four bytes. 0 for an empty or a compressed picture.
   virtual int Write(QIODevice& file) const;
 
   // Empties the picture.

@@ -19,6 +19,15 @@ bool isTypedText(const QString& text) {
   return true;
 }
 
+// Whether `now` is `before` with one stretch of it deleted.
+bool isDeletionOf(const std::string& now, const std::string& before) {
+  if (now.size() >= before.size()) return false;
+  std::size_t p = 0;
+  while (p < now.size() && now[p] == before[p]) ++p;
+  const std::string tail = now.substr(p);
+  return before.compare(before.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 }  // namespace
 
 // ---- CQzEditRule -----------------------------------------------------------
@@ -111,6 +120,12 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
 void CQzEdit::Repair() {
   if (m_bRepairing) return;
   const std::string now = GetWindowText();
+  if (!m_bSeeded && !isVisible()) {
+    // A text given before the edit is shown is the stored value: kept as it is.
+    m_bSeeded = true;
+    m_strLastValid = now;
+    return;
+  }
   const bool fits = m_nLimit <= 0 || platform::text::gbkWidth(now) <= m_nLimit;
   if (fits && CheckText(now) == 1) {
     m_strLastValid = now;
@@ -118,9 +133,9 @@ void CQzEdit::Repair() {
     return;
   }
   if (now == m_strLastValid) return;
-  // A kept stored value that does not fit may be shortened towards a valid one.
+  // A kept stored value that does not fit may be shortened by deleting from it.
   if (!m_strLastValid.empty() && CheckText(m_strLastValid) != 1 &&
-      now.size() < m_strLastValid.size()) {
+      isDeletionOf(now, m_strLastValid)) {
     m_strLastValid = now;
     return;
   }
@@ -192,6 +207,12 @@ void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
 void CQzMultiEdit::Repair() {
   if (m_bRepairing) return;
   const std::string now = GetWindowText();
+  if (!m_bSeeded && !isVisible()) {
+    // A text given before the edit is shown is the stored value: kept as it is.
+    m_bSeeded = true;
+    m_strLastValid = now;
+    return;
+  }
   const bool fits = m_nLimit <= 0 || platform::text::gbkWidth(now) <= m_nLimit;
   if (fits && CheckText(now) == 1) {
     m_strLastValid = now;
@@ -200,7 +221,7 @@ void CQzMultiEdit::Repair() {
   }
   if (now == m_strLastValid) return;
   if (!m_strLastValid.empty() && CheckText(m_strLastValid) != 1 &&
-      now.size() < m_strLastValid.size()) {
+      isDeletionOf(now, m_strLastValid)) {
     m_strLastValid = now;
     return;
   }

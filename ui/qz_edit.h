@@ -6,8 +6,10 @@
 //     same holds for text committed by an input method.
 //   - Any other change that leaves an invalid text (paste, delete, a text
 //     set by the program) is put back to the last valid text.
-//   - The first text the edit holds counts as valid, so a stored value that
-//     no longer fits its type is shown as it is, never blanked.
+//   - The first text the program gives the edit (SetWindowText, or any text
+//     set before the edit is shown) counts as valid, so a stored value that
+//     no longer fits its type is shown as it is, never blanked; the user
+//     may shorten it.
 //   - F12 runs the calculator with the edit's number; its result is written
 //     back only into a writable (enabled, visible, not read-only) edit.
 // A multi-line edit checks typing only while it holds one line.

@@ -8,7 +8,7 @@
 #include "foundation/qz_data_file_check.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
-#include "platform/qt/wait_window.h"
+#include "ui/qz_place_dlg.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 
@@ -17,15 +17,6 @@ using namespace qz_list_cmd;
 namespace {
 
 void message(const std::string& text) { platform::messageBox(text, ""); }
-
-// Ends the progress of a paste however the loop is left.
-class ProgressScope {
- public:
-  explicit ProgressScope(int total) { platform::progressSink().begin("", total); }
-  ~ProgressScope() { platform::progressSink().end(); }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-};
 
 // Whether a code read from the clipboard (which any program may have
 // written) is one the paste can rename: a sibling under `parent`, made of
@@ -238,9 +229,21 @@ void CQzDataListCtrl::OnPaste() {
 
   std::vector<std::string> pasted;
   {
-    ProgressScope progress(n);
+    CQzProgressDlg progress(nullptr);
+    progress.Create(n);
+    progress.Show();
+    m_pProgress = &progress;
+    // The window goes however the loop is left.
+    struct Done {
+      CQzDataListCtrl* list;
+      CQzProgressDlg* progress;
+      ~Done() {
+        progress->Hide();
+        list->m_pProgress = nullptr;
+      }
+    } done{this, &progress};
     for (int i = 0; i < n; ++i) {
-      platform::progressSink().setPosition(i + 1);
+      progress.StepIt();
       const std::string& code = texts[static_cast<size_t>(i)];
       if (!IsPastableCode(code, sourceParent, sep)) {
         message("不能粘贴：" + code);
@@ -284,7 +287,7 @@ void CQzListDataDlg::PlaceList(int x, int y, int width, int height) {
 }
 
 bool CQzListDataDlg::OnInitDialog() {
-  platform::WaitWindow wait("请稍候……");
+  CQzWaitDlg wait;
   CQzDlg::OnInitDialog();
   OnInitStart();
   m_list.Init();

@@ -22,6 +22,7 @@ class Database;
 }
 
 class CQzListDataDlg;
+class CQzProgressDlg;
 
 class CQzDataListCtrl : public CQzListCtrl {
   Q_OBJECT
@@ -62,6 +63,9 @@ class CQzDataListCtrl : public CQzListCtrl {
   void SelectFirstRow();
 
   platform::db::Database* m_pDatabase = nullptr;
+  // The progress window while a paste runs (PasteItem may hide it before a
+  // message); null otherwise.
+  CQzProgressDlg* m_pProgress = nullptr;
 
  private:
   CQzListDataDlg* m_pDlg;

@@ -182,7 +182,6 @@ void CQzVarList::OnPaste() {
   std::string rest;
   if (!GetClipboardText(rest, kQzVarClipFormat, this)) return;
   if (!platform::text::isValidUtf8(rest)) return;
-  bool added = false;
   while (rest.size() > 1) {
     if (rest.find('\n') == std::string::npos) break;  // no line left for a name
     const std::string name = cutLine(rest);
@@ -207,9 +206,7 @@ void CQzVarList::OnPaste() {
     } else {
       m_set.Add(m_item);
     }
-    added = true;
   }
-  (void)added;
   Refill();
   SelectRow(GetItemCount() - 1);
   UpdateButtons();

@@ -203,9 +203,27 @@ int Database::authorize(void* self, int action, const char* a, const char* b, co
 }
 
 int Database::progress(void* self) {
-  const auto* database = static_cast<const Database*>(self);
-  if (database->internal_ > 0) return 0;
-  return platform::progressSink().poll() ? 1 : 0;
+  auto* database = static_cast<Database*>(self);
+  if (database->internal_ > 0 || database->polling_) return 0;
+  if (database->closeRequested_) return 1;
+  database->polling_ = true;
+  bool cancel = false;
+  try {
+    cancel = platform::progressSink().poll();
+  } catch (...) {
+    // An exception may not cross SQLite: the statement stops instead.
+    cancel = true;
+  }
+  database->polling_ = false;
+  return cancel || database->closeRequested_ ? 1 : 0;
+}
+
+void Database::finishPendingClose() {
+  if (!closeRequested_ || polling_) return;
+  // The error of the stopped statement stays readable.
+  std::optional<Error> error = lastError_;
+  close();
+  lastError_ = std::move(error);
 }
 
 Database::~Database() { close(); }
@@ -316,6 +334,12 @@ void Database::create(const std::string& path, std::string_view password) {
 }
 
 void Database::close() {
+  if (polling_) {
+    // SQLite's connection may not be closed from inside its own statement.
+    closeRequested_ = true;
+    return;
+  }
+  closeRequested_ = false;
   if (db_) {
     InternalScope internal(*this);
     if (depth_ > 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -344,6 +368,7 @@ void Database::reopen() {
 
 void Database::checkOpen(std::string_view sql) const {
   if (!db_) throw Error(errc::kNotOpen, "数据库没有打开。", std::string(sql));
+  if (polling_) throw Error(SQLITE_BUSY, kBusyInStatement, std::string(sql));
 }
 
 void Database::run(const std::string& sqliteSql, std::string_view shownSql) {
@@ -381,10 +406,12 @@ bool Database::execute(std::string_view sql, bool failOnError) {
     else
       run(translateSqlFor(db_, sql), sql);
     lastError_.reset();
+    finishPendingClose();
     return true;
   } catch (const Error& e) {
     Error withSql = e.sql().empty() ? Error(e.code(), e.message(), std::string(sql)) : e;
     lastError_ = withSql;
+    finishPendingClose();
     if (failOnError) throw withSql;
     return false;
   }

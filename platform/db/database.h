@@ -148,6 +148,14 @@ class Database {
   // progress sink (platform::progressSink().poll()) whether the user
   // cancelled; a cancelled statement fails with errc::kCancelled. The
   // layer's own work runs inside an InternalScope, free of those checks.
+  //
+  // While the progress sink is asked (its window takes events), the
+  // connection is in the middle of a statement: statements, transactions
+  // and recordsets started then fail as busy (SQLITE_BUSY), and close() is
+  // put off until the statement has stopped, which it then does at once.
+  bool insideCancelCheck() const { return polling_; }
+  // Closes now when a close was put off; called when a statement stops.
+  void finishPendingClose();
   class InternalScope {
    public:
     explicit InternalScope(const Database& db) : db_(db) { ++db_.internal_; }
@@ -179,6 +187,8 @@ class Database {
   int recordsAffected_ = 0;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   mutable int internal_ = 0;  // depth of InternalScopes
+  bool polling_ = false;        // inside progress(): the sink is being asked
+  bool closeRequested_ = false;  // close() called meanwhile
   std::optional<Error> lastError_;
 };
 

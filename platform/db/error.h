@@ -59,4 +59,8 @@ Error sqliteError(sqlite3* db, int rc, std::string_view sql = {});
 // errc::kFieldTooSmall.
 inline constexpr int kSqliteFieldTooSmall = 18;  // SQLITE_TOOBIG
 
+// Message of a statement refused because its connection is in the middle of
+// another one (see Database::insideCancelCheck).
+inline constexpr const char* kBusyInStatement = "数据库正在执行一条语句，请等它结束或取消后再试。";
+
 }  // namespace platform::db

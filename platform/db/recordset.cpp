@@ -49,6 +49,7 @@ void Recordset::open(std::string_view sql) {
   sql_ = std::string(sql);
   sqlite3* h = db_.handle();
   if (!h) throw Error(errc::kNotOpen, "数据库没有打开。", sql_);
+  if (db_.insideCancelCheck()) throw Error(SQLITE_BUSY, kBusyInStatement, sql_);
   if (isDdl(sql)) throw Error(errc::kNotAQuery, kNotAQueryMessage, sql_);
   std::string translated;
   try {
@@ -92,13 +93,19 @@ void Recordset::open(std::string_view sql) {
 
 bool Recordset::step() {
   if (!stmt_) return false;
+  if (db_.insideCancelCheck()) throw Error(SQLITE_BUSY, kBusyInStatement, sql_);
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_DONE) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
+    db_.finishPendingClose();
     return false;
   }
-  if (rc != SQLITE_ROW) throw sqliteError(db_.handle(), rc, sql_);
+  if (rc != SQLITE_ROW) {
+    Error e = sqliteError(db_.handle(), rc, sql_);
+    db_.finishPendingClose();
+    throw e;
+  }
   for (int i = 0; i < static_cast<int>(row_.size()); ++i) {
     Value& v = row_[static_cast<std::size_t>(i)];
     v.type = sqlite3_column_type(stmt_, i);

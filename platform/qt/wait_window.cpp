@@ -1,11 +1,52 @@
 #include "platform/qt/wait_window.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QVBoxLayout>
 
 namespace platform {
+
+namespace {
+
+// Swallows user input meant for any window but `allowed`: while a database
+// statement asks whether to stop, only the progress window may act, since
+// other windows' commands would use the connection in mid-statement.
+class InputOnlyFor : public QObject {
+ public:
+  explicit InputOnlyFor(QWidget* allowed) : allowed_(allowed) {}
+  bool eventFilter(QObject* target, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::Close:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd: {
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (widget && allowed_ && widget != allowed_ && !allowed_->isAncestorOf(widget)) return true;
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> allowed_;
+};
+
+}  // namespace
 
 WaitWindow::WaitWindow(const std::string& text, QWidget* parent)
     : window_(new QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)),
@@ -60,7 +101,10 @@ bool QtProgressSink::cancelled() const { return dialog_ && dialog_->wasCanceled(
 bool QtProgressSink::poll() {
   // Without a window shown there is nothing to press.
   if (!dialog_) return false;
+  InputOnlyFor filter(dialog_);
+  qApp->installEventFilter(&filter);
   QApplication::processEvents();
+  qApp->removeEventFilter(&filter);
   return cancelled();
 }
 

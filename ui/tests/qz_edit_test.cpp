@@ -96,6 +96,13 @@ TEST_F(EditTest, AStoredValueThatNoLongerFitsIsShownAsItIs) {
   EXPECT_EQ(edit->GetWindowText(), "abcdef");
   EXPECT_EQ(edit->CheckFinal("abcd"), 1);
   EXPECT_EQ(edit->CheckFinal("abcdef"), 0);
+  // The same for a text set by a dialog before it is shown.
+  CQzEdit hidden;
+  hidden.SetInputType("MDBSTRING");
+  hidden.setText("O'Brien");
+  EXPECT_EQ(hidden.GetWindowText(), "O'Brien");
+  hidden.setText("x[y");  // a later invalid text is repaired
+  EXPECT_EQ(hidden.GetWindowText(), "O'Brien");
 }
 
 TEST_F(EditTest, InputMethodTextIsCheckedWithGbkWidths) {

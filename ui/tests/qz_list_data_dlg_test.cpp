@@ -13,6 +13,7 @@
 #include "foundation/qz_data.h"
 #include "platform/db/database.h"
 #include "testsupport/temp_dir.h"
+#include "ui/qz_place_dlg.h"
 #include "ui/tests/list_fixture.h"
 
 using namespace qz_list_cmd;
@@ -75,6 +76,7 @@ class CodeDlg : public CQzListDataDlg {
   bool PasteItem(Database* source, const std::string& code, std::string& newCode,
                  bool cut) override {
     pastes.push_back(code + ">" + newCode + (cut ? " cut" : ""));
+    if (m_list.m_pProgress) shown.push_back(m_list.m_pProgress->ShownText());
     CodeRecord from(code);
     CodeRecord to(newCode);
     if (!to.Paste(m_pDatabase, source, from, true)) return false;
@@ -85,12 +87,12 @@ class CodeDlg : public CQzListDataDlg {
 
   std::set<std::string> referenced;
   std::vector<std::string> pastes;
+  std::vector<std::string> shown;  // the progress window's text at each paste
 };
 
 class DataDlgTest : public qztest::UiFixture {
  protected:
   DataDlgTest() {
-    platform::setProgressSink(&progress);
     fileA = dir.file("2024.lvd");
     fileB = dir.file("2025.lvd");
     make(a, fileA, {{"1001", "现金"}, {"1001-01", "人民币"}, {"1001-01-02", "零钱"},
@@ -98,7 +100,6 @@ class DataDlgTest : public qztest::UiFixture {
                     {"1002-01", "工商银行"}, {"1003", "其他货币资金"}});
     make(b, fileB, {{"2001", "短期借款"}});
   }
-  ~DataDlgTest() override { platform::setProgressSink(nullptr); }
 
   static void make(Database& db, const std::string& path,
                    const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -129,7 +130,6 @@ class DataDlgTest : public qztest::UiFixture {
   qztest::TempDir dir{"qzcodes"};
   Database a, b;
   std::string fileA, fileB;
-  platform::RecordingProgress progress;
 };
 
 TEST_F(DataDlgTest, StartPositionsInModesZeroAndOne) {
@@ -256,8 +256,8 @@ TEST_F(DataDlgTest, PasteRenamesCodesUnderTheCurrentCode) {
   EXPECT_TRUE(exists(a, "1001-01-02"));
   EXPECT_EQ(selected(dlg.m_list), std::vector<std::string>{"1002-02"});
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_EQ(progress.total, 1);
-  EXPECT_TRUE(progress.ended);
+  EXPECT_EQ(dlg.shown, std::vector<std::string>{"100％"});
+  EXPECT_EQ(dlg.m_list.m_pProgress, nullptr);
 }
 
 TEST_F(DataDlgTest, CutIntoItsOwnSubtreeIsRefused) {
@@ -290,9 +290,7 @@ TEST_F(DataDlgTest, CutBetweenTwoFilesBecomesACopyWithProgress) {
   EXPECT_TRUE(exists(b, "1002-01"));
   EXPECT_TRUE(exists(a, "1001-01-03"));  // the source is unchanged
   EXPECT_EQ(selected(to.m_list), (std::vector<std::string>{"1001", "1002", "1003"}));
-  std::vector<int> percents;
-  for (int p : progress.positions) percents.push_back(p * 100 / progress.total);
-  EXPECT_EQ(percents, (std::vector<int>{33, 66, 100}));
+  EXPECT_EQ(to.shown, (std::vector<std::string>{"33％", "66％", "100％"}));
 }
 
 TEST_F(DataDlgTest, HostileClipboardTextsPasteNothingUnsafe) {

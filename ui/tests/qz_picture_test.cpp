@@ -2,6 +2,8 @@
 // files in the per-user folder, the chooser's copy and the look over a picture.
 #include <QBuffer>
 #include <QFile>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 
@@ -185,20 +187,26 @@ TEST_F(PictureTest, ChooserCopiesIntoThePerUserFolder) {
 }
 
 TEST_F(PictureTest, LabelsWithAnIdAndReadOnlyEditsTakeThePixelColour) {
-  writeFile(QzGetModuleBase() + "_Dlg.bmp", makeBmp(4, 4, 24, 0x50));
+  // A picture with a gradient, so that the transparent controls show it.
+  Bytes bmp = makeBmp(16, 16, 24, 0x50);
+  for (int i = 0; i < 16 * 16 * 3; i += 3) bmp[54 + std::size_t(i)] = std::uint8_t(0x50 + i / 6);
+  writeFile(QzGetModuleBase() + "_Dlg.bmp", bmp);
   CQzDlg dlg(813);
   dlg.SetDialogSize(120, 60);
+  dlg.AddCheck(1003, QStringLiteral("复选框"), 5, 35, 50, 10);
+  dlg.AddGroup(-1, QStringLiteral("分组"), 60, 32, 55, 25);
   QLabel* plain = dlg.AddLabel(-1, QStringLiteral("标签"), 5, 5, 40, 10);
   QLabel* withId = dlg.AddLabel(1001, QStringLiteral("有编号"), 5, 20, 40, 10);
   CQzEdit* readOnly = dlg.AddEdit(1002, 50, 20, 40, 12);
   readOnly->setReadOnly(true);
   dlg.show();
-  const QColor sampled(0x50, 0x50, 0x50);
+  const QColor sampled = dlg.m_picture.Image().scaled(dlg.size()).pixelColor(1, 1);
   EXPECT_EQ(dlg.PixelColor(), sampled);
   EXPECT_FALSE(plain->autoFillBackground());
   EXPECT_TRUE(withId->autoFillBackground());
   EXPECT_EQ(withId->palette().color(QPalette::Window), sampled);
   EXPECT_EQ(readOnly->palette().color(QPalette::Base), sampled);
+  uitest::saveShot(dlg.grab().toImage(), "dlg_picture.png");
 }
 
 TEST_F(PictureTest, TilingAndCentring) {

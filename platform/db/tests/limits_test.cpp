@@ -95,6 +95,12 @@ TEST_F(LimitsTest, DeepStatementsFailCleanly) {
     EXPECT_EQ(d.lastError()->code(), db::errc::kTooComplex);
     EXPECT_NE(d.lastError()->message().find("嵌套"), std::string::npos);
   }
+  // Text the translator cannot read goes to SQLite as it stands, whose own
+  // limits refuse it.
+  for (const auto& sql : {"Select " + repeat("(", deep) + "'open", "Select " + repeat("Abs(", deep) + "#1"}) {
+    EXPECT_NE(errorCode([&] { firstValue(d, sql); }), 0);
+    EXPECT_FALSE(d.execute(sql, false));
+  }
   EXPECT_EQ(firstValue(d, "Select " + repeat("(", 20) + "1+2" + repeat(")", 20)), "3");
   EXPECT_EQ(firstValue(d, "Select " + repeat("Abs(", 20) + "-2" + repeat(")", 20)), "2");
 }
@@ -234,6 +240,62 @@ TEST_F(LimitsTest, RunawayQueryIsCancelledFromTheProgressWindow) {
             "300000");
   EXPECT_GT(progress.polls, 0);
   platform::setProgressSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A progress window that, while asked, does what other windows' commands
+// might: run statements on the same connection, or close it.
+class MeddlingProgress : public platform::RecordingProgress {
+ public:
+  explicit MeddlingProgress(db::Database& d) : d_(d) {}
+  bool poll() override {
+    ++polls;
+    if (closeIt) {
+      d_.close();
+      return false;
+    }
+    executeCode = d_.execute("Insert Into T(A) Values(5)", false) ? 0 : d_.lastError()->code();
+    recordsetCode = errorCode([&] { firstValue(d_, "Select 1"); });
+    transactionCode = errorCode([&] { d_.beginTrans(); });
+    return polls >= 2;
+  }
+  bool closeIt = false;
+  int executeCode = -1, recordsetCode = -1, transactionCode = -1;
+
+ private:
+  db::Database& d_;
+};
+
+TEST_F(LimitsTest, ConnectionInMidStatementRefusesOtherUseAndPutsOffClosing) {
+  d.execute("CREATE TABLE T(A LONG)");
+  MeddlingProgress progress(d);
+  platform::setProgressSink(&progress);
+  const std::string runaway =
+      "With Recursive R(N) As (Select 1 Union All Select N+1 From R) Select Count(*) From R";
+  EXPECT_EQ(errorCode([&] { firstValue(d, runaway); }), db::errc::kCancelled);
+  EXPECT_EQ(progress.executeCode, SQLITE_BUSY);
+  EXPECT_EQ(progress.recordsetCode, SQLITE_BUSY);
+  EXPECT_EQ(progress.transactionCode, SQLITE_BUSY);
+  EXPECT_EQ(d.transactionDepth(), 0);
+  EXPECT_EQ(firstValue(d, "Select Count(*) From T"), "0");
+
+  // Closing from inside the statement stops it, then closes.
+  progress.closeIt = true;
+  EXPECT_EQ(errorCode([&] { firstValue(d, runaway); }), db::errc::kCancelled);
+  EXPECT_FALSE(d.isOpen());
+  d.open(path);
+  EXPECT_FALSE(d.execute("Insert Into T(A) With Recursive R(N) As (Select 1 Union All Select N+1 From R) "
+                         "Select N From R",
+                         false));
+  ASSERT_NE(d.lastError(), nullptr);
+  EXPECT_EQ(d.lastError()->code(), db::errc::kCancelled);
+  EXPECT_FALSE(d.isOpen());
+  platform::setProgressSink(nullptr);
+  d.open(path);
+  EXPECT_EQ(firstValue(d, "Select Count(*) From T"), "0");
 }
 
 }  // namespace

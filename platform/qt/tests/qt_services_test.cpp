@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_message_service.h"
@@ -145,6 +149,34 @@ TEST(WaitWindowsTest, ProgressOutlivesItsWindow) {
   EXPECT_EQ(progress.dialog()->parentWidget(), nullptr);
   progress.setPosition(2);
   EXPECT_EQ(progress.dialog()->value(), 2);
+}
+
+// While a database statement asks whether to stop, the progress window's
+// cancel button is pressed through, and input for other windows is held
+// back (their commands would use the connection in mid-statement).
+TEST(WaitWindowsTest, PollLetsOnlyTheProgressWindowTakeInput) {
+  QLineEdit other;
+  other.show();
+  QtProgressSink progress;
+  EXPECT_FALSE(progress.poll());  // no window: nothing to press
+  progress.begin("正在查询", 0);
+  ASSERT_NE(progress.dialog(), nullptr);
+  QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  EXPECT_FALSE(progress.poll());
+  EXPECT_EQ(other.text(), QString());
+  auto* cancel = progress.dialog()->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  const QPointF at = QRectF(cancel->rect()).center();
+  QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at),
+                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonRelease, at, cancel->mapToGlobal(at),
+                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  EXPECT_TRUE(progress.poll());
+  progress.end();
+  // Afterwards other windows take input again.
+  QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(other.text(), QString("b"));
 }
 
 }  // namespace
