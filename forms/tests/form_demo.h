@@ -164,8 +164,13 @@ class DemoView : public platform::ScrollView {};
 inline platform::DocTemplate::DocumentFactory DemoDocs() {
   return [] { return new DemoDoc; };
 }
+// The view the demo templates make; tests of real views set their factory.
+inline platform::DocTemplate::ViewFactory& demoViewFactory() {
+  static platform::DocTemplate::ViewFactory f;
+  return f;
+}
 inline platform::DocTemplate::ViewFactory DemoViews() {
-  return [] { return new DemoView; };
+  return [] { return demoViewFactory() ? demoViewFactory()() : new DemoView; };
 }
 
 class DemoDataType : public CFormDataType {
