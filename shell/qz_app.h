@@ -108,6 +108,10 @@ class CQzApp : public QzAppServices {
   int GetPrintOffsetX() override { return m_nPrintOffsetX; }
   int GetPrintOffsetY() override { return m_nPrintOffsetY; }
 
+  // --- Backup archives (CQzMDBBak, qz_app_archive.cpp). ---
+  bool SaveArchive(platform::db::Database* db, const std::string& path) override;
+  bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
+
  private:
   std::string MakeStoredPassword(const std::string& password) const;
 };
