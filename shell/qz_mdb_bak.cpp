@@ -1,7 +1,9 @@
 #include "shell/qz_mdb_bak.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +44,12 @@ bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper
 std::string RightTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
 }
 
 // Length of a GB18030 character starting with `lead` followed by `next`
@@ -132,6 +140,15 @@ std::string QuoteText(const std::string& s) {
   return out + "'";
 }
 
+// Flushes a finished file to disk before it replaces another.
+bool SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -189,6 +206,10 @@ void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
 }
 
 void CQzArchiveWriter::WriteText(std::string_view utf8) {
+  if (IsAscii(utf8)) {  // the same bytes in both encodings
+    WriteBytes(utf8);
+    return;
+  }
   std::string gbk;
   platform::text::utf8ToGbk(utf8, gbk, platform::text::BadBytes::Replace);
   WriteBytes(gbk);
@@ -283,8 +304,12 @@ bool CQzArchiveReader::ReadBytes(std::string& bytes) {
 }
 
 bool CQzArchiveReader::ReadText(std::string& utf8) {
-  std::string raw;
+  std::string& raw = m_text;
   if (!ReadBytes(raw)) return false;
+  if (IsAscii(raw)) {
+    utf8 = raw;
+    return true;
+  }
   DropHalfCharacter(raw);
   platform::text::gbkToUtf8(raw, utf8, platform::text::BadBytes::Replace);
   return true;
@@ -608,6 +633,10 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
       discard();
       return false;
     }
+    // The new file is put in place only when complete (and then synced), so
+    // it needs no journal while it is built.
+    sqlite3_exec(fresh.handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(fresh.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     QzGetApp().CreateTables(&fresh);
     m_pTarget = &fresh;
     db::Transaction tx(fresh);
@@ -630,6 +659,11 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
   }
   m_pTarget = nullptr;
   fresh.close();
+  if (!SyncFile(temp)) {
+    std::filesystem::remove(temp, ec);
+    Fail("创建当前年度数据文件失败！");
+    return false;
+  }
 
   // Put the new file in place: nobody else may have the year file open.
   m_pDB->close();

@@ -150,6 +150,7 @@ class CQzArchiveReader {
   std::string_view m_mem;
   std::uint64_t m_left = 0;
   std::vector<char> m_buf;
+  std::string m_text;  // the bytes of the text last read
   std::size_t m_bufPos = 0;
   bool m_ok = true;
 };
