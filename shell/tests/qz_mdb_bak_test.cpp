@@ -386,6 +386,38 @@ TEST_F(MdbBakTest, RestoreRefusedWhileAnotherHasTheFileOpen) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "a.bak"}));
 }
 
+// The template-structure exchange: a temporary exchange database saved by
+// one installation in 2005 and imported (mode 3) into another in 2006
+// through the application's archive services.
+TEST_F(MdbBakTest, ExchangeDatabaseImportsFromAnotherYear) {
+  auto exchangeSchema = [](db::Database* d) {
+    d->execute("CREATE TABLE QZTEMPLATE(NNO LONG,SNAME CHAR(60),RATE DOUBLE)");
+  };
+  app_.createTables = exchangeSchema;
+  app_.year = 2005;
+  CQzApp shell;
+  {
+    db::Database out;
+    ASSERT_TRUE(CreateDaoDatabase(&out, dir_.file("export.mdb")));
+    exchangeSchema(&out);
+    out.execute("INSERT INTO QZTEMPLATE VALUES(7,'现金日记账 O''Brien',0.0125)");
+    ASSERT_TRUE(shell.SaveArchive(&out, dir_.file("template.bak")));
+  }
+  app_.year = 2006;
+  db::Database in;
+  ASSERT_TRUE(CreateDaoDatabase(&in, dir_.file("import.mdb")));
+  exchangeSchema(&in);
+  EXPECT_FALSE(shell.LoadArchive(&in, dir_.file("template.bak"), CQzMDBBak::kRestore));  // another year
+  EXPECT_TRUE(msgs_.shown.empty());
+  ASSERT_TRUE(shell.LoadArchive(&in, dir_.file("template.bak"), CQzMDBBak::kImport));
+  db::PreparedStatement q(in, "Select NNO,RTrim(SNAME),RATE From QZTEMPLATE");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 7);
+  EXPECT_EQ(q.getText(1), "现金日记账 O'Brien");
+  EXPECT_EQ(q.getDouble(2), 0.0125);
+  EXPECT_FALSE(q.step());
+}
+
 TEST(CQzArchiveWriter, LengthPrefixes) {
   for (const std::size_t n : {0u, 254u, 255u, 300u, 65533u, 65534u, 70000u}) {
     CQzArchiveWriter w;
