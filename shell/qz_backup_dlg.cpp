@@ -195,6 +195,12 @@ CQzBackupDlg::CQzBackupDlg(int mode, QWidget* parent) : CQzDlg(kTemplate, parent
 
 CQzBackupDlg::~CQzBackupDlg() = default;
 
+bool CQzBackupDlg::RunCommand(int command, QWidget* parent) {
+  if (command != kCmdBackup && command != kCmdRestore) return false;
+  CQzBackupDlg dlg(command == kCmdBackup ? 0 : 1, parent);
+  return dlg.DoModal() == IDOK && command == kCmdRestore;
+}
+
 void CQzBackupDlg::SetHint(const std::string& text) { SetDlgItemText(kHint, text); }
 
 void CQzBackupDlg::SetActionCaption(const char* caption) { m_pAction->setText(QString::fromUtf8(caption)); }

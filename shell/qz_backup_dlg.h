@@ -49,8 +49,15 @@ class CQzBackupDlg : public CQzDlg {
   static constexpr int kList = 1060;
   static constexpr int kFolder = 1061;
 
+  static constexpr int kCmdBackup = 43117;
+  static constexpr int kCmdRestore = 43118;
+
   // mode 0 backup, 1 restore.
   explicit CQzBackupDlg(int mode, QWidget* parent = nullptr);
+
+  // Runs the dialog for command 43117 (backup) or 43118 (restore). True when
+  // a restore ended with OK: the caller then starts a new login (43100).
+  static bool RunCommand(int command, QWidget* parent = nullptr);
   ~CQzBackupDlg() override;
 
   bool OnInitDialog() override;

@@ -731,6 +731,9 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   }
   if ((realName.empty() || missing) && !Ask("执行下列语句出错：\n" + shownPrefix + "...)\n\t继续吗？")) return false;
 
+  // The archive holds the whole table: rows the schema creation wrote (the
+  // data-version row) give way to the archive's, so none is doubled.
+  if (!realName.empty()) m_pTarget->execute("Delete From " + realName);
   std::unique_ptr<db::PreparedStatement> ins;
   if (!realName.empty() && !insCols.empty())
     ins = std::make_unique<db::PreparedStatement>(*m_pTarget,

@@ -203,6 +203,10 @@ TEST_F(MdbBakTest, RoundTripKeepsValuesExactly) {
   ASSERT_TRUE(na.step());
   EXPECT_EQ(na.getText(0), "O'Brien 甲单位");
   na.reset();
+  db::PreparedStatement version(yearDb_, "Select Count(*) From SysCsTab Where Cs=9133 And CsN=1");
+  ASSERT_TRUE(version.step());
+  EXPECT_EQ(version.getInt64(0), 1);  // the schema's data-version row is not doubled
+  version.reset();
   // Nothing is left beside the year file but the archive.
   EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "a.bak"}));
 }
