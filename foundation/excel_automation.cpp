@@ -1,8 +1,10 @@
 #include "foundation/excel_automation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
+#include "foundation/qz_atomic_file.h"
 #include "platform/text/numbers.h"
 
 using platform::xlsx::Area;
@@ -214,7 +216,16 @@ ExcelSheets ExcelWorkbook::GetSheets() const {
 
 void ExcelWorkbook::SaveAs(const std::string& path, bool replaceExisting) {
   ExcelBook& book = openBook(book_);
-  book.workbook.saveAs(path, replaceExisting);
+  if (path.empty()) throw Error("没有给出 Excel 文件的名称。");
+  std::error_code ec;
+  if (!replaceExisting && std::filesystem::exists(path, ec))
+    throw Error("文件“" + path + "”已经存在，没有覆盖。");
+  // The workbook is written whole beside the target and then moved into
+  // place: a failed save leaves an existing file as it was.
+  QzAtomicFile file(path);
+  if (!file.Open()) throw Error(file.GetError());
+  book.workbook.saveAs(file.TempPath(), true);
+  if (!file.Commit(replaceExisting)) throw Error(file.GetError());
   book.savedPath = path;
 }
 

@@ -125,6 +125,12 @@ class FakeQzApp : public QzAppServices {
   // --- Dialog placement (placed dialogs). ---
   CQzWndRects& GetWndRects() override { return wndRects; }
   CQzWndRects wndRects;
+
+  // Per-program settings key (export file dialog).
+  int softType = 3;
+  std::string registryName = "Qzlv";
+  int GetSoftType() override { return softType; }
+  std::string GetRegistryName() override { return registryName; }
 };
 
 // Installs an application object for its lifetime and restores the one

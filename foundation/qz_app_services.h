@@ -140,6 +140,12 @@ class QzAppServices {
   // lifetime (loaded from and saved to the parameter file by the shell).
   // The default is one store of the process.
   virtual CQzWndRects& GetWndRects();
+
+  // --- Per-program settings key (export file dialog). ---
+  // The key "Software\RoDadi\<program type>\<registry name>" keeps the
+  // program's per-user choices, such as the last export folder and type.
+  virtual int GetSoftType() { return 3; }
+  virtual std::string GetRegistryName() { return "Qzlv"; }
 };
 
 // The application object. Never fails.

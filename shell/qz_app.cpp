@@ -1,5 +1,8 @@
 #include "shell/qz_app.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -10,16 +13,23 @@
 #include "foundation/qz_registry.h"
 #include "foundation/qz_sys_cs.h"
 #include "forms/qz_data_type.h"
+#include "platform/framework/application.h"
+#include "platform/framework/doc_template.h"
 #include "platform/services/places.h"
 #include "platform/services/services.h"
 #include "platform/text/numbers.h"
 #include "shell/qz_month.h"
+#include "shell/qz_operator.h"
 #include "shell/qz_schema.h"
 #include "ui/qz_page_setup.h"
+#include "ui/qz_place_dlg.h"
 
 CQzApp::CQzApp() = default;
 
 CQzApp::~CQzApp() {
+  // Templates go before the descriptors' owner may go.
+  m_ownTemplates.clear();
+  m_logDb.close();
   m_env.Close();
   m_paramDb.close();
 }
@@ -51,10 +61,6 @@ void CQzApp::CreateTables(platform::db::Database* db) {
   tx.commit();
 }
 
-std::string CQzApp::MakeStoredPassword(const std::string& password) const {
-  return m_fnMakeStoredPassword ? m_fnMakeStoredPassword(password) : password;
-}
-
 std::string CQzApp::GetInitialPassword() {
   CQzRegKey key;
   std::string value;
@@ -63,22 +69,18 @@ std::string CQzApp::GetInitialPassword() {
   return {};
 }
 
-void CQzApp::GetPowerList(std::vector<std::string>& codes, std::vector<std::string>& names) {
-  codes = {"0001", "0006", "0003", "0004", "0005", "0007", "0012"};
-  names = {"系统管理", "数据备份", "数据关系检测", "数据关系主题操纵", "特殊打印设置",
-           "SQL语言数据维护", "导出文档"};
-}
 
 void CQzApp::InsertDefaultRows(platform::db::Database* db, int year) {
   std::vector<std::string> codes, names;
   GetPowerList(codes, names);
-  const std::string stored = SqlQuote(MakeStoredPassword(GetInitialPassword()));
+  const std::string initial = GetInitialPassword();
 
   platform::db::Transaction tx(*db);
   db->execute(StrFormat(qz_schema::kInsertSysTab, year));
   for (const auto& [opno, name] : {std::pair{qz_schema::kSystemOperator, qz_schema::kSystemOperatorName},
                                    std::pair{qz_schema::kSecondOperator, qz_schema::kSecondOperatorName}})
-    db->execute(StrFormat("INSERT INTO OPR(OPNO,NA,PSD) VALUES('%s','%s',%s)", opno, name, stored));
+    db->execute(StrFormat("INSERT INTO OPR(OPNO,NA,PSD) VALUES('%s','%s',%s)", opno, name,
+                          SqlQuote(QzMakeStoredPassword(initial))));
   db->execute("INSERT INTO PWR(OPNO,PWR) VALUES('101','0001')");
   for (std::size_t i = 1; i < codes.size(); ++i)
     db->execute("INSERT INTO PWR(OPNO,PWR) VALUES('102'," + SqlQuote(codes[i]) + ")");
@@ -147,16 +149,236 @@ platform::db::Database* CQzApp::GetParamDatabase() {
   return m_paramDb.isOpen() ? &m_paramDb : nullptr;
 }
 
-void CQzApp::GetDefaultVars(int /*nSoft*/, CQzVarSet& /*set*/) {
-  // Answered by the module descriptors through the module registry.
+void CQzApp::GetDefaultVars(int nSoft, CQzVarSet& set) {
+  if (CQzDataType* type = FindDataType(nSoft)) type->GetDefaultVars(set);
 }
 
-int CQzApp::CallModuleFunction(CCaculateChild* /*calc*/, const std::string& /*name*/,
-                               const std::string& /*args*/, std::string* /*value*/, int* /*type*/) {
-  // Answered by the module descriptors through the module registry.
+int CQzApp::CallModuleFunction(CCaculateChild* calc, const std::string& name,
+                               const std::string& args, std::string* value, int* type) {
+  for (CQzDataType* module : m_arDataType)
+    if (const int result = module->CallFunction(calc, name, args, value, type)) return result;
   return 0;
 }
 
 bool CQzApp::HasPower(const std::string& code) {
   return !code.empty() && m_env.GetRights().find(code) != std::string::npos;
+}
+
+// ---- Module registry ----
+
+void CQzApp::AddDataType(CQzDataType* type, platform::DocTemplate* first) {
+  if (type && std::find(m_arDataType.begin(), m_arDataType.end(), type) == m_arDataType.end())
+    m_arDataType.push_back(type);
+  if (!first) return;
+  std::unique_ptr<platform::DocTemplate> owned(first);
+  if (platform::Application* app = platform::Application::instance())
+    app->addDocTemplate(std::move(owned));
+  else
+    m_ownTemplates.push_back(std::move(owned));
+}
+
+CQzDataType* CQzApp::FindDataType(int nSoft) {
+  for (CQzDataType* type : m_arDataType)
+    if (type->GetSoft() == nSoft) return type;
+  return nullptr;
+}
+
+CQzDataType* CQzApp::GetCurrentDataType() {
+  if (m_nSelectedTab < 0 || m_nSelectedTab >= static_cast<int>(m_arDataType.size())) return nullptr;
+  return m_arDataType[static_cast<std::size_t>(m_nSelectedTab)];
+}
+
+namespace {
+
+// Removes every later entry whose key equals an earlier one, with its name.
+template <class Key>
+void RemoveRepeats(std::vector<Key>& keys, std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t j = keys.size(); j-- > i + 1;)
+      if (keys[j] == keys[i]) {
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(j));
+        if (j < names.size()) names.erase(names.begin() + static_cast<std::ptrdiff_t>(j));
+      }
+}
+
+}  // namespace
+
+void CQzApp::GetPowerList(std::vector<std::string>& codes, std::vector<std::string>& names) {
+  codes = {"0001", "0006", "0003", "0004", "0005", "0007", "0012"};
+  names = {"系统管理", "数据备份", "数据关系检测", "数据关系主题操纵", "特殊打印设置",
+           "SQL语言数据维护", "导出文档"};
+  for (CQzDataType* type : m_arDataType) {
+    std::vector<std::string> c, n;
+    type->GetExtraPowers(&c, &n);
+    n.resize(c.size());
+    codes.insert(codes.end(), c.begin(), c.end());
+    names.insert(names.end(), n.begin(), n.end());
+  }
+  names.resize(codes.size());
+  RemoveRepeats(codes, names);
+  for (CQzDataType* type : m_arDataType) {
+    std::vector<std::string> items, n;
+    type->GetPowerItems(&items, &n);
+    n.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      codes.push_back(CQzDataType::GetPowerCode(type->GetSoft(), items[i]));
+      names.push_back(n[i]);
+    }
+  }
+}
+
+void CQzApp::GetLogOperations(std::vector<int>& numbers, std::vector<std::string>& names) {
+  static const std::pair<int, const char*> kOperations[] = {
+      {0, "操作员注册"},   {1, "结束工作"},     {2, "年度文件信息"}, {3, "口令更改"},
+      {5, "建新年度数据文件"}, {6, "年末转账"},  {7, "设置业务月"},   {19, "设置相关账套"},
+      {8, "整理数据文件"}, {9, "整理日志文件"}, {10, "操作员管理"},  {11, "操作日志清理"},
+      {12, "新建文档"},    {13, "打开文档"},    {14, "文档模板"},    {15, "文档属性"},
+      {16, "文档页面设置"}, {17, "打印文档"},   {18, "套打页面设置"}, {22, "数据备份"},
+      {23, "数据恢复"},    {29, "导出文档"},
+  };
+  numbers.clear();
+  names.clear();
+  for (const auto& [number, name] : kOperations) {
+    numbers.push_back(number);
+    names.emplace_back(name);
+  }
+  for (CQzDataType* type : m_arDataType) {
+    std::vector<int> n;
+    std::vector<std::string> t;
+    type->AddAppLogOperations(&n, &t);
+    t.resize(n.size());
+    numbers.insert(numbers.end(), n.begin(), n.end());
+    names.insert(names.end(), t.begin(), t.end());
+  }
+  RemoveRepeats(numbers, names);
+}
+
+bool CQzApp::CountReferences(platform::db::Database* db, const std::string& kind,
+                             const std::string& text, const int* value) {
+  const std::string literal = value ? std::to_string(*value) : SqlQuote(text);
+  for (CQzDataType* type : m_arDataType) {
+    std::vector<std::string> tables, fields, conditions;
+    type->GetReferences(kind, &tables, &fields, &conditions);
+    for (std::size_t i = 0; i < tables.size() && i < fields.size(); ++i) {
+      // Table, field and condition are the modules' own constants.
+      std::string sql = StrFormat("SELECT COUNT(*) from %s where %s=%s", tables[i], fields[i], literal);
+      if (i < conditions.size() && !conditions[i].empty()) sql += conditions[i];
+      try {
+        if (DaoQueryInt(db, sql) > 0) return false;
+      } catch (const platform::db::Error&) {
+        // A count that cannot be made must not let a referenced value go.
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void CQzApp::RenameReferences(platform::db::Database* db, const std::string& kind,
+                              const std::string& oldText, const std::string& newText,
+                              const int* oldValue, const int* newValue) {
+  const bool numbers = oldValue && newValue;
+  const std::string oldLiteral = numbers ? std::to_string(*oldValue) : SqlQuote(oldText);
+  const std::string newLiteral = numbers ? std::to_string(*newValue) : SqlQuote(newText);
+  for (CQzDataType* type : m_arDataType) {
+    std::vector<std::string> tables, fields, conditions;
+    type->GetReferences(kind, &tables, &fields, &conditions);
+    for (std::size_t i = 0; i < tables.size() && i < fields.size(); ++i) {
+      std::string sql = StrFormat("update %s set %s=%s where %s=%s", tables[i], fields[i], newLiteral,
+                                  fields[i], oldLiteral);
+      if (i < conditions.size() && !conditions[i].empty()) sql += conditions[i];
+      db->execute(sql);
+    }
+  }
+}
+
+void CQzApp::GetCarryItems(std::vector<int>& codes, std::vector<std::string>& names,
+                           std::vector<std::string>& tables) {
+  codes.clear();
+  names.clear();
+  tables.clear();
+  std::string seen;
+  for (CQzDataType* type : m_arDataType) {
+    std::vector<int> c;
+    std::vector<std::string> n, t;
+    type->GetCarryItems(&c, &n, &t);
+    n.resize(c.size());
+    t.resize(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      if (c[i] >= 100) {
+        const std::string key = StrFormat(" %d ", c[i] % 100);
+        if (seen.find(key) != std::string::npos) continue;
+        seen += key;
+      }
+      codes.push_back(c[i] + type->GetSoft() * 1000);
+      names.push_back(n[i]);
+      tables.push_back(t[i]);
+    }
+  }
+}
+
+bool CQzApp::GetCopyTables(platform::db::Database* source, platform::db::Database* target,
+                           std::string* failed) {
+  std::vector<std::string> tables = {"OPR",        "PWR",           "QZFONT",         "QZPAGESET",
+                                     "FIELDWIDTH", "QzFormList",    "QzFormFormula",  "QzFormTopWord",
+                                     "QzFormHeadNote", "SysCsTab", "QZVAR"};
+  for (CQzDataType* type : m_arDataType) type->GetCopyTables(source, &tables);
+  platform::db::Transaction tx(*target);
+  for (const std::string& table : tables) {
+    if (!DaoAppendTable(source, target, table)) {
+      if (failed) *failed = table;
+      return false;
+    }
+  }
+  tx.commit();
+  return true;
+}
+
+void CQzApp::GetDefaultPageSetup(int nFlag, const std::string& fieldMode, CQzPageSetup* record) {
+  for (CQzDataType* type : m_arDataType) type->GetDefaultPageSetup(nFlag, fieldMode, record);
+}
+
+bool CQzApp::CanDeleteAccount(const std::string& /*table*/, const std::string& /*code*/) { return true; }
+
+bool CQzApp::CanChangeMonth(int month, const std::string& oldDate, const std::string& newDate) {
+  for (CQzDataType* type : m_arDataType)
+    if (!type->CanChangeMonth(month, oldDate, newDate)) return false;
+  return true;
+}
+
+void CQzApp::OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) {
+  for (CQzDataType* type : m_arDataType) type->OnMonthChanged(month, oldDate, newDate);
+}
+
+void CQzApp::GetPrintFields(int n, int kind, std::vector<int>& numbers, std::vector<std::string>& names,
+                            platform::db::Database* db) {
+  numbers.clear();
+  names.clear();
+  for (CQzDataType* type : m_arDataType) type->GetPrintFields(n, kind, &numbers, &names, db);
+}
+
+void CQzApp::NotifyModules(int n, const std::string& text) {
+  std::unique_ptr<CQzWaitDlg> wait;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) wait = std::make_unique<CQzWaitDlg>();
+  for (CQzDataType* type : m_arDataType) type->OnModuleNotify(n, text);
+}
+
+std::string CQzApp::GetInterfaceFormats() {
+  std::string out;
+  for (CQzDataType* type : m_arDataType) out += type->GetModuleText();
+  return out;
+}
+
+void CQzApp::WriteLog(int operation, const std::string& note) {
+  if (&QzGetApp() == this) {
+    CQzLogItem(operation, note);
+    return;
+  }
+  // Not the installed application: write into this one's log all the same.
+  struct Install {
+    QzAppServices* previous;
+    explicit Install(QzAppServices* app) : previous(&QzGetApp()) { QzSetApp(app); }
+    ~Install() { QzSetApp(previous); }
+  } install(this);
+  CQzLogItem(operation, note);
 }

@@ -4,11 +4,16 @@
 // rectangles, the parameter file with the log switch and the updater
 // options, the document-type texts, the data version, the year-file schema
 // (CreateTables) and the default rows of a new year (InsertDefaultRows).
-// The windowed start-up, the module registry and the commands build on it.
+// It also keeps the module registry: the module descriptors in registration
+// order and the catalogues and broadcasts that ask every module in turn,
+// the application's own entries (module 0) first. The operation log's
+// current task, log database and switch live here too (CQzLogItem).
+// The windowed start-up and the commands build on it.
 //
 // Lower layers reach it through QzGetApp() (QzAppServices).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +21,12 @@
 #include "foundation/qz_wnd_rects.h"
 #include "platform/db/database.h"
 #include "shell/qz_environment.h"
+#include "shell/qz_log_item.h"
 
 class CQzDataType;
+namespace platform {
+class DocTemplate;
+}
 
 class CQzApp : public QzAppServices {
  public:
@@ -55,9 +64,11 @@ class CQzApp : public QzAppServices {
   // switches logging off.
   int m_nLogSwitch = 1;
 
-  // The stored form of an operator password. Until the operator store is
-  // installed the text is kept as given.
-  std::function<std::string(const std::string& password)> m_fnMakeStoredPassword;
+  // The operation log: the current task and its database.
+  CQzLogItem m_logTask;
+  platform::db::Database m_logDb;
+  // The module box's selected tab; -1 for none (set by the main frame).
+  int m_nSelectedTab = -1;
 
   // Creates the framework schema of a year data file in `db` and lets every
   // module create or upgrade its tables. One transaction: a failing
@@ -67,8 +78,59 @@ class CQzApp : public QzAppServices {
   // operators 101 and 102 with the initial password and their rights, the
   // business months, then every module's rows. One transaction.
   virtual void InsertDefaultRows(platform::db::Database* db, int year);
-  // The permission catalogue: the application's codes, then the modules'.
+
+  // ---- Module registry ----
+  // Appends the descriptor (once) and takes its first template: into the
+  // running platform::Application's templates when there is one, else the
+  // application object keeps it until it ends.
+  void AddDataType(CQzDataType* type, platform::DocTemplate* first) override;
+  // The first descriptor of module `nSoft` in registration order; null if none.
+  CQzDataType* FindDataType(int nSoft) override;
+  // The descriptor of the module box's selected tab; null if none.
+  CQzDataType* GetCurrentDataType() override;
+  // The permission catalogue: the application's seven codes, then every
+  // module's whole codes (GetExtraPowers; a repeated code keeps its first
+  // entry), then every module's items as GetPowerCode(module, item).
   virtual void GetPowerList(std::vector<std::string>& codes, std::vector<std::string>& names);
+  // The log-operation catalogue of module 0: the application's 22
+  // operations, then those the modules add (AddAppLogOperations); a
+  // repeated number keeps its first entry.
+  virtual void GetLogOperations(std::vector<int>& numbers, std::vector<std::string>& names);
+  // True when no table of any module refers to the value of `kind` (the
+  // referenced table, "OPR" for operators): the text, quoted, or *value
+  // when given. A count that fails refuses (false).
+  virtual bool CountReferences(platform::db::Database* db, const std::string& kind,
+                               const std::string& text, const int* value = nullptr);
+  // Rewrites the value in every table that refers to it (errors raise
+  // platform::db::Error; statements already run stay done).
+  virtual void RenameReferences(platform::db::Database* db, const std::string& kind,
+                                const std::string& oldText, const std::string& newText,
+                                const int* oldValue = nullptr, const int* newValue = nullptr);
+  // The carry-forward items of every module, coded module × 1000 + kind ×
+  // 100 + item; an item of kind 1 or more whose item number an earlier such
+  // item (of any module) took is dropped.
+  virtual void GetCarryItems(std::vector<int>& codes, std::vector<std::string>& names,
+                             std::vector<std::string>& tables);
+  // Appends the framework tables, then the tables every module names, from
+  // `source` to `target`, in one transaction on the target. False (and the
+  // target as before) when a table cannot be copied; its name in `failed`.
+  virtual bool GetCopyTables(platform::db::Database* source, platform::db::Database* target,
+                             std::string* failed = nullptr);
+  void GetDefaultPageSetup(int nFlag, const std::string& fieldMode, CQzPageSetup* record) override;
+  // Asked by the account list before an account receives sub-accounts.
+  virtual bool CanDeleteAccount(const std::string& table, const std::string& code);
+  // False at the first module that refuses; later ones are not asked.
+  bool CanChangeMonth(int month, const std::string& oldDate, const std::string& newDate) override;
+  void OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) override;
+  void GetPrintFields(int n, int kind, std::vector<int>& numbers, std::vector<std::string>& names,
+                      platform::db::Database* db) override;
+  // Passes a notice to every module, under the wait window when there is a
+  // QApplication.
+  virtual void NotifyModules(int n, const std::string& text);
+  // Every module's text, joined.
+  virtual std::string GetInterfaceFormats();
+  // An operation-log entry (CQzLogItem).
+  void WriteLog(int operation, const std::string& note) override;
 
   // Opens or creates the parameter file (GetParameterFilePath) and reads
   // the window rectangles, the log switch and the updater options. False,
@@ -113,5 +175,6 @@ class CQzApp : public QzAppServices {
   bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
 
  private:
-  std::string MakeStoredPassword(const std::string& password) const;
+  // First templates kept while no platform::Application runs.
+  std::vector<std::unique_ptr<platform::DocTemplate>> m_ownTemplates;
 };

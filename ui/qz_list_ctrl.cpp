@@ -1,4 +1,5 @@
 #include "ui/qz_list_ctrl.h"
+#include "ui/qz_list_print.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -39,7 +40,8 @@ constexpr int kImageRole = Qt::UserRole + 2;
 constexpr int kDataRole = Qt::UserRole + 3;
 
 QzListPrintHandler& printHandler() {
-  static QzListPrintHandler handler;
+  // The list printing and the list page setup dialog, until replaced.
+  static QzListPrintHandler handler = QzRunListPrint;
   return handler;
 }
 
@@ -224,7 +226,9 @@ class QzListModel : public QStandardItemModel {
   CQzListCtrl* owner_;
 };
 
-void QzSetListPrintHandler(QzListPrintHandler handler) { printHandler() = std::move(handler); }
+void QzSetListPrintHandler(QzListPrintHandler handler) {
+  printHandler() = handler ? std::move(handler) : QzListPrintHandler(QzRunListPrint);
+}
 
 CQzListCtrl::CQzListCtrl(QWidget* parent) : QWidget(parent) {
   m_pModel = new QzListModel(this);

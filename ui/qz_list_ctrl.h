@@ -49,8 +49,8 @@ struct QzListPrintRequest {
   platform::db::Database* db = nullptr;
 };
 using QzListPrintHandler = std::function<void(const QzListPrintRequest&)>;
-// Installs what runs the list print job and the list page setup dialog;
-// null handlers leave the commands without effect.
+// Installs what runs the list print job and the list page setup dialog
+// (QzRunListPrint until replaced; null restores it).
 void QzSetListPrintHandler(QzListPrintHandler handler);
 
 class CQzListCtrl : public QWidget {

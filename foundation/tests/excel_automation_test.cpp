@@ -129,6 +129,9 @@ TEST_F(ExcelTest, MistakesRaiseErrors) {
   EXPECT_EQ(fs::file_size(path), 3u);
   book.SaveAs(path, true);
   EXPECT_GT(fs::file_size(path), 3u);
+  // Written beside the target and moved into place: no temporary file stays.
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 
   // Closing with changes saves again over its own file, never over another.
   r.SetValue("y");

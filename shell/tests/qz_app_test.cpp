@@ -11,6 +11,7 @@
 #include "foundation/tests/temp_home.h"
 #include "forms/qz_data_type.h"
 #include "platform/services/fakes.h"
+#include "shell/qz_operator.h"
 #include "shell/tests/year_file.h"
 #include "testsupport/temp_dir.h"
 
@@ -20,16 +21,23 @@ namespace fs = std::filesystem;
 using platform::db::Database;
 using platform::db::FieldType;
 
-// An application whose permission catalogue also holds a module's codes.
-class AppWithModule : public CQzApp {
+// A ledger-like module whose rights are items 01, 02 and 05 of module 2.
+class RightsModule : public CQzDataType {
  public:
-  void GetPowerList(std::vector<std::string>& codes, std::vector<std::string>& names) override {
-    CQzApp::GetPowerList(codes, names);
-    for (const char* code : {"0201", "0202", "0205"}) {
-      codes.push_back(code);
-      names.push_back("账户");
+  RightsModule() { m_nSoft = 2; }
+  void GetPowerItems(std::vector<std::string>* items, std::vector<std::string>* names) override {
+    for (const char* item : {"01", "02", "05"}) {
+      items->push_back(item);
+      names->push_back("账户");
     }
   }
+};
+
+// An application with that module registered.
+class AppWithModule : public CQzApp {
+ public:
+  AppWithModule() { AddDataType(&rights, nullptr); }
+  RightsModule rights;
 };
 
 // A module that keeps one table and one default row in it.
@@ -129,11 +137,6 @@ TEST_F(YearSchema, CreationIsOneTransaction) {
 
 TEST_F(YearSchema, DefaultRowsOfANewYear) {
   AppWithModule app;
-  std::string seen = "not called";
-  app.m_fnMakeStoredPassword = [&](const std::string& password) {
-    seen = password;
-    return "stored:" + password;
-  };
   app.CreateTables(&db);
   app.InsertDefaultRows(&db, 2005);
 
@@ -141,10 +144,19 @@ TEST_F(YearSchema, DefaultRowsOfANewYear) {
   EXPECT_EQ(Count("Select Count(*) From SYSTAB Where PY=2005 And MM=0 And JT='031' And AN Is Null "
                   "And NA='××单位' And KJ='×××' And T1='×××' And T13=''"),
             1);
-  EXPECT_EQ(seen, "");  // the initial password is empty by default
   EXPECT_EQ(Count("Select Count(*) From OPR"), 2);
-  EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='101' And NA='管理员' And PSD='stored:'"), 1);
-  EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='102' And NA='×××' And PSD='stored:'"), 1);
+  EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='101' And NA='管理员'"), 1);
+  EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='102' And NA='×××'"), 1);
+  // Both get the stored form of the initial password (empty by default),
+  // each with its own salt.
+  QzOperatorRec a, b;
+  ASSERT_TRUE(a.Read("101", &db));
+  ASSERT_TRUE(b.Read("102", &db));
+  EXPECT_TRUE(QzIsCurrentPasswordForm(a.strPassword));
+  EXPECT_TRUE(QzComparePassword("", a.strPassword));
+  EXPECT_TRUE(QzComparePassword("", b.strPassword));
+  EXPECT_FALSE(QzComparePassword("x", a.strPassword));
+  EXPECT_NE(a.strPassword, b.strPassword);
 
   QZ_Dbset rs(0, 0, 2, &db);
   rs.m_strTextName[0] = "OPNO";
@@ -160,17 +172,15 @@ TEST_F(YearSchema, DefaultRowsOfANewYear) {
 
 TEST_F(YearSchema, InitialPasswordComesFromTheSettings) {
   CQzApp app;
-  std::string seen;
-  app.m_fnMakeStoredPassword = [&](const std::string& password) {
-    seen = password;
-    return std::string("h");
-  };
   home.machine().preset(CQzApp::kInitialPasswordKey, CQzApp::kInitialPasswordName, "machine");
   EXPECT_EQ(CQzApp::GetInitialPassword(), "machine");
   ASSERT_TRUE(home.settings().setValue(CQzApp::kInitialPasswordKey, CQzApp::kInitialPasswordName, "起始"));
   app.CreateTables(&db);
   app.InsertDefaultRows(&db, 2005);
-  EXPECT_EQ(seen, "起始");
+  QzOperatorRec rec;
+  ASSERT_TRUE(rec.Read("102", &db));
+  EXPECT_TRUE(QzComparePassword("起始", rec.strPassword));
+  EXPECT_FALSE(QzComparePassword("", rec.strPassword));
 }
 
 TEST_F(YearSchema, DefaultRowsFailingLeaveNothing) {

@@ -1,0 +1,309 @@
+#include "shell/qz_log_item.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "forms/qz_data_type.h"
+#include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_system_folders.h"
+#include "platform/db/database.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+#include "shell/qz_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application whose log is written; null when the installed one is
+// not the shell's.
+CQzApp* App() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
+
+bool LogOpen(CQzApp* app, platform::db::Database* db) {
+  return app && app->m_nLogSwitch && db && db->isOpen();
+}
+
+std::string SamePath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return p.lexically_normal().string();
+}
+
+// Opens or makes the log file at `path` into `db`, shared.
+bool OpenOrCreate(platform::db::Database* db, const std::string& path) {
+  if (!CreateDaoDatabase(db, path)) return false;
+  try {
+    CQzLogItem::CreateLogTables(db);
+  } catch (const platform::db::Error&) {
+    db->close();
+    return false;
+  }
+  // Made exclusively; other program instances share it from now on.
+  db->close();
+  return OpenDaoDatabase(db, path) == 1;
+}
+
+}  // namespace
+
+CQzLogItem::CQzLogItem(int operation, const std::string& note) { WriteEntry(operation, note); }
+
+CQzLogItem::CQzLogItem(int module, int item, const std::string& note) {
+  WriteEntry(module * 100 + item, note);
+}
+
+std::string CQzLogItem::GetLogFileName() {
+  CQzApp* app = App();
+  if (!app) return {};
+  std::string folder = app->m_env.GetFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + StrFormat("%d_%s.qzg", app->m_env.GetYear(), app->m_strExt);
+}
+
+int CQzLogItem::OpenLog() {
+  CQzApp* app = App();
+  if (!app) return 0;
+  const std::string path = GetLogFileName();
+  if (!app->m_nLogSwitch) return 0;
+  platform::db::Database* db = &app->m_logDb;
+  db->close();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return OpenOrCreate(db, path) ? 1 : 0;
+  if (OpenDaoDatabase(db, path) == 1 && db->tableExists("QzLog")) return 1;
+  db->close();
+  // Kept as evidence: the damaged file moves aside and a new one begins.
+  const std::string aside = path + ".damaged-" + GetTimeText();
+  fs::rename(path, aside, ec);
+  if (ec) return 0;
+  return OpenOrCreate(db, path) ? 1 : 0;
+}
+
+void CQzLogItem::CreateLogTables(platform::db::Database* db) {
+  db->execute(
+      "Create Table QzTask(nTask Long,nThreadID Long,sT1 Char(14),sT2 Char(14),sComputer Char(240),"
+      "sUser Char(240))");
+  db->execute("Create Table QzLog(nTask Long,sOp Char(20),sT Char(14),nTaskID Long,sNote Char(240))");
+  db->execute("Create Table QzLogOp(sOp Char(20))");
+}
+
+std::string CQzLogItem::GetOperationName(int operation) {
+  CQzApp* app = App();
+  if (!app) return {};
+  const int module = operation / 100, item = operation % 100;
+  std::vector<int> numbers;
+  std::vector<std::string> names;
+  if (module == 0) {
+    app->GetLogOperations(numbers, names);
+  } else if (CQzDataType* type = app->FindDataType(module)) {
+    type->GetLogOperations(&numbers, &names);
+  }
+  for (std::size_t i = 0; i < numbers.size() && i < names.size(); ++i)
+    if (numbers[i] == item) return names[i];
+  return {};
+}
+
+std::string CQzLogItem::GetTimeText() { return GetToday("%Y%m%d%H%M%S"); }
+
+std::string CQzLogItem::OperatorLabel() {
+  QzAppServices& app = QzGetApp();
+  return app.GetOperatorName() + "(" + app.GetOperatorNo() + ")";
+}
+
+bool CQzLogItem::BeginWork(const std::string& previous) {
+  CQzApp* app = App();
+  if (!app || !app->m_nLogSwitch) return true;
+  platform::db::Database* db = &app->m_logDb;
+  const std::string label = OperatorLabel();
+  auto failed = [&] {
+    platform::messageBox("无法打开操作日志文件“" + GetLogFileName() + "”，程序将结束。", "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return false;
+  };
+  if (!db->isOpen()) {
+    if (!OpenLog()) return failed();
+    sComputer = platform::text::cutToWidth(GetComputerNameStr(), 240);
+    sUser = platform::text::cutToWidth(GetUserNameStr(), 240);
+    nThreadID = static_cast<int>(::getpid());
+    sT1 = GetTimeText();
+    sT2 = sT1;
+  } else if (SamePath(db->name()) == SamePath(GetLogFileName())) {
+    if (previous == label) return true;
+    InsertEntry(nTask, previous, GetTimeText(), 1, "操作员：" + previous + " 结束工作", db);
+  } else {
+    // Another year file: the task ends in the old log and the work goes on,
+    // with the same start time, in the new one.
+    EndWork(previous);
+    if (!OpenLog()) return failed();
+  }
+  FindOrAddTask(*this, db);
+  WriteEntry(0, "操作员：" + label + " 开始工作");
+  AddLogOperator(label, db);
+  return true;
+}
+
+void CQzLogItem::EndWork(const std::string& label) {
+  CQzApp* app = App();
+  if (!app) return;
+  platform::db::Database* db = &app->m_logDb;
+  if (!db->isOpen()) return;
+  const std::string where =
+      StrFormat(" Where nThreadID=%d And sT1=%s", nThreadID, SqlQuote(sT1));
+  if (DaoQueryInt(db, "Select Count(*) From QzTask" + where) > 0)
+    db->execute("Update QzTask Set sT2=" + SqlQuote(GetTimeText()) + where);
+  const std::string who = label.empty() ? OperatorLabel() : label;
+  InsertEntry(nTask, who, GetTimeText(), 1, "操作员：" + who + " 结束工作", db);
+  db->close();
+}
+
+int CQzLogItem::NextTaskNumber(platform::db::Database* db) {
+  if (DaoQueryInt(db, "SELECT Count(*) FROM QzTask") <= 0) return 1;
+  return DaoQueryInt(db, "SELECT Max(nTask) FROM QzTask") + 1;
+}
+
+int CQzLogItem::InsertTask(const CQzLogItem& task, platform::db::Database* db) {
+  // A write transaction from its start: of two instances inserting the same
+  // number at once, the second sees the first's row and rolls its own back.
+  platform::db::Transaction tx(*db);
+  db->execute(StrFormat("Insert Into QzTask(nTask,nThreadID,sT1,sT2,sComputer,sUser) "
+                        "Values(%d,%d,%s,%s,%s,%s)",
+                        task.nTask, task.nThreadID, SqlQuote(task.sT1), SqlQuote(task.sT2),
+                        SqlQuote(task.sComputer), SqlQuote(task.sUser)),
+              false);
+  if (DaoQueryInt(db, StrFormat("Select Count(*) From QzTask Where nTask=%d", task.nTask)) >= 2)
+    return 1;  // rolled back: the number is shared with the other instance's row
+  tx.commit();
+  return 0;
+}
+
+int CQzLogItem::FindOrAddTask(CQzLogItem& task, platform::db::Database* db) {
+  const int found = DaoQueryInt(db, StrFormat("SELECT nTask+0 FROM QzTask Where nThreadID=%d And sT1=%s",
+                                              task.nThreadID, SqlQuote(task.sT1)));
+  if (found != 0) {
+    task.nTask = found;
+    return 1;
+  }
+  task.nTask = NextTaskNumber(db);
+  return InsertTask(task, db);
+}
+
+void CQzLogItem::WriteEntry(int operation, const std::string& note) {
+  CQzApp* app = App();
+  if (!app) return;
+  InsertEntry(app->m_logTask.nTask, OperatorLabel(), GetTimeText(), operation, note, &app->m_logDb);
+}
+
+std::string CQzLogItem::CutNote(const std::string& note) {
+  if (platform::text::gbkWidth(note) <= kMaxNoteWidth) return note;
+  return platform::text::cutToWidth(note, kMaxNoteWidth) + "...";
+}
+
+void CQzLogItem::InsertEntry(int task, const std::string& label, const std::string& time, int operation,
+                             const std::string& note, platform::db::Database* db) {
+  if (!LogOpen(App(), db)) return;
+  const std::string text = CutNote(note.empty() ? GetOperationName(operation) : note);
+  db->execute(StrFormat("Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) Values(%d,%s,%s,%d,%s)", task,
+                        SqlQuote(platform::text::cutToWidth(label, 20)), SqlQuote(time), operation,
+                        SqlQuote(text)));
+}
+
+void CQzLogItem::AddLogOperator(const std::string& label, platform::db::Database* db) {
+  const std::string value = SqlQuote(platform::text::cutToWidth(label, 20));
+  platform::db::Transaction tx(*db);
+  db->execute("Insert Into QzLogOp(sOp) Values(" + value + ")", false);
+  if (DaoQueryInt(db, "Select Count(*) From QzLogOp Where sOp=" + value) < 2) tx.commit();
+}
+
+void CQzLogItem::DeleteTask(int task, platform::db::Database* db) {
+  db->execute(StrFormat("Delete From QzTask Where nTask=%d", task));
+  db->execute(StrFormat("Delete From QzLog Where nTask=%d", task));
+}
+
+int CQzLogItem::ReadTask(int task, CQzLogItem& out, platform::db::Database* db) {
+  std::vector<CQzLogItem> rows;
+  if (ReadTasks(StrFormat("nTask=%d", task), rows, db) < 1) return 0;
+  out = rows.front();
+  return 1;
+}
+
+int CQzLogItem::ReadTasks(const std::string& condition, std::vector<CQzLogItem>& out,
+                          platform::db::Database* db) {
+  out.clear();
+  QZ_Dbset rs(2, 0, 4, db);
+  rs.m_strTextName = {"sT1", "sT2", "sComputer", "sUser"};
+  rs.m_strLongName = {"nThreadID", "nTask"};
+  std::string sql = "SELECT sT1,sT2,sComputer,sUser,nThreadID,nTask From QzTask";
+  if (!condition.empty()) sql += " Where " + condition;
+  rs.Open(sql + " Order By nTask");
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    CQzLogItem item;
+    item.sT1 = rs.m_strValue[0];
+    item.sT2 = rs.m_strValue[1];
+    item.sComputer = rs.m_strValue[2];
+    item.sUser = rs.m_strValue[3];
+    item.nThreadID = static_cast<int>(rs.m_lValue[0]);
+    item.nTask = static_cast<int>(rs.m_lValue[1]);
+    out.push_back(item);
+  }
+  return static_cast<int>(out.size());
+}
+
+namespace {
+
+int ReadTexts(const std::string& sql, std::vector<std::string>& out, platform::db::Database* db) {
+  out.clear();
+  QZ_Dbset rs(0, 0, 1, db);
+  rs.m_strTextName = {"Expr1000"};
+  rs.Open(sql);
+  for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(rs.m_strValue[0]);
+  return static_cast<int>(out.size());
+}
+
+}  // namespace
+
+int CQzLogItem::ReadLogOperators(std::vector<std::string>& out, platform::db::Database* db) {
+  return ReadTexts("SELECT RTrim(sOp) From QzLogOp", out, db);
+}
+
+int CQzLogItem::ReadComputers(std::vector<std::string>& out, platform::db::Database* db) {
+  return ReadTexts("SELECT distinct RTrim(sComputer) From QzTask", out, db);
+}
+
+int CQzLogItem::FindTasksWithEntries(const std::string& condition, std::string& out,
+                                     platform::db::Database* db) {
+  if (condition.empty()) {
+    out = "all";
+    return -1;
+  }
+  out.clear();
+  QZ_Dbset rs(1, 0, 0, db);
+  rs.m_strLongName = {"nTask"};
+  rs.Open("SELECT nTask From QzLog Where " + condition);
+  int count = 0;
+  for (; !rs.IsEOF(); rs.MoveNext(), ++count) out += StrFormat(" %d ", static_cast<int>(rs.m_lValue[0]));
+  return count;
+}
+
+int CQzLogItem::ReadEntries(int task, std::vector<CQzLogEntry>& out, platform::db::Database* db) {
+  out.clear();
+  QZ_Dbset rs(1, 0, 3, db);
+  rs.m_strTextName = {"sOp", "sT", "sNote"};
+  rs.m_strLongName = {"nTaskID"};
+  rs.Open(StrFormat("SELECT sOp,sT,sNote,nTaskID From QzLog Where nTask=%d Order By sT,-1*nTaskID", task));
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    CQzLogEntry entry;
+    entry.nTask = task;
+    entry.sOp = rs.m_strValue[0];
+    entry.sT = rs.m_strValue[1];
+    entry.sNote = rs.m_strValue[2];
+    entry.nTaskID = static_cast<int>(rs.m_lValue[0]);
+    entry.sOperationName = GetOperationName(entry.nTaskID);
+    out.push_back(entry);
+  }
+  return static_cast<int>(out.size());
+}

@@ -1,0 +1,148 @@
+#include "shell/qz_operator.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_format.h"
+#include "platform/db/database.h"
+#include "platform/text/ascii.h"
+#include "platform/text/gbk.h"
+
+namespace {
+
+constexpr int kSaltBytes = 16;
+constexpr int kDigestBytes = 32;
+constexpr std::size_t kSaltHex = kSaltBytes * 2;
+constexpr std::size_t kDigestHex = kDigestBytes * 2;
+
+std::string ToHex(const unsigned char* bytes, int n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(static_cast<std::size_t>(n) * 2);
+  for (int i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool FromHex(const std::string& hex, unsigned char* out) {
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out[i / 2] = static_cast<unsigned char>(hi * 16 + lo);
+  }
+  return hex.size() % 2 == 0;
+}
+
+void Derive(const std::string& password, const unsigned char* salt, unsigned char* digest) {
+  const std::string bytes = platform::text::toGbk(password);
+  if (PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, kSaltBytes,
+                        kQzPasswordIterations, EVP_sha256(), kDigestBytes, digest) != 1)
+    throw std::runtime_error("PBKDF2");
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+bool QzOperatorRec::Read(const std::string& opno, platform::db::Database* db) {
+  QZ_Dbset rs(0, 0, 2, db);
+  rs.m_strTextName = {"Expr1000", "Expr1001"};
+  rs.Open("SELECT RTrim(Na),RTrim(Psd) FROM Opr Where RTrim(OPNO)=" + SqlQuote(opno));
+  if (rs.IsEOF()) return false;
+  strOpno = opno;
+  strName = Trimmed(rs.m_strValue[0]);
+  strPassword = Trimmed(rs.m_strValue[1]);
+  return true;
+}
+
+int QzOperatorRec::ReadAll(std::vector<QzOperatorRec>& out, platform::db::Database* db, bool with101) {
+  out.clear();
+  QZ_Dbset rs(0, 0, 3, db);
+  rs.m_strTextName = {"Expr1000", "Expr1001", "Expr1002"};
+  rs.Open("SELECT RTrim(Opno),RTrim(Na),RTrim(Psd) FROM Opr Order By Opno");
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    QzOperatorRec rec{Trimmed(rs.m_strValue[0]), Trimmed(rs.m_strValue[1]), Trimmed(rs.m_strValue[2])};
+    if (!with101 && rec.strOpno == "101") continue;
+    out.push_back(std::move(rec));
+  }
+  return static_cast<int>(out.size());
+}
+
+int QzOperatorRec::FindIndex(const std::string& opno, const std::vector<QzOperatorRec>& list) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].strOpno == opno) return static_cast<int>(i);
+  return 0;
+}
+
+int QzCountPower(const std::string& opno, const std::string& code, platform::db::Database* db) {
+  return DaoQueryInt(db, "Select Count(*) From PWR Where TRIM(OPNO)=" + SqlQuote(opno) +
+                             " And TRIM(PWR)=" + SqlQuote(code));
+}
+
+std::string QzMakeStoredPassword(const std::string& password) {
+  unsigned char salt[kSaltBytes];
+  if (RAND_bytes(salt, kSaltBytes) != 1) throw std::runtime_error("无法生成随机数。");
+  unsigned char digest[kDigestBytes];
+  Derive(password, salt, digest);
+  std::string out;
+  out += kQzPasswordMarker;
+  out += '#';
+  out += ToHex(salt, kSaltBytes);
+  out += ToHex(digest, kDigestBytes);
+  return out;
+}
+
+bool QzIsCurrentPasswordForm(const std::string& stored) {
+  return stored.size() == static_cast<std::size_t>(kQzStoredPasswordLength) &&
+         stored[0] == kQzPasswordMarker && stored[1] == '#';
+}
+
+bool QzComparePassword(const std::string& entered, const std::string& stored) {
+  const std::string value = Trimmed(stored);
+  if (value.size() >= 2 && value[0] == kQzPasswordMarker && value[1] == '#') {
+    // Passwords hold no "#", so no legacy value starts this way; a damaged
+    // current value matches nothing.
+    unsigned char salt[kSaltBytes], expected[kDigestBytes], digest[kDigestBytes];
+    if (!QzIsCurrentPasswordForm(value) || !FromHex(value.substr(2, kSaltHex), salt) ||
+        !FromHex(value.substr(2 + kSaltHex, kDigestHex), expected))
+      return false;
+    Derive(entered, salt, digest);
+    return CRYPTO_memcmp(digest, expected, kDigestBytes) == 0;
+  }
+  if (value == entered) return true;
+  return !value.empty() && value[0] == kQzPasswordMarker && value.substr(1) == entered;
+}
+
+void QzUpgradePasswords(platform::db::Database* db) {
+  std::vector<QzOperatorRec> all;
+  QzOperatorRec::ReadAll(all, db, true);
+  platform::db::Transaction tx(*db);
+  for (const auto& field : db->fields("OPR"))
+    if (platform::text::equalsIgnoreAsciiCase(field.name, "PSD") && field.size < kQzStoredPasswordLength)
+      db->execute(StrFormat("ALTER TABLE OPR ALTER COLUMN PSD CHAR(%d)", kQzStoredPasswordLength));
+  for (const QzOperatorRec& rec : all) {
+    if (QzIsCurrentPasswordForm(rec.strPassword)) continue;
+    std::string plain = rec.strPassword;
+    if (!plain.empty() && plain[0] == kQzPasswordMarker) plain.erase(0, 1);
+    db->execute("Update OPR Set PSD=" + SqlQuote(QzMakeStoredPassword(plain)) +
+                " Where RTrim(OPNO)=" + SqlQuote(rec.strOpno));
+  }
+  tx.commit();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Operators, their rights and their passwords. Every year data file keeps
+// its operators in OPR (OPNO code, NA name, PSD stored password) and their
+// rights in PWR (OPNO, PWR permission code). The system operator "101" is
+// never deleted, keeps its code and is the only one holding "0001".
+//
+// Stored password forms (PSD, read without trailing blanks):
+//   current          0x08 "#" + 32 hex digits of a 16-byte random salt + 64
+//                    hex digits of PBKDF2-HMAC-SHA256 (100000 iterations) of
+//                    the password's GBK bytes with that salt; 98 characters
+//   legacy marked    0x08 + the plain password
+//   legacy unmarked  the plain password
+// Every write stores the current form; QzComparePassword accepts all three;
+// QzUpgradePasswords rewrites the legacy ones.
+
+#include <string>
+#include <vector>
+
+namespace platform::db {
+class Database;
+}
+
+// One OPR row: code, name and stored password, each without trailing blanks.
+struct QzOperatorRec {
+  std::string strOpno;
+  std::string strName;
+  std::string strPassword;
+
+  // Reads the operator of `opno`; false when there is none.
+  bool Read(const std::string& opno, platform::db::Database* db);
+  // Empties `out` and reads every operator ordered by code, without "101"
+  // unless `with101`; returns the count.
+  static int ReadAll(std::vector<QzOperatorRec>& out, platform::db::Database* db, bool with101);
+  // The index of the first record with the code; 0 when there is none.
+  static int FindIndex(const std::string& opno, const std::vector<QzOperatorRec>& list);
+};
+
+// Number of PWR rows giving `opno` the permission `code`.
+int QzCountPower(const std::string& opno, const std::string& code, platform::db::Database* db);
+
+// The marker that starts every stored form but the legacy unmarked one.
+inline constexpr char kQzPasswordMarker = '\x08';
+// Length of the current stored form.
+inline constexpr int kQzStoredPasswordLength = 98;
+inline constexpr int kQzPasswordIterations = 100000;
+
+// The current stored form of a password, with a new random salt. Throws
+// std::runtime_error when no random bytes can be had.
+std::string QzMakeStoredPassword(const std::string& password);
+// True when `stored` is in the current form.
+bool QzIsCurrentPasswordForm(const std::string& stored);
+// True when the entered password matches the stored value in any form. The
+// digest is compared in constant time.
+bool QzComparePassword(const std::string& entered, const std::string& stored);
+// Widens OPR.PSD to 98 characters when it is narrower, then rewrites every
+// value not in the current form in the current form, all in one
+// transaction. A failing statement raises platform::db::Error and changes
+// nothing.
+void QzUpgradePasswords(platform::db::Database* db);

@@ -1,0 +1,530 @@
+#include "shell/qz_operator_dlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <algorithm>
+
+#include "forms/qz_data_type.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "platform/db/database.h"
+#include "platform/text/gbk.h"
+#include "platform/services/services.h"
+#include "shell/qz_app.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+constexpr int kOperatorIcon = 614;
+constexpr int kPowerIcon = 615;
+constexpr int kLogOperators = 10;
+constexpr int kLogPassword = 3;
+constexpr char kSystemOperator[] = "101";
+
+CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
+
+void ShowError(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+void Log(int operation, const std::string& note) { QzGetApp().WriteLog(operation, note); }
+
+}  // namespace
+
+bool QzIsSystemOperator() { return QzGetApp().GetOperatorNo() == kSystemOperator; }
+
+// ---- CQzOperatorList ----
+
+CQzOperatorList::CQzOperatorList(QWidget* parent) : CQzListCtrl(parent) {}
+
+void CQzOperatorList::Reload() {
+  QzOperatorRec::ReadAll(m_arOperators, m_pDatabase, true);
+  DeleteAllItems();
+  for (const QzOperatorRec& rec : m_arOperators) AddRow({rec.strOpno, rec.strName}, 0);
+}
+
+int CQzOperatorList::SelectCode(const std::string& code) {
+  for (int row = 0; row < GetItemCount(); ++row)
+    if (GetItemText(row, 0) == code) {
+      ClearSelection();
+      SetItemSelected(row, true);
+      EnsureVisible(row);
+      return row;
+    }
+  return -1;
+}
+
+std::string CQzOperatorList::NextCode() const {
+  int greatest = 0;
+  for (const QzOperatorRec& rec : m_arOperators) greatest = std::max(greatest, StrToInt(rec.strOpno));
+  std::string code;
+  FormatZeroPadded(greatest + 1, code, 3, 1);
+  return code;
+}
+
+int CQzOperatorList::RunEdit(CQzOperatorEditDlg& dlg) {
+  return m_fnRunEdit ? m_fnRunEdit(dlg) : dlg.DoModal();
+}
+
+void CQzOperatorList::OnNewItem() {
+  if (!QzIsSystemOperator()) return;
+  const int selected = GetFirstSelected();
+  QzOperatorRec start;
+  if (selected >= 0 && selected < static_cast<int>(m_arOperators.size()))
+    start = m_arOperators[static_cast<std::size_t>(selected)];
+  else if (!m_arOperators.empty())
+    start = m_arOperators.back();
+  // The name starts as the selected (later: the last added) operator's.
+  std::string name = start.strName;
+  for (;;) {
+    const std::string code = NextCode();
+    CQzOperatorEditDlg dlg(m_pDatabase, code, name, true, window());
+    if (RunEdit(dlg) != IDOK) break;
+    Reload();
+    const int row = SelectCode(dlg.m_strCode);
+    name = row >= 0 ? GetItemText(row, 1) : dlg.m_strName;
+    emit operatorChanged();
+  }
+}
+
+void CQzOperatorList::OnOpenItem() { OnModifyItem(); }
+
+void CQzOperatorList::OnModifyItem() {
+  if (!QzIsSystemOperator() || GetSelectedCount() != 1) return;
+  const int row = GetFirstSelected();
+  if (row < 0 || row >= static_cast<int>(m_arOperators.size())) return;
+  m_rec = m_arOperators[static_cast<std::size_t>(row)];
+  CQzOperatorEditDlg dlg(m_pDatabase, m_rec.strOpno, m_rec.strName, false, window());
+  if (RunEdit(dlg) != IDOK) return;
+  if (dlg.m_strCode == m_rec.strOpno && dlg.m_strName == m_rec.strName) return;
+  if (m_rec.strOpno == QzGetApp().GetOperatorNo())
+    if (CQzApp* app = ShellApp()) app->m_env.SetOperatorName(dlg.m_strName);
+  Reload();
+  SelectCode(dlg.m_strCode);
+  emit operatorChanged();
+}
+
+void CQzOperatorList::OnDeleteItem() {
+  if (!QzIsSystemOperator() || GetSelectedCount() != 1) return;
+  const int row = GetFirstSelected();
+  if (row < 0 || row >= static_cast<int>(m_arOperators.size())) return;
+  const QzOperatorRec rec = m_arOperators[static_cast<std::size_t>(row)];
+  if (rec.strOpno == kSystemOperator) return;
+  CQzApp* app = ShellApp();
+  if (app && !app->CountReferences(m_pDatabase, "OPR", rec.strOpno)) {
+    ShowError("该操作员已有操作记录，不能删除！");
+    return;
+  }
+  {
+    platform::db::Transaction tx(*m_pDatabase);
+    m_pDatabase->execute("Delete From OPR Where Opno=" + SqlQuote(rec.strOpno));
+    m_pDatabase->execute("Delete From PWR Where Opno=" + SqlQuote(rec.strOpno));
+    tx.commit();
+  }
+  Log(kLogOperators, "删除操作员：" + rec.strName + "(" + rec.strOpno + ")");
+  Reload();
+  const int next = std::min(row, GetItemCount() - 1);
+  if (next >= 0) {
+    SetItemSelected(next, true);
+    EnsureVisible(next);
+  }
+  emit operatorChanged();
+}
+
+bool CQzOperatorList::IsCommandAllowed(int id) {
+  switch (id) {
+    case qz_list_cmd::kNew: return true;
+    case qz_list_cmd::kOpen:
+    case qz_list_cmd::kModify: return GetSelectedCount() == 1;
+    case qz_list_cmd::kDelete:
+      return GetSelectedCount() == 1 && GetItemText(GetFirstSelected(), 0) != kSystemOperator;
+    case qz_list_cmd::kCut:
+    case qz_list_cmd::kCopy:
+    case qz_list_cmd::kPaste: return false;
+    default: return true;
+  }
+}
+
+void CQzOperatorList::PrepareContextMenu(QMenu* popup) {
+  for (int id : {qz_list_cmd::kCut, qz_list_cmd::kCopy, qz_list_cmd::kPaste}) QzMenuRemoveCommand(popup, id);
+}
+
+void CQzOperatorList::GetIconIds(std::vector<int>& ids) { ids = {kOperatorIcon}; }
+
+std::string CQzOperatorList::GetDataFileName() {
+  return m_pDatabase ? m_pDatabase->name() : std::string();
+}
+
+// ---- CQzPowerList ----
+
+CQzPowerList::CQzPowerList(QWidget* parent) : CQzListCtrl(parent) {}
+
+void CQzPowerList::Fill() {
+  DeleteAllItems();
+  m_arRowCodes.clear();
+  m_bLoading = true;
+  const bool system = m_strOpno == kSystemOperator;
+  const std::string module =
+      m_nTab >= 0 && m_nTab < static_cast<int>(m_arModuleCodes.size()) ? m_arModuleCodes[static_cast<std::size_t>(m_nTab)] : "";
+  for (std::size_t i = 0; i < m_arCodes.size(); ++i) {
+    const std::string& code = m_arCodes[i];
+    if (!system && (i == 0 || code.substr(0, 2) != module)) continue;
+    const int row = AddRow({i < m_arNames.size() ? m_arNames[i] : code}, 0);
+    m_arRowCodes.push_back(code);
+    const bool ticked =
+        system ? code.substr(0, 2) == "00" : QzCountPower(m_strOpno, code, m_pDatabase) > 0;
+    SetItemImageState(row, ticked ? 1 : 0);
+    // The system operator holds "系统管理" alone, on every tab.
+    if (system) break;
+  }
+  m_bLoading = false;
+}
+
+bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
+  if (m_bLoading) return true;
+  if (m_strOpno == kSystemOperator || !QzIsSystemOperator()) return false;
+  if (row < 0 || row >= static_cast<int>(m_arRowCodes.size())) return false;
+  const std::string& code = m_arRowCodes[static_cast<std::size_t>(row)];
+  const std::string text = GetItemText(row, 0);
+  try {
+    if (ticked) {
+      m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," + SqlQuote(code) + ")");
+      Log(kLogOperators, "为操作员(" + m_strOpno + ")授权：" + text);
+    } else {
+      m_pDatabase->execute("Delete From PWR Where OPNO=" + SqlQuote(m_strOpno) + " And PWR=" + SqlQuote(code));
+      Log(kLogOperators, "取消操作员(" + m_strOpno + ")的操作权：" + text);
+    }
+  } catch (const platform::db::Error& e) {
+    ShowError(e.what());
+    return false;
+  }
+  return true;
+}
+
+bool CQzPowerList::OnCommand(int id) {
+  if (id != kToggleCommand) return CQzListCtrl::OnCommand(id);
+  if (!IsCommandEnabled(id)) return false;
+  for (int row : GetSelectedRows()) SetItemImageState(row, IsItemChecked(row) ? 0 : 1);
+  return true;
+}
+
+bool CQzPowerList::IsCommandAllowed(int id) {
+  switch (id) {
+    case qz_list_cmd::kNew:
+    case qz_list_cmd::kOpen:
+    case qz_list_cmd::kModify:
+    case qz_list_cmd::kDelete:
+    case qz_list_cmd::kCut:
+    case qz_list_cmd::kCopy:
+    case qz_list_cmd::kPaste: return false;
+    default: return true;
+  }
+}
+
+bool CQzPowerList::IsCommandEnabled(int id) {
+  if (id == kToggleCommand) return GetSelectedCount() > 0;
+  return CQzListCtrl::IsCommandEnabled(id);
+}
+
+void CQzPowerList::PrepareContextMenu(QMenu* popup) {
+  QzMenuInsertBefore(popup, qz_list_cmd::kCut, kToggleCommand, "收授操作权");
+  for (int id : {qz_list_cmd::kOpen, qz_list_cmd::kNew, qz_list_cmd::kDelete, qz_list_cmd::kModify,
+                 qz_list_cmd::kCut, qz_list_cmd::kCopy, qz_list_cmd::kPaste})
+    QzMenuRemoveCommand(popup, id);
+  for (QAction* action : popup->actions())
+    if (action->isSeparator()) {
+      popup->removeAction(action);
+      delete action;
+      break;
+    }
+}
+
+void CQzPowerList::GetIconIds(std::vector<int>& ids) { ids = {kPowerIcon}; }
+
+std::string CQzPowerList::GetDataFileName() {
+  return m_pDatabase ? m_pDatabase->name() : std::string();
+}
+
+// ---- CQzOperatorDlg ----
+
+CQzOperatorDlg::CQzOperatorDlg(platform::db::Database* db, QWidget* parent)
+    : CQzDlg(IDD, parent),
+      m_pDatabase(db),
+      m_pOperators(new CQzOperatorList),
+      m_pTabs(new QTabBar),
+      m_pPowers(new CQzPowerList) {
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(330, 190);
+  m_pOperators->m_pDatabase = db;
+  m_pPowers->m_pDatabase = db;
+  AddControl(IDC_OPERATOR_LIST, m_pOperators, 7, 7, 120, 176);
+  AddLabel(IDC_POWER_LABEL, QString(), 134, 7, 189, 10);
+  AddControl(IDC_MODULE_TABS, m_pTabs, 134, 19, 189, 14);
+  AddControl(IDC_POWER_LIST, m_pPowers, 134, 33, 189, 130);
+  AddButton(IDC_CLOSE, QStringLiteral("&X.关闭"), 273, 168, 50, 15);
+  m_pTabs->setExpanding(false);
+  m_pTabs->setDrawBase(false);
+  connect(m_pOperators, &CQzListCtrl::selectionChanged, this, [this] { OnOperatorSelected(); });
+  connect(m_pOperators, &CQzOperatorList::operatorChanged, this, [this] { OnOperatorSelected(); });
+  connect(m_pTabs, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
+}
+
+bool CQzOperatorDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  setWindowTitle(QStringLiteral("操作员及其操作权限表"));
+  m_bEnterToNext = false;
+
+  const QSignalBlocker block(m_pTabs);
+  m_pPowers->m_arModuleCodes = {"00"};
+  m_pTabs->addTab(QStringLiteral("共享权限"));
+  if (CQzApp* app = ShellApp()) {
+    for (CQzDataType* type : app->m_arDataType) {
+      std::string code;
+      FormatZeroPadded(type->GetSoft(), code, 2, 1);
+      m_pPowers->m_arModuleCodes.push_back(code);
+      m_pTabs->addTab(QString::fromStdString(type->GetLabel()));
+    }
+    app->GetPowerList(m_pPowers->m_arCodes, m_pPowers->m_arNames);
+  }
+
+  m_pOperators->AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  m_pOperators->InsertColumns({60, 100}, {"代码", "姓  名"});
+  m_pOperators->Init();
+  m_pPowers->AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  m_pPowers->InsertColumns({240}, {"操作权限"});
+  m_pPowers->Init();
+
+  m_pPowers->m_strOpno = kSystemOperator;
+  m_pPowers->m_nTab = 0;
+  m_pOperators->Reload();
+  if (m_pOperators->GetItemCount() > 0) {
+    const QSignalBlocker quiet(m_pOperators);
+    m_pOperators->SetItemSelected(0, true);
+    m_pOperators->EnsureVisible(0);
+  }
+  m_pPowers->Fill();
+  if (!m_pOperators->m_arOperators.empty()) {
+    const QzOperatorRec& first = m_pOperators->m_arOperators.front();
+    m_strLabel = first.strOpno + " " + first.strName + "的操作权限：";
+    SetDlgItemText(IDC_POWER_LABEL, m_strLabel);
+  }
+  return true;
+}
+
+void CQzOperatorDlg::OnOperatorSelected() {
+  const int row = m_pOperators->GetFirstSelected();
+  if (row < 0 || row >= static_cast<int>(m_pOperators->m_arOperators.size())) return;
+  const QzOperatorRec& rec = m_pOperators->m_arOperators[static_cast<std::size_t>(row)];
+  m_pPowers->m_strOpno = rec.strOpno;
+  m_pPowers->Fill();
+  m_strLabel = "“" + rec.strOpno + rec.strName + "”的操作权限：";
+  SetDlgItemText(IDC_POWER_LABEL, m_strLabel);
+}
+
+void CQzOperatorDlg::OnTabChanged(int index) {
+  if (index < 0) return;
+  m_pPowers->m_nTab = index;
+  m_pPowers->Fill();
+}
+
+bool CQzOperatorDlg::OnCommand(int id) {
+  if (id == IDC_CLOSE) {
+    EndDialog(IDCANCEL);
+    return true;
+  }
+  return CQzDlg::OnCommand(id);
+}
+
+bool CQzOperatorDlg::CheckData() {
+  m_pOperators->OnCommand(qz_list_cmd::kModify);
+  return false;
+}
+
+// ---- CQzOperatorEditDlg ----
+
+CQzOperatorEditDlg::CQzOperatorEditDlg(platform::db::Database* db, const std::string& code,
+                                       const std::string& name, bool add, QWidget* parent)
+    : CQzPlaceDlg(IDD, parent),
+      m_pDatabase(db),
+      m_bAdd(add),
+      m_strCode(code),
+      m_strName(name),
+      m_strOldCode(code),
+      m_strOldName(name) {
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(160, 64);
+  QLabel* codeLabel = AddLabel(-1, QStringLiteral("&N.代码："), 7, 9, 40, 10);
+  CQzEdit* codeEdit = AddEdit(IDC_CODE, 48, 7, 40, 13);
+  QLabel* nameLabel = AddLabel(-1, QStringLiteral("&M.姓名："), 7, 26, 40, 10);
+  CQzEdit* nameEdit = AddEdit(IDC_NAME, 48, 24, 105, 13);
+  AddButton(IDOK, QStringLiteral("&S.保存"), 48, 43, 50, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 103, 43, 50, 15);
+  codeLabel->setBuddy(codeEdit);
+  nameLabel->setBuddy(nameEdit);
+  codeEdit->SetLimitText(3);
+  nameEdit->SetInputType("STRING NOT |[]'\"");
+  // The name column holds 8 GBK bytes (4 Chinese characters).
+  nameEdit->SetLimitText(8);
+}
+
+bool CQzOperatorEditDlg::OnInitDialog() {
+  CQzPlaceDlg::OnInitDialog();
+  setWindowTitle(QString::fromStdString(m_bAdd ? "增加操作员..." : "修改操作员..."));
+  UpdateData(false);
+  if (!m_bAdd && m_strOldCode == kSystemOperator) {
+    EnableDlgItem(IDC_CODE, false);
+    GotoDlgCtrl(IDC_NAME);
+  } else {
+    GotoDlgCtrl(IDC_CODE);
+  }
+  return true;
+}
+
+void CQzOperatorEditDlg::DoDataExchange(bool save) {
+  if (save) {
+    m_strCode = platform::text::cutToWidth(GetDlgItemText(IDC_CODE), 3);
+    m_strName = platform::text::cutToWidth(GetDlgItemText(IDC_NAME), 8);
+  } else {
+    SetDlgItemText(IDC_CODE, m_strCode);
+    SetDlgItemText(IDC_NAME, m_strName);
+  }
+}
+
+bool CQzOperatorEditDlg::Refuse(const std::string& message, int control) {
+  ShowError(message);
+  GotoDlgCtrl(control);
+  return false;
+}
+
+bool CQzOperatorEditDlg::CheckData() {
+  if (!QzIsSystemOperator()) return false;
+  if (m_strCode < kSystemOperator) return Refuse("代码应不小于101，请重输！", IDC_CODE);
+  if (m_strName.empty()) return Refuse("姓名不能为空，请重输！", IDC_NAME);
+  QzOperatorRec existing;
+  if (existing.Read(m_strCode, m_pDatabase) && (m_bAdd || m_strCode != m_strOldCode))
+    return Refuse("该代码已存在，请重输！", IDC_CODE);
+  // The system operator keeps his code.
+  if (!m_bAdd && m_strOldCode == kSystemOperator) m_strCode = kSystemOperator;
+
+  try {
+    if (m_bAdd) {
+      m_pDatabase->execute("Insert Into OPR(OPNO,NA,PSD) Values(" + SqlQuote(m_strCode) + "," +
+                           SqlQuote(m_strName) + "," + SqlQuote(QzMakeStoredPassword("")) + ")");
+      Log(kLogOperators, "增加操作员：" + m_strName + "(" + m_strCode + ")");
+      return true;
+    }
+    if (m_strCode == m_strOldCode && m_strName == m_strOldName) return true;
+    {
+      platform::db::Transaction tx(*m_pDatabase);
+      if (m_strCode != m_strOldCode) {
+        m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where Opno=" + SqlQuote(m_strOldCode));
+        if (CQzApp* app = ShellApp()) app->RenameReferences(m_pDatabase, "OPR", m_strOldCode, m_strCode);
+      }
+      m_pDatabase->execute("Update OPR Set Opno=" + SqlQuote(m_strCode) + ",Na=" + SqlQuote(m_strName) +
+                           " Where Opno=" + SqlQuote(m_strOldCode));
+      tx.commit();
+    }
+    Log(kLogOperators, "修改操作员(" + m_strOldCode + ")为：" + m_strName + "(" + m_strCode + ")");
+  } catch (const platform::db::Error& e) {
+    ShowError(e.what());
+    return false;
+  }
+  return true;
+}
+
+// ---- CQzPasswordDlg ----
+
+CQzPasswordDlg::CQzPasswordDlg(platform::db::Database* db, const std::string& opno, QWidget* parent)
+    : CQzDlg(IDD, parent), m_pDatabase(db), m_strOpno(opno) {
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(180, 90);
+  AddLabel(-1, QStringLiteral("设置口令是保护操作员身份的有效手段"), 7, 7, 166, 10);
+  AddLabel(IDC_PASSWORD_LABEL, QStringLiteral("输入老口令："), 7, 27, 56, 10);
+  CQzEdit* password = AddEdit(IDC_PASSWORD, 66, 25, 80, 13);
+  AddLabel(IDC_CONFIRM_LABEL, QStringLiteral("确认口令："), 7, 45, 56, 10);
+  CQzEdit* confirm = AddEdit(IDC_CONFIRM, 66, 43, 80, 13);
+  AddButton(IDOK, QStringLiteral("&S.确定"), 66, 68, 50, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 123, 68, 50, 15);
+  for (CQzEdit* edit : {password, confirm}) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->SetInputType("STRING 0123456789abcdefghijklmnopqrstuvwxyz", 10);
+    // What is typed is what is stored: the edit takes no more than the
+    // dialog keeps.
+    edit->SetLimitText(kMaxPassword);
+  }
+}
+
+bool CQzPasswordDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  setWindowTitle(QStringLiteral("操作员口令设置"));
+  m_nPhase = 0;
+  SetDlgItemText(IDC_PASSWORD_LABEL, "输入老口令：");
+  GetDlgItem(IDC_CONFIRM_LABEL)->hide();
+  EnableDlgItem(IDC_CONFIRM, false);
+  GetDlgItem(IDC_CONFIRM)->hide();
+  GotoDlgCtrl(IDC_PASSWORD);
+  return true;
+}
+
+void CQzPasswordDlg::DoDataExchange(bool save) {
+  if (save) {
+    m_strPassword = GetDlgItemText(IDC_PASSWORD).substr(0, kMaxPassword);
+    m_strConfirm = GetDlgItemText(IDC_CONFIRM).substr(0, kMaxPassword);
+  } else {
+    SetDlgItemText(IDC_PASSWORD, m_strPassword);
+    SetDlgItemText(IDC_CONFIRM, m_strConfirm);
+  }
+}
+
+bool CQzPasswordDlg::CheckData() {
+  CQzApp* app = ShellApp();
+  // Only the logged-in operator changes his own password.
+  if (!app || m_strOpno.empty() || m_strOpno != app->GetOperatorNo()) return false;
+  const std::string current = app->m_env.GetOperatorPassword();
+  if (m_nPhase == 0) {
+    if (!QzComparePassword(m_strPassword, current)) {
+      ShowError("老口令校验不能通过！");
+      GotoDlgCtrl(IDC_PASSWORD);
+      return false;
+    }
+    GetDlgItem(IDC_CONFIRM)->show();
+    EnableDlgItem(IDC_CONFIRM, true);
+    SetDlgItemText(IDC_PASSWORD_LABEL, "输入口令：");
+    GetDlgItem(IDC_CONFIRM_LABEL)->show();
+    m_strPassword.clear();
+    SetDlgItemText(IDC_PASSWORD, "");
+    GotoDlgCtrl(IDC_PASSWORD);
+    m_nPhase = 1;
+    return false;
+  }
+  if (m_strPassword != m_strConfirm) {
+    ShowError("两次输入不一致！请重新确认。");
+    GotoDlgCtrl(IDC_CONFIRM);
+    return false;
+  }
+  if (QzComparePassword(m_strPassword, current)) return true;
+  const std::string stored = QzMakeStoredPassword(m_strPassword);
+  try {
+    m_pDatabase->execute("Update OPR Set PSD=" + SqlQuote(stored) + " Where Opno=" + SqlQuote(m_strOpno));
+  } catch (const platform::db::Error& e) {
+    ShowError(e.what());
+    return false;
+  }
+  if (!m_strPassword.empty()) {
+    Log(kLogPassword, "操作员(" + m_strOpno + ")设置口令");
+    platform::messageBox("您的口令设置成功，请牢记之！", "Ravonel软件", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Information);
+  } else {
+    Log(kLogPassword, "操作员(" + m_strOpno + ")取消口令");
+    platform::messageBox("您的口令已被取消!", "Ravonel软件", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Information);
+  }
+  app->m_env.SetOperatorPassword(stored);
+  return true;
+}

@@ -1,0 +1,251 @@
+#include "ui/qz_list_page_dlg.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cctype>
+
+#include "foundation/qz_number.h"
+#include "platform/db/error.h"
+#include "platform/services/services.h"
+#include "platform/text/numbers.h"
+#include "ui/qz_edit.h"
+#include "ui/qz_font_dlg.h"
+
+using namespace qz_list_page_dlg;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void error(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+// A number at the start of a text: an optional sign and digits.
+bool leadingNumber(const std::string& text, size_t pos, int* value, size_t* end) {
+  size_t i = pos;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const size_t digits = i;
+  long long n = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && n < 100000000)
+    n = n * 10 + (text[i++] - '0');
+  if (i == digits) return false;
+  *value = static_cast<int>(text[pos] == '-' ? -n : n);
+  *end = i;
+  return true;
+}
+
+}  // namespace
+
+const std::array<const char*, 8>& QzPaperEntries() {
+  static const std::array<const char*, 8> entries = {
+      "3556 x 2794 宽行打印纸", "2100 x 2970 A4纸", "2970 x 4200 A3纸", "1480 x 2100 A5纸",
+      "1820 x 2570 B5纸",       "2600 x 3680 8开",  "1840 x 2600 16开", "1400 x 2030 大32开"};
+  return entries;
+}
+
+bool QzParsePaperText(const std::string& text, int* width, int* length) {
+  size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+  int w = 0;
+  size_t end = start;
+  if (!leadingNumber(text, start, &w, &end) ||
+      text.compare(start, platform::text::formatInt(w).size(), platform::text::formatInt(w)) != 0)
+    return false;
+  *width = w;
+  size_t i = end;
+  while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  int l = 0;
+  size_t after = 0;
+  if (i < text.size() && leadingNumber(text, i, &l, &after)) *length = l;
+  return true;
+}
+
+std::string QzPaperText(int width, int length) {
+  const std::string text =
+      platform::text::formatInt(width) + " x " + platform::text::formatInt(length);
+  for (const char* entry : QzPaperEntries())
+    if (std::string(entry).rfind(text, 0) == 0) return entry;
+  return text + " 自定义";
+}
+
+CQzListPageDlg::CQzListPageDlg(platform::db::Database* db, int key, const std::string& title,
+                               QWidget* parent)
+    : CQzDlg(kDialogId, parent), m_pDb(db) {
+  m_setup.m_nKey = key;
+  m_setup.m_strTitle = title;
+  setWindowTitle(QStringLiteral("列表视图打印页面设置"));
+  SetDialogSize(300, 192);
+
+  AddLabel(0, "&T.标题：", 7, 9, 34, 8)->setBuddy(AddEdit(kTitle, 42, 7, 251, 12));
+  AddLabel(0, "&H.页头：", 7, 24, 34, 8)->setBuddy(AddMultiEdit(kHead, 42, 22, 251, 28));
+  AddLabel(0, "&F.页脚：", 7, 55, 34, 8)->setBuddy(AddMultiEdit(kFoot, 42, 53, 251, 28));
+
+  AddGroup(0, "区域", 7, 85, 110, 80);
+  AddLabel(0, "行高", 40, 95, 30, 8);
+  AddLabel(0, "字体", 78, 95, 30, 8);
+  static const char* const regions[4] = {"标题：", "页头：", "页脚：", "正文："};
+  static const char* const buttons[4] = {"标题", "页头", "页脚", "正文"};
+  for (size_t i = 0; i < 4; ++i) {
+    const int y = 106 + static_cast<int>(i) * 14;
+    AddLabel(0, regions[i], 12, y + 2, 26, 8);
+    AddEdit(kHeights[i], 40, y, 32, 12);
+    AddButton(kFonts[i], buttons[i], 78, y, 34, 12);
+  }
+
+  QLabel* paperLabel = AddLabel(0, "&P.纸张：", 124, 89, 34, 8);
+  m_pPaper = new QComboBox;
+  m_pPaper->setEditable(true);
+  m_pPaper->setInsertPolicy(QComboBox::NoInsert);
+  AddControl(kPaper, m_pPaper, 160, 87, 133, 12);
+  paperLabel->setBuddy(m_pPaper);
+
+  AddGroup(0, "打印方向", 124, 103, 169, 22);
+  auto* orientation = new QButtonGroup(this);
+  orientation->addButton(AddRadio(kPortrait, "纵向(正常)", 132, 112, 60, 10));
+  orientation->addButton(AddRadio(kLandscape, "横向", 200, 112, 50, 10));
+
+  AddGroup(0, "纸边距", 124, 128, 169, 37);
+  AddLabel(0, "左：", 130, 140, 16, 8);
+  AddEdit(kLeft, 147, 138, 30, 12);
+  AddLabel(0, "上：", 182, 140, 16, 8);
+  AddEdit(kTop, 199, 138, 30, 12);
+  AddLabel(0, "右：", 130, 153, 16, 8)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  AddEdit(kRight, 147, 151, 30, 12);
+  AddLabel(0, "下：", 182, 153, 16, 8);
+  AddEdit(kBottom, 199, 151, 30, 12);
+
+  AddLabel(0, "    注：行高、纸张和纸边距的度量单位均为0.1毫米。", 7, 174, 172, 8);
+  AddButton(kSave, "&S.确认", 184, 172, 52, 14);
+  AddButton(IDCANCEL, "取消", 241, 172, 52, 14);
+}
+
+bool CQzListPageDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  try {
+    m_setup.Load(m_pDb);
+  } catch (const platform::db::Error& e) {
+    error(e.message());
+  }
+  // The paper as chosen, not turned for landscape.
+  if (m_setup.m_nOrientation != 0) std::swap(m_setup.m_nWidth, m_setup.m_nLength);
+  m_pPaper->clear();
+  for (const char* entry : QzPaperEntries()) m_pPaper->addItem(QString::fromUtf8(entry));
+  m_strPaper = QzPaperText(m_setup.m_nWidth, m_setup.m_nLength);
+
+  Item<CQzEdit>(kTitle)->SetInputType("MDBSTRING", CQzListPageSetup::kMaxTextWidth);
+  // Head and foot hold "\r\n" between lines: each counts two bytes.
+  Item<CQzMultiEdit>(kHead)->SetLimitText(CQzListPageSetup::kMaxTextWidth);
+  Item<CQzMultiEdit>(kFoot)->SetLimitText(CQzListPageSetup::kMaxTextWidth);
+  for (int id : {kHeights[0], kHeights[1], kHeights[2], kHeights[3], kLeft, kTop, kRight, kBottom})
+    Item<CQzEdit>(id)->SetInputType("STRING DIGIT", 4);
+  UpdateData(false);
+  return true;
+}
+
+void CQzListPageDlg::DoDataExchange(bool save) {
+  auto number = [&](int id, int& value) {
+    if (save) value = StrToInt(GetDlgItemText(id));
+    else SetDlgItemText(id, platform::text::formatInt(value));
+  };
+  // Lines are kept with "\r\n" between them; the edit shows them as lines.
+  auto multi = [&](int id, std::string& value) {
+    if (save) {
+      std::string text = GetDlgItemText(id), out;
+      for (char c : text) {
+        if (c == '\n') out += "\r\n";
+        else if (c != '\r') out += c;
+      }
+      value = out;
+    } else {
+      std::string shown;
+      for (char c : value)
+        if (c != '\r') shown += c;
+      SetDlgItemText(id, shown);
+    }
+  };
+  if (save) m_setup.m_strTitle = GetDlgItemText(kTitle);
+  else SetDlgItemText(kTitle, m_setup.m_strTitle);
+  multi(kHead, m_setup.m_strHead);
+  multi(kFoot, m_setup.m_strFoot);
+  for (size_t i = 0; i < 4; ++i) number(kHeights[i], m_setup.m_heights[i]);
+  number(kLeft, m_setup.m_nLeft);
+  number(kTop, m_setup.m_nTop);
+  number(kRight, m_setup.m_nRight);
+  number(kBottom, m_setup.m_nBottom);
+  if (save) {
+    m_strPaper = m_pPaper->currentText().toStdString();
+    if (Item<QRadioButton>(kPortrait)->isChecked()) m_setup.m_nOrientation = 0;
+    else if (Item<QRadioButton>(kLandscape)->isChecked()) m_setup.m_nOrientation = 1;
+  } else {
+    const int at = m_pPaper->findText(qs(m_strPaper));
+    if (at >= 0) m_pPaper->setCurrentIndex(at);
+    else m_pPaper->setEditText(qs(m_strPaper));
+    Item<QRadioButton>(kPortrait)->setChecked(m_setup.m_nOrientation == 0);
+    Item<QRadioButton>(kLandscape)->setChecked(m_setup.m_nOrientation == 1);
+  }
+}
+
+bool CQzListPageDlg::OnCommand(int id) {
+  if (id == kSave) {
+    OnSave();
+    return true;
+  }
+  for (size_t i = 0; i < 4; ++i)
+    if (id == kFonts[i]) {
+      OnFont(static_cast<int>(i));
+      return true;
+    }
+  return CQzDlg::OnCommand(id);
+}
+
+bool CQzListPageDlg::OnSave() {
+  UpdateData(true);
+  int width = 0, length = m_setup.m_nLength;
+  if (!QzParsePaperText(m_strPaper, &width, &length)) {
+    error("未录入有效的纸张宽度！");
+    GotoDlgCtrl(kPaper);
+    return false;
+  }
+  if (width < 500 || length < 500) {
+    error("纸张太小！");
+    GotoDlgCtrl(kPaper);
+    return false;
+  }
+  if (width < m_setup.m_nLeft + m_setup.m_nRight) {
+    error("纸张宽度无法与纸边距匹配！");
+    GotoDlgCtrl(kLeft);
+    return false;
+  }
+  if (length < m_setup.m_nTop + m_setup.m_nBottom) {
+    error("纸张长度无法与纸边距匹配！");
+    GotoDlgCtrl(kTop);
+    return false;
+  }
+  m_setup.m_nWidth = width;
+  m_setup.m_nLength = length;
+  try {
+    m_setup.Save(m_pDb);
+  } catch (const platform::db::Error& e) {
+    error(e.message());
+    return false;
+  }
+  EndDialog(IDOK);
+  return true;
+}
+
+int CQzListPageDlg::RunFontDialog(CQzFontDlg& dlg) { return dlg.DoModal(); }
+
+void CQzListPageDlg::OnFont(int which) {
+  const auto i = static_cast<size_t>(which);
+  CQzFontDlg dlg(m_setup.m_fonts[i], static_cast<platform::Rgb>(m_setup.m_colors[i]),
+                 std::string(), this);
+  if (RunFontDialog(dlg) != IDOK) return;
+  platform::Rgb color = static_cast<platform::Rgb>(m_setup.m_colors[i]);
+  dlg.GetResult(&m_setup.m_fonts[i], &color, nullptr);
+  m_setup.m_colors[i] = static_cast<int>(color);
+}

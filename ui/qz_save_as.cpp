@@ -1,0 +1,203 @@
+#include "ui/qz_save_as.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <algorithm>
+
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_registry.h"
+#include "foundation/qz_string.h"
+#include "platform/services/services.h"
+#include "platform/text/numbers.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+const char* const kFilters[3] = {"0 文本文件(*.txt)", "1 Excel文件(*.xlsx)",
+                                 "2 Access数据库文件(*.mdb)"};
+
+QzSaveAsChooser& chooser() {
+  static QzSaveAsChooser c;
+  return c;
+}
+
+bool runDialog(const QzSaveAsRequest& r, std::string* chosen) {
+  CQzSaveAsDlg dlg(r.defaultExt, r.proposed, r.filters);
+  dlg.m_strExts = r.extensions;
+  dlg.m_nType = r.type;
+  dlg.OnInitDone();
+  if (dlg.exec() != QDialog::Accepted) return false;
+  *chosen = dlg.GetPathName();
+  return !chosen->empty();
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void error(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+// The path without its extension (after the last "." of the name).
+std::string withoutExt(const std::string& path) {
+  const size_t sep = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
+  return path.substr(0, dot);
+}
+
+}  // namespace
+
+void QzSetSaveAsChooser(QzSaveAsChooser c) { chooser() = std::move(c); }
+
+const std::vector<std::string>& QzSaveAsExtensions() {
+  static const std::vector<std::string> exts = {"txt", "xlsx", "mdb"};
+  return exts;
+}
+
+std::string QzSaveAsKey() {
+  return "Software\\RoDadi\\" + platform::text::formatInt(QzGetApp().GetSoftType()) + "\\" +
+         QzGetApp().GetRegistryName();
+}
+
+int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<int>& types) {
+  const QString cwd = QDir::currentPath();
+  const std::string key = QzSaveAsKey();
+  CQzRegKey reg;
+  std::string dir, storedType;
+  reg.GetString(HKEY_CURRENT_USER, key, "SaveAsDir", dir);
+  reg.GetString(HKEY_CURRENT_USER, key, "SaveAsType", storedType);
+  while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  // Nothing stored: the home folder (the root folder cannot be written).
+  if (dir.empty()) dir = QDir::homePath().toStdString();
+  std::string proposed = dir + "/" + path;
+  type = StrToInt(storedType);
+
+  const auto& exts = QzSaveAsExtensions();
+  QzSaveAsRequest request;
+  for (int t : types) {
+    if (t < 0 || t > 2) return 0;
+    request.filters.push_back(kFilters[t]);
+  }
+  if (types.empty()) return 0;
+  // The remembered type when it is offered, else the first offered.
+  if (std::find(types.begin(), types.end(), type) == types.end()) type = types.front();
+  request.defaultExt = exts[static_cast<size_t>(type)];
+  request.proposed = proposed + "." + request.defaultExt;
+  request.extensions = exts;
+  request.type = type;
+
+  std::string chosen;
+  const bool ok = chooser() ? chooser()(request, &chosen) : runDialog(request, &chosen);
+  QDir::setCurrent(cwd);
+  if (!ok) return 0;
+  path = chosen;
+
+  // The type of the extension; ".xls" is Excel, written as ".xlsx".
+  std::string ext = lowerAscii(GetPathExt(path));
+  if (ext == "xls") {
+    path = withoutExt(path) + ".xlsx";
+    ext = "xlsx";
+    if (QFileInfo(qs(path)).isFile() &&
+        platform::messageBox("“" + path + "”已存在。\n要替换它吗？", "", platform::MsgButtons::YesNo,
+                             platform::MsgIcon::Warning) != platform::MsgAnswer::Yes)
+      return 0;
+  }
+  const auto at = std::find(exts.begin(), exts.end(), ext);
+  const int chosenType = at == exts.end() ? -1 : static_cast<int>(at - exts.begin());
+  if (chosenType < 0 || std::find(types.begin(), types.end(), chosenType) == types.end()) {
+    error("“" + path + "”，文件名不正确，没有带正确的扩展（类型）名！");
+    return 0;
+  }
+  type = chosenType;
+  std::string title = GetPathTitle(path);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!title.empty() && blank(title.back())) title.pop_back();
+  while (!title.empty() && blank(title.front())) title.erase(title.begin());
+  if (title.empty()) {
+    error("空文件名！");
+    return 0;
+  }
+  if (QFileInfo(qs(path)).isDir()) return 0;
+
+  // Remembered once the name is accepted.
+  reg.SetString(HKEY_CURRENT_USER, key, "SaveAsDir", GetPathDir(path));
+  reg.SetString(HKEY_CURRENT_USER, key, "SaveAsType", platform::text::formatInt(type));
+  // Workbooks are written by the program itself: Excel is always available.
+  exportType = type;
+  return 1;
+}
+
+// ---- CQzSaveAsDlg ----------------------------------------------------------------
+
+CQzSaveAsDlg::CQzSaveAsDlg(const std::string& defaultExt, const std::string& fileName,
+                           const std::vector<std::string>& filters, QWidget* parent)
+    : QFileDialog(parent) {
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  setAcceptMode(QFileDialog::AcceptSave);
+  setFileMode(QFileDialog::AnyFile);
+  setWindowTitle(QStringLiteral("另存为"));
+  setLabelText(QFileDialog::LookIn, QStringLiteral("保存在："));
+  setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N)："));
+  setLabelText(QFileDialog::FileType, QStringLiteral("保存类型(&T)："));
+  setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
+  setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+  QStringList names;
+  for (const std::string& f : filters) names << qs(f);
+  setNameFilters(names);
+  setDefaultSuffix(qs(defaultExt));
+  const QFileInfo info(qs(fileName));
+  if (!info.path().isEmpty()) setDirectory(info.path());
+  selectFile(info.fileName());
+  if (QComboBox* combo = TypeCombo()) combo->setProperty("qzId", kTypeCombo);
+  if (QLineEdit* edit = NameEdit()) edit->setProperty("qzId", kNameEdit);
+  // A type chosen in the combo, by the user or the program.
+  if (QComboBox* combo = TypeCombo())
+    connect(combo, &QComboBox::currentIndexChanged, this,
+            [this, combo](int index) { OnTypeChange(combo->itemText(index)); });
+}
+
+QComboBox* CQzSaveAsDlg::TypeCombo() const {
+  return findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+QLineEdit* CQzSaveAsDlg::NameEdit() const {
+  return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+void CQzSaveAsDlg::OnInitDone() {
+  const QString prefix = QString::number(m_nType);
+  for (const QString& f : nameFilters())
+    if (f.startsWith(prefix)) {
+      selectNameFilter(f);
+      break;
+    }
+}
+
+void CQzSaveAsDlg::OnTypeChange(const QString& filter) {
+  m_nType = StrToInt(filter.section(' ', 0, 0).toStdString());
+  if (m_nType < 0 || m_nType >= static_cast<int>(m_strExts.size())) return;
+  const std::string ext = m_strExts[static_cast<size_t>(m_nType)];
+  setDefaultSuffix(qs(ext));
+  QLineEdit* edit = NameEdit();
+  if (!edit) return;
+  std::string name = edit->text().toStdString();
+  const std::string typed = lowerAscii(GetPathExt(name));
+  if (typed == ext) return;
+  if (typed == "xls" || std::find(m_strExts.begin(), m_strExts.end(), typed) != m_strExts.end())
+    name = withoutExt(name);
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+  edit->setText(qs(name + "." + ext));
+}
+
+std::string CQzSaveAsDlg::GetPathName() const {
+  const QStringList files = selectedFiles();
+  return files.isEmpty() ? std::string() : files.front().toStdString();
+}

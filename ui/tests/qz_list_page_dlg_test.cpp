@@ -1,0 +1,163 @@
+// The list page setup dialog 947: paper texts, the checks of button 1027,
+// Enter that never closes it, and the settings it saves into the list's
+// data file.
+
+#include "ui/qz_list_page_dlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "foundation/qz_sys_cs.h"
+#include "platform/services/fakes.h"
+#include "testsupport/temp_dir.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+using namespace qz_list_page_dlg;
+
+TEST(ListPaperText, Parsing) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int width, length;  // length 7 = kept
+  };
+  for (const Case c : {Case{"1840 x 2600 16开", true, 1840, 2600},
+                       Case{"1400 x 2030 大32开", true, 1400, 2030},
+                       Case{"1000 x 400 自定义", true, 1000, 400},
+                       Case{"  2100x2970", true, 2100, 2970}, Case{"2100", true, 2100, 7},
+                       Case{"2100 宽", true, 2100, 7}, Case{"A4纸", false, 0, 7},
+                       Case{"", false, 0, 7}, Case{"0123 x 300", false, 0, 7}}) {
+    int width = 0, length = 7;
+    EXPECT_EQ(QzParsePaperText(c.text, &width, &length), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(width, c.width) << c.text;
+    }
+    EXPECT_EQ(length, c.length) << c.text;
+  }
+  EXPECT_EQ(QzPaperText(2100, 2970), "2100 x 2970 A4纸");
+  EXPECT_EQ(QzPaperText(1000, 400), "1000 x 400 自定义");
+}
+
+class ListPageDlgTest : public ::testing::Test {
+ protected:
+  ListPageDlgTest() {
+    db.create(dir.file("list.lvd"));
+    db.execute(qz_syscs::kCreateTable);
+  }
+  std::unique_ptr<CQzListPageDlg> open() {
+    auto dlg = std::make_unique<CQzListPageDlg>(&db, 44, "科目列表");
+    dlg->show();
+    QApplication::processEvents();
+    return dlg;
+  }
+  int rowCount() {
+    std::vector<CQzSysCs> rows;
+    return CQzSysCs().ReadAll(9002, rows, &db);
+  }
+  qztest::TempDir dir{"qzlistpage"};
+  platform::db::Database db;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopeMessages{&messages};
+};
+
+TEST_F(ListPageDlgTest, PaperAndOrientationRoundTrip) {
+  {
+    auto dlg = open();
+    EXPECT_EQ(dlg->GetDlgItemText(kTitle), "科目列表");
+    EXPECT_EQ(dlg->Item<QComboBox>(kPaper)->currentText().toStdString(), "2100 x 2970 A4纸");
+    EXPECT_EQ(dlg->Item<QComboBox>(kPaper)->count(), 8);
+    EXPECT_TRUE(dlg->Item<QRadioButton>(kPortrait)->isChecked());
+    dlg->Item<QComboBox>(kPaper)->setCurrentIndex(6);  // 1840 x 2600 16开
+    QTest::mouseClick(dlg->Item<QRadioButton>(kLandscape), Qt::LeftButton);
+    EXPECT_FALSE(dlg->Item<QRadioButton>(kPortrait)->isChecked());
+    dlg->Item<CQzMultiEdit>(kHead)->setPlainText("单位：甲\n日期：乙");
+    ASSERT_TRUE(dlg->OnSave());
+    EXPECT_EQ(dlg->result(), IDOK);
+    EXPECT_TRUE(messages.shown.empty());
+  }
+  CQzListPageSetup stored;
+  stored.m_nKey = 44;
+  stored.Load(&db);
+  EXPECT_EQ(stored.m_nOrientation, 1);
+  EXPECT_EQ(stored.m_nWidth, 2600);  // loaded turned
+  EXPECT_EQ(stored.m_nLength, 1840);
+  EXPECT_EQ(stored.m_strHead, "单位：甲\r\n日期：乙");
+  {
+    // Opens with the paper as stored; OK leaves the values unchanged.
+    auto dlg = open();
+    EXPECT_EQ(dlg->Item<QComboBox>(kPaper)->currentText().toStdString(), "1840 x 2600 16开");
+    EXPECT_TRUE(dlg->Item<QRadioButton>(kLandscape)->isChecked());
+    EXPECT_EQ(dlg->Item<CQzMultiEdit>(kHead)->toPlainText().toStdString(), "单位：甲\n日期：乙");
+    ASSERT_TRUE(dlg->OnSave());
+  }
+  CQzListPageSetup again;
+  again.m_nKey = 44;
+  again.Load(&db);
+  EXPECT_EQ(again.m_nWidth, 2600);
+  EXPECT_EQ(again.m_nLength, 1840);
+  EXPECT_EQ(again.m_strHead, stored.m_strHead);
+}
+
+TEST_F(ListPageDlgTest, ChecksKeepTheDialogOpen) {
+  struct Case {
+    const char* paper;
+    int left, right, top, bottom;
+    const char* message;
+    int focus;
+  };
+  for (const Case c : {Case{"2100 x 2970", 1100, 1100, 200, 200, "纸张宽度无法与纸边距匹配！", kLeft},
+                       Case{"2100 x 2970", 200, 200, 1500, 1500, "纸张长度无法与纸边距匹配！", kTop},
+                       Case{"1000 x 400 自定义", 200, 200, 100, 100, "纸张太小！", kPaper},
+                       Case{"宽 2100", 200, 200, 200, 200, "未录入有效的纸张宽度！", kPaper}}) {
+    SCOPED_TRACE(c.message);
+    messages.shown.clear();
+    auto dlg = open();
+    dlg->Item<QComboBox>(kPaper)->setEditText(QString::fromUtf8(c.paper));
+    dlg->SetDlgItemText(kLeft, std::to_string(c.left));
+    dlg->SetDlgItemText(kRight, std::to_string(c.right));
+    dlg->SetDlgItemText(kTop, std::to_string(c.top));
+    dlg->SetDlgItemText(kBottom, std::to_string(c.bottom));
+    EXPECT_FALSE(dlg->OnSave());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.message);
+    EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_TRUE(dlg->isVisible());
+    QWidget* focus = dlg->focusWidget();
+    QWidget* expected = dlg->GetDlgItem(c.focus);
+    EXPECT_TRUE(focus == expected || expected->isAncestorOf(focus));
+    EXPECT_EQ(rowCount(), 0);
+  }
+}
+
+TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
+  auto dlg = open();
+  dlg->activateWindow();
+  dlg->GotoDlgCtrl(kTitle);
+  for (int i = 0; i < 40; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QAbstractButton*>(focus)) dlg->GotoDlgCtrl(kTitle);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg.get(),
+                    Qt::Key_Return);
+  }
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(rowCount(), 0);
+  // The title takes at most 200 bytes (a Chinese character counts 2).
+  auto* title = dlg->Item<CQzEdit>(kTitle);
+  title->setFocus();
+  title->clear();
+  for (int i = 0; i < 120; ++i) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x8D26)));
+    QApplication::sendEvent(title, &press);
+  }
+  EXPECT_EQ(title->text().size(), 100);
+  EXPECT_EQ(dlg->Item<CQzEdit>(kLeft)->GetInputType().substr(0, 6), "STRING");
+  EXPECT_TRUE(dlg->grab().save("/tmp/qz_list_page_dlg.png"));
+}
+
+}  // namespace
