@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_local_path.h"
 #include "foundation/qz_registry.h"
@@ -56,13 +57,9 @@ std::string Today() {
 
 }  // namespace
 
-void CQzEnvironment::SetBackupKey(int programType, const std::string& label) {
-  m_nBakProgramType = programType;
-  m_strBakLabel = label;
-}
-
-std::string CQzEnvironment::GetBackupKey() const {
-  return "Software\\RoDadi\\" + std::to_string(m_nBakProgramType) + "\\" + m_strBakLabel;
+std::string CQzEnvironment::GetBackupKey() {
+  QzAppServices& app = QzGetApp();
+  return "Software\\RoDadi\\" + std::to_string(app.GetSoftType()) + "\\" + app.GetRegistryName();
 }
 
 std::string CQzEnvironment::DefaultBackupFolder() { return DefaultDataRoot() + "/备份"; }

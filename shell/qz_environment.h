@@ -130,10 +130,9 @@ class CQzEnvironment {
   static std::string DefaultDataRoot();
 
   // --- Backup settings and the automatic backup (qz_auto_backup.cpp). ---
-  // The settings live under HKEY_CURRENT_USER\Software\RoDadi\<type>\<label>;
-  // the application sets its program type and version label.
-  void SetBackupKey(int programType, const std::string& label);
-  std::string GetBackupKey() const;
+  // The settings live under HKEY_CURRENT_USER\Software\RoDadi\<type>\<name>
+  // (the application's program type and registry name).
+  static std::string GetBackupKey();
   // BakMode (1 automatic, 0 manual), BakTime (0 daily, 1 weekly, 2 monthly)
   // and BakPath with their defaults (1, 1, DefaultBackupFolder()).
   void GetBackupSettings(int& mode, int& time, std::string& folder);
@@ -147,8 +146,6 @@ class CQzEnvironment {
   // last backup (row 0/1) is old enough; the first time only stores today.
   // With `outPath` the archive's path is handed back and no message shown.
   bool AutoBackup(bool routine, std::string* outPath = nullptr);
-  int m_nBakProgramType = 3;
-  std::string m_strBakLabel;
 
  protected:
   platform::db::Database m_db;

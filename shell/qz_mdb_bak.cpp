@@ -367,6 +367,7 @@ CQzMDBBak::CQzMDBBak() : m_strOwnMarker(KindMarker()) {}
 CQzMDBBak::CQzMDBBak(platform::db::Database* database) : m_strOwnMarker(KindMarker()), m_pDB(database) {
   m_strMarker = m_strOwnMarker;
   QzAppServices& app = QzGetApp();
+  m_nOwnProgramType = m_nProgramType = app.GetSoftType();
   m_nOwnYear = m_nYear = app.GetYear(0);
   m_strPerson = app.GetOperatorName() + "(" + app.GetOperatorNo() + ")";
   const platform::LocalDateTime t = platform::clockService().localNow();

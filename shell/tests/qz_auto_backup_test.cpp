@@ -25,7 +25,6 @@ class AutoBackup : public ::testing::Test {
     qzshell_test::MakeYearFile(path, 2006);
     qzshell_test::Execute(path, {"UPDATE SYSTAB SET NA='甲/../乙'"});
     env.SetExtension("lvd");
-    env.SetBackupKey(3, "V1");
     ASSERT_TRUE(env.Open(path, "101", false, "lvd"));
   }
   void TearDown() override {
@@ -105,7 +104,7 @@ TEST_F(AutoBackup, SettingsStoreOnlyWhatDiffers) {
   CQzRegKey reg;
   std::string v;
   const std::string key = env.GetBackupKey();
-  EXPECT_EQ(key, "Software\\RoDadi\\3\\V1");
+  EXPECT_EQ(key, "Software\\RoDadi\\3\\Qzlv");
   env.SetBackupSettings(1, 1, CQzEnvironment::DefaultBackupFolder() + "/");
   EXPECT_FALSE(reg.GetString(HKEY_CURRENT_USER, key, "BakMode", v));
   EXPECT_FALSE(reg.GetString(HKEY_CURRENT_USER, key, "BakTime", v));
