@@ -543,7 +543,11 @@ bool CQzMDBBak::SaveArchive(const std::string& path) {
 
 bool CQzMDBBak::LoadArchive(const std::string& path, int mode) {
   m_bShow = mode >= kRestore;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Non-blocking open: a FIFO or device named like an archive must not hang
+  // the program; it is refused below as not a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!f && fd >= 0) ::close(fd);
   if (!f) {
     if (m_bShow) Fail("打开文件“" + path + "”失败：" + std::strerror(errno));
     return false;

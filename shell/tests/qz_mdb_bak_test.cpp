@@ -1,6 +1,7 @@
 #include "shell/qz_mdb_bak.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -274,6 +275,10 @@ TEST_F(MdbBakTest, RecogniseAndHeaderChecks) {
     }
   }
   EXPECT_TRUE(msgs_.shown.empty());
+  // A pipe named like an archive is no archive (and does not block).
+  ASSERT_EQ(::mkfifo(dir_.file("pipe.bak").c_str(), 0600), 0);
+  CQzMDBBak bak(&yearDb_);
+  EXPECT_FALSE(bak.LoadArchive(dir_.file("pipe.bak"), CQzMDBBak::kRecognise));
 }
 
 // Damaged or hostile archives are refused; the year file stays byte for byte
