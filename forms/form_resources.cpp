@@ -64,6 +64,21 @@ platform::AcceleratorTable FileKeys() {
           {"F12", 43002},    {"Ctrl+T", 43400}, {"Ctrl+P", 57607}};
 }
 
+// The keys of the grid views' edit commands (the ledger kinds' table 310).
+platform::AcceleratorTable GridKeys() {
+  platform::AcceleratorTable keys = FileKeys();
+  const platform::AcceleratorTable edit = {
+      {"Ctrl+C", 57634},      {"Ctrl+Ins", 57634},     {"Ctrl+X", 57635},
+      {"Shift+Del", 57635},   {"Ctrl+V", 57637},       {"Shift+Ins", 57637},
+      {"Ctrl+Z", 57643},      {"Alt+Backspace", 57643}, {"Ctrl+Y", 57644},
+      {"Del", 43007},         {"Ctrl+B", 43401},       {"Ctrl+L", 43402},
+      {"Shift+Return", 43403}, {"Shift+Enter", 43403}, {"Ctrl+Return", 43404},
+      {"Ctrl+Enter", 43404},  {"Ctrl+A", 57642},       {"Ctrl+F", 57636},
+      {"F3", 57640},          {"Ctrl+H", 57641}};
+  keys.insert(keys.end(), edit.begin(), edit.end());
+  return keys;
+}
+
 }  // namespace
 
 void QzRegisterFormResources() {
@@ -71,6 +86,10 @@ void QzRegisterFormResources() {
   InitFormIcons();
   platform::ResourceTable& r = platform::resources();
   r.setMenu(kQzFormMenu, FormMenu());
+  // The grid views' context menu.
+  r.setMenu(306, {MenuItem::makePopup("", {Cmd(57635, "剪切(&T)\tCtrl+X"),
+                                           Cmd(57634, "复制(&C)\tCtrl+C"),
+                                           Cmd(57637, "粘贴(&P)\tCtrl+V")})});
 
   // The operation log: a placeholder menu until the frame builds its bar.
   r.setMenu(kQzLogResource, {Cmd(0, "空菜单")});
@@ -86,7 +105,7 @@ void QzRegisterFormResources() {
             {MenuItem::makePopup("设置(&S)", {Cmd(43507, "设置账户..."),
                                               Cmd(43508, "年初账户余额..."), Sep(),
                                               Cmd(43501, "外币账户设置...")})});
-  r.setAccelerators(kQzLedgerResource, FileKeys());
+  r.setAccelerators(kQzLedgerResource, GridKeys());
   r.setToolBar(kQzLedgerResource,
                {{Tool(57600, "新建", kNew), Tool(57601, "打开", kOpen), Tool(57603, "保存", kSave),
                  ToolSep(), Tool(57635, "剪切", kCut), Tool(57634, "复制", kCopy),

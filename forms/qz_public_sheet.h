@@ -1,28 +1,72 @@
 #pragma once
-// The template properties sheet of a table document. This is the entry
-// point the document and the template box call; the sheet itself (its
-// pages and what it changes) is not built yet, so DoModal shows nothing
-// and answers as a cancelled sheet.
+// The template properties sheet ("文档属性") of a table document: four
+// pages (general, columns, head blocks, page fields) edit a copy of the
+// document's stored template; OK checks the general page and the head
+// blocks, asks the document about each kind of change and rewrites the
+// template in the year data file (renumbering its page setup and the
+// remembered texts of the kind when its number changed). Cancel stores
+// nothing.
+//
+// The year-file part of OK (renumbering the page setup, deleting the old
+// rows, storing the template whole and its page setup again) is one
+// transaction; the remembered texts in the parameter file move after it
+// committed.
 
+#include <QDialog>
+
+#include <functional>
 #include <string>
 
+#include "forms/qz_form_template.h"
+
 class CQzDoc;
-class QWidget;
+class CQzPublicPage1;
+class CQzPublicPage2;
+class CQzPublicPage3;
+class CQzPublicPage4;
+class QTabWidget;
+class QPushButton;
 
-class CQzPublicSheet {
+class CQzPublicSheet : public QDialog {
+  Q_OBJECT
+
  public:
-  CQzPublicSheet(CQzDoc* doc, std::string caption, QWidget* parent = nullptr)
-      : m_pDoc(doc), m_strCaption(std::move(caption)), m_pParent(parent) {}
-  virtual ~CQzPublicSheet() = default;
+  CQzPublicSheet(CQzDoc* doc, std::string caption, QWidget* parent = nullptr);
+  ~CQzPublicSheet() override;
 
-  // 1 (OK) or 2 (cancelled).
+  // Runs the sheet modally: 1 (OK) or 2 (cancelled).
   virtual int DoModal();
+  // The OK sequence; closes the sheet with OK when it stores (or there is
+  // nothing to store), leaves it open otherwise.
+  void OnOK();
+  // 1 when the head blocks tile the head exactly; 0 with the warning in
+  // `message` otherwise. Blocks are clamped to the head before their cells
+  // are counted.
+  int CheckHeadBlocks(std::string* message) const;
+  static int CheckHeadBlocks(const CQzFormTemplate& t, std::string* message);
+
+  void accept() override { OnOK(); }
 
   // Number of sheets run, for tests of the callers.
   static int RunCount();
+  // Replaces the modal run (tests): called with the sheet, gives its result.
+  static void SetRunHook(std::function<int(CQzPublicSheet&)> hook);
+
+  CQzPublicPage1* m_pPage1;
+  CQzPublicPage2* m_pPage2;
+  CQzPublicPage3* m_pPage3;
+  CQzPublicPage4* m_pPage4;
+  QTabWidget* m_pTabs;
+  CQzDoc* m_pDoc;
+  CQzFormTemplate m_template;   // edited by the pages
+  CQzFormTemplate m_reference;  // as loaded; never changed
 
  protected:
-  CQzDoc* m_pDoc;
-  std::string m_strCaption;
-  QWidget* m_pParent;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Stores the edited template (and renumbers from oldForm when it moved).
+  void Store(int oldForm);
+  void InitPages();
+  bool m_bInitialised = false;
 };

@@ -126,6 +126,16 @@ class FakeQzApp : public QzAppServices {
   CQzWndRects& GetWndRects() override { return wndRects; }
   CQzWndRects wndRects;
 
+  // --- Archives (template-structure files of the template box). ---
+  std::function<bool(platform::db::Database* db, const std::string& path)> saveArchive;
+  std::function<bool(platform::db::Database* db, const std::string& path, int mode)> loadArchive;
+  bool SaveArchive(platform::db::Database* db, const std::string& path) override {
+    return saveArchive ? saveArchive(db, path) : false;
+  }
+  bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override {
+    return loadArchive ? loadArchive(db, path, mode) : false;
+  }
+
   // Per-program settings key (export file dialog).
   int softType = 3;
   std::string registryName = "Qzlv";

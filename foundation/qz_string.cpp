@@ -271,6 +271,9 @@ std::string GetPathDir(std::string_view path) {
 void TextLineStats(std::string_view text, int& rows, int& columns) {
   const std::string s = normaliseLineBreaks(text);
   rows = GetFieldCount(s, '\n') - 1;
+  // A last line without a line break is a row too: a block saved without a
+  // final line break loses no row when it is read back.
+  if (!s.empty() && s.back() != '\n') ++rows;
   columns = GetFieldCount(GetField(s, 0, '\n'), '\t');
   if (rows < 1) rows = 1;
 }

@@ -114,8 +114,9 @@ template <typename... Texts>
 [[nodiscard]] std::string GetPathDir(std::string_view path);
 
 // Size of a pasted block of tab-separated lines (CR LF, LF CR and CR count as
-// line breaks): `rows` is the number of line breaks, at least 1, and
-// `columns` the number of cells of the first line.
+// line breaks): `rows` is the number of lines (a last line without a line
+// break counts), at least 1, and `columns` the number of cells of the first
+// line.
 void TextLineStats(std::string_view text, int& rows, int& columns);
 
 // The cell at that row and column (from 0) of a pasted block; empty when

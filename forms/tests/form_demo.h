@@ -18,6 +18,7 @@
 #include "forms/form_resources.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_doc_template.h"
+#include "forms/qz_public_sheet.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_number.h"
@@ -51,6 +52,8 @@ struct Script {
   bool dataModified = false;
   bool saveResult = true;
   int saves = 0;
+  int refuseChangeKind = -99;  // CanChangeTemplate refuses this kind
+  int columnVisibility = 2;    // GetColumnVisibility answers
 };
 inline Script& script() {
   static Script s;
@@ -146,6 +149,12 @@ class DemoDoc : public CQzDoc {
     calls().push_back("ApplyScaleFactors");
     return CQzDoc::ApplyScaleFactors();
   }
+  bool CanChangeTemplate(bool, int kind, int value, const CQzFormTemplate*,
+                         const CQzFormTemplate*) override {
+    calls().push_back("CanChangeTemplate " + std::to_string(kind) + " " + std::to_string(value));
+    return kind != script().refuseChangeKind;
+  }
+  int GetColumnVisibility(CQzFormTemplate*, int) override { return script().columnVisibility; }
   bool IsReadOnly() override { return script().readOnly; }
   bool IsDataModified(std::string* message) override {
     message->clear();
@@ -164,8 +173,13 @@ class DemoView : public platform::ScrollView {};
 inline platform::DocTemplate::DocumentFactory DemoDocs() {
   return [] { return new DemoDoc; };
 }
+// The view the demo templates make; tests of real views set their factory.
+inline platform::DocTemplate::ViewFactory& demoViewFactory() {
+  static platform::DocTemplate::ViewFactory f;
+  return f;
+}
 inline platform::DocTemplate::ViewFactory DemoViews() {
-  return [] { return new DemoView; };
+  return [] { return demoViewFactory() ? demoViewFactory()() : new DemoView; };
 }
 
 class DemoDataType : public CFormDataType {
@@ -278,8 +292,12 @@ class FormFixture : public ::testing::Test {
     module = std::make_unique<DemoDataType>();
     module->Initialize();
     shell.currentDataType = module.get();
+    // The properties sheet is not run modally; a test that drives it sets
+    // its own hook.
+    CQzPublicSheet::SetRunHook([](CQzPublicSheet&) { return 2; });
   }
   void TearDown() override {
+    CQzPublicSheet::SetRunHook({});
     app->closeAllDocuments();
     processDeletes();
     delete main;

@@ -225,18 +225,20 @@ TEST_F(FormOpen, SelectedEntriesOpenFromThePane) {
   ASSERT_TRUE(module->CreatePane(&host));
   auto* list = dynamic_cast<CQzTemplateList*>(module->GetPane());
   ASSERT_NE(list, nullptr);
+  // The deletable entry is a user template: listed while it is stored.
+  year.execute("INSERT INTO QzFormList VALUES(501,1,'示例副本',1,1)");
   module->RefreshPane();
-  ASSERT_EQ(list->count(), 3);
+  ASSERT_EQ(list->GetItemCount(), 3);
 
   EXPECT_EQ(module->OpenSelected(), 0);  // nothing selected
-  list->item(0)->setSelected(true);
-  list->item(1)->setSelected(true);
+  list->SetItemSelected(0, true);
+  list->SetItemSelected(1, true);
   EXPECT_EQ(module->OpenSelected(), 2);
   EXPECT_TRUE(main->childFrames().empty());
 
   // An open-only entry: New does nothing, Open works.
-  list->clearSelection();
-  list->item(2)->setSelected(true);
+  list->ClearSelection();
+  list->SetItemSelected(2, true);
   shell.PendingKinds() = " 7 ";
   EXPECT_EQ(module->NewSelected(), 1);
   EXPECT_TRUE(main->childFrames().empty());
@@ -249,7 +251,7 @@ TEST_F(FormOpen, SelectedEntriesOpenFromThePane) {
   shell.allPowers = false;
   shell.powers = "0501";
   module->RefreshPane();
-  list->item(2)->setSelected(true);
+  list->SetItemSelected(2, true);
   EXPECT_EQ(module->OpenSelected(), 1);
   EXPECT_EQ(main->childFrames().size(), 1u);
   CQzTemplateEntry disabled;
@@ -258,7 +260,7 @@ TEST_F(FormOpen, SelectedEntriesOpenFromThePane) {
   EXPECT_EQ(module->OpenEntry(kKindB, 0, {"x"}), nullptr);
   shell.allPowers = true;
   module->RefreshPane();
-  list->item(2)->setSelected(true);
+  list->SetItemSelected(2, true);
 
   // Properties of the selected entry: the sheet, no frame.
   const int sheets = CQzPublicSheet::RunCount();

@@ -171,7 +171,8 @@ TEST(PastedGrid, StatsAndCells) {
     int rows, columns;
   } cases[] = {
       {"a\tb\r\nc\td\r\n", 2, 2}, {"a\tb", 1, 2}, {"", 1, 1},
-      {"a\tb\tc\nd\n\re\rf", 3, 3}, {"现金\t100\n银行\t200", 1, 2},
+      {"a\tb\tc\nd\n\re\rf", 4, 3}, {"现金\t100\n银行\t200", 2, 2},
+      {"a\n\n", 2, 1},
   };
   for (const auto& c : cases) {
     int rows = -9, columns = -9;

@@ -1,0 +1,474 @@
+// The editing commands of CSecondView (find, find next, replace, paste into
+// many cells, copy down, blank rows, select all), the find dialog with its
+// histories in a year file, the page setup command, printing to PDF, and a
+// form document opened from its module and edited through the view.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "form_demo.h"
+#include "foundation/paper_forms.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_clipboard.h"
+#include "foundation/qz_sys_cs.h"
+#include "foundation/dao_query.h"
+#include "grid_fixture.h"
+#include "platform/db/database.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
+#include "platform/services/clipboard.h"
+#include "platform/services/fakes.h"
+#include "testsupport/temp_dir.h"
+#include "ui/qz_page_setup.h"
+#include "ui/qz_page_setup_dlg.h"
+
+namespace gridtest {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A view whose find dialog answers with preset texts.
+class FindView : public MemGridView {
+ public:
+  using MemGridView::MemGridView;
+  bool RunFindDialog(int mode) override {
+    ++dialogs;
+    if (mode == 1) m_strFind = find;
+    else {
+      m_strReplaceFind = find;
+      m_strReplacement = replacement;
+    }
+    m_bWholeMatch = whole;
+    return true;
+  }
+  int RunPageSetupDialog(CQzPageSetup& copy) override {
+    if (pageRow > 0) copy.PageRow = pageRow;
+    return answer;
+  }
+  std::string find, replacement;
+  bool whole = false;
+  int dialogs = 0;
+  int pageRow = 0;
+  int answer = IDOK;
+};
+
+class GridCommands : public ::testing::Test {
+ protected:
+  std::unique_ptr<FindView> Make(int rows, std::vector<int> widths = {10, 10, 8},
+                                 std::vector<std::string> types = {"STRING", "STRING", "NUMBER"}) {
+    auto v = std::make_unique<FindView>(widths, types);
+    v->Fill(rows);
+    v->InitViewState();
+    v->UseFixedFonts();
+    v->m_bEditable = true;
+    v->resize(700, 500);
+    v->show();
+    v->onInitialUpdate();
+    return v;
+  }
+  static std::string Caret(const MemGridView& v) {
+    return std::to_string(v.m_nCaretRow) + "," + std::to_string(v.m_nCaretCol);
+  }
+  FakeQzApp app;
+  ScopedQzApp scoped{&app};
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages{&messages};
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard scopedClip{&clip};
+};
+
+TEST_F(GridCommands, FindInASelectionStartsTopLeftAndStaysInside) {
+  auto v = Make(4);
+  for (auto& r : v->rows) r = {"", "", ""};
+  v->rows[1][1] = "x";  // top left of the selection
+  v->rows[2][2] = "x";  // bottom right
+  v->rows[0][0] = "x";  // outside
+  v->rows[3][0] = "x";  // outside
+  v->SetCaretCell(2, 2, 0, "TEXT");
+  v->m_nAnchorRow = 1;
+  v->m_nAnchorCol = 1;
+  v->find = "x";
+  v->OnFind();
+  EXPECT_EQ(Caret(*v), "1,1");
+  v->OnFindNext();
+  EXPECT_EQ(Caret(*v), "2,2");
+  v->OnFindNext();
+  EXPECT_EQ(Caret(*v), "1,1");
+  // Without a selection the whole body: Find next from the only match stays.
+  for (auto& r : v->rows) r = {"", "", ""};
+  v->rows[3][1] = "现金";
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  v->find = "金";
+  v->OnFind();
+  EXPECT_EQ(Caret(*v), "3,1");
+  v->OnFindNext();
+  EXPECT_EQ(Caret(*v), "3,1");
+  EXPECT_TRUE(messages.shown.empty());
+  // Whole match.
+  v->rows[0][2] = "现金";
+  v->find = "金";
+  v->whole = true;
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  v->OnFind();
+  EXPECT_EQ(Caret(*v), "0,0");
+}
+
+TEST_F(GridCommands, ReplaceEveryOccurrenceOnceInTheRange) {
+  auto v = Make(3, {10, 10, 8}, {"STRING", "STRING", "STRING"});
+  v->rows = {{"1,111", "1", "a1"}, {"11", "b", "1"}, {"c", "1", "d"}};
+  v->find = "1";
+  v->replacement = "2";
+  v->OnReplace();
+  EXPECT_EQ(v->rows, (Rows{{"2,222", "2", "a2"}, {"22", "b", "2"}, {"c", "2", "d"}}));
+  EXPECT_TRUE(v->m_bModified);
+  EXPECT_EQ(v->changes.size(), 6u);
+  // Whole match: only cells that are the text.
+  v->rows = {{"1,111", "1", "a1"}, {"11", "b", "1"}, {"c", "1", "d"}};
+  v->whole = true;
+  v->OnReplace();
+  EXPECT_EQ(v->rows, (Rows{{"1,111", "2", "a1"}, {"11", "b", "2"}, {"c", "2", "d"}}));
+  // A replacement the cell's type refuses leaves the cell.
+  auto n = Make(1, {10, 10, 8}, {"STRING", "STRING", "NUMBER"});
+  n->rows = {{"1", "1", "1"}};
+  n->find = "1";
+  n->replacement = "x";
+  n->OnReplace();
+  EXPECT_EQ(n->rows, (Rows{{"x", "x", "1"}}));
+}
+
+TEST_F(GridCommands, PasteManyCopyDownAndBlankRows) {
+  auto v = Make(20);
+  for (int i = 3; i < 20; ++i) v->rows[static_cast<size_t>(i)] = {"", "", ""};
+  // Copy down: only rows that hold text receive the value.
+  v->rows[0][1] = "同";
+  v->SetCaretCell(0, 1, 0, "TEXT");
+  v->changes.clear();
+  v->OnCopyDown();
+  EXPECT_EQ(v->changes.size(), 3u);
+  EXPECT_EQ(v->rows[2][1], "同");
+  EXPECT_EQ(v->rows[3][1], "");
+  // Paste one value into every selected cell.
+  SetClipboardText("9", CF_TEXT);
+  v->SetCaretCell(0, 1, 0, "TEXT");
+  v->m_nAnchorRow = 1;
+  v->m_nAnchorCol = 2;
+  v->OnPasteMany();
+  EXPECT_EQ(v->rows[0], (std::vector<std::string>{"行0列0", "9", "9"}));
+  EXPECT_EQ(v->rows[1], (std::vector<std::string>{"行1列0", "9", "9"}));
+  SetClipboardText("9\t8", CF_TEXT);  // more than one cell: nothing
+  v->rows[0][1] = "a";
+  v->OnPasteMany();
+  EXPECT_EQ(v->rows[0][1], "a");
+  // Blank rows at and after the caret.
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  v->OnInsertRow(false);
+  EXPECT_EQ(v->m_nBodyRows, 21);
+  EXPECT_EQ(v->rows[1], (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(v->rows[2][0], "行1列0");
+  EXPECT_EQ(Caret(*v), "1,0");
+  v->SetCaretCell(20, 0, 0, "TEXT");
+  v->OnInsertRow(true);
+  EXPECT_EQ(v->m_nBodyRows, 22);
+  EXPECT_EQ(Caret(*v), "21,0");
+  EXPECT_EQ(v->rows.size(), 22u);
+  // Select all: the whole body with the caret at the top left.
+  v->OnSelectAll();
+  EXPECT_EQ(Caret(*v), "0,0");
+  EXPECT_EQ(v->m_nAnchorRow, 21);
+  EXPECT_EQ(v->m_nAnchorCol, 2);
+}
+
+class FindHistory : public GridCommands {
+ protected:
+  void SetUp() override {
+    db.create(dir.file("2024.lvd"));
+    db.execute(qz_syscs::kCreateTable);
+    app.yearDb = &db;
+  }
+  int Rows(int group) {
+    return DaoQueryInt(&db, "Select Count(*) From SysCsTab Where Cs=" + std::to_string(group));
+  }
+  bool Confirm(CQzFindDlg& dlg, const QString& find, const QString& replace = {}) {
+    dlg.show();
+    dlg.FindCombo()->setEditText(find);
+    if (dlg.m_nMode == 0) dlg.ReplaceCombo()->setEditText(replace);
+    dlg.accept();
+    return dlg.result() == QDialog::Accepted;
+  }
+  qztest::TempDir dir{"gridfind"};
+  platform::db::Database db;
+};
+
+TEST_F(FindHistory, HistoriesKeepFiftyOneTextsWithoutDuplicates) {
+  auto v = Make(2);
+  ASSERT_EQ(v->m_pDatabase, &db);
+  for (int i = 0; i < 53; ++i) {
+    CQzFindDlg dlg(v.get(), 1);
+    ASSERT_TRUE(Confirm(dlg, QString("查找%1").arg(i)));
+  }
+  EXPECT_EQ(Rows(kQzFindHistoryGroup), 51);
+  CQzSysCs rec(&db);
+  EXPECT_EQ(rec.GetValue(kQzFindHistoryGroup, 0), "查找52");
+  EXPECT_EQ(rec.GetValue(kQzFindHistoryGroup, 50), "查找2");
+  EXPECT_EQ(v->m_strFind, "查找52");
+  // A text already listed adds no row and does not move.
+  {
+    CQzFindDlg dlg(v.get(), 1);
+    ASSERT_TRUE(Confirm(dlg, "查找30"));
+  }
+  EXPECT_EQ(Rows(kQzFindHistoryGroup), 51);
+  EXPECT_EQ(rec.GetValue(kQzFindHistoryGroup, 0), "查找52");
+  // An empty text keeps the dialog open and changes nothing.
+  {
+    CQzFindDlg dlg(v.get(), 1);
+    dlg.show();
+    dlg.FindCombo()->setCurrentIndex(-1);
+    dlg.FindCombo()->setEditText("");
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.reject();
+  }
+  EXPECT_EQ(v->m_strFind, "查找30");
+  // Replace mode: two histories and the whole-match option.
+  {
+    CQzFindDlg dlg(v.get(), 0);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "替换");
+    EXPECT_TRUE(dlg.ReplaceCombo()->isVisible());
+    dlg.WholeMatchCheck()->setChecked(true);
+    saveShot(dlg.grab().toImage(), "find_replace.png");
+    dlg.FindCombo()->setEditText("旧");
+    dlg.ReplaceCombo()->setEditText("新");
+    dlg.accept();
+  }
+  EXPECT_EQ(rec.GetValue(kQzReplaceFindHistoryGroup, 0), "旧");
+  EXPECT_EQ(rec.GetValue(kQzReplacementHistoryGroup, 0), "新");
+  EXPECT_EQ(rec.GetValue(kQzWholeMatchGroup, 0), "1");
+  EXPECT_EQ(v->m_strReplaceFind, "旧");
+  EXPECT_EQ(v->m_strReplacement, "新");
+  EXPECT_TRUE(v->m_bWholeMatch);
+  // The next dialog starts with the option ticked and the selected text.
+  v->rows[0][0] = "现金";
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  CQzFindDlg dlg(v.get(), 1);
+  dlg.show();
+  EXPECT_TRUE(dlg.WholeMatchCheck()->isChecked());
+  EXPECT_FALSE(dlg.ReplaceCombo()->isVisible());
+  EXPECT_EQ(dlg.FindCombo()->currentText(), "现金");
+  saveShot(dlg.grab().toImage(), "find.png");
+  dlg.reject();
+}
+
+TEST_F(FindHistory, PageSetupCommandSavesTheChangedRecord) {
+  CQzPageSetup::CreatePageTables(&db);
+  CQzPageSetup::CreateFontTable(&db);
+  auto v = Make(5);
+  v->m_nDocKind = 201;
+  v->pageRow = 60;
+  EXPECT_EQ(v->OnPageSetup(), 1);
+  EXPECT_EQ(v->m_pageSetup.PageRow, 60);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Max(PageRow) From QZPAGESET Where nFlag=201"), 60);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From FIELDWIDTH Where nFlag=201"), 3);
+  // A new view of the kind loads it.
+  auto w = Make(5);
+  w->m_nDocKind = 201;
+  w->InitViewState();
+  EXPECT_EQ(w->m_pageSetup.PageRow, 60);
+  // Cancel changes nothing.
+  v->pageRow = 90;
+  v->answer = IDCANCEL;
+  EXPECT_EQ(v->OnPageSetup(), IDCANCEL);
+  EXPECT_EQ(v->m_pageSetup.PageRow, 60);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Max(PageRow) From QZPAGESET Where nFlag=201"), 60);
+}
+
+// Prints through the program's printer into a PDF file.
+class AnsweringDialogs : public platform::PrintDialogs {
+ public:
+  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
+};
+
+std::string RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+TEST_F(GridCommands, PrintsPagesOfRowsToPdf) {
+  qztest::TempDir dir("gridpdf");
+  const std::string pdf = dir.file("grid.pdf");
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters{&printers};
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  app.printerDC = [&](std::array<int, 10>& record) {
+    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+    if (!mode) return false;
+    if (!platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+    app.printOffsetX = record[4];
+    app.printOffsetY = record[5];
+    return true;
+  };
+  auto v = Make(95, {20, 10, 6, 12, 18}, {"STRING", "STRING", "NUMBER", "NUMBER", "STRING"});
+  v->placed[{"FOOT", 0, 1}] = "制表人：张三";
+  EXPECT_TRUE(v->filePrint(57608));
+  EXPECT_TRUE(v->WasPrintConfirmed());
+  platform::setPrintDialogs(nullptr);
+  const int u = v->GetVisibleRowCount(true);
+  ASSERT_GT(u, 10);
+  const int pages = (95 - 1) / u + 1;
+  const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  const std::size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(std::stoi(info.substr(at + 6)), pages) << info;
+  const std::string page2 = RunTool("pdftotext", {"-f", "2", "-l", "2", "-layout", QString::fromStdString(pdf), "-"});
+  EXPECT_NE(page2.find("行" + std::to_string(u) + "列0"), std::string::npos) << page2;
+  EXPECT_NE(page2.find("行" + std::to_string(2 * u - 1) + "列4"), std::string::npos);
+  EXPECT_EQ(page2.find("行0列0"), std::string::npos);
+  EXPECT_NE(page2.find("制表人"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gridtest
+
+// ---------------------------------------------------------------------------
+// A form document of the demo module edited through a grid view.
+
+namespace formtest {
+namespace {
+
+class DocGridView : public CSecondView {
+ public:
+  CQzDoc* Doc() const { return qobject_cast<CQzDoc*>(document()); }
+  void SetupLayout() override {
+    CQzDoc* doc = Doc();
+    m_bFullGrid = true;
+    InitRegions(doc ? static_cast<int>(doc->m_arRows.size()) : 1, 1, 0, 0, 0);
+    std::vector<int> widths;
+    if (doc)
+      for (int w : doc->m_arWidth) widths.push_back(w > 0 ? w : 10);
+    if (widths.empty()) widths = {10};
+    SetColumnWidths(widths);
+  }
+  void onInitialUpdate() override {
+    SetupLayout();
+    SyncColumnWidths();
+    m_bEditable = Doc() && !Doc()->IsReadOnly();
+    CSecondView::onInitialUpdate();
+  }
+  void GetCellData(int row, int col, const std::string& region, std::string& text,
+                   std::string& type, int& l1, int& l2, int) override {
+    text.clear();
+    type = "STRING";
+    l1 = l2 = 0;
+    if (CQzDoc* doc = Doc()) doc->GetCellData(row, col, region, &text, &type, &l1, &l2);
+  }
+  void SetCellData(int row, int col, const std::string& region, const std::string& text) override {
+    if (CQzDoc* doc = Doc()) {
+      doc->SetCellData(row, col, region, text);
+      doc->setModifiedFlag(true);
+    }
+  }
+  void ChangeRowCount(int count) override {
+    if (CQzDoc* doc = Doc(); doc && count > 0) doc->AddRowsAtEnd(count);
+  }
+  void DrawCell(platform::DrawContext* dc, int row, int col, const std::string& region) override {
+    DrawCellPlain(dc, row, col, region, "LEFT");
+  }
+};
+
+class FormGrid : public FormFixture {
+ protected:
+  void SetUp() override {
+    demoViewFactory() = QzFormViewFactory<DocGridView>();
+    FormFixture::SetUp();
+  }
+  void TearDown() override {
+    FormFixture::TearDown();
+    demoViewFactory() = {};
+  }
+};
+
+TEST_F(FormGrid, ADocumentOpenedFromItsModuleIsEditedThroughTheView) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<DocGridView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->m_bEditable);
+  ASSERT_GE(view->m_nBodyRows, 2);
+  EXPECT_EQ(view->m_nColumns, doc->m_nColNum);
+  // Typing into the name of the first row goes to the document.
+  view->setFocus();
+  view->SetCaretCell(0, 1, 99, "TEXT");
+  EXPECT_EQ(view->m_nCaretPos, 4);  // after "现金"
+  QInputMethodEvent ev;
+  ev.setCommitString(QStringLiteral("账"));
+  QApplication::sendEvent(view, &ev);
+  EXPECT_EQ(doc->m_arRows[0][1], "现金账");
+  EXPECT_TRUE(view->m_bModified);
+  EXPECT_TRUE(doc->isModified());
+  view->UndoRedo(true);
+  EXPECT_EQ(doc->m_arRows[0][1], "现金");
+  // Ctrl+C through the frame's accelerators reaches the view.
+  view->SetCaretCell(0, 0, 0, "TEXT");
+  view->m_nAnchorRow = 1;
+  view->m_nAnchorCol = 1;
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard scopedClip{&clip};
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  std::string text;
+  ASSERT_TRUE(GetClipboardText(text, CF_TEXT));
+  EXPECT_EQ(text, "101\t现金\n102\t银行存款\n");
+  gridtest::saveShot(view->grab().toImage(), "grid_document.png");
+}
+
+TEST_F(FormGrid, PageSetupCommandRunsTheDialogSavesAndLogs) {
+  // The year file with the full page tables.
+  for (const char* t : {"QZPAGESET", "FIELDWIDTH", "QZFONT"}) year.execute(std::string("DROP TABLE ") + t);
+  CQzPageSetup::CreatePageTables(&year);
+  CQzPageSetup::CreateFontTable(&year);
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<DocGridView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->m_nDocKind = kKindA;
+  view->setFocus();
+  QApplication::processEvents();
+  // The dialog 850 opens on the view's record; OK keeps it.
+  bool seen = false;
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, &seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    seen = modal->windowTitle() == QString::fromUtf8(CQzPageSetupDlg::kCaption);
+    gridtest::saveShot(modal->grab().toImage(), "page_setup.png");
+    static_cast<QDialog*>(modal)->accept();
+  });
+  timer->start();
+  EXPECT_TRUE(app->dispatchCommand(57605));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(count("Select Count(*) From QZPAGESET Where nFlag=" + std::to_string(kKindA)), 1);
+  EXPECT_EQ(count("Select Count(*) From FIELDWIDTH Where nFlag=" + std::to_string(kKindA)),
+            view->m_nColumns);
+  ASSERT_FALSE(shell.logRows.empty());
+  EXPECT_EQ(shell.logRows.back().first, 16);
+  EXPECT_EQ(shell.logRows.back().second, "设置了“示例表”的页面属性");
+}
+
+}  // namespace
+}  // namespace formtest

@@ -1,0 +1,411 @@
+// Grid view operation: keys across regions, typing in place (keys and input
+// methods), deletion, the clipboard, undo and redo, mouse selection, border
+// dragging and appending rows.
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_clipboard.h"
+#include "grid_fixture.h"
+#include "platform/services/clipboard.h"
+#include "platform/services/fakes.h"
+
+namespace gridtest {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class GridEdit : public ::testing::Test {
+ protected:
+  std::unique_ptr<MemGridView> Make(int rows, std::vector<int> widths = {10, 10, 8},
+                                    std::vector<std::string> types = {"STRING", "STRING", "NUMBER"},
+                                    QSize size = QSize(700, 500)) {
+    auto v = std::make_unique<MemGridView>(widths, types);
+    v->Fill(rows);
+    v->InitViewState();
+    v->UseFixedFonts();
+    v->m_bEditable = true;
+    v->resize(size);
+    v->show();
+    v->onInitialUpdate();
+    v->activateWindow();
+    v->setFocus();
+    QApplication::processEvents();
+    return v;
+  }
+  void Type(MemGridView* v, const QString& text) {
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QApplication::sendEvent(v, &ev);
+  }
+  static std::string Caret(const MemGridView& v) {
+    return v.m_strCaretRegion + ":" + std::to_string(v.m_nCaretRow) + "," +
+           std::to_string(v.m_nCaretCol) + "@" + std::to_string(v.m_nCaretPos);
+  }
+  // Mouse events at a page point of the view.
+  void Mouse(MemGridView* v, QEvent::Type type, int x, int y, Qt::MouseButton button,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF p(x - v->horizontalScrollBar()->value(), y - v->GetFirstRow());
+    QMouseEvent ev(type, p, v->viewport()->mapToGlobal(p),
+                   type == QEvent::MouseMove ? Qt::NoButton : button,
+                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), mods);
+    QApplication::sendEvent(v->viewport(), &ev);
+  }
+  // The middle of a cell, page coordinates.
+  static QPoint Mid(MemGridView* v, int row, int col, const std::string& region = "TEXT") {
+    const platform::Rect rc = v->GetCellRect(row, col, region, nullptr);
+    return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  }
+
+  FakeQzApp app;
+  ScopedQzApp scoped{&app};
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages{&messages};
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard scopedClip{&clip};
+};
+
+TEST_F(GridEdit, KeysMoveAcrossRegions) {
+  auto v = Make(4);
+  v->placed[{"HEAD", 0, 2}] = "单位";
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@0");
+  QTest::keyClick(v.get(), Qt::Key_Right);  // editable: over "行" (two columns)
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@2");
+  QTest::keyClick(v.get(), Qt::Key_Right);
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@3");
+  QTest::keyClick(v.get(), Qt::Key_End);
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@6");  // "行0列0"
+  QTest::keyClick(v.get(), Qt::Key_Home);
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@0");
+  QTest::keyClick(v.get(), Qt::Key_Tab);
+  EXPECT_EQ(Caret(*v), "TEXT:0,1@0");
+  QTest::keyClick(v.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@0");
+  EXPECT_FALSE(v->HasSelection());
+  // Up from the first body row: the head row, column limited to its cells.
+  v->SetCaretCell(0, 2, 0, "TEXT");
+  QTest::keyClick(v.get(), Qt::Key_Up);
+  EXPECT_EQ(Caret(*v), "HEAD:0,2@0");
+  QTest::keyClick(v.get(), Qt::Key_Down);
+  EXPECT_EQ(Caret(*v), "TEXT:0,2@0");
+  // Enter in the last cell of a row: the first cell of the next row.
+  QTest::keyClick(v.get(), Qt::Key_Return);
+  EXPECT_EQ(Caret(*v), "TEXT:1,0@0");
+  // Down from the last row of an empty last row: into the foot.
+  v->rows[3] = {"", "", ""};
+  v->SetCaretCell(3, 2, 0, "TEXT");
+  QTest::keyClick(v.get(), Qt::Key_Down);
+  EXPECT_EQ(Caret(*v), "FOOT:0,1@0");
+  EXPECT_EQ(v->m_nBodyRows, 4);
+  QTest::keyClick(v.get(), Qt::Key_Up);
+  EXPECT_EQ(Caret(*v), "TEXT:3,1@0");
+  // Ctrl+End and Ctrl+Home.
+  QTest::keyClick(v.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Caret(*v), "TEXT:3,2@0");
+  QTest::keyClick(v.get(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@0");
+  // A view that is not editable: Home and End go to the row's ends.
+  v->m_bEditable = false;
+  QTest::keyClick(v.get(), Qt::Key_End);
+  EXPECT_EQ(Caret(*v), "TEXT:0,2@0");
+  QTest::keyClick(v.get(), Qt::Key_Home);
+  EXPECT_EQ(Caret(*v), "TEXT:0,0@0");
+}
+
+TEST_F(GridEdit, PageKeysScrollByWholePages) {
+  auto v = Make(100);
+  const int u = v->GetVisibleRowCount(false);
+  ASSERT_GT(u, 3);
+  ASSERT_LT(u, 100);
+  v->SetCaretCell(2, 1, 0, "TEXT");
+  QTest::keyClick(v.get(), Qt::Key_PageDown);
+  EXPECT_EQ(v->m_nCaretRow, 2 + u);
+  EXPECT_EQ(v->GetFirstRow(), u);
+  QTest::keyClick(v.get(), Qt::Key_PageUp);
+  EXPECT_EQ(v->m_nCaretRow, 2);
+  EXPECT_EQ(v->GetFirstRow(), 0);
+  QTest::keyClick(v.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(v->m_nCaretRow, 99);
+  EXPECT_EQ(v->GetFirstRow(), 100 - u);
+  QTest::keyClick(v.get(), Qt::Key_PageDown);
+  EXPECT_EQ(v->m_nCaretRow, 99);
+  // The wheel: one row per notch.
+  QWheelEvent wheel(QPointF(50, 50), v->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(v->viewport(), &wheel);
+  EXPECT_EQ(v->GetFirstRow(), 100 - u - 1);
+}
+
+TEST_F(GridEdit, TypingInPlaceWithKeysAndInputMethods) {
+  auto v = Make(2);
+  v->rows[0] = {"", "", ""};
+  QTest::keyClicks(v.get(), "ab");
+  EXPECT_EQ(v->rows[0][0], "ab");
+  Type(v.get(), QStringLiteral("中文"));
+  EXPECT_EQ(v->rows[0][0], "ab中文");
+  EXPECT_EQ(v->m_nCaretPos, 6);
+  EXPECT_TRUE(v->m_bModified);
+  // The candidate window goes to the caret.
+  EXPECT_TRUE(v->inputMethodQuery(Qt::ImCursorRectangle).toRectF().isValid());
+  // Backspace removes the whole character.
+  QTest::keyClick(v.get(), Qt::Key_Backspace);
+  EXPECT_EQ(v->rows[0][0], "ab中");
+  EXPECT_EQ(v->m_nCaretPos, 4);
+  QTest::keyClick(v.get(), Qt::Key_Left);
+  EXPECT_EQ(v->m_nCaretPos, 2);
+  QTest::keyClick(v.get(), Qt::Key_Delete);
+  EXPECT_EQ(v->rows[0][0], "ab");
+  // "。" in a NUMBER cell is a decimal point; a letter is refused.
+  v->SetCaretCell(0, 2, 0, "TEXT");
+  Type(v.get(), QStringLiteral("12"));
+  Type(v.get(), QStringLiteral("。"));
+  Type(v.get(), QStringLiteral("5"));
+  QTest::keyClicks(v.get(), "x");
+  EXPECT_EQ(v->rows[0][2], "12.5");
+  // Typing over several selected cells changes nothing.
+  v->m_nAnchorRow = 1;
+  v->m_nAnchorCol = 0;
+  QTest::keyClicks(v.get(), "z");
+  EXPECT_EQ(v->rows[0][2], "12.5");
+  EXPECT_EQ(v->rows[1][0], "行1列0");
+}
+
+TEST_F(GridEdit, UndoAndRedoSingleCellEdits) {
+  auto v = Make(2);
+  v->rows[0] = {"", "", ""};
+  QTest::keyClicks(v.get(), "ab");
+  ASSERT_EQ(v->rows[0][0], "ab");
+  EXPECT_EQ(v->m_arUndo.size(), 2u);
+  v->UndoRedo(true);
+  EXPECT_EQ(v->rows[0][0], "a");
+  EXPECT_EQ(v->m_nCaretPos, 1);
+  v->UndoRedo(true);
+  EXPECT_EQ(v->rows[0][0], "");
+  v->UndoRedo(true);  // nothing left
+  EXPECT_EQ(v->rows[0][0], "");
+  v->UndoRedo(false);
+  EXPECT_EQ(v->rows[0][0], "a");
+  v->UndoRedo(false);
+  EXPECT_EQ(v->rows[0][0], "ab");
+  EXPECT_TRUE(v->m_arRedo.empty());
+  // An edit that changes nothing is not recorded.
+  const size_t n = v->m_arUndo.size();
+  v->PushUndo(CQzUndoItem(v->m_nCaretPos, 0, 0, "TEXT", "ab"));
+  EXPECT_EQ(v->m_arUndo.size(), n);
+  // Undo of a cell that no longer exists is dropped.
+  v->m_arUndo.push_back(CQzUndoItem(0, 50, 0, "TEXT", "x"));
+  v->UndoRedo(true);
+  EXPECT_EQ(v->m_arUndo.size(), n);
+  // A new edit clears the redo stack; the caret stays inside a changed text.
+  v->UndoRedo(true);
+  EXPECT_FALSE(v->m_arRedo.empty());
+  QTest::keyClicks(v.get(), "c");
+  EXPECT_TRUE(v->m_arRedo.empty());
+  v->SetCaretCell(0, 0, 99, "TEXT");
+  EXPECT_EQ(v->m_nCaretPos, static_cast<int>(v->rows[0][0].size()));
+  v->rows[0][0] = "中";
+  v->onUpdate(nullptr, 0);
+  EXPECT_EQ(v->m_nCaretPos, 2);
+}
+
+TEST_F(GridEdit, CopyCutAndPaste) {
+  auto v = Make(4);
+  v->rows = {{"a", "b", "1"}, {"c", "d", "2"}, {"e", "f", "3"}, {"g", "h", "4"}};
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  v->m_nAnchorRow = 1;
+  v->m_nAnchorCol = 1;
+  ASSERT_TRUE(v->Copy());
+  std::string text;
+  ASSERT_TRUE(GetClipboardText(text, CF_TEXT));
+  EXPECT_EQ(text, "a\tb\nc\td\n");
+
+  // A block narrower than the table overwrites cells from the caret.
+  v->SetCaretCell(2, 0, 0, "TEXT");
+  SetClipboardText("x\ty\nz\tw", CF_TEXT);  // the last line has no line break
+  v->Paste();
+  EXPECT_EQ(v->rows[2], (std::vector<std::string>{"x", "y", "3"}));
+  EXPECT_EQ(v->rows[3], (std::vector<std::string>{"z", "w", "4"}));
+  EXPECT_EQ(v->m_nBodyRows, 4);
+  // A NUMBER cell refuses a text.
+  v->SetCaretCell(0, 1, 0, "TEXT");
+  SetClipboardText("p\tq\n", CF_TEXT);
+  v->Paste();
+  EXPECT_EQ(v->rows[0], (std::vector<std::string>{"a", "p", "1"}));
+  // A block as wide as the table in column 0 inserts rows at the caret.
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  SetClipboardText("n1\tm1\t5\nn2\tm2\t6", CF_TEXT);
+  v->Paste();
+  ASSERT_EQ(v->m_nBodyRows, 6);
+  EXPECT_EQ(v->rows[1], (std::vector<std::string>{"n1", "m1", "5"}));
+  EXPECT_EQ(v->rows[2], (std::vector<std::string>{"n2", "m2", "6"}));
+  EXPECT_EQ(v->rows[3][0], "c");
+  EXPECT_EQ(Caret(*v), "TEXT:3,0@0");
+  // One field goes in at the caret and can be undone.
+  v->SetCaretCell(0, 0, 1, "TEXT");
+  SetClipboardText("中", CF_TEXT);
+  v->Paste();
+  EXPECT_EQ(v->rows[0][0], "a中");
+  EXPECT_EQ(v->m_nCaretPos, 3);
+  v->UndoRedo(true);
+  EXPECT_EQ(v->rows[0][0], "a");
+  // Cut a range within a cell.
+  v->rows[0][1] = "hello";
+  v->SetCaretCell(0, 1, 1, "TEXT");
+  v->m_nAnchorPos = 4;
+  v->Cut();
+  ASSERT_TRUE(GetClipboardText(text, CF_TEXT));
+  EXPECT_EQ(text, "ell");
+  EXPECT_EQ(v->rows[0][1], "ho");
+  EXPECT_EQ(v->m_nCaretPos, 1);
+}
+
+TEST_F(GridEdit, DeleteSelectionThreeCases) {
+  auto v = Make(5);
+  // 1. A range within one cell.
+  v->rows[0][0] = "甲乙丙";
+  v->SetCaretCell(0, 0, 2, "TEXT");
+  v->m_nAnchorPos = 6;
+  v->DeleteSelection();
+  EXPECT_EQ(v->rows[0][0], "甲");
+  EXPECT_EQ(v->m_arUndo.size(), 1u);
+  // 2. Several cells, not whole rows: emptied and reported.
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  v->m_nAnchorRow = 2;
+  v->m_nAnchorCol = 1;
+  v->locked.insert({"TEXT", 2, 0});
+  v->DeleteSelection();
+  EXPECT_EQ(v->rows[1], (std::vector<std::string>{"", "", "12"}));
+  EXPECT_EQ(v->rows[2], (std::vector<std::string>{"行2列0", "", "22"}));
+  EXPECT_EQ(Caret(*v), "TEXT:1,0@0");
+  EXPECT_FALSE(v->HasSelection());
+  v->locked.clear();
+  // 3. Whole rows: removed, the rows under them move up.
+  v->Fill(5);
+  v->InitRegions(5, 1, 1, 1, 1);
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  v->m_nAnchorRow = 2;
+  v->m_nAnchorCol = 2;
+  v->DeleteSelection();
+  ASSERT_EQ(v->m_nBodyRows, 3);
+  ASSERT_EQ(v->rows.size(), 3u);
+  EXPECT_EQ(v->rows[0][0], "行0列0");
+  EXPECT_EQ(v->rows[1][0], "行3列0");
+  EXPECT_EQ(v->rows[2][0], "行4列0");
+  EXPECT_EQ(Caret(*v), "TEXT:1,0@0");
+  EXPECT_TRUE(v->m_bModified);
+  // Every row selected: one blank row stays.
+  v->SelectBlock(0, 0, "FORMHEADL");
+  v->DeleteSelection();
+  EXPECT_EQ(v->m_nBodyRows, 1);
+  EXPECT_EQ(v->rows, (Rows{{"", "", ""}}));
+}
+
+TEST_F(GridEdit, MouseSelectsAndDragsBorders) {
+  auto v = Make(5);
+  // A click into a cell puts the caret there; a drag selects a rectangle.
+  QPoint p = Mid(v.get(), 1, 0);
+  Mouse(v.get(), QEvent::MouseButtonPress, p.x(), p.y(), Qt::LeftButton);
+  QPoint q = Mid(v.get(), 2, 1);
+  Mouse(v.get(), QEvent::MouseMove, q.x(), q.y(), Qt::LeftButton);
+  Mouse(v.get(), QEvent::MouseButtonRelease, q.x(), q.y(), Qt::LeftButton);
+  EXPECT_EQ(v->m_nCaretRow, 2);
+  EXPECT_EQ(v->m_nCaretCol, 1);
+  EXPECT_EQ(v->m_nAnchorRow, 1);
+  EXPECT_EQ(v->m_nAnchorCol, 0);
+  // A right click inside the selection keeps it; outside it moves the caret.
+  Mouse(v.get(), QEvent::MouseButtonPress, p.x(), p.y(), Qt::RightButton);
+  EXPECT_EQ(v->m_nAnchorRow, 1);
+  EXPECT_TRUE(v->IsMultiCellSelection());
+  // The hit zones of the table.
+  int row = 0, col = 0;
+  const int border = v->GetTextLeft(1, false, "TEXT", 0);
+  const int yMid = Mid(v.get(), 0, 0).y();
+  EXPECT_EQ(v->HitTestPage(border, yMid, row, col, nullptr), "TEXTH");
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(v->HitTestPage(Mid(v.get(), 0, 1).x(), Mid(v.get(), 0, 1, "FORMHEAD").y(), row, col, nullptr),
+            "FORMHEAD");
+  EXPECT_EQ(v->HitTestPage(v->GetTextLeft(0, false, "TEXT", 0) - 3, yMid, row, col, nullptr), "TEXTL");
+
+  // Dragging the border between columns 0 and 1 three characters right.
+  const int w = v->GetCharWidth("TEXT", false);
+  Mouse(v.get(), QEvent::MouseButtonPress, border, yMid, Qt::LeftButton);
+  EXPECT_EQ(v->m_nMouseState, 2);
+  Mouse(v.get(), QEvent::MouseMove, border + 3 * w, yMid, Qt::LeftButton);
+  saveShot(v->renderToImage(), "grid_drag.png");
+  Mouse(v.get(), QEvent::MouseButtonRelease, border + 3 * w, yMid, Qt::LeftButton);
+  EXPECT_EQ(v->m_arColumnWidth[0], 13);
+  EXPECT_EQ(v->m_nMouseState, 0);
+  // Dragged left by more than its width: 0 characters.
+  const int border2 = v->GetTextLeft(1, false, "TEXT", 0);
+  Mouse(v.get(), QEvent::MouseButtonPress, border2, yMid, Qt::LeftButton);
+  Mouse(v.get(), QEvent::MouseButtonRelease, border2 - 20 * w, yMid, Qt::LeftButton);
+  EXPECT_EQ(v->m_arColumnWidth[0], 0);
+  // A row border dragged up never makes the spacing less than 3 pixels.
+  const int rowBorder = v->GetRowTop(2, nullptr, "TEXT");
+  const int x = Mid(v.get(), 2, 1).x();
+  EXPECT_EQ(v->HitTestPage(x, rowBorder, row, col, nullptr), "TEXTV");
+  Mouse(v.get(), QEvent::MouseButtonPress, x, rowBorder, Qt::LeftButton);
+  Mouse(v.get(), QEvent::MouseButtonRelease, x, rowBorder - 50, Qt::LeftButton);
+  EXPECT_EQ(v->GetRowSpacing(false), 3);
+}
+
+TEST_F(GridEdit, RowsAreAppendedOnKeysAndClicksNeverOnHover) {
+  auto v = Make(3);
+  ASSERT_GT(v->GetVisibleRowCount(false), 5);
+  // Hovering under the filled last row changes nothing.
+  const int under = Mid(v.get(), 3, 1).y();
+  const int x = Mid(v.get(), 3, 1).x();
+  for (int i = 0; i < 3; ++i) Mouse(v.get(), QEvent::MouseMove, x, under + i, Qt::NoButton);
+  int row = 0, col = 0;
+  v->HitTestPage(x, under, row, col, nullptr);
+  EXPECT_EQ(v->m_nBodyRows, 3);
+  EXPECT_EQ(v->rows.size(), 3u);
+  // Down from the filled last row appends one and moves into it.
+  v->SetCaretCell(2, 1, 0, "TEXT");
+  QTest::keyClick(v.get(), Qt::Key_Down);
+  EXPECT_EQ(v->m_nBodyRows, 4);
+  EXPECT_EQ(Caret(*v), "TEXT:3,1@0");
+  // Down from the new, empty last row appends nothing.
+  QTest::keyClick(v.get(), Qt::Key_Down);
+  EXPECT_EQ(v->m_nBodyRows, 4);
+  // A click under a filled last row appends a row.
+  v->rows[3][0] = "丁";
+  const QPoint below = Mid(v.get(), 4, 0);
+  Mouse(v.get(), QEvent::MouseButtonPress, below.x(), below.y(), Qt::LeftButton);
+  Mouse(v.get(), QEvent::MouseButtonRelease, below.x(), below.y(), Qt::LeftButton);
+  EXPECT_EQ(v->m_nBodyRows, 5);
+  EXPECT_EQ(Caret(*v), "TEXT:4,0@0");
+}
+
+TEST_F(GridEdit, CommandsAreEnabledByIdAndTheCaretIsDrawn) {
+  auto v = Make(3);
+  EXPECT_FALSE(v->IsContextCommandEnabled(57634));  // nothing selected
+  EXPECT_FALSE(v->IsContextCommandEnabled(57637));  // nothing on the clipboard
+  SetClipboardText("x", CF_TEXT);
+  EXPECT_TRUE(v->IsContextCommandEnabled(57637));
+  v->m_nAnchorRow = 1;
+  EXPECT_TRUE(v->IsContextCommandEnabled(57634));
+  EXPECT_TRUE(v->IsContextCommandEnabled(57635));
+  v->m_bEditable = false;
+  EXPECT_FALSE(v->IsContextCommandEnabled(57635));
+  EXPECT_FALSE(v->IsContextCommandEnabled(57637));
+  ASSERT_EQ(v->ContextMenu().size(), 1u);
+  EXPECT_EQ(v->ContextMenu()[0].items.size(), 3u);
+  v->m_bEditable = true;
+  // Typing a Chinese text shows it with the caret after it.
+  v->m_nAnchorRow = 0;
+  v->rows[0][1] = "";
+  v->SetCaretCell(0, 1, 0, "TEXT");
+  Type(v.get(), QStringLiteral("现金日记账"));
+  EXPECT_TRUE(v->hasCaret());
+  saveShot(v->grab().toImage(), "grid_typing.png");
+}
+
+}  // namespace
+}  // namespace gridtest

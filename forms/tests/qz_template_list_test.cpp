@@ -1,0 +1,394 @@
+// The template box list: rows and permission marks, commands, copies,
+// deleting, pasting within and between data files, export and import.
+
+#include "forms/qz_template_list.h"
+
+#include <QDir>
+#include <QMenu>
+
+#include <filesystem>
+#include <fstream>
+
+#include "form_demo.h"
+#include "foundation/qz_clipboard.h"
+#include "ui/qz_page_setup.h"
+
+namespace {
+
+using namespace formtest;
+using Strings = std::vector<std::string>;
+
+// A list whose file chooser answers from the test.
+class TestList : public CQzTemplateList {
+ public:
+  using CQzTemplateList::CQzTemplateList;
+  std::string ChooseStructureFile(bool save, const std::string& proposed) override {
+    asked.push_back((save ? "save " : "open ") + proposed);
+    return answer;
+  }
+  std::string answer;
+  Strings asked;
+};
+
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+// Copies every row of the template and page-setup tables (the stand-in of
+// the archive format in these tests).
+void copyTables(platform::db::Database& from, platform::db::Database& to) {
+  for (const char* table : {"QzFormList", "QzFormFormula", "QzFormTopWord", "QzFormHeadNote",
+                            "FIELDWIDTH", "QZPAGESET", "QZFONT"}) {
+    to.execute(std::string("DELETE FROM ") + table);
+    platform::db::Recordset rs(from);
+    rs.open(std::string("SELECT * FROM ") + table);
+    for (; !rs.isEof(); rs.moveNext()) {
+      std::string values;
+      for (int i = 0; i < rs.fieldCount(); ++i) {
+        bool null = false;
+        const std::string v = rs.getText(i, &null);
+        values += (i ? "," : "") + (null ? std::string("NULL") : quoted(v));
+      }
+      to.execute(std::string("INSERT INTO ") + table + " VALUES(" + values + ")");
+    }
+  }
+}
+
+// The demo year tables with the real page-setup tables.
+void createTables(platform::db::Database& db) {
+  createYearTables(db);
+  for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"}) db.execute(std::string("DROP TABLE ") + t);
+  CQzPageSetup::CreatePageTables(&db);
+  CQzPageSetup::CreateFontTable(&db);
+}
+
+class TemplateList : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"}) year.execute(std::string("DROP TABLE ") + t);
+    CQzPageSetup::CreatePageTables(&year);
+    CQzPageSetup::CreateFontTable(&year);
+    shell.unitName = "示例单位";
+    shell.createTables = [](platform::db::Database* db) { createTables(*db); };
+    shell.saveArchive = [this](platform::db::Database* db, const std::string& path) {
+      ++archivesSaved;
+      platform::db::Database out;
+      out.create(path);
+      createTables(out);
+      copyTables(*db, out);
+      tempFile = db->name();
+      return true;
+    };
+    shell.loadArchive = [this](platform::db::Database* db, const std::string& path, int mode) {
+      EXPECT_EQ(mode, 2);
+      platform::db::Database in;
+      in.open(path);
+      copyTables(in, *db);
+      tempFile = db->name();
+      return true;
+    };
+    list = new TestList(kDemoSoft, &host);
+    // The pane is the module's, as CreatePane makes it.
+    storeTemplate(year, kKindA, 0, "示例表", 1);
+  }
+
+  // A stored template of two columns with a page setup.
+  static void storeTemplate(platform::db::Database& db, int flag, int form, const std::string& title,
+                            int open, bool marker = false) {
+    CQzFormTemplate t;
+    t.Bind(&db, flag, form);
+    t.sFna = title;
+    t.bTabMark = marker;
+    t.nOpen = open;
+    t.nTopNum = 1;
+    CQzFormFormula f;
+    f.Set(101, 1010, 0, 0, "编码/STRING/LEFT/00");
+    t.arFormula.push_back(f);
+    f.Set(100, 1212, 0, 2, "金额/NUMBER/RIGHT/11");
+    t.arFormula.push_back(f);
+    CQzFormTopWord w;
+    w.Set(1, 1, 2, 1, "表头");
+    t.arTopWord.push_back(w);
+    t.StoreWhole();
+    CQzPageSetup ps;
+    ps.PageRow = 30 + form;
+    ps.Save(&db, flag, std::to_string(form));
+  }
+
+  Strings rowTexts() const {
+    Strings out;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+      out.push_back(list->GetItemText(r, 0) + "|" + list->GetItemText(r, 1) + "|" +
+                    list->GetItemText(r, 2) + "|" + list->GetItemText(r, 3));
+    return out;
+  }
+  void selectRows(std::initializer_list<int> rows) {
+    list->ClearSelection();
+    for (int r : rows) list->SetItemSelected(r, true);
+  }
+  int stored(int flag, int form) {
+    return count("SELECT Count(*) FROM QzFormList WHERE nFlag=" + std::to_string(flag) +
+                 " AND nForm=" + std::to_string(form));
+  }
+
+  QWidget host;
+  TestList* list = nullptr;
+  int archivesSaved = 0;
+  std::string tempFile;
+};
+
+TEST_F(TemplateList, RefreshListsRegisteredAndStoredUserTemplates) {
+  storeTemplate(year, kKindA, 3, "用户表", 1, true);
+  storeTemplate(year, kKindA, 4, "隐藏表", 0);
+  storeTemplate(year, kKindB, 5, "不可复制", 1);
+  list->Refresh();
+  // Entry 1 is deletable and not stored: it is dropped. Entry 0 takes the
+  // stored title; the user template 3 shows without its tab marker.
+  EXPECT_EQ(rowTexts(), (Strings{"示例表|501|0|示例表", "用户表|501|3|用户表", "只读汇总|502|0|只读汇总"}));
+  CQzTemplateEntry e;
+  ASSERT_NE(module->FindEntry(&e, kKindA, 3), nullptr);
+  EXPECT_EQ(e.nMarker, 1);
+  EXPECT_EQ(e.bDeletable, 1);
+  EXPECT_EQ(module->IndexOfEntry(kKindA, 3), 1);
+  module->FindEntry(&e, kKindA, 0);
+  EXPECT_EQ(e.bDeletable, 0);
+
+  // Permission marks follow the rights and ignore the mouse and keys.
+  shell.allPowers = false;
+  shell.powers = "0501";
+  list->Refresh();
+  EXPECT_TRUE(list->IsItemChecked(0));
+  EXPECT_FALSE(list->IsItemChecked(2));
+  EXPECT_FALSE(list->SetItemImageState(2, 1));
+  EXPECT_FALSE(list->SetItemImageState(0, 0));
+  EXPECT_FALSE(list->IsItemChecked(2));
+  EXPECT_TRUE(list->IsItemChecked(0));
+  module->FindEntry(&e, kKindB, 0);
+  EXPECT_EQ(e.bEnabled, 0);
+}
+
+TEST_F(TemplateList, CommandsAllowedBySelection) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  list->Refresh();  // rows: 示例表, 用户表, 只读汇总 (open only)
+  struct Case {
+    std::vector<int> rows;
+    int id;
+    bool allowed;
+  } cases[] = {
+      {{0}, 43004, true},   {{2}, 43004, false}, {{0, 1}, 43004, false}, {{}, 43004, false},
+      {{2}, 43005, true},   {{}, 43005, false},  {{0}, 43405, true},     {{0}, 57634, true},
+      {{0}, 43007, false},  {{1}, 43007, true},  {{0, 2}, 43007, true},  {{0}, 43407, true},
+      {{2}, 43407, false},  {{0, 1}, 43407, false}, {{0, 1}, 43410, true}, {{}, 43410, false},
+      {{0}, 57635, false},  {{}, 43411, true},   {{}, 43101, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " with " + std::to_string(c.rows.size()) + " rows");
+    list->ClearSelection();
+    for (int r : c.rows) list->SetItemSelected(r, true);
+    EXPECT_EQ(list->IsCommandAllowed(c.id), c.allowed);
+  }
+  // A disabled entry can be neither opened nor copied.
+  shell.allPowers = false;
+  shell.powers = "0501";
+  list->Refresh();
+  selectRows({2});
+  EXPECT_FALSE(list->IsCommandAllowed(43005));
+  EXPECT_FALSE(list->IsCommandAllowed(57634));
+
+  // The context menu: 43006 and 57635 gone, the box's commands before the
+  // separator that stood before 57635.
+  std::unique_ptr<QMenu> menu(list->BuildContextMenu());
+  Strings ids;
+  for (QAction* a : menu->actions()) ids.push_back(a->isSeparator() ? "-" : std::to_string(a->data().toInt()));
+  EXPECT_EQ(Strings(ids.begin(), ids.begin() + 14),
+            (Strings{"43004", "43005", "43007", "-", "43407", "43405", "43410", "43411", "-", "43122",
+                     "43101", "-", "57634", "57637"}));
+  EXPECT_EQ(QzMenuFindCommand(menu.get(), 43407)->text().toStdString(), "增加文档模板(&A)");
+  EXPECT_EQ(list->GetClipboardFormat(), 519u);
+  EXPECT_EQ(list->GetDataFileName(), year.name());
+}
+
+TEST_F(TemplateList, AddCopyTakesTheNextStoredNumberAndPrefixesOnce) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  storeTemplate(year, kKindA, 7, "未列出", 0);  // stored, not listed
+  list->Refresh();
+  selectRows({0});
+  ASSERT_TRUE(list->OnCommand(43407));
+  // The last entry (3) copied under 8, one above every stored number.
+  EXPECT_EQ(stored(kKindA, 8), 1);
+  EXPECT_EQ(list->FindRow(kKindA, 8), 2);
+  EXPECT_TRUE(list->IsItemSelected(2));
+  EXPECT_EQ(list->GetItemText(2, 0), "复件_用户表");
+  CQzPageSetup ps;
+  ps.Load(&year, kKindA, "8");
+  EXPECT_EQ(ps.PageRow, 33);
+  CQzFormTemplate copy;
+  copy.Bind(&year, kKindA, 8);
+  copy.LoadListRow();
+  EXPECT_EQ(copy.LoadFormulas(), 2);
+  EXPECT_EQ(copy.nOpen, 1);
+  ASSERT_FALSE(shell.logRows.empty());
+  EXPECT_EQ(shell.logRows.back(), std::make_pair(14, std::string("增加文档模板：复件_用户表")));
+
+  // A copy of the copy keeps a single prefix.
+  selectRows({2});
+  ASSERT_TRUE(list->AddCopy());
+  EXPECT_EQ(list->GetItemText(3, 0), "复件_用户表");
+  EXPECT_EQ(list->GetItemText(3, 2), "9");
+}
+
+TEST_F(TemplateList, DeleteRemovesOnlyUserTemplatesAndKeepsTheOthersSelected) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  storeTemplate(year, kKindA, 4, "用户表二", 1);
+  list->Refresh();  // 示例表, 用户表, 用户表二, 只读汇总
+  selectRows({0, 1, 3});
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  list->OnDeleteItem();
+  EXPECT_EQ(messages.shown.back().text, "真的要删除文档模扳吗？");
+  EXPECT_EQ(stored(kKindA, 3), 0);
+  EXPECT_EQ(stored(kKindA, 0), 1);
+  EXPECT_EQ(rowTexts().size(), 3u);
+  EXPECT_EQ(list->GetSelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(list->GetItemText(2, 0), "只读汇总");
+  EXPECT_EQ(shell.logRows.back(), std::make_pair(14, std::string("删除文档模板：用户表")));
+
+  // No keeps everything.
+  selectRows({1});
+  messages.queueAnswer(platform::MsgAnswer::No);
+  list->OnDeleteItem();
+  EXPECT_EQ(stored(kKindA, 4), 1);
+}
+
+TEST_F(TemplateList, PasteWithinTheFileMakesACopy) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  list->Refresh();
+  selectRows({1});
+  list->OnCommand(57634);
+  list->OnCommand(57637);
+  EXPECT_EQ(stored(kKindA, 4), 1);
+  const int row = list->FindRow(kKindA, 4);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(list->GetItemText(row, 0), "复件_用户表");
+  EXPECT_TRUE(list->IsItemSelected(row));
+  EXPECT_EQ(shell.logRows.back().second, "从" + year.name() + "粘贴文档模板：复件_用户表");
+}
+
+TEST_F(TemplateList, PasteFromAnotherFileAsksBeforeOverwriting) {
+  platform::db::Database other;
+  other.create(dir.file("other.lvd"));
+  createTables(other);
+  storeTemplate(other, kKindA, 0, "外来表", 1);
+  storeTemplate(other, kKindA, 6, "外来副本", 1);
+  other.close();
+  list->Refresh();
+  SetClipboardText("复制" + dir.file("other.lvd") + "\n501 0\n501 6\n", 519);
+
+  messages.queueAnswer(platform::MsgAnswer::No);  // keep our template 0
+  list->OnPaste();
+  EXPECT_EQ(messages.shown.front().text, "〔示例表〕已存在，覆盖吗？");
+  CQzFormTemplate t;
+  t.Bind(&year, kKindA, 0);
+  t.LoadListRow();
+  EXPECT_EQ(t.sFna, "示例表");
+  // Template 6 keeps its number and shows up as a user template.
+  EXPECT_EQ(stored(kKindA, 6), 1);
+  EXPECT_TRUE(list->IsItemSelected(list->FindRow(kKindA, 6)));
+
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  SetClipboardText("复制" + dir.file("other.lvd") + "\n501 0\n", 519);
+  list->OnPaste();
+  t.LoadListRow();
+  EXPECT_EQ(t.sFna, "外来表");
+  EXPECT_EQ(stored(kKindA, 0), 1);
+  // The source is unchanged.
+  other.open(dir.file("other.lvd"));
+  EXPECT_EQ(DaoQueryInt(&other, "SELECT Count(*) FROM QzFormList"), 2);
+}
+
+TEST_F(TemplateList, ClipboardNamingAMissingOrForeignFileCreatesNothing) {
+  list->Refresh();
+  const std::string missing = dir.file("missing.lvd");
+  const std::string foreign = dir.file("notes.txt");
+  std::ofstream(foreign) << "not a data file";
+  for (const std::string& name : {missing, foreign}) {
+    SCOPED_TRACE(name);
+    messages.shown.clear();
+    SetClipboardText("复制" + name + "\n501 0\n", 519);
+    list->OnPaste();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(count("SELECT Count(*) FROM QzFormList"), 1);
+
+  // A template the source does not hold.
+  SetClipboardText("复制" + year.name() + "\n501 42\n", 519);
+  list->OnPaste();
+  EXPECT_EQ(messages.shown.back().text, "源文档模板(501-42)尚未存在盘，无法粘帖！");
+}
+
+TEST_F(TemplateList, ExportThenImportRoundTrips) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  list->Refresh();
+  const std::string file = dir.file("结构.lvdtempl");
+  list->answer = file;
+  selectRows({1});
+  list->ExportStructures();
+  EXPECT_EQ(list->asked.back(),
+            "save " + QDir::homePath().toStdString() + "/示例单位文档结构.lvdtempl");
+  ASSERT_EQ(archivesSaved, 1);
+  EXPECT_EQ(messages.shown.back().text, "已成功地将文档结构卸出到文件：" + file + "！");
+  EXPECT_FALSE(std::filesystem::exists(tempFile));
+  EXPECT_EQ(CQzSysCs(&param).GetValue(9009, 10), file);
+
+  // Import into a year file that lost the template.
+  CQzFormTemplate::DeleteStored(kKindA, 3, &year);
+  list->Refresh();
+  list->ImportStructures();
+  // Nothing is remembered yet for import: the home folder.
+  EXPECT_EQ(list->asked.back(),
+            "open " + QDir::homePath().toStdString() + "/示例单位文档结构.lvdtempl");
+  EXPECT_EQ(stored(kKindA, 3), 1);
+  EXPECT_GE(list->FindRow(kKindA, 3), 0);
+  CQzPageSetup ps;
+  ps.Load(&year, kKindA, "3");
+  EXPECT_EQ(ps.PageRow, 33);
+  EXPECT_EQ(messages.shown.back().text, "已成功地从文件：" + file + "中载入文档结构！");
+  EXPECT_FALSE(std::filesystem::exists(tempFile));
+  EXPECT_EQ(CQzSysCs(&param).GetValue(9009, 11), file);
+
+  // Importing again: the listed template is asked about; No stores a copy
+  // under the next number.
+  messages.queueAnswer(platform::MsgAnswer::No);
+  list->ImportStructures();
+  EXPECT_EQ(stored(kKindA, 4), 1);
+  EXPECT_EQ(stored(kKindA, 3), 1);
+}
+
+TEST_F(TemplateList, ExportWithNothingStoredWritesNoFile) {
+  list->Refresh();
+  selectRows({2});  // registered, never stored
+  list->answer = dir.file("none.lvdtempl");
+  list->ExportStructures();
+  EXPECT_EQ(archivesSaved, 0);
+  EXPECT_EQ(messages.shown.back().text, "没有卸出文档结构！");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none.lvdtempl")));
+  // Nothing selected: no file either.
+  list->ClearSelection();
+  list->ExportStructures();
+  EXPECT_EQ(archivesSaved, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("none.lvdtempl")));
+  // Cancelling the file dialog does nothing.
+  list->answer.clear();
+  messages.shown.clear();
+  list->ExportStructures();
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+}  // namespace
