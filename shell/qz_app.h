@@ -284,6 +284,10 @@ class CQzApp : public platform::Application, public QzAppServices {
   std::unique_ptr<QWidget> m_splash;
   std::map<int, std::function<bool()>> m_commandActions;
 
+  // --- Backup archives (CQzMDBBak, qz_app_archive.cpp). ---
+  bool SaveArchive(platform::db::Database* db, const std::string& path) override;
+  bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
+
  private:
   // First templates kept while no platform::Application runs.
   std::vector<std::unique_ptr<platform::DocTemplate>> m_ownTemplates;
