@@ -265,6 +265,10 @@ class CQzApp : public platform::Application, public QzAppServices {
   std::string m_strPrinter;
   std::optional<platform::PrinterMode> m_printerMode;
 
+  // --- Backup archives (CQzMDBBak, qz_app_archive.cpp). ---
+  bool SaveArchive(platform::db::Database* db, const std::string& path) override;
+  bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
+
  protected:
   // Maps the commands of menu 128 with their enable tests.
   void MapAppCommands();
@@ -283,10 +287,6 @@ class CQzApp : public platform::Application, public QzAppServices {
   std::unique_ptr<platform::MainFrame> m_frame;
   std::unique_ptr<QWidget> m_splash;
   std::map<int, std::function<bool()>> m_commandActions;
-
-  // --- Backup archives (CQzMDBBak, qz_app_archive.cpp). ---
-  bool SaveArchive(platform::db::Database* db, const std::string& path) override;
-  bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
 
  private:
   // First templates kept while no platform::Application runs.
