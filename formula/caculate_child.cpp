@@ -106,6 +106,8 @@ void CCaculateChild::CopySettingsTo(CCaculate* target) {
   if (!child || child == this) return;
   child->m_nCurCol = m_nCurCol;
   child->m_nCurRow = m_nCurRow;
+  child->m_nHorzIndex = m_nHorzIndex;
+  child->m_nVertIndex = m_nVertIndex;
   child->m_vars = m_vars;
   child->m_rptDefault = m_rptDefault;
   child->m_rptCache = m_rptCache;

@@ -140,6 +140,11 @@ class CCaculateChild : public CCaculate {
   CQzReportRef m_rptCurrent;               // the report the last report function selected
   int m_nCurCol = 0;                       // 0-based column of the cell being calculated
   int m_nCurRow = 0;                       // 0-based row of that cell
+  // The cell an area walk (the report functions sum and count) has reached:
+  // 0-based column and row. Copied into nested evaluators, so that a
+  // condition evaluated for the cell sees it.
+  int m_nHorzIndex = 0;
+  int m_nVertIndex = 0;
 
  protected:
   // Sets kCalcErrDatabase with the message of `error`.

@@ -141,6 +141,9 @@ class FakeQzApp : public QzAppServices {
   std::string registryName = "Qzlv";
   int GetSoftType() override { return softType; }
   std::string GetRegistryName() override { return registryName; }
+
+  // --- Module list enumeration (references across modules' tables). ---
+  std::vector<CQzDataType*> GetDataTypes() override { return dataTypes; }
 };
 
 // Installs an application object for its lifetime and restores the one

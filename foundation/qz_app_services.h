@@ -146,6 +146,10 @@ class QzAppServices {
   // program's per-user choices, such as the last export folder and type.
   virtual int GetSoftType() { return 3; }
   virtual std::string GetRegistryName() { return "Qzlv"; }
+
+  // --- Module list enumeration (references across modules' tables). ---
+  // Every registered module descriptor in registration order.
+  virtual std::vector<CQzDataType*> GetDataTypes() { return {}; }
 };
 
 // The application object. Never fails.

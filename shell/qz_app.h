@@ -100,6 +100,8 @@ class CQzApp : public platform::Application, public QzAppServices {
   CQzDataType* FindDataType(int nSoft) override;
   // The descriptor of the module box's selected tab; null if none.
   CQzDataType* GetCurrentDataType() override;
+  // Every registered descriptor, in registration order.
+  std::vector<CQzDataType*> GetDataTypes() override { return m_arDataType; }
   // The permission catalogue: the application's seven codes, then every
   // module's whole codes (GetExtraPowers; a repeated code keeps its first
   // entry), then every module's items as GetPowerCode(module, item).
@@ -281,6 +283,10 @@ class CQzApp : public platform::Application, public QzAppServices {
   std::unique_ptr<platform::MainFrame> m_frame;
   std::unique_ptr<QWidget> m_splash;
   std::map<int, std::function<bool()>> m_commandActions;
+
+  // --- Backup archives (CQzMDBBak, qz_app_archive.cpp). ---
+  bool SaveArchive(platform::db::Database* db, const std::string& path) override;
+  bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
 
  private:
   // First templates kept while no platform::Application runs.

@@ -133,6 +133,24 @@ class CQzEnvironment {
   // The default data root: ~/Ravonel数据.
   static std::string DefaultDataRoot();
 
+  // --- Backup settings and the automatic backup (qz_auto_backup.cpp). ---
+  // The settings live under HKEY_CURRENT_USER\Software\RoDadi\<type>\<name>
+  // (the application's program type and registry name).
+  static std::string GetBackupKey();
+  // BakMode (1 automatic, 0 manual), BakTime (0 daily, 1 weekly, 2 monthly)
+  // and BakPath with their defaults (1, 1, DefaultBackupFolder()).
+  void GetBackupSettings(int& mode, int& time, std::string& folder);
+  // Stores only the values that differ from the defaults and deletes the
+  // others; the folder without a trailing "/" or "\".
+  void SetBackupSettings(int mode, int time, const std::string& folder);
+  // The data root's folder "备份".
+  static std::string DefaultBackupFolder();
+  // Saves the open year file into a time-stamped archive in the backup
+  // folder. Routine (after opening a year file): only when automatic and the
+  // last backup (row 0/1) is old enough; the first time only stores today.
+  // With `outPath` the archive's path is handed back and no message shown.
+  bool AutoBackup(bool routine, std::string* outPath = nullptr);
+
  protected:
   platform::db::Database m_db;
   std::string m_strRoot;

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <system_error>
 
 #include "forms/qz_data_type.h"
@@ -75,8 +77,20 @@ int CQzLogItem::OpenLog() {
   db->close();
   std::error_code ec;
   if (!fs::exists(path, ec)) return OpenOrCreate(db, path) ? 1 : 0;
-  if (OpenDaoDatabase(db, path) == 1 && db->tableExists("QzLog")) return 1;
-  db->close();
+  auto opened = [&] {
+    if (OpenDaoDatabase(db, path) == 1 && db->tableExists("QzLog")) return true;
+    db->close();
+    return false;
+  };
+  if (opened()) return 1;
+  // Another instance may be making the file at this moment (it holds it
+  // alone until its tables exist): wait for it; a file in use is never
+  // moved aside.
+  for (int i = 0; i < 20 && platform::db::Database::isFileInUse(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (opened()) return 1;
+  }
+  if (platform::db::Database::isFileInUse(path)) return 0;
   // Kept as evidence: the damaged file moves aside and a new one begins.
   const std::string aside = path + ".damaged-" + GetTimeText();
   fs::rename(path, aside, ec);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <cctype>
@@ -11,6 +12,7 @@
 #include "foundation/qz_number.h"
 #include "platform/db/error.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_font_dlg.h"
@@ -138,9 +140,17 @@ bool CQzListPageDlg::OnInitDialog() {
   m_strPaper = QzPaperText(m_setup.m_nWidth, m_setup.m_nLength);
 
   Item<CQzEdit>(kTitle)->SetInputType("MDBSTRING", CQzListPageSetup::kMaxTextWidth);
-  // Head and foot hold "\r\n" between lines: each counts two bytes.
-  Item<CQzMultiEdit>(kHead)->SetLimitText(CQzListPageSetup::kMaxTextWidth);
-  Item<CQzMultiEdit>(kFoot)->SetLimitText(CQzListPageSetup::kMaxTextWidth);
+  // Head and foot are stored with "\r\n" between lines: each line break
+  // takes two bytes of the 200, one more than the edit counts for it.
+  for (int id : {kHead, kFoot}) {
+    auto* edit = Item<CQzMultiEdit>(id);
+    auto limit = [edit] {
+      const int breaks = static_cast<int>(edit->toPlainText().count(QLatin1Char('\n')));
+      edit->SetLimitText(CQzListPageSetup::kMaxTextWidth - breaks);
+    };
+    limit();
+    connect(edit, &QPlainTextEdit::textChanged, this, limit);
+  }
   for (int id : {kHeights[0], kHeights[1], kHeights[2], kHeights[3], kLeft, kTop, kRight, kBottom})
     Item<CQzEdit>(id)->SetInputType("STRING DIGIT", 4);
   UpdateData(false);
@@ -205,6 +215,17 @@ bool CQzListPageDlg::OnCommand(int id) {
 
 bool CQzListPageDlg::OnSave() {
   UpdateData(true);
+  // A text that a row cannot hold (pasted past the edit's limit) is
+  // refused before anything is written.
+  for (const auto& [id, text] : {std::pair<int, const std::string*>{kHead, &m_setup.m_strHead},
+                                 std::pair<int, const std::string*>{kFoot, &m_setup.m_strFoot},
+                                 std::pair<int, const std::string*>{kTitle, &m_setup.m_strTitle}}) {
+    if (platform::text::gbkWidth(*text) > CQzListPageSetup::kMaxTextWidth) {
+      error("文字太长：最多200个字节（一个汉字占两个字节，换行也占两个字节）！");
+      GotoDlgCtrl(id);
+      return false;
+    }
+  }
   int width = 0, length = m_setup.m_nLength;
   if (!QzParsePaperText(m_strPaper, &width, &length)) {
     error("未录入有效的纸张宽度！");

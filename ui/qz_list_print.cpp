@@ -266,6 +266,7 @@ void CQzListPrintJob::OnPrint(platform::DrawContext* pDC, platform::PrintInfo* p
   auto font = [&](size_t i) {
     platform::FontSpec spec = QzFontSpecOf(m_setup.m_fonts[i]);
     spec.height = m_fontPx[i];
+    spec.width = static_cast<int>(m_setup.m_fonts[i].lfWidth * pDC->logPixelsX() * 0.01);
     return spec;
   };
 

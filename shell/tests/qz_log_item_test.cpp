@@ -286,6 +286,21 @@ TEST_F(LogStore, ADamagedLogIsMovedAsideAndAnUnusableOneEndsWithAMessage) {
   EXPECT_TRUE(messages.shown.empty());
   app.m_logTask.EndWork("");
 
+  // A log file that another instance holds alone (it is making it) is
+  // waited for, never moved aside.
+  {
+    Database maker;
+    maker.create(LogPath(2006) + ".new");
+    maker.close();
+    fs::remove(LogPath(2006));
+    fs::rename(LogPath(2006) + ".new", LogPath(2006));
+    maker.open(LogPath(2006), platform::db::Sharing::Exclusive);
+    SetTime(8, 9, 9);
+    EXPECT_EQ(CQzLogItem::OpenLog(), 0);
+    EXPECT_TRUE(fs::exists(LogPath(2006)));
+    EXPECT_FALSE(fs::exists(LogPath(2006) + ".damaged-20060304080909"));
+  }
+
   // A log that can be neither opened nor made: the message names the file.
   ASSERT_TRUE(app.m_env.Open(folder + "/2007", "101", false, "lvd"));
   // A folder in the log's place, and its name aside taken too.

@@ -16,6 +16,7 @@
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_font_dlg.h"
 
 namespace {
 
@@ -135,6 +136,42 @@ TEST_F(ListPageDlgTest, ChecksKeepTheDialogOpen) {
   }
 }
 
+// Answers the font dialog by picking a face and a colour.
+class FontAnsweringDlg : public CQzListPageDlg {
+ public:
+  using CQzListPageDlg::CQzListPageDlg;
+  int RunFontDialog(CQzFontDlg& dlg) override {
+    ++asked;
+    seenFace = dlg.m_lf.lfFaceName;
+    dlg.m_lf.lfFaceName = "仿宋_GB2312";
+    dlg.m_strFace = "仿宋_GB2312";
+    dlg.m_bFaceChanged = true;
+    dlg.m_crColor = 0x0000FF;
+    dlg.m_bColorChanged = true;
+    return IDOK;
+  }
+  int asked = 0;
+  std::string seenFace;
+};
+
+TEST_F(ListPageDlgTest, FontButtonsChangeTheirRegion) {
+  FontAnsweringDlg dlg(&db, 44, "科目列表");
+  dlg.show();
+  QApplication::processEvents();
+  dlg.OnCommand(kFonts[0]);  // title
+  EXPECT_EQ(dlg.asked, 1);
+  EXPECT_EQ(dlg.seenFace, "黑体");
+  EXPECT_EQ(dlg.m_setup.m_fonts[0].lfFaceName, "仿宋_GB2312");
+  EXPECT_EQ(dlg.m_setup.m_colors[0], 0x0000FF);
+  EXPECT_EQ(dlg.m_setup.m_fonts[3], CQzListPageSetup::DefaultFont(3));
+  ASSERT_TRUE(dlg.OnSave());
+  CQzListPageSetup stored;
+  stored.m_nKey = 44;
+  stored.Load(&db);
+  EXPECT_EQ(stored.m_fonts[0].lfFaceName, "仿宋_GB2312");
+  EXPECT_EQ(stored.m_colors[0], 0x0000FF);
+}
+
 TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
   auto dlg = open();
   dlg->activateWindow();
@@ -157,6 +194,18 @@ TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
   }
   EXPECT_EQ(title->text().size(), 100);
   EXPECT_EQ(dlg->Item<CQzEdit>(kLeft)->GetInputType().substr(0, 6), "STRING");
+
+  // A head whose stored form (lines joined by CR LF) is too wide is refused
+  // with a message, before anything is written.
+  messages.shown.clear();
+  title->SetWindowText("标题");
+  dlg->Item<CQzMultiEdit>(kHead)->setPlainText("");
+  dlg->Item<CQzMultiEdit>(kHead)->setPlainText(QString(99, QChar(0x8D26)) + "\nx");
+  ASSERT_EQ(dlg->Item<CQzMultiEdit>(kHead)->toPlainText().size(), 101);
+  EXPECT_FALSE(dlg->OnSave());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+  EXPECT_EQ(rowCount(), 0);
   EXPECT_TRUE(dlg->grab().save("/tmp/qz_list_page_dlg.png"));
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/qz_sys_cs.h"
 #include "ui/qz_list_commands.h"
 #include "ui/tests/print_test_support.h"
@@ -175,6 +177,8 @@ TEST_F(SpecialPrintTest, TheChartPrintsInTenthsOfAMillimetre) {
   auto dlg = open();
   ASSERT_TRUE(dlg->m_pList->OnCommand(kChart));
   ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+  std::filesystem::copy_file(pdf, "/tmp/qz_print_chart.pdf",
+                             std::filesystem::copy_options::overwrite_existing);
   const auto words = qztest::pdfWords(pdf, 1);
   // "1000" labels: one on the left edge at y 990, one on the top at x 980.
   int seen = 0;

@@ -1,0 +1,115 @@
+#pragma once
+// Year data files for the ledger's tests: new files made by the
+// application's own schema with the ledger module registered, old-layout
+// files written by hand, and a dump of a whole file for comparisons.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_fake.h"
+#include "ledger/xm_data_type.h"
+#include "platform/db/database.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_app.h"
+#include "testsupport/temp_dir.h"
+
+namespace xm_test {
+
+// Makes a new year file at `path` for `year` with the ledger module's
+// tables and default rows, as the program does, and leaves it open in db.
+inline void MakeYearFile(platform::db::Database& db, const std::string& path, int year) {
+  CXmDataType xm;  // not registered: the schema hooks need no templates
+  CQzApp app;
+  app.m_arDataType.push_back(&xm);
+  if (!CreateDaoDatabase(&db, path)) throw std::runtime_error("cannot create " + path);
+  app.CreateTables(&db);
+  app.InsertDefaultRows(&db, year);
+}
+
+inline void Exec(platform::db::Database& db, const std::vector<std::string>& statements) {
+  for (const std::string& sql : statements) db.execute(sql);
+}
+
+// Every table's definition and rows (in a fixed order), and every index.
+inline std::string Dump(platform::db::Database& db) {
+  std::string out;
+  std::vector<std::pair<std::string, std::string>> objects;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.handle(),
+                     "SELECT type,name,ifnull(sql,'') FROM sqlite_master ORDER BY type,name", -1,
+                     &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    out += type + " " + name + ": " + reinterpret_cast<const char*>(sqlite3_column_text(st, 2)) +
+           "\n";
+    if (type == "table") objects.emplace_back(type, name);
+  }
+  sqlite3_finalize(st);
+  for (const auto& [type, name] : objects) {
+    std::string sql = "SELECT * FROM \"" + name + "\" ORDER BY 1,2,3";
+    if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      sql = "SELECT * FROM \"" + name + "\"";
+      sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr);
+    }
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      out += name + ":";
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const unsigned char* v = sqlite3_column_text(st, i);
+        out += v ? "|" + std::string(reinterpret_cast<const char*>(v)) : "|<null>";
+      }
+      out += "\n";
+    }
+    sqlite3_finalize(st);
+  }
+  return out;
+}
+
+// The rows of a query, each row's columns joined by "|".
+inline std::vector<std::string> Rows(platform::db::Database& db, const std::string& sql) {
+  std::vector<std::string> out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db.handle()));
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      const unsigned char* v = sqlite3_column_text(st, i);
+      row += (i ? "|" : "") + (v ? std::string(reinterpret_cast<const char*>(v)) : "<null>");
+    }
+    out.push_back(row);
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+// An account row of XM.
+inline std::string Account(const std::string& code, const std::string& name,
+                           const std::string& op = "0", const std::string& fz = "0",
+                           const std::string& fzn = "") {
+  int level = 1;
+  for (char c : code) level += c == '-';
+  return "Insert Into XM(KNO,NA,CLAS,OP,FZ,FZN,DL,DLF,DLW,K0,K1,K2,K3,K4) Values('" + code + "','" +
+         name + "'," + std::to_string(level) + ",'" + op + "','" + fz + "','" + fzn +
+         "','0',0,0,'','','','','')";
+}
+
+// A ledger record of PX.
+inline std::string Record(const std::string& date, const std::string& cer, int rn,
+                          const std::string& code, int f, double my, double nu = 0,
+                          const std::string& mk = "4") {
+  return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('" + date + "','" +
+         cer + "'," + std::to_string(rn) + ",'','','" + code + "'," + std::to_string(f) + "," +
+         std::to_string(my) + "," + std::to_string(nu) + ",'" + mk + "','" + date.substr(4, 2) +
+         "','101','0','0')";
+}
+
+}  // namespace xm_test

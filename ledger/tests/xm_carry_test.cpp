@@ -1,0 +1,144 @@
+// The year-end carry of accounts, currencies, rates and balances between
+// two year files.
+#include <gtest/gtest.h>
+
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_carry.h"
+
+using xm_test::Account;
+using xm_test::Dump;
+using xm_test::Exec;
+using xm_test::Record;
+using xm_test::Rows;
+
+namespace {
+
+// Fails with a database error at the n-th progress text.
+class FailingProgress : public platform::RecordingProgress {
+ public:
+  explicit FailingProgress(int n) : failAt(n) {}
+  void setText(const std::string& text) override {
+    RecordingProgress::setText(text);
+    if (static_cast<int>(texts.size()) == failAt)
+      throw platform::db::Error(platform::db::errc::kCancelled, "磁盘已满");
+  }
+  int failAt;
+};
+
+class XmCarry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setMessageService(&messages);
+    xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
+    xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+    Exec(source, {Account("1", "现金"), Account("2", "借款"), Account("3", "零"),
+                  Account("4", "材料", "0", "1", "公斤"), Account("5", "银行"), Account("9", "旧")});
+    Exec(source, {"Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+                  "Insert Into WBT(WNO,NA,HO) Values('0002','日元','')",
+                  "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20250320',100,710)",
+                  "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20251105',100,725.5)",
+                  "Insert Into WBR(WNO,T,MY1,MY2) Values('0002','20250601',100,5)"});
+    Exec(source, {Record("20250101", "", 0, "1", 1, 200), Record("20250310", "0", 1, "1", 1, 100),
+                  Record("20250311", "0", 2, "2", -1, 120.5),
+                  Record("20250312", "1", 3, "2", -1, 1000, 0, "0"),  // not counted
+                  Record("20250313", "0", 4, "3", 1, 50), Record("20250314", "0", 5, "3", -1, 50),
+                  Record("20250315", "0", 6, "4", 1, 0, 5), Record("20250316", "0", 7, "5", 1, 10),
+                  Record("20250317", "0", 8, "9", 1, 70)});
+  }
+  void TearDown() override { platform::setMessageService(nullptr); }
+
+  bool Carry(int code, platform::ProgressSink* progress = nullptr) {
+    return xm.CarryItem(code / 100, code % 100, &source, &target, progress);
+  }
+
+  qztest::TempDir dir{"xm-carry"};
+  platform::db::Database source, target;
+  platform::RecordingMessageService messages;
+  CXmDataType xm;
+};
+
+TEST_F(XmCarry, AccountsAndCurrenciesAppendOnce) {
+  platform::RecordingProgress progress;
+  ASSERT_TRUE(Carry(0, &progress));
+  EXPECT_EQ(Rows(target, "Select KNO,NA,FZ,FZN From XM Order By KNO"),
+            (std::vector<std::string>{"1|现金|0|", "2|借款|0|", "3|零|0|", "4|材料|1|公斤",
+                                      "5|银行|0|", "9|旧|0|"}));
+  // A second carry into a file that has accounts is refused.
+  target.execute("Update XM Set NA='改名' Where KNO='1'");
+  const std::string before = Dump(target);
+  EXPECT_FALSE(Carry(0));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "目标账套已有单式账项目，不能复制！");
+  EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+  EXPECT_EQ(Dump(target), before);
+  // Currencies skip the numbers the target has.
+  target.execute("Insert Into WBT(WNO,NA,HO) Values('0001','美金','')");
+  ASSERT_TRUE(Carry(100));
+  EXPECT_EQ(Rows(target, "Select WNO,NA From WBT Order By WNO"),
+            (std::vector<std::string>{"0001|美金", "0002|日元"}));
+}
+
+TEST_F(XmCarry, OnlyTheLatestRateOfACurrencyTheTargetHas) {
+  Exec(target, {"Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+                "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20251105',100,1)",
+                "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20260110',100,730)"});
+  platform::RecordingProgress progress;
+  ASSERT_TRUE(Carry(101, &progress));
+  EXPECT_EQ(Rows(target, "Select WNO,T,MY1,MY2 From WBR Order By T"),
+            (std::vector<std::string>{"0001|20251105|100.0|725.5", "0001|20260110|100.0|730.0"}));
+  EXPECT_EQ(progress.texts, (std::vector<std::string>{"结转外币汇率：0001", "结转外币汇率：0002"}));
+  // The currency the target lacks is named afterwards.
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("0002"), std::string::npos);
+}
+
+TEST_F(XmCarry, ClosingBalancesBecomeOpeningRows) {
+  ASSERT_TRUE(Carry(0));
+  Exec(target, {Account("5-1", "银行一"), "Delete From XM Where KNO='9'",
+                Record("20260101", "", 0, "3", 1, 999), Record("20260105", "0", 1, "3", 1, 8)});
+  platform::RecordingProgress progress;
+  ASSERT_TRUE(Carry(1, &progress));
+  EXPECT_EQ(Rows(target, "Select TT,T,CER,RN,DZ,MRY,KNO,OPNO,F,MY,NU,MK,LY,bz From PX "
+                         "Where CER='' Order By KNO"),
+            (std::vector<std::string>{"01|20260101||0||上年结转|1||1|300.0|0.0|4|0|0",
+                                      "01|20260101||0||上年结转|2||1|-120.5|0.0|4|0|0",
+                                      "01|20260101||0||上年结转|4||1|0.0|5.0|4|0|0"}));
+  // The entered record of 3 stays; its old opening row is gone.
+  EXPECT_EQ(Rows(target, "Select KNO,MY From PX Where CER<>''"),
+            (std::vector<std::string>{"3|8.0"}));
+  EXPECT_EQ(progress.texts.front(), "结转分类账余额：1");
+  // 5 has a sub-account in the target and 9 is missing there: both named.
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("\n5 "), std::string::npos);
+  EXPECT_NE(messages.shown[0].text.find("\n9 "), std::string::npos);
+}
+
+TEST_F(XmCarry, QuantityWithoutAuxiliaryAccountingGivesNoRow) {
+  ASSERT_TRUE(Carry(0));
+  target.execute("Update XM Set FZ='0' Where KNO='4'");
+  ASSERT_TRUE(Carry(1));
+  EXPECT_EQ(Rows(target, "Select KNO From PX Where KNO='4'"), std::vector<std::string>{});
+}
+
+TEST_F(XmCarry, FailureMidItemLeavesTheTargetUnchanged) {
+  ASSERT_TRUE(Carry(0));
+  target.execute(Record("20260101", "", 0, "3", 1, 999));
+  const std::string before = Dump(target);
+  FailingProgress progress(3);
+  EXPECT_FALSE(Carry(1, &progress));
+  EXPECT_EQ(Dump(target), before);
+  EXPECT_EQ(target.transactionDepth(), 0);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "磁盘已满");
+}
+
+TEST_F(XmCarry, ItemsInOrder) {
+  std::vector<int> codes;
+  std::vector<std::string> names, tables;
+  xm.GetCarryItems(&codes, &names, &tables);
+  EXPECT_EQ(codes, (std::vector<int>{100, 101, 0, 1}));
+  EXPECT_EQ(names, (std::vector<std::string>{"外币科目", "外币汇率", "单式账科目", "单式账账簿余额"}));
+  EXPECT_EQ(tables, (std::vector<std::string>{"Wbt", "Wbr", "XM", "PX"}));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The ledger formula functions through the data-bound evaluator.
+#include <gtest/gtest.h>
+
+#include "formula/caculate_child.h"
+#include "ledger/tests/ledger_fixture.h"
+
+using xm_test::Account;
+using xm_test::Exec;
+using xm_test::Record;
+
+namespace {
+
+class XmFunctions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.file("f.lvd");
+    xm_test::MakeYearFile(db, path, 2026);
+    app.yearDb = &db;
+    app.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
+                                const std::string& args, std::string* value, int* type) {
+      return xm.CallFunction(calc, name, args, value, type);
+    };
+    QzSetApp(&app);
+    Exec(db, {Account("1", "资产"), Account("1-1", "现金", "0", "1", "公斤"), Account("1-2", "借款"),
+              Account("2", "负债"), Account("3", "其他")});
+    Exec(db, {
+        Record("20260101", "", 0, "1-1", 1, 1000, 10),  // opening rows
+        Record("20260101", "", 0, "2", -1, 500),
+        Record("20260110", "0", 1, "1-1", 1, 200, 2),
+        Record("20260111", "2", 2, "1-2", -1, 300),
+        Record("20260205", "2", 1, "1-1", -1, 50),
+        Record("20260206", "1", 2, "1-2", 1, 30, 0, "0"),  // counterpart item: not counted
+        Record("20261210", "0", 1, "2", -1, 100),
+        Record("20260315", "0", 1, "31", 1, 7),  // not below 3
+    });
+  }
+  void TearDown() override { QzSetApp(nullptr); }
+
+  // Evaluates a formula; the text of its value, or "error N".
+  std::string Eval(const std::string& formula) {
+    CCaculateChild calc;
+    calc.m_vars.Add(CQzVarItem("#z", "\"" + path + "\"", 5, ""));
+    calc.m_vars.Add(CQzVarItem("#y", "1", 4, ""));
+    calc.BindDatabase(path);
+    std::string value;
+    int type = 0;
+    if (!calc.Calculate(value, type, formula)) return "error " + std::to_string(calc.GetErrorCode());
+    return value + (type == kCalcTypeNumber ? "" : " (not a number)");
+  }
+
+  qztest::TempDir dir{"xm-functions"};
+  std::string path;
+  platform::db::Database db;
+  FakeQzApp app;
+  CXmDataType xm;
+};
+
+struct FunctionCase {
+  const char* formula;
+  const char* value;
+};
+
+TEST_F(XmFunctions, FormsOverOneFixture) {
+  const FunctionCase cases[] = {
+      // Turnovers leave out opening rows and counterpart items.
+      {"xmfj(1,1)", "200"},
+      {"xmf(1,1)", "200"},
+      {"xmjf(1)", "200"},  // the months of #y
+      {"xmfd(1,1)", "300"},
+      {"xmdf(1,\"1:2\")", "350"},
+      {"xmn(1,\"1:2\")", "-150"},
+      {"xmnd(1,\"1:2\")", "150"},
+      // Balances: beginning of a month with its opening rows, end with all
+      // months up to it.
+      {"xmyjc(1,1)", "1000"},
+      {"xmyc(1,2)", "900"},
+      {"xmy(1,2)", "850"},
+      {"xmyjm(1-1,12)", "1150"},
+      {"xmydm(2,12)", "600"},
+      {"xmydc(2,1)", "500"},
+      // Totals over single accounts.
+      {"xmtjm(1,2)", "1150"},
+      {"xmtdm(1,2)", "300"},
+      {"xmtc(1,1)", "1000"},
+      {"xmtdc(2,12)", "500"},
+      // Capitals sum quantities.
+      {"xmFJ(1,1)", "2"},
+      {"xmY(1-1,12)", "12"},
+      {"xmNJ(1,1)", "2"},
+      {"xmFd(1,1)", "0"},
+      // Account lists with wildcards and several codes.
+      {"xmfj(\"1-*\",1)", "200"},
+      {"xmfd(?-2;2,1)", "300"},
+      {"xmyjm(1;2,12)", "250"},
+      {"xmfj(3,\"1:12\")", "0"},
+      // Errors: two months for a balance, bad month.
+      {"xmyjm(1,1;2)", "error -209"},
+      {"xmyjm(1,\"1:2\")", "error -208"},
+      {"xmfj(1,\"a\")", "error -207"},
+      {"xmfj()", "error -11"},
+      {"xmfj(1,1,\"\",4)", "error -12"},
+  };
+  for (const FunctionCase& c : cases) EXPECT_EQ(Eval(c.formula), c.value) << c.formula;
+}
+
+TEST_F(XmFunctions, NamesTheRuleRejectsAreNotLedgerFunctions) {
+  CCaculateChild calc;
+  std::string value;
+  int type = 0;
+  EXPECT_EQ(xm.CallFunction(&calc, "xmq", "1", &value, &type), 0);
+  EXPECT_EQ(xm.CallFunction(&calc, "xyz", "1", &value, &type), 0);
+  EXPECT_EQ(xm.CallFunction(&calc, "XMfj", "1", &value, &type), 0);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "ledger/xm_carry.h"
+
+#include <cmath>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "platform/services/services.h"
+
+namespace {
+
+void Progress(platform::ProgressSink* progress, const std::string& text) {
+  if (progress) progress->setText(text);
+}
+
+std::string WithoutBlanks(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+std::string MonthOneStart(platform::db::Database* db) {
+  if (!db->tableExists("SysCsTab")) return {};
+  return WithoutBlanks(
+      DaoQueryString(db, "Select Trim(CsVal) From SysCsTab Where Cs=4 And CsN=1"));
+}
+
+}  // namespace
+
+void CarryForwardRates(platform::db::Database* source, platform::db::Database* target,
+                       platform::ProgressSink* progress, std::vector<CarrySkip>* skipped) {
+  struct Latest {
+    std::string currency, date;
+  };
+  std::vector<Latest> latest;
+  {
+    QZ_Dbset rs(0, 0, 2, source);
+    rs.m_strTextName = {"Expr1000", "Expr1001"};
+    rs.Open("Select Rtrim(WNo),Rtrim(Max(T)) From Wbr Group By WNo");
+    for (; !rs.IsEOF(); rs.MoveNext()) latest.push_back({rs.m_strValue[0], rs.m_strValue[1]});
+  }
+  platform::db::Transaction tx(*target);
+  for (const Latest& l : latest) {
+    Progress(progress, "结转外币汇率：" + l.currency);
+    const std::string w = SqlQuote(l.currency), d = SqlQuote(l.date);
+    QZ_Dbset rs(0, 2, 0, source);
+    rs.m_strDoubleName = {"My1", "My2"};
+    rs.Open("Select My1,My2 From Wbr Where WNo=" + w + " And T=" + d);
+    if (rs.IsEOF()) continue;
+    if (DaoQueryInt(target, "Select Count(*) From Wbt Where WNo=" + w) <= 0) {
+      if (skipped) skipped->push_back({l.currency, "目标账套中没有该外币", rs.m_dValue[1]});
+      continue;
+    }
+    target->execute("Delete From Wbr Where WNo=" + w + " And T=" + d);
+    target->execute(StrFormat("Insert Into Wbr(WNO,T,MY1,MY2) Values(%s,%s,%s,%s)", w, d,
+                              StrFormat("%.6f", rs.m_dValue[0]), StrFormat("%.6f", rs.m_dValue[1])));
+  }
+  tx.commit();
+}
+
+void CarryForwardBalances(int tableFlag, platform::db::Database* source,
+                          platform::db::Database* target, platform::ProgressSink* progress,
+                          std::vector<CarrySkip>* skipped) {
+  const std::string records = tableFlag ? "P0" : "PX";
+  const std::string accounts = tableFlag ? "Subt" : "XM";
+  std::string date = MonthOneStart(target);
+  if (date.empty()) date = MonthOneStart(source);
+  if (date.empty()) date = std::to_string(QzGetApp().GetYear()) + "0101";
+
+  struct Balance {
+    std::string code;
+    double amount, quantity;
+  };
+  std::vector<Balance> balances;
+  {
+    QZ_Dbset rs(0, 2, 1, source);
+    rs.m_strTextName = {"Expr1000"};
+    rs.m_strDoubleName = {"Expr1001", "Expr1002"};
+    rs.Open("Select Rtrim(KNo),Sum(f*My),Sum(f*Nu) From " + records +
+            " Where mk='4' Group By KNo");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      const auto value = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e18 ? v : 0.0; };
+      balances.push_back({rs.m_strValue[0], value(rs.m_dValue[0]), value(rs.m_dValue[1])});
+    }
+  }
+
+  platform::db::Transaction tx(*target);
+  for (const Balance& b : balances) {
+    Progress(progress, "结转分类账余额：" + b.code);
+    const std::string k = SqlQuote(b.code);
+    const bool nonZero = std::fabs(b.amount) >= 1e-6 || std::fabs(b.quantity) >= 1e-6;
+    if (DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo=" + k) != 1) {
+      if (skipped && nonZero) skipped->push_back({b.code, "目标账套中没有该账户", b.amount});
+      continue;
+    }
+    if (DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo Like " +
+                                SqlQuote(SqlLikeLiteral(b.code) + "-*")) > 0) {
+      if (skipped && nonZero) skipped->push_back({b.code, "目标账套中该账户已有下级账户", b.amount});
+      continue;
+    }
+    target->execute("Delete From " + records + " Where (Cer='' Or Cer Is Null) And KNo=" + k);
+    bool insert = std::fabs(b.amount) >= 1e-6;
+    if (!insert && std::fabs(b.quantity) >= 1e-6)
+      insert = DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo=" + k +
+                                       " And FZ<>'0'") > 0;
+    if (!insert) continue;
+    target->execute(StrFormat(
+        "Insert Into %s(TT,T,CER,RN,DZ,MRY,KNO,OPNO,F,MY,NU,MK,LY,bz) "
+        "Values('01',%s,'',0,'','上年结转',%s,'',1,%s,%s,'4','0','0')",
+        records, SqlQuote(date), k, StrFormat("%.2f", b.amount), StrFormat("%.6f", b.quantity)));
+  }
+  tx.commit();
+}
+
+std::string DescribeSkipped(const std::vector<CarrySkip>& skipped) {
+  if (skipped.empty()) return {};
+  std::string text = "以下项目未能结转：";
+  for (const CarrySkip& s : skipped)
+    text += "\n" + s.code + "  " + s.reason + "  " +
+            FormatNumber(s.amount, 0, 2, 2, 1);
+  return text;
+}

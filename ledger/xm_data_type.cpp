@@ -1,0 +1,342 @@
+#include "ledger/xm_data_type.h"
+
+#include <memory>
+#include <utility>
+
+#include "forms/form_child_frm.h"
+#include "forms/qz_doc_template.h"
+#include "formula/qz_var.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
+#include "ledger/xm_carry.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/database.h"
+#include "platform/framework/application.h"
+#include "platform/services/services.h"
+#include "ui/qz_page_setup.h"
+
+namespace xm_schema {
+const char* const kCreatePx =
+    "CREATE TABLE PX (T CHAR(8),CER CHAR(4),RN LONG,DZ CHAR(4),MRY CHAR(40),KNO CHAR(25),F LONG,"
+    "MY DOUBLE,NU DOUBLE,MK CHAR(1),TT CHAR(2),OPNO CHAR(3),LY CHAR(1),bz CHAR(1))";
+const char* const kCreatePxIndexes[3] = {"CREATE INDEX PX ON PX(T,RN)",
+                                         "CREATE INDEX PX1 ON PX(KNO,T)",
+                                         "CREATE INDEX PX2 ON PX(KNO,TT)"};
+const char* const kCreateWbt = "CREATE TABLE WBT (WNO CHAR(4),NA CHAR(10),HO CHAR(25))";
+const char* const kCreateWbr = "CREATE TABLE WBR (WNO CHAR(4),T CHAR(8),MY1 DOUBLE,MY2 DOUBLE)";
+const char* const kCreateWbrIndex = "CREATE INDEX WBR ON WBR(WNO,T)";
+}  // namespace xm_schema
+
+namespace {
+
+struct Factories {
+  platform::DocTemplate::DocumentFactory newDocument;
+  platform::DocTemplate::ViewFactory newView;
+};
+
+std::map<int, Factories>& FactoryMap() {
+  static std::map<int, Factories> map;
+  return map;
+}
+
+// Adds a column when the table lacks it; true when it was added.
+bool AddColumn(platform::db::Database* db, const std::string& table, const std::string& column,
+               const std::string& type) {
+  if (db->fieldExists(table, column)) return false;
+  db->execute("Alter Table " + table + " Add " + column + " " + type);
+  return true;
+}
+
+void ResetEntryTemplates(platform::db::Database* db) {
+  if (db->tableExists("QzFormList"))
+    db->execute("Delete From QzFormList WHERE nFlag=120 Or nFlag=121 Or nFlag=122");
+}
+
+void SetWidths(CQzPageSetup* setup, std::initializer_list<int> widths) {
+  setup->SetWidths(std::vector<int>(widths));
+}
+
+}  // namespace
+
+const std::vector<CXmDataType::KindInfo>& CXmDataType::Kinds() {
+  static const std::vector<KindInfo> kinds = {
+      {120, false, "按户录入数据", "按户录入数据", "0213", 635},
+      {121, false, "按日期录入数据", "按日期录入数据", "0213", 609},
+      {122, false, "会计账簿", "会计账簿", "0201", 633},
+      {127, true, "账簿记录搜索", "账簿记录搜索", "0207", 634},
+      {126, false, "账簿余额及发生额表", "账簿余额及发生额表", "0206", 630},
+      {128, true, "利息计算表", "浏览或打印利息计算表", "0208", 632},
+      {131, true, "会计与出纳对账单", "按凭证号核对会计账与出纳账", "0215", 659},
+      {129, true, "余额调节表", "浏览或打印余额调节表", "0214", 623},
+      {130, true, "账户表", "浏览或打印账户表", "0209", 608},
+  };
+  return kinds;
+}
+
+void CXmDataType::SetFactories(int nFlag, platform::DocTemplate::DocumentFactory newDocument,
+                               platform::DocTemplate::ViewFactory newView) {
+  FactoryMap()[nFlag] = {std::move(newDocument), std::move(newView)};
+}
+
+void CXmDataType::Register() {
+  m_nSoft = kXmSoft;
+  m_nMenuID = kXmResource;
+  m_strLabel = "单式账";
+  bool first = true;
+  for (const KindInfo& k : Kinds()) {
+    const Factories& f = FactoryMap()[k.nFlag];
+    auto t = std::make_unique<CQzDocTemplate>(
+        kXmResource, f.newDocument, [] { return new CFormChildFrm; }, f.newView, k.nFlag,
+        k.bCopies);
+    t->SetSoft(kXmSoft);
+    t->AddEntry(0, k.title, k.note, 1, k.power, k.icon, 0);
+    if (first) {
+      AddTemplate(t.release());
+      first = false;
+    } else if (platform::Application* app = platform::Application::instance()) {
+      app->addDocTemplate(std::move(t));
+    }
+  }
+  CFormDataType::Register();
+}
+
+// ---- Tables -----------------------------------------------------------------
+
+void CXmDataType::UpgradeTables(platform::db::Database* db) {
+  // One transaction (a savepoint inside the caller's): a failing statement
+  // leaves the file as it was.
+  platform::db::Transaction tx(*db);
+  if (db->tableExists("XM")) {
+    if (!db->tableExists("PX")) {
+      db->execute(xm_schema::kCreatePx);
+      for (const char* sql : xm_schema::kCreatePxIndexes) db->execute(sql);
+    }
+    if (AddColumn(db, "PX", "OPNO", "Char(3)")) {
+      db->execute("Update PX Set OPNO='' Where OPNO Is Null");
+      FixEmptyOperatorNo(db);
+    }
+    if (!db->fieldExists("PX", "LY")) {
+      if (AddColumn(db, "PX", "DZ", "Char(4)")) db->execute("Update PX Set DZ=''");
+      AddColumn(db, "PX", "LY", "Char(1)");
+      AddColumn(db, "PX", "bz", "CHAR(1)");
+      db->execute("Update PX Set LY='0',bz='0'");
+      // K2 to K4 of an account table that still has DW come from it below.
+      const bool hasDw = db->fieldExists("XM", "DW");
+      for (int i = 0; i < 5; ++i) {
+        const std::string k = "K" + std::to_string(i);
+        if (hasDw && i >= 2) continue;
+        if (AddColumn(db, "XM", k, "CHAR(1)")) db->execute("Update XM Set " + k + "=''");
+      }
+      ResetEntryTemplates(db);
+    } else if (AddColumn(db, "PX", "DZ", "Char(4)")) {
+      db->execute("Update PX Set DZ=''");
+      ResetEntryTemplates(db);
+    }
+    CreateAccountTables("XM", db);
+  } else {
+    CreateAccountTables("XM", db);
+    if (!db->tableExists("PX")) {
+      db->execute(xm_schema::kCreatePx);
+      for (const char* sql : xm_schema::kCreatePxIndexes) db->execute(sql);
+    }
+  }
+  // Currencies and rates, in new and in existing files alike.
+  if (!db->tableExists("WBT")) db->execute(xm_schema::kCreateWbt);
+  if (!db->tableExists("WBR")) {
+    db->execute(xm_schema::kCreateWbr);
+    db->execute(xm_schema::kCreateWbrIndex);
+  }
+  tx.commit();
+}
+
+void CXmDataType::FixEmptyOperatorNo(platform::db::Database* db) {
+  if (!db->tableExists("OPR")) return;
+  const std::string no =
+      DaoQueryString(db, "Select iif(Count(*)>0,Min(OPNO),'') From OPR Where OPNO<>'101'");
+  if (no.empty()) return;
+  db->execute("Update PX Set Opno=" + SqlQuote(no) + " Where (Opno='' Or Opno Is Null)");
+}
+
+void CXmDataType::InsertDefaultRows(platform::db::Database* db, int /*n*/) {
+  // The module has no default formula variables: saving the empty set
+  // clears whatever set (2, 0) the file holds.
+  CQzVarSet vars;
+  vars.nSoft = kXmSoft;
+  vars.nNo = 0;
+  vars.Save(db);
+  // The default page setups of the module's document kinds.
+  for (const KindInfo& k : Kinds()) {
+    CQzPageSetup setup;
+    setup.Reset(k.nFlag, "0");
+    GetDefaultPageSetup(k.nFlag, "0", &setup);
+    // The defaults give the stored form (paper width and length); the
+    // record in memory holds the printed page, which Save turns back.
+    if (setup.PageCopies == 0) std::swap(setup.PageWidth, setup.PageLength);
+    setup.Save(db, k.nFlag, "0");
+  }
+}
+
+// ---- Catalogues -------------------------------------------------------------
+
+void CXmDataType::GetPowerItems(std::vector<std::string>* items, std::vector<std::string>* names) {
+  static const char* const kItems[][2] = {
+      {"09", "账户查询、打印"}, {"11", "账户设置"},        {"12", "年初账户余额"},
+      {"13", "数据录入"},       {"01", "会计账簿"},        {"06", "账簿余额及发生额表"},
+      {"07", "账簿记录搜索"},   {"08", "计算利息"},        {"14", "余额调节"},
+      {"15", "会计与出纳对账"}};
+  for (const auto& item : kItems) {
+    items->push_back(item[0]);
+    names->push_back(item[1]);
+  }
+}
+
+void CXmDataType::GetExtraPowers(std::vector<std::string>* codes,
+                                 std::vector<std::string>* names) {
+  codes->push_back("0002");
+  names->push_back("外币账户设置");
+}
+
+void CXmDataType::GetReferences(const std::string& valueName, std::vector<std::string>* tables,
+                                std::vector<std::string>* columns,
+                                std::vector<std::string>* conditions) {
+  std::string column;
+  if (valueName == "OPR")
+    column = "opno";
+  else if (valueName == "XM")
+    column = "KNO";
+  else
+    return;
+  tables->push_back("PX");
+  columns->push_back(column);
+  conditions->push_back("");
+}
+
+void CXmDataType::AddAppLogOperations(std::vector<int>* numbers,
+                                      std::vector<std::string>* names) {
+  numbers->push_back(20);
+  names->push_back("外币账户设置");
+}
+
+void CXmDataType::GetLogOperations(std::vector<int>* numbers, std::vector<std::string>* names) {
+  *numbers = {0, 1, 2};
+  *names = {"账户设置", "账户年初余额", "数据操纵"};
+}
+
+// ---- Page setups ------------------------------------------------------------
+
+void CXmDataType::GetDefaultPageSetup(int nFlag, const std::string& fieldMode,
+                                      CQzPageSetup* setup) {
+  if (!setup) return;
+  const int m = atoi(fieldMode.c_str());
+  switch (nFlag) {
+    case 120: SetWidths(setup, {3, 50, 12, 12, 4}); return;
+    case 121: SetWidths(setup, {30, 40, 12, 12, 4}); return;
+    case 127: SetWidths(setup, {3, 3, 4, 30, 35, 2, 12}); return;
+    case 130: SetWidths(setup, {14, 42, 4, 4, 8, 10}); return;
+    case 122:
+    case 126: break;
+    default: return;
+  }
+  setup->PageCopies = 0;
+  setup->PageWidth = 2100;
+  setup->PageLength = 2970;
+  setup->PageRow = 22;
+  setup->PageBottom = 150;
+  const bool wide = nFlag == 122 ? (m != 0 && (m < 100 || m % 100 > 9)) : (m / 4 != 0);
+  if (wide) {
+    setup->Font(1).lfHeight = -12;
+    setup->Font(2).lfHeight = -10;
+    setup->Font(3).lfHeight = -12;
+    SetWidths(setup, {3, 3, 4, 36, 12, 12, 12, 12, 12, 12, 2, 12, 12, 12});
+  } else {
+    setup->Font(2).lfHeight = -14;
+    SetWidths(setup, {3, 3, 4, 40, 12, 12, 2, 12});
+  }
+}
+
+// ---- Business months ----------------------------------------------------------
+
+bool CXmDataType::CanChangeMonth(int /*n*/, const std::string& oldDate,
+                                 const std::string& newDate) {
+  platform::db::Database* db = QzGetDatabase();
+  return !db || CanChangeMonthIn(db, oldDate, newDate);
+}
+
+void CXmDataType::OnMonthChanged(int n, const std::string& /*oldDate*/,
+                                 const std::string& newDate) {
+  if (platform::db::Database* db = QzGetDatabase()) OnMonthChangedIn(db, n, newDate);
+}
+
+bool CXmDataType::CanChangeMonthIn(platform::db::Database* db, const std::string& oldDate,
+                                   const std::string& newDate) {
+  const std::string o = SqlQuote(oldDate), w = SqlQuote(newDate);
+  const int count = DaoQueryInt(
+      db, "Select Count(*) From PX Where Cer<>'' And ((T>=" + w + " And T<=" + o + ") Or (T>=" +
+              o + " And T<=" + w + "))");
+  if (count <= 0) return true;
+  platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
+  return false;
+}
+
+void CXmDataType::OnMonthChangedIn(platform::db::Database* db, int n, const std::string& newDate) {
+  if (n != 1) return;
+  db->execute("Update PX Set T=" + SqlQuote(newDate) + " Where Trim(Cer)='' Or Cer Is Null");
+}
+
+// ---- Year-end carry -------------------------------------------------------------
+
+void CXmDataType::GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
+                                std::vector<std::string>* tables) {
+  *codes = {100, 101, 0, 1};
+  *names = {"外币科目", "外币汇率", "单式账科目", "单式账账簿余额"};
+  *tables = {"Wbt", "Wbr", "XM", "PX"};
+}
+
+void CXmDataType::CarryForward(int group, int item, platform::db::Database* from,
+                               platform::db::Database* to, QWidget* /*parent*/) {
+  CarryItem(group, item, from, to, &platform::progressSink());
+}
+
+bool CXmDataType::CarryItem(int group, int item, platform::db::Database* from,
+                            platform::db::Database* to, platform::ProgressSink* progress) {
+  if (!from || !to) return false;
+  std::vector<CarrySkip> skipped;
+  try {
+    switch (group * 100 + item) {
+      case 0:
+        if (DaoQueryInt(to, "Select Count(*) From XM") > 0) {
+          platform::messageBox("目标账套已有单式账项目，不能复制！", "", platform::MsgButtons::Ok,
+                               platform::MsgIcon::Error);
+          return false;
+        }
+        if (!DaoAppendTable(from, to, "XM", progress, {"KNo"})) {
+          platform::messageBox("结转单式账科目失败！", "", platform::MsgButtons::Ok,
+                               platform::MsgIcon::Error);
+          return false;
+        }
+        return true;
+      case 1:
+        CarryForwardBalances(0, from, to, progress, &skipped);
+        break;
+      case 100:
+        if (!DaoAppendTable(from, to, "Wbt", progress, {"WNo"})) {
+          platform::messageBox("结转外币科目失败！", "", platform::MsgButtons::Ok,
+                               platform::MsgIcon::Error);
+          return false;
+        }
+        return true;
+      case 101:
+        CarryForwardRates(from, to, progress, &skipped);
+        break;
+      default:
+        return true;
+    }
+  } catch (const platform::db::Error& e) {
+    platform::messageBox(e.message(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return false;
+  }
+  if (!skipped.empty()) platform::messageBox(DescribeSkipped(skipped), "");
+  return true;
+}

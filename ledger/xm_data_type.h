@@ -1,0 +1,89 @@
+#pragma once
+// The single-entry ledger module (module 2, "单式账"): its nine document
+// kinds, the ledger tables PX (records), XM (accounts), WBT (currencies) and
+// WBR (exchange rates) in every year data file, its permission items and
+// log operations, its share of the year-end carry, the business-month
+// guards, the default page setups and the ledger formula functions (xm...).
+//
+// Ledger records count in books, balances and carries only with MK "4"; F
+// is 1 (debit) or -1 (credit) and the signed values are F*MY and F*NU; an
+// opening-balance row has a blank CER and RN 0.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "forms/form_data_type.h"
+#include "platform/db/database.h"
+
+namespace platform {
+class ProgressSink;
+}
+
+// The module number and the resource of its documents' menu.
+inline constexpr int kXmSoft = 2;
+inline constexpr int kXmResource = 310;
+
+class CXmDataType : public CFormDataType {
+ public:
+  // One document kind of the ledger, in registration order.
+  struct KindInfo {
+    int nFlag;
+    bool bCopies;
+    const char* title;
+    const char* note;
+    const char* power;
+    int icon;
+  };
+  static const std::vector<KindInfo>& Kinds();
+
+  // The document and view of kind nFlag. Documents of a kind whose factories
+  // are not set cannot be made ("无法建立空文档。"). Set before Register.
+  static void SetFactories(int nFlag, platform::DocTemplate::DocumentFactory newDocument,
+                           platform::DocTemplate::ViewFactory newView);
+
+  void Register() override;
+  void UpgradeTables(platform::db::Database* db) override;
+  void InsertDefaultRows(platform::db::Database* db, int n) override;
+  void GetPowerItems(std::vector<std::string>* items, std::vector<std::string>* names) override;
+  void GetExtraPowers(std::vector<std::string>* codes, std::vector<std::string>* names) override;
+  void GetReferences(const std::string& valueName, std::vector<std::string>* tables,
+                     std::vector<std::string>* columns,
+                     std::vector<std::string>* conditions) override;
+  void GetDefaultPageSetup(int nFlag, const std::string& fieldMode, CQzPageSetup* setup) override;
+  void GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
+                     std::vector<std::string>* tables) override;
+  // Progress goes to the installed progress sink (platform::progressSink()).
+  void CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
+                    QWidget* parent) override;
+  bool CanChangeMonth(int n, const std::string& oldDate, const std::string& newDate) override;
+  void OnMonthChanged(int n, const std::string& oldDate, const std::string& newDate) override;
+  int CallFunction(CCaculateChild* calc, const std::string& name, const std::string& args,
+                   std::string* value, int* type) override;
+  void AddAppLogOperations(std::vector<int>* numbers, std::vector<std::string>* names) override;
+  void GetLogOperations(std::vector<int>* numbers, std::vector<std::string>* names) override;
+
+  // The carry of one item, as CarryForward, with an explicit progress sink
+  // (may be null). Returns false when the item was refused or failed (the
+  // user has been told why); the target is then unchanged.
+  bool CarryItem(int group, int item, platform::db::Database* from, platform::db::Database* to,
+                 platform::ProgressSink* progress);
+
+  // Gives records without an operator code the lowest operator code other
+  // than the system operator "101"; with no such operator nothing changes.
+  static void FixEmptyOperatorNo(platform::db::Database* db);
+  // The business-month guards on an explicit database (the hooks use the
+  // open year file). CanChangeMonthIn shows the refusal.
+  static bool CanChangeMonthIn(platform::db::Database* db, const std::string& oldDate,
+                               const std::string& newDate);
+  static void OnMonthChangedIn(platform::db::Database* db, int n, const std::string& newDate);
+};
+
+// The statements that make the ledger's record, currency and rate tables.
+namespace xm_schema {
+extern const char* const kCreatePx;
+extern const char* const kCreatePxIndexes[3];
+extern const char* const kCreateWbt;
+extern const char* const kCreateWbr;
+extern const char* const kCreateWbrIndex;
+}  // namespace xm_schema

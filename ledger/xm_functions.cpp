@@ -1,0 +1,104 @@
+// The ledger formula functions: xm followed by a ledger name (fj, fd, nj,
+// nd, yjm, yjc, ydm, ydc, tjm, tjc, tdm, tdc and their short forms), summing
+// amounts (MY) when the name after "xm" is all lower case and quantities or
+// foreign amounts (NU) otherwise, over the counted records (MK "4") of PX.
+#include <cmath>
+#include <memory>
+
+#include "formula/caculate_child.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_number.h"
+#include "ledger/xm_data_type.h"
+
+namespace {
+
+std::string NumberText(double x) {
+  std::string text = FormatNumber(x, 0, 0, 6, 1);
+  std::string out;
+  for (char c : text)
+    if (c != ',') out += c;
+  return out;
+}
+
+}  // namespace
+
+int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
+                              const std::string& args, std::string* value, int* type) {
+  if (!calc || name.size() < 3 || name.compare(0, 2, "xm") != 0) return 0;
+  std::string fn = name.substr(2);
+  const int lower = CCaculateChild::NormalizeText(fn);
+  if (lower < 0) return 0;
+  const std::string column = lower == 1 ? "My" : "Nu";
+
+  if (!calc->CheckArgRange(args, 1, 3)) return -1;
+  std::vector<std::string> texts = calc->GetArgTexts(args);
+  texts.resize(3);
+  std::string codes = texts[0];
+  std::string months = CCaculate::IsNotBlank(texts[1]) ? texts[1] : "#y";
+  std::string file = CCaculate::IsNotBlank(texts[2]) ? texts[2] : "#z";
+  int monthKind = 0;
+  if (fn[0] != 'f' && fn[0] != 'n') monthKind = fn[2] == 'c' ? 1 : 2;
+
+  // The evaluator takes over the error state of every failing step.
+  const auto bindFile = [&]() {
+    std::unique_ptr<CCaculate> sub = calc->CreateSame();
+    calc->CopySettingsTo(sub.get());
+    std::string fileName;
+    int fileType = kCalcTypeText;
+    if (!sub->Calculate(fileName, fileType, file)) {
+      calc->CopyState(sub.get());
+      return false;
+    }
+    if (!calc->OpenDatabase(fileName)) return false;
+    if (!calc->GetCurrentDatabase()) {
+      calc->SetError(kCalcErrOpenDatabase);
+      return false;
+    }
+    return true;
+  };
+
+  double result = 0;
+  if (fn[0] != 't') {
+    if (!bindFile()) return -1;
+    if (!calc->MakeCodeCondition(codes, "KNO", "-")) return -1;
+    if (!calc->MakeListCondition(months, monthKind, "TT", "CER")) return -1;
+    platform::db::Database* db = calc->GetCurrentDatabase();
+    if (fn == "fj" || fn == "fd") {
+      result = DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(" + column +
+                                      "),0) From PX Where Mk = '4' And " + codes + " And " +
+                                      months + " And f=" + (fn == "fj" ? "1" : "-1"));
+    } else {
+      result = DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(f*" + column +
+                                      "),0) From PX Where Mk = '4' And " + codes + " And " +
+                                      months);
+    }
+    if (fn[1] == 'd' && fn[0] != 'f') result = -result;
+  } else {
+    if (!calc->MakeCodeCondition(codes, "KNO", "-")) return -1;
+    if (!calc->MakeListCondition(months, monthKind, "TT", "CER")) return -1;
+    if (!bindFile()) return -1;
+    platform::db::Database* db = calc->GetCurrentDatabase();
+    std::vector<std::string> accounts;
+    {
+      QZ_Dbset rs(0, 0, 1, db);
+      rs.m_strTextName = {"Expr1000"};
+      rs.Open("SELECT DISTINCT RTRIM(KNO) FROM PX WHERE MK = '4' AND " + codes + " AND " + months);
+      for (; !rs.IsEOF(); rs.MoveNext()) accounts.push_back(rs.m_strValue[0]);
+    }
+    const bool debit = fn[1] == 'j';
+    for (const std::string& account : accounts) {
+      std::string one = "\"" + account + "\"";
+      if (!calc->MakeCodeCondition(one, "KNO", "-")) return -1;
+      const double x = DaoQueryDouble(db, "Select iif(Count(*)>0,SUM(F*" + column +
+                                              "),0) FROM PX WHERE MK = '4' AND " + one + " AND " +
+                                              months);
+      if (debit && x > 1e-6) result += x;
+      if (!debit && x < -1e-6) result -= x;
+    }
+  }
+  if (!std::isfinite(result)) result = 0;
+  *value = NumberText(result);
+  *type = kCalcTypeNumber;
+  return 1;
+}

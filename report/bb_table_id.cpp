@@ -1,0 +1,308 @@
+#include "report/bb_table_id.h"
+
+#include <algorithm>
+
+#include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/services/services.h"
+#include "report/qz_rn_data.h"
+
+using platform::db::Database;
+using platform::db::PreparedStatement;
+using platform::db::Transaction;
+
+namespace {
+
+constexpr int kReportModule = 3;
+
+void Say(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);
+}
+
+bool IsBelow(const std::string& path, const std::string& prefix) {
+  return path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
+         path[prefix.size()] == '\\';
+}
+
+// The distinct paths of report nNo in `table` that are `prefix` itself
+// (withSelf) or lie below it.
+std::vector<std::string> Branch(Database* db, const char* table, int nNo, const std::string& prefix,
+                                bool withSelf) {
+  PreparedStatement st(*db, std::string("Select Distinct RTrim(sSubNo) From ") + table + " Where nNo=?");
+  st.bind(1, nNo);
+  std::vector<std::string> paths;
+  while (st.step()) {
+    std::string p = st.isNull(0) ? std::string() : st.getText(0);
+    if ((withSelf && p == prefix) || IsBelow(p, prefix)) paths.push_back(std::move(p));
+  }
+  return paths;
+}
+
+// Moves the rows of report nNo in `table` from path `from` to path `to`.
+void MovePath(Database* db, const char* table, int nNo, const std::string& from, const std::string& to) {
+  PreparedStatement up(*db, std::string("Update ") + table + " Set sSubNo=? Where nNo=? And sSubNo=?");
+  up.bind(1, to);
+  up.bind(2, nNo);
+  up.bind(3, from);
+  up.execute();
+}
+
+int CountRows(Database* db, const std::string& sql, int nNo, const std::string* subNo = nullptr) {
+  PreparedStatement st(*db, sql);
+  st.bind(1, nNo);
+  if (subNo) st.bind(2, *subNo);
+  return st.step() ? static_cast<int>(st.getInt64(0)) : 0;
+}
+
+// One more than the largest report number of the file's reports; 1 for none.
+int NextFreeNumber(Database* db) {
+  int most = 0;
+  for (const char* table : {"bbInfo", "bbInfo7"}) {
+    PreparedStatement st(*db, std::string("Select max(nNo) From ") + table);
+    if (st.step() && !st.isNull(0)) most = std::max(most, static_cast<int>(st.getInt64(0)));
+  }
+  return most + 1;
+}
+
+}  // namespace
+
+int CBbTableIdArray::Add(const CBbTableId& id) {
+  push_back(id);
+  return static_cast<int>(size()) - 1;
+}
+
+void CBbTableId::Clear() {
+  nNo = 0;
+  sSubNo.clear();
+  sNa.clear();
+  srptNo.clear();
+}
+
+void CBbTableId::SplitPath(const std::string& path, int& no, std::string& subNo) {
+  no = -1;
+  subNo.clear();
+  if (path.empty()) return;
+  const std::string first = GetField(path, 0, '\\');
+  no = StrToInt(first, 0);
+  if (path.size() > first.size() + 1) subNo = path.substr(first.size() + 1);
+}
+
+bool CBbTableId::Load(int no, const std::string& subNo, Database* db) {
+  PreparedStatement st(*db, "Select rtrim(sNa),rtrim(srptNo) From bbInfo7 Where nNo=? And sSubNo=?");
+  st.bind(1, no);
+  st.bind(2, subNo);
+  if (!st.step()) return false;
+  nNo = no;
+  sSubNo = subNo;
+  sNa = st.isNull(0) ? std::string() : st.getText(0);
+  srptNo = st.isNull(1) ? std::string() : st.getText(1);
+  st.reset();
+  return true;
+}
+
+int CBbTableId::FindIn(int no, const std::string& subNo, const CBbTableIdArray& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].nNo == no && list[i].sSubNo == subNo) {
+      *this = list[i];
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int CBbTableId::List(const std::string& condition, CBbTableIdArray& list, Database* db) {
+  PreparedStatement st(*db, "Select nNo,rtrim(sSubNo),rtrim(sNa),rtrim(srptNo) From bbInfo7 " + condition);
+  while (st.step()) {
+    nNo = static_cast<int>(st.getInt64(0));
+    sSubNo = st.isNull(1) ? std::string() : st.getText(1);
+    sNa = st.isNull(2) ? std::string() : st.getText(2);
+    srptNo = st.isNull(3) ? std::string() : st.getText(3);
+    list.Add(*this);
+  }
+  return static_cast<int>(list.size());
+}
+
+bool CBbTableId::HasChildTables(int no, Database* db) {
+  return CountRows(db, "Select Count(*) From bbInfo6 Where nNo=?", no) > 0;
+}
+
+bool CBbTableId::Renumber(const CBbTableId& old, Database* db) {
+  if (*this == old) return true;
+  return sSubNo.empty() ? RenumberMother(old, db) : RenumberChild(old, db);
+}
+
+bool CBbTableId::RenumberChild(const CBbTableId& old, Database* db) {
+  // A child table keeps its report and does not become a mother table.
+  if (nNo != old.nNo || old.sSubNo.empty()) return false;
+  Transaction tx(*db);
+  try {
+    PreparedStatement up(*db, "Update bbInfo7 Set sSubNo=?,sNa=?,srptNo=? Where nNo=? And sSubNo=?");
+    up.bind(1, sSubNo);
+    up.bind(2, sNa);
+    up.bind(3, srptNo);
+    up.bind(4, old.nNo);
+    up.bind(5, old.sSubNo);
+    up.execute();
+  } catch (const platform::db::Error&) {
+    // Refused by the database: the count below tells.
+  }
+  if (CountRows(db, "Select Count(*) From bbInfo7 Where nNo=? And sSubNo=?", nNo, &sSubNo) != 1) {
+    Say("该子表已存在！");
+    return false;  // rolled back
+  }
+  if (sSubNo != old.sSubNo) {
+    // The longest path that will be renamed along (the descendants still
+    // carry the old path).
+    std::size_t longest = 0;
+    for (const std::string& p : Branch(db, "bbInfo7", nNo, old.sSubNo, true)) longest = std::max(longest, p.size());
+    if (longest < 1) longest = old.sSubNo.size();
+    if (sSubNo.size() + longest - old.sSubNo.size() > static_cast<std::size_t>(kMaxSubNo)) {
+      Say("修改成目标表号后表号超长！");
+      return false;
+    }
+    for (const std::string& p : Branch(db, "bbInfo6", nNo, old.sSubNo, true))
+      MovePath(db, "bbInfo6", nNo, p, sSubNo + p.substr(old.sSubNo.size()));
+    for (const std::string& p : Branch(db, "bbInfo7", nNo, old.sSubNo, false))
+      MovePath(db, "bbInfo7", nNo, p, sSubNo + p.substr(old.sSubNo.size()));
+  }
+  tx.commit();
+  return true;
+}
+
+bool CBbTableId::RenumberMother(const CBbTableId& old, Database* db) {
+  if (!old.sSubNo.empty()) return false;
+  Transaction tx(*db);
+  try {
+    PreparedStatement up(*db, "Update bbInfo Set nNo=?,sNa=? Where nNo=?");
+    up.bind(1, nNo);
+    up.bind(2, sNa);
+    up.bind(3, old.nNo);
+    up.execute();
+  } catch (const platform::db::Error&) {
+    // Refused by the database: the count below tells.
+  }
+  if (CountRows(db, "Select Count(*) From bbInfo Where nNo=?", nNo) != 1) {
+    Say("该报表已存在！");
+    return false;  // rolled back
+  }
+  {
+    PreparedStatement up(*db, "Update bbInfo7 Set sNa=?,srptNo=? Where nNo=? And sSubNo=''");
+    up.bind(1, sNa);
+    up.bind(2, srptNo);
+    up.bind(3, old.nNo);
+    up.execute();
+  }
+  if (nNo != old.nNo) {
+    for (int i = 1; i <= 7; ++i) {
+      PreparedStatement up(*db, "Update bbInfo" + std::to_string(i) + " Set nNo=? Where nNo=?");
+      up.bind(1, nNo);
+      up.bind(2, old.nNo);
+      up.execute();
+    }
+    if (db->tableExists("QZVAR")) {
+      PreparedStatement up(*db, "Update QZVAR Set nNo=? Where nSoft=? And nNo=?");
+      up.bind(1, nNo);
+      up.bind(2, kReportModule);
+      up.bind(3, old.nNo);
+      up.execute();
+    }
+  }
+  tx.commit();
+  return true;
+}
+
+void CBbTableId::Delete(int no, const std::string& subNo, Database* db) {
+  Transaction tx(*db);
+  if (!subNo.empty()) {
+    for (const char* table : {"bbInfo6", "bbInfo7"})
+      for (const std::string& p : Branch(db, table, no, subNo, true)) {
+        PreparedStatement del(*db, std::string("Delete From ") + table + " Where nNo=? And sSubNo=?");
+        del.bind(1, no);
+        del.bind(2, p);
+        del.execute();
+      }
+  } else {
+    for (const char* suffix : {"", "1", "2", "3", "4", "5", "6", "7"}) {
+      PreparedStatement del(*db, std::string("Delete From bbInfo") + suffix + " Where nNo=?");
+      del.bind(1, no);
+      del.execute();
+    }
+    if (db->tableExists("QZVAR")) {
+      PreparedStatement del(*db, "Delete From QZVAR Where nSoft=? And nNo=?");
+      del.bind(1, kReportModule);
+      del.bind(2, no);
+      del.execute();
+    }
+  }
+  tx.commit();
+}
+
+bool CBbTableId::Copy(int no, int& newNo, Database* target, Database* source) {
+  CQzrnData sheet;
+  if (!sheet.LoadFromDatabase(no, "", false, source)) return false;
+  std::vector<std::string> children;
+  {
+    PreparedStatement st(*source, "Select RTrim(sSubNo) From bbInfo7 Where nNo=? And sSubNo<>''");
+    st.bind(1, no);
+    while (st.step()) children.push_back(st.getText(0));
+  }
+  Transaction tx(*target);
+  // The number is tested in the tables it is taken from, so that a copy
+  // never lands on a report the target holds.
+  const bool taken = CountRows(target, "Select Count(*) From bbInfo Where nNo=?", no) > 0 ||
+                     CountRows(target, "Select Count(*) From bbInfo7 Where nNo=?", no) > 0;
+  if (!taken) {
+    newNo = no;
+  } else {
+    newNo = NextFreeNumber(target);
+    if (sheet.m_strName.compare(0, std::string("复件_").size(), "复件_") != 0)
+      sheet.m_strName = "复件_" + sheet.m_strName;
+  }
+  if (!sheet.SaveToDatabase(newNo, "", false, target)) return false;
+  for (const std::string& path : children) {
+    sheet.m_strTitle.clear();
+    sheet.m_strRptNo.clear();
+    sheet.LoadSubtableCells(no, path, true, source);
+    if (!sheet.SaveToDatabase(newNo, path, true, target)) return false;
+  }
+  tx.commit();
+  return true;
+}
+
+bool CBbTableId::CopyChildCatalogue(int no, const std::string& oldPrefix, int& newNo,
+                                    const std::string& newPrefix, Database* target, Database* source) {
+  CBbTableIdArray rows;
+  CBbTableId reader;
+  if (oldPrefix.empty()) {
+    reader.List("Where nNo=" + std::to_string(no) + " And sSubNo<>''", rows, source);
+  } else {
+    for (const std::string& p : Branch(source, "bbInfo7", no, oldPrefix, false))
+      if (reader.Load(no, p, source)) rows.Add(reader);
+  }
+  Transaction tx(*target);
+  for (const CBbTableId& row : rows) {
+    std::string rest = row.sSubNo.substr(std::min(row.sSubNo.size(), oldPrefix.size()));
+    if (!oldPrefix.empty() && newPrefix.empty() && !rest.empty()) rest.erase(0, 1);
+    std::string path = newPrefix;
+    if (oldPrefix.empty() && !newPrefix.empty()) path += '\\';
+    path += rest;
+    if (path.size() > static_cast<std::size_t>(kMaxSubNo)) continue;
+    CBbTableId existing;
+    if (existing.Load(newNo, path, target)) {
+      CBbTableId renamed(newNo, path, row.sNa, row.srptNo);
+      renamed.Renumber(existing, target);
+    } else {
+      PreparedStatement ins(*target, "Insert into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,?)");
+      ins.bind(1, newNo);
+      ins.bind(2, path);
+      ins.bind(3, row.sNa);
+      ins.bind(4, row.srptNo);
+      ins.execute();
+    }
+  }
+  tx.commit();
+  return true;
+}

@@ -1,0 +1,64 @@
+#include "report/qz_rn_loader.h"
+
+#include "foundation/dao_file.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_file_helper.h"
+#include "foundation/qz_local_path.h"
+#include "platform/db/error.h"
+#include "report/qz_rn_data.h"
+
+namespace {
+
+void TakeCells(CQzrnData& sheet, QzReportCells& out) {
+  out.rows = sheet.m_nRows;
+  out.cols = sheet.m_nCols;
+  out.cells = std::move(sheet.m_cellTexts);
+  out.cells.resize(static_cast<std::size_t>(out.rows) * static_cast<std::size_t>(out.cols));
+}
+
+}  // namespace
+
+bool CQzrnReportLoader::LoadFile(const std::string& path, QzReportCells& out) {
+  CQzrnData sheet;
+  if (!sheet.LoadFile(path)) return false;
+  TakeCells(sheet, out);
+  return true;
+}
+
+bool CQzrnReportLoader::LoadFromSpec(const std::string& ref, platform::db::Database* db,
+                                     QzReportCells& out) {
+  // Split first, keeping the case of the data file's name: on this file
+  // system it is opened as written.
+  std::string root, rel;
+  int nNo = 0;
+  if (CQzFileHelper().ParseReportPath(ref, root, nNo, rel, true) != 1 || root.empty()) return false;
+  CQzrnData sheet;
+  try {
+    // The open year file is read through its own connection: a second open
+    // of it could be refused while the program holds it.
+    platform::db::Database* year = QzGetDatabase();
+    const std::string local = QzLocalPath(root);
+    if (year && year->isOpen() && !local.empty() && QzLocalPath(year->name()) == local) {
+      if (!sheet.ReadHeaderRow(nNo, year)) return false;
+      sheet.LoadSubtableCells(nNo, rel, true, year);
+    } else {
+      platform::db::Database own;
+      platform::db::Database* use = db ? db : &own;
+      if (local.empty() || !OpenDaoDatabase(use, local)) return false;
+      const bool found = sheet.ReadHeaderRow(nNo, use);
+      if (found) sheet.LoadSubtableCells(nNo, rel, true, use);
+      use->close();
+      if (!found) return false;
+    }
+  } catch (const platform::db::Error&) {
+    // A file without report tables holds no report.
+    return false;
+  }
+  TakeCells(sheet, out);
+  return true;
+}
+
+CQzrnReportLoader& QzrnGetReportLoader() {
+  static CQzrnReportLoader loader;
+  return loader;
+}

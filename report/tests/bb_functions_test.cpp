@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "foundation/qz_app_fake.h"
+#include "formula/caculate_child.h"
+#include "platform/db/database.h"
+#include "report/bb_data_type.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_loader.h"
+#include "report/qz_rn_sample.h"
+#include "report/qz_rn_tables.h"
+#include "report/tests/report_test_util.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+class BbFunctionsTest : public ::testing::Test {
+ protected:
+  BbFunctionsTest() {
+    year.create(dir.file("2024.lvd"));
+    for (const auto& sql : QzrnCreateStatements()) year.execute(sql);
+    year.execute("Create Table QZVAR(nSoft Long,nNo Long,SVAR CHAR(10),SEXP CHAR(200),SNOTE CHAR(60),NTYPE LONG)");
+    app.yearDb = &year;
+    app.moduleFunction = [this](CCaculateChild* calc, const std::string& name, const std::string& args,
+                                std::string* value, int* type) {
+      return module.CallFunction(calc, name, args, value, type);
+    };
+    QzSetApp(&app);
+    QzSetReportLoader(&QzrnGetReportLoader());
+    // The report being calculated: 3 columns, 2 rows.
+    calc.m_rptDefault.SetReport(ownPath(), 2, 3, {"1", "2", "3", "x", "4", "1234.50"});
+    calc.m_nCurCol = 1;
+    calc.m_nCurRow = 2;
+  }
+  ~BbFunctionsTest() override {
+    QzSetReportLoader(nullptr);
+    QzSetApp(nullptr);
+  }
+  // The current report: child table 1\2 of report 3 of the year file.
+  std::string ownPath() const { return year.name() + "\\3\\1\\2"; }
+
+  struct Outcome {
+    bool ok;
+    std::string value;
+    int type;
+    int error;
+  };
+  Outcome eval(const std::string& formula) {
+    std::string value;
+    int type = 0;
+    const bool ok = calc.Calculate(value, type, formula);
+    return {ok, value, type, calc.GetErrorCode()};
+  }
+  // A report file of one row whose cells hold the texts.
+  std::string writeReport(const std::string& name, const std::vector<std::string>& texts) {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 1, static_cast<int>(texts.size()));
+    sheet.m_cellTexts = texts;
+    const std::string path = dir.file(name);
+    EXPECT_TRUE(sheet.SaveFile(path));
+    return path;
+  }
+
+  qztest::TempDir dir{"bbfunc"};
+  platform::db::Database year;
+  FakeQzApp app;
+  CBbDataType module;
+  CCaculateChild calc;
+  ScopedMessages messages;
+};
+
+TEST_F(BbFunctionsTest, FunctionTable) {
+  struct Case {
+    const char* formula;
+    bool ok;
+    const char* value;  // checked when ok
+    int type;           // result type when ok, error code when not
+  };
+  const Case cases[] = {
+      {"row()", true, "3", 4},
+      {"col()", true, "2", 4},
+      {"row(1)", false, "", -12},
+      {"char(1)", true, "A", 5},
+      {"char(27)", true, "AA", 5},
+      {"char(0)", true, "", 5},
+      {"char(\"a\")", false, "", -14},
+      {"char()", false, "", -11},
+      {"sum(A1:B2)", true, "7.000000", 4},
+      {"count(A1:B2)", true, "4.000000", 4},
+      // Column B is skipped by the condition.
+      {"sum(A1:C1,,horz()-2)", true, "4.000000", 4},
+      // An area far larger than the 3 x 2 report walks only its 6 cells.
+      {"count(A1:Z99)", true, "6.000000", 4},
+      {"sum(B2:A1)", true, "7.000000", 4},
+      {"sum(A1;B1)", true, "3.000000", 4},
+      {"sum(A1:B1;C1)", true, "6.000000", 4},
+      {"sum(1A)", false, "", -200},
+      {"sum()", false, "", -11},
+      {"sum(A1,,1,2)", false, "", -12},
+      {"get(C2)", true, "1234.5", 4},
+      {"get(A2)", true, "x", 5},
+      {"get(A1:B2)", false, "", -200},
+      {"get(A1;B1)", false, "", -200},
+      {"get(D1)", false, "", -200},
+      {"get(A3)", false, "", -200},
+      {"get(\"A\"+\"1\")", true, "1", 4},
+      {"page()", true, "\x14", 5},
+      {"totalpage()", true, "\x15", 5},
+      {"page(1)", false, "", -12},
+      {"vert()", true, "1", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    calc.m_nHorzIndex = calc.m_nVertIndex = 0;
+    const Outcome out = eval(c.formula);
+    EXPECT_EQ(out.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(out.value, c.value);
+      EXPECT_EQ(out.type, c.type);
+    } else {
+      EXPECT_EQ(out.error, c.type);
+    }
+  }
+}
+
+TEST_F(BbFunctionsTest, AreaWalkLeavesTheLastCellAndZeroGetsEmpty) {
+  EXPECT_TRUE(eval("sum(A1:C2)").ok);
+  EXPECT_EQ(calc.m_nHorzIndex, 2);
+  EXPECT_EQ(calc.m_nVertIndex, 1);
+  EXPECT_EQ(eval("horz()").value, "3");
+  EXPECT_EQ(eval("vert()").value, "2");
+  calc.m_rptDefault.SetReport(ownPath(), 1, 1, {"0"});
+  const Outcome zero = eval("get(A1)");
+  EXPECT_TRUE(zero.ok);
+  EXPECT_EQ(zero.value, "");
+  EXPECT_EQ(zero.type, 4);
+  // A condition that is no number fails the walk.
+  EXPECT_EQ(eval("sum(A1,,\"a\")").error, -14);
+}
+
+TEST_F(BbFunctionsTest, UnknownNamesAreLeftToTheEvaluator) {
+  std::string value;
+  int type = 0;
+  EXPECT_EQ(module.CallFunction(&calc, "len", "\"ab\"", &value, &type), 0);
+  EXPECT_EQ(eval("len(\"ab\")").value, "2");
+}
+
+TEST_F(BbFunctionsTest, PathFunctions) {
+  const std::string file = year.name();
+  struct Case {
+    const char* formula;
+    std::string value;
+    int type;
+  };
+  const Case cases[] = {
+      {"dir()", ownPath(), 5},
+      {"dir(1)", file + "\\3\\1", 5},
+      {"dir(3)", file, 5},
+      {"dirt()", "2", 5},
+      {"dirt(1)", "1", 5},
+      {"dirn()", "2", 4},
+      {"dirt(0,\"\\5\")", "5", 5},
+      {"bbxh()", "3", 100},
+      {"bbxh(1)", "1", 100},
+      {"bbxh(2)", "2", 100},
+      {"bbxh(3)", "", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const Outcome out = eval(c.formula);
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(out.value, c.value);
+    EXPECT_EQ(out.type, c.type);
+  }
+  EXPECT_EQ(eval("dir(\"x\")").error, -14);
+  EXPECT_EQ(eval("dir(1,2,3)").error, -12);
+  EXPECT_EQ(eval("dirn(0,\"a\\b\")").error, -14);
+}
+
+TEST_F(BbFunctionsTest, BbnaReadsTheCatalogueOfTheYearFile) {
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'1','一月','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'','资产表','')");
+  EXPECT_EQ(eval("bbna()").value, "一月");
+  EXPECT_EQ(eval("bbna(dir(2))").value, "资产表");
+  EXPECT_EQ(eval("bbna(dir())").value, "");
+  // A report file has no catalogue row: a failure with a message.
+  const Outcome file = eval("bbna(\"/tmp/a.RVN\")");
+  EXPECT_FALSE(file.ok);
+  EXPECT_EQ(file.error, -202);
+  int code = 0, pos = 0;
+  std::string text;
+  calc.GetErrorText(code, text, pos);
+  EXPECT_EQ(text, "无此报表！");
+}
+
+TEST_F(BbFunctionsTest, OtherReportsThroughTheInstalledLoader) {
+  const std::string a = writeReport("a.RVN", {"10", "20"});
+  const std::string b = writeReport("b.RVN", {"1", "2"});
+  EXPECT_EQ(eval("get(B1,\"" + a + "\")").value, "20");
+  EXPECT_EQ(eval("sum(A1:B1,\"" + a + "\";\"" + b + "\")").value, "33.000000");
+  EXPECT_EQ(eval("get(A1,\"" + a + "\";\"" + b + "\")").error, -203);
+  EXPECT_EQ(eval("get(A1,\"" + dir.file("none.RVN") + "\")").error, -202);
+
+  // A child table of a report kept in the year file.
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 2, 2);
+  sheet.m_strName = "利润表";
+  ASSERT_TRUE(sheet.SaveToDatabase(7, "", false, &year));
+  sheet.m_cellTexts = {"5", "", "", "6.5"};
+  ASSERT_TRUE(sheet.SaveToDatabase(7, "4", true, &year));
+  const std::string ref = "\"" + year.name() + "\\7\\4\"";
+  EXPECT_EQ(eval("get(B2," + ref + ")").value, "6.5");
+  EXPECT_EQ(eval("sum(A1:B2," + ref + ")").value, "11.500000");
+  EXPECT_EQ(eval("get(A1,\"" + year.name() + "\\8\")").error, -202);
+}
+
+TEST_F(BbFunctionsTest, DefaultVariables) {
+  CQzVarSet set;
+  module.GetDefaultVars(set);
+  ASSERT_EQ(set.GetSize(), 25);
+  EXPECT_EQ(set.GetAt(0).name, "#z");
+  EXPECT_EQ(set.GetAt(1).expression, "zw()+\"\\..\\\"+str(#n-1)+right(zw(),4)");
+  EXPECT_EQ(set.GetAt(24).name, "#jc");
+  CQzVarItem t;
+  ASSERT_TRUE(set.Find("#t", t));
+  EXPECT_EQ(t.type, 100);
+  year.execute("Create Table BmYs(A Long)");
+  CQzVarSet withUnits;
+  module.GetDefaultVars(withUnits);
+  ASSERT_EQ(withUnits.GetSize(), 27);
+  EXPECT_EQ(withUnits.GetAt(26).name, "#dwa");
+
+  // The defaults work in a formula: the cell's own coordinates.
+  calc.m_vars = set;
+  EXPECT_EQ(eval("#u").value, "B3");
+  EXPECT_EQ(eval("#y").value, "2");
+  EXPECT_EQ(eval("#h").value, "1");
+}
+
+}  // namespace

@@ -1,0 +1,789 @@
+#include "shell/qz_mdb_bak.h"
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "foundation/dao_file.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_atomic_file.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/file_lock.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+
+namespace {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+namespace db = platform::db;
+
+constexpr std::size_t kFlushAt = 64 * 1024;
+constexpr std::size_t kReadBuffer = 64 * 1024;
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+std::string RightTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Length of a GB18030 character starting with `lead` followed by `next`
+// (0 when there is no next byte).
+std::size_t GbCharLen(unsigned char lead, int next) {
+  if (lead < 0x81 || lead == 0xFF) return 1;
+  if (next >= 0x30 && next <= 0x39) return 4;
+  return 2;
+}
+
+// Drops a last character that is cut off (the first half of a double-byte
+// character, or part of a four-byte one).
+void DropHalfCharacter(std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const int next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : -1;
+    const std::size_t len = GbCharLen(lead, next);
+    if (i + len > s.size()) {
+      s.resize(i);
+      return;
+    }
+    i += len;
+  }
+}
+
+// A table or column name of an archive: letters, digits, "_" and non-ASCII
+// characters only, so that it can neither leave its place in a statement nor
+// name a path.
+bool IsPlainName(std::string_view s) {
+  if (s.empty() || s.size() > 128) return false;
+  for (unsigned char c : s)
+    if (!(c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'))
+      return false;
+  return platform::text::isValidUtf8(s);
+}
+
+// Parses "name(col,col,...)".
+bool ParseTableHead(const std::string& head, std::string& name, std::vector<std::string>& cols) {
+  const auto open = head.find('(');
+  if (open == std::string::npos || head.empty() || head.back() != ')') return false;
+  name = head.substr(0, open);
+  if (!IsPlainName(name)) return false;
+  const std::string list = head.substr(open + 1, head.size() - open - 2);
+  cols.clear();
+  std::size_t start = 0;
+  while (true) {
+    const auto comma = list.find(',', start);
+    cols.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!IsPlainName(cols.back())) return false;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  for (std::size_t i = 0; i < cols.size(); ++i)
+    for (std::size_t j = i + 1; j < cols.size(); ++j)
+      if (SameName(cols[i], cols[j])) return false;
+  return true;
+}
+
+std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
+  std::string out;
+  const char* p = fmt;
+  int n = 0;
+  while (*p) {
+    if (p[0] == '%' && p[1] == 's') {
+      out += n++ == 0 ? a : b;
+      p += 2;
+    } else {
+      out += *p++;
+    }
+  }
+  return out;
+}
+
+// The statement as the user sees it in the question about a failed insert.
+std::string ShownValue(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+std::string QuoteText(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+// Flushes a finished file to disk before it replaces another.
+bool SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Writer
+
+CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) { m_buf.reserve(kFlushAt + 1024); }
+
+CQzArchiveWriter::~CQzArchiveWriter() = default;
+
+void CQzArchiveWriter::Put(const void* p, std::size_t n) {
+  m_buf.append(static_cast<const char*>(p), n);
+  if (m_file && m_buf.size() >= kFlushAt) Flush();
+}
+
+bool CQzArchiveWriter::Flush() {
+  if (m_file && !m_buf.empty()) {
+    if (m_ok && !m_file->Write(m_buf)) {
+      m_ok = false;
+      m_error = m_file->GetError();
+    }
+    m_buf.clear();
+  }
+  return m_ok;
+}
+
+void CQzArchiveWriter::WriteInt(std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+  Put(b, 4);
+}
+
+void CQzArchiveWriter::WriteDouble(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, 8);
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
+  Put(b, 8);
+}
+
+void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  if (n < 255) {
+    const unsigned char b = static_cast<unsigned char>(n);
+    Put(&b, 1);
+  } else if (n < 65534) {
+    const unsigned char b[3] = {0xFF, static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8)};
+    Put(b, 3);
+  } else {
+    const unsigned char b[3] = {0xFF, 0xFF, 0xFF};
+    Put(b, 3);
+    WriteInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(n)));
+  }
+  Put(bytes.data(), n);
+}
+
+void CQzArchiveWriter::WriteText(std::string_view utf8) {
+  if (IsAscii(utf8)) {  // the same bytes in both encodings
+    WriteBytes(utf8);
+    return;
+  }
+  std::string gbk;
+  platform::text::utf8ToGbk(utf8, gbk, platform::text::BadBytes::Replace);
+  WriteBytes(gbk);
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+CQzArchiveReader::CQzArchiveReader(std::FILE* file, std::uint64_t size) : m_file(file), m_left(size) {
+  m_buf.reserve(kReadBuffer);
+}
+
+CQzArchiveReader::CQzArchiveReader(std::string_view bytes) : m_mem(bytes), m_left(bytes.size()) {}
+
+bool CQzArchiveReader::Get(void* p, std::size_t n) {
+  if (!m_ok || n > m_left) {
+    m_ok = false;
+    return false;
+  }
+  auto* out = static_cast<char*>(p);
+  if (!m_file) {
+    std::memcpy(out, m_mem.data() + (m_mem.size() - m_left), n);
+    m_left -= n;
+    return true;
+  }
+  while (n > 0) {
+    if (m_bufPos == m_buf.size()) {
+      m_buf.resize(kReadBuffer);
+      const std::size_t got = std::fread(m_buf.data(), 1, kReadBuffer, m_file);
+      m_buf.resize(got);
+      m_bufPos = 0;
+      if (got == 0) {
+        m_ok = false;
+        return false;
+      }
+    }
+    const std::size_t take = std::min(n, m_buf.size() - m_bufPos);
+    std::memcpy(out, m_buf.data() + m_bufPos, take);
+    m_bufPos += take;
+    out += take;
+    n -= take;
+    m_left -= take;
+  }
+  return true;
+}
+
+std::string CQzArchiveReader::Peek(std::size_t n) {
+  std::string out(static_cast<std::size_t>(std::min<std::uint64_t>(n, m_left)), '\0');
+  if (!Get(out.data(), out.size())) return {};
+  return out;
+}
+
+bool CQzArchiveReader::ReadInt(std::int32_t& v) {
+  unsigned char b[4];
+  if (!Get(b, 4)) return false;
+  v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+  return true;
+}
+
+bool CQzArchiveReader::ReadDouble(double& v) {
+  unsigned char b[8];
+  if (!Get(b, 8)) return false;
+  std::uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
+  std::memcpy(&v, &u, 8);
+  return true;
+}
+
+bool CQzArchiveReader::ReadBytes(std::string& bytes) {
+  unsigned char b;
+  if (!Get(&b, 1)) return false;
+  std::uint64_t n = b;
+  if (b == 0xFF) {
+    unsigned char w[2];
+    if (!Get(w, 2)) return false;
+    n = w[0] | (static_cast<unsigned>(w[1]) << 8);
+    if (n == 0xFFFF) {
+      std::int32_t l;
+      if (!ReadInt(l)) return false;
+      n = static_cast<std::uint32_t>(l);
+    }
+  }
+  // A length beyond the bytes left is a damaged archive: refuse it before
+  // allocating anything.
+  if (n > m_left) {
+    m_ok = false;
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(n));
+  return Get(bytes.data(), bytes.size());
+}
+
+bool CQzArchiveReader::ReadText(std::string& utf8) {
+  std::string& raw = m_text;
+  if (!ReadBytes(raw)) return false;
+  if (IsAscii(raw)) {
+    utf8 = raw;
+    return true;
+  }
+  DropHalfCharacter(raw);
+  platform::text::gbkToUtf8(raw, utf8, platform::text::BadBytes::Replace);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::string QzSafeFileNamePart(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F || c == '/' || c == '\\') ? '_' : c;
+  }
+  if (out.empty() || out == "." || out == "..") out = "_";
+  return out;
+}
+
+bool QzCopyOpenDatabase(platform::db::Database* source, const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!source || !source->isOpen()) return fail("数据库没有打开。");
+  QzAtomicFile out(path);
+  if (!out.Open()) return fail(out.GetError());
+  sqlite3* dest = nullptr;
+  if (sqlite3_open_v2(out.TempPath().c_str(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(dest);
+    return fail("不能写文件“" + out.TempPath() + "”。");
+  }
+  // The engine's own online copy reads the source under its read lock, so
+  // the copy is consistent even while the program has the file open.
+  sqlite3_backup* b = sqlite3_backup_init(dest, "main", source->handle(), "main");
+  int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dest);
+  if (b) sqlite3_backup_finish(b);
+  std::string why = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(dest));
+  sqlite3_close(dest);
+  if (rc != SQLITE_DONE) return fail("复制数据文件出错：" + why);
+  if (!out.Commit()) return fail(out.GetError());
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// CQzMDBBak
+
+const std::string& CQzMDBBak::KindMarker() {
+  static const std::string marker("\x02\x03\x06\x04\x08\x1B\x15\x10\x07", 9);
+  return marker;
+}
+
+CQzMDBBak::CQzMDBBak() : m_strOwnMarker(KindMarker()) {}
+
+CQzMDBBak::CQzMDBBak(platform::db::Database* database) : m_strOwnMarker(KindMarker()), m_pDB(database) {
+  m_strMarker = m_strOwnMarker;
+  QzAppServices& app = QzGetApp();
+  m_nOwnProgramType = m_nProgramType = app.GetSoftType();
+  m_nOwnYear = m_nYear = app.GetYear(0);
+  m_strPerson = app.GetOperatorName() + "(" + app.GetOperatorNo() + ")";
+  const platform::LocalDateTime t = platform::clockService().localNow();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d年%02d月%02d日%02d时%02d分", t.year, t.month, t.day, t.hour, t.minute);
+  m_strTime = buf;
+  if (m_pDB && m_pDB->isOpen()) {
+    m_strFileName = m_pDB->name();
+    try {
+      db::PreparedStatement na(*m_pDB, "Select RTrim(NA) From SysTab");
+      if (na.step() && !na.isNull(0)) m_strUnitName = na.getText(0);
+      na.reset();
+      db::PreparedStatement an(*m_pDB, "Select Max(RTrim(AN)) From SysTab");
+      if (an.step() && !an.isNull(0)) m_strOwnIdent = an.getText(0);
+      an.reset();
+    } catch (const db::Error&) {
+      // A database without SysTab (an exchange database) has no unit and no
+      // identity code.
+    }
+  }
+  m_strIdent = m_strOwnIdent;
+}
+
+CQzMDBBak::~CQzMDBBak() = default;
+
+bool CQzMDBBak::Ask(const std::string& text) {
+  return platform::messageBox(text, "", MsgButtons::YesNo, MsgIcon::Question, 1) == MsgAnswer::Yes;
+}
+
+void CQzMDBBak::Fail(const std::string& text) { platform::messageBox(text, "", MsgButtons::Ok, MsgIcon::Error); }
+
+bool CQzMDBBak::GetTableList(std::vector<std::string>& out) {
+  out.clear();
+  if (!m_pDB || !m_pDB->isOpen()) return true;
+  std::vector<std::string> rest;
+  bool hasSys = false, hasCs = false, hasReport = false;
+  for (const db::TableInfo& t : m_pDB->tables()) {
+    if (t.system) continue;
+    if (SameName(t.name, "SysTab"))
+      hasSys = true;
+    else if (SameName(t.name, "SysCsTab"))
+      hasCs = true;
+    else if (SameName(t.name, "QzReportSQL"))
+      hasReport = true;
+    else
+      rest.push_back(t.name);
+  }
+  std::stable_sort(rest.begin(), rest.end(),
+                   [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+  if (hasSys) out.push_back("SysTab");
+  if (hasCs) out.push_back("SysCsTab");
+  if (hasReport) out.push_back("QzReportSQL");
+  out.insert(out.end(), rest.begin(), rest.end());
+  return true;
+}
+
+bool CQzMDBBak::WriteArchive(CQzArchiveWriter& out) {
+  std::vector<std::string> tables;
+  GetTableList(tables);
+  // One read transaction: each table's row count and its rows agree.
+  db::Transaction read(*m_pDB);
+  out.WriteBytes(m_strOwnMarker + "/" + platform::text::toGbk(m_strOwnIdent));
+  out.WriteText(m_strFileName);
+  out.WriteInt(m_nOwnProgramType);
+  out.WriteInt(m_nOwnYear);
+  out.WriteText(m_strUnitName);
+  out.WriteText(m_strPerson);
+  out.WriteText(m_strTime);
+  out.WriteInt(static_cast<std::int32_t>(tables.size()));
+  for (const std::string& t : tables) {
+    if (!WriteTable(t, out)) return false;
+    if (!out.Ok()) return false;
+  }
+  return out.Ok();
+}
+
+bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
+  if (!m_pDB->tableExists(name)) return false;
+  const std::vector<db::FieldInfo> fields = m_pDB->fields(name);
+  if (fields.empty()) {
+    Fail(name + "表中无表栏，备份失败！");
+    return false;
+  }
+  std::vector<std::string> ints, dbls, txts;
+  for (const db::FieldInfo& f : fields) {
+    switch (f.type) {
+      case db::FieldType::Integer:
+      case db::FieldType::Long:
+        ints.push_back(f.name);
+        break;
+      case db::FieldType::Double:
+        dbls.push_back(f.name);
+        break;
+      case db::FieldType::Text:
+        txts.push_back(f.name);
+        break;
+      default:
+        Fail(name + "表中有无效的栏，备份失败！");
+        return false;
+    }
+  }
+  std::string list;
+  for (const auto* g : {&ints, &dbls, &txts})
+    for (const std::string& c : *g) list += (list.empty() ? "" : ",") + c;
+  std::int32_t rows = 0;
+  try {
+    db::PreparedStatement count(*m_pDB, "Select COUNT(*) From " + name);
+    if (count.step()) rows = static_cast<std::int32_t>(count.getInt64(0));
+    count.reset();
+  } catch (const db::Error&) {
+    Fail(name + "表中的记录行无法打开，备份失败！");
+    return false;
+  }
+  out.WriteText(name + "(" + list + ")");
+  out.WriteInt(static_cast<std::int32_t>(fields.size()));
+  out.WriteInt(static_cast<std::int32_t>(ints.size()));
+  out.WriteInt(static_cast<std::int32_t>(dbls.size()));
+  out.WriteInt(static_cast<std::int32_t>(txts.size()));
+  out.WriteInt(rows);
+  const int ni = static_cast<int>(ints.size()), nd = static_cast<int>(dbls.size());
+  const int nt = static_cast<int>(txts.size());
+  try {
+    db::PreparedStatement sel(*m_pDB, "Select " + list + " From " + name);
+    std::int32_t written = 0;
+    while (written < rows && sel.step()) {
+      for (int i = 0; i < ni; ++i)
+        out.WriteInt(sel.isNull(i) ? kNullLong : static_cast<std::int32_t>(sel.getInt64(i)));
+      for (int i = ni; i < ni + nd; ++i) out.WriteDouble(sel.isNull(i) ? kNullDouble : sel.getDouble(i));
+      for (int i = ni + nd; i < ni + nd + nt; ++i) out.WriteText(sel.isNull(i) ? std::string() : RightTrim(sel.getText(i)));
+      ++written;
+      if (!out.Ok()) return false;
+    }
+    sel.reset();
+    if (written != rows) {
+      Fail(name + "表中的记录行无法打开，备份失败！");
+      return false;
+    }
+  } catch (const db::Error&) {
+    Fail(name + "表中的记录行无法打开，备份失败！");
+    return false;
+  }
+  return true;
+}
+
+bool CQzMDBBak::SaveArchive(const std::string& path) {
+  if (!m_pDB || !m_pDB->isOpen()) {
+    Fail("保存文件“" + path + "”失败：数据库没有打开。");
+    return false;
+  }
+  QzAtomicFile file(path);
+  if (!file.Open()) {
+    Fail("保存文件失败：" + file.GetError());
+    return false;
+  }
+  CQzArchiveWriter out(&file);
+  bool ok = false;
+  try {
+    ok = WriteArchive(out);
+  } catch (const db::Error& e) {
+    Fail("保存文件“" + path + "”失败：" + e.message());
+    return false;
+  }
+  if (!ok) {
+    if (!out.Ok()) Fail("保存文件失败：" + out.Error());
+    return false;
+  }
+  if (!out.Flush() || !file.Commit()) {
+    Fail("保存文件失败：" + (out.Ok() ? file.GetError() : out.Error()));
+    return false;
+  }
+  return true;
+}
+
+bool CQzMDBBak::LoadArchive(const std::string& path, int mode) {
+  m_bShow = mode >= kRestore;
+  // Non-blocking open: a FIFO or device named like an archive must not hang
+  // the program; it is refused below as not a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!f && fd >= 0) ::close(fd);
+  if (!f) {
+    if (m_bShow) Fail("打开文件“" + path + "”失败：" + std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    std::fclose(f);
+    if (m_bShow) Fail("文件“" + path + "”不是备份件。");
+    return false;
+  }
+  CQzArchiveReader in(f, static_cast<std::uint64_t>(st.st_size));
+  bool ok = false;
+  try {
+    ok = ReadArchive(mode, in);
+  } catch (const db::Error& e) {
+    std::fclose(f);
+    Fail("读文件“" + path + "”出错：" + e.message());
+    return false;
+  }
+  std::fclose(f);
+  if (!ok && !in.Ok() && m_bShow) Fail("读文件“" + path + "”出错：文件不完整或已损坏。");
+  return ok;
+}
+
+bool CQzMDBBak::ReadArchive(int mode, CQzArchiveReader& in) {
+  if (mode == kRecognise) {
+    std::string head = in.Peek(15);
+    if (head.size() < 9) return false;
+    const auto zero = head.find('\0');
+    if (zero != std::string::npos) head.resize(zero);
+    return head.find(m_strOwnMarker) != std::string::npos;
+  }
+  std::string item1;
+  if (!in.ReadBytes(item1)) return false;
+  const auto slash = item1.find('/');
+  m_strMarker = item1.substr(0, slash);
+  m_strIdent.clear();
+  if (slash != std::string::npos) {
+    std::string code = item1.substr(slash + 1);
+    DropHalfCharacter(code);
+    platform::text::gbkToUtf8(code, m_strIdent, platform::text::BadBytes::Replace);
+  }
+  if (m_strMarker != m_strOwnMarker) return false;
+  std::int32_t type = 0, year = 0;
+  if (!in.ReadText(m_strFileName) || !in.ReadInt(type) || !in.ReadInt(year)) return false;
+  m_nProgramType = type;
+  m_nYear = year;
+  if ((mode == kHeader || mode == kRestore) && (type != m_nOwnProgramType || year != m_nOwnYear)) return false;
+  if (!in.ReadText(m_strUnitName) || !in.ReadText(m_strPerson) || !in.ReadText(m_strTime)) return false;
+  if (mode == kHeader) return true;
+  if (!m_pDB || !m_pDB->isOpen()) return false;
+
+  if (m_strOwnIdent != m_strIdent &&
+      !Ask(Format2("当前数据文件的标识码为：“%s”，\n备份件的标识码为：“%s”，\n两者不一致！\n用备份件替换当前数据文件吗？",
+                   m_strOwnIdent, m_strIdent)))
+    return false;
+  std::int32_t n = 0;
+  if (!in.ReadInt(n)) return false;
+  // Each table record takes at least 21 bytes.
+  if (n < 0 || static_cast<std::uint64_t>(n) * 21 > in.Left()) {
+    Fail("备份件已损坏（表的数目不对），不能恢复。");
+    return false;
+  }
+  m_nTables = n;
+  if (mode == kRestore) {
+    int own = 0;
+    for (const db::TableInfo& t : m_pDB->tables())
+      if (!t.system) ++own;
+    if (n != own && !Ask("备份集中的表数目与当前数据文件中的表数目不一致，还要恢复吗？")) return false;
+  }
+  return RestoreInto(mode, in);
+}
+
+bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
+  const std::string path = m_pDB->name();
+  const std::string temp = path + ".restoring";
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  db::Database fresh;
+  auto discard = [&] {
+    m_pTarget = nullptr;
+    fresh.close();
+    std::filesystem::remove(temp, ec);
+  };
+  try {
+    if (!CreateDaoDatabase(&fresh, temp)) {
+      Fail("创建当前年度数据文件失败！");
+      discard();
+      return false;
+    }
+    // The new file is put in place only when complete (and then synced), so
+    // it needs no journal while it is built.
+    sqlite3_exec(fresh.handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(fresh.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    QzGetApp().CreateTables(&fresh);
+    m_pTarget = &fresh;
+    db::Transaction tx(fresh);
+    for (int i = 0; i < m_nTables; ++i) {
+      if (!ReadTable(in)) {
+        discard();
+        return false;
+      }
+    }
+    if (in.Left() != 0) {
+      Fail("备份件已损坏（最后一个表之后还有数据），不能恢复。");
+      discard();
+      return false;
+    }
+    tx.commit();
+  } catch (const db::Error& e) {
+    Fail("创建当前年度数据文件失败！\n" + e.message());
+    discard();
+    return false;
+  }
+  m_pTarget = nullptr;
+  fresh.close();
+  if (!SyncFile(temp)) {
+    std::filesystem::remove(temp, ec);
+    Fail("创建当前年度数据文件失败！");
+    return false;
+  }
+
+  // Put the new file in place: nobody else may have the year file open.
+  m_pDB->close();
+  db::FileLock lock;
+  if (!lock.tryLock(path, true)) {
+    std::filesystem::remove(temp, ec);
+    OpenDaoDatabase(m_pDB, path);
+    Fail("删除当前数据文件失败！");
+    return false;
+  }
+  std::filesystem::rename(temp, path, ec);
+  lock.unlock();
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    OpenDaoDatabase(m_pDB, path);
+    Fail("删除当前数据文件失败！");
+    return false;
+  }
+  if (!OpenDaoDatabase(m_pDB, path)) {
+    Fail("打开恢复后的数据文件失败！");
+    return false;
+  }
+  return true;
+}
+
+bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
+  std::string head;
+  std::int32_t nCols = 0, ni = 0, nd = 0, nt = 0, rows = 0;
+  if (!in.ReadText(head) || !in.ReadInt(nCols) || !in.ReadInt(ni) || !in.ReadInt(nd) || !in.ReadInt(nt) ||
+      !in.ReadInt(rows))
+    return false;
+  std::string name;
+  std::vector<std::string> cols;
+  if (!ParseTableHead(head, name, cols) || ni < 0 || nd < 0 || nt < 0 || rows < 0 ||
+      static_cast<std::int64_t>(ni) + nd + nt != static_cast<std::int64_t>(cols.size()) ||
+      nCols != static_cast<std::int32_t>(cols.size())) {
+    Fail("备份件已损坏，表的说明无效：\n" + head.substr(0, 200));
+    return false;
+  }
+  const std::uint64_t minRow = 4ull * ni + 8ull * nd + 1ull * nt;
+  if (static_cast<std::uint64_t>(rows) * minRow > in.Left()) {
+    in.Invalidate();
+    return false;
+  }
+  const std::string shownPrefix = "Insert Into " + head + "Values(";
+
+  // Columns the rebuilt schema has; the rest are skipped after one question.
+  std::vector<db::FieldInfo> fields;
+  std::string realName;
+  for (const db::TableInfo& t : m_pTarget->tables())
+    if (!t.system && SameName(t.name, name)) realName = t.name;
+  if (!realName.empty()) fields = m_pTarget->fields(realName);
+  std::vector<int> keep(cols.size(), 0);
+  std::string insCols, marks;
+  bool missing = false;
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    for (const db::FieldInfo& f : fields)
+      if (SameName(f.name, cols[i])) keep[i] = 1;
+    if (keep[i]) {
+      insCols += (insCols.empty() ? "" : ",") + cols[i];
+      marks += marks.empty() ? "?" : ",?";
+    } else {
+      missing = true;
+    }
+  }
+  if ((realName.empty() || missing) && !Ask("执行下列语句出错：\n" + shownPrefix + "...)\n\t继续吗？")) return false;
+
+  // The archive holds the whole table: rows the schema creation wrote (the
+  // data-version row) give way to the archive's, so none is doubled.
+  if (!realName.empty()) m_pTarget->execute("Delete From " + realName);
+  std::unique_ptr<db::PreparedStatement> ins;
+  if (!realName.empty() && !insCols.empty())
+    ins = std::make_unique<db::PreparedStatement>(*m_pTarget,
+                                                  "Insert Into " + realName + "(" + insCols + ") Values(" + marks + ")");
+  std::vector<std::int32_t> iv(static_cast<std::size_t>(ni));
+  std::vector<double> dv(static_cast<std::size_t>(nd));
+  std::vector<std::string> tv(static_cast<std::size_t>(nt));
+  for (std::int32_t r = 0; r < rows; ++r) {
+    for (auto& v : iv)
+      if (!in.ReadInt(v)) return false;
+    for (auto& v : dv)
+      if (!in.ReadDouble(v)) return false;
+    for (auto& v : tv)
+      if (!in.ReadText(v)) return false;
+    if (!ins) continue;
+    int param = 1;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      if (!keep[c]) continue;
+      const auto ci = static_cast<std::int32_t>(c);
+      if (ci < ni) {
+        const std::int32_t v = iv[c];
+        ins->bind(param++, v == kNullLong ? 0 : v);
+      } else if (ci < ni + nd) {
+        const double v = dv[c - ni];
+        ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
+      } else {
+        ins->bind(param++, tv[c - ni - nd]);
+      }
+    }
+    try {
+      ins->execute();
+    } catch (const db::Error&) {
+      std::string shown = shownPrefix;
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        const auto ci = static_cast<std::int32_t>(c);
+        if (c) shown += ",";
+        if (ci < ni)
+          shown += std::to_string(iv[c] == kNullLong ? 0 : iv[c]);
+        else if (ci < ni + nd)
+          shown += ShownValue(std::fabs(dv[c - ni]) <= 1e18 ? dv[c - ni] : 0.0);
+        else
+          shown += QuoteText(tv[c - ni - nd]);
+      }
+      if (!Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？")) return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The backup archive: a whole database of the program's schema saved into one
+// file and rebuilt from it. Backups, restores and the exchange of report data
+// and template structures between installations use it.
+//
+// File layout (all integers 32-bit little-endian, doubles IEEE 754
+// little-endian, texts in GB18030 with a 1, 3 or 7 byte length prefix):
+//   header: marker "/" identity code, data-file name, program type, year,
+//           unit name, person, time of writing, number of tables N;
+//   N table records: "name(col,...)" with the integer, then the double, then
+//           the text columns; column count; the three group counts; row
+//           count R; R rows of integers, doubles and texts.
+// The tables come as SysTab, SysCsTab, QzReportSQL, then the rest by name
+// without case. NULLs are written as the null markers (kNullLong,
+// kNullDouble) and restore as 0.
+//
+// Reading trusts nothing: every length is checked against the bytes left,
+// table and column names are checked against the freshly made schema, and
+// rows go in through one prepared insert per table with bound values. A
+// restore builds the new database in a file beside the bound one and only
+// when it is complete puts it in place (rename under the exclusive lock);
+// any failure leaves the bound file as it was.
+//
+// Messages go through platform::messageBox; nothing here needs Qt.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::db {
+class Database;
+}
+
+class CQzArchiveWriter;
+class CQzArchiveReader;
+class QzAtomicFile;
+
+class CQzMDBBak {
+ public:
+  static constexpr std::int32_t kNullLong = 1246576928;
+  static constexpr double kNullDouble = -9.123e19;
+  static constexpr int kProgramType = 3;
+  // The 9 bytes that mark an archive of this program.
+  static const std::string& KindMarker();
+
+  // Load modes.
+  enum : int { kRecognise = 0, kHeader = 1, kRestore = 2, kImport = 3 };
+
+  CQzMDBBak();
+  // Binds `db` (not owned) and fills the header fields from the application
+  // (year, operator), the bound database (unit name, identity code) and the
+  // clock.
+  explicit CQzMDBBak(platform::db::Database* db);
+  ~CQzMDBBak();
+  CQzMDBBak(const CQzMDBBak&) = delete;
+  CQzMDBBak& operator=(const CQzMDBBak&) = delete;
+
+  // Writes the whole bound database to `path` (through a temporary file
+  // beside it that is renamed into place when complete). Reports failures.
+  bool SaveArchive(const std::string& path);
+  // Reads `path` in one of the load modes. An empty file gives false in every
+  // mode. Modes 0 and 1 show nothing (they sort files); modes 2 and more
+  // report every failure.
+  bool LoadArchive(const std::string& path, int mode);
+
+  bool WriteArchive(CQzArchiveWriter& out);
+  bool WriteTable(const std::string& name, CQzArchiveWriter& out);
+  bool ReadArchive(int mode, CQzArchiveReader& in);
+  // Reads one table record into the database being rebuilt.
+  bool ReadTable(CQzArchiveReader& in);
+  // The tables to archive in archive order. Always true.
+  bool GetTableList(std::vector<std::string>& out);
+
+  // Header fields: own values after construction, the archive's after a
+  // header was read (mode 1 and more).
+  std::string m_strOwnMarker;
+  std::string m_strMarker;
+  std::string m_strFileName;
+  int m_nProgramType = kProgramType;
+  int m_nYear = 0;
+  std::string m_strUnitName;
+  std::string m_strPerson;
+  std::string m_strTime;
+  std::string m_strOwnIdent;
+  std::string m_strIdent;
+  // Number of table records of the archive last read (mode 2 and more).
+  int m_nTables = 0;
+
+ private:
+  bool RestoreInto(int mode, CQzArchiveReader& in);
+  bool Ask(const std::string& text);
+  void Fail(const std::string& text);
+
+  platform::db::Database* m_pDB = nullptr;
+  platform::db::Database* m_pTarget = nullptr;  // the database being rebuilt
+  int m_nOwnProgramType = kProgramType;
+  int m_nOwnYear = 0;
+  bool m_bShow = true;  // messages of file-level failures
+};
+
+// A buffered little-endian writer of archive items, into an atomic file
+// (flushed every 64 KB) or, without one, into memory (Bytes()).
+class CQzArchiveWriter {
+ public:
+  explicit CQzArchiveWriter(QzAtomicFile* file = nullptr);
+  ~CQzArchiveWriter();
+  void WriteInt(std::int32_t v);
+  void WriteDouble(double v);
+  // A text given in UTF-8, written in GB18030.
+  void WriteText(std::string_view utf8);
+  // Raw bytes with the length prefix.
+  void WriteBytes(std::string_view bytes);
+  // Empties the buffer into the sink; false after any write error.
+  bool Flush();
+  bool Ok() const { return m_ok; }
+  const std::string& Error() const { return m_error; }
+  const std::string& Bytes() const { return m_buf; }
+
+ private:
+  void Put(const void* p, std::size_t n);
+  QzAtomicFile* m_file = nullptr;
+  std::string m_buf;
+  std::string m_error;
+  bool m_ok = true;
+};
+
+// A reader over an archive file or bytes in memory that knows how many bytes
+// are left and refuses any length beyond them. Errors are sticky.
+class CQzArchiveReader {
+ public:
+  explicit CQzArchiveReader(std::FILE* file, std::uint64_t size);
+  explicit CQzArchiveReader(std::string_view bytes);
+  bool ReadInt(std::int32_t& v);
+  bool ReadDouble(double& v);
+  // A text; GB18030 bytes converted to UTF-8 (a last half character dropped).
+  bool ReadText(std::string& utf8);
+  bool ReadBytes(std::string& bytes);
+  // Up to n bytes (for recognising): fewer when the file is shorter.
+  std::string Peek(std::size_t n);
+  std::uint64_t Left() const { return m_left; }
+  bool Ok() const { return m_ok; }
+  // Marks the archive as damaged (a count that the bytes left cannot hold).
+  void Invalidate() { m_ok = false; }
+
+ private:
+  bool Get(void* p, std::size_t n);
+  std::FILE* m_file = nullptr;
+  std::string_view m_mem;
+  std::uint64_t m_left = 0;
+  std::vector<char> m_buf;
+  std::string m_text;  // the bytes of the text last read
+  std::size_t m_bufPos = 0;
+  bool m_ok = true;
+};
+
+// Removes what a unit name or other text must not bring into a file name:
+// "/", "\", NUL and control characters become "_", and a name that is "." or
+// ".." (or empty) becomes "_".
+std::string QzSafeFileNamePart(std::string_view text);
+
+// Copies the open database `db` to `path` (replacing it) while holding it
+// still: a consistent copy through the database engine, written beside the
+// target and renamed into place. False with *error set on failure.
+bool QzCopyOpenDatabase(platform::db::Database* db, const std::string& path,
+                        std::string* error = nullptr);

@@ -1,0 +1,193 @@
+#include "shell/qz_backup_dlg.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/dao_file.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_local_path.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_mdb_bak.h"
+#include "shell/tests/year_file.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace db = platform::db;
+
+class TestBackupDlg : public CQzBackupDlg {
+ public:
+  using CQzBackupDlg::CQzBackupDlg;
+  std::string next;
+  bool ChooseFolder(std::string& folder) override {
+    if (next.empty()) return false;
+    folder = next;
+    return true;
+  }
+};
+
+class BackupDlg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setMessageService(&messages);
+    platform::setClock(&clock);
+    folder = home.mkdir("Ravonel数据/单位甲");
+    path = folder + "/2006.lvd";
+    qzshell_test::MakeYearFile(path, 2006);
+    qzshell_test::Execute(path, {"UPDATE SYSTAB SET NA='甲',AN='ID1'"});
+    ASSERT_TRUE(OpenDaoDatabase(&yearDb, path));
+    ASSERT_TRUE(CreateDaoDatabase(&paramDb, home.mkdir("param") + "/qzlv.PST"));
+    paramDb.execute("CREATE TABLE SysCsTab(Cs LONG,CsN LONG,CsNa CHAR(40),CsVal CHAR(200))");
+    app.yearDb = &yearDb;
+    app.paramDb = &paramDb;
+    app.unitName = "甲";
+    app.year = 2006;
+    app.operatorName = "系统管理员";
+    app.operatorNo = "101";
+    app.createTables = [](db::Database* d) {
+      CQzApp real;
+      real.CreateTables(d);
+    };
+    QzSetApp(&app);
+  }
+  void TearDown() override {
+    QzSetApp(nullptr);
+    platform::setClock(nullptr);
+    platform::setMessageService(nullptr);
+  }
+  std::string Hint(CQzBackupDlg& d) { return d.GetDlgItemText(CQzBackupDlg::kHint); }
+  std::string Caption(CQzBackupDlg& d) { return d.Item<QPushButton>(IDOK)->text().toStdString(); }
+
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::FixedClock clock{{2006, 3, 15, 10, 30, 0, 3}};
+  FakeQzApp app;
+  db::Database yearDb, paramDb;
+  std::string folder, path;
+};
+
+TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
+  TestBackupDlg dlg(0);
+  EXPECT_EQ(dlg.GetDefaultName(), "甲20060315_2006_lvd.bak");
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle().toStdString(), "数据备份");
+  EXPECT_EQ(Caption(dlg), "&S.卸出数据");
+  EXPECT_FALSE(dlg.GetDlgItem(CQzBackupDlg::kBrowse)->isEnabled());
+  EXPECT_FALSE(dlg.List()->isVisible());
+  EXPECT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), path + ".bak");
+  dlg.grab().save("/tmp/backup_dlg_0.png");
+
+  dlg.OnCommand(IDOK);  // unload
+  ASSERT_EQ(dlg.GetState(), 1);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(std::filesystem::exists(path + ".bak"));
+  EXPECT_EQ(Caption(dlg), "&S.拷贝");
+  EXPECT_NE(Hint(dlg).find("    已成功地卸出数据！\n    备份件长度为："), std::string::npos);
+  EXPECT_TRUE(dlg.GetDlgItem(CQzBackupDlg::kBrowse)->isEnabled());
+  // No folder chosen yet: "A:\" stands for the home folder.
+  EXPECT_EQ(dlg.GetFolder(), QzLocalPath("A:\\") + "/");
+  dlg.grab().save("/tmp/backup_dlg_1.png");
+
+  const std::string media = home.mkdir("media/u盘");
+  dlg.next = media;
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  EXPECT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), media + "/甲20060315_2006_lvd.bak");
+  EXPECT_EQ(CQzBackupDlg::GetStoredFolder(&paramDb), media + "/");
+
+  dlg.OnCommand(IDOK);  // copy
+  EXPECT_EQ(dlg.GetState(), 2);
+  const std::string copy = media + "/甲20060315_2006_lvd.bak";
+  EXPECT_EQ(app.logRows, (std::vector<std::pair<int, std::string>>{{22, "成功地进行了数据备份。"}}));
+  {
+    CQzMDBBak bak(&yearDb);
+    EXPECT_TRUE(bak.LoadArchive(copy, CQzMDBBak::kHeader));
+  }
+  // Again: the target exists; No leaves it.
+  std::filesystem::resize_file(copy, 3);
+  messages.queueAnswer(platform::MsgAnswer::No);
+  dlg.OnCommand(IDOK);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "“" + copy + "”已存在，覆盖它吗？");
+  EXPECT_EQ(std::filesystem::file_size(copy), 3u);
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  dlg.OnCommand(IDOK);
+  EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(path + ".bak"));
+  // A folder that has gone: refused even though the edit names a file.
+  std::filesystem::remove_all(media);
+  messages.shown.clear();
+  dlg.OnCommand(IDOK);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "“" + media + "/”不存在！");
+}
+
+TEST_F(BackupDlg, RestoreListsOnlyUsableArchivesAndRestores) {
+  const std::string media = home.mkdir("media/备份");
+  const std::string sub = home.mkdir("media/备份/旧/更旧");
+  {
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(sub + "/good_2006_lvd.bak"));
+    ASSERT_TRUE(bak.SaveArchive(media + "/other_2006_qdx.bak"));  // wrong extension part
+    bak.m_strUnitName = "x";
+  }
+  {
+    app.year = 2005;  // another year's archive is not listed
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(media + "/y2005_2005_lvd.bak"));
+    app.year = 2006;
+  }
+  std::ofstream(media + "/junk_lvd.bak") << "not an archive";
+  std::filesystem::create_directory_symlink(media, media + "/loop");
+
+  yearDb.execute("UPDATE SYSTAB SET NA='改过'");
+  TestBackupDlg dlg(1);
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle().toStdString(), "数据恢复");
+  EXPECT_FALSE(dlg.Item<QPushButton>(IDOK)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(CQzBackupDlg::kTarget)->isVisible());
+  dlg.grab().save("/tmp/backup_dlg_10.png");
+
+  dlg.next = media;
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  ASSERT_EQ(dlg.List()->count(), 1);
+  EXPECT_EQ(dlg.List()->itemText(0).toStdString(), sub + "/good_2006_lvd.bak");
+  EXPECT_TRUE(dlg.Item<QPushButton>(IDOK)->isEnabled());
+  EXPECT_EQ(Caption(dlg), "&S.恢复数据");
+  EXPECT_NE(Hint(dlg).find("    数据文件的主体：甲\n"), std::string::npos);
+  EXPECT_NE(Hint(dlg).find("    原备份人：系统管理员(101)\n"), std::string::npos);
+  dlg.grab().save("/tmp/backup_dlg_10b.png");
+
+  dlg.OnCommand(IDOK);
+  ASSERT_EQ(dlg.GetState(), 11);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "数据恢复成功！\n  请退出重新注册。");
+  EXPECT_EQ(Caption(dlg), "&S.重新注册");
+  EXPECT_FALSE(dlg.GetDlgItem(IDCANCEL)->isEnabled());
+  EXPECT_TRUE(std::filesystem::exists(path + ".safety"));
+  EXPECT_EQ(app.logRows.back(), std::make_pair(23, std::string("成功地进行了数据恢复")));
+  db::PreparedStatement q(yearDb, "Select RTrim(NA) From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getText(0), "甲");
+  q.reset();
+  dlg.OnCommand(IDOK);
+  EXPECT_EQ(dlg.result(), IDOK);
+}
+
+TEST_F(BackupDlg, FolderWithoutArchivesLeavesTheActionDisabled) {
+  TestBackupDlg dlg(1);
+  dlg.show();
+  dlg.next = home.mkdir("empty");
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  EXPECT_EQ(dlg.List()->count(), 0);
+  EXPECT_FALSE(dlg.Item<QPushButton>(IDOK)->isEnabled());
+  dlg.OnCommand(IDOK);
+  EXPECT_EQ(dlg.GetState(), 10);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+}  // namespace

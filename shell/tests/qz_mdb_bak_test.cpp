@@ -1,0 +1,470 @@
+#include "shell/qz_mdb_bak.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/dao_file.h"
+#include "foundation/qz_app_fake.h"
+#include "platform/db/database.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/services/fakes.h"
+#include "platform/services/services.h"
+#include "shell/qz_app.h"
+#include "shell/tests/year_file.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+namespace db = platform::db;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Archive items built by hand, the way the format describes them.
+struct Bytes {
+  std::string s;
+  Bytes& I(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((u >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  Bytes& D(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i) s += static_cast<char>((u >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  // Raw bytes (already GBK) with their length prefix.
+  Bytes& T(const std::string& raw) {
+    const std::size_t n = raw.size();
+    if (n < 255) {
+      s += static_cast<char>(n);
+    } else if (n < 65534) {
+      s += '\xFF';
+      s += static_cast<char>(n & 0xFF);
+      s += static_cast<char>(n >> 8);
+    } else {
+      s += "\xFF\xFF\xFF";
+      I(static_cast<std::int32_t>(n));
+    }
+    s += raw;
+    return *this;
+  }
+  Bytes& Raw(const std::string& raw) {
+    s += raw;
+    return *this;
+  }
+};
+
+const std::string kMarker("\x02\x03\x06\x04\x08\x1B\x15\x10\x07", 9);
+
+Bytes Header(int type, int year, const std::string& ident, int tables, const std::string& file = "C:\\X\\2006.lvd") {
+  Bytes b;
+  b.T(kMarker + "/" + ident).T(file).I(type).I(year).T("\xBC\xD7").T("\xD5\xC5(101)").T("2006\xC4\xEA");
+  b.I(tables);
+  return b;
+}
+
+class MdbBakTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.year = 2006;
+    app_.operatorName = "张三";
+    app_.operatorNo = "101";
+    app_.createTables = [](db::Database* d) {
+      CQzApp real;
+      real.CreateTables(d);
+    };
+    QzSetApp(&app_);
+    platform::setMessageService(&msgs_);
+    platform::setClock(&clock_);
+  }
+  void TearDown() override {
+    platform::setMessageService(nullptr);
+    platform::setClock(nullptr);
+    QzSetApp(nullptr);
+  }
+
+  // A year file of the real schema, open in `yearDb_`.
+  std::string MakeYear(const std::string& name = "2006.lvd") {
+    const std::string path = dir_.file(name);
+    qzshell_test::MakeYearFile(path, 2006);
+    EXPECT_TRUE(OpenDaoDatabase(&yearDb_, path));
+    app_.yearDb = &yearDb_;
+    return path;
+  }
+
+  std::vector<std::string> Files() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  qztest::TempDir dir_{"mdbbak"};
+  FakeQzApp app_;
+  platform::RecordingMessageService msgs_;
+  platform::FixedClock clock_{{2006, 3, 15, 9, 5, 0, 3}};
+  db::Database yearDb_;
+};
+
+// A small database of hand-made tables: the bytes of its archive are known.
+TEST_F(MdbBakTest, ArchiveBytesMatchTheFormat) {
+  db::Database d;
+  ASSERT_TRUE(CreateDaoDatabase(&d, dir_.file("small.mdb")));
+  d.execute("CREATE TABLE A(T CHAR(255),N LONG,X DOUBLE)");
+  d.execute("CREATE TABLE QzReportSQL(K LONG)");
+  d.execute("CREATE TABLE syscstab(Cs LONG,CsVal CHAR(20))");
+  d.execute("CREATE TABLE SYSTAB(NA CHAR(40),AN CHAR(10),PY LONG)");
+  d.execute("INSERT INTO SYSTAB(NA,AN,PY) VALUES('甲','K1',2006)");
+  d.execute("INSERT INTO syscstab(Cs,CsVal) VALUES(9006,NULL)");
+  std::string longText = "a", longGbk = "a";  // 255 bytes on disk: the three-byte prefix
+  for (int i = 0; i < 127; ++i) longText += "中", longGbk += "\xD6\xD0";
+  d.execute("INSERT INTO A(T,N,X) VALUES('" + longText + "',NULL,0.5)");
+  d.execute("INSERT INTO A(T,N,X) VALUES('中 ',-2,NULL)");
+
+  CQzMDBBak bak(&d);
+  std::vector<std::string> order;
+  bak.GetTableList(order);
+  EXPECT_EQ(order, (std::vector<std::string>{"SysTab", "SysCsTab", "QzReportSQL", "A"}));
+  ASSERT_TRUE(bak.SaveArchive(dir_.file("small.bak")));
+
+  Bytes want;
+  want.T(kMarker + "/K1").T(d.name()).I(3).I(2006).T("\xBC\xD7").T("\xD5\xC5\xC8\xFD(101)");
+  want.T("2006\xC4\xEA" "03\xD4\xC2" "15\xC8\xD5" "09\xCA\xB1" "05\xB7\xD6").I(4);
+  want.T("SysTab(PY,NA,AN)").I(3).I(1).I(0).I(2).I(1).I(2006).T("\xBC\xD7").T("K1");
+  want.T("SysCsTab(Cs,CsVal)").I(2).I(1).I(0).I(1).I(1).I(9006).T("");
+  want.T("QzReportSQL(K)").I(1).I(1).I(0).I(0).I(0);
+  want.T("A(N,X,T)").I(3).I(1).I(1).I(1).I(2);
+  want.I(1246576928).D(0.5).Raw(std::string("\xFF\xFF\x00", 3) + longGbk);
+  want.I(-2).D(-9.123e19).T("\xD6\xD0");
+  EXPECT_EQ(ReadAll(dir_.file("small.bak")), want.s);
+  EXPECT_TRUE(msgs_.shown.empty());
+}
+
+TEST_F(MdbBakTest, InvalidColumnTypeFailsTheBackup) {
+  db::Database d;
+  ASSERT_TRUE(CreateDaoDatabase(&d, dir_.file("bad.mdb")));
+  d.execute("CREATE TABLE B(D DATETIME)");
+  CQzMDBBak bak(&d);
+  EXPECT_FALSE(bak.SaveArchive(dir_.file("bad.bak")));
+  ASSERT_EQ(msgs_.shown.size(), 1u);
+  EXPECT_EQ(msgs_.shown[0].text, "B表中有无效的栏，备份失败！");
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("bad.bak")));
+}
+
+TEST_F(MdbBakTest, RoundTripKeepsValuesExactly) {
+  const std::string path = MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET NA='O''Brien 甲单位',AN='ID7'");
+  yearDb_.execute("CREATE TABLE ZT(A LONG,B DOUBLE,C CHAR(60))");
+  // The test module's table is not made by CreateTables: let the schema make it.
+  app_.createTables = [](db::Database* d) {
+    CQzApp real;
+    real.CreateTables(d);
+    d->execute("CREATE TABLE ZT(A LONG,B DOUBLE,C CHAR(60))");
+  };
+  yearDb_.execute("INSERT INTO ZT VALUES(1,0.1,'O''Brien')");
+  yearDb_.execute("INSERT INTO ZT VALUES(2,1234567.8912345678,'中文 文本')");
+  yearDb_.execute("INSERT INTO ZT VALUES(NULL,NULL,NULL)");
+  yearDb_.execute("INSERT INTO ZT VALUES(4,-3.3333333333333335e-7,'€')");
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("a.bak")));
+  }
+  yearDb_.execute("DELETE FROM ZT");
+  yearDb_.execute("UPDATE SYSTAB SET NA='changed'");
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.LoadArchive(dir_.file("a.bak"), CQzMDBBak::kRestore));
+  }
+  EXPECT_TRUE(msgs_.shown.empty());
+  ASSERT_TRUE(yearDb_.isOpen());
+  EXPECT_EQ(yearDb_.name(), path);
+  db::PreparedStatement q(yearDb_, "Select A,B,C From ZT Order By A");
+  std::vector<std::tuple<long long, double, std::string>> rows;
+  while (q.step()) rows.emplace_back(q.getInt64(0), q.getDouble(1), q.getText(2));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], std::make_tuple(0LL, 0.0, std::string()));  // the nulls restore as 0 and ""
+  EXPECT_EQ(rows[1], std::make_tuple(1LL, 0.1, std::string("O'Brien")));
+  EXPECT_EQ(rows[2], std::make_tuple(2LL, 1234567.8912345678, std::string("中文 文本")));
+  EXPECT_EQ(rows[3], std::make_tuple(4LL, -3.3333333333333335e-7, std::string("€")));
+  db::PreparedStatement na(yearDb_, "Select RTrim(NA) From SysTab");
+  ASSERT_TRUE(na.step());
+  EXPECT_EQ(na.getText(0), "O'Brien 甲单位");
+  na.reset();
+  db::PreparedStatement version(yearDb_, "Select Count(*) From SysCsTab Where Cs=9133 And CsN=1");
+  ASSERT_TRUE(version.step());
+  EXPECT_EQ(version.getInt64(0), 1);  // the schema's data-version row is not doubled
+  version.reset();
+  // Nothing is left beside the year file but the archive.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "a.bak"}));
+}
+
+// An archive as another installation writes it (GBK texts, only some of the
+// columns, null markers) restores; the columns it lacks take their defaults.
+TEST_F(MdbBakTest, HandMadeArchiveRestores) {
+  MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET AN='ID9'");
+  Bytes b = Header(3, 2006, "ID9", 2);
+  b.T("SysTab(PY,MM,NA,AN)").I(4).I(2).I(0).I(2).I(1).I(2006).I(1246576928).T("\xD2\xD2\xB5\xA5\xCE\xBB").T("ID9");
+  b.T("SysCsTab(Cs,CsN,CsNa,CsVal)").I(4).I(2).I(0).I(2).I(1).I(9006).I(1).T("").T("O'Brien\xD6");
+  WriteAll(dir_.file("other.bak"), b.s);
+  msgs_.queueAnswer(platform::MsgAnswer::Yes);  // the table count differs
+  CQzMDBBak bak(&yearDb_);
+  ASSERT_TRUE(bak.LoadArchive(dir_.file("other.bak"), CQzMDBBak::kRestore));
+  ASSERT_EQ(msgs_.shown.size(), 1u);
+  EXPECT_EQ(msgs_.shown[0].text, "备份集中的表数目与当前数据文件中的表数目不一致，还要恢复吗？");
+  db::PreparedStatement q(yearDb_, "Select PY,MM,RTrim(NA) From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 2006);
+  EXPECT_EQ(q.getInt64(1), 0);
+  EXPECT_EQ(q.getText(2), "乙单位");
+  q.reset();
+  db::PreparedStatement cs(yearDb_, "Select RTrim(CsVal) From SysCsTab Where Cs=9006");
+  ASSERT_TRUE(cs.step());
+  EXPECT_EQ(cs.getText(0), "O'Brien");  // the half character at the end is dropped
+  cs.reset();
+  db::PreparedStatement opr(yearDb_, "Select Count(*) From OPR");
+  ASSERT_TRUE(opr.step());
+  EXPECT_EQ(opr.getInt64(0), 0);  // the archive had no operators: the new file has none
+  opr.reset();
+}
+
+TEST_F(MdbBakTest, RecogniseAndHeaderChecks) {
+  MakeYear();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool recognised, header;
+  };
+  const std::string good = Header(3, 2006, "", 0).s;
+  std::string ninth = good;
+  ninth[9] = '\x08';
+  const std::vector<Case> cases = {
+      {"good", good, true, true},
+      {"empty", "", false, false},
+      {"eight-byte marker", Bytes().T(kMarker.substr(0, 8)).s, false, false},
+      {"eight-byte marker and more", Bytes().T(kMarker.substr(0, 8) + "/").T("x").I(3).I(2006).s, false, false},
+      {"wrong ninth byte", ninth, false, false},
+      {"other year", Header(3, 2005, "", 0).s, true, false},
+      {"other program", Header(2, 2006, "", 0).s, true, false},
+      {"truncated header", good.substr(0, 20), true, false},
+  };
+  for (const Case& c : cases) {
+    const std::string f = dir_.file("case.bak");
+    WriteAll(f, c.bytes);
+    CQzMDBBak bak(&yearDb_);
+    EXPECT_EQ(bak.LoadArchive(f, CQzMDBBak::kRecognise), c.recognised) << c.what;
+    EXPECT_EQ(bak.LoadArchive(f, CQzMDBBak::kHeader), c.header) << c.what;
+    if (c.header) {
+      EXPECT_EQ(bak.m_strUnitName, "甲");
+      EXPECT_EQ(bak.m_strPerson, "张(101)");
+      EXPECT_EQ(bak.m_strFileName, "C:\\X\\2006.lvd");
+    }
+  }
+  EXPECT_TRUE(msgs_.shown.empty());
+  // A pipe named like an archive is no archive (and does not block).
+  ASSERT_EQ(::mkfifo(dir_.file("pipe.bak").c_str(), 0600), 0);
+  CQzMDBBak bak(&yearDb_);
+  EXPECT_FALSE(bak.LoadArchive(dir_.file("pipe.bak"), CQzMDBBak::kRecognise));
+}
+
+// Damaged or hostile archives are refused; the year file stays byte for byte
+// and nothing is written anywhere.
+TEST_F(MdbBakTest, CraftedArchivesAreRefused) {
+  const std::string path = MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET AN='ID1'");
+  const std::string before = ReadAll(path);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Bytes h = Header(3, 2006, "ID1", 1);
+  auto withTable = [&](const std::string& head, int n, int ni, int nd, int nt, int rows, const std::string& body) {
+    Bytes b = h;
+    b.T(head).I(n).I(ni).I(nd).I(nt).I(rows).Raw(body);
+    return b.s;
+  };
+  const std::vector<Case> cases = {
+      {"text length beyond the end", Bytes(h).Raw("\xFF\x10\x27" "abc").s},
+      {"text claiming 4 GB", Bytes(h).Raw(std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 7)).s},
+      {"row count claiming 2^31", withTable("SysTab(PY)", 1, 1, 0, 0, 0x7FFFFFFF, "")},
+      {"truncated inside a row", withTable("SysTab(PY,NA)", 2, 1, 0, 1, 2, Bytes().I(2006).T("x").I(2007).s)},
+      {"table ../x", withTable("../x(A)", 1, 1, 0, 0, 0, "")},
+      {"absolute path", withTable("/etc/passwd(A)", 1, 1, 0, 0, 0, "")},
+      {"SQL in the name", withTable("SysTab(PY) Values(1);DROP TABLE OPR;--(PY)", 1, 1, 0, 0, 0, "")},
+      {"SQL in a column", withTable("SysTab(PY,NA)Values(1,'x');--)", 2, 1, 0, 1, 0, "")},
+      {"groups do not add up", withTable("SysTab(PY,NA)", 2, 1, 0, 0, 0, "")},
+      {"negative group", withTable("SysTab(PY,NA)", 2, 3, -1, 0, 0, "")},
+      {"negative table count", Header(3, 2006, "ID1", -1).s},
+      {"table count beyond the end", Header(3, 2006, "ID1", 1000000).s},
+      {"bytes after the last table", withTable("SysTab(PY)", 1, 1, 0, 0, 1, Bytes().I(2006).I(5).s)},
+      {"empty file", ""},
+  };
+  for (const Case& c : cases) {
+    msgs_.shown.clear();
+    const std::string f = dir_.file("crafted.bak");
+    WriteAll(f, c.bytes);
+    CQzMDBBak bak(&yearDb_);
+    EXPECT_FALSE(bak.LoadArchive(f, CQzMDBBak::kImport)) << c.what;
+    EXPECT_FALSE(msgs_.shown.empty()) << c.what;
+    for (const auto& m : msgs_.shown) EXPECT_NE(m.icon, platform::MsgIcon::Question) << c.what << ": " << m.text;
+    EXPECT_TRUE(yearDb_.isOpen()) << c.what;
+    EXPECT_EQ(ReadAll(path), before) << c.what;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "crafted.bak"})) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/x"));
+}
+
+TEST_F(MdbBakTest, UnknownTablesAndColumnsAskOnce) {
+  const std::string path = MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET AN='ID1'");
+  Bytes b = Header(3, 2006, "ID1", 2);
+  b.T("Nowhere(A,B)").I(2).I(1).I(0).I(1).I(3).I(1).T("a").I(2).T("b").I(3).T("c");
+  b.T("SysTab(PY,Extra)").I(2).I(2).I(0).I(0).I(1).I(2006).I(5);
+  WriteAll(dir_.file("u.bak"), b.s);
+  const std::string before = ReadAll(path);
+
+  msgs_.queueAnswer(platform::MsgAnswer::No);  // unknown table: No refuses
+  {
+    CQzMDBBak bak(&yearDb_);
+    EXPECT_FALSE(bak.LoadArchive(dir_.file("u.bak"), CQzMDBBak::kImport));
+  }
+  ASSERT_EQ(msgs_.shown.size(), 1u);
+  EXPECT_EQ(msgs_.shown[0].text, "执行下列语句出错：\nInsert Into Nowhere(A,B)Values(...)\n\t继续吗？");
+  EXPECT_EQ(ReadAll(path), before);
+
+  msgs_.shown.clear();
+  msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  {
+    CQzMDBBak bak(&yearDb_);
+    EXPECT_TRUE(bak.LoadArchive(dir_.file("u.bak"), CQzMDBBak::kImport));
+  }
+  EXPECT_EQ(msgs_.shown.size(), 2u);  // once for the table, once for the column
+  db::PreparedStatement q(yearDb_, "Select PY From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 2006);
+  q.reset();
+}
+
+TEST_F(MdbBakTest, IdentityQuestionAnsweredNoChangesNothing) {
+  const std::string path = MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET AN='MINE'");
+  Bytes b = Header(3, 2006, "THEIRS", 1);
+  b.T("SysTab(PY)").I(1).I(1).I(0).I(0).I(0);
+  WriteAll(dir_.file("i.bak"), b.s);
+  const std::string before = ReadAll(path);
+  msgs_.queueAnswer(platform::MsgAnswer::No);
+  CQzMDBBak bak(&yearDb_);
+  EXPECT_FALSE(bak.LoadArchive(dir_.file("i.bak"), CQzMDBBak::kRestore));
+  ASSERT_EQ(msgs_.shown.size(), 1u);
+  EXPECT_EQ(msgs_.shown[0].text,
+            "当前数据文件的标识码为：“MINE”，\n备份件的标识码为：“THEIRS”，\n两者不一致！\n用备份件替换当前数据文件吗？");
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(yearDb_.isOpen());
+}
+
+TEST_F(MdbBakTest, RestoreRefusedWhileAnotherHasTheFileOpen) {
+  const std::string path = MakeYear();
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("a.bak")));
+  }
+  db::Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, path));
+  const std::string before = ReadAll(path);
+  CQzMDBBak bak(&yearDb_);
+  EXPECT_FALSE(bak.LoadArchive(dir_.file("a.bak"), CQzMDBBak::kRestore));
+  ASSERT_FALSE(msgs_.shown.empty());
+  EXPECT_EQ(msgs_.shown.back().text, "删除当前数据文件失败！");
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(yearDb_.isOpen());
+  EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "a.bak"}));
+}
+
+// The template-structure exchange: a temporary exchange database saved by
+// one installation in 2005 and imported (mode 3) into another in 2006
+// through the application's archive services.
+TEST_F(MdbBakTest, ExchangeDatabaseImportsFromAnotherYear) {
+  auto exchangeSchema = [](db::Database* d) {
+    d->execute("CREATE TABLE QZTEMPLATE(NNO LONG,SNAME CHAR(60),RATE DOUBLE)");
+  };
+  app_.createTables = exchangeSchema;
+  app_.year = 2005;
+  CQzApp shell;
+  {
+    db::Database out;
+    ASSERT_TRUE(CreateDaoDatabase(&out, dir_.file("export.mdb")));
+    exchangeSchema(&out);
+    out.execute("INSERT INTO QZTEMPLATE VALUES(7,'现金日记账 O''Brien',0.0125)");
+    ASSERT_TRUE(shell.SaveArchive(&out, dir_.file("template.bak")));
+  }
+  app_.year = 2006;
+  db::Database in;
+  ASSERT_TRUE(CreateDaoDatabase(&in, dir_.file("import.mdb")));
+  exchangeSchema(&in);
+  EXPECT_FALSE(shell.LoadArchive(&in, dir_.file("template.bak"), CQzMDBBak::kRestore));  // another year
+  EXPECT_TRUE(msgs_.shown.empty());
+  ASSERT_TRUE(shell.LoadArchive(&in, dir_.file("template.bak"), CQzMDBBak::kImport));
+  db::PreparedStatement q(in, "Select NNO,RTrim(SNAME),RATE From QZTEMPLATE");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 7);
+  EXPECT_EQ(q.getText(1), "现金日记账 O'Brien");
+  EXPECT_EQ(q.getDouble(2), 0.0125);
+  EXPECT_FALSE(q.step());
+}
+
+TEST(CQzArchiveWriter, LengthPrefixes) {
+  for (const std::size_t n : {0u, 254u, 255u, 300u, 65533u, 65534u, 70000u}) {
+    CQzArchiveWriter w;
+    w.WriteBytes(std::string(n, 'x'));
+    EXPECT_EQ(w.Bytes(), Bytes().T(std::string(n, 'x')).s) << n;
+    CQzArchiveReader r(w.Bytes());
+    std::string back;
+    EXPECT_TRUE(r.ReadBytes(back));
+    EXPECT_EQ(back.size(), n);
+    EXPECT_EQ(r.Left(), 0u);
+  }
+  CQzArchiveWriter w;
+  w.WriteText(std::string(150, 'z') + std::string(150, 'y'));
+  EXPECT_EQ(w.Bytes().substr(0, 3), std::string("\xFF\x2C\x01", 3));
+  EXPECT_EQ(w.Bytes().size(), 303u);
+}
+
+TEST(QzSafeFileNamePart, ReplacesWhatCouldNameAnotherPath) {
+  EXPECT_EQ(QzSafeFileNamePart("甲/乙"), "甲_乙");
+  EXPECT_EQ(QzSafeFileNamePart("a\\b"), "a_b");
+  EXPECT_EQ(QzSafeFileNamePart(std::string("a\0b\n", 4)), "a_b_");
+  EXPECT_EQ(QzSafeFileNamePart(".."), "_");
+  EXPECT_EQ(QzSafeFileNamePart("."), "_");
+  EXPECT_EQ(QzSafeFileNamePart(""), "_");
+  EXPECT_EQ(QzSafeFileNamePart("..a"), "..a");
+}
+
+TEST_F(MdbBakTest, CopyOpenDatabaseMakesAUsableCopy) {
+  MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET NA='副本'");
+  std::string error;
+  ASSERT_TRUE(QzCopyOpenDatabase(&yearDb_, dir_.file("2006.lvd.safety"), &error)) << error;
+  db::Database copy;
+  ASSERT_TRUE(OpenDaoDatabase(&copy, dir_.file("2006.lvd.safety")));
+  db::PreparedStatement q(copy, "Select RTrim(NA) From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getText(0), "副本");
+  q.reset();
+}
+
+}  // namespace
