@@ -284,6 +284,7 @@ class CQzApp : public platform::Application, public QzAppServices {
   std::unique_ptr<QWidget> m_splash;
   std::map<int, std::function<bool()>> m_commandActions;
 
+ public:
   // --- Backup archives (CQzMDBBak, qz_app_archive.cpp). ---
   bool SaveArchive(platform::db::Database* db, const std::string& path) override;
   bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;

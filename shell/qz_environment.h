@@ -123,10 +123,6 @@ class CQzEnvironment {
     m_nListStyle = listStyle;
   }
 
-  // The automatic backup after a login (routine) or before an operation;
-  // true when nothing failed. Nothing is backed up yet.
-  bool AutoBackup(bool /*routine*/, std::string* /*outPath*/ = nullptr) { return true; }
-
   // The year database (closed when no file is open).
   platform::db::Database* GetDatabase() { return &m_db; }
 
