@@ -55,6 +55,9 @@ class TestModule : public CQzDataType {
 TEST(FirstStart, EmptyHomeToMainWindow) {
   TempHome home;
   platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  // The module outlives the application that lists it.
+  TestModule module;
   CQzlvApp app;
   QzSetApp(&app);
   QzRegisterFormResources();
@@ -62,9 +65,7 @@ TEST(FirstStart, EmptyHomeToMainWindow) {
   QzInstallAppWindows(app);
   app.m_hooks.desktopServices = false;
   app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-  TestModule module;
   app.m_moduleRegistrars.push_back([&] { app.m_arDataType.push_back(&module); });
-  platform::ScopedMessageService scoped(&messages);
 
   const std::string folder = home.home() + "/Ravonel数据/第一单位";
   bool saw815 = false, saw813 = false;
