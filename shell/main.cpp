@@ -2,6 +2,10 @@
 #include <QStringList>
 
 #include "forms/form_resources.h"
+#include "formula/qz_report_ref.h"
+#include "ledger/xm_data_type.h"
+#include "report/bb_data_type.h"
+#include "report/qz_rn_loader.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
@@ -14,16 +18,25 @@ int main(int argc, char** argv) {
   QzRegisterFormResources();
   QzRegisterShellResources();
 
+  // The modules live as long as the program; the application registers
+  // them in this order during start-up (the ledger first, then reports).
+  CXmDataType ledger;
+  CBbDataType reports;
   CQzlvApp app;
   QzSetApp(&app);
+  QzSetReportLoader(&QzrnGetReportLoader());
+  app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
+  app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
+    QzSetReportLoader(nullptr);
     QzSetApp(nullptr);
     return 1;
   }
   const int loop = QApplication::exec();
   const int code = app.ExitInstance();
+  QzSetReportLoader(nullptr);
   QzSetApp(nullptr);
   return loop != 0 ? loop : code;
 }
