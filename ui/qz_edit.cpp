@@ -11,14 +11,6 @@
 
 namespace {
 
-// Printable text of a key press: what the edit would insert.
-bool isTypedText(const QString& text) {
-  if (text.isEmpty()) return false;
-  for (QChar c : text)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-  return true;
-}
-
 // Whether `now` is `before` with one stretch of it deleted.
 bool isDeletionOf(const std::string& now, const std::string& before) {
   if (now.size() >= before.size()) return false;
@@ -63,6 +55,58 @@ bool CQzEditRule::RunCalculator(QWidget* edit, bool writable, const std::string&
   return true;
 }
 
+bool CQzEditRule::HandleCalculatorKey(QKeyEvent* event, QWidget* edit, bool writable,
+                                      const std::string& text,
+                                      const std::function<void(const QString&)>& write) {
+  if (event->key() != Qt::Key_F12 || event->modifiers() != Qt::NoModifier) return false;
+  std::string result;
+  if (RunCalculator(edit, writable, text, result) && writable)
+    write(QString::fromStdString(result));
+  event->accept();
+  return true;
+}
+
+bool CQzEditRule::IsTypedText(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
+}
+
+void CQzEditRule::SeedText(const std::string& text) {
+  if (m_bSeeded) return;
+  // The first text shown is kept as it is, even when it no longer fits.
+  m_bSeeded = true;
+  m_strLastValid = text;
+}
+
+bool CQzEditRule::AcceptsText(const std::string& text) const {
+  if (m_nLimit > 0 && platform::text::gbkWidth(text) > m_nLimit) return false;
+  return CheckText(text) == 1;
+}
+
+bool CQzEditRule::KeepsText(const std::string& now, bool visible) {
+  if (!m_bSeeded && !visible) {
+    // A text given before the edit is shown is the stored value: kept as it is.
+    m_bSeeded = true;
+    m_strLastValid = now;
+    return true;
+  }
+  if (AcceptsText(now)) {
+    m_strLastValid = now;
+    m_bSeeded = true;
+    return true;
+  }
+  if (now == m_strLastValid) return true;
+  // A kept stored value that does not fit may be shortened by deleting from it.
+  if (!m_strLastValid.empty() && CheckText(m_strLastValid) != 1 &&
+      isDeletionOf(now, m_strLastValid)) {
+    m_strLastValid = now;
+    return true;
+  }
+  return false;
+}
+
 // ---- CQzEdit ---------------------------------------------------------------
 
 CQzEdit::CQzEdit(QWidget* parent) : QLineEdit(parent) {
@@ -70,11 +114,7 @@ CQzEdit::CQzEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void CQzEdit::SetWindowText(const std::string& text) {
-  if (!m_bSeeded) {
-    // The first text shown is kept as it is, even when it no longer fits.
-    m_bSeeded = true;
-    m_strLastValid = text;
-  }
+  SeedText(text);
   setText(QString::fromStdString(text));
 }
 
@@ -86,21 +126,14 @@ bool CQzEdit::AcceptsInsert(const QString& inserted) const {
     candidate.replace(selectionStart(), selectedText().size(), inserted);
   else
     candidate.insert(cursorPosition(), inserted);
-  const std::string s = candidate.toStdString();
-  if (m_nLimit > 0 && platform::text::gbkWidth(s) > m_nLimit) return false;
-  return CheckText(s) == 1;
+  return AcceptsText(candidate.toStdString());
 }
 
 void CQzEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
-    std::string result;
-    const bool writable = IsWritable();
-    if (RunCalculator(this, writable, GetWindowText(), result) && writable)
-      setText(QString::fromStdString(result));
-    event->accept();
+  if (HandleCalculatorKey(event, this, IsWritable(), GetWindowText(),
+                          [this](const QString& result) { setText(result); }))
     return;
-  }
-  if (isTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
+  if (IsTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
     event->accept();  // refused silently
     return;
   }
@@ -118,27 +151,7 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void CQzEdit::Repair() {
-  if (m_bRepairing) return;
-  const std::string now = GetWindowText();
-  if (!m_bSeeded && !isVisible()) {
-    // A text given before the edit is shown is the stored value: kept as it is.
-    m_bSeeded = true;
-    m_strLastValid = now;
-    return;
-  }
-  const bool fits = m_nLimit <= 0 || platform::text::gbkWidth(now) <= m_nLimit;
-  if (fits && CheckText(now) == 1) {
-    m_strLastValid = now;
-    m_bSeeded = true;
-    return;
-  }
-  if (now == m_strLastValid) return;
-  // A kept stored value that does not fit may be shortened by deleting from it.
-  if (!m_strLastValid.empty() && CheckText(m_strLastValid) != 1 &&
-      isDeletionOf(now, m_strLastValid)) {
-    m_strLastValid = now;
-    return;
-  }
+  if (m_bRepairing || KeepsText(GetWindowText(), isVisible())) return;
   m_bRepairing = true;
   const int pos = cursorPosition();
   setText(QString::fromStdString(m_strLastValid));
@@ -154,10 +167,7 @@ CQzMultiEdit::CQzMultiEdit(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void CQzMultiEdit::SetWindowText(const std::string& text) {
-  if (!m_bSeeded) {
-    m_bSeeded = true;
-    m_strLastValid = text;
-  }
+  SeedText(text);
   setPlainText(QString::fromStdString(text));
 }
 
@@ -169,25 +179,18 @@ bool CQzMultiEdit::AcceptsInsert(const QString& inserted) const {
   QString candidate = toPlainText();
   candidate.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
                     inserted);
-  const std::string s = candidate.toStdString();
-  if (m_nLimit > 0 && platform::text::gbkWidth(s) > m_nLimit) return false;
-  return CheckText(s) == 1;
+  return AcceptsText(candidate.toStdString());
 }
 
 void CQzMultiEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
-    std::string result;
-    const bool writable = IsWritable();
-    if (RunCalculator(this, writable, GetWindowText(), result) && writable)
-      setPlainText(QString::fromStdString(result));
-    event->accept();
+  if (HandleCalculatorKey(event, this, IsWritable(), GetWindowText(),
+                          [this](const QString& result) { setPlainText(result); }))
     return;
-  }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_bWantReturn) {
     event->ignore();  // Enter goes to the dialog
     return;
   }
-  if (isTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
+  if (IsTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
     event->accept();
     return;
   }
@@ -205,26 +208,7 @@ void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void CQzMultiEdit::Repair() {
-  if (m_bRepairing) return;
-  const std::string now = GetWindowText();
-  if (!m_bSeeded && !isVisible()) {
-    // A text given before the edit is shown is the stored value: kept as it is.
-    m_bSeeded = true;
-    m_strLastValid = now;
-    return;
-  }
-  const bool fits = m_nLimit <= 0 || platform::text::gbkWidth(now) <= m_nLimit;
-  if (fits && CheckText(now) == 1) {
-    m_strLastValid = now;
-    m_bSeeded = true;
-    return;
-  }
-  if (now == m_strLastValid) return;
-  if (!m_strLastValid.empty() && CheckText(m_strLastValid) != 1 &&
-      isDeletionOf(now, m_strLastValid)) {
-    m_strLastValid = now;
-    return;
-  }
+  if (m_bRepairing || KeepsText(GetWindowText(), isVisible())) return;
   m_bRepairing = true;
   const int pos = textCursor().position();
   setPlainText(QString::fromStdString(m_strLastValid));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <string>
 
 // What both edits share: the type, its numbers and the last valid text.
@@ -45,7 +46,29 @@ class CQzEditRule {
   // Runs the calculator; true with the result when it was sent back.
   static bool RunCalculator(QWidget* edit, bool writable, const std::string& text,
                             std::string& result);
+  // F12 without modifiers runs the calculator on `text` and hands a result
+  // sent back into a writable edit to `write`; true when the key was F12.
+  static bool HandleCalculatorKey(QKeyEvent* event, QWidget* edit, bool writable,
+                                  const std::string& text,
+                                  const std::function<void(const QString&)>& write);
+  // Whether a key press types printable text (what the edit would insert).
+  static bool IsTypedText(const QString& text);
+  // The first text the program gives is taken as valid as it stands.
+  void SeedText(const std::string& text);
+  // Whether a candidate text fits the width limit and the typing check.
+  bool AcceptsText(const std::string& text) const;
+  // Takes a changed text: true when it stays (valid, or a seeded or shortened
+  // stored value), false when the edit must be put back to the last valid text.
+  bool KeepsText(const std::string& now, bool visible);
+
   bool m_bSeeded = false;  // the first text has been taken as valid
+  int m_nLimit = 0;        // width limit in GBK bytes, 0 none
+  bool m_bRepairing = false;
+
+ public:
+  // Limits the text to a width in GBK bytes (0 no limit), as a typed
+  // STRING limit would, without changing the input type.
+  void SetLimitText(int gbkWidth) { m_nLimit = gbkWidth; }
 };
 
 class CQzEdit : public QLineEdit, public CQzEditRule {
@@ -59,9 +82,6 @@ class CQzEdit : public QLineEdit, public CQzEditRule {
   void SetWindowText(const std::string& text);
   // Enabled, visible and not read-only.
   bool IsWritable() const;
-  // Limits the text to a width in GBK bytes (0 no limit), as a typed
-  // STRING limit would, without changing the input type.
-  void SetLimitText(int gbkWidth) { m_nLimit = gbkWidth; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -70,8 +90,6 @@ class CQzEdit : public QLineEdit, public CQzEditRule {
  private:
   void Repair();
   bool AcceptsInsert(const QString& inserted) const;
-  int m_nLimit = 0;
-  bool m_bRepairing = false;
 };
 
 class CQzMultiEdit : public QPlainTextEdit, public CQzEditRule {
@@ -83,7 +101,6 @@ class CQzMultiEdit : public QPlainTextEdit, public CQzEditRule {
   std::string GetWindowText() const { return toPlainText().toStdString(); }
   void SetWindowText(const std::string& text);
   bool IsWritable() const;
-  void SetLimitText(int gbkWidth) { m_nLimit = gbkWidth; }
   // Whether Enter makes a new line (true) or goes to the dialog (false).
   void SetWantReturn(bool want) { m_bWantReturn = want; }
   bool WantReturn() const { return m_bWantReturn; }
@@ -95,7 +112,5 @@ class CQzMultiEdit : public QPlainTextEdit, public CQzEditRule {
  private:
   void Repair();
   bool AcceptsInsert(const QString& inserted) const;
-  int m_nLimit = 0;
-  bool m_bRepairing = false;
   bool m_bWantReturn = true;
 };

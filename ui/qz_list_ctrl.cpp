@@ -30,6 +30,7 @@
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
+#include "ui/qz_command_target.h"
 #include "ui/qz_dlg.h"
 
 namespace {
@@ -554,18 +555,12 @@ namespace {
 
 void runListPrint(CQzListCtrl* list, int command);
 
-// Runs work started by the user: a failure (a database error) is shown as
-// a message, as at every command boundary of the program.
+// Runs work started by the user, shown as a message when it fails.
 void guarded(const std::function<void()>& work) {
-  if (platform::Application* app = platform::Application::instance()) {
-    app->runGuarded(work);
-    return;
-  }
-  try {
+  QzRunGuarded([&] {
     work();
-  } catch (const std::exception& e) {
-    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-  }
+    return true;
+  });
 }
 
 }  // namespace
@@ -577,21 +572,12 @@ bool CQzListCtrl::OnCommand(int id) {
 }
 
 bool CQzListCtrl::RunCommand(int id) {
+  if (QzRunItemCommand(this, id)) return true;
   switch (id) {
-    case kNew: OnNewItem(); return true;
-    case kOpen: OnOpenItem(); return true;
-    case kModify: OnModifyItem(); return true;
-    case kDelete: OnDeleteItem(); return true;
-    case kCut: OnCut(); return true;
-    case kCopy: OnCopy(); return true;
-    case kPaste: OnPaste(); return true;
     case kSelectAll: SelectAll(); return true;
     case kInvert: InvertSelection(); return true;
     case kFind: OnFind(); return true;
     case kFindNext: FindNext(); return true;
-    case kHelp:
-      platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
-      return true;
     case kCalculator: RunCalculator(); return true;
     case kPrint: OnPrint(); return true;
     case kPrintDirect: runListPrint(this, kPrintDirect); return true;
@@ -616,32 +602,16 @@ int CQzListCtrl::GetSelectedItems(std::vector<std::string>& texts) {
 void CQzListCtrl::CopyToClipboard(bool cut) {
   std::vector<std::string> texts;
   if (GetSelectedItems(texts) <= 0) return;
-  std::string text = std::string(cut ? "剪切" : "复制") + m_strDataFile + "\n";
-  for (const std::string& t : texts) text += t + "\n";
-  SetClipboardText(text, m_nClipFormat, this);  // a failing write is silent
+  // A failing write is silent.
+  SetClipboardText(QzItemClipboardText(cut, m_strDataFile, texts), m_nClipFormat, this);
 }
 
 int CQzListCtrl::ReadClipboard(std::vector<std::string>& texts, bool* cut) {
   texts.clear();
-  std::string text;
-  if (!GetClipboardText(text, m_nClipFormat, this)) return 0;
-  if (!platform::text::isValidUtf8(text)) return 0;
-  static const std::string kCopyMark = "复制";
-  static const std::string kCutMark = "剪切";
+  std::string name;
   bool isCut = false;
-  if (text.compare(0, kCopyMark.size(), kCopyMark) == 0) isCut = false;
-  else if (text.compare(0, kCutMark.size(), kCutMark) == 0) isCut = true;
-  else return 0;
-  const std::string rest = text.substr(kCopyMark.size());
-  const size_t nl = rest.find('\n');
-  if (nl == std::string::npos) return 0;
-  const std::string name = rest.substr(0, nl);
-  // The source's name counts as the original's bytes: at least two.
-  if (platform::text::gbkWidth(name) < 2) return 0;
+  if (!QzReadItemClipboard(m_nClipFormat, this, &name, &texts, &isCut)) return 0;
   m_strPasteSource = name;
-  size_t pos = nl + 1;
-  for (size_t end; (end = rest.find('\n', pos)) != std::string::npos; pos = end + 1)
-    texts.push_back(rest.substr(pos, end - pos));
   if (cut) *cut = isCut;
   if (isCut) EmptyClipboard();
   return static_cast<int>(texts.size());
@@ -652,20 +622,14 @@ void CQzListCtrl::PrepareContextMenu(QMenu*) {}
 bool CQzListCtrl::IsCommandAllowed(int) { return true; }
 
 bool CQzListCtrl::IsCommandEnabled(int id) {
-  bool builtIn = true;
+  bool builtIn = QzItemCommandReady(id, GetSelectedCount() > 0, m_nClipFormat);
   switch (id) {
-    case kOpen:
-    case kModify:
-    case kDelete:
-    case kCopy:
-    case kCut: builtIn = GetSelectedCount() > 0; break;
     case kForward: builtIn = GetSelectedCount() == 1; break;
     case kInvert:
     case kSelectAll: builtIn = GetItemCount() > 0 && !m_bSingleSel; break;
     case kPageSetup:
     case kPrint:
     case kPrintDirect: builtIn = CanPrint(); break;
-    case kPaste: builtIn = IsClipboardTextAvailable(m_nClipFormat); break;
     case kFindNext: builtIn = !m_strFind.empty() && GetItemCount() > 0; break;
     case kFind: builtIn = GetItemCount() > 0; break;
     default: break;
@@ -754,20 +718,9 @@ bool CQzListCtrl::OnCheckChanging(int, bool) { return true; }
 // ---- context menu ----
 
 QMenu* CQzListCtrl::BuildContextMenu() {
-  QzRegisterListMenus();
-  auto* menu = new QMenu(this);
-  const platform::Menu* res = platform::resources().menu(kListMenu);
-  if (res && !res->empty()) {
-    for (const platform::MenuItem& item : res->front().items) {
-      if (item.separator) menu->addSeparator();
-      else if (!item.popup) menu->addAction(qs(item.text))->setData(item.id);
-    }
-  }
+  QMenu* menu = QzLoadCommandMenu(this, kListMenu);
   PrepareContextMenu(menu);
-  for (QAction* a : menu->actions()) {
-    if (a->isSeparator() || a->menu()) continue;
-    a->setEnabled(IsCommandEnabled(a->data().toInt()));
-  }
+  QzEnableMenuCommands(menu, [this](int id) { return IsCommandEnabled(id); });
   return menu;
 }
 
@@ -775,10 +728,7 @@ void CQzListCtrl::ShowContextMenu(const QPoint& globalPos) {
   m_ptMenu = globalPos;
   m_bFromMenu = true;
   QPointer<CQzListCtrl> self(this);
-  QMenu* menu = BuildContextMenu();
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
+  const int id = QzExecCommandMenu(BuildContextMenu(), globalPos);
   if (self && id > 0) OnCommand(id);
 }
 
@@ -820,45 +770,9 @@ void CQzListCtrl::OnFind() {
 bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   m_bFromMenu = false;
   const bool ctrl = modifiers & Qt::ControlModifier;
-  const bool shift = modifiers & Qt::ShiftModifier;
   const bool alt = modifiers & Qt::AltModifier;
-  int id = 0;
   bool consume = false;  // Qt's own meaning of the key differs from the list's
-  if (ctrl && !alt) {
-    switch (key) {
-      case Qt::Key_A: id = kSelectAll; break;
-      case Qt::Key_C: id = kCopy; break;
-      case Qt::Key_F: id = kFind; break;
-      case Qt::Key_M: id = kModify; break;
-      case Qt::Key_N: id = kNew; break;
-      case Qt::Key_O: id = kOpen; break;
-      case Qt::Key_P: id = kPrint; break;
-      case Qt::Key_R: id = kInvert; break;
-      case Qt::Key_V: id = kPaste; break;
-      case Qt::Key_X: id = kCut; break;
-      default: break;
-    }
-    consume = id != 0;
-  }
-  switch (key) {
-    case Qt::Key_Home:
-      if (shift) id = kPaste;
-      else if (ctrl) id = kCopy;
-      break;
-    case Qt::Key_Delete: id = shift ? kCut : kDelete; break;
-    case Qt::Key_Left:
-      if (!ctrl) id = kBack;
-      break;
-    case Qt::Key_Right:
-      if (!ctrl) id = kForward;
-      break;
-    case Qt::Key_F3: id = kFindNext; break;
-    case Qt::Key_F12:
-      id = kCalculator;
-      consume = true;  // the owning dialog would open a second calculator
-      break;
-    default: break;
-  }
+  const int id = QzCommandOfKey(key, modifiers, true, &consume);
   // A typed character that is not a letter (a control character included,
   // such as the one of Ctrl+F) ends the typed search text. It arrives before
   // the command runs, so a search text that the command sets is kept.

@@ -11,7 +11,7 @@
 #include "platform/framework/resources.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
-#include "ui/qz_dlg.h"
+#include "ui/qz_command_target.h"
 #include "ui/qz_list_ctrl.h"
 
 using namespace qz_list_cmd;
@@ -40,45 +40,15 @@ CQzTreeCtrl::CQzTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
 
 CQzTreeCtrl::~CQzTreeCtrl() = default;
 
-namespace {
-
-// Runs work started by the user: a failure (a database error) is shown as
-// a message, as at every command boundary of the program.
-bool guarded(const std::function<bool()>& work) {
-  bool result = false;
-  if (platform::Application* app = platform::Application::instance()) {
-    app->runGuarded([&] { result = work(); });
-    return result;
-  }
-  try {
-    result = work();
-  } catch (const std::exception& e) {
-    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-  }
-  return result;
-}
-
-}  // namespace
-
 bool CQzTreeCtrl::OnCommand(int id) {
-  return guarded([this, id] { return RunCommand(id); });
+  return QzRunGuarded([this, id] { return RunCommand(id); });
 }
 
 bool CQzTreeCtrl::RunCommand(int id) {
-  switch (id) {
-    case kNew: OnNewItem(); return true;
-    case kOpen: OnOpenItem(); return true;
-    case kModify: OnModifyItem(); return true;
-    case kDelete: OnDeleteItem(); return true;
-    case kCut: OnCut(); return true;
-    case kCopy: OnCopy(); return true;
-    case kPaste: OnPaste(); return true;
-    case kHelp:
-      platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
-      return true;
-    case kCalculator: OnCalculator(); return true;
-    default: return false;
-  }
+  if (QzRunItemCommand(this, id)) return true;
+  if (id != kCalculator) return false;
+  OnCalculator();
+  return true;
 }
 
 void CQzTreeCtrl::Init() {
@@ -106,20 +76,7 @@ void CQzTreeCtrl::GetIconIds(std::vector<int>&, std::vector<int>&) {}
 void CQzTreeCtrl::PrepareContextMenu(QMenu*) {}
 
 bool CQzTreeCtrl::IsCommandEnabled(int id) {
-  switch (id) {
-    case kOpen:
-    case kModify:
-    case kDelete:
-    case kCopy:
-    case kCut:
-      if (!currentItem()) return false;
-      break;
-    case kPaste:
-      if (!IsClipboardTextAvailable(m_nClipFormat)) return false;
-      break;
-    default: break;
-  }
-  return IsCommandAllowed(id);
+  return QzItemCommandReady(id, currentItem() != nullptr, m_nClipFormat) && IsCommandAllowed(id);
 }
 
 bool CQzTreeCtrl::IsCommandAllowed(int) { return true; }
@@ -142,31 +99,16 @@ bool CQzTreeCtrl::GetSelectedText(std::string* text) {
 void CQzTreeCtrl::CopyToClipboard(bool cut) {
   std::vector<std::string> path;
   GetItemPath(path);
-  std::string text = std::string(cut ? "剪切" : "复制") + m_strDataFile + "\n";
-  for (const std::string& p : path) text += p + "\n";
-  SetClipboardText(text, m_nClipFormat, this);  // a failing write is silent
+  // A failing write is silent.
+  SetClipboardText(QzItemClipboardText(cut, m_strDataFile, path), m_nClipFormat, this);
 }
 
 bool CQzTreeCtrl::ReadClipboard(std::vector<std::string>& path, bool* cut) {
   path.clear();
-  std::string text;
-  if (!GetClipboardText(text, m_nClipFormat, this)) return false;
-  if (!platform::text::isValidUtf8(text)) return false;
-  static const std::string kCopyMark = "复制";
-  static const std::string kCutMark = "剪切";
-  bool isCut = false;
-  if (text.compare(0, kCopyMark.size(), kCopyMark) == 0) isCut = false;
-  else if (text.compare(0, kCutMark.size(), kCutMark) == 0) isCut = true;
-  else return false;
-  const std::string rest = text.substr(kCopyMark.size());
-  const size_t nl = rest.find('\n');
-  if (nl == std::string::npos) return false;
-  const std::string name = rest.substr(0, nl);
-  if (platform::text::gbkWidth(name) < 2) return false;
+  std::string name;
   std::vector<std::string> pieces;
-  size_t pos = nl + 1;
-  for (size_t end; (end = rest.find('\n', pos)) != std::string::npos; pos = end + 1)
-    pieces.push_back(rest.substr(pos, end - pos));
+  bool isCut = false;
+  if (!QzReadItemClipboard(m_nClipFormat, this, &name, &pieces, &isCut)) return false;
   // The header line alone (a copy without a selected item) names nothing.
   if (pieces.empty()) return false;
   m_strPasteSource = name;
@@ -197,29 +139,15 @@ void CQzTreeCtrl::OnCut() { CopyToClipboard(true); }
 void CQzTreeCtrl::OnPaste() {}
 
 QMenu* CQzTreeCtrl::BuildContextMenu() {
-  QzRegisterListMenus();
-  auto* menu = new QMenu(this);
-  const platform::Menu* res = platform::resources().menu(kTreeMenu);
-  if (res && !res->empty()) {
-    for (const platform::MenuItem& item : res->front().items) {
-      if (item.separator) menu->addSeparator();
-      else if (!item.popup) menu->addAction(qs(item.text))->setData(item.id);
-    }
-  }
+  QMenu* menu = QzLoadCommandMenu(this, kTreeMenu);
   PrepareContextMenu(menu);
-  for (QAction* a : menu->actions()) {
-    if (a->isSeparator() || a->menu()) continue;
-    a->setEnabled(IsCommandEnabled(a->data().toInt()));
-  }
+  QzEnableMenuCommands(menu, [this](int id) { return IsCommandEnabled(id); });
   return menu;
 }
 
 void CQzTreeCtrl::ShowContextMenu(const QPoint& globalPos) {
   QPointer<CQzTreeCtrl> self(this);
-  QMenu* menu = BuildContextMenu();
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
+  const int id = QzExecCommandMenu(BuildContextMenu(), globalPos);
   if (self && id > 0) OnCommand(id);
 }
 
@@ -254,36 +182,8 @@ void CQzTreeCtrl::SetCheck(QTreeWidgetItem* item, bool ticked) {
 }
 
 void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  const bool ctrl = mods & Qt::ControlModifier;
-  const bool shift = mods & Qt::ShiftModifier;
-  const bool alt = mods & Qt::AltModifier;
-  int id = 0;
   bool consume = false;  // Qt's own meaning of the key would differ
-  if (ctrl && !alt) {
-    switch (event->key()) {
-      case Qt::Key_C: id = kCopy; break;
-      case Qt::Key_M: id = kModify; break;
-      case Qt::Key_N: id = kNew; break;
-      case Qt::Key_O: id = kOpen; break;
-      case Qt::Key_V: id = kPaste; break;
-      case Qt::Key_X: id = kCut; break;
-      default: break;
-    }
-    consume = id != 0;
-  }
-  switch (event->key()) {
-    case Qt::Key_Home:
-      if (shift) id = kPaste;
-      else if (ctrl) id = kCopy;
-      break;
-    case Qt::Key_Delete: id = shift ? kCut : kDelete; break;
-    case Qt::Key_F12:
-      id = kCalculator;
-      consume = true;  // the owning dialog would open a second calculator
-      break;
-    default: break;
-  }
+  const int id = QzCommandOfKey(event->key(), event->modifiers(), false, &consume);
   QPointer<CQzTreeCtrl> self(this);
   if (id == kCalculator || (id != 0 && IsCommandEnabled(id))) OnCommand(id);
   if (!self) return;
@@ -327,7 +227,7 @@ void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!self || event->button() != Qt::LeftButton) return;
   QTreeWidgetItem* item = currentItem();
   if (item && item->childCount() == 0 && IsCommandEnabled(kOpen))
-    guarded([this] {
+    QzRunGuarded([this] {
       OnOpenItem();
       return true;
     });

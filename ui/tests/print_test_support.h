@@ -23,15 +23,20 @@
 
 namespace qztest {
 
+// Answers the print dialog without a display, leaving the printer as the
+// application prepared it; a test may set the page range or cancel.
 class AnsweringPrintDialogs : public platform::PrintDialogs {
  public:
-  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override {
+  bool print(QPrinter&, platform::PrintInfo& info, QWidget*) override {
     ++shown;
-    return true;
+    if (from > 0) info.fromPage = from;
+    if (to > 0) info.toPage = to;
+    return !cancel;
   }
   bool printerSetup(QPrinter&, QWidget*) override { return true; }
   void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-  int shown = 0;
+  int from = 0, to = 0, shown = 0;
+  bool cancel = false;
 };
 
 class PdfPrintFixture : public ::testing::Test {

@@ -22,61 +22,15 @@
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
+#include "ui/tests/print_test_support.h"
 
 namespace {
 
 using platform::PrintInfo;
 
-// Answers the print dialog without a display, leaving the printer as the
-// application prepared it.
-class AnsweringDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter&, PrintInfo& info, QWidget*) override {
-    ++shown;
-    if (from > 0) info.fromPage = from;
-    if (to > 0) info.toPage = to;
-    return !cancel;
-  }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-  int from = 0, to = 0, shown = 0;
-  bool cancel = false;
-};
-
 // The shell's printer preparation over the Qt printer service and its PDF
-// printer: the record's paper is checked, the program's printer set up for
-// it and the unprintable offsets kept.
-class PrintFixture : public ::testing::Test {
- protected:
-  PrintFixture() {
-    pdf = dir.file("job.pdf");
-    app.printerDC = [this](std::array<int, 10>& record) {
-      ++prepared;
-      lastRecord = record;
-      const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-      if (!mode) return false;
-      if (!platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-      platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-      app.printOffsetX = record[4];
-      app.printOffsetY = record[5];
-      return true;
-    };
-    platform::setPrintDialogs(&dialogs);
-  }
-  ~PrintFixture() override { platform::setPrintDialogs(nullptr); }
-
-  qztest::TempDir dir{"qzprintjob"};
-  std::string pdf;
-  FakeQzApp app;
-  ScopedQzApp scopeApp{&app};
-  platform::QtPrinterService printers;
-  platform::ScopedPrinterService scopePrinters{&printers};
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scopeMessages{&messages};
-  AnsweringDialogs dialogs;
-  int prepared = 0;
-  std::array<int, 10> lastRecord{};
-};
+// printer, with print dialogs that answer by themselves.
+using PrintFixture = qztest::PdfPrintFixture;
 
 // A job of several pages that records the hooks it was called with.
 class PagesJob : public CQzPrintJob {
@@ -113,7 +67,7 @@ TEST_F(PrintFixture, PagesPrintDownwardWhenFromIsAboveTo) {
   EXPECT_EQ(job.calls, (std::vector<std::string>{"prepare", "begin", "dc5", "dc4", "dc3", "end"}));
   EXPECT_EQ(dialogs.shown, 1);
   // The application was asked for the job's paper: A4, no margins wanted.
-  EXPECT_EQ(lastRecord[0], 2100);  // outputs overwrite the rest
+  EXPECT_EQ(asked[0], 2100);  // outputs overwrite the rest
   EXPECT_EQ(prepared, 1);
 
   // Directly: no dialog, every page.
@@ -153,28 +107,6 @@ TEST_F(PrintFixture, DocumentNameIsTheMainCaptionCut) {
   EXPECT_EQ(platform::appPrinter().docName().toStdString(), CQzPrintJob::DocumentName());
   EXPECT_TRUE(frame.isEnabled());  // enabled again after the job
   application.setMainFrame(nullptr);
-}
-
-struct Box {
-  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-};
-
-// The word boxes of page 1, in points, by word.
-std::multimap<std::string, Box> wordBoxes(const std::string& pdf) {
-  const std::string out = qztest::commandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
-  std::multimap<std::string, Box> words;
-  std::size_t pos = 0;
-  while ((pos = out.find("<word ", pos)) != std::string::npos) {
-    Box b;
-    if (std::sscanf(out.c_str() + pos, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
-                    &b.xMin, &b.yMin, &b.xMax, &b.yMax) == 4) {
-      const auto open = out.find('>', pos) + 1;
-      const auto close = out.find("</word>", open);
-      words.emplace(out.substr(open, close - open), b);
-    }
-    pos += 6;
-  }
-  return words;
 }
 
 double pageSizeLine(const std::string& pdf, int which) {
@@ -227,7 +159,7 @@ TEST_F(PrintFixture, ItemsLandAtTheirMillimetrePositions) {
     EXPECT_NEAR(pageSizeLine(pdf, 0), paper.width / 10.0 * kPointsPerMm, 0.5);
     EXPECT_NEAR(pageSizeLine(pdf, 1), paper.length / 10.0 * kPointsPerMm, 0.5);
 
-    const auto words = wordBoxes(pdf);
+    const auto words = qztest::pdfWords(pdf, 1);
     for (const Expect& e : expected) {
       SCOPED_TRACE(e.word);
       const auto it = words.find(e.word);
@@ -253,14 +185,14 @@ TEST_F(PrintFixture, WrappedLinesCentreOnTheItemsPosition) {
   item.m_nHeight = 30;
   job.m_items.push_back(item);
   ASSERT_TRUE(job.Print(CQzPrintJob::kPrintDirect));
-  const auto words = wordBoxes(pdf);
+  const auto words = qztest::pdfWords(pdf, 1);
   ASSERT_EQ(words.count("AAAA"), 1u);
   ASSERT_EQ(words.count("BBBB"), 1u);
   ASSERT_EQ(words.count("CCCC"), 1u);
   const double y = (1000 + app.printOffsetY) / 10.0 * kPointsPerMm;
-  const Box a = words.find("AAAA")->second;
-  const Box b = words.find("BBBB")->second;
-  const Box c = words.find("CCCC")->second;
+  const qztest::WordBox a = words.find("AAAA")->second;
+  const qztest::WordBox b = words.find("BBBB")->second;
+  const qztest::WordBox c = words.find("CCCC")->second;
   EXPECT_NEAR(b.yMin, y, 0.5 * kPointsPerMm);
   EXPECT_NEAR(b.yMin - a.yMin, c.yMin - b.yMin, 0.3);
   EXPECT_GT(c.yMin - b.yMin, 30 * 0.72 * 0.8);
