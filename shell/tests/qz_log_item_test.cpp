@@ -235,21 +235,24 @@ TEST_F(LogStore, TwoInstancesTakingOneNumberShareItAndLoseNoEntry) {
 TEST_F(LogStore, ConcurrentInstancesGetDistinctOrSharedNumbers) {
   ASSERT_TRUE(app.m_logTask.BeginWork(""));
   constexpr int kPerThread = 15;
-  auto worker = [&](int thread, std::vector<int>* numbers) {
-    Database db;
-    if (!OpenDaoDatabase(&db, LogPath(2006))) return;
+  // Each instance has its own connection, opened here: the settings the
+  // open reads are the program's single-threaded state, not the workers'.
+  Database dbFirst, dbSecond;
+  ASSERT_TRUE(OpenDaoDatabase(&dbFirst, LogPath(2006)));
+  ASSERT_TRUE(OpenDaoDatabase(&dbSecond, LogPath(2006)));
+  auto worker = [&](int thread, Database* db, std::vector<int>* numbers) {
     for (int i = 0; i < kPerThread; ++i) {
       CQzLogItem task;
       task.nThreadID = thread;
       task.sT1 = task.sT2 = StrFormat("2006030410%04d", i);
-      CQzLogItem::FindOrAddTask(task, &db);
+      CQzLogItem::FindOrAddTask(task, db);
       numbers->push_back(task.nTask);
-      db.execute(StrFormat("Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) Values(%d,'x','t',13,'%d-%d')",
-                           task.nTask, thread, i));
+      db->execute(StrFormat("Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) Values(%d,'x','t',13,'%d-%d')",
+                            task.nTask, thread, i));
     }
   };
   std::vector<int> first, second;
-  std::thread t1(worker, 1, &first), t2(worker, 2, &second);
+  std::thread t1(worker, 1, &dbFirst, &first), t2(worker, 2, &dbSecond, &second);
   t1.join();
   t2.join();
   ASSERT_EQ(first.size(), static_cast<std::size_t>(kPerThread));
