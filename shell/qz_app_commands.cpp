@@ -22,7 +22,7 @@
 #include "shell/qz_operator_dlg.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_folder_dlg.h"
-#include "ui/qz_special_print_dlg.h"
+#include "ui/qz_print_field_dlg.h"
 
 namespace fs = std::filesystem;
 using platform::MenuItem;

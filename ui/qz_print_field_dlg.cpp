@@ -1,4 +1,4 @@
-#include "ui/qz_special_print_dlg.h"
+#include "ui/qz_print_field_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // fake: field numbering and checks, the paper button, the list's commands,
 // and the coordinate chart printed to PDF.
 
-#include "ui/qz_special_print_dlg.h"
+#include "ui/qz_print_field_dlg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +96,7 @@ TEST_F(SpecialPrintTest, OpensOnTheKindWithItsDefaultFields) {
   EXPECT_NE(QzMenuFindCommand(menu.get(), kChart), nullptr);
   EXPECT_NE(QzMenuFindCommand(menu.get(), kRestore), nullptr);
   EXPECT_EQ(QzMenuFindCommand(menu.get(), qz_list_cmd::kCopy), nullptr);
-  EXPECT_TRUE(dlg->grab().save("/tmp/qz_special_print_dlg.png"));
+  EXPECT_TRUE(dlg->grab().save("/tmp/qz_print_field_dlg.png"));
 }
 
 TEST_F(SpecialPrintTest, UserFieldsFrom1000) {
