@@ -105,39 +105,44 @@ int clampDecimals(int d) { return d > kMaxRoundDecimals ? kMaxRoundDecimals : d;
 
 // ---- Arguments --------------------------------------------------------------
 
-std::string CCaculate::GetArgText(const std::string& args, int index, int& start, int& end) {
-  int k = 0;
+namespace {
+
+// The positions of the commas that separate a function's arguments: those
+// outside quotes and outside brackets of either kind.
+std::vector<std::size_t> TopLevelCommas(const std::string& args) {
+  std::vector<std::size_t> commas;
   int depth = 0;
   bool quoted = false;
-  std::size_t from = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const char c = args[i];
     if (c == '"') {
       quoted = !quoted;
     } else if (!quoted) {
-      if (c == '(' || c == '[') {
+      if (c == '(' || c == '[')
         ++depth;
-      } else if (c == ')' || c == ']') {
+      else if (c == ')' || c == ']')
         --depth;
-      } else if (c == ',' && depth == 0) {
-        if (k == index) {
-          start = static_cast<int>(from);
-          end = static_cast<int>(i);
-          return args.substr(from, i - from);
-        }
-        ++k;
-        from = i + 1;
-      }
+      else if (c == ',' && depth == 0)
+        commas.push_back(i);
     }
   }
-  if (k == index) {
-    start = static_cast<int>(from);
+  return commas;
+}
+
+}  // namespace
+
+std::string CCaculate::GetArgText(const std::string& args, int index, int& start, int& end) {
+  const std::vector<std::size_t> commas = TopLevelCommas(args);
+  if (index < 0 || static_cast<std::size_t>(index) > commas.size()) {
+    start = -1;
     end = static_cast<int>(args.size());
-    return args.substr(from);
+    return std::string();
   }
-  start = -1;
-  end = static_cast<int>(args.size());
-  return std::string();
+  const std::size_t from = index == 0 ? 0 : commas[index - 1] + 1;
+  const std::size_t to = static_cast<std::size_t>(index) < commas.size() ? commas[index] : args.size();
+  start = static_cast<int>(from);
+  end = static_cast<int>(to);
+  return args.substr(from, to - from);
 }
 
 std::string CCaculate::GetArgText(const std::string& args, int index) {
@@ -149,23 +154,10 @@ std::string CCaculate::GetArgText(const std::string& args, int index) {
 std::vector<std::string> CCaculate::GetArgTexts(const std::string& args) {
   std::vector<std::string> out;
   if (!IsNotBlank(args)) return out;
-  int depth = 0;
-  bool quoted = false;
   std::size_t from = 0;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const char c = args[i];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted) {
-      if (c == '(' || c == '[') {
-        ++depth;
-      } else if (c == ')' || c == ']') {
-        --depth;
-      } else if (c == ',' && depth == 0) {
-        out.push_back(args.substr(from, i - from));
-        from = i + 1;
-      }
-    }
+  for (std::size_t comma : TopLevelCommas(args)) {
+    out.push_back(args.substr(from, comma - from));
+    from = comma + 1;
   }
   out.push_back(args.substr(from));
   return out;
@@ -173,22 +165,7 @@ std::vector<std::string> CCaculate::GetArgTexts(const std::string& args) {
 
 int CCaculate::GetArgCount(const std::string& args) {
   if (!IsNotBlank(args)) return 0;
-  int count = 1;
-  int depth = 0;
-  bool quoted = false;
-  for (char c : args) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted) {
-      if (c == '(' || c == '[')
-        ++depth;
-      else if (c == ')' || c == ']')
-        --depth;
-      else if (c == ',' && depth == 0)
-        ++count;
-    }
-  }
-  return count;
+  return static_cast<int>(TopLevelCommas(args).size()) + 1;
 }
 
 bool CCaculate::CheckArgCount(const std::string& args, int n) { return CheckArgRange(args, n, n); }

@@ -55,24 +55,8 @@ std::string ss(const QString& s) { return s.toStdString(); }
 
 void QzRegisterListMenus() {
   using platform::MenuItem;
-  if (!platform::resources().menu(kTreeMenu)) {
-    std::vector<MenuItem> items = {
-        MenuItem::command(kNew, "新增(&N)...\tCtrl+N"),
-        MenuItem::command(kOpen, "打开(&O)...\tCtrl+O"),
-        MenuItem::command(kModify, "修改(&S)...\tCtrl+M"),
-        MenuItem::command(kDelete, "删除(&R)\tDelete"),
-        MenuItem::makeSeparator(),
-        MenuItem::command(kCut, "剪切(&T)\tCtrl+X"),
-        MenuItem::command(kCopy, "复制(&C)\tCtrl+C"),
-        MenuItem::command(kPaste, "粘贴(&P)\tCtrl+V"),
-        MenuItem::makeSeparator(),
-        MenuItem::command(kHelp, "帮助(&H)\tF1"),
-        MenuItem::command(kCalculator, "计算器(&B)\tF12"),
-    };
-    platform::resources().setMenu(kTreeMenu, {MenuItem::makePopup("树视右键菜单", items)});
-  }
-  if (platform::resources().menu(kListMenu)) return;
-  std::vector<MenuItem> items = {
+  // The item commands both menus begin with.
+  const std::vector<MenuItem> itemCommands = {
       MenuItem::command(kNew, "新增(&N)...\tCtrl+N"),
       MenuItem::command(kOpen, "打开(&O)...\tCtrl+O"),
       MenuItem::command(kModify, "修改(&S)...\tCtrl+M"),
@@ -82,6 +66,18 @@ void QzRegisterListMenus() {
       MenuItem::command(kCopy, "复制(&C)\tCtrl+C"),
       MenuItem::command(kPaste, "粘贴(&P)\tCtrl+V"),
       MenuItem::makeSeparator(),
+  };
+  if (!platform::resources().menu(kTreeMenu)) {
+    std::vector<MenuItem> items = itemCommands;
+    items.insert(items.end(), {
+        MenuItem::command(kHelp, "帮助(&H)\tF1"),
+        MenuItem::command(kCalculator, "计算器(&B)\tF12"),
+    });
+    platform::resources().setMenu(kTreeMenu, {MenuItem::makePopup("树视右键菜单", items)});
+  }
+  if (platform::resources().menu(kListMenu)) return;
+  std::vector<MenuItem> items = itemCommands;
+  items.insert(items.end(), {
       MenuItem::command(kSelectAll, "全选(&A)\tCtrl+A"),
       MenuItem::command(kInvert, "反向选择(&F)\tCtrl+R"),
       MenuItem::makeSeparator(),
@@ -99,7 +95,7 @@ void QzRegisterListMenus() {
       MenuItem::command(kViewSmallIcon, "小图标(&M)"),
       MenuItem::command(kViewList, "列表(&L)"),
       MenuItem::command(kViewReport, "详细资料(&D)"),
-  };
+  });
   platform::resources().setMenu(kListMenu, {MenuItem::makePopup("列表框右键菜单", items)});
 }
 
