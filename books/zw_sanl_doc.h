@@ -21,6 +21,7 @@
 // in-memory form template of the current page; the stored template keeps
 // the default columns.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,49 @@ class CZwSanLDoc : public CQzDoc {
   bool IsDoubleEntry() const { return m_nSoft == 1; }
   // "P0" for module 1, else "PX".
   std::string RecordTable() const { return IsDoubleEntry() ? "P0" : "PX"; }
+
+  // --- Opening, parameters and closing --------------------------------------
+  // The parameter list is stored under form 0 whatever the book's kind.
+  void onCloseDocument() override;
+  // Loads the 13 parameter strings into the members (defaults when the list
+  // does not hold exactly 13).
+  void MakeTitle() override;
+  // Parameters from another module: start month, end month and a non-empty
+  // account, the months two digits from "01" to "12", start not after end.
+  bool SetParameters(std::vector<std::string> params) override;
+  // The account-book query (dialog 860 in query mode); false on cancel.
+  bool QueryParameters(int bOpened) override;
+  void LoadRows() override;
+  void InitDefaultHeadNotes(CQzFormTemplate* pTemplate) override;
+
+  // The query of the account books: fills the members from the user's
+  // choice and returns true, or false when cancelled. The account dialog
+  // installs it; tests script it. Without one the stored parameters stand.
+  using QueryFunction = std::function<bool(CZwSanLDoc& doc)>;
+  static void SetQueryFunction(QueryFunction query);
+  // After an accepted query: writes the parameter strings, puts the current
+  // account first in the list when missing, and with m_bWithSubAccounts
+  // replaces the list by the accounts with records (falling back to the
+  // current account).
+  void AcceptQuery();
+  // Whether the account list fits its parameter row; false with a message.
+  static bool AccountListFits(const std::vector<std::string>& accounts, std::string* message);
+
+  // --- Building the book -----------------------------------------------------
+  // Book choice and captions of the current account.
+  virtual void MakeTitles();
+  // Builds the lines of the current book and turns them into rows; returns
+  // the number of lines. A database error is shown once and the lines built
+  // so far are kept.
+  virtual int BuildLedger();
+  virtual int FillAmountRows(std::vector<CLedgerLine>* lines);
+  virtual int FillQuantityRows(std::vector<CLedgerQtyLine>* lines);
+  // The topic of the template with the book title put in.
+  void MakeTopic(int kind);
+  // "#fy" of the head blocks becomes the year ("2026年").
+  void PutYearInHeads();
+  // The stored parameter strings (the template's remembered texts).
+  std::vector<std::string>& Parameters() { return RememberedTexts(); }
 
   // --- Form template of the books -----------------------------------------
   // For kind 9 the current column page's multi-columns are inserted after
