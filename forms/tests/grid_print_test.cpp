@@ -17,6 +17,7 @@
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
+#include "ui/qz_save_as.h"
 
 namespace formtest {
 namespace {
@@ -286,6 +287,32 @@ TEST_F(GridPrint, TotalRowsOnPaper) {
     const std::string out = std::string(std::getenv("QZ_SCREENSHOT_DIR")) + "/totals_page";
     RunTool("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf), QString::fromStdString(out)});
   }
+}
+
+TEST_F(GridPrint, MenuCommandsPrintAndExportTheActiveForm) {
+  DemoDoc* doc = nullptr;
+  PrintView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  QApplication::processEvents();
+  // Print (57607, the dialog answers by itself) and Save As (57604) as the
+  // form's menu sends them along the command route.
+  EXPECT_TRUE(app->dispatchCommand(platform::cmd::FilePrint));
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_NE(PdfPageText(pdf, 1).find("银行存款"), std::string::npos);
+  const std::string xlsx = pdfDir.file("导出.xlsx");
+  QzSetSaveAsChooser([xlsx](const QzSaveAsRequest& r, std::string* chosen) {
+    EXPECT_EQ(r.filters, (std::vector<std::string>{"0 文本文件(*.txt)", "1 Excel文件(*.xlsx)"}));
+    *chosen = xlsx;
+    return true;
+  });
+  shell.logRows.clear();
+  EXPECT_TRUE(app->dispatchCommand(platform::cmd::FileSaveAs));
+  QzSetSaveAsChooser({});
+  EXPECT_NE(qztest::unzipMember(xlsx, "xl/sharedStrings.xml").find("银行存款"), std::string::npos);
+  ASSERT_EQ(shell.logRows.size(), 1u);
+  // The overprint preview leaves overprinting off again.
+  EXPECT_TRUE(app->dispatchCommand(kQzCmdOverprintPreview));
+  EXPECT_FALSE(v->m_bOverprint);
 }
 
 }  // namespace
