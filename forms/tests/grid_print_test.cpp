@@ -226,8 +226,12 @@ TEST_F(GridPrint, OverprintPutsOnlyTheDataAtTheLayoutsPositions) {
   for (const char* s : {"示例表", "名称", "不套打的文字", "套打的文字", "项目1"})
     EXPECT_NE(normal.find(s), std::string::npos) << s << "\n" << normal;
 
+  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR"))
+    RunTool("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf), QString::fromUtf8(dir) + "/normal_page"});
   v->m_bOverprint = true;
   ASSERT_EQ(Print(v), 1);
+  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR"))
+    RunTool("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf), QString::fromUtf8(dir) + "/overprint_page"});
   v->m_bOverprint = false;
   const std::string over = PdfPageText(pdf, 1);
   for (const char* s : {"示例表", "名称", "不套打的文字"}) EXPECT_EQ(over.find(s), std::string::npos) << s;
