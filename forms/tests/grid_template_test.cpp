@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <memory>
 
@@ -233,6 +234,12 @@ TEST_F(ThirdMenu, ContextMenuItemsKeysAndDoubleClick) {
   EXPECT_EQ(v->enters, 1);
   v->onCommand(kQzCmdCellAction);
   EXPECT_EQ(v->doubleClicks, 1);
+  // F2 through the frame's accelerators, and a double click.
+  QTest::keyClick(v, Qt::Key_F2);
+  EXPECT_EQ(v->doubleClicks, 2);
+  const QPoint inCell(v->GetTextLeft(1, false, "TEXT", 0) + 8, v->GetTextTop(0, nullptr, "TEXT") + 4);
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, inCell);
+  EXPECT_EQ(v->doubleClicks, 3);
   v->SetCaretCell(0, 1, 0, "TEXT");
   v->Key(Qt::Key_A, Qt::ControlModifier);  // select all
   EXPECT_TRUE(v->IsContextItemEnabled(57634));
