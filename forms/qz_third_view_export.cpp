@@ -6,6 +6,9 @@
 // fields. The table from the column heads to the totals is framed with
 // double lines, thin lines inside.
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -227,6 +230,10 @@ bool CThirdView::ExportExcel(const std::string& path) {
     // of the table width.
     int W = 0;
     for (int j = 0; j < cols; ++j) W += widthOf(j);
+    // Fixed texts are filled as on the screen (page fields stay empty).
+    QImage canvas(1, 1, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    platform::DrawContext screen(painter, false);
     for (int side = 0; side < 2; ++side) {
       const int rows = side ? m_nFootRows : H;
       for (int r = 0; r < rows; ++r) {
@@ -244,7 +251,7 @@ bool CThirdView::ExportExcel(const std::string& path) {
             }
           } else {
             CQzFormHeadNote copy = note;
-            FillHeadNoteValue(nullptr, copy);
+            FillHeadNoteValue(&screen, copy);
             PrepareHeadNote(copy);
             text = copy.sWords;
           }
