@@ -102,6 +102,20 @@ class CZwSanLDoc : public CQzDoc {
   void MakeTopic(int kind);
   // "#fy" of the head blocks becomes the year ("2026年").
   void PutYearInHeads();
+  // The texts of the head and foot value fields (account, name, period,
+  // unit, supervisor, operator).
+  void FillHeadTexts();
+  // A record row (not a total, opening or inserted row): its hidden voucher
+  // cell (double-entry books) or status cell (single-entry books) is set.
+  bool IsRecordRow(int row) const;
+  // Carry rows for printing with rowsPerPage body rows a page: no record
+  // row ends a page; the page ends with "  过  次  页" carrying the sums
+  // since the last other row and the next starts with "  承  前  页" (a
+  // blank row after a total row). Returns the inserted indexes in order.
+  // Detail books only; others get none.
+  std::vector<int> InsertCarryRows(int rowsPerPage);
+  // Removes inserted rows, last first.
+  void RemoveCarryRows(std::vector<int>* inserted);
   // The stored parameter strings (the template's remembered texts).
   std::vector<std::string>& Parameters() { return RememberedTexts(); }
 

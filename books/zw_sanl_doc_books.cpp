@@ -180,6 +180,124 @@ void CZwSanLDoc::LoadRows() {
   MakeTitles();
   BuildLedger();
   PutYearInHeads();
+  FillHeadTexts();
+}
+
+void CZwSanLDoc::FillHeadTexts() {
+  for (int side = 0; side < 2; ++side) {
+    const auto& notes = side ? m_arFootNote : m_arHeadNote;
+    auto& texts = side ? m_arFootText : m_arHeadText;
+    for (std::size_t r = 0; r < notes.size() && r < texts.size(); ++r)
+      for (std::size_t f = 0; f < notes[r].size() && f < texts[r].size(); ++f) {
+        const int n = notes[r][f];
+        if (n < 0 || static_cast<std::size_t>(n) >= m_template.arHeadNote.size()) continue;
+        const std::string& name = m_template.arHeadNote[static_cast<std::size_t>(n)].sNote;
+        std::string& text = texts[r][f];
+        if (name == "账户代码")
+          text = m_strAccount;
+        else if (name == "账户名称")
+          text = m_strAccountName;
+        else if (name == "日期")
+          text = m_strPeriod;
+        else if (name == "辅助核算")
+          text = m_strUnitOrCurrency;
+        else if (name == "主管名")
+          text = QzGetApp().GetSupervisorName();
+        else if (name == "操作员(制表)")
+          text = QzGetApp().GetOperatorName();
+      }
+  }
+}
+
+bool CZwSanLDoc::IsRecordRow(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= m_arRows.size()) return false;
+  const auto& cells = m_arRows[static_cast<std::size_t>(row)];
+  const std::size_t at = static_cast<std::size_t>(m_nColNum) + (IsDoubleEntry() ? 1 : 3);
+  return at < cells.size() && !cells[at].empty();
+}
+
+std::vector<int> CZwSanLDoc::InsertCarryRows(int rowsPerPage) {
+  std::vector<int> inserted;
+  if (!m_bDetail || rowsPerPage < 2) return inserted;
+  const int n = rowsPerPage;
+  std::vector<std::string> blank;
+  std::string blankMarks;
+  MakeBlankRow(&blank, &blankMarks);
+  const int voucher = FindShownColumn(kZwColVoucher), summary = FindShownColumn(kZwColSummary),
+            debit = FindShownColumn(kZwColDebit), credit = FindShownColumn(kZwColCredit),
+            debitQty = FindShownColumn(kZwColDebitQty),
+            creditQty = FindShownColumn(kZwColCreditQty),
+            debitPrice = FindShownColumn(kZwColDebitPrice),
+            creditPrice = FindShownColumn(kZwColCreditPrice);
+  double dq = 0, d = 0, cq = 0, c = 0;
+  std::vector<double> multi(static_cast<std::size_t>(std::max(0, m_nPageColumnCount)), 0.0);
+  auto cell = [](const std::vector<std::string>& row, int at) -> std::string {
+    return at >= 0 && static_cast<std::size_t>(at) < row.size() ? row[static_cast<std::size_t>(at)]
+                                                                : std::string();
+  };
+  auto set = [](std::vector<std::string>& row, int at, const std::string& text) {
+    if (at >= 0 && static_cast<std::size_t>(at) < row.size()) row[static_cast<std::size_t>(at)] = text;
+  };
+  auto insertRow = [&](int at, std::vector<std::string> row, std::string marks) {
+    m_arRows.insert(m_arRows.begin() + at, std::move(row));
+    m_arRowMark.insert(m_arRowMark.begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(m_arRowMark.size())), std::move(marks));
+    if (static_cast<std::size_t>(at) <= m_arScaled.size())
+      m_arScaled.insert(m_arScaled.begin() + at, 1);
+    inserted.push_back(at);
+  };
+  for (int i = 0; i < static_cast<int>(m_arRows.size()); ++i) {
+    const bool record = IsRecordRow(i);
+    if (!record) {
+      dq = d = cq = c = 0;
+      std::fill(multi.begin(), multi.end(), 0.0);
+    }
+    if (i > 0 && i % n == n - 1 && record) {
+      if (IsRecordRow(i - 1)) {
+        std::vector<std::string> carry = m_arRows[static_cast<std::size_t>(i - 1)];
+        set(carry, voucher, "");
+        set(carry, summary, "  过  次  页");
+        set(carry, debitQty, QtyText(dq));
+        set(carry, creditQty, QtyText(cq));
+        set(carry, debit, LedgerAmountText(d));
+        set(carry, credit, LedgerAmountText(c));
+        for (std::size_t j = 0; j < multi.size(); ++j)
+          set(carry, m_nBalanceColumnPos + static_cast<int>(j), LedgerAmountText(multi[j]));
+        set(carry, debitPrice,
+            std::fabs(dq) > 0.00001 && d * dq > 0.00001 ? QtyText(d / dq) : std::string());
+        set(carry, creditPrice,
+            std::fabs(cq) > 0.00001 && c * cq > 0.00001 ? QtyText(c / cq) : std::string());
+        const std::string marks = m_arRowMark[static_cast<std::size_t>(i - 1)];
+        insertRow(i, carry, marks);
+        set(carry, summary, "  承  前  页");
+        insertRow(i + 1, carry, marks);
+        i += 2;
+      } else {
+        insertRow(i, blank, blankMarks);
+        i += 1;
+      }
+    }
+    if (record) {
+      const auto& row = m_arRows[static_cast<std::size_t>(i)];
+      dq += StrToDouble(cell(row, debitQty));
+      d += StrToDouble(cell(row, debit));
+      cq += StrToDouble(cell(row, creditQty));
+      c += StrToDouble(cell(row, credit));
+      for (std::size_t j = 0; j < multi.size(); ++j)
+        multi[j] += StrToDouble(cell(row, m_nBalanceColumnPos + static_cast<int>(j)));
+    }
+  }
+  return inserted;
+}
+
+void CZwSanLDoc::RemoveCarryRows(std::vector<int>* inserted) {
+  for (auto it = inserted->rbegin(); it != inserted->rend(); ++it) {
+    const auto at = static_cast<std::size_t>(*it);
+    if (at >= m_arRows.size()) continue;
+    m_arRows.erase(m_arRows.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at < m_arRowMark.size()) m_arRowMark.erase(m_arRowMark.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at < m_arScaled.size()) m_arScaled.erase(m_arScaled.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  inserted->clear();
 }
 
 void CZwSanLDoc::InitDefaultHeadNotes(CQzFormTemplate* pTemplate) {

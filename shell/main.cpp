@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "books/books_module.h"
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
 #include "ledger/xm_data_type.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
 
   // The modules live as long as the program; the application registers
   // them in this order during start-up (the ledger first, then reports).
+  // The account books' documents and views, before the ledger registers.
+  QzRegisterBooks();
   CXmDataType ledger;
   CBbDataType reports;
   CQzlvApp app;

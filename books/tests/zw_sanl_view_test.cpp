@@ -1,0 +1,225 @@
+// The account books from the ledger module's entry "会计账簿" (template
+// 122): the document and its grid view, account and column-page stepping,
+// output choices, the carry rows of printing and a screenshot.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "books/books_module.h"
+#include "books/tests/books_fixture.h"
+#include "books/zw_sanl_view.h"
+#include "forms/form_resources.h"
+#include "forms/tests/form_demo.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_sys_cs.h"
+#include "ledger/xm_data_type.h"
+#include "platform/framework/main_frame.h"
+#include "platform/services/fakes.h"
+
+using books_test::Account;
+using books_test::Rec;
+
+namespace {
+
+class ZwSanLViewTest : public books_test::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    platform::resources().clear();
+    QzRegisterFormResources();
+    formtest::registerMainMenu();
+    param.create(dir.file("qzlv.PST"));
+    param.execute(qz_syscs::kCreateTable);
+    shell.yearDb = &db;
+    shell.paramDb = &param;
+    shell.year = 2026;
+    shell.operatorNo = "101";
+    shell.operatorName = "张三";
+    shell.addTemplate = [this](platform::DocTemplate* t) {
+      app->addDocTemplate(std::unique_ptr<platform::DocTemplate>(t));
+    };
+    shell.findDataType = [this](int soft) -> CQzDataType* {
+      return soft == 2 ? &xm : nullptr;
+    };
+    app = std::make_unique<formtest::TestApp>();
+    main = new platform::MainFrame(kQzMainMenu);
+    app->setMainFrame(main);
+    main->resize(1000, 700);
+    main->show();
+    QzRegisterBooks();
+    xm.Initialize();
+    Accounts({Account("1001", "现金"), Account("5", "管理费用"), Account("5-1", "工资薪金", 1, 6),
+              Account("5-2", "办公费用"), Account("5-3", "差旅费"), Account("5-4", "费用退回", -1, 6)});
+    Add({{"20260101", "", "1001", 1, 1000, 0, "上年结转"},
+         {"20260105", "0", "1001", 1, 200, 0, "收到货款", "0001"},
+         {"20260120", "0", "1001", -1, 50, 0, "支付运费", "0002"},
+         {"20260210", "0", "1001", 1, 100, 0, "收到货款", "0003"},
+         {"20260106", "0", "5-1", 1, 8000, 0, "一月工资", "0004"},
+         {"20260108", "0", "5-2", 1, 300, 0, "购买文具", "0005"},
+         {"20260115", "0", "5-3", 1, 1200, 0, "出差北京", "0006"},
+         {"20260118", "0", "5-4", -1, 100, 0, "退回多付", "0007"},
+         {"20260206", "0", "5-1", 1, 8000, 0, "二月工资", "0008"}});
+  }
+  void TearDown() override {
+    CZwSanLDoc::SetQueryFunction({});
+    app->closeAllDocuments();
+    formtest::processDeletes();
+    delete main;
+    formtest::processDeletes();
+    app.reset();
+    platform::resources().clear();
+    BooksTest::TearDown();
+  }
+  // Opens the entry "会计账簿" with the query answered by `query`.
+  CZwSanLView* Open(std::function<bool(CZwSanLDoc&)> query) {
+    CZwSanLDoc::SetQueryFunction(std::move(query));
+    CQzTemplateEntry entry;
+    CQzDocTemplate* t = xm.FindEntry(&entry, 122, 0);
+    if (!t) return nullptr;
+    auto* doc = t->OpenEntry(entry, true, true, false);
+    QCoreApplication::processEvents();
+    if (!doc) return nullptr;
+    return dynamic_cast<CZwSanLView*>(doc->firstView());
+  }
+  static std::function<bool(CZwSanLDoc&)> Query(std::vector<std::string> accounts, int multi = 0,
+                                                int firstPage = 5) {
+    return [accounts, multi, firstPage](CZwSanLDoc& d) {
+      d.m_strStartMonth = "01";
+      d.m_strEndMonth = "02";
+      d.m_arrAccounts = accounts;
+      d.m_strAccount = accounts.front();
+      d.m_bOwnBook = 0;
+      d.m_bMultiColumn = multi;
+      d.m_nFirstPageColumns = firstPage;
+      return true;
+    };
+  }
+  std::string Cell(CZwSanLDoc* doc, int row, int code) {
+    const int c = doc->FindShownColumn(code);
+    return c < 0 ? "<hidden>" : doc->m_arRows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(c));
+  }
+
+  platform::db::Database param;
+  FakeQzApp shell;
+  ScopedQzApp scope{&shell};
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages{&messages};
+  std::unique_ptr<formtest::TestApp> app;
+  platform::MainFrame* main = nullptr;
+  CXmDataType xm;
+};
+
+TEST_F(ZwSanLViewTest, OpensTheDetailLedgerAndStepsAccounts) {
+  CZwSanLView* view = Open(Query({"1001", "5"}));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  EXPECT_EQ(doc->m_strAccount, "1001");
+  EXPECT_EQ(doc->m_strAccountName, "现金");
+  ASSERT_EQ(doc->m_arRows.size(), 6u);
+  EXPECT_EQ(Cell(doc, 5, kZwColSummary), "  本 年 累 计");
+  EXPECT_EQ(doc->m_template.sFna, "一级明细账");
+  EXPECT_TRUE(view->IsCommandEnabled(kZwCmdNextAccount));
+  EXPECT_FALSE(view->IsCommandEnabled(kZwCmdPrevAccount));
+  EXPECT_FALSE(view->IsCommandEnabled(kZwCmdVoucher));  // no double-entry module
+  view->resize(960, 560);
+  view->grab().save("/tmp/qz_books_detail.png");
+
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_nAccountIndex, 1);
+  EXPECT_EQ(doc->m_strAccount, "5");
+  EXPECT_EQ(doc->m_strAccountName, "管理费用");
+  EXPECT_EQ(doc->m_bDetail, 0);  // an account with sub-accounts: the general ledger
+  EXPECT_EQ(Cell(doc, 0, kZwColSummary), "本 月 合 计");
+  std::string text;
+  std::string type;
+  int a = 0, b = 0;
+  view->GetCellData(0, doc->FindShownColumn(kZwColBalance), "TEXT", text, type, a, b);
+  EXPECT_EQ(text, "9400");
+  // Output choices rebuild the book.
+  view->onCommand(kZwCmdOutputDetail);
+  EXPECT_EQ(doc->m_bDetail, 1);
+  EXPECT_EQ(doc->Parameters()[3], "1");
+  EXPECT_GT(doc->m_arRows.size(), 4u);
+  view->onCommand(kZwCmdOutputAuto);
+  EXPECT_EQ(doc->m_bDetail, 0);
+  QTest::keyClick(view, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_strAccount, "1001");
+}
+
+TEST_F(ZwSanLViewTest, MultiColumnBookPagesWithControlArrows) {
+  CZwSanLView* view = Open(Query({"5"}, 1, 3));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  EXPECT_EQ(doc->GetKind(), 9);
+  EXPECT_EQ(doc->m_nMultiColumnCount, 4);
+  ASSERT_EQ(doc->m_nColumnPageCount, 2);
+  EXPECT_EQ(doc->m_nColumnPage, 0);
+  view->resize(960, 560);
+  view->grab().save("/tmp/qz_books_multi_page1.png");
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_nColumnPage, 1);
+  EXPECT_EQ(view->m_nColumns, doc->m_nColNum);
+  view->grab().save("/tmp/qz_books_multi_page2.png");
+  CQzFormHeadNote page;
+  page.sNote = "页码";
+  page.sWords = "第 #pc#pp 页";
+  view->PrepareHeadNote(page);
+  EXPECT_EQ(page.sWords, "第 2-#pp 页");
+  QTest::keyClick(view, Qt::Key_Right, Qt::ControlModifier);  // the last page: nothing
+  EXPECT_EQ(doc->m_nColumnPage, 1);
+  QTest::keyClick(view, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_nColumnPage, 0);
+}
+
+TEST_F(ZwSanLViewTest, ContextMenuItemsAndRefresh) {
+  CZwSanLView* view = Open(Query({"1001", "5"}));
+  ASSERT_NE(view, nullptr);
+  platform::Menu popup{platform::MenuItem::command(platform::cmd::EditCut, "剪切"),
+                       platform::MenuItem::command(platform::cmd::EditSelectAll, "全选")};
+  view->PrepareContextMenu(&popup);
+  std::vector<int> ids;
+  for (const auto& m : popup) ids.push_back(m.separator ? -1 : m.id);
+  EXPECT_EQ(ids, (std::vector<int>{43509, 43510, 43511, -1, 43513, 43512, -1, 43012, 43013, -1,
+                                   platform::cmd::EditCut, 43112, platform::cmd::EditSelectAll}));
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  view->onCommand(kZwCmdOwnBook);
+  EXPECT_EQ(doc->m_bOwnBook, 1);
+  view->onCommand(kZwCmdCounter);
+  EXPECT_EQ(doc->m_bCounterOrUnreviewed, 1);
+  // Only status-2 records with both options: none of these books' records.
+  EXPECT_EQ(doc->m_arRows.size(), 1u);
+}
+
+// The carry rows at printed page ends, and their removal.
+TEST_F(ZwSanLViewTest, CarryRowsAtPageEnds) {
+  CZwSanLView* view = Open(Query({"1001"}));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  const auto before = doc->m_arRows;
+  // Rows: opening, two January records, January total, February record,
+  // year to date. Pages of 3 rows: row 2 (a record after a record) ends a
+  // page; row 5 would be the year line (no record): nothing there.
+  std::vector<int> inserted = doc->InsertCarryRows(3);
+  EXPECT_EQ(inserted, (std::vector<int>{2, 3}));
+  EXPECT_EQ(Cell(doc, 2, kZwColSummary), "  过  次  页");
+  EXPECT_EQ(Cell(doc, 3, kZwColSummary), "  承  前  页");
+  EXPECT_EQ(Cell(doc, 2, kZwColDebit), "200");  // the sums since the opening row
+  EXPECT_EQ(Cell(doc, 2, kZwColVoucher), "");
+  EXPECT_EQ(Cell(doc, 2, kZwColBalance), "1200");  // the balance of the row before
+  doc->RemoveCarryRows(&inserted);
+  EXPECT_EQ(doc->m_arRows, before);
+  // A record after a total row at a page end gets a blank row instead.
+  inserted = doc->InsertCarryRows(5);
+  EXPECT_EQ(inserted, (std::vector<int>{4}));
+  EXPECT_EQ(Cell(doc, 4, kZwColSummary), "");
+  doc->RemoveCarryRows(&inserted);
+  EXPECT_EQ(doc->m_arRows, before);
+  // Summary books get none.
+  doc->m_bDetail = 0;
+  EXPECT_TRUE(doc->InsertCarryRows(3).empty());
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include "books/zw_sanl_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "forms/qz_data_type.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_string.h"
+#include "ui/qz_page_setup.h"
+
+namespace {
+
+// Removes carry rows left in the document when a print job ends by any
+// way (cancel, error, preview closed).
+class InsertedRowsGuard {
+ public:
+  explicit InsertedRowsGuard(CZwSanLView* view) : view_(view) {}
+  ~InsertedRowsGuard() { view_->RemoveInsertedRows(); }
+  InsertedRowsGuard(const InsertedRowsGuard&) = delete;
+  InsertedRowsGuard& operator=(const InsertedRowsGuard&) = delete;
+
+ private:
+  CZwSanLView* view_;
+};
+
+}  // namespace
+
+CZwSanLView::CZwSanLView() {
+  auto on = [this](int id, std::function<void()> action) {
+    mapCommand(id, std::move(action));
+    mapUpdate(id, [this, id](platform::CommandUi& ui) {
+      ui.enable(IsCommandEnabled(id));
+      CZwSanLDoc* doc = GetBooksDoc();
+      if (doc && id == kZwCmdCounter) ui.check(doc->m_bCounterOrUnreviewed != 0);
+      if (doc && id == kZwCmdOwnBook && !doc->IsDoubleEntry()) ui.check(doc->m_bOwnBook != 0);
+    });
+  };
+  on(kZwCmdPrevAccount, [this] { StepAccount(-1); });
+  on(kZwCmdNextAccount, [this] { StepAccount(1); });
+  on(kZwCmdLeftPage, [this] { StepColumnPage(-1); });
+  on(kZwCmdRightPage, [this] { StepColumnPage(1); });
+  on(kZwCmdVoucher, [] {});
+  on(kZwCmdRefresh, [this] { Refresh(); });
+  on(kZwCmdOutputAuto, [this] { OnOutputChoice(0); });
+  on(kZwCmdOutputDetail, [this] { OnOutputChoice(1); });
+  on(kZwCmdOutputSummary, [this] { OnOutputChoice(2); });
+  on(kZwCmdCounter, [this] {
+    if (CZwSanLDoc* doc = GetBooksDoc()) {
+      doc->m_bCounterOrUnreviewed = !doc->m_bCounterOrUnreviewed;
+      Refresh();
+    }
+  });
+  on(kZwCmdOwnBook, [this] {
+    if (CZwSanLDoc* doc = GetBooksDoc()) {
+      doc->m_bOwnBook = !doc->m_bOwnBook;
+      Refresh();
+    }
+  });
+  mapCommand(platform::cmd::FilePrint, [this] { PrintAllAccounts(0); });
+  mapCommand(kZwCmdOverprint, [this] { PrintAllAccounts(1); });
+}
+
+CZwSanLView::~CZwSanLView() = default;
+
+CZwSanLDoc* CZwSanLView::GetBooksDoc() const { return dynamic_cast<CZwSanLDoc*>(GetQzDoc()); }
+
+bool CZwSanLView::IsCommandEnabled(int id) {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return CForthView::IsCommandEnabled(id);
+  const bool multi = doc->GetKind() == 9;
+  switch (id) {
+    case kZwCmdPrevAccount:
+      return doc->m_nAccountCount >= 2 && doc->m_nAccountIndex >= 1;
+    case kZwCmdNextAccount:
+      return doc->m_nAccountCount >= 2 && doc->m_nAccountIndex < doc->m_nAccountCount - 1;
+    case kZwCmdLeftPage:
+      return multi && doc->m_nColumnPageCount > 1 && doc->m_nColumnPage > 0;
+    case kZwCmdRightPage:
+      return multi && doc->m_nColumnPageCount > 1 &&
+             doc->m_nColumnPage < doc->m_nColumnPageCount - 1;
+    case kZwCmdVoucher: {
+      // Vouchers belong to the double-entry module.
+      if (!QzGetApp().FindDataType(1) || !QzGetApp().HasPower("0114")) return false;
+      std::string text, type;
+      int a = 0, b = 0;
+      doc->GetCellData(m_nCaretRow, doc->m_nColNum + 1, "TEXT", &text, &type, &a, &b);
+      return !text.empty();
+    }
+    case kZwCmdOutputAuto:
+    case kZwCmdOutputDetail:
+    case kZwCmdOutputSummary:
+      return doc->m_nBookChoice != id - kZwCmdOutputAuto;
+    default:
+      return CForthView::IsCommandEnabled(id);
+  }
+}
+
+void CZwSanLView::PrepareContextMenu(platform::Menu* popup) {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc || !popup) return;
+  using platform::MenuItem;
+  std::vector<MenuItem> items;
+  const int kind = doc->GetKind();
+  if (kind == 0 || kind == 9) {
+    items.push_back(MenuItem::command(kZwCmdOutputAuto, "自动选择输出方式"));
+    items.push_back(MenuItem::command(kZwCmdOutputDetail, "输出明细记录"));
+    items.push_back(MenuItem::command(kZwCmdOutputSummary, "输出汇总记录"));
+  }
+  if (QzGetApp().FindDataType(1)) items.push_back(MenuItem::command(kZwCmdVoucher, "查凭证"));
+  items.push_back(MenuItem::makeSeparator());
+  if (!doc->IsDoubleEntry()) {
+    items.push_back(MenuItem::command(kZwCmdOwnBook, "含本账户账簿记录"));
+    items.push_back(MenuItem::command(kZwCmdCounter, "含对方账户账簿记录"));
+  } else {
+    items.push_back(MenuItem::command(kZwCmdCounter, "包含未核凭证"));
+  }
+  items.push_back(MenuItem::makeSeparator());
+  if (doc->m_nAccountCount > 1) {
+    items.push_back(MenuItem::command(kZwCmdPrevAccount, "上一个账户\tCtrl+PaUp"));
+    items.push_back(MenuItem::command(kZwCmdNextAccount, "下一个账户\tCtrl+PaDn"));
+    items.push_back(MenuItem::makeSeparator());
+  }
+  if (kind == 9 && doc->m_nColumnPageCount > 1) {
+    items.push_back(MenuItem::command(kZwCmdLeftPage, "左栏页\tCtrl+←"));
+    items.push_back(MenuItem::command(kZwCmdRightPage, "右栏页\tCtrl+→"));
+    items.push_back(MenuItem::makeSeparator());
+  }
+  auto at = std::find_if(popup->begin(), popup->end(),
+                         [](const MenuItem& m) { return m.id == platform::cmd::EditCut; });
+  popup->insert(at, items.begin(), items.end());
+  auto all = std::find_if(popup->begin(), popup->end(),
+                          [](const MenuItem& m) { return m.id == platform::cmd::EditSelectAll; });
+  popup->insert(all, MenuItem::command(kZwCmdRefresh, "刷新"));
+}
+
+bool CZwSanLView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers mods =
+      modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods == Qt::ControlModifier) {
+    int command = 0;
+    if (key == Qt::Key_PageUp) command = kZwCmdPrevAccount;
+    else if (key == Qt::Key_PageDown) command = kZwCmdNextAccount;
+    else if (key == Qt::Key_Left) command = kZwCmdLeftPage;
+    else if (key == Qt::Key_Right) command = kZwCmdRightPage;
+    if (command) {
+      if (IsCommandEnabled(command)) onCommand(command);
+      return true;
+    }
+  }
+  return CForthView::OnKeyDown(key, modifiers);
+}
+
+void CZwSanLView::PrepareHeadNote(CQzFormHeadNote& note) {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  const std::string& name = note.sNote;
+  if (name == "账户代码") {
+    note.sWords = doc->m_strAccount;
+  } else if (name == "账户名称") {
+    note.sWords = doc->m_strAccountName;
+  } else if (name == "日期") {
+    note.sWords = doc->m_strPeriod;
+  } else if (name == "辅助核算") {
+    note.sWords = doc->m_strUnitOrCurrency;
+  } else if (name == "套打页码" || name == "页码") {
+    std::string prefix;
+    if (doc->GetKind() == 9 || doc->m_nColumnPageCount > 1) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%d-", doc->m_nColumnPage + 1);
+      prefix = buf;
+    }
+    note.sWords = StrReplaceAll(note.sWords, "#pc", prefix);
+  }
+}
+
+void CZwSanLView::SetupLayout() {
+  m_nFootFormRows = 0;
+  m_arrInsertedRows.clear();
+  CForthView::SetupLayout();
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc || doc->GetKind() != 9 || !doc->m_pDatabase) return;
+  const bool first = doc->m_nColumnPage == 0;
+  const int b = first ? 1 : (doc->m_bRepeatDateSummary ? 2 : 3);
+  const int c = first || doc->m_bRepeatDateSummary ? doc->m_nPageColumnCount + 4
+                                                    : doc->m_nPageColumnCount;
+  m_pageSetup.LoadWidths(doc->m_pDatabase, doc->m_nFlag, std::to_string(b * 100 + c));
+  SyncColumnWidths();
+}
+
+void CZwSanLView::Refresh() {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  ReloadRows();
+  SetupLayout();
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  m_nCaretCol = 0;
+  if (m_nCaretRow >= m_nBodyRows) m_nCaretRow = std::max(0, m_nBodyRows - 1);
+  EnsureCaretVisible();
+  LoadCaretCellData();
+  RecalcLayout(true);
+}
+
+void CZwSanLView::OnOutputChoice(int choice) {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  doc->m_nBookChoice = choice;
+  const int detail = choice == 0 ? (doc->m_bHasSubAccounts ? 0 : 1) : (choice == 1 ? 1 : 0);
+  const bool changed = detail != doc->m_bDetail;
+  doc->m_bDetail = detail;
+  if (changed) Refresh();
+  std::vector<std::string>& p = doc->Parameters();
+  if (p.size() == 13) {
+    p[3] = std::to_string(doc->m_nBookChoice);
+    p[4] = std::to_string(doc->m_bDetail);
+  }
+}
+
+void CZwSanLView::StepAccount(int delta) {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  doc->m_nColumnPage = 0;
+  doc->m_nAccountIndex += delta;
+  Refresh();
+}
+
+void CZwSanLView::StepColumnPage(int delta) {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  doc->m_nColumnPage = std::max(0, doc->m_nColumnPage + delta);
+  Refresh();
+}
+
+void CZwSanLView::OnBeforePagination() {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  RemoveInsertedRows();
+  m_arrInsertedRows = doc->InsertCarryRows(GetVisibleRowCount(true));
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+}
+
+bool CZwSanLView::onPreparePrinting(platform::PrintInfo& info) {
+  const bool ok = CForthView::onPreparePrinting(info);
+  if (!ok) RemoveInsertedRows();
+  if (CZwSanLDoc* doc = GetBooksDoc()) m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  return ok;
+}
+
+void CZwSanLView::onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) {
+  RemoveInsertedRows();
+  CForthView::onEndPrinting(dc, info);
+}
+
+void CZwSanLView::RemoveInsertedRows() {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc || m_arrInsertedRows.empty()) return;
+  doc->RemoveCarryRows(&m_arrInsertedRows);
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+}
+
+void CZwSanLView::PrintAllAccounts(int flag) {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  SetDirectPrint(false);
+  auto printOnce = [this, flag] {
+    InsertedRowsGuard guard(this);
+    if (flag)
+      OnOverprint();
+    else
+      OnFilePrint();
+    return WasPrintConfirmed();
+  };
+  const int accounts = std::max(1, doc->m_nAccountCount);
+  for (int a = 0; a < accounts; ++a) {
+    const int pages = doc->GetKind() == 9 ? std::max(1, doc->m_nColumnPageCount) : 1;
+    for (int p = 0; p < pages; ++p) {
+      if (!printOnce()) {
+        SetDirectPrint(false);
+        return;
+      }
+      SetDirectPrint(true);
+      if (pages > 1) {
+        doc->m_nColumnPage = (doc->m_nColumnPage + 1) % pages;
+        Refresh();
+      }
+    }
+    if (accounts > 1 || doc->m_nColumnPage != 0) {
+      doc->m_nColumnPage = 0;
+      doc->m_nAccountIndex = (doc->m_nAccountIndex + 1) % accounts;
+      Refresh();
+    }
+  }
+  SetDirectPrint(false);
+}

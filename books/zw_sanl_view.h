@@ -1,0 +1,61 @@
+#pragma once
+// The view of the account books (template 122): the book's grid with its
+// context menu, browsing to the previous or next account (Ctrl+PgUp,
+// Ctrl+PgDn) and to the left or right column page of a wide multi-column
+// book (Ctrl+Left, Ctrl+Right), the output choice, the two record-status
+// options, the head and foot texts, column widths kept per multi-column page
+// layout, and the carry rows at printed page ends.
+
+#include <vector>
+
+#include "books/zw_sanl_doc.h"
+#include "forms/qz_forth_view.h"
+
+// Commands of the account books view.
+inline constexpr int kZwCmdPrevAccount = 43012;   // "上一个账户\tCtrl+PaUp"
+inline constexpr int kZwCmdNextAccount = 43013;   // "下一个账户\tCtrl+PaDn"
+inline constexpr int kZwCmdLeftPage = 43026;      // "左栏页\tCtrl+←"
+inline constexpr int kZwCmdRightPage = 43027;     // "右栏页\tCtrl+→"
+inline constexpr int kZwCmdVoucher = 43111;       // "查凭证"
+inline constexpr int kZwCmdRefresh = 43112;       // "刷新"
+inline constexpr int kZwCmdOutputAuto = 43509;    // "自动选择输出方式"
+inline constexpr int kZwCmdOutputDetail = 43510;  // "输出明细记录"
+inline constexpr int kZwCmdOutputSummary = 43511; // "输出汇总记录"
+inline constexpr int kZwCmdCounter = 43512;       // "含对方账户账簿记录" / "包含未核凭证"
+inline constexpr int kZwCmdOwnBook = 43513;       // "含本账户账簿记录"
+inline constexpr int kZwCmdOverprint = 43400;     // "套打(&T)\tCtrl+T"
+
+class CZwSanLView : public CForthView {
+  Q_OBJECT
+
+ public:
+  CZwSanLView();
+  ~CZwSanLView() override;
+
+  CZwSanLDoc* GetBooksDoc() const;
+
+  void SetupLayout() override;
+  void OnBeforePagination() override;
+  bool onPreparePrinting(platform::PrintInfo& info) override;
+  void onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) override;
+  void PrepareHeadNote(CQzFormHeadNote& note) override;
+  void PrepareContextMenu(platform::Menu* popup) override;
+  bool IsCommandEnabled(int id) override;
+  // Prints the whole book: every account and, for a multi-column book,
+  // every column page; flag 1 overprints. The print dialog shows once.
+  virtual void PrintAllAccounts(int flag);
+
+  // The book built anew for the document's current account and page.
+  void Refresh();
+  // Output choice 0 automatic, 1 detail, 2 summary.
+  void OnOutputChoice(int choice);
+  void StepAccount(int delta);
+  void StepColumnPage(int delta);
+  // Removes carry rows still in the document (idempotent).
+  void RemoveInsertedRows();
+
+  std::vector<int> m_arrInsertedRows;
+
+ protected:
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+};
