@@ -1,0 +1,183 @@
+#include "books/rec_search.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/recordset.h"
+#include "platform/text/numbers.h"
+
+namespace {
+
+double AmountOf(const std::string& text) {
+  double v = 0;
+  if (!platform::text::parseDouble(text, v)) return 0;
+  return v;
+}
+
+int MonthOf(const std::string& text) {
+  int v = 0;
+  return std::sscanf(text.c_str(), "%d", &v) == 1 ? v : 0;
+}
+
+// An amount as SQL: rounded to two decimals, locale-free, in brackets.
+std::string SqlAmount(double v) { return "(" + platform::text::formatFixed(v, 2) + ")"; }
+
+std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
+  return pos < s.size() ? s.substr(pos, n) : std::string();
+}
+
+}  // namespace
+
+double CRecSearchCriteria::AmountFrom() const { return AmountOf(m_strAmountFrom); }
+double CRecSearchCriteria::AmountTo() const { return AmountOf(m_strAmountTo); }
+int CRecSearchCriteria::StartMonth() const { return MonthOf(m_strStartMonth); }
+int CRecSearchCriteria::EndMonth() const { return MonthOf(m_strEndMonth); }
+
+int CRecSearchCriteria::Check(platform::db::Database* db, std::string* message,
+                              bool countRecords) {
+  if (!m_strAccount.empty()) {
+    const std::string sql = "Select Count(*) From " + AccountTable() +
+                            " Where KNO=" + SqlQuote(m_strAccount) + " Or KNO Like " +
+                            SqlQuote(SqlLikeLiteral(m_strAccount) + "-*");
+    if (DaoQueryInt(db, sql) < 1) {
+      *message = "给定的科代码不存在，请重输!";
+      return kAccount;
+    }
+  }
+  if (!m_strAmountFrom.empty() && !IsNumberText(m_strAmountFrom, -1, -1)) {
+    *message = "非法的金额，请重输!";
+    return kAmountFrom;
+  }
+  if (!m_strAmountTo.empty() && !IsNumberText(m_strAmountTo, -1, -1)) {
+    *message = "非法的金额，请重输!";
+    return kAmountTo;
+  }
+  const double from = AmountFrom(), to = AmountTo();
+  if (std::fabs(from) > 0.00001 && std::fabs(to) > 0.00001 && from - to > 0.00001) {
+    *message = "后一个金额应不小于前一个金额";
+    return kAmountTo;
+  }
+  const int start = StartMonth(), end = EndMonth();
+  if (start < 1 || start > 12) {
+    *message = "起始月份不合理，请重输!";
+    return kStartMonth;
+  }
+  if (end < 1 || end > 12 || end < start) {
+    *message = "终止月份不合理，请重输!";
+    return kEndMonth;
+  }
+  m_strSummary = StrRemoveSet(m_strSummary, " ");
+  if (countRecords && DaoQueryInt(db, CountSql()) == 0) {
+    *message = "没有满足条件的记录";
+    return kSummary;
+  }
+  return 0;
+}
+
+std::string CRecSearchCriteria::FromWhere() const {
+  char months[96];
+  std::snprintf(months, sizeof months, " Where Val(TT)>=%d And Val(TT)<=%d And MK='4'",
+                StartMonth(), EndMonth());
+  std::string s = " From " + RecordTable() + months;
+  if (m_nDirection == 1)
+    s += " And F=1";
+  else if (m_nDirection == 2)
+    s += " And F=-1";
+  if (!m_strSummary.empty()) s += " And Instr(1,MRY," + SqlQuote(m_strSummary) + ",0)>0";
+  if (!m_strAccount.empty())
+    s += " And (KNO=" + SqlQuote(m_strAccount) + " Or KNO Like " +
+         SqlQuote(SqlLikeLiteral(m_strAccount) + "-*") + ")";
+  const double from = AmountFrom(), to = AmountTo();
+  if (!m_strAmountFrom.empty() && !m_strAmountTo.empty() && std::fabs(from - to) > 0.00001)
+    s += " And MY-" + SqlAmount(from) + ">=-0.000001 And MY-" + SqlAmount(to) + "<=0.000001";
+  else if (std::fabs(from) > 0.00001)
+    s += " And abs(MY-" + SqlAmount(from) + ")<0.00001";
+  else if (std::fabs(to) > 0.00001)
+    s += " And abs(MY-" + SqlAmount(to) + ")<0.00001";
+  return s;
+}
+
+std::string CRecSearchCriteria::SearchSql() const {
+  const std::string voucher = m_bDoubleEntry ? "CER" : "DZ";
+  const std::string order = m_bSortByAccount ? "KNO,TT," + voucher : "TT," + voucher;
+  return "Select F,MY,Rtrim(T),Rtrim(" + voucher + "),Rtrim(KNO),Rtrim(MRY)" + FromWhere() +
+         " Order By " + order;
+}
+
+std::string CRecSearchCriteria::Caption(platform::db::Database* db) const {
+  std::string c;
+  if (!m_strAccount.empty()) c += "账户：" + GetAccountName(m_strAccount, db, AccountTable());
+  char buf[128];
+  if (StartMonth() == EndMonth())
+    std::snprintf(buf, sizeof buf, "  %s 年 %d 月", m_strYearText.c_str(), StartMonth());
+  else
+    std::snprintf(buf, sizeof buf, "  %s 年 %d 月 至 %d 月", m_strYearText.c_str(), StartMonth(),
+                  EndMonth());
+  c += buf;
+  const double from = AmountFrom(), to = AmountTo();
+  using platform::text::formatFixed;
+  if (!m_strAmountFrom.empty() && !m_strAmountTo.empty() && std::fabs(from - to) > 0.00001)
+    c += " 金额在[" + formatFixed(from, 2) + " ～ " + formatFixed(to, 2) + "]内";
+  else if (std::fabs(from) > 0.00001)
+    c += " 限制金额 = " + formatFixed(from, 2);
+  else if (std::fabs(to) > 0.00001)
+    c += " 限制金额 = " + formatFixed(to, 2);
+  if (m_nDirection == 1) c += "(借方)";
+  if (m_nDirection == 2) c += "(贷方)";
+  if (!m_strSummary.empty()) c += " 摘要包含“" + m_strSummary + "”";
+  return c;
+}
+
+std::string GetAccountName(const std::string& code, platform::db::Database* db,
+                           const std::string& table) {
+  QZ_Dbset rs(0, 0, 1, db);
+  rs.m_strTextName[0] = "Expr1000";
+  rs.Open("Select Rtrim(NA) From " + std::string(table == "Subt" ? "Subt" : "XM") +
+          " Where KNO=" + SqlQuote(code));
+  return rs.IsEOF() ? std::string() : rs.m_strValue[0];
+}
+
+void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
+                     platform::db::Database* db, const std::string& table) {
+  QZ_Dbset rs(1, 1, 4, db);
+  rs.m_strLongName[0] = "F";
+  rs.m_strDoubleName[0] = "MY";
+  for (int i = 0; i < 4; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1002 + i);
+  rs.Open(sql);
+  std::map<std::string, std::string> names;
+  double total = 0;
+  int found = 0;
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    CSearchRow row;
+    const std::string& date = rs.m_strValue[0];
+    row.m_strYear = Part(date, 0, 4);
+    row.m_strMonth = Part(date, 4, 2);
+    row.m_strDay = Part(date, 6, 2);
+    row.m_strVoucher = StrTrimSet(rs.m_strValue[1], " ");
+    row.m_strAccount = StrTrimSet(rs.m_strValue[2], " ");
+    row.m_strSummary = StrTrimSet(rs.m_strValue[3], " ");
+    auto it = names.find(row.m_strAccount);
+    if (it == names.end())
+      it = names.emplace(row.m_strAccount, GetAccountName(row.m_strAccount, db, table)).first;
+    row.m_strAccountName = it->second;
+    row.m_nDirection = static_cast<int>(rs.m_lValue[0]);
+    row.m_dAmount = rs.m_dValue[0] == platform::db::kNullDouble ? 0 : rs.m_dValue[0];
+    total += row.m_nDirection * row.m_dAmount;
+    lines->push_back(row);
+    ++found;
+  }
+  if (found > 1) {
+    CSearchRow sum;
+    sum.m_strSummary = "  合      计";
+    sum.m_nDirection = total > 0.00001 ? 1 : (total < -0.00001 ? -1 : 0);
+    sum.m_dAmount = std::fabs(total);
+    lines->push_back(sum);
+  }
+}

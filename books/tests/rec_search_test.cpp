@@ -1,0 +1,185 @@
+// The account-book record search: criteria checks, SQL and caption, the
+// search with its total line, dialog 871 and the results document.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "books/rec_search.h"
+#include "books/rec_search_dlg.h"
+#include "books/tests/books_fixture.h"
+#include "foundation/qz_app_fake.h"
+#include "platform/services/fakes.h"
+
+using books_test::Account;
+using books_test::Rec;
+
+namespace {
+
+class RecSearchTest : public books_test::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    app.yearDb = &db;
+    app.year = 2026;
+    Accounts({Account("1001", "Cash"), Account("1002", "银行存款"), Account("1002-01", "工行")});
+    Add({{"20260305", "0", "1001", 1, 100, 0, "收 到 O'Brien 货款", "0001"},
+         {"20260406", "0", "1001", -1, 250, 0, "支付运费", "0002"},
+         {"20260407", "0", "1002-01", 1, 100.004, 0, "存入", "0003"},
+         {"20260408", "0", "1002-01", -1, -100, 0, "冲回", "0004"},
+         {"20260409", "0", "1001", 1, 999, 0, "未复核", "0005", "0"}});
+  }
+  CRecSearchCriteria Criteria() {
+    CRecSearchCriteria c;
+    c.m_strYearText = "2026";
+    return c;
+  }
+  std::vector<CSearchRow> Search(CRecSearchCriteria c) {
+    std::string message;
+    std::vector<CSearchRow> lines;
+    if (c.Check(&db, &message, false) != 0) ADD_FAILURE() << message;
+    RunRecordSearch(c.SearchSql(), &lines, &db, c.AccountTable());
+    return lines;
+  }
+
+  FakeQzApp app;
+  ScopedQzApp scope{&app};
+};
+
+TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
+  CRecSearchCriteria c = Criteria();
+  c.m_strAccount = "1001";
+  c.m_strStartMonth = "3";
+  c.m_strEndMonth = "5";
+  c.m_nDirection = 1;
+  c.m_bSortByAccount = true;
+  EXPECT_EQ(c.Caption(&db), "账户：Cash  2026 年 3 月 至 5 月(借方)");
+  EXPECT_EQ(c.SearchSql(),
+            "Select F,MY,Rtrim(T),Rtrim(DZ),Rtrim(KNO),Rtrim(MRY) From PX Where Val(TT)>=3 And "
+            "Val(TT)<=5 And MK='4' And F=1 And (KNO='1001' Or KNO Like '1001-*') Order By "
+            "KNO,TT,DZ");
+  // A negative range and a summary with a quote: numbers in brackets, the
+  // text quoted with the quote doubled.
+  c = Criteria();
+  c.m_strAmountFrom = "-100";
+  c.m_strAmountTo = "-50.5";
+  c.m_strSummary = "O'Brien";
+  EXPECT_EQ(c.FromWhere(),
+            " From PX Where Val(TT)>=1 And Val(TT)<=12 And MK='4' And Instr(1,MRY,'O''Brien',0)>0 "
+            "And MY-(-100.00)>=-0.000001 And MY-(-50.50)<=0.000001");
+  EXPECT_EQ(c.Caption(&db), "  2026 年 1 月 至 12 月 金额在[-100.00 ～ -50.50]内 摘要包含“O'Brien”");
+  c.m_strAmountTo.clear();
+  EXPECT_EQ(c.FromWhere(),
+            " From PX Where Val(TT)>=1 And Val(TT)<=12 And MK='4' And Instr(1,MRY,'O''Brien',0)>0 "
+            "And abs(MY-(-100.00))<0.00001");
+  c.m_strStartMonth = c.m_strEndMonth = "4";
+  c.m_nDirection = 2;
+  EXPECT_EQ(c.Caption(&db), "  2026 年 4 月 限制金额 = -100.00(贷方) 摘要包含“O'Brien”");
+  c.m_bDoubleEntry = true;
+  EXPECT_EQ(c.SearchSql().rfind("Select F,MY,Rtrim(T),Rtrim(CER),Rtrim(KNO),Rtrim(MRY) From P0", 0),
+            0u);
+}
+
+TEST_F(RecSearchTest, ChecksInOrder) {
+  struct Case {
+    const char* account;
+    const char* from;
+    const char* to;
+    const char* start;
+    const char* end;
+    int control;
+    const char* message;
+  } cases[] = {
+      {"9", "", "", "1", "12", 1019, "给定的科代码不存在，请重输!"},
+      {"1001' Or '1'='1", "", "", "1", "12", 1019, "给定的科代码不存在，请重输!"},
+      {"", "1x", "", "1", "12", 1187, "非法的金额，请重输!"},
+      {"", "1", "2-", "1", "12", 1105, "非法的金额，请重输!"},
+      {"", "200", "100", "1", "12", 1105, "后一个金额应不小于前一个金额"},
+      {"", "100", "", "0", "12", 1112, "起始月份不合理，请重输!"},
+      {"", "100", "", "5", "4", 1113, "终止月份不合理，请重输!"},
+      {"", "100", "", "5", "13", 1113, "终止月份不合理，请重输!"},
+      {"", "123", "", "1", "12", 1018, "没有满足条件的记录"},
+      {"1002", "100", "", "1", "12", 1018, "没有满足条件的记录"},  // 100.004 is no match
+      {"1002", "-100", "", "1", "12", 0, ""},
+  };
+  for (const Case& k : cases) {
+    CRecSearchCriteria c = Criteria();
+    c.m_strAccount = k.account;
+    c.m_strAmountFrom = k.from;
+    c.m_strAmountTo = k.to;
+    c.m_strStartMonth = k.start;
+    c.m_strEndMonth = k.end;
+    std::string message;
+    EXPECT_EQ(c.Check(&db, &message), k.control) << k.account << k.from << k.to;
+    EXPECT_EQ(message, k.message) << k.account << k.from << k.to;
+  }
+}
+
+TEST_F(RecSearchTest, OneRecordHasNoTotalTwoGetANetTotal) {
+  CRecSearchCriteria c = Criteria();
+  c.m_strSummary = "收到 O'Brien";  // typed with spaces: searched without them
+  Add({{"20260310", "0", "1001", 1, 1, 0, "收到O'Brien尾款", "0006"}});
+  std::vector<CSearchRow> lines = Search(c);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].m_strSummary, "收到O'Brien尾款");
+  EXPECT_EQ(lines[0].m_strAccountName, "Cash");
+
+  c = Criteria();
+  c.m_strAccount = "1001";
+  lines = Search(c);
+  ASSERT_EQ(lines.size(), 4u);  // three records (the unreviewed one left out) and the total
+  EXPECT_EQ(lines[3].m_strSummary, "  合      计");
+  EXPECT_EQ(lines[3].m_nDirection, -1);
+  EXPECT_DOUBLE_EQ(lines[3].m_dAmount, 149);
+
+  // An amount near 100: 100.004 is outside 0.00001 of 100.00, -100 is not.
+  c = Criteria();
+  c.m_strAmountFrom = "100";
+  lines = Search(c);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].m_strMonth, "03");
+  // A negative range: the statement is not cut short by "--".
+  c = Criteria();
+  c.m_strAmountFrom = "-100";
+  c.m_strAmountTo = "-99";
+  lines = Search(c);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].m_strVoucher, "0004");
+}
+
+TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService installed(&messages);
+  CRecSearchDlg dlg({"", "1001", "", "", "2026", "3", "5", "1", "1"}, false, &db);
+  dlg.OnInitDialog();
+  EXPECT_TRUE(dlg.Item<QRadioButton>(CRecSearchDlg::IDC_BY_ACCOUNT)->isChecked());
+  EXPECT_TRUE(dlg.Item<QRadioButton>(CRecSearchDlg::IDC_DEBIT)->isChecked());
+  EXPECT_FALSE(dlg.GetDlgItem(CRecSearchDlg::IDC_BROWSE)->isEnabled());
+  dlg.show();
+  dlg.grab().save("/tmp/qz_rec_search_871.png");
+  // Clearing the account disables 打开 (nothing else given) and the sort.
+  auto* account = dlg.Item<QLineEdit>(CRecSearchDlg::IDC_ACCOUNT);
+  account->selectAll();
+  QTest::keyClick(account, Qt::Key_Delete);
+  EXPECT_FALSE(dlg.GetDlgItem(CRecSearchDlg::IDC_OPEN)->isEnabled());
+  EXPECT_FALSE(dlg.m_criteria.m_bSortByAccount);
+  QTest::keyClicks(account, "1001");
+  EXPECT_TRUE(dlg.GetDlgItem(CRecSearchDlg::IDC_OPEN)->isEnabled());
+  EXPECT_TRUE(dlg.m_criteria.m_bSortByAccount);
+  dlg.SetDlgItemText(CRecSearchDlg::IDC_END_MONTH, "2");
+  dlg.UpdateData(true);
+  EXPECT_FALSE(dlg.CheckData());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "终止月份不合理，请重输!");
+  EXPECT_EQ(messages.shown[0].caption, "Ravonel软件");
+  dlg.SetDlgItemText(CRecSearchDlg::IDC_END_MONTH, "5");
+  dlg.UpdateData(true);
+  EXPECT_TRUE(dlg.CheckData());
+  EXPECT_EQ(dlg.Settings(), (std::vector<std::string>{"", "1001", "", "", "2026", "3", "5", "1", "1"}));
+}
+
+}  // namespace
