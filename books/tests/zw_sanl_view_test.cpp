@@ -8,6 +8,7 @@
 
 #include "books/books_module.h"
 #include "books/tests/books_fixture.h"
+#include "books/velky.h"
 #include "books/zw_sanl_view.h"
 #include "forms/form_resources.h"
 #include "forms/tests/form_demo.h"
@@ -63,6 +64,7 @@ class ZwSanLViewTest : public books_test::BooksTest {
   }
   void TearDown() override {
     CZwSanLDoc::SetQueryFunction({});
+    CVelkyDoc::SetQueryFunction({});
     app->closeAllDocuments();
     formtest::processDeletes();
     delete main;
@@ -220,6 +222,42 @@ TEST_F(ZwSanLViewTest, CarryRowsAtPageEnds) {
   // Summary books get none.
   doc->m_bDetail = 0;
   EXPECT_TRUE(doc->InsertCarryRows(3).empty());
+}
+
+// "账簿记录搜索" lists the found records with the criteria in its head.
+TEST_F(ZwSanLViewTest, RecordSearchListsTheFoundRecords) {
+  CVelkyDoc::SetQueryFunction([](CVelkyDoc& doc, std::string* caption, std::string* sql,
+                                 std::vector<std::string>* settings) {
+    CRecSearchCriteria c;
+    c.m_strYearText = doc.m_strYearText;
+    c.m_strAccount = "5";
+    c.m_bSortByAccount = true;
+    std::string message;
+    if (c.Check(doc.m_pDatabase, &message) != 0) return false;
+    *caption = c.Caption(doc.m_pDatabase);
+    *sql = c.SearchSql();
+    *settings = {"", "5", "", "", c.m_strYearText, "1", "12", "1", "3"};
+    return true;
+  });
+  CQzTemplateEntry entry;
+  CQzDocTemplate* t = xm.FindEntry(&entry, 127, 0);
+  ASSERT_NE(t, nullptr);
+  auto* doc = dynamic_cast<CVelkyDoc*>(t->OpenEntry(entry, true, true, false));
+  QCoreApplication::processEvents();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CVelkyView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 6u);  // five records and the total
+  const int summary = doc->FindShownColumn(kVkColSummary);
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(summary)], "一月工资");
+  EXPECT_EQ(doc->m_arRows[5][static_cast<std::size_t>(summary)], "  合      计");
+  EXPECT_EQ(doc->m_arRows[5][static_cast<std::size_t>(doc->FindShownColumn(kVkColAmount))],
+            "17400");
+  EXPECT_EQ(doc->m_strCaption, "账户：管理费用  2026 年 1 月 至 12 月");
+  EXPECT_EQ(doc->Settings()[1], "5");
+  EXPECT_FALSE(view->IsCommandEnabled(43111));
+  view->resize(960, 420);
+  view->grab().save("/tmp/qz_rec_search_results.png");
 }
 
 }  // namespace
