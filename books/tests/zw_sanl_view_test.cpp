@@ -17,6 +17,7 @@
 #include "ledger/xm_data_type.h"
 #include "platform/framework/main_frame.h"
 #include "platform/services/fakes.h"
+#include "testsupport/temp_dir.h"
 
 using books_test::Account;
 using books_test::Rec;
@@ -258,6 +259,20 @@ TEST_F(ZwSanLViewTest, RecordSearchListsTheFoundRecords) {
   EXPECT_FALSE(view->IsCommandEnabled(43111));
   view->resize(960, 420);
   view->grab().save("/tmp/qz_rec_search_results.png");
+}
+
+// The book exported through the view's Excel export keeps its balances.
+TEST_F(ZwSanLViewTest, ExcelExportKeepsTheBalances) {
+  CZwSanLView* view = Open(Query({"1001"}));
+  ASSERT_NE(view, nullptr);
+  const std::string path = dir.file("现金日记账.xlsx");
+  ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  for (const char* balance : {"<v>1000</v>", "<v>1200</v>", "<v>1150</v>", "<v>1250</v>"})
+    EXPECT_NE(xml.find(balance), std::string::npos) << balance;
+  for (const char* text : {"上年结转", "本 月 合 计", "本 年 累 计", "2026年", "余      额"})
+    EXPECT_NE(strings.find(text), std::string::npos) << text;
 }
 
 }  // namespace
