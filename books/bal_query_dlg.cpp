@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -116,7 +117,8 @@ bool CBalQueryDlg::OnInitDialog() {
   }
   if (count <= 0) {
     platform::messageBox("本年度尚未建立会计科目", "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-    EndDialog(IDCANCEL);
+    // The dialog is being shown: it ends as soon as its loop runs.
+    QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
     return false;
   }
   GetDlgItem(m_bDoubleEntry ? IDC_OWN_BOOK : IDC_UNREVIEWED)->setVisible(false);
