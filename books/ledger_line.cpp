@@ -47,6 +47,14 @@ std::string RecordTable(const std::string& table) { return IsDoubleEntryTable(ta
 // ---------------------------------------------------------------------------
 // Helpers
 
+void LedgerReserve(std::size_t* capacity, const std::string& fromWhere,
+                   platform::db::Database* db) {
+  QZ_Dbset rs(1, 0, 0, db);
+  rs.m_strLongName[0] = "Expr1000";
+  rs.Open("Select Count(*) " + fromWhere);
+  *capacity = rs.IsEOF() ? 0 : static_cast<std::size_t>(std::max(0L, rs.m_lValue[0]));
+}
+
 std::string LedgerLikePattern(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -202,11 +210,16 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   }
 
   const bool doubleEntry = table == "P0";
+  std::string from = " From " + table + " Where " + a + " And CER<>'' And TT>=" +
+                     SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth);
+  if (!s.empty()) from += " And " + s;
+  // Room for the lines at once: a book of many records would otherwise be
+  // copied over and over while it grows.
+  std::size_t records = 0;
+  LedgerReserve(&records, from, db);
+  out->reserve(out->size() + records + 26);
   std::string sql = "select T,Trim(" + std::string(doubleEntry ? "CER" : "DZ") +
-                    "),MRY+'\t'+CER,0.5*(1+F)*MY,0.5*(1-F)*MY,TT,OPNO From " + table + " Where " +
-                    a + " And CER<>'' And TT>=" + SqlQuote(startMonth) +
-                    " And TT<=" + SqlQuote(endMonth);
-  if (!s.empty()) sql += " And " + s;
+                    "),MRY+'\t'+CER,0.5*(1+F)*MY,0.5*(1-F)*MY,TT,OPNO" + from;
   sql += doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
   QZ_Dbset rs(0, 2, 5, db);
   rs.m_strTextName[0] = "T";

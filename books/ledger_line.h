@@ -57,6 +57,8 @@ class CLedgerLine {
   explicit CLedgerLine(std::string table) : m_strTable(std::move(table)) {}
   CLedgerLine(const CLedgerLine&) = default;
   CLedgerLine& operator=(const CLedgerLine&) = default;
+  CLedgerLine(CLedgerLine&&) noexcept = default;
+  CLedgerLine& operator=(CLedgerLine&&) noexcept = default;
   ~CLedgerLine() = default;
 
   // Empties the six texts after m_strTable and zeroes the numbers.
@@ -133,5 +135,9 @@ std::string LedgerDirectionText(double balance);
 // An amount of a book cell: precision 2, no thousands separators, empty for
 // zero.
 std::string LedgerAmountText(double value);
+// The number of rows of "Select Count(*) " + fromWhere, for reserving room
+// for a book's lines.
+void LedgerReserve(std::size_t* capacity, const std::string& fromWhere,
+                   platform::db::Database* db);
 // A number read from a recordset: the null marker reads as 0.
 double LedgerValue(double value);

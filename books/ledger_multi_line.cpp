@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "books/ledger_line.h"
 #include "foundation/qz_data.h"
@@ -49,6 +50,13 @@ class MonthEnds {
 };
 
 }  // namespace
+
+std::string MultiColumnLevelValue(const std::string& code, const std::string& account) {
+  const std::size_t h = account.empty() ? 0 : account.size() + 1;
+  std::string v = h >= code.size() ? code : code.substr(0, code.find('-', h));
+  while (!v.empty() && v.back() == ' ') v.pop_back();
+  return v;
+}
 
 // ---------------------------------------------------------------------------
 // Line records
@@ -169,7 +177,6 @@ int BuildMultiColBook(bool doubleEntry, int statusA, int statusB, const std::str
     if (!condition.empty()) condition += " And ";
     condition += "KNO Like " + SqlQuote(SqlLikeLiteral(account) + "-*");
   }
-  const std::string level = MultiColumnLevelExpression(account);
   const int n = static_cast<int>(codes.size());
   std::vector<int> signs(codes.size());
   for (int i = 0; i < n; ++i) signs[static_cast<std::size_t>(i)] = i < debitColumns ? 1 : -1;
@@ -178,17 +185,21 @@ int BuildMultiColBook(bool doubleEntry, int statusA, int statusB, const std::str
   opening.SetColumnCount(n);
   int groups = 0;
   {
+    // Grouped by code and folded by level value here: the same sums as a
+    // grouping by the level expression, without evaluating it per record.
     QZ_Dbset rs(0, 1, 1, db);
     rs.m_strDoubleName[0] = "Expr1000";
-    rs.m_strTextName[0] = "Expr1001";
-    std::string sql = "Select Sum(F*MY)," + level + " From " + table + " Where (TT<" +
+    rs.m_strTextName[0] = "KNO";
+    std::string sql = "Select Sum(F*MY),KNO From " + table + " Where (TT<" +
                       SqlQuote(startMonth) + " Or Cer='')";
     if (!condition.empty()) sql += " And " + condition;
-    sql += " Group By " + level;
-    for (rs.Open(sql); !rs.IsEOF(); rs.MoveNext()) {
-      const double sum = LedgerValue(rs.m_dValue[0]);
+    sql += " Group By KNO";
+    std::map<std::string, double> byLevel;
+    for (rs.Open(sql); !rs.IsEOF(); rs.MoveNext())
+      byLevel[MultiColumnLevelValue(rs.m_strValue[0], account)] += LedgerValue(rs.m_dValue[0]);
+    for (const auto& [value, sum] : byLevel) {
       for (int i = 0; i < n; ++i) {
-        if (!Matches(rs.m_strValue[0], codes[static_cast<std::size_t>(i)])) continue;
+        if (!Matches(value, codes[static_cast<std::size_t>(i)])) continue;
         opening.m_arrAmounts[static_cast<std::size_t>(i)] = signs[static_cast<std::size_t>(i)] * sum;
         opening.m_dBalance += sum;
       }
@@ -202,14 +213,14 @@ int BuildMultiColBook(bool doubleEntry, int statusA, int statusB, const std::str
     out->push_back(opening);
   }
   if (monthly == 0)
-    BuildMultiColLedger(table, condition, level, signs, codes, startMonth, endMonth, out, db);
+    BuildMultiColLedger(table, condition, account, signs, codes, startMonth, endMonth, out, db);
   else
-    BuildMultiColMonthly(table, condition, level, signs, codes, startMonth, endMonth, out, db);
+    BuildMultiColMonthly(table, condition, account, signs, codes, startMonth, endMonth, out, db);
   return static_cast<int>(out->size());
 }
 
 void BuildMultiColLedger(const std::string& table, const std::string& condition,
-                         const std::string& level, const std::vector<int>& signs,
+                         const std::string& account, const std::vector<int>& signs,
                          const std::vector<std::string>& codes, const std::string& startMonth,
                          const std::string& endMonth, std::vector<CLedgerMultiLine>* out,
                          platform::db::Database* db) {
@@ -226,15 +237,19 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
   const MonthEnds ends(db);
 
   const bool doubleEntry = IsDoubleEntryTable(table);
+  std::string from = " From " + table + " \t\tWhere TT>=" + SqlQuote(startMonth) +
+                     " And TT<=" + SqlQuote(endMonth) + " And Cer<>''";
+  if (!condition.empty()) from += " And " + condition;
+  std::size_t records = 0;
+  LedgerReserve(&records, from, db);
+  out->reserve(out->size() + records + 26);
   std::string sql = "Select F*MY,RTrim(TT),RTrim(" + std::string(doubleEntry ? "CER" : "DZ") +
-                    ")," + level + ",RTrim(T),Mry+'\t'+CER From " + table +
-                    " \t\tWhere TT>=" + SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth) +
-                    " And Cer<>''";
-  if (!condition.empty()) sql += " And " + condition;
+                    "),KNO,RTrim(T),Mry+'\t'+CER" + from;
   sql += doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
   QZ_Dbset rs(0, 1, 5, db);
   rs.m_strDoubleName[0] = "Expr1000";
   for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1001 + i);
+  rs.m_strTextName[2] = "KNO";
   rs.Open(sql);
   if (rs.IsEOF()) return;
 
@@ -261,9 +276,10 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
     line.m_strVoucher = rs.m_strValue[1];
     line.m_strSummary = rs.m_strValue[4];
     const double amount = LedgerValue(rs.m_dValue[0]);
+    const std::string value = MultiColumnLevelValue(rs.m_strValue[2], account);
     for (int i = 0; i < n; ++i) {
       const auto c = static_cast<std::size_t>(i);
-      if (!Matches(rs.m_strValue[2], codes[c])) continue;
+      if (!Matches(value, codes[c])) continue;
       line.m_arrAmounts[c] = signs[c] * amount;
       line.m_dBalance += amount;
       month.m_arrAmounts[c] += signs[c] * amount;
@@ -276,7 +292,7 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
 }
 
 void BuildMultiColMonthly(const std::string& table, const std::string& condition,
-                          const std::string& level, const std::vector<int>& signs,
+                          const std::string& account, const std::vector<int>& signs,
                           const std::vector<std::string>& codes, const std::string& startMonth,
                           const std::string& endMonth, std::vector<CLedgerMultiLine>* out,
                           platform::db::Database* db) {
@@ -291,22 +307,34 @@ void BuildMultiColMonthly(const std::string& table, const std::string& condition
   year.m_dBalance = 0;
   const MonthEnds ends(db);
 
-  std::string sql = "Select Sum(F*MY),RTrim(TT)," + level + " From " + table +
-                    " \t\tWhere TT>=" + SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth) +
-                    " And Cer<>''";
+  // Grouped by month and code and folded by level value here: the same
+  // sums as a grouping by the level expression, in month order.
+  std::string sql = "Select Sum(F*MY),RTrim(TT),KNO From " + table + " \t\tWhere TT>=" +
+                    SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth) + " And Cer<>''";
   if (!condition.empty()) sql += " And " + condition;
-  sql += " Group By TT," + level + " Order By TT";
+  sql += " Group By TT,KNO Order By TT";
   QZ_Dbset rs(0, 1, 2, db);
   rs.m_strDoubleName[0] = "Expr1000";
   rs.m_strTextName[0] = "Expr1001";
-  rs.m_strTextName[1] = "Expr1002";
-  rs.Open(sql);
-  if (rs.IsEOF()) return;
+  rs.m_strTextName[1] = "KNO";
+  struct Group {
+    std::string month, value;
+    double sum;
+  };
+  std::vector<Group> groups;
+  {
+    std::map<std::pair<std::string, std::string>, double> sums;
+    for (rs.Open(sql); !rs.IsEOF(); rs.MoveNext())
+      sums[{rs.m_strValue[0], MultiColumnLevelValue(rs.m_strValue[1], account)}] +=
+          LedgerValue(rs.m_dValue[0]);
+    for (const auto& [key, sum] : sums) groups.push_back({key.first, key.second, sum});
+  }
+  if (groups.empty()) return;
 
   std::string current;
-  for (;;) {
-    const bool end = rs.IsEOF();
-    if (!current.empty() && (end || rs.m_strValue[0] != current)) {
+  for (std::size_t g = 0;; ++g) {
+    const bool end = g >= groups.size();
+    if (!current.empty() && (end || groups[g].month != current)) {
       month.SetDate(ends[current]);
       month.m_strVoucher.clear();
       month.m_strSummary = kMultiMonthCaption;
@@ -318,15 +346,14 @@ void BuildMultiColMonthly(const std::string& table, const std::string& condition
       month.ZeroAmounts();
     }
     if (end) break;
-    current = rs.m_strValue[0];
-    const double sum = LedgerValue(rs.m_dValue[0]);
+    current = groups[g].month;
+    const double sum = groups[g].sum;
     for (int i = 0; i < n; ++i) {
       const auto c = static_cast<std::size_t>(i);
-      if (!Matches(rs.m_strValue[1], codes[c])) continue;
+      if (!Matches(groups[g].value, codes[c])) continue;
       month.m_arrAmounts[c] = signs[c] * sum;
       month.m_dBalance += sum;
     }
-    rs.MoveNext();
   }
 }
 
@@ -380,11 +407,14 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   char months[64];
   std::snprintf(months, sizeof months, " And Val(TT)>=%d And Val(TT)<=%d", StrToInt(startMonth),
                 StrToInt(endMonth));
+  std::string from = " From " + name + " Where KNO=" + SqlQuote(account) + " And CER<>''" + months;
+  if (!condition.empty()) from += " And " + condition;
+  std::size_t records = 0;
+  LedgerReserve(&records, from, db);
+  out->reserve(out->size() + records + 26);
   std::string sql = "select RTrim(T),RTrim(" + std::string(doubleEntry ? "CER" : "DZ") +
                     "),MRY+'\t'+CER,Rtrim(TT),Rtrim(OPNO),0.5*(1+F)*NU,0.5*(1+F)*MY,"
-                    "0.5*(1-F)*NU,0.5*(1-F)*MY From " +
-                    name + " Where KNO=" + SqlQuote(account) + " And CER<>''" + months;
-  if (!condition.empty()) sql += " And " + condition;
+                    "0.5*(1-F)*NU,0.5*(1-F)*MY" + from;
   sql += doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
   QZ_Dbset rs(0, 4, 5, db);
   for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1000 + i);

@@ -23,6 +23,8 @@ class CLedgerMultiLine {
   CLedgerMultiLine() = default;
   CLedgerMultiLine(const CLedgerMultiLine&) = default;
   CLedgerMultiLine& operator=(const CLedgerMultiLine&) = default;
+  CLedgerMultiLine(CLedgerMultiLine&&) noexcept = default;
+  CLedgerMultiLine& operator=(CLedgerMultiLine&&) noexcept = default;
 
   // n amounts (new ones 0), then Clear.
   void SetColumnCount(int n);
@@ -49,6 +51,8 @@ class CLedgerQtyLine {
   CLedgerQtyLine() = default;
   CLedgerQtyLine(const CLedgerQtyLine&) = default;
   CLedgerQtyLine& operator=(const CLedgerQtyLine&) = default;
+  CLedgerQtyLine(CLedgerQtyLine&&) noexcept = default;
+  CLedgerQtyLine& operator=(CLedgerQtyLine&&) noexcept = default;
 
   void Clear();
   // Empties year, month, day, voucher and summary; the operator stays.
@@ -91,21 +95,25 @@ int BuildMultiColBook(bool doubleEntry, int statusA, int statusB, const std::str
                       int monthly);
 
 // Called by BuildMultiColBook: condition is the status and account
-// condition (may be empty), level the level expression of the account.
+// condition (may be empty), account the book's account (whose level value
+// sorts the records into columns).
 void BuildMultiColLedger(const std::string& table, const std::string& condition,
-                         const std::string& level, const std::vector<int>& signs,
+                         const std::string& account, const std::vector<int>& signs,
                          const std::vector<std::string>& codes, const std::string& startMonth,
                          const std::string& endMonth, std::vector<CLedgerMultiLine>* out,
                          platform::db::Database* db);
 void BuildMultiColMonthly(const std::string& table, const std::string& condition,
-                          const std::string& level, const std::vector<int>& signs,
+                          const std::string& account, const std::vector<int>& signs,
                           const std::vector<std::string>& codes, const std::string& startMonth,
                           const std::string& endMonth, std::vector<CLedgerMultiLine>* out,
                           platform::db::Database* db);
 
 // The level expression of an account code: the record's code cut after the
-// first level below the account (the first level for an empty code).
+// first level below the account (the first level for an empty code). The
+// builders compute the same value from each record's code with
+// MultiColumnLevelValue rather than in SQL.
 std::string MultiColumnLevelExpression(const std::string& account);
+std::string MultiColumnLevelValue(const std::string& code, const std::string& account);
 
 // The quantity book of one account (sub-accounts not included). Returns
 // the number of lines in out.

@@ -6,6 +6,9 @@
 // fields. The table from the column heads to the totals is framed with
 // double lines, thin lines inside.
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -149,13 +152,22 @@ bool CThirdView::ExportExcel(const std::string& path) {
     std::vector<std::string> formats(static_cast<size_t>(cols));
     for (int j = 0; j < cols; ++j)
       formats[static_cast<size_t>(j)] = isNumber(j) ? ExcelNumberFormat(lessOf(j)) : platform::xlsx::kTextFormat;
+    // Cell by cell, row by row (the order the workbook keeps its cells in).
+    const ExcelTarget origin = sheet.GetRange("A1").target();
+    const std::string face = FaceOf(bodyFont);
+    const int points = FontPoints(bodyFont);
+    std::vector<int> aligns(static_cast<size_t>(cols));
+    for (int j = 0; j < cols; ++j) aligns[static_cast<size_t>(j)] = AlignOf(alignOf(j));
     for (int i = 0; i < B; ++i) {
       const auto& row = doc->m_arRows[static_cast<size_t>(i)];
+      const int r = firstBody - 1 + i;
       for (int j = 0; j < cols; ++j) {
-        ExcelRange cell = sheet.GetRange(Cell(j, firstBody + i));
-        SetFont(cell, bodyFont);
+        ExcelRange cell(ExcelTarget{origin.book, origin.sheet, {r, j, r, j}});
+        ExcelFont font = cell.GetFont();
+        font.SetName(face);
+        if (points >= 1) font.SetSize(points);
         cell.SetVerticalAlignment(excel_const::kAlignCenter);
-        cell.SetHorizontalAlignment(AlignOf(alignOf(j)));
+        cell.SetHorizontalAlignment(aligns[static_cast<size_t>(j)]);
         cell.SetNumberFormat(formats[static_cast<size_t>(j)]);
         cell.SetValue(InRange(j, row.size()) ? row[static_cast<size_t>(j)] : std::string());
       }
@@ -218,6 +230,10 @@ bool CThirdView::ExportExcel(const std::string& path) {
     // of the table width.
     int W = 0;
     for (int j = 0; j < cols; ++j) W += widthOf(j);
+    // Fixed texts are filled as on the screen (page fields stay empty).
+    QImage canvas(1, 1, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    platform::DrawContext screen(painter, false);
     for (int side = 0; side < 2; ++side) {
       const int rows = side ? m_nFootRows : H;
       for (int r = 0; r < rows; ++r) {
@@ -235,7 +251,7 @@ bool CThirdView::ExportExcel(const std::string& path) {
             }
           } else {
             CQzFormHeadNote copy = note;
-            FillHeadNoteValue(nullptr, copy);
+            FillHeadNoteValue(&screen, copy);
             PrepareHeadNote(copy);
             text = copy.sWords;
           }

@@ -141,7 +141,9 @@ TEST_F(MultiColumnTest, LevelExpressionOnRecords) {
     rs.Open("Select " + MultiColumnLevelExpression(account) + " From PX Where KNO='101-01-003'");
     ASSERT_FALSE(rs.IsEOF());
     EXPECT_EQ(rs.m_strValue[0], value) << account;
+    EXPECT_EQ(MultiColumnLevelValue("101-01-003", account), value) << account;
   }
+  EXPECT_EQ(MultiColumnLevelValue("101", "101"), "101");
 }
 
 class QtyLedgerTest : public books_test::BooksTest {
