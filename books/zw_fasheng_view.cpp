@@ -111,7 +111,7 @@ bool CZwFaShengEView::IsCommandChecked(int id) {
   }
 }
 
-void CZwFaShengEView::Reload(int caretRow) {
+void CZwFaShengEView::Reload(int caretRow, bool relayout) {
   CZwFaShengEDoc* doc = GetDoc();
   const int before = doc->m_entry.nForm;
   doc->m_arRows.clear();
@@ -120,7 +120,8 @@ void CZwFaShengEView::Reload(int caretRow) {
   doc->LoadRows();
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
-  if (doc->m_entry.nForm != before || m_nFootFormRows != (doc->m_strLevel == "0" ? 0 : 1)) {
+  if (relayout || doc->m_entry.nForm != before ||
+      m_nFootFormRows != (doc->m_strLevel == "0" ? 0 : 1)) {
     SetupLayout();
     if (m_pDatabase) {
       try {
@@ -140,7 +141,8 @@ void CZwFaShengEView::Reload(int caretRow) {
 }
 
 void CZwFaShengEView::OnRefresh() {
-  if (GetDoc()) Reload(m_nCaretRow);
+  // The refresh always lays the grid out again with its page setup.
+  if (GetDoc()) Reload(m_nCaretRow, true);
 }
 
 void CZwFaShengEView::OnEnter() {

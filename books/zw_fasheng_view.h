@@ -41,6 +41,6 @@ class CZwFaShengEView : public CForthView {
 
  private:
   // Reloads the document's rows; lays the grid out again (with the page
-  // setup of the new form number) when the form number changed.
-  void Reload(int caretRow);
+  // setup of the new form number) when asked or the form number changed.
+  void Reload(int caretRow, bool relayout = false);
 };

@@ -240,7 +240,25 @@ TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
   view->onCommand(CZwFaShengEView::kAllLevels);
   EXPECT_EQ(doc->m_strLevel, "0");
   EXPECT_EQ(view->m_nFootFormRows, 0);
+  EXPECT_TRUE(view->IsCommandChecked(CZwFaShengEView::kAllLevels));
+  EXPECT_FALSE(view->IsCommandChecked(CZwFaShengEView::kNextLevel));
+  EXPECT_EQ(doc->m_arRows.size(), 11u);
+  view->onCommand(CZwFaShengEView::kRefresh);
+  EXPECT_EQ(doc->m_arRows.size(), 11u);
+  // Reopened after closing while the quantity variant was shown, the
+  // parameters are found under form 0.
+  view->SetCaretCell(4, 0, 0, "TEXT");
+  view->onCommand(CZwFaShengEView::kEnter);
   doc->onCloseDocument();
+  bool again = false;
+  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
+    again = true;
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->isChecked());
+    EXPECT_EQ(dlg->GetDlgItemText(CBalQueryDlg::IDC_END_DAY), "31");
+    dlg->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(ledger.OpenEntry(126, 0, {}), nullptr);
+  EXPECT_TRUE(again);
 }
 
 }  // namespace
