@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include "books/books_module.h"
+#include "books/qzlv_doc3.h"
 #include "books/zw_tables_install.h"
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   QzInstallAppWindows(app);
   // The account table and the balance-and-turnover table.
   ZwTablesRegisterFactories();
+  // The interest calculation table.
+  InterestRegisterFactories();
   // The ledger's settings commands of menu 310.
   for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
   if (!app.InitInstance(QApplication::arguments())) {

@@ -1,0 +1,221 @@
+#include "books/qzlv_doc3.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "books/interest_dlg.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "ledger/xm_data_type.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/database.h"
+#include "platform/services/services.h"
+#include "ui/qz_place_dlg.h"
+
+namespace {
+
+std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
+  return pos < s.size() ? s.substr(pos, n) : std::string();
+}
+
+int ReadInt(const std::string& s) {
+  int v = 0;
+  return std::sscanf(s.c_str(), "%d", &v) == 1 ? v : 0;
+}
+
+// The shortest text that reads back as the same number, so that a stored
+// rate reopens unchanged.
+std::string ExactNumberText(double v) {
+  for (int precision = 6; precision <= 17; ++precision) {
+    const std::string text = StrFormat("%.*g", precision, v);
+    if (std::strtod(text.c_str(), nullptr) == v) return text;
+  }
+  return StrFormat("%.17g", v);
+}
+
+// A cell's number: exactly 2 decimals, no separators.
+std::string CellNumber(double v) {
+  std::string s = FormatNumber(v, 0, 2, 2, 0);
+  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+  return s;
+}
+
+}  // namespace
+
+CQzlvDoc3::CQzlvDoc3() = default;
+
+void CQzlvDoc3::MakeTitle() {
+  m_nExtraCells = kExtraCount;
+  const std::string year = StrFormat("%d", QzGetApp().GetYear());
+  std::vector<std::string>& texts = RememberedTexts();
+  if (texts.size() != 15)
+    texts = {year, "01", "01", year, "12", "31", "", "0.3", "1", "1", "0", "0", "0", "1", "0"};
+  // The period always lies in the open file's year.
+  texts[0] = year;
+  texts[3] = year;
+  m_strStartDate = texts[0] + texts[1] + texts[2];
+  m_strEndDate = texts[3] + texts[4] + texts[5];
+  m_strAccount = texts[6];
+  m_dRate = StrToDouble(texts[7]);
+  m_nDirection = ReadInt(texts[8]);
+  m_nMethod = ReadInt(texts[9]);
+  m_nUnit = std::clamp(ReadInt(texts[10]), 0, 2);
+  m_nAllLevels = ReadInt(texts[11]);
+  m_nStatusA = ReadInt(texts[12]);
+  m_nStatusB = ReadInt(texts[13]);
+  m_nDropZero = ReadInt(texts[14]);
+}
+
+void CQzlvDoc3::InitDefaultTemplate(CQzFormTemplate* t) {
+  t->sFna = "利息计算表";
+  t->nOpen = 0;
+  t->nTopNum = 1;
+}
+
+void CQzlvDoc3::InitDefaultColumns(CQzFormTemplate* t) {
+  struct Column {
+    const char* text;
+    int type, fact, less, more;
+  } columns[] = {
+      {"账户代码/CLASSNOSTRING/LEFT", 2, 1414, 0, 0},
+      {"账户名称/MDBSTRING/LEFT", 103, 4550, 0, 0},
+      {"积    数/NUMBER/RIGHT", 120, 1515, 2, 2},
+      {"利    息/NUMBER/RIGHT", 121, 1515, 2, 2},
+  };
+  t->arFormula.clear();
+  for (const Column& c : columns) {
+    CQzFormFormula f;
+    f.Set(c.type, c.fact, c.less, c.more, c.text);
+    t->arFormula.push_back(f);
+  }
+  CQzDoc::InitDefaultColumns(t);
+}
+
+void CQzlvDoc3::InitDefaultHeadNotes(CQzFormTemplate* t) {
+  struct Note {
+    int tail, row, col;
+    const char *note, *words;
+  } notes[] = {
+      {0, 0, 0, "账户代码前导", "账户代码："}, {0, 0, 9, "账户代码", "系统生成"},
+      {0, 1, 0, "账户名称前导", "账户名称："}, {0, 1, 9, "账户名称", "系统生成"},
+      {0, 2, 0, "利率名称", "系统生成"},       {0, 2, 9, "利率", "系统生成"},
+      {0, 3, 0, "计息方法前导", "计息方法："}, {0, 3, 9, "计息方法", "系统生成"},
+      {0, 3, 38, "时间", "系统生成"},          {0, 3, 88, "页码", "第 #pp 页"},
+      {0, 3, 89, "套打页码", "#pp"},           {1, 0, 0, "主管前导", "会计主管："},
+      {1, 0, 10, "主管名", "系统生成"},        {1, 0, 80, "制表员前导", "制表："},
+      {1, 0, 88, "操作员", ""},
+  };
+  t->arHeadNote.clear();
+  for (const Note& n : notes) {
+    CQzFormHeadNote h;
+    h.Set(n.tail, n.row, n.col, 1, 0, n.note, n.words);
+    t->arHeadNote.push_back(h);
+  }
+}
+
+bool CQzlvDoc3::QueryParameters(int) { return m_fnQuery ? m_fnQuery(*this) : RunQueryDialog(); }
+
+bool CQzlvDoc3::RunQueryDialog() {
+  CInterestDlg dlg(IsDoubleEntry() ? 1 : 0, m_pDatabase, m_strAccount, m_strStartDate, m_strEndDate,
+                   m_nUnit, m_dRate, m_nDirection, m_nMethod, m_nAllLevels, m_nStatusA, m_nStatusB,
+                   m_nDropZero, nullptr);
+  std::string code, start, end;
+  int direction = 1, method = 1, unit = 0;
+  double rate = 0;
+  if (!dlg.Query(&code, &start, &end, &direction, &method, &rate, &unit)) return false;
+  m_strAccount = code;
+  m_strStartDate = start;
+  m_strEndDate = end;
+  m_nDirection = direction;
+  m_nMethod = method;
+  m_dRate = rate;
+  m_nUnit = unit;
+  m_nAllLevels = dlg.m_bAllLevels ? 1 : 0;
+  m_nStatusA = dlg.m_bUnreviewed ? 1 : 0;
+  m_nStatusB = dlg.m_bOwnBook ? 1 : 0;
+  m_nDropZero = dlg.m_bDropZero ? 1 : 0;
+  StoreParameters();
+  return true;
+}
+
+void CQzlvDoc3::StoreParameters() {
+  RememberedTexts() = {Part(m_strStartDate, 0, 4), Part(m_strStartDate, 4, 2), Part(m_strStartDate, 6, 2),
+                       Part(m_strEndDate, 0, 4),   Part(m_strEndDate, 4, 2),   Part(m_strEndDate, 6, 2),
+                       m_strAccount,               ExactNumberText(m_dRate),   StrFormat("%d", m_nDirection),
+                       StrFormat("%d", m_nMethod), StrFormat("%d", m_nUnit),   StrFormat("%d", m_nAllLevels),
+                       StrFormat("%d", m_nStatusA), StrFormat("%d", m_nStatusB), StrFormat("%d", m_nDropZero)};
+}
+
+bool CQzlvDoc3::HasSubAccounts(const std::string& code) {
+  if (code.empty() || !m_pDatabase) return false;
+  CZwSubt record(IsDoubleEntry() ? 1 : 0);
+  record.KNO() = code;
+  try {
+    return record.Select(m_pDatabase, 1, 0) > 1;
+  } catch (const platform::db::Error&) {
+    return false;
+  }
+}
+
+void CQzlvDoc3::LoadRows() {
+  std::vector<CInterestRow> rows;
+  {
+    CQzWaitDlg wait;
+    m_arRows.clear();
+    m_arRowMark.clear();
+    m_arScaled.clear();
+    m_arKeys.clear();
+  }
+  std::string error;
+  try {
+    if (ComputeInterest(m_strAccount, m_strStartDate, m_strEndDate, m_dRate, m_nDirection, m_nMethod,
+                        m_nAllLevels, m_nStatusA, m_nStatusB, m_nDropZero, rows, m_pDatabase,
+                        RecordTable(), &error) < 0) {
+      platform::messageBox(error, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      rows.clear();
+    }
+  } catch (const platform::db::Error& e) {
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    rows.clear();
+  }
+
+  m_strAccountName.clear();
+  if (!m_strAccount.empty() && m_pDatabase) {
+    CZwSubt named(IsDoubleEntry() ? 1 : 0);
+    named.KNO() = m_strAccount;
+    try {
+      if (named.Select(m_pDatabase, 0, 0) > 0) m_strAccountName = named.NA();
+    } catch (const platform::db::Error&) {
+    }
+  }
+
+  const int codeCol = FindShownColumn(kCode), nameCol = FindShownColumn(kName);
+  const int productCol = FindShownColumn(kProduct), interestCol = FindShownColumn(kInterest);
+  for (const CInterestRow& r : rows) {
+    std::vector<std::string> row;
+    std::string marks;
+    MakeBlankRow(&row, &marks);
+    auto set = [&](int col, const std::string& text) {
+      if (col >= 0 && col < static_cast<int>(row.size())) row[static_cast<std::size_t>(col)] = text;
+    };
+    set(codeCol, r.m_strKno);
+    set(nameCol, r.m_strNa);
+    const std::size_t extra = static_cast<std::size_t>(m_nColNum);
+    if (row.size() < extra + kExtraCount) row.resize(extra + kExtraCount);
+    row[extra + kExtraName] = r.m_strNa;
+    row[extra + kExtraProduct] = CellNumber(r.m_dProduct);
+    row[extra + kExtraInterest] = CellNumber(r.m_dInterest);
+    set(productCol, row[extra + kExtraProduct]);
+    set(interestCol, row[extra + kExtraInterest]);
+    m_arRows.push_back(std::move(row));
+    m_arRowMark.push_back(std::move(marks));
+    m_arScaled.push_back(1);
+    m_arKeys.push_back(RecordTable());
+  }
+  if (m_arRows.empty()) {
+    AppendBlankRow();
+    m_arKeys.push_back(RecordTable());
+  }
+}

@@ -1,0 +1,386 @@
+// The interest calculation table from the running program: the module box
+// entry "利息计算表" asks with dialog 866, shows the table, drills down and
+// back, posts the interest through dialog 867 (the records then show in
+// the account's book and the balance table) and prints its head fields.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+#include "books/bal_query_dlg.h"
+#include "books/books_module.h"
+#include "books/interest_dlg.h"
+#include "books/qzlv_doc3.h"
+#include "books/tests/books_fixture.h"
+#include "testsupport/temp_dir.h"
+#include "books/zw_fasheng_view.h"
+#include "books/zw_sanl_view.h"
+#include "books/zw_tables_install.h"
+#include "forms/form_resources.h"
+#include "forms/qz_template_list.h"
+#include "foundation/paper_forms.h"
+#include "foundation/qz_number.h"
+#include "foundation/tests/temp_home.h"
+#include "ledger/xm_data_type.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using books_test::Account;
+using books_test::Rec;
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(10, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    } else {
+      ADD_FAILURE() << "dialog not shown";
+    }
+  });
+}
+
+class AnsweringDialogs : public platform::PrintDialogs {
+ public:
+  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
+};
+
+class PdfApp : public CQzlvApp {
+ public:
+  bool GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform::PrinterDevice>*) override {
+    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+    if (!mode) return false;
+    if (!platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+    m_nPrintOffsetX = record[4];
+    m_nPrintOffsetY = record[5];
+    return true;
+  }
+  std::string pdf;
+};
+
+// Types into an edit as the user does (the members follow at once).
+void Type(CQzDlg* dlg, int id, const QString& text) {
+  auto* edit = dlg->Item<CQzEdit>(id);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  if (text.isEmpty()) return;
+  // Committed as an input method does, so that Chinese text arrives too.
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(edit, &commit);
+}
+
+void ChooseUnit(CInterestDlg* dlg, int unit) {
+  auto* units = dlg->Item<QComboBox>(CInterestDlg::IDC_UNIT);
+  units->setCurrentIndex(unit);
+  emit units->activated(unit);
+}
+
+class InterestApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = home.home() + "/Ravonel数据/单位乙";
+    fs::create_directories(folder);
+    yearFile = folder + "/2026.lvd";
+    {
+      platform::db::Database db;
+      xm_test::MakeYearFile(db, yearFile, 2026);
+      xm_test::Exec(db, {Account("1", "存款"), Account("1-1", "活期"), Account("1-2", "定期"),
+                         Account("2", "借款")});
+      // The rights of the interest table, its posting, the books and the balance table.
+      for (const char* power : {"0201", "0206", "0208", "0213"})
+        db.execute(std::string("Insert Into PWR(OPNO,PWR) Values('102','") + power + "')");
+      int rn = 1;
+      for (const Rec& r : std::vector<Rec>{{"20260101", "", "1-1", 1, 1000},
+                                           {"20260301", "0", "1-2", 1, 500}})
+        db.execute(books_test::Insert(r, rn++));
+    }
+    app = std::make_unique<PdfApp>();
+    platform::setMessageService(&messages);
+    platform::setClock(&clock);
+    clock.time = {2026, 4, 20, 9, 0, 0, 1};
+    platform::setPrinterService(&printers);
+    platform::setPrintDialogs(&dialogs);
+    app->pdf = home.home() + "/interest.pdf";
+    QzRegisterFormResources();
+    QzRegisterShellResources();
+    QzSetApp(app.get());
+    QzInstallAppWindows(*app);
+    QzRegisterBooks();
+    ZwTablesRegisterFactories();
+    InterestRegisterFactories();
+    app->m_hooks.desktopServices = false;
+    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
+      req.path = yearFile;
+      req.opno = "102";
+      return true;
+    };
+    app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    ASSERT_TRUE(app->InitInstance({"qzlv"}));
+    frame = dynamic_cast<CQzMainFrm*>(app->GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1000, 650);
+    QApplication::processEvents();
+    for (CQzTemplateList* l : frame->findChildren<CQzTemplateList*>())
+      if (l->GetSoft() == 2) list = l;
+    ASSERT_NE(list, nullptr);
+  }
+  void TearDown() override {
+    if (frame) frame->close();
+    app->ExitInstance();
+    QzSetApp(nullptr);
+    app.reset();
+    platform::setMessageService(nullptr);
+    platform::setClock(nullptr);
+    platform::setPrintDialogs(nullptr);
+    platform::setPrinterService(nullptr);
+  }
+  std::string LastMessage() const { return messages.shown.empty() ? "" : messages.shown.back().text; }
+  CQzlvView3* OpenTable() {
+    list->SelectEntry(128, 0);
+    list->OnOpenItem();
+    QApplication::processEvents();
+    auto views = frame->findChildren<CQzlvView3*>();
+    return views.isEmpty() ? nullptr : views.back();
+  }
+
+  TempHome home;
+  std::string folder, yearFile;
+  platform::RecordingMessageService messages;
+  platform::FixedClock clock;
+  platform::QtPrinterService printers;
+  AnsweringDialogs dialogs;
+  CXmDataType ledger;
+  std::unique_ptr<PdfApp> app;
+  CQzMainFrm* frame = nullptr;
+  CQzTemplateList* list = nullptr;
+};
+
+TEST_F(InterestApp, QueryDrillPostAndPrint) {
+  // 866: the new file's defaults, the checks, then a yearly rate of 20.
+  bool asked = false;
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "Ravonel软件(利息计算)");
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_START_YEAR), "2026");
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_END_DAY), "31");
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_RATE), "0.3");
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CInterestDlg::IDC_EQUAL_MONTHS)->isChecked());
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CInterestDlg::IDC_DEBIT)->isChecked());
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CInterestDlg::IDC_NEXT_LEVEL)->isChecked());
+    EXPECT_FALSE(dlg->GetDlgItem(CInterestDlg::IDC_UNREVIEWED)->isVisible());
+    dlg->grab().save("/tmp/qz_dlg866.png");
+    auto ok = [&] { QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton); };
+    struct Refusal {
+      int id;
+      QString text;
+      const char* message;
+    } refusals[] = {
+        {CInterestDlg::IDC_START_DAY, "30", nullptr},  // 30 February follows
+        {CInterestDlg::IDC_START_MONTH, "2", "起息日的日不合理，请重输!"},
+        {CInterestDlg::IDC_START_MONTH, "12", nullptr},
+        {CInterestDlg::IDC_START_DAY, "31", nullptr},
+        {CInterestDlg::IDC_END_MONTH, "12", "止息日不合理，请重输!"},
+        {CInterestDlg::IDC_START_MONTH, "1", nullptr},
+        {CInterestDlg::IDC_START_DAY, "1", nullptr},
+        {CInterestDlg::IDC_END_MONTH, "3", nullptr},
+        {CInterestDlg::IDC_ACCOUNT, "9", "指定账户不存在，请重输!"},
+        {CInterestDlg::IDC_ACCOUNT, "1-", "指定账户不存在，请重输!"},
+        {CInterestDlg::IDC_ACCOUNT, "", nullptr},
+        {CInterestDlg::IDC_RATE, "0.0000001", "日利率是一个千分数，且不得小于或等“0”，请重输!"},
+    };
+    for (const Refusal& r : refusals) {
+      Type(dlg, r.id, r.text);
+      if (!r.message) continue;
+      const std::size_t before = messages.shown.size();
+      ok();
+      ASSERT_EQ(messages.shown.size(), before + 1) << r.message;
+      EXPECT_EQ(LastMessage(), r.message);
+      EXPECT_TRUE(dlg->isVisible());
+    }
+    // Units: 0.3 per day is 9 per month and 108 per year, and back.
+    Type(dlg, CInterestDlg::IDC_RATE, "0.3");
+    ChooseUnit(dlg, 1);
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_RATE), "9");
+    ChooseUnit(dlg, 2);
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_RATE), "108");
+    ChooseUnit(dlg, 0);
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_RATE), "0.3");
+    // A yearly 20 through every unit comes back as 20 exactly.
+    ChooseUnit(dlg, 2);
+    Type(dlg, CInterestDlg::IDC_RATE, "20");
+    for (int unit : {0, 1, 2}) ChooseUnit(dlg, unit);
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_RATE), "20");
+    dlg->Item<QRadioButton>(CInterestDlg::IDC_ACTUAL_MONTHS)->click();
+    ok();
+  });
+  CQzlvView3* view = OpenTable();
+  ASSERT_TRUE(asked) << LastMessage();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  CQzlvDoc3* doc = view->GetDoc();
+  EXPECT_EQ(doc->m_strStartDate, "20260101");
+  EXPECT_EQ(doc->m_strEndDate, "20260331");
+  EXPECT_EQ(doc->m_nUnit, 2);
+  EXPECT_DOUBLE_EQ(doc->m_dRate * 360, 20);
+  ASSERT_EQ(doc->m_arRows.size(), 2u);  // accounts 1 and 2
+  // The code column is hidden: posting and drilling are not offered.
+  EXPECT_FALSE(view->IsCommandEnabled(CQzlvView3::kPost));
+  EXPECT_FALSE(view->IsCommandEnabled(CQzlvView3::kEnter));
+  view->window()->resize(900, 500);
+  QApplication::processEvents();
+  view->window()->grab().save("/tmp/qz_view128_default.png");
+  view->window()->close();
+  QApplication::processEvents();
+
+  // The user shows the code column in the template; the reopened table
+  // keeps the rate of 20 per year.
+  QzGetApp().GetYearDatabase()->execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
+  bool reopened = false;
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    reopened = true;
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_RATE), "20");
+    EXPECT_EQ(dlg->Item<QComboBox>(CInterestDlg::IDC_UNIT)->currentIndex(), 2);
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CInterestDlg::IDC_ACTUAL_MONTHS)->isChecked());
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  view = OpenTable();
+  ASSERT_TRUE(reopened);
+  ASSERT_NE(view, nullptr);
+  doc = view->GetDoc();
+  EXPECT_DOUBLE_EQ(doc->m_dRate * 360, 20);
+  ASSERT_GE(doc->FindShownColumn(CQzlvDoc3::kCode), 0);
+  ASSERT_EQ(doc->m_arRows.size(), 2u);
+  EXPECT_EQ(view->RowCode(0), "1");
+
+  // 子目 into 1 and 后退 back onto it.
+  view->SetCaretCell(0, 0, 0, "TEXT");
+  ASSERT_TRUE(view->IsCommandEnabled(CQzlvView3::kEnter));
+  view->onCommand(CQzlvView3::kEnter);
+  EXPECT_EQ(doc->m_strAccount, "1");
+  ASSERT_EQ(doc->m_arRows.size(), 2u);
+  EXPECT_EQ(view->RowCode(1), "1-2");
+  view->onCommand(CQzlvView3::kBack);
+  EXPECT_EQ(doc->m_strAccount, "");
+  EXPECT_EQ(view->m_nCaretRow, 0);
+  view->onCommand(CQzlvView3::kEnter);
+  // 1-1: 1000 over 89 days; 1-2: 500 over 30 days; 20 per year.
+  const int interestCol = doc->FindShownColumn(CQzlvDoc3::kInterest);
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(interestCol)], "4.94");
+  EXPECT_EQ(doc->m_arRows[1][static_cast<std::size_t>(interestCol)], "0.83");
+  view->window()->resize(900, 500);
+  QApplication::processEvents();
+  view->window()->grab().save("/tmp/qz_view128.png");
+
+  // The head fields in print.
+  EXPECT_TRUE(view->filePrint(57608));
+  const std::string text = qztest::commandOutput("pdftotext -layout '" + app->pdf + "' -");
+  for (const char* s : {"年 利 率：", "20‰", "实月法", "2026年01月01日 至 2026年03月31日", "存款", "活期", "4.94"})
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+
+  // 记账 through 867: its checks, then the posting.
+  ASSERT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+  bool posted = false;
+  WhenShown<CInterestPostDlg>([&](CInterestPostDlg* dlg) {
+    posted = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "Ravonel软件(利息记账)");
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestPostDlg::IDC_MONTH), "3");
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestPostDlg::IDC_SUMMARY), "利息");
+    dlg->grab().save("/tmp/qz_dlg867.png");
+    auto* ok = dlg->Item<QPushButton>(CInterestPostDlg::IDC_OK);
+    Type(dlg, CInterestPostDlg::IDC_SUMMARY, "");
+    EXPECT_FALSE(ok->isEnabled());
+    // An empty summary reached by Enter is still refused.
+    dlg->OnOK();
+    EXPECT_EQ(LastMessage(), "摘要不能为空，请重输!");
+    Type(dlg, CInterestPostDlg::IDC_SUMMARY, "一季度利息");
+    EXPECT_TRUE(ok->isEnabled());
+    Type(dlg, CInterestPostDlg::IDC_YEAR, "2027");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(LastMessage(), "记账日期已不在当前注册年度内，请重输!");
+    Type(dlg, CInterestPostDlg::IDC_YEAR, "2026");
+    Type(dlg, CInterestPostDlg::IDC_DAY, "32");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(LastMessage(), "记账日期的日不合理，请重输!");
+    Type(dlg, CInterestPostDlg::IDC_DAY, "31");
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  view->onCommand(CQzlvView3::kPost);
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(LastMessage(), "记账完毕！");
+  EXPECT_FALSE(view->IsCommandEnabled(CQzlvView3::kPost));
+  const auto rows = xm_test::Rows(*QzGetApp().GetYearDatabase(),
+                                  "Select KNO,MY,TT,OPNO From PX Where MRY='一季度利息' Order By KNO");
+  EXPECT_EQ(rows, (std::vector<std::string>{"1-1|4.94|03|102", "1-2|0.83|03|102"}));
+
+  // 查账 opens the account's book with the interest record.
+  view->SetCaretCell(0, 0, 0, "TEXT");
+  view->onCommand(CQzlvView3::kFind);
+  QApplication::processEvents();
+  auto* book = frame->findChild<CZwSanLView*>();
+  ASSERT_NE(book, nullptr) << LastMessage();
+  EXPECT_EQ(book->GetBooksDoc()->m_strAccount, "1-1");
+  // The book opens with both record options on (reconciled records only);
+  // without the counterpart items it shows the own entries.
+  book->onCommand(kZwCmdCounter);
+  bool inBook = false;
+  for (const auto& r : book->GetBooksDoc()->m_arRows)
+    for (const auto& c : r) inBook = inBook || c.find("一季度利息") != std::string::npos;
+  std::string cells;
+  for (const auto& r : book->GetBooksDoc()->m_arRows)
+    for (const auto& c : r) cells += c + "|";
+  EXPECT_TRUE(inBook) << cells;
+
+  // The balance table of account 1 holds the posted interest.
+  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_MONTH, "01");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_DAY, "01");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_MONTH, "03");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_DAY, "31");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_ACCOUNT, "1");
+    dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->click();
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  auto* balance = qobject_cast<CZwFaShengEDoc*>(ledger.OpenEntry(126, 0, {}));
+  ASSERT_NE(balance, nullptr) << LastMessage();
+  const int closing = balance->FindShownColumn(CZwFaShengEDoc::kCloseAmount);
+  ASSERT_GE(closing, 0);
+  ASSERT_EQ(balance->m_arRows.size(), 2u);
+  EXPECT_DOUBLE_EQ(StrToDouble(balance->m_arRows[0][static_cast<std::size_t>(closing)]), 1004.94);
+  EXPECT_DOUBLE_EQ(StrToDouble(balance->m_arRows[1][static_cast<std::size_t>(closing)]), 500.83);
+
+  // A new view of the table may post again.
+  view->window()->close();
+  QApplication::processEvents();
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  view = OpenTable();
+  ASSERT_NE(view, nullptr);
+  view->SetCaretCell(0, 0, 0, "TEXT");
+  EXPECT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+}
+
+}  // namespace
