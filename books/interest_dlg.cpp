@@ -140,7 +140,7 @@ CInterestDlg::CInterestDlg(int doubleEntry, platform::db::Database* db, const st
   rateEdit->SetLimitText(16);
   AddLabel(-1, QStringLiteral("‰"), 114, 73, 10, 10);
   auto* units = new QComboBox;
-  AddControl(IDC_UNIT, units, 126, 71, 88, 60);
+  AddControl(IDC_UNIT, units, 126, 71, 88, 13);
   AddGroup(-1, QStringLiteral("计息方法"), 8, 90, 100, 26);
   QRadioButton* equal = AddRadio(IDC_EQUAL_MONTHS, QStringLiteral("等月法"), 16, 101, 40, 11);
   QRadioButton* actual = AddRadio(IDC_ACTUAL_MONTHS, QStringLiteral("实月法"), 60, 101, 40, 11);

@@ -257,7 +257,13 @@ TEST_F(InterestApp, QueryDrillPostAndPrint) {
 
   // The user shows the code column in the template; the reopened table
   // keeps the rate of 20 per year.
-  QzGetApp().GetYearDatabase()->execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
+  {
+    platform::db::Database& db = *QzGetApp().GetYearDatabase();
+    db.execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
+    db.execute("Update QzFormTopWord Set nCol1=nCol1+1,nCol2=nCol2+1 Where nFlag=128");
+    db.execute("Insert Into QzFormTopWord(nFlag,nForm,nCol1,nRow1,nCol2,nRow2,sWords) "
+               "Values(128,0,1,1,1,1,'账户代码')");
+  }
   bool reopened = false;
   WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
     reopened = true;
