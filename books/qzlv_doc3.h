@@ -57,6 +57,8 @@ class CQzlvDoc3 : public CQzDoc {
   bool RunQueryDialog();
   // Writes the parameters into the fifteen remembered texts.
   void StoreParameters();
+  // The fifteen remembered texts.
+  std::vector<std::string>& Parameters() { return RememberedTexts(); }
   // True when the code has sub-accounts.
   bool HasSubAccounts(const std::string& code);
 };

@@ -1,0 +1,180 @@
+// The interest dialogs and the table document's parameters.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "books/interest_dlg.h"
+#include "books/qzlv_doc3.h"
+#include "books/tests/books_fixture.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_number.h"
+#include "platform/services/fakes.h"
+
+namespace {
+
+using books_test::Account;
+using books_test::Rec;
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(10, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    } else {
+      ADD_FAILURE() << "dialog not shown";
+    }
+  });
+}
+
+class InterestDialogs : public books_test::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    fake.year = 2026;
+    fake.yearDb = &db;
+  }
+  CInterestDlg* MakeDlg(double rate = 0.3, int unit = 0) {
+    dlg = std::make_unique<CInterestDlg>(0, &db, "", "20260101", "20261231", unit, rate, 1, 1, 0, 0, 1, 0);
+    return dlg.get();
+  }
+  std::string LastMessage() const { return messages.shown.empty() ? "" : messages.shown.back().text; }
+
+  FakeQzApp fake;
+  ScopedQzApp scope{&fake};
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  std::unique_ptr<CInterestDlg> dlg;
+};
+
+TEST_F(InterestDialogs, AFileWithoutAccountsOrRecordsCancels) {
+  EXPECT_EQ(MakeDlg()->DoModal(), IDCANCEL);
+  EXPECT_EQ(LastMessage(), "本年度未建立账户无需计息！");
+  Accounts({Account("1", "存款")});
+  EXPECT_EQ(MakeDlg()->DoModal(), IDCANCEL);
+  EXPECT_EQ(LastMessage(), "本年度无任何数据，无需计息！");
+}
+
+TEST_F(InterestDialogs, AMonthlyRateIsHandedOnAsADailyRate) {
+  Accounts({Account("1", "存款")});
+  Add({{"20260101", "", "1", 1, 10}});
+  CInterestDlg* d = MakeDlg(0.3, 1);
+  WhenShown<CInterestDlg>([&](CInterestDlg* shown) {
+    EXPECT_EQ(shown->GetDlgItemText(CInterestDlg::IDC_RATE), "9");
+    // The counter-accounts box decides status flag 1 in the single-entry mode.
+    shown->Item<QCheckBox>(CInterestDlg::IDC_COUNTER)->setChecked(true);
+    QTest::mouseClick(shown->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  std::string code, start, end;
+  int direction = 0, method = 0, unit = 0;
+  double rate = 0;
+  ASSERT_EQ(d->Query(&code, &start, &end, &direction, &method, &rate, &unit), 1);
+  EXPECT_DOUBLE_EQ(rate, 0.3);
+  EXPECT_EQ(unit, 1);
+  EXPECT_EQ(start, "20260101");
+  EXPECT_EQ(end, "20261231");
+  EXPECT_EQ(direction, 1);
+  EXPECT_EQ(method, 1);
+  EXPECT_TRUE(d->m_bUnreviewed);
+}
+
+TEST_F(InterestDialogs, PostingDateMustLieInTheBusinessYear) {
+  CInterestPostDlg post(&db, "20261231");
+  EXPECT_EQ(post.m_strYear, "2026");
+  EXPECT_EQ(post.m_strMonth, "12");
+  struct Case {
+    const char *year, *month, *day, *summary, *message;
+  } cases[] = {
+      {"1989", "1", "1", "利息", "记账日期的年度不合理，请重输!"},
+      {"2026", "13", "1", "利息", "记账日期的月份不合理，请重输!"},
+      {"2026", "2", "29", "利息", "记账日期的日不合理，请重输!"},
+      {"2027", "1", "1", "利息", "记账日期已不在当前注册年度内，请重输!"},
+      {"2026", "12", "31", "", "摘要不能为空，请重输!"},
+      {"2026", "12", "31", "利息", nullptr},
+  };
+  for (const Case& c : cases) {
+    post.m_strYear = c.year;
+    post.m_strMonth = c.month;
+    post.m_strDay = c.day;
+    post.m_strSummary = c.summary;
+    const std::size_t before = messages.shown.size();
+    EXPECT_EQ(post.CheckData(), c.message == nullptr) << c.year << c.month << c.day;
+    if (c.message) {
+      EXPECT_EQ(LastMessage(), c.message);
+    } else {
+      EXPECT_EQ(messages.shown.size(), before);
+    }
+  }
+  std::string date, summary;
+  post.GetResult(&date, &summary);
+  EXPECT_EQ(date, "20261231");
+}
+
+TEST_F(InterestDialogs, StartDayOfThirtiethFebruaryIsRefused) {
+  Accounts({Account("1", "存款")});
+  CInterestDlg* d = MakeDlg();
+  struct Case {
+    const char *start, *end, *message;
+  } cases[] = {
+      {"20260230", "20261231", "起息日的日不合理，请重输!"},
+      {"20260101", "20270229", "止息日的日不合理，请重输!"},
+      {"20260301", "20260301", "止息日不合理，请重输!"},
+      {"20260301", "20260302", nullptr},
+  };
+  for (const Case& c : cases) {
+    d->m_strStartYear = std::string(c.start, 4);
+    d->m_strStartMonth = std::string(c.start + 4, 2);
+    d->m_strStartDay = std::string(c.start + 6, 2);
+    d->m_strEndYear = std::string(c.end, 4);
+    d->m_strEndMonth = std::string(c.end + 4, 2);
+    d->m_strEndDay = std::string(c.end + 6, 2);
+    d->m_strRate = "0.3";
+    EXPECT_EQ(d->CheckData(), c.message == nullptr) << c.start;
+    if (c.message) {
+      EXPECT_EQ(LastMessage(), c.message);
+    }
+  }
+}
+
+TEST_F(InterestDialogs, StoredParametersOpenInTheFilesYear) {
+  CQzlvDoc3 doc;
+  doc.m_pDatabase = &db;
+  doc.m_nSoft = 2;
+  // A new file: the whole year, 0.3 per day, 等月法, debit, next level.
+  doc.MakeTitle();
+  EXPECT_EQ(doc.m_strStartDate, "20260101");
+  EXPECT_EQ(doc.m_strEndDate, "20261231");
+  EXPECT_DOUBLE_EQ(doc.m_dRate, 0.3);
+  EXPECT_EQ(doc.m_nMethod, 1);
+  EXPECT_EQ(doc.m_nDirection, 1);
+  EXPECT_EQ(doc.m_nAllLevels, 0);
+  EXPECT_EQ(doc.m_nStatusB, 1);
+  // A stored list of another year keeps its month and day.
+  doc.Parameters() = {"2019", "03", "15", "2019", "06", "30", "1-2", "0.05555555555555555", "0",
+                          "0", "2", "1", "1", "0", "1"};
+  doc.MakeTitle();
+  EXPECT_EQ(doc.m_strStartDate, "20260315");
+  EXPECT_EQ(doc.m_strEndDate, "20260630");
+  EXPECT_EQ(doc.m_strAccount, "1-2");
+  EXPECT_EQ(doc.m_nUnit, 2);
+  EXPECT_EQ(InterestRateText(InterestRateInUnit(doc.m_dRate, doc.m_nUnit)), "20");
+  // Stored again, the rate keeps its digits.
+  doc.m_dRate = 20.0 / 360;
+  doc.StoreParameters();
+  EXPECT_EQ(StrToDouble(doc.Parameters()[7]), 20.0 / 360);
+  // A list of another length is reset.
+  doc.Parameters() = {"2026", "01"};
+  doc.MakeTitle();
+  EXPECT_EQ(doc.Parameters().size(), 15u);
+  EXPECT_EQ(doc.m_strAccount, "");
+}
+
+}  // namespace
