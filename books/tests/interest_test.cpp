@@ -9,6 +9,7 @@
 #include "books/tests/books_fixture.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
+#include "platform/services/fakes.h"
 
 namespace {
 
@@ -100,8 +101,16 @@ TEST_F(Interest, LevelsNamesAndDropZero) {
   EXPECT_NEAR(rows[0].m_dProduct, -0.002, 1e-12);
   rows = Run("1", "20260301", "20260302", 0.3, 1, 0, 0, 0);
   EXPECT_EQ(rows.size(), 2u);
-  // All levels: tree order, names indented by the parent's level.
-  rows = Run("", "20260301", "20260302", 0.3, 1, 0, 1, 0);
+  // All levels: tree order, names indented by the parent's level; more
+  // than two accounts show the progress window.
+  platform::RecordingProgress progress;
+  {
+    platform::ScopedProgressSink scopedProgress(&progress);
+    rows = Run("", "20260301", "20260302", 0.3, 1, 0, 1, 0);
+  }
+  EXPECT_EQ(progress.total, 5);
+  EXPECT_EQ(progress.positions.back(), 5);
+  EXPECT_TRUE(progress.ended);
   ASSERT_EQ(rows.size(), 5u);
   const char* order[] = {"1", "1-1", "1-2", "2", "2-1"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)].m_strKno, order[i]);

@@ -31,6 +31,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/xm_data_type.h"
+#include "platform/framework/command.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
@@ -387,6 +388,28 @@ TEST_F(InterestApp, QueryDrillPostAndPrint) {
   ASSERT_NE(view, nullptr);
   view->SetCaretCell(0, 0, 0, "TEXT");
   EXPECT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+  // All levels: the whole tree, indented names, no total line.
+  view->onCommand(CQzlvView3::kAllLevels);
+  doc = view->GetDoc();
+  EXPECT_TRUE(view->IsCommandChecked(CQzlvView3::kAllLevels));
+  EXPECT_EQ(view->m_nFootFormRows, 0);
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_EQ(view->RowCode(1), "1-1");
+  EXPECT_EQ(doc->m_arRows[1][static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc3::kName))], "  活期");
+  view->window()->resize(900, 500);
+  QApplication::processEvents();
+  view->window()->grab().save("/tmp/qz_view128_all.png");
+  // The context menu offers the table's items, 记账 among them.
+  platform::Menu menu = {platform::MenuItem::command(platform::cmd::EditCut, "剪切"),
+                         platform::MenuItem::command(platform::cmd::EditSelectAll, "全选")};
+  view->PrepareContextMenu(&menu);
+  std::vector<int> ids;
+  for (const auto& item : menu) ids.push_back(item.id);
+  const std::vector<int> expected = {CQzlvView3::kEnter, CQzlvView3::kBack, 0, CQzlvView3::kNextLevel,
+                                     CQzlvView3::kAllLevels, 0, CQzlvView3::kStatusB, CQzlvView3::kStatusA,
+                                     CQzlvView3::kDropZero, 0, CQzlvView3::kFind, 0, CQzlvView3::kPost, 0,
+                                     platform::cmd::EditCut, CQzlvView3::kRefresh, platform::cmd::EditSelectAll};
+  EXPECT_EQ(ids, expected);
 }
 
 }  // namespace
