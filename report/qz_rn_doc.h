@@ -1,0 +1,141 @@
+#pragma once
+// The document of one open report window. A report lives either in the
+// report tables of the year data file (database form: report number m_nNo
+// and child-table path m_sSubNo) or in report files (file form: a mother
+// file ".RVN" m_sFilePath and, for a child table, a ".QDX" file
+// m_sSubFilePath). The document holds the working sheet (m_data, from
+// CQzrnDocModel) and a copy of it as last loaded or saved, opens the report
+// (password prompts, size checks), saves it in either form, asks before
+// closing, keeps the edit states and counters that the view and the editing
+// commands share, and carries row and column insertions and deletions of a
+// mother table into every child table before the mother table is saved.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/framework/document.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_doc_model.h"
+
+class CQzrnDoc;
+class CQzrnDocTemplate;
+namespace platform::db {
+class Database;
+}
+
+// Commands of the report document.
+inline constexpr int kQzrnCmdSave = 57603;        // "保存(&S)\tCtrl+S"
+inline constexpr int kQzrnCmdSaveAs = 57604;      // "另存为(&A)..."
+inline constexpr int kQzrnCmdSaveToFile = 43349;  // "表保存格式：文件"
+inline constexpr int kQzrnCmdSaveToDb = 32850;    // "表保存格式：数据库"
+
+// A row or column insertion (positive counts) or deletion (negative counts)
+// made in a mother table since its last save; one record may carry both.
+struct StructureChange {
+  int nCol = 0;
+  int nRow = 0;
+  int nCols = 0;
+  int nRows = 0;
+};
+
+// One undo or redo step of the report editor (the editing code fills it).
+struct ReportUndoRecord {
+  int nCaretPos = 0;
+  int nCol = 0;
+  int nRow = 0;
+  int nLayer = 0;
+  int nKind = 0;
+  std::string sText;
+};
+
+// The report password prompt: asks for `password` naming the report by
+// `name`; true when the right password was given, false when cancelled.
+using QzrnPasswordPrompt =
+    std::function<bool(const std::string& name, const std::string& password)>;
+// Installs the prompt that every report opening uses (the password dialog
+// installs itself; tests script it). Without one a password is refused.
+void QzrnSetPasswordPrompt(QzrnPasswordPrompt prompt);
+bool QzrnAskReportPassword(const std::string& name, const std::string& password);
+
+class CQzrnDoc : public platform::Document, public CQzrnDocModel {
+  Q_OBJECT
+
+ public:
+  CQzrnDoc();
+  ~CQzrnDoc() override;
+
+  // --- Framework overrides ---------------------------------------------
+  // A title wider than 30 bytes is cut to 28 (a double-byte character is
+  // never split) and "..." added.
+  void setTitle(const std::string& title) override;
+  // Rebuilds the window title from the document's identity.
+  void setPathName(const std::string& path, bool addToRecent = true) override;
+  bool isModified() const override;
+  bool onNewDocument() override;
+  bool onOpenDocument(const std::string& path) override;
+  void onCloseDocument() override;
+  // The save prompt before closing: false keeps the window.
+  bool saveModified() override;
+  bool doFileSave() override;
+
+  // Saves in the current storage form: a null or empty path in file form
+  // asks for a file; nNo < 0 in database form runs the save dialog.
+  virtual bool SaveReport(const char* path, int nNo);
+
+  // --- Operations -------------------------------------------------------
+  // Cell (col, row)'s attributes: border styles and colours (left, top,
+  // right, bottom), background, alignment and span corners.
+  void GetCellAttributes(int col, int row, QzRect* lines, QzRect* colours, std::int32_t* bkColor,
+                         QzCellPair* align, QzCellPair* spanStart, QzCellPair* spanEnd) const;
+  void ResetNew();
+  void ClearChangeState();
+  bool LoadReport(const std::string& path);
+  bool OpenFromDatabase();
+  bool OpenFromFile(const std::string& path);
+  bool SaveToFile(bool bAlsoMother);
+  bool PropagateStructure();
+  bool ApplyStructureChanges(const std::string& label, CQzrnData& sheet);
+  bool RefuseIfRelativesOpen();
+  void AfterDatabaseSave();
+  // Whether any edit counter is nonzero.
+  bool HasChanges() const;
+
+  // --- Members ----------------------------------------------------------
+  // m_data and m_nEditState come from CQzrnDocModel.
+  CQzrnData m_savedData;
+  bool m_bSaveChangedOnly = true;
+  bool m_bPrintByRow = false;
+  bool m_bPrintByCol = false;
+  bool m_bBold = false;
+  bool m_bItalic = false;
+  bool m_bUnderline = false;
+  LOGFONT m_caretFont{};
+  std::uint32_t m_caretColor = 0;
+  int m_nHorzAlign = 0;
+  int m_nVertAlign = 0;
+  double m_dScaleX = 1.0;
+  double m_dScaleY = 1.0;
+  double m_dPrintScaleX = 1.0;
+  double m_dPrintScaleY = 1.0;
+  std::array<int, 10> m_nChanges{};
+  std::string m_sFilePath;
+  std::string m_sSubFilePath;
+  bool m_bSubTable = false;
+  bool m_bReadOnly = false;
+  bool m_bSaveToDb = true;
+  int m_nNo = -1;
+  std::string m_sSubNo;
+  int m_nPagesAcross = 0;
+  int m_nPagesDown = 0;
+  int m_nFirstPageCol = 0;
+  int m_nFirstPageRow = 0;
+  int m_nLastPageCol = 0;
+  int m_nLastPageRow = 0;
+  std::vector<ReportUndoRecord> m_undo;
+  std::vector<ReportUndoRecord> m_redo;
+  std::vector<CQzrnData> m_undoSheets;
+  std::vector<CQzrnData> m_redoSheets;
+  std::vector<StructureChange> m_structChanges;
+};
