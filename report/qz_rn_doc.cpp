@@ -30,6 +30,7 @@
 #include "report/qz_rn_file_dlg.h"
 #include "report/qz_rn_tree.h"
 #include "ui/qz_place_dlg.h"
+#include "ui/qz_save_as.h"
 
 namespace {
 
@@ -114,6 +115,19 @@ std::vector<std::string> ChildFilesBelow(const std::string& folder, const std::s
   return out;
 }
 
+// The export file of Save As: the program's save-as dialog offering text
+// and Excel, proposing the report's title. Its overwrite question is the
+// confirmation to replace an existing file.
+bool ChooseExportFile(const std::string& title, QzrnExportTarget& target) {
+  std::string path = title;
+  int type = 0, exportType = 0;
+  if (QzSaveAs(path, type, exportType, 2, 0, 1) != 1) return false;
+  target.path = path;
+  target.type = exportType;
+  target.replace = true;
+  return true;
+}
+
 }  // namespace
 
 void QzrnSetPasswordPrompt(QzrnPasswordPrompt prompt) { PasswordPrompt() = std::move(prompt); }
@@ -130,7 +144,10 @@ CQzrnDoc::CQzrnDoc() {
   mapUpdate(kQzrnCmdSave, [this](platform::CommandUi& ui) {
     ui.enable(m_data.m_nRows > 0 && m_data.m_nCols > 0 && !m_bReadOnly);
   });
-  mapCommand(kQzrnCmdSaveAs, [this] { m_data.Export(m_nEditState); });
+  mapCommand(kQzrnCmdSaveAs, [this] {
+    const QzrnExportChooser& installed = QzrnGetExportChooser();
+    m_data.Export(m_nEditState, installed ? installed : QzrnExportChooser(ChooseExportFile));
+  });
   mapUpdate(kQzrnCmdSaveAs, [this](platform::CommandUi& ui) {
     ui.enable(m_data.m_nRows > 0 && m_data.m_nCols > 0 && QzGetApp().CanExport());
   });
@@ -587,6 +604,8 @@ bool CQzrnDoc::PropagateToDatabase(platform::db::Database* db) {
     sheet.m_nCols = cols;
     sheet.m_nRows = rows;
     sheet.m_cellTexts.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), {});
+    sheet.m_strTitle.clear();
+    sheet.m_strRptNo.clear();
     sheet.LoadSubtableCells(m_nNo, sub, true, db);
     const std::string label = StrFormat("(%d)%s/%s", m_nNo, m_data.m_strName.c_str(), sub.c_str());
     if (!ApplyStructureChanges(label, sheet)) return false;
