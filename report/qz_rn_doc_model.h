@@ -59,6 +59,19 @@ class CQzrnDocModel {
   // Layer n of a cell text cut at the separators ("" past the last one).
   static std::string LayerText(const std::string& cellText, int layer);
 
+  // --- Selection (range mode 2: m_rectSel anchor and corner, m_selAreas
+  // the extra areas added with Ctrl). ---
+  // Whether a cell, a column header (row -1), a row header (column -1) or
+  // the corner (-1, -1) counts as selected.
+  bool IsCellSelected(int col, int row) const;
+  // Whether an area (first column, first row, last column, last row, all
+  // inclusive) holds the cell or header as IsCellSelected reads it.
+  bool CellInArea(const QzRect& area, int col, int row) const;
+  // m_rectSel with left <= right and top <= bottom.
+  QzRect NormalizedSel() const;
+  // Writes a break mark between words and around double-byte characters.
+  static int MarkTextBreaks(std::string& text);
+
   CQzrnData m_data;      // the working sheet
   int m_nEditState = 0;  // the edit layer: 0 to 3
 };
