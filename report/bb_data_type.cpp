@@ -9,12 +9,12 @@
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
-#include "platform/framework/child_frame.h"
-#include "platform/framework/scroll_view.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_doc_template.h"
 #include "report/qz_rn_tables.h"
 #include "report/qz_rn_tree.h"
+#include "report/qz_rn_view.h"
 
 using platform::db::Database;
 using platform::db::PreparedStatement;
@@ -129,9 +129,11 @@ void CBbDataType::Register() {
   m_nSoft = kModule;
   m_nMenuID = kTemplateId;
   m_strLabel = "报表";
+  // Menu, accelerators and tool bars 304 first: the template copies its menu.
+  QzrnRegisterResources();
   AddTemplate(new CQzrnDocTemplate(
-      kTemplateId, [] { return new CQzrnDoc; }, [] { return new platform::ChildFrame; },
-      [] { return new platform::ScrollView; }));
+      kTemplateId, [] { return new CQzrnDoc; }, [] { return new CQzrnChildFrm; },
+      [] { return new CQzrnView; }));
   CQzDataType::Register();
 }
 

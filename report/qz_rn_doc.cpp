@@ -26,6 +26,7 @@
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "report/bb_save_dlg.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc_template.h"
 #include "report/qz_rn_file_dlg.h"
 #include "report/qz_rn_tree.h"
@@ -72,10 +73,11 @@ QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 bool FileExists(const std::string& path) { return !path.empty() && QFileInfo(Qs(path)).isFile(); }
 
-// A regular file that this process may not write.
+// A regular file marked read-only (no write permission for its owner) or
+// that this process may not write.
 bool IsReadOnlyFile(const std::string& path) {
   QFileInfo info(Qs(path));
-  return info.isFile() && !info.isWritable();
+  return info.isFile() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
 }
 
 // Layer 3 of a cell text (the child value): field 3 of the text split at
@@ -690,11 +692,10 @@ bool CQzrnDoc::ApplyStructureChanges(const std::string& label, CQzrnData& sheet)
   // The report window's status bar names the table being worked on.
   if (platform::Application* app = platform::Application::instance())
     if (platform::MainFrame* main = app->mainFrame())
-      if (platform::ChildFrame* frame = main->activeChildFrame())
-        if (auto* bar = frame->findChild<QStatusBar*>()) {
-          bar->showMessage(Qs("处理:" + label));
-          bar->repaint();
-        }
+      if (auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame())) {
+        frame->SetPaneText(0, Qs("处理:" + label));
+        if (frame->m_wndStatusBar) frame->m_wndStatusBar->repaint();
+      }
   CQzrnData work = sheet;
   const int error = StructureChangeError(work);
   if (error != 0) {

@@ -5,8 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "report/tests/report_doc_fixture.h"
@@ -251,11 +249,9 @@ TEST_F(QzrnDocTest, ChildFileOfAnotherSizeIsMergedAfterTheQuestion) {
   made->SetCellText(4, 0, "再改");
   made->m_nChanges[0] = 1;
   const std::string before = ReadBytes(fresh);
-  if (::access(mother.c_str(), W_OK) != 0) {  // not when the tests run as root
-    EXPECT_FALSE(made->doFileSave());
-    EXPECT_EQ(LastMessage(), mother + "\n\n母表文件是只读文件，无法存盘！");
-    EXPECT_EQ(ReadBytes(fresh), before);
-  }
+  EXPECT_FALSE(made->doFileSave());
+  EXPECT_EQ(LastMessage(), mother + "\n\n母表文件是只读文件，无法存盘！");
+  EXPECT_EQ(ReadBytes(fresh), before);
   fs::permissions(mother, fs::perms::owner_write, fs::perm_options::add);
 }
 
