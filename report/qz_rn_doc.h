@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/document.h"
@@ -95,8 +96,16 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   bool OpenFromDatabase();
   bool OpenFromFile(const std::string& path);
   bool SaveToFile(bool bAlsoMother);
+  // Saves a mother table whose rows or columns were inserted or deleted,
+  // carrying the changes into every child table first. All or nothing: when
+  // one child table fails (named in a message) or the save fails, the
+  // mother and every child stay as they were.
   bool PropagateStructure();
+  // Applies m_structChanges to the cell texts of `sheet`; on an error shows
+  // `label` with its text and leaves the sheet unchanged.
   bool ApplyStructureChanges(const std::string& label, CQzrnData& sheet);
+  // Applies m_structChanges to `sheet`: 0, or the error -2 to -5.
+  int StructureChangeError(CQzrnData& sheet) const;
   bool RefuseIfRelativesOpen();
   void AfterDatabaseSave();
   // Whether any edit counter is nonzero.
@@ -138,4 +147,11 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   std::vector<CQzrnData> m_undoSheets;
   std::vector<CQzrnData> m_redoSheets;
   std::vector<StructureChange> m_structChanges;
+
+ private:
+  using ChildSheets = std::vector<std::pair<std::string, CQzrnData>>;
+  bool PropagateToDatabase(platform::db::Database* db);
+  bool PropagateToFolder(const std::string& folder, const std::string& pattern, ChildSheets& out);
+  bool PropagateToFile(const std::string& path, ChildSheets& out);
+  static void ShowStructureError(const std::string& label, int code);
 };
