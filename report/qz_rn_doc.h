@@ -207,6 +207,12 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   // when whole cells changed (range mode). A change that changes no text
   // records nothing.
   bool ApplyFont(const LOGFONT& font, std::uint32_t color, const std::string& codeTemplate);
+  // Border dragging: a width or height in device units stored in tenths of
+  // a millimetre (the arrays grow with zeros up to the index), and a dragged
+  // size handed to every row or column of a range that holds the cell.
+  void SetColumnWidthFromDevice(int col, int w);
+  void SetRowHeightFromDevice(int row, int h);
+  void ApplyDraggedSize(int col, int row, int size);
 
  private:
   // Takes the grid and cell members of a snapshot (and its current cell and

@@ -437,3 +437,28 @@ int CQzrnDoc::ReplayUndo(bool undo) {
       return -1;
   }
 }
+
+void CQzrnDoc::SetColumnWidthFromDevice(int col, int w) {
+  if (col < 0 || m_data.m_nScrFact <= 0 || m_dScaleX <= 0) return;
+  GrowTo(m_data.m_colWidths, col);
+  m_data.m_colWidths[static_cast<std::size_t>(col)] =
+      static_cast<std::int32_t>(w / (m_data.m_nScrFact * m_dScaleX * 0.01));
+}
+
+void CQzrnDoc::SetRowHeightFromDevice(int row, int h) {
+  if (row < 0 || m_data.m_nScrFact <= 0 || m_dScaleY <= 0) return;
+  GrowTo(m_data.m_rowHeights, row);
+  m_data.m_rowHeights[static_cast<std::size_t>(row)] =
+      static_cast<std::int32_t>(h / (m_data.m_nScrFact * m_dScaleY * 0.01));
+}
+
+void CQzrnDoc::ApplyDraggedSize(int col, int row, int size) {
+  const CQzrnData& d = m_data;
+  if (d.m_nSelMode != 2 || !d.m_selAreas.empty() || !IsCellSelected(col, row)) return;
+  const QzRect r = NormalizedSel();
+  if (col == -1) {
+    for (int y = std::max(0, r.top); y <= std::min(r.bottom, d.m_nRows - 1); ++y) SetRowHeightFromDevice(y, size);
+  } else {
+    for (int x = std::max(0, r.left); x <= std::min(r.right, d.m_nCols - 1); ++x) SetColumnWidthFromDevice(x, size);
+  }
+}

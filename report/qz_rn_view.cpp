@@ -82,6 +82,7 @@ CQzrnView::CQzrnView() {
   // The view sets its cursors itself and draws its own white background.
   viewport()->setCursor(Qt::ArrowCursor);
   mapCommand(platform::cmd::Help, [this] { OnHelp(); });
+  MapEditCommands();
 }
 
 CQzrnView::~CQzrnView() = default;
