@@ -83,6 +83,10 @@ TEST_F(ReportEditTest, TypingChineseArrowsAndOneUndoStepPerRun) {
   EXPECT_EQ(Text(0, 0), "中文ab");
   EXPECT_EQ(d.m_nCaretPos, 6);
   EXPECT_EQ(doc->m_undo.size(), 1u);  // one typing step
+  // The input method is told where the caret is.
+  const QRectF caret = view->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+  EXPECT_FALSE(caret.isEmpty());
+  EXPECT_GT(caret.left(), view->GetHeaderSize().width());
   Key(Qt::Key_Left);
   Key(Qt::Key_Left);
   Key(Qt::Key_Left);  // back over 文 by two bytes
