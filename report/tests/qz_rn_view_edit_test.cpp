@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QContextMenuEvent>
 
 #include "platform/qt/qt_clipboard.h"
 #include "platform/services/clipboard.h"
@@ -143,6 +145,24 @@ TEST_F(ReportEditTest, ShiftArrowsSelectAndTypingInARangeOnlyCollapsesIt) {
   Key(Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(d.m_nSelMode, 1);
   EXPECT_EQ(d.m_nSelEnd, 2);
+  // A picture of a text selection in the current cell and a range.
+  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(1, 1))] = "选中文字ABC";
+  d.m_nCaretPos = 4;
+  d.m_nSelStart = 4;
+  d.m_nSelEnd = 10;
+  view->viewport()->repaint();
+  main->grab().save("/tmp/report_edit_textsel.png");
+  {
+    const platform::Rect cell = view->GetCellRect(1, 1);
+    const QPoint off = view->ScrollOffset();
+    view->viewport()->grab(QRect(cell.left - off.x() - 4, cell.top - off.y() - 4, cell.width() + 8, cell.height() + 8))
+        .toImage().scaled((cell.width() + 8) * 6, (cell.height() + 8) * 6).save("/tmp/report_edit_cell.png");
+  }
+  d.m_nSelMode = 2;
+  d.m_rectSel = {2, 3, 4, 6};
+  d.m_selAreas = {{6, 2, 7, 3}};
+  view->viewport()->repaint();
+  main->grab().save("/tmp/report_edit_range.png");
 }
 
 TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
@@ -244,6 +264,69 @@ TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
   ASSERT_TRUE(Dispatch(platform::cmd::EditCut));
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "xy");
   EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(3, 3), 0), "3,3");
+}
+
+TEST_F(ReportEditTest, EnterPageAndHomeEndKeys) {
+  CQzrnData& d = doc->m_data;
+  // Enter skips hidden rows and puts the caret at 0.
+  d.m_rowHeights[3] = 0;
+  view->MoveCaretCell(0, 2, false, 0);
+  d.m_nCaretPos = 2;
+  Key(Qt::Key_Return);
+  EXPECT_EQ(d.m_nCurRow, 4);
+  EXPECT_EQ(d.m_nCaretPos, 0);
+  // Enter in the last row does nothing.
+  view->MoveCaretCell(0, d.m_nRows - 1, false, 0);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(d.m_nCurRow, d.m_nRows - 1);
+  // Ctrl+Home: the first cell.
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(d.m_nCurRow, 0);
+  EXPECT_EQ(d.m_nCurCol, 0);
+  // Page Down moves the current cell and the panes by a page.
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(d.m_nCurRow, 5);
+  EXPECT_GT(view->m_nFirstRow, 0);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(d.m_nCurRow, 0);
+  // End and Home move the caret in the text; Shift+Home selects.
+  Key(Qt::Key_End);
+  EXPECT_EQ(d.m_nCaretPos, 3);  // "0,0"
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(d.m_nSelMode, 1);
+  EXPECT_EQ(d.m_nCaretPos, 0);
+  EXPECT_EQ(d.m_nSelEnd, 0);
+  EXPECT_EQ(d.m_nSelStart, 3);
+  // Read-only: typing and deleting change nothing.
+  doc->m_bReadOnly = true;
+  QTest::keyClicks(view, "q");
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(0, 0), 0), "0,0");
+  doc->m_bReadOnly = false;
+}
+
+TEST_F(ReportEditTest, RightClickWithARangeKeepsItAndOpensTheMenu) {
+  CQzrnData& d = doc->m_data;
+  d.m_nSelMode = 2;
+  d.m_rectSel = {1, 1, 3, 3};
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shown = true;
+      popup->close();
+    }
+  });
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, At(5, 5));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, At(5, 5), view->viewport()->mapToGlobal(At(5, 5)));
+  QApplication::sendEvent(view->viewport(), &menu);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(d.m_nSelMode, 2);
+  EXPECT_EQ(doc->NormalizedSel(), (QzRect{1, 1, 3, 3}));
+  // Without a selection a right click moves the current cell first.
+  d.m_nSelMode = 0;
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, At(4, 2));
+  EXPECT_EQ(d.m_nCurCol, 4);
+  EXPECT_EQ(d.m_nCurRow, 2);
 }
 
 TEST_F(ReportEditTest, ContextMenuResourceAndHelpKeyword) {
