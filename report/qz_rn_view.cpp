@@ -475,6 +475,7 @@ void CQzrnView::DrawSpanText(platform::DrawContext& dc, int col, int row, Rect c
   const CQzrnDoc* doc = GetDocument();
   if (!doc || col < 0 || row < 0) return;
   const CQzrnData& d = doc->m_data;
+  if (d.m_nRows <= 0 || d.m_nCols <= 0) return;
   const bool printing = dc.isPrinting();
   const bool acrossCols = horz > 3;
   const bool acrossRows = vert == 4;
