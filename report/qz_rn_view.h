@@ -175,6 +175,9 @@ class CQzrnView : public platform::ScrollView {
   // Phase 0 start, 1 track, 2 finish.
   void DragBorder(QPoint pt, int phase);
   void FinishBorderDrag();
+  // Status pane 0 while a border is dragged: the row height or column
+  // width in millimetres; kind 2 clears it.
+  void ShowDragSize(int kind);
   // Clipboard (57634, 57635, 57637) and the clear operation.
   bool OnEditCopy();
   void OnEditCut();

@@ -211,6 +211,8 @@ TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
   QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, grip);
   QTest::mouseMove(view->viewport(), grip + QPoint(30, 0));
   EXPECT_TRUE(view->IsDragLineShown());
+  EXPECT_TRUE(frame->GetPaneText(0).startsWith(QString::fromUtf8("A 栏宽：")));
+  EXPECT_TRUE(frame->GetPaneText(0).endsWith(QString::fromUtf8("毫米")));
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(30, 0));
   EXPECT_FALSE(view->IsDragLineShown());
   EXPECT_NEAR(view->ColumnWidth(0), oldWidth + 30, 1);
