@@ -193,15 +193,13 @@ void CQzrnDoc::setPathName(const std::string& /*path*/, bool addToRecent) {
     setTitle(text);
     return;
   }
+  // File form: the framework's path setting (the title is the file's name).
   (void)addToRecent;
   if (m_sFilePath.empty()) {
     platform::Document::setPathName("新报表文件", false);
-    setTitle("新报表文件");
     return;
   }
-  const std::string& path = m_bSubTable ? m_sSubFilePath : m_sFilePath;
-  platform::Document::setPathName(path, true);
-  setTitle(path);
+  platform::Document::setPathName(m_bSubTable ? m_sSubFilePath : m_sFilePath, true);
 }
 
 bool CQzrnDoc::isModified() const {

@@ -220,7 +220,8 @@ TEST_F(QzrnDocTest, ChildFileOfAnotherSizeIsMergedAfterTheQuestion) {
   EXPECT_TRUE(doc->m_bSubTable);
   EXPECT_EQ(doc->m_nEditState, 3);
   EXPECT_EQ(doc->m_sFilePath, mother);
-  EXPECT_EQ(doc->title(), child.size() > 30 ? doc->title() : child);
+  EXPECT_EQ(doc->title(), "1.QDX");
+  EXPECT_EQ(doc->pathName(), child);
   // Child values go to the cells without a display text.
   EXPECT_EQ(doc->GetCellText(4, 9, 3), "c9,4");
   EXPECT_EQ(doc->GetCellText(2, 9, 0), "m9,2");

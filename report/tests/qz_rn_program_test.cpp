@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "forms/form_resources.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/child_frame.h"
@@ -79,6 +81,16 @@ TEST(ReportProgram, ModuleBoxTabShowsTheTreeAndOpensReports) {
   auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(app.GetOperatorNo(), "102");
+
+  // The permission catalogue lists the module's two rights.
+  std::vector<std::string> codes, names;
+  app.GetPowerList(codes, names);
+  const auto right = std::find(codes.begin(), codes.end(), "0303");
+  ASSERT_NE(right, codes.end());
+  EXPECT_EQ(names[static_cast<std::size_t>(right - codes.begin())], "导出报表");
+  ASSERT_NE(right + 1, codes.end());
+  EXPECT_EQ(*(right + 1), "0304");
+  EXPECT_EQ(names[static_cast<std::size_t>(right - codes.begin()) + 1], "载入报表");
 
   // The "报表" tab holds the report tree of the open year file.
   ASSERT_EQ(frame->Tabs()->count(), 1);
