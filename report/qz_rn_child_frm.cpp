@@ -80,8 +80,9 @@ bool CQzrnFormatBar::SetPositions() {
     c.box->setFont(m_font);
     c.box->setFocusPolicy(Qt::StrongFocus);
     c.box->setToolTip(QString::fromStdString(platform::resources().string(c.id)));
+    // The combo's id is not a command: the bar's command states leave it enabled.
     QAction* a = addWidget(c.box);
-    a->setData(c.id);
+    a->setProperty("qzControlId", c.id);
   };
   // Positions 0 .. 27.
   combo({m_pFontNameCombo, kQzrnFontNameCombo, 110, true, true});

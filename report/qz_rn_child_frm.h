@@ -24,6 +24,7 @@ inline constexpr int kQzrnFormatBarRes = 411;    // the format bar's tool bar
 inline constexpr int kQzrnFormatBarId = 43306;   // "对话栏(&D)"
 inline constexpr int kQzrnCmdSplit = 57653;      // "拆分(&P)"
 inline constexpr int kQzrnCmdUnsplit = 57654;    // "取消拆分(&U)"
+inline constexpr int kQzrnContextMenu = 305;     // the view's context menu
 inline constexpr int kQzrnFontNameCombo = 1070;
 inline constexpr int kQzrnFontSizeCombo = 1071;
 inline constexpr int kQzrnZoomCombo = 1072;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,21 @@ struct StructureChange {
   int nRows = 0;
 };
 
+// A block of whole stored cell texts: cols x rows cells from the record's
+// cell, row by row; a cell without a text is left as it is. Kept as a
+// structure (not as TAB/LF text) so that texts holding line breaks, tabs or
+// the character 3 come back whole.
+struct QzrnTextBlock {
+  int cols = 0;
+  int rows = 0;
+  std::vector<std::optional<std::string>> cells;
+  bool empty() const {
+    for (const auto& c : cells)
+      if (c) return false;
+    return true;
+  }
+};
+
 // One undo or redo step of the report editor (the editing code fills it).
 struct ReportUndoRecord {
   int nCaretPos = 0;
@@ -49,6 +65,7 @@ struct ReportUndoRecord {
   int nLayer = 0;
   int nKind = 0;
   std::string sText;
+  QzrnTextBlock block;  // kinds 2, 102 and 103
 };
 
 // The report password prompt: asks for `password` naming the report by
@@ -148,7 +165,60 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   std::vector<CQzrnData> m_redoSheets;
   std::vector<StructureChange> m_structChanges;
 
+  // --- Undo and redo of the editing commands. ---
+  static constexpr std::size_t kMaxUndo = 20;
+  // Records a step: a new edit (toUndo, clearRedo) or the opposite step of
+  // a replay (toUndo = not undo). takeCaret takes the current cell and the
+  // caret; the layer is always the edit layer.
+  void PushUndo(ReportUndoRecord rec, bool takeCaret, bool toUndo, bool clearRedo);
+  bool PopUndo(ReportUndoRecord& rec, bool fromUndo);
+  // A last typing record (kind 1) becomes an ordinary one (kind 0).
+  void CloseTypingUndo();
+  // Moves the edit counters by a step of `kind` in `layer`.
+  void CountChange(bool add, int layer, int kind);
+  // Replays the newest undo (or redo) record on the sheet and records the
+  // opposite step; the kind replayed, or -1 when nothing was restored.
+  int ReplayUndo(bool undo);
+  // The texts of `before` over the least rectangle of cells whose stored
+  // texts differ from the working sheet's; rect receives its corners.
+  QzrnTextBlock CaptureBlock(const CQzrnData& before, QzRect& rect) const;
+  // Writes a block from (col, row); returns the texts it replaced (only
+  // cells that changed), clipped to the sheet.
+  QzrnTextBlock ApplyBlock(const QzrnTextBlock& block, int col, int row);
+  // Pushes a kind-2 step for the change of the working sheet from `before`;
+  // false when no text changed.
+  bool PushBlockUndo(const CQzrnData& before, int kind = 2);
+  // Size, alignment and line records from copies taken before a change.
+  bool BuildSizeUndo(const std::vector<std::int32_t>& colWidths, const std::vector<std::int32_t>& rowHeights,
+                     ReportUndoRecord& rec) const;
+  void ApplySizeUndo(const ReportUndoRecord& rec);
+  bool BuildAlignUndo(const std::vector<QzCellPair>& aligns, const std::vector<QzCellPair>& spanStarts,
+                      const std::vector<QzCellPair>& spanEnds, ReportUndoRecord& rec) const;
+  void ApplyAlignUndo(const ReportUndoRecord& rec);
+  bool BuildLineUndo(const std::vector<QzCellPair>& lines, const std::vector<QzColorPair>& colors,
+                     const std::vector<QzCellAttr>& bkColors, ReportUndoRecord& rec) const;
+  void ApplyLineUndo(const ReportUndoRecord& rec);
+  // A row or column insertion or deletion about to be made: keeps a
+  // snapshot of the sheet with a kind-10 record.
+  void PushStructureUndo(const StructureChange& change);
+  // The text undo record of a font change over the selection.
+  void RecordTextUndo();
+  // A font change over the selection (Part of the format commands): true
+  // when whole cells changed (range mode). A change that changes no text
+  // records nothing.
+  bool ApplyFont(const LOGFONT& font, std::uint32_t color, const std::string& codeTemplate);
+  // Border dragging: a width or height in device units stored in tenths of
+  // a millimetre (the arrays grow with zeros up to the index), and a dragged
+  // size handed to every row or column of a range that holds the cell.
+  void SetColumnWidthFromDevice(int col, int w);
+  void SetRowHeightFromDevice(int row, int h);
+  void ApplyDraggedSize(int col, int row, int size);
+
  private:
+  // Takes the grid and cell members of a snapshot (and its current cell and
+  // selection); passwords, page layout, breaks, zoom and the aggregation
+  // program stay as they are.
+  void RestoreGridAndCells(const CQzrnData& snapshot);
   using ChildSheets = std::vector<std::pair<std::string, CQzrnData>>;
   bool PropagateToDatabase(platform::db::Database* db);
   bool PropagateToFolder(const std::string& folder, const std::string& pattern, ChildSheets& out);

@@ -201,7 +201,6 @@ QFont QzrnMakeFont(const LOGFONT& font) {
 
 namespace {
 
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 QColor ToColor(platform::Rgb c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -215,25 +214,40 @@ const QzrnFontCache::Entry& QzrnFontCache::Get(const LOGFONT& font) {
     QFont f = QzrnMakeFont(font);
     QFontMetricsF m(f);
     const int h = static_cast<int>(std::ceil(m.ascent()) + std::ceil(m.descent()));
-    it = map_.emplace(key, Entry{f, m, h, static_cast<int>(std::ceil(m.descent()))}).first;
+    Entry e{f, m, h, static_cast<int>(std::ceil(m.descent())), m.ascent(), {}};
+    it = map_.emplace(key, std::move(e)).first;
+  }
+  return it->second;
+}
+
+const QzrnFontCache::Run& QzrnFontCache::GetRun(const LOGFONT& font, std::string_view text) {
+  Entry& e = const_cast<Entry&>(Get(font));
+  auto it = e.runs.find(std::string(text));
+  if (it == e.runs.end()) {
+    // Bounded: a report shows a few thousand runs at a time.
+    if (e.runs.size() > 20000) e.runs.clear();
+    const QString s = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    Run run;
+    run.width = text.empty() ? 0 : static_cast<int>(std::ceil(e.metrics.horizontalAdvance(s)));
+    run.text.setText(s);
+    run.text.setTextFormat(Qt::PlainText);
+    run.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    run.text.prepare(QTransform(), e.font);
+    it = e.runs.emplace(std::string(text), std::move(run)).first;
   }
   return it->second;
 }
 
 QSize QzrnDcCanvas::MeasureRun(const LOGFONT& font, std::string_view text) {
   const QzrnFontCache::Entry& f = fonts_.Get(font);
-  const int w = text.empty() ? 0 : static_cast<int>(std::ceil(f.metrics.horizontalAdvance(ToQ(text))));
-  return QSize(w, f.height);
+  return QSize(text.empty() ? 0 : fonts_.GetRun(font, text).width, f.height);
 }
 
-void QzrnDcCanvas::DrawRun(int x, int y, const platform::Rect* clip, const LOGFONT& font,
+void QzrnDcCanvas::DrawRun(int x, int y, int width, const platform::Rect* clip, const LOGFONT& font,
                            std::string_view text, platform::Rgb fg, platform::Rgb bk) {
   const QzrnFontCache::Entry& f = fonts_.Get(font);
   QPainter& p = dc_.painter();
-  const QString s = ToQ(text);
-  const int w = static_cast<int>(std::ceil(f.metrics.horizontalAdvance(s)));
-  const int descent = f.descent;
-  const platform::Rect box{x, y - f.height, x + w, y};
+  const platform::Rect box{x, y - f.height, x + width, y};
   if (clip) {
     if (clip->isEmpty()) return;
     p.fillRect(clip->toQRect(), ToColor(bk));
@@ -246,9 +260,11 @@ void QzrnDcCanvas::DrawRun(int x, int y, const platform::Rect* clip, const LOGFO
     p.save();
     p.setClipRect(clip->toQRect(), Qt::IntersectClip);
   }
+  const QzrnFontCache::Run& run = fonts_.GetRun(font, text);
   p.setFont(f.font);
   p.setPen(ToColor(fg));
-  p.drawText(QPointF(x, y - descent), s);
+  // The static text's origin is its top-left; the baseline lies ascent below.
+  p.drawStaticText(QPointF(x, y - f.descent - f.ascent), run.text);
   if (needClip) p.restore();
 }
 
@@ -330,9 +346,9 @@ QSize QzrnLayoutText(QzrnTextCanvas& canvas, const QzrnLayoutEnv& env, const QPo
       }
       if (clip && invertOk) {
         const platform::Rect part = clip->intersected({x, clip->top, x + ext.width(), clip->bottom});
-        if (!part.isEmpty()) canvas.DrawRun(x, y, &part, runState.font, run, fg, bk);
+        if (!part.isEmpty()) canvas.DrawRun(x, y, ext.width(), &part, runState.font, run, fg, bk);
       } else {
-        canvas.DrawRun(x, y, nullptr, runState.font, run, fg, bk);
+        canvas.DrawRun(x, y, ext.width(), nullptr, runState.font, run, fg, bk);
       }
     }
     x += ext.width();

@@ -16,6 +16,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QSize>
+#include <QStaticText>
+#include <unordered_map>
 
 #include "foundation/qz_logfont.h"
 #include "platform/framework/draw_context.h"
@@ -66,7 +68,8 @@ class QzrnTextCanvas {
   virtual QSize MeasureRun(const LOGFONT& font, std::string_view text) = 0;
   // Draws a run with its bottom at y, opaque on `bk` over `clip` (or over
   // its own box when clip is null), clipped to `clip` when given.
-  virtual void DrawRun(int x, int y, const platform::Rect* clip, const LOGFONT& font,
+  // `width` is the run's measured width.
+  virtual void DrawRun(int x, int y, int width, const platform::Rect* clip, const LOGFONT& font,
                        std::string_view text, platform::Rgb fg, platform::Rgb bk) = 0;
   virtual void FillRect(const platform::Rect& r, platform::Rgb color) = 0;
   // Device pixels per quarter millimetre (1 on the screen).
@@ -79,13 +82,23 @@ class QzrnTextCanvas {
 // found by measuring a probe.
 class QzrnFontCache {
  public:
+  // A run of text laid out once in a font: its width and its glyphs.
+  struct Run {
+    int width = 0;
+    QStaticText text;
+  };
   struct Entry {
     QFont font;
     QFontMetricsF metrics;
     int height = 0;   // ascent + descent, rounded up
     int descent = 0;
+    double ascent = 0;
+    std::unordered_map<std::string, Run> runs;
   };
   const Entry& Get(const LOGFONT& font);
+  // A run in a font, laid out on first use (the texts a pane shows repeat
+  // from one repaint to the next).
+  const Run& GetRun(const LOGFONT& font, std::string_view text);
   void Clear() { map_.clear(); }
 
  private:
@@ -103,8 +116,8 @@ class QzrnDcCanvas : public QzrnTextCanvas {
  public:
   QzrnDcCanvas(platform::DrawContext& dc, QzrnFontCache& fonts) : dc_(dc), fonts_(fonts) {}
   QSize MeasureRun(const LOGFONT& font, std::string_view text) override;
-  void DrawRun(int x, int y, const platform::Rect* clip, const LOGFONT& font, std::string_view text,
-               platform::Rgb fg, platform::Rgb bk) override;
+  void DrawRun(int x, int y, int width, const platform::Rect* clip, const LOGFONT& font,
+               std::string_view text, platform::Rgb fg, platform::Rgb bk) override;
   void FillRect(const platform::Rect& r, platform::Rgb color) override;
   int QuarterMm() const override;
   bool IsPrinting() const override { return dc_.isPrinting(); }

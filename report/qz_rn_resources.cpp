@@ -59,6 +59,17 @@ platform::Menu ReportMenu() {
   };
 }
 
+// The view's context menu: its first popup.
+platform::Menu ContextMenu() {
+  return {MenuItem::makePopup(
+      "",
+      {Cmd(57643, "撤消(&U)\tCtrl+Z"), Cmd(57644, "恢复撤消(&R)\tCtrl+Y"), Sep(),
+       Cmd(57635, "剪切(&T)\tCtrl+X"), Cmd(57634, "复制(&C)\tCtrl+C"), Cmd(57637, "粘贴(&P)\tCtrl+V"),
+       Sep(), Cmd(43319, "报表计算...\tF5"), Sep(), Cmd(43301, "字体 ..."), Cmd(43303, "表线、背景色 ..."),
+       Cmd(43304, "单元格版面 ..."), Cmd(43318, "单元格数值格式..."),
+       Cmd(33359, "单元格文本编辑 ...\tCtrl+Enter")})};
+}
+
 platform::AcceleratorTable ReportKeys() {
   return {{"Alt+2", 43101},      {"Ctrl+C", 57634},    {"Ctrl+Ins", 57634},  {"Ctrl+X", 57635},
           {"Shift+Del", 57635},  {"Ctrl+V", 57637},    {"Shift+Ins", 57637}, {"Ctrl+Z", 57643},
@@ -328,6 +339,7 @@ void QzrnRegisterResources() {
   platform::ResourceTable& res = platform::resources();
   res.setMenu(kQzrnResource, ReportMenu());
   res.setAccelerators(kQzrnResource, ReportKeys());
+  res.setMenu(kQzrnContextMenu, ContextMenu());
   res.setToolBar(kQzrnResource, ReportToolBar());
   res.setToolBar(kQzrnFormatBarRes, FormatToolBar());
   res.setString(59137, "大写");

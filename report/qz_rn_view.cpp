@@ -33,12 +33,9 @@ class MeasureCanvas : public QzrnTextCanvas {
   explicit MeasureCanvas(QzrnFontCache& fonts) : fonts_(fonts) {}
   QSize MeasureRun(const LOGFONT& font, std::string_view text) override {
     const QzrnFontCache::Entry& f = fonts_.Get(font);
-    const int w = text.empty() ? 0
-                               : static_cast<int>(std::ceil(f.metrics.horizontalAdvance(
-                                     QString::fromUtf8(text.data(), static_cast<int>(text.size())))));
-    return QSize(w, f.height);
+    return QSize(text.empty() ? 0 : fonts_.GetRun(font, text).width, f.height);
   }
-  void DrawRun(int, int, const Rect*, const LOGFONT&, std::string_view, Rgb, Rgb) override {}
+  void DrawRun(int, int, int, const Rect*, const LOGFONT&, std::string_view, Rgb, Rgb) override {}
   void FillRect(const Rect&, Rgb) override {}
 
  private:
@@ -85,6 +82,7 @@ CQzrnView::CQzrnView() {
   // The view sets its cursors itself and draws its own white background.
   viewport()->setCursor(Qt::ArrowCursor);
   mapCommand(platform::cmd::Help, [this] { OnHelp(); });
+  MapEditCommands();
 }
 
 CQzrnView::~CQzrnView() = default;
@@ -460,8 +458,12 @@ void CQzrnView::DrawCellText(platform::DrawContext& dc, int col, int row, const 
   dc.fillRect(tr, bk);
   dc.setBkColor(bk);
   const int n = horz == 3 ? CQzrnDocModel::MarkTextBreaks(text) : 0;
-  std::string measured = text;
-  const QSize size = LayoutCellText(dc, col, row, nullptr, nullptr, measured, nullptr, 0, 0, -1, nullptr, nullptr);
+  // A left and bottom aligned text needs no measuring.
+  QSize size(0, 0);
+  if (horz != 0 || vert == 0 || vert == 2) {
+    std::string measured = text;
+    size = LayoutCellText(dc, col, row, nullptr, nullptr, measured, nullptr, 0, 0, -1, nullptr, nullptr);
+  }
   const QzrnPlacement place = QzrnPlaceText(horz, vert, tr.left, tr.bottom, tr.width(), tr.height(),
                                             size.width(), size.height(), n);
   const QPoint origin(place.x, place.y);

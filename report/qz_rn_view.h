@@ -149,6 +149,44 @@ class CQzrnView : public platform::ScrollView {
   // Repaints every pane of the frame.
   void InvalidateAllPanes();
 
+  // --- Editing: keys, typing, mouse, clipboard, undo. ---
+  // Keys of the view (others are not handled): Backspace, Delete, Tab, Esc,
+  // Enter, arrows, Page Up/Down, Home, End.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers mods);
+  // Typed characters (UTF-8), from key and input-method events.
+  void OnChar(const std::string& text);
+  void BeginKeyAction(int key, Qt::KeyboardModifiers mods);
+  void MoveVertical(int key, Qt::KeyboardModifiers mods);
+  void MoveHorizontal(int key, Qt::KeyboardModifiers mods);
+  bool CaretRight(Qt::KeyboardModifiers mods);
+  bool CaretLeft(Qt::KeyboardModifiers mods);
+  void OnPageKey(int key, Qt::KeyboardModifiers mods);
+  void OnHomeEnd(int key, Qt::KeyboardModifiers mods);
+  void OnDeleteKey(int key);
+  void EnsureCellVisible(bool repaint, int col = -1, int row = -1);
+  void RedrawAllPanes(bool reset);
+  // Mouse hits in sheet coordinates: the kind (0 nothing, 10 a cell, 11 the
+  // current cell; headers: 1 a header cell, 2 a border, 3 the border of a
+  // hidden row or column).
+  int HitTest(QPoint pt, QPoint& cell, platform::Rect& rect) const;
+  int HitTestHeaders(QPoint pt, QPoint& cell, QPoint& dragLine);
+  void ClickCell(QPoint pt, Qt::KeyboardModifiers mods);
+  void DragSelect(QPoint pt);
+  // Phase 0 start, 1 track, 2 finish.
+  void DragBorder(QPoint pt, int phase);
+  void FinishBorderDrag();
+  // Clipboard (57634, 57635, 57637) and the clear operation.
+  bool OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void ClearSelection();
+  // Undo (57643) and redo (57644).
+  void ReplayUndo(bool undo);
+  // A font change from the format commands.
+  void ApplyFontChange(const LOGFONT& font, std::uint32_t color, const std::string& codeTemplate);
+  // Whether the border drag line is shown, and where (sheet coordinates).
+  bool IsDragLineShown() const { return m_bDragLine; }
+
   // --- Members. ---
   QPoint m_ptCaret{-100, -100};
   int m_nFirstCol = 0;
@@ -172,6 +210,22 @@ class CQzrnView : public platform::ScrollView {
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void onTextInput(const std::string& text) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void MapEditCommands();
+  bool HasSheet() const;
+  void SetHitCursor(int kind, bool column);
+  void AfterEdit();
 
   // The zoom and scale of a context: the screen's or the printer's.
   int Zoom(bool printing) const;
@@ -189,4 +243,7 @@ class CQzrnView : public platform::ScrollView {
   int m_nPaneCols = 1;
   std::string m_strHelpKeyword;
   bool m_bSettingScroll = false;
+  bool m_bDragLine = false;
+  int m_nPressKind = 0;
+  Qt::KeyboardModifiers m_mods;
 };

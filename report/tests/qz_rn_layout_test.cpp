@@ -25,7 +25,7 @@ class FixedCanvas : public QzrnTextCanvas {
     for (unsigned char c : text) w += c < 0x80 ? 7 : (c >= 0xC0 ? 14 : 0);
     return QSize(w, font.lfHeight);
   }
-  void DrawRun(int x, int, const platform::Rect*, const LOGFONT& font, std::string_view text,
+  void DrawRun(int x, int, int, const platform::Rect*, const LOGFONT& font, std::string_view text,
                platform::Rgb fg, platform::Rgb bk) override {
     runs.push_back({x, std::string(text), fg, bk, font.lfWeight});
   }

@@ -125,11 +125,14 @@ TEST_F(ReportViewTest, FrameHasBothBarsAndTheFormatBarKeepsItsCombos) {
   CQzrnFormatBar* bar = f->m_pFormatBar;
   const QList<QAction*> pos = bar->actions();
   ASSERT_EQ(pos.size(), 28);
-  EXPECT_EQ(pos[0]->data().toInt(), kQzrnFontNameCombo);
-  EXPECT_EQ(pos[2]->data().toInt(), kQzrnFontSizeCombo);
+  EXPECT_EQ(pos[0]->property("qzControlId").toInt(), kQzrnFontNameCombo);
+  EXPECT_EQ(pos[2]->property("qzControlId").toInt(), kQzrnFontSizeCombo);
   EXPECT_EQ(pos[4]->data().toInt(), 32787);
   EXPECT_EQ(pos[23]->data().toInt(), 43336);
-  EXPECT_EQ(pos[27]->data().toInt(), kQzrnZoomCombo);
+  EXPECT_EQ(pos[27]->property("qzControlId").toInt(), kQzrnZoomCombo);
+  main->updateCommandUi();
+  f->updateCommandUi();
+  EXPECT_TRUE(bar->m_pZoomCombo->isEnabled());
   EXPECT_TRUE(bar->isVisibleTo(f));
   EXPECT_TRUE(f->m_wndToolBar->isVisibleTo(f));
   EXPECT_EQ(bar->m_pFontSizeCombo->count(), 16);
@@ -237,6 +240,90 @@ TEST_F(ReportViewTest, HelpLooksUpTheWordAtTheCaretAndSaysNoHelpIsInstalled) {
   EXPECT_EQ(v->LastHelpKeyword(), "SUM");
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, platform::kNoHelpFile);
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet with Chinese texts, a thick left border, a span across three
+// columns, rich text and a current cell.
+void Showcase(CQzrnData& d) {
+  QzrnSizeSheet(d, 30, 8);
+  d.m_colWidths.assign(8, 250);
+  d.m_rowHeights.assign(30, 80);
+  for (QzCellPair& c : d.m_gridColors) c = {0, 0};  // black lines
+  auto cell = [&](int c, int r) -> std::size_t { return static_cast<std::size_t>(d.CellIndex(c, r)); };
+  d.m_cellTexts[cell(0, 0)] = "资产负债表";
+  d.m_cellTexts[cell(1, 0)] = "\x1bG" "项目" "\x1bH" "名称";
+  d.m_cellTexts[cell(2, 0)] = "\x1bP20\x1c" "\x1bQ255\x1c" "红色大字";
+  d.m_cellTexts[cell(3, 0)] = "1234.5";
+  d.m_cellAligns[cell(3, 0)] = {1, 1};
+  d.m_cellTexts[cell(4, 0)] = "分散 对齐";
+  d.m_cellAligns[cell(4, 0)] = {3, 1};
+  // A thick left border and a yellow background at (1, 2).
+  d.m_gridLines[static_cast<std::size_t>(d.PointIndex(1, 2))].first = 2;
+  d.m_cellBkColors[cell(1, 2)] = 0x00FFFF;
+  d.m_cellTexts[cell(1, 2)] = "粗框";
+  // A centred span over columns 0 .. 2 of row 4.
+  for (int c = 0; c <= 2; ++c) {
+    d.m_cellAligns[cell(c, 4)] = {6, 1};  // laid across columns, centred
+    d.m_spanStarts[cell(c, 4)] = {0, 4};
+    d.m_spanEnds[cell(c, 4)] = {2, 4};
+  }
+  d.m_cellTexts[cell(0, 4)] = "跨三栏居中的标题";
+  d.m_cellTexts[cell(3, 3)] = "当前单元格";
+  d.m_nCurCol = 3;
+  d.m_nCurRow = 3;
+}
+
+QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+bool HasInk(const QImage& img, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (qGray(img.pixel(x, y)) < 100) return true;
+  return false;
+}
+
+TEST_F(ReportViewTest, DrawsBordersCurrentCellSpansAndChineseText) {
+  CQzrnDoc* doc = Open(Showcase);
+  CQzrnView* v = View(doc);
+  const QImage img = v->renderToImage(QSize(800, 400));
+  img.save("/tmp/report_view.png");
+  main->grab().save("/tmp/report_frame.png");
+  // The thick left line of (1, 2) covers three pixels up to its x; the
+  // background starts one pixel right of it.
+  const platform::Rect thick = v->GetCellRect(1, 2);
+  const int midY = (thick.top + thick.bottom) / 2;
+  EXPECT_EQ(Px(img, thick.left - 2, midY), 0x000000u);
+  EXPECT_EQ(Px(img, thick.left, midY), 0x000000u);
+  EXPECT_EQ(Px(img, thick.left + 1, midY), 0xFFFF00u);  // yellow
+  // A thin line: one pixel.
+  const platform::Rect thin = v->GetCellRect(2, 2);
+  EXPECT_EQ(Px(img, thin.left, midY), 0x000000u);
+  EXPECT_EQ(Px(img, thin.left + 1, midY), 0xFFFFFFu);
+  EXPECT_EQ(Px(img, thin.left - 1, midY), 0xFFFF00u);
+  // The current cell's ring, two pixels in.
+  const platform::Rect cur = v->GetCellRect(3, 3);
+  EXPECT_EQ(Px(img, cur.left + 2, (cur.top + cur.bottom) / 2), 0x000080u);
+  EXPECT_EQ(Px(img, (cur.left + cur.right) / 2, cur.top + 2), 0x000080u);
+  // The span: no line between its columns, its text over the middle column.
+  const platform::Rect mid = v->GetCellRect(1, 4);
+  EXPECT_EQ(Px(img, mid.left, mid.top + 1), 0xFFFFFFu);
+  EXPECT_TRUE(HasInk(img, mid.left, mid.top + 3, mid.right, mid.bottom - 3));
+  const platform::Rect plain = v->GetCellRect(1, 5);
+  EXPECT_EQ(Px(img, plain.left, plain.top + 1), 0x000000u);
+  // Chinese glyphs are drawn (not empty boxes: ink inside the cell).
+  const platform::Rect title = v->GetCellRect(0, 0);
+  EXPECT_TRUE(HasInk(img, title.left + 3, title.top + 3, title.right - 3, title.bottom - 3));
+  // Selected cells are inverted on screen.
+  doc->m_data.m_nSelMode = 2;
+  doc->m_data.m_rectSel = {0, 6, 1, 7};
+  const QImage sel = v->renderToImage(QSize(800, 400));
+  const platform::Rect s = v->GetCellRect(0, 6);
+  EXPECT_EQ(Px(sel, s.left + 10, s.top + 10), 0x000000u);
+  sel.save("/tmp/report_view_selected.png");
 }
 
 }  // namespace
