@@ -193,6 +193,15 @@ TEST_F(QzrnDocTest, DatabaseReportAsksItsPasswords) {
   EXPECT_EQ(t->OpenReport(nullptr, true, 99, "", false, true), nullptr);
 }
 
+TEST(QzrnOpenReport, WithoutTheReportTemplateNothingOpens) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  TestApp app;
+  EXPECT_EQ(OpenReport(nullptr, true, 1, "", false), nullptr);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "没有安装报表处理模块！");
+}
+
 TEST_F(QzrnDocTest, ChildFileNeedsItsMotherAndAValidName) {
   const std::string orphan = dir.file("无母/x/1.QDX");
   WriteSheet(orphan, 2, 2, "c", true);
@@ -202,6 +211,13 @@ TEST_F(QzrnDocTest, ChildFileNeedsItsMotherAndAValidName) {
   EXPECT_EQ(OpenReport(other.c_str(), false, -1, "", false), nullptr);
   EXPECT_EQ(LastMessage(), other + "\n\n该文件名无效!");
   EXPECT_TRUE(Template()->documents().empty());
+  // A report file not yet on disk opens as a new report of that name.
+  const std::string fresh = dir.file("新表.RVN");
+  CQzrnDoc* doc = OpenReport(fresh.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_sFilePath, fresh);
+  EXPECT_EQ(doc->title(), "新表.RVN");
+  EXPECT_FALSE(doc->m_bSubTable);
 }
 
 TEST_F(QzrnDocTest, ChildFileOfAnotherSizeIsMergedAfterTheQuestion) {
