@@ -403,6 +403,35 @@ TEST_F(QzrnDocTest, FilePropagationFailingInTheThirdChildLeavesEveryFile) {
     EXPECT_EQ(e.path().string().find("~qzprop"), std::string::npos) << e.path();
 }
 
+TEST_F(QzrnDocTest, DatabaseErrorsLeaveNoWindowAndKeepTheDocument) {
+  AddReport(4, "表四", 2, 2);
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 4, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  doc->m_nChanges[0] = 1;
+  doc->m_data.m_strName = "表四改";
+  char* err = nullptr;
+  ASSERT_EQ(sqlite3_exec(year.handle(),
+                         "CREATE TRIGGER fail BEFORE INSERT ON bbInfo BEGIN SELECT RAISE(ABORT,'disk full'); END",
+                         nullptr, nullptr, &err),
+            SQLITE_OK);
+  // The close question answered Yes: the failing save is shown and the
+  // window stays.
+  messages.queueAnswer(MsgAnswer::Yes);
+  EXPECT_FALSE(doc->saveModified());
+  ASSERT_GE(messages.shown.size(), 2u);
+  EXPECT_NE(LastMessage().find("disk full"), std::string::npos);
+  EXPECT_TRUE(doc->isModified());
+  doc->onCloseDocument();
+  ProcessDeletes();
+
+  // An open that fails in the database leaves no window behind.
+  year.execute("Drop Table bbInfo5");
+  EXPECT_ANY_THROW(Template()->OpenReport(nullptr, true, 4, "", false, true));
+  ProcessDeletes();
+  EXPECT_TRUE(Template()->documents().empty());
+  EXPECT_TRUE(main->childFrames().empty());
+}
+
 TEST_F(QzrnDocTest, SavingRefusedWhileARelativeIsOpen) {
   AddReport(9, "季报", 4, 4);
   AddChild(9, "1", "季", 4, 4);
