@@ -30,6 +30,7 @@
 #include "report/qz_rn_doc_template.h"
 #include "report/qz_rn_file_dlg.h"
 #include "report/qz_rn_tree.h"
+#include "ui/qz_command_target.h"
 #include "ui/qz_place_dlg.h"
 #include "ui/qz_save_as.h"
 
@@ -193,15 +194,13 @@ void CQzrnDoc::setPathName(const std::string& /*path*/, bool addToRecent) {
     setTitle(text);
     return;
   }
+  // File form: the framework's path setting (the title is the file's name).
   (void)addToRecent;
   if (m_sFilePath.empty()) {
     platform::Document::setPathName("新报表文件", false);
-    setTitle("新报表文件");
     return;
   }
-  const std::string& path = m_bSubTable ? m_sSubFilePath : m_sFilePath;
-  platform::Document::setPathName(path, true);
-  setTitle(path);
+  platform::Document::setPathName(m_bSubTable ? m_sSubFilePath : m_sFilePath, true);
 }
 
 bool CQzrnDoc::isModified() const {
@@ -281,7 +280,8 @@ bool CQzrnDoc::saveModified() {
   const platform::MsgAnswer a =
       Ask(prompt, platform::MsgButtons::YesNoCancel, platform::MsgIcon::Question);
   if (a == platform::MsgAnswer::Cancel) return false;
-  if (a == platform::MsgAnswer::Yes) return doFileSave();
+  // A database error while saving is shown and keeps the window open.
+  if (a == platform::MsgAnswer::Yes) return QzRunGuarded([this] { return doFileSave(); });
   return true;
 }
 

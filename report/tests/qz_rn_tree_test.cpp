@@ -284,6 +284,17 @@ TEST_F(QzrnTreeTest, GeneratesMonthAndQuarterChildTables) {
   EXPECT_EQ(Value("Select Count(*) From bbInfo7 Where nNo=5 And sNa='季'"), "4");
   EXPECT_EQ(Value("Select Max(sSubNo) From bbInfo7 Where nNo=5 And sNa='季'"), "3\\4");
   EXPECT_EQ(Current(tree), "(3)月");
+  // Unit child tables are asked of every module (none makes any here).
+  struct Listener : CQzDataType {
+    void OnModuleNotify(int n, const std::string& text) override { heard.push_back(std::to_string(n) + ":" + text); }
+    Strings heard;
+  } listener;
+  shell.dataTypes.push_back(&listener);
+  tree->setCurrentItem(Find(tree, "(4)月"));
+  tree->OnCommand(kQzrnCmdUnits);
+  EXPECT_EQ(listener.heard, Strings{"1:5 4"});
+  EXPECT_EQ(Current(tree), "(4)月");
+  shell.dataTypes.pop_back();
   // A path too long for the levels.
   AddChild(5, "12\\1234567890", "长", 1, 1);
   module.RefreshPane();
@@ -370,6 +381,88 @@ TEST_F(QzrnTreeTest, SavingANewReportAsksForItsNumberAndSelectsIt) {
   }
   QzSetSaveAsChooser({});
   EXPECT_EQ(shell.logRows.size(), 2u);
+}
+
+}  // namespace
+}  // namespace rntest
+
+namespace rntest {
+namespace {
+
+TEST_F(QzrnTreeTest, NewChildTableAndRenamingGoThroughTheSaveDialog) {
+  AddReport(1, "利润表", 2, 2, "pw");
+  AddReport(2, "资产负债表", 2, 2);
+  AddChild(2, "1", "月", 2, 2);
+  CQzrnTree* tree = MakeTree();
+
+  // New below a report: dialog 832 in mode 2 proposes the next child.
+  tree->setCurrentItem(Find(tree, "(2)资产负债表"));
+  bool asked = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "新增子表");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_CHILD_NO), "2");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kNew);
+  ASSERT_TRUE(asked);
+  ASSERT_EQ(Template()->documents().size(), 1u);
+  auto* doc = dynamic_cast<CQzrnDoc*>(Template()->documents().front());
+  EXPECT_EQ(doc->m_nNo, 2);
+  EXPECT_EQ(doc->m_sSubNo, "2");
+  EXPECT_TRUE(doc->m_bSubTable);
+  EXPECT_EQ(doc->m_data.m_strTitle, "月");
+  doc->SetCellText(1, 1, "88");
+  doc->m_nChanges[0] = 1;
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=2 And sSubNo='2'"), "月");
+  EXPECT_EQ(Current(tree), "(2)月");
+  doc->onCloseDocument();
+  ProcessDeletes();
+
+  // Renaming a protected report asks its modify password first.
+  tree->setCurrentItem(Find(tree, "(1)利润表"));
+  passwordAnswers = {false};
+  tree->OnCommand(kModify);
+  EXPECT_EQ(prompts, std::vector<std::string>{"利润表:pw"});
+  passwordAnswers = {true};
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "修改母表");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "损益表");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kModify);
+  EXPECT_EQ(Current(tree), "(1)损益表");
+}
+
+TEST_F(QzrnTreeTest, ReadOnlyMotherFileIsSavedUnderANewName) {
+  const std::string mother = dir.file("只读.RVN");
+  {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 2, 2);
+    ASSERT_TRUE(sheet.SaveFile(mother));
+  }
+  fs::permissions(mother, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  CQzrnDoc* doc = OpenReport(mother.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  doc->SetCellText(0, 0, "改");
+  doc->m_nChanges[0] = 1;
+  const std::string copy = dir.file("副本.RVN");
+  bool asked = false;
+  WhenShown<CQzrnFileDialog>([&](CQzrnFileDialog* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptSave);
+    dlg->selectFile(QString::fromStdString(copy));
+    dlg->accept();
+  });
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(doc->m_sFilePath, copy);
+  CQzrnData back;
+  ASSERT_TRUE(back.LoadFile(copy));
+  EXPECT_EQ(CQzrnDocModel::GetCellLayer(back.m_cellTexts[0], 0, false), "改");
+  fs::permissions(mother, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace
