@@ -242,7 +242,17 @@ TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
   EXPECT_EQ(Text(4, 4), "\x1bG" "a" "\x1bH");
   EXPECT_EQ(Text(5, 5), "d");
   // Another program's text: control characters removed, rich copy dropped.
+  // The clipboard's change enables paste on the tool bar.
+  QGuiApplication::clipboard()->clear();
+  QCoreApplication::processEvents();
+  QAction* paste = nullptr;
+  for (QAction* a : frame->m_wndToolBar->actions())
+    if (a->data().toInt() == platform::cmd::EditPaste) paste = a;
+  ASSERT_NE(paste, nullptr);
+  EXPECT_FALSE(paste->isEnabled());
   QGuiApplication::clipboard()->setText(QString::fromUtf8("甲\x01\x1b\tX\x03\r\n乙\t丙\r\n"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(paste->isEnabled());
   view->MoveCaretCell(10, 4, false, 0);  // three columns at the last-but-one: two kept
   ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
   EXPECT_EQ(Text(10, 4), "甲");
