@@ -152,12 +152,6 @@ TEST_F(ReportEditTest, ShiftArrowsSelectAndTypingInARangeOnlyCollapsesIt) {
   d.m_nSelEnd = 10;
   view->viewport()->repaint();
   main->grab().save("/tmp/report_edit_textsel.png");
-  {
-    const platform::Rect cell = view->GetCellRect(1, 1);
-    const QPoint off = view->ScrollOffset();
-    view->viewport()->grab(QRect(cell.left - off.x() - 4, cell.top - off.y() - 4, cell.width() + 8, cell.height() + 8))
-        .toImage().scaled((cell.width() + 8) * 6, (cell.height() + 8) * 6).save("/tmp/report_edit_cell.png");
-  }
   d.m_nSelMode = 2;
   d.m_rectSel = {2, 3, 4, 6};
   d.m_selAreas = {{6, 2, 7, 3}};
