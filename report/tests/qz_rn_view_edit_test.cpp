@@ -285,7 +285,12 @@ TEST_F(ReportEditTest, EnterPageAndHomeEndKeys) {
   view->MoveCaretCell(0, d.m_nRows - 1, false, 0);
   Key(Qt::Key_Return);
   EXPECT_EQ(d.m_nCurRow, d.m_nRows - 1);
-  // Ctrl+Home: the first cell.
+  // Ctrl+End: the last cell, brought into view; Ctrl+Home: the first.
+  view->MoveCaretCell(0, 0, false, 0);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(d.m_nCurRow, d.m_nRows - 1);
+  EXPECT_EQ(d.m_nCurCol, d.m_nCols - 1);
+  EXPECT_GT(view->m_nFirstRow, 0);
   Key(Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(d.m_nCurRow, 0);
   EXPECT_EQ(d.m_nCurCol, 0);
@@ -309,6 +314,24 @@ TEST_F(ReportEditTest, EnterPageAndHomeEndKeys) {
   Key(Qt::Key_Delete);
   EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(0, 0), 0), "0,0");
   doc->m_bReadOnly = false;
+}
+
+TEST_F(ReportEditTest, ALongTextScrollsInsideTheCurrentCellToKeepTheCaretVisible) {
+  CQzrnData& d = doc->m_data;
+  d.m_cellTexts[0] = "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸";
+  view->MoveCaretCell(0, 0, false, 0);
+  Key(Qt::Key_End);
+  EXPECT_EQ(d.m_nCaretPos, 40);
+  view->renderToImage();
+  EXPECT_GT(d.m_nTextFirst, 0);
+  EXPECT_EQ(d.m_nTextFirst % 2, 0);  // never inside a character
+  // The caret stays inside the cell.
+  const platform::Rect cell = view->GetCellRect(0, 0);
+  const QPoint off = view->ScrollOffset();
+  EXPECT_LE(view->caretPos().x() + off.x(), cell.right);
+  Key(Qt::Key_Home);
+  view->renderToImage();
+  EXPECT_EQ(d.m_nTextFirst, 0);
 }
 
 TEST_F(ReportEditTest, RightClickWithARangeKeepsItAndOpensTheMenu) {
