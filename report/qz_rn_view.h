@@ -63,6 +63,8 @@ class CQzrnView : public platform::ScrollView {
   int GetPaneIndex() const;
   // Row header width and column header height of this pane.
   QSize GetHeaderSize() const;
+  // The height of the header labels' font: zoom x 20 / 100 - 4.
+  int HeaderFontHeight() const;
   // The client area without this pane's headers, in sheet coordinates
   // unless client coordinates are asked for.
   platform::Rect GetSheetRect(bool client) const;
