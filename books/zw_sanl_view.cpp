@@ -23,6 +23,10 @@ class InsertedRowsGuard {
   CZwSanLView* view_;
 };
 
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
 
 CZwSanLView::CZwSanLView() {
@@ -185,6 +189,46 @@ void CZwSanLView::SetupLayout() {
                                                     : doc->m_nPageColumnCount;
   m_pageSetup.LoadWidths(doc->m_pDatabase, doc->m_nFlag, std::to_string(b * 100 + c));
   SyncColumnWidths();
+}
+
+void CZwSanLView::onDraw(platform::DrawContext& dc) {
+  CForthView::onDraw(dc);
+  platform::DrawContext* pDC = &dc;
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc || !pDC || !pDC->isPrinting() || !doc->m_bDetail || m_nColumns < 1) return;
+  const int n = GetVisibleRowCount(true);
+  const int first = GetScrollOrigin(pDC);
+  const int rows = static_cast<int>(doc->m_arRows.size());
+  const std::size_t hidden = static_cast<std::size_t>(doc->m_nColNum);
+  auto cell = [&](int row, std::size_t at) -> std::string {
+    const auto& r = doc->m_arRows[static_cast<std::size_t>(row)];
+    return at < r.size() ? r[at] : std::string();
+  };
+  const int spacing = GetRowSpacing(true);
+  pDC->save();
+  pDC->setPen(platform::PenStyle::Solid, 1, 0x0000FF);  // red
+  for (int row = first; row < first + n && row < rows; ++row) {
+    const std::string text = StrRemoveSet(cell(row, hidden + 2), " \t\r\n");
+    const std::string voucher = cell(row, hidden + 1);
+    bool rule = false;
+    if (voucher.empty()) {
+      rule = StartsWith(text, "本") || StartsWith(text, "结");
+    } else {
+      const bool nextVoucher = row + 1 < rows && !cell(row + 1, hidden + 1).empty();
+      rule = !(nextVoucher && cell(row, hidden).substr(0, 6) == cell(row + 1, hidden).substr(0, 6));
+    }
+    if (!rule) continue;
+    const platform::Rect left = GetCellRect(row, 0, "TEXT", pDC);
+    const platform::Rect right = GetCellRect(row, m_nColumns - 1, "TEXT", pDC);
+    const int inset = (left.right - left.left) / 2;
+    int y = GetRowTop(row + 1, pDC, "TEXT") - spacing / 4;
+    pDC->drawLine(left.left + inset, y, right.right - inset, y);
+    if (text == "结转下年" || (text == "本年累计" && row >= rows - 2)) {
+      y -= spacing / 4;
+      pDC->drawLine(left.left + inset, y, right.right - inset, y);
+    }
+  }
+  pDC->restore();
 }
 
 void CZwSanLView::Refresh() {

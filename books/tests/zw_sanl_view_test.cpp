@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
 #include <QTest>
+
+#include <algorithm>
 
 #include "books/books_module.h"
 #include "books/tests/books_fixture.h"
@@ -16,6 +21,9 @@
 #include "foundation/qz_sys_cs.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/main_frame.h"
+#include "foundation/paper_forms.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
 
@@ -273,6 +281,61 @@ TEST_F(ZwSanLViewTest, ExcelExportKeepsTheBalances) {
     EXPECT_NE(xml.find(balance), std::string::npos) << balance;
   for (const char* text : {"上年结转", "本 月 合 计", "本 年 累 计", "2026年", "余      额"})
     EXPECT_NE(strings.find(text), std::string::npos) << text;
+}
+
+class AnsweringDialogs : public platform::PrintDialogs {
+ public:
+  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override {
+    ++shown;
+    return true;
+  }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
+  int shown = 0;
+};
+
+std::string PdfText(const std::string& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+// A long book printed to PDF: carry rows at the page ends on paper, none
+// left in the document afterwards.
+TEST_F(ZwSanLViewTest, PrintedBookCarriesSumsOverPageEnds) {
+  std::vector<Rec> recs;
+  for (int i = 0; i < 80; ++i)
+    recs.push_back({"202602" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1), "0",
+                    "1001", 1, 10, 0, "零星收入", std::to_string(1000 + i)});
+  Add(recs);
+  const std::string pdf = dir.file("books.pdf");
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  shell.printerDC = [&pdf](std::array<int, 10>& record) {
+    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+    if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  };
+  CZwSanLView* view = Open(Query({"1001"}));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  const auto before = doc->m_arRows;
+  view->onCommand(platform::cmd::FilePrint);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_EQ(doc->m_arRows, before);
+  EXPECT_TRUE(view->m_arrInsertedRows.empty());
+  QFile::remove("/tmp/qz_books_print.pdf");
+  QFile::copy(QString::fromStdString(pdf), "/tmp/qz_books_print.pdf");
+  std::string text = PdfText(pdf);
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  EXPECT_NE(text.find("过次页"), std::string::npos) << text.substr(0, 2000);
+  EXPECT_NE(text.find("承前页"), std::string::npos);
+  EXPECT_NE(text.find("2,050.00"), std::string::npos);  // the closing balance
 }
 
 }  // namespace
