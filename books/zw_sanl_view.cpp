@@ -6,6 +6,7 @@
 #include "forms/qz_data_type.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_string.h"
+#include "platform/framework/print.h"
 #include "ui/qz_page_setup.h"
 
 namespace {
@@ -305,6 +306,9 @@ void CZwSanLView::PrintAllAccounts(int flag) {
   CZwSanLDoc* doc = GetBooksDoc();
   if (!doc) return;
   SetDirectPrint(false);
+  // Printed into a file, every account and column page goes into that one
+  // file in order (separate jobs would each write it anew).
+  platform::PrintSession session(platform::appPrinter());
   auto printOnce = [this, flag] {
     InsertedRowsGuard guard(this);
     if (flag)

@@ -338,4 +338,46 @@ TEST_F(ZwSanLViewTest, PrintedBookCarriesSumsOverPageEnds) {
   EXPECT_NE(text.find("2,050.00"), std::string::npos);  // the closing balance
 }
 
+// Printing all accounts of a book into one PDF file: one print dialog, the
+// accounts and column pages in order, the view back on the first account.
+TEST_F(ZwSanLViewTest, PrintsAllAccountsIntoOnePdf) {
+  Accounts({Account("6", "其他收入")});
+  Add({{"20260110", "0", "6", -1, 321, 0, "利息收入", "0101"}});
+  const std::string pdf = dir.file("all.pdf");
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  shell.printerDC = [&pdf](std::array<int, 10>& record) {
+    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+    if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  };
+  CZwSanLView* view = Open(Query({"1001", "5", "6"}, 1, 3));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  view->onCommand(platform::cmd::FilePrint);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_EQ(doc->m_nAccountIndex, 0);
+  EXPECT_EQ(doc->m_strAccount, "1001");
+  EXPECT_EQ(doc->m_nColumnPage, 0);
+  EXPECT_TRUE(view->m_arrInsertedRows.empty());
+  std::string text = PdfText(pdf);
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  // 1001, then both column pages of 5, then 6, each with its balance.
+  const std::size_t cash = text.find("1,250.00");
+  const std::size_t firstPage = text.find("17,400.00");
+  const std::size_t secondPage = text.find("工资薪金");
+  const std::size_t income = text.find("321.00");
+  ASSERT_NE(cash, std::string::npos) << text;
+  ASSERT_NE(firstPage, std::string::npos) << text;
+  ASSERT_NE(secondPage, std::string::npos) << text;
+  ASSERT_NE(income, std::string::npos) << text;
+  EXPECT_LT(cash, firstPage);
+  EXPECT_LT(firstPage, secondPage);
+  EXPECT_LT(secondPage, income);
+}
+
 }  // namespace
