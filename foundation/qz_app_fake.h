@@ -144,6 +144,12 @@ class FakeQzApp : public QzAppServices {
 
   // --- Module list enumeration (references across modules' tables). ---
   std::vector<CQzDataType*> GetDataTypes() override { return dataTypes; }
+
+  // --- Account list and opening balances (ledger accounts). ---
+  std::string previousYearFile, nextYearFile;
+  std::string GetAdjacentYearFile(bool previous) override {
+    return previous ? previousYearFile : nextYearFile;
+  }
 };
 
 // Installs an application object for its lifetime and restores the one

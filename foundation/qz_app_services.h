@@ -150,6 +150,15 @@ class QzAppServices {
   // --- Module list enumeration (references across modules' tables). ---
   // Every registered module descriptor in registration order.
   virtual std::vector<CQzDataType*> GetDataTypes() { return {}; }
+
+  // --- Account list and opening balances (ledger accounts). ---
+  // The previous (or next) year's data file of the open account set when it
+  // exists, else an empty text.
+  virtual std::string GetAdjacentYearFile(bool /*previous*/) { return {}; }
+  // Asked before an account without sub-accounts receives its first one.
+  virtual bool CanDeleteAccount(const std::string& /*table*/, const std::string& /*code*/) {
+    return true;
+  }
 };
 
 // The application object. Never fails.

@@ -3,6 +3,7 @@
 
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
+#include "ledger/xm_commands.h"
 #include "ledger/xm_data_type.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_loader.h"
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
   app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
+  // The ledger's account list (43507) and opening balances (43508).
+  XmInstallAccountCommands([&app](int id, std::function<bool()> work) {
+    app.SetCommandAction(id, std::move(work));
+  });
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetReportLoader(nullptr);

@@ -1,0 +1,23 @@
+#include "ledger/xm_commands.h"
+
+#include <QWidget>
+
+#include "foundation/qz_app_services.h"
+#include "ledger/xm_account_dlg.h"
+#include "platform/db/database.h"
+#include "platform/services/window_relations.h"
+
+bool XmRunAccountDialog(bool openingBalances) {
+  platform::db::Database* db = QzGetDatabase();
+  if (!db || !db->isOpen()) return false;
+  auto* parent = static_cast<QWidget*>(platform::windowRelations().mainWindow());
+  CQzAccountDlg dlg(0, db, 0, "", false, openingBalances, false, false, false, false, false, 5,
+                    false, parent);
+  dlg.DoModal();
+  return false;
+}
+
+void XmInstallAccountCommands(const std::function<void(int, std::function<bool()>)>& setAction) {
+  setAction(kXmCmdAccounts, [] { return XmRunAccountDialog(false); });
+  setAction(kXmCmdOpeningBalances, [] { return XmRunAccountDialog(true); });
+}
