@@ -1,7 +1,10 @@
 #include "ledger/xm_account_dlg.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -83,18 +86,18 @@ CQzAccountDlg::CQzAccountDlg(int tableFlag, platform::db::Database* db, int open
   }
 
   SetDialogFont(QStringLiteral("宋体"), 11);
-  SetDialogSize(345, kHeightFull);
+  SetDialogSize(kWidth, kHeightFull);
   AddLabel(-1, QStringLiteral("父科目："), 7, 6, 32, 10);
   AddLabel(IDC_PARENT, QString(), 40, 6, 240, 10);
   AddCheck(IDC_WITH_SUB_BOOKS, QStringLiteral("连同子目账页一同打开"), 170, 5, 113, 12);
-  PlaceList(7, 19, 276, 153);
-  AddButton(IDC_OPEN, QStringLiteral("&O.打开"), 290, 19, 48, 15, true);
-  AddButton(IDC_NEW, QStringLiteral("&A.新增"), 290, 38, 48, 15);
-  AddButton(IDC_MODIFY, QStringLiteral("&M.修改"), 290, 57, 48, 15);
-  AddButton(IDC_DELETE, QStringLiteral("&D.删除"), 290, 76, 48, 15);
-  AddButton(IDC_ENTER, QStringLiteral("&I.进子目"), 290, 95, 48, 15);
-  AddButton(IDC_ATTRIBUTES, QStringLiteral("&P.属性"), 290, 114, 48, 15);
-  AddButton(IDC_CLOSE, QStringLiteral("&X.关闭"), 290, 157, 48, 15);
+  PlaceList(7, 19, 306, 153);
+  AddButton(IDC_OPEN, QStringLiteral("&O.打开"), 320, 19, 48, 15, true);
+  AddButton(IDC_NEW, QStringLiteral("&A.新增"), 320, 38, 48, 15);
+  AddButton(IDC_MODIFY, QStringLiteral("&M.修改"), 320, 57, 48, 15);
+  AddButton(IDC_DELETE, QStringLiteral("&D.删除"), 320, 76, 48, 15);
+  AddButton(IDC_ENTER, QStringLiteral("&I.进子目"), 320, 95, 48, 15);
+  AddButton(IDC_ATTRIBUTES, QStringLiteral("&P.属性"), 320, 114, 48, 15);
+  AddButton(IDC_CLOSE, QStringLiteral("&X.关闭"), 320, 157, 48, 15);
   // The period row of the query mode.
   AddLabel(IDC_PERIOD, QString(), 7, 180, 70, 10);
   AddEdit(IDC_FIRST_MONTH, 78, 178, 16, 13);
@@ -121,7 +124,7 @@ CQzAccountDlg::CQzAccountDlg(int tableFlag, platform::db::Database* db, int open
   AddCheck(IDC_HIDE_EMPTY, QStringLiteral("隐藏空栏"), 7, 219, 50, 12);
   AddCheck(IDC_CONTINUE_DATE, QStringLiteral("栏多需分页时续页需要日期摘要栏"), 60, 219, 140, 12);
   AddLabel(IDC_COLUMNS_CAPTION, QStringLiteral("首页金额栏数"), 204, 220, 50, 10);
-  AddControl(IDC_COLUMNS, new QComboBox(this), 256, 217, 40, 100);
+  AddControl(IDC_COLUMNS, new QComboBox(this), 256, 217, 40, 14);
   Item<CQzEdit>(IDC_FIRST_MONTH)->SetLimitText(2);
   Item<CQzEdit>(IDC_LAST_MONTH)->SetLimitText(2);
 
@@ -316,7 +319,7 @@ void CQzAccountDlg::UpdateOptionLayout() {
     GetDlgItem(id)->setVisible(options);
     EnableDlgItem(id, options);
   }
-  SetDialogSize(345, options                       ? kHeightFull
+  SetDialogSize(kWidth, options                       ? kHeightFull
                      : m_bQuery || m_bOpenBalance ? kHeightOptions
                                                   : kHeightList);
 }
@@ -384,6 +387,19 @@ void CQzAccountDlg::FillList() {
       }
       m_list.AddRow({c.KNO(), c.NA(), aux, multi, side, width}, 0);
     }
+  }
+  // A column never cuts its title or a text of the level.
+  const QFontMetrics fm(m_list.font());
+  const std::vector<std::string> titles =
+      m_bOpenBalance ? std::vector<std::string>{"代码", "名称", "数量/外币", "单价/汇率", "借/贷", "金额余额"}
+                     : std::vector<std::string>{"代码", "名称", "辅助核算", "多栏账", "多栏方向", "多栏宽"};
+  for (int c = 0; c < m_list.GetColumnCount() && c < static_cast<int>(titles.size()); ++c) {
+    int needed = fm.horizontalAdvance(QString::fromStdString(titles[static_cast<std::size_t>(c)]));
+    for (int row = 0; row < m_list.GetItemCount(); ++row)
+      needed = std::max(needed, fm.horizontalAdvance(QString::fromStdString(m_list.GetItemText(row, c))) +
+                                    (c == 0 ? 24 : 0));
+    needed += 14;
+    if (needed > m_list.GetColumnWidth(c)) m_list.SetColumnWidth(c, needed);
   }
   m_list.setFocus();
 }

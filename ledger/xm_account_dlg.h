@@ -119,6 +119,7 @@ class CQzAccountDlg : public CQzListDataDlg {
   void OnAttributes();
 
   // The dialog heights of the three layouts, in dialog units.
+  static constexpr int kWidth = 375;
   static constexpr int kHeightList = 178;
   static constexpr int kHeightOptions = 214;
   static constexpr int kHeightFull = 236;

@@ -44,7 +44,7 @@ CAcctAttrDlg::CAcctAttrDlg(int tableFlag, platform::db::Database* db, const std:
   AddEdit(IDC_UNIT, 112, 17, 50, 13);
   AddCheck(IDC_CURRENCY, QStringLiteral("外币核算"), 14, 37, 52, 12);
   AddLabel(-1, QStringLiteral("币种："), 70, 38, 26, 10);
-  AddControl(IDC_CURRENCIES, new QComboBox(this), 96, 36, 66, 60);
+  AddControl(IDC_CURRENCIES, new QComboBox(this), 96, 36, 66, 14);
   AddGroup(-1, QStringLiteral("多栏式账页"), 7, 62, 162, 55);
   AddCheck(IDC_MULTI, QStringLiteral("需要"), 14, 75, 40, 12);
   AddLabel(-1, QStringLiteral("多栏方向："), 70, 76, 42, 10);
@@ -54,8 +54,9 @@ CAcctAttrDlg::CAcctAttrDlg(int tableFlag, platform::db::Database* db, const std:
   auto* spin = new QSpinBox(this);
   spin->setRange(0, 50);
   spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-  spin->setStyleSheet("QSpinBox { color: transparent; background: transparent; border: none; }");
-  AddControl(IDC_SPIN, spin, 86, 95, 10, 13);
+  // Only the arrows of the spin show; the width edit holds the number.
+  spin->setStyleSheet("QSpinBox { color: transparent; selection-color: transparent; }");
+  AddControl(IDC_SPIN, spin, 86, 95, 12, 13);
   AddLabel(-1, QStringLiteral("个汉字"), 99, 97, 30, 10);
   AddButton(IDOK, QStringLiteral("&S.确认"), 176, 9, 48, 15, true);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 176, 28, 48, 15);
