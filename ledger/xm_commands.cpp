@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "foundation/qz_app_services.h"
+#include "ledger/wb_currency_dlg.h"
 #include "ledger/xm_account_dlg.h"
 #include "platform/db/database.h"
 #include "platform/services/window_relations.h"
@@ -17,7 +18,16 @@ bool XmRunAccountDialog(bool openingBalances) {
   return false;
 }
 
-void XmInstallAccountCommands(const std::function<void(int, std::function<bool()>)>& setAction) {
-  setAction(kXmCmdAccounts, [] { return XmRunAccountDialog(false); });
-  setAction(kXmCmdOpeningBalances, [] { return XmRunAccountDialog(true); });
+std::vector<std::pair<int, std::function<bool()>>> XmCommandActions() {
+  std::vector<std::pair<int, std::function<bool()>>> actions;
+  actions.emplace_back(kXmCurrencyCommand, [] {
+    platform::db::Database* db = QzGetDatabase();
+    if (!db || !db->isOpen()) return false;
+    CQzCurrencyDlg dlg(db);
+    dlg.DoModal();
+    return false;
+  });
+  actions.emplace_back(kXmCmdAccounts, [] { return XmRunAccountDialog(false); });
+  actions.emplace_back(kXmCmdOpeningBalances, [] { return XmRunAccountDialog(true); });
+  return actions;
 }

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "books/zw_tables_install.h"
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
 #include "ledger/xm_commands.h"
@@ -29,10 +30,10 @@ int main(int argc, char** argv) {
   app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
-  // The ledger's account list (43507) and opening balances (43508).
-  XmInstallAccountCommands([&app](int id, std::function<bool()> work) {
-    app.SetCommandAction(id, std::move(work));
-  });
+  // The account table and the balance-and-turnover table.
+  ZwTablesRegisterFactories();
+  // The ledger's settings commands of menu 310.
+  for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetReportLoader(nullptr);

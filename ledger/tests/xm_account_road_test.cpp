@@ -136,9 +136,7 @@ class AccountRoad : public ::testing::Test {
       return true;
     };
     app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
-    XmInstallAccountCommands([this](int id, std::function<bool()> work) {
-      app->SetCommandAction(id, std::move(work));
-    });
+    for (auto& [id, action] : XmCommandActions()) app->SetCommandAction(id, action);
     ASSERT_TRUE(app->InitInstance({"qzlv"}));
     ASSERT_EQ(app->GetOperatorNo(), "102");
   }
