@@ -9,6 +9,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 
 namespace {
@@ -112,22 +113,34 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
     return false;
   }
   try {
+    // One prepared insert with bound values for all rows.
+    platform::db::PreparedStatement insert(
+        *db,
+        "Insert Into PX(T,KNO,DZ,MRY,CER,F,NU,MY,MK,RN,TT,OPNO,LY,bz) "
+        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,'0','0')");
     int rn = 1;
     for (const CEntryRow& r : rows) {
       if (std::fabs(r.NU) + std::fabs(r.MY) < 0.00001) continue;
       const std::string date = byAccount ? r.T : monthOrDate;
       if (date.size() != 8) continue;
-      const std::string account = byAccount ? code : r.KNO;
       const int month = MonthOfDate(calendar, date);
       if (month < 1 || month > 12)
         throw platform::db::Error(0, "日期" + date + "不在本年度的业务月内。", "");
       std::string tt = StrFormat("%2d", month);
       if (tt[0] == ' ') tt[0] = '0';
-      db->execute(StrFormat(
-          "Insert Into PX(T,KNO,DZ,MRY,CER,F,NU,MY,MK,RN,TT,OPNO,LY,bz) VALUES(%s,%s,%s,%s,%s,%d,%.4f,"
-          "%.2f,%s,%d,%s,%s,'0','0')",
-          SqlQuote(date), SqlQuote(account), SqlQuote(r.DZ), SqlQuote(r.MRY), SqlQuote(r.CER), r.F,
-          r.NU, r.MY, SqlQuote(r.CER == "1" ? "0" : "4"), rn, SqlQuote(tt), SqlQuote(opno)));
+      insert.bind(1, date);
+      insert.bind(2, byAccount ? code : r.KNO);
+      insert.bind(3, r.DZ);
+      insert.bind(4, r.MRY);
+      insert.bind(5, r.CER);
+      insert.bind(6, r.F);
+      insert.bind(7, RoundTo(r.NU, 4));
+      insert.bind(8, RoundTo(r.MY, 2));
+      insert.bind(9, r.CER == "1" ? "0" : "4");
+      insert.bind(10, rn);
+      insert.bind(11, tt);
+      insert.bind(12, opno);
+      insert.execute();
       ++rn;
     }
     tx->commit();
