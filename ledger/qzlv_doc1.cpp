@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 #include <cmath>
 
+#include "forms/form_data_type.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
@@ -16,6 +19,7 @@
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
 #include "platform/framework/draw_context.h"
+#include "platform/framework/resources.h"
 #include "platform/services/services.h"
 
 namespace {
@@ -326,7 +330,56 @@ std::string CQzlvDoc1::HeadFootText(const std::string& name) {
 
 // ---- the view ----
 
-CQzlvView1::CQzlvView1() = default;
+CQzlvView1::CQzlvView1() {
+  mapCommand(kXmCmdCheckBook, [this] {
+    if (IsCommandEnabled(kXmCmdCheckBook)) OnCheckBook();
+  });
+}
+
+void CQzlvView1::DrawCellString(int row, int position, platform::DrawContext* pDC,
+                                const std::string& text, const std::string& align,
+                                const std::string& region, int offsetY) {
+  CQzlvDoc1* doc = Doc();
+  if (doc && region == "TEXT" && position == doc->FindShownColumn(CQzlvDoc1::kMark)) {
+    CForthView::DrawCellString(row, position, pDC, XmMarkText(text), align, region, offsetY);
+    return;
+  }
+  CForthView::DrawCellString(row, position, pDC, text, align, region, offsetY);
+}
+
+void CQzlvView1::PrepareContextMenu(platform::Menu* popup) {
+  platform::Menu* list = popup;
+  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
+  auto at = std::find_if(list->begin(), list->end(),
+                         [](const platform::MenuItem& m) { return m.id == platform::cmd::EditCut; });
+  list->insert(at, {platform::MenuItem::command(kXmCmdCheckBook, "查账"),
+                    platform::MenuItem::makeSeparator()});
+}
+
+bool CQzlvView1::IsCommandEnabled(int id) {
+  if (id != kXmCmdCheckBook) return true;
+  CQzlvDoc1* doc = Doc();
+  return doc && m_strCaretRegion == "TEXT" && m_nCaretRow >= 0 &&
+         m_nCaretRow < static_cast<int>(doc->m_arRows.size()) && QzGetApp().HasPower("0201");
+}
+
+void CQzlvView1::OnDoubleClick() {
+  CQzlvDoc1* doc = Doc();
+  if (doc && m_strCaretRegion == "TEXT" && m_nCaretCol == doc->FindShownColumn(CQzlvDoc1::kSummary))
+    FillFromNeighbour();
+}
+
+void CQzlvView1::OnCheckBook() {
+  CQzlvDoc1* doc = Doc();
+  if (!doc) return;
+  const std::vector<std::string> params = {"01", "12", doc->m_strAccount};
+  if (m_fnOpenBook) {
+    m_fnOpenBook(params);
+    return;
+  }
+  if (auto* module = dynamic_cast<CFormDataType*>(QzGetApp().FindDataType(kXmSoft)))
+    module->OpenEntry(122, 0, params);
+}
 
 CQzlvDoc1* CQzlvView1::Doc() const { return dynamic_cast<CQzlvDoc1*>(GetDocument()); }
 

@@ -91,12 +91,26 @@ class CQzlvView1 : public CForthView {
   void OnEnterCell(int row, int col, const std::string& region) override;
   platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
   void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
+  // The mark column shows "本账达", "对方达" or "双方达" for its digit.
+  void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
+                      const std::string& align, const std::string& region, int offsetY) override;
+  void PrepareContextMenu(platform::Menu* popup) override;
+  bool IsCommandEnabled(int id) override;
+  // Double click and F2: an empty summary takes the nearest one above or below.
+  void OnDoubleClick() override;
+  // Command 43111 "查账": the account book of the account, months 01 to 12.
+  void OnCheckBook();
+  // Opens the account book with its parameters (tests replace it).
+  std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
 
   // The recalculation of a changed number cell (Part of the grid rules).
   void Recalculate(int row, int col);
   // The rate fill on entering an empty rate cell of a foreign-currency row.
   void FillRate(int row);
 };
+
+// The command of the book check.
+inline constexpr int kXmCmdCheckBook = 43111;
 
 // Registers the document and view of template 120.
 void XmRegisterEntryFactories();

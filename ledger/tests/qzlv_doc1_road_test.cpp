@@ -39,7 +39,8 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
                        "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260101',100,700)",
                        "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
                        xm_test::Account("2", "美元户", "0", "2", "1"),
-                       "Insert Into PWR(OPNO,PWR) Values('102','0213')"});
+                       "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                       "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
     db.close();
   }
   CXmDataType ledger;
@@ -86,6 +87,12 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
     QApplication::processEvents();
     frame->grab().save("/tmp/xm_entry_by_account_view.png");
   }
+  // "查账" opens the account book of the account for the whole year.
+  std::vector<std::string> bookParams;
+  view->m_fnOpenBook = [&](const std::vector<std::string>& p) { bookParams = p; };
+  ASSERT_TRUE(view->IsCommandEnabled(kXmCmdCheckBook));
+  view->onCommand(kXmCmdCheckBook);
+  EXPECT_EQ(bookParams, (std::vector<std::string>{"01", "12", "2"}));
   view->SetCaretCell(0, day, 0, "TEXT");
   ASSERT_TRUE(doc->doFileSave());
   EXPECT_FALSE(doc->isModified());
