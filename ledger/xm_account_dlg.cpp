@@ -439,6 +439,8 @@ void CQzAccountDlg::EndWithOK() {
     std::string message;
     const int focus = XmCheckQueryMonths(m_strFirstMonth, m_strLastMonth, message);
     if (focus != 0) {
+      // The list set the chosen code; the dialog stays on the level shown.
+      m_strCode = GetParentCode(m_strCode);
       Message(message);
       GotoDlgCtrl(focus);
       return;

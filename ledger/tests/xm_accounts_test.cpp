@@ -489,6 +489,7 @@ TEST_F(AccountsTest, LayoutsOfTheThreeModes) {
   ASSERT_FALSE(messages.shown.empty());
   EXPECT_EQ(messages.shown.back().text, "终止月份不得小于起始月份，请重输！");
   EXPECT_TRUE(query.isVisible());
+  EXPECT_EQ(query.m_strCode, "");  // still the top level
   query.SetDlgItemText(CQzAccountDlg::IDC_LAST_MONTH, "12");
   query.OnOK();
   EXPECT_EQ(query.result(), IDOK);
