@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Compares our balance sums with Debian's `ledger` over the same postings:
-# the generated 1,000,000-record year file (bench/gen_year_file.h) is
+# the generated 1,000,000-record year file (bench/ledger_year_file.h) is
 # written as a ledger journal (account code levels joined by ":", one
 # balanced transaction per record against "Offset"); `ledger -f journal
 # bal` is timed against SumBalanceTurnover over every account at every

@@ -1,5 +1,5 @@
 // The ledger line engine on the generated 1,000,000-record year file
-// (bench/gen_year_file.h): the detail ledger of a leaf with 20,000 records
+// (bench/ledger_year_file.h): the detail ledger of a leaf with 20,000 records
 // against a plain SQLite loop reading the same rows, the general ledger of
 // a level-1 account over 200,000 records, a 30-column multi-column book and
 // the balance-and-turnover sums of every account at every level. Before the
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/gen_year_file.h"
+#include "bench/ledger_year_file.h"
 #include "books/ledger_line.h"
 #include "books/ledger_multi_line.h"
 #include "foundation/dao_file.h"

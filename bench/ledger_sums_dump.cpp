@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/gen_year_file.h"
+#include "bench/ledger_year_file.h"
 #include "books/ledger_line.h"
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_fake.h"

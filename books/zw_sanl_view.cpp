@@ -6,6 +6,7 @@
 #include "forms/qz_data_type.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_string.h"
+#include "platform/framework/print.h"
 #include "ui/qz_page_setup.h"
 
 namespace {
@@ -22,6 +23,10 @@ class InsertedRowsGuard {
  private:
   CZwSanLView* view_;
 };
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -187,6 +192,46 @@ void CZwSanLView::SetupLayout() {
   SyncColumnWidths();
 }
 
+void CZwSanLView::onDraw(platform::DrawContext& dc) {
+  CForthView::onDraw(dc);
+  platform::DrawContext* pDC = &dc;
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc || !pDC || !pDC->isPrinting() || !doc->m_bDetail || m_nColumns < 1) return;
+  const int n = GetVisibleRowCount(true);
+  const int first = GetScrollOrigin(pDC);
+  const int rows = static_cast<int>(doc->m_arRows.size());
+  const std::size_t hidden = static_cast<std::size_t>(doc->m_nColNum);
+  auto cell = [&](int row, std::size_t at) -> std::string {
+    const auto& r = doc->m_arRows[static_cast<std::size_t>(row)];
+    return at < r.size() ? r[at] : std::string();
+  };
+  const int spacing = GetRowSpacing(true);
+  pDC->save();
+  pDC->setPen(platform::PenStyle::Solid, 1, 0x0000FF);  // red
+  for (int row = first; row < first + n && row < rows; ++row) {
+    const std::string text = StrRemoveSet(cell(row, hidden + 2), " \t\r\n");
+    const std::string voucher = cell(row, hidden + 1);
+    bool rule = false;
+    if (voucher.empty()) {
+      rule = StartsWith(text, "本") || StartsWith(text, "结");
+    } else {
+      const bool nextVoucher = row + 1 < rows && !cell(row + 1, hidden + 1).empty();
+      rule = !(nextVoucher && cell(row, hidden).substr(0, 6) == cell(row + 1, hidden).substr(0, 6));
+    }
+    if (!rule) continue;
+    const platform::Rect left = GetCellRect(row, 0, "TEXT", pDC);
+    const platform::Rect right = GetCellRect(row, m_nColumns - 1, "TEXT", pDC);
+    const int inset = (left.right - left.left) / 2;
+    int y = GetRowTop(row + 1, pDC, "TEXT") - spacing / 4;
+    pDC->drawLine(left.left + inset, y, right.right - inset, y);
+    if (text == "结转下年" || (text == "本年累计" && row >= rows - 2)) {
+      y -= spacing / 4;
+      pDC->drawLine(left.left + inset, y, right.right - inset, y);
+    }
+  }
+  pDC->restore();
+}
+
 void CZwSanLView::Refresh() {
   CZwSanLDoc* doc = GetBooksDoc();
   if (!doc) return;
@@ -261,6 +306,9 @@ void CZwSanLView::PrintAllAccounts(int flag) {
   CZwSanLDoc* doc = GetBooksDoc();
   if (!doc) return;
   SetDirectPrint(false);
+  // Printed into a file, every account and column page goes into that one
+  // file in order (separate jobs would each write it anew).
+  platform::PrintSession session(platform::appPrinter());
   auto printOnce = [this, flag] {
     InsertedRowsGuard guard(this);
     if (flag)

@@ -35,6 +35,9 @@ class CZwSanLView : public CForthView {
   CZwSanLDoc* GetBooksDoc() const;
 
   void SetupLayout() override;
+  // On paper, detail books get red rules under the last record of each
+  // month and under the total lines.
+  void onDraw(platform::DrawContext& dc) override;
   void OnBeforePagination() override;
   bool onPreparePrinting(platform::PrintInfo& info) override;
   void onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) override;

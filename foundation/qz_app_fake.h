@@ -145,12 +145,14 @@ class FakeQzApp : public QzAppServices {
   // --- Module list enumeration (references across modules' tables). ---
   std::vector<CQzDataType*> GetDataTypes() override { return dataTypes; }
 
-  // --- Account books (the carry line at the year's end). ---
-  std::string nextYearFile, previousYearFile;
-  int sysTabMonth = 0;
+  // --- Account list and opening balances (ledger accounts). ---
+  std::string previousYearFile, nextYearFile;
   std::string GetAdjacentYearFile(bool previous) override {
     return previous ? previousYearFile : nextYearFile;
   }
+
+  // --- Account books (the carry line at the year's end). ---
+  int sysTabMonth = 0;
   int GetSysTabMonth() override { return sysTabMonth; }
 };
 

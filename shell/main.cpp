@@ -6,6 +6,7 @@
 #include "books/zw_tables_install.h"
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
+#include "ledger/qzlv_doc1.h"
 #include "ledger/xm_commands.h"
 #include "ledger/xm_data_type.h"
 #include "report/bb_data_type.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   ZwTablesRegisterFactories();
   // The interest calculation table.
   InterestRegisterFactories();
+  // Journal entry by account and month.
+  XmRegisterEntryFactories();
   // The ledger's settings commands of menu 310.
   for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
   if (!app.InitInstance(QApplication::arguments())) {

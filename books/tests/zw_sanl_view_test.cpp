@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
 #include <QTest>
+
+#include <algorithm>
 
 #include "books/books_module.h"
 #include "books/tests/books_fixture.h"
@@ -16,6 +21,9 @@
 #include "foundation/qz_sys_cs.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/main_frame.h"
+#include "foundation/paper_forms.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
 
@@ -273,6 +281,103 @@ TEST_F(ZwSanLViewTest, ExcelExportKeepsTheBalances) {
     EXPECT_NE(xml.find(balance), std::string::npos) << balance;
   for (const char* text : {"上年结转", "本 月 合 计", "本 年 累 计", "2026年", "余      额"})
     EXPECT_NE(strings.find(text), std::string::npos) << text;
+}
+
+class AnsweringDialogs : public platform::PrintDialogs {
+ public:
+  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override {
+    ++shown;
+    return true;
+  }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
+  int shown = 0;
+};
+
+std::string PdfText(const std::string& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+// A long book printed to PDF: carry rows at the page ends on paper, none
+// left in the document afterwards.
+TEST_F(ZwSanLViewTest, PrintedBookCarriesSumsOverPageEnds) {
+  std::vector<Rec> recs;
+  for (int i = 0; i < 80; ++i)
+    recs.push_back({"202602" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1), "0",
+                    "1001", 1, 10, 0, "零星收入", std::to_string(1000 + i)});
+  Add(recs);
+  const std::string pdf = dir.file("books.pdf");
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  shell.printerDC = [&pdf](std::array<int, 10>& record) {
+    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+    if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  };
+  CZwSanLView* view = Open(Query({"1001"}));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  const auto before = doc->m_arRows;
+  view->onCommand(platform::cmd::FilePrint);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_EQ(doc->m_arRows, before);
+  EXPECT_TRUE(view->m_arrInsertedRows.empty());
+  QFile::remove("/tmp/qz_books_print.pdf");
+  QFile::copy(QString::fromStdString(pdf), "/tmp/qz_books_print.pdf");
+  std::string text = PdfText(pdf);
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  EXPECT_NE(text.find("过次页"), std::string::npos) << text.substr(0, 2000);
+  EXPECT_NE(text.find("承前页"), std::string::npos);
+  EXPECT_NE(text.find("2,050.00"), std::string::npos);  // the closing balance
+}
+
+// Printing all accounts of a book into one PDF file: one print dialog, the
+// accounts and column pages in order, the view back on the first account.
+TEST_F(ZwSanLViewTest, PrintsAllAccountsIntoOnePdf) {
+  Accounts({Account("6", "其他收入")});
+  Add({{"20260110", "0", "6", -1, 321, 0, "利息收入", "0101"}});
+  const std::string pdf = dir.file("all.pdf");
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  shell.printerDC = [&pdf](std::array<int, 10>& record) {
+    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+    if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  };
+  CZwSanLView* view = Open(Query({"1001", "5", "6"}, 1, 3));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  view->onCommand(platform::cmd::FilePrint);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_EQ(doc->m_nAccountIndex, 0);
+  EXPECT_EQ(doc->m_strAccount, "1001");
+  EXPECT_EQ(doc->m_nColumnPage, 0);
+  EXPECT_TRUE(view->m_arrInsertedRows.empty());
+  std::string text = PdfText(pdf);
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  // 1001, then both column pages of 5, then 6, each with its balance.
+  const std::size_t cash = text.find("1,250.00");
+  const std::size_t firstPage = text.find("17,400.00");
+  const std::size_t secondPage = text.find("工资薪金");
+  const std::size_t income = text.find("321.00");
+  ASSERT_NE(cash, std::string::npos) << text;
+  ASSERT_NE(firstPage, std::string::npos) << text;
+  ASSERT_NE(secondPage, std::string::npos) << text;
+  ASSERT_NE(income, std::string::npos) << text;
+  EXPECT_LT(cash, firstPage);
+  EXPECT_LT(firstPage, secondPage);
+  EXPECT_LT(secondPage, income);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/framework/print.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -84,15 +85,53 @@ bool doPreparePrinting(PrintInfo& info, QWidget* parent) {
   return printDialogs().print(appPrinter(), info, parent);
 }
 
+namespace {
+PrintSession*& activeSession() {
+  static PrintSession* session = nullptr;
+  return session;
+}
+}  // namespace
+
+PrintSession::PrintSession(QPrinter& printer) : printer_(&printer), previous_(activeSession()) {
+  activeSession() = this;
+}
+
+PrintSession::~PrintSession() {
+  if (painter_ && painter_->isActive()) painter_->end();
+  activeSession() = previous_;
+}
+
+QPainter* PrintSession::painterFor(QPrinter& printer, bool* hasPages) {
+  PrintSession* s = activeSession();
+  if (!s || s->printer_ != &printer || printer.outputFileName().isEmpty()) return nullptr;
+  if (!s->painter_) {
+    s->painter_ = std::make_unique<QPainter>();
+    if (!s->painter_->begin(&printer)) {
+      s->painter_.reset();
+      return nullptr;
+    }
+  }
+  *hasPages = s->pages_;
+  return s->painter_.get();
+}
+
+void PrintSession::notePages(QPrinter& printer) {
+  if (PrintSession* s = activeSession(); s && s->printer_ == &printer) s->pages_ = true;
+}
+
 bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
                   const std::string& jobName) {
   printer.setDocName(QString::fromStdString(text::cutToWidth(jobName, 31)));
   info.printer = &printer;
-  QPainter painter;
-  if (!painter.begin(&printer)) {
+  // A job of a print session into a file continues the session's document.
+  bool sessionPages = false;
+  QPainter* shared = info.preview ? nullptr : PrintSession::painterFor(printer, &sessionPages);
+  QPainter own;
+  if (!shared && !own.begin(&printer)) {
     messageBox("无法启动打印作业。", jobName, MsgButtons::Ok, MsgIcon::Error);
     return false;
   }
+  QPainter& painter = shared ? *shared : own;
   bool printed = false;
   {
     DrawContext dc(painter, true, info.preview);
@@ -113,7 +152,8 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
       const QPoint tl = dc.deviceToLogical(QPoint(0, 0));
       const QPoint br = dc.deviceToLogical(QPoint(dc.horzRes(), dc.vertRes()));
       info.drawRect = {tl.x(), tl.y(), br.x(), br.y()};
-      if (printed && !printer.newPage()) aborted = true;
+      if ((printed || sessionPages) && !printer.newPage()) aborted = true;
+      sessionPages = false;
       if (!aborted) {
         target.onPrint(dc, info);
         printed = true;
@@ -123,7 +163,11 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
     }
     target.onEndPrinting(dc, info);
   }
-  painter.end();
+  if (shared) {
+    if (printed) PrintSession::notePages(printer);
+  } else {
+    painter.end();
+  }
   return printed;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/framework/draw_context.h"
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -82,6 +83,30 @@ bool printCommand(PrintTarget& target, int commandId, const std::string& jobName
 // The loop itself on a prepared printer (used by printCommand and preview).
 bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
                   const std::string& jobName);
+
+// Several print jobs into one file: while a session of a printer lives,
+// every job printed on that printer into a file (PDF) continues the same
+// document on a new page instead of starting the file again. Jobs to a
+// printing device stay separate jobs. The file is finished when the
+// session ends.
+class PrintSession {
+ public:
+  explicit PrintSession(QPrinter& printer);
+  ~PrintSession();
+  PrintSession(const PrintSession&) = delete;
+  PrintSession& operator=(const PrintSession&) = delete;
+
+  // The painter of the session's file, begun on first use; null when the
+  // printer does not print into a file or cannot start.
+  static QPainter* painterFor(QPrinter& printer, bool* hasPages);
+  static void notePages(QPrinter& printer);
+
+ private:
+  QPrinter* printer_;
+  std::unique_ptr<QPainter> painter_;
+  bool pages_ = false;
+  PrintSession* previous_;
+};
 
 // A print job that needs no document or view: subclasses draw the pages.
 class PrintJob : public PrintTarget {
