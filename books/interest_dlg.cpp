@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "books/bal_query_dlg.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "ledger/xm_account_dlg.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
 #include "shell/qz_month.h"
@@ -204,7 +204,6 @@ bool CInterestDlg::OnInitDialog() {
   units->addItems({QStringLiteral("0 日利率"), QStringLiteral("1 月利率"), QStringLiteral("2 年利率")});
   units->setCurrentIndex(m_nUnit);
   connect(units, &QComboBox::activated, this, [this](int) { OnUnitChange(); });
-  EnableDlgItem(IDC_BROWSE, static_cast<bool>(CBalQueryDlg::AccountPicker()));
   UpdateData(false);
   GotoDlgCtrl(IDC_START_YEAR);
   return true;
@@ -257,11 +256,13 @@ void CInterestDlg::OnUnitChange() {
 
 void CInterestDlg::OnBrowse() {
   UpdateData(true);
-  std::string code = m_strAccount;
-  auto& picker = CBalQueryDlg::AccountPicker();
-  if (picker && picker(m_pDatabase, m_nDoubleEntry != 0, code, this)) {
-    m_strAccount = code;
-    UpdateData(false);
+  // The account list in its picking mode, starting at the typed code.
+  CQzAccountDlg dlg(m_nDoubleEntry, m_pDatabase, 3, m_strAccount, false, false, false, false, false,
+                    false, false, 5, false, this);
+  const int answer = m_fnRunAccountDlg ? m_fnRunAccountDlg(dlg) : dlg.DoModal();
+  if (answer == IDOK) {
+    m_strAccount = dlg.m_strCode;
+    SetDlgItemText(IDC_ACCOUNT, m_strAccount);
   }
   GotoDlgCtrl(IDC_ACCOUNT);
 }

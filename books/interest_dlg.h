@@ -3,6 +3,7 @@
 // account branch, the rate and the options; 867 for the date and summary
 // of the interest records to post.
 
+#include <functional>
 #include <string>
 
 #include "ui/qz_dlg.h"
@@ -10,6 +11,7 @@
 namespace platform::db {
 class Database;
 }
+class CQzAccountDlg;
 
 // A daily rate (per mille) in a rate unit: 0 per day, 1 per month (30
 // days), 2 per year (360 days).
@@ -61,6 +63,9 @@ class CInterestDlg : public CQzDlg {
   // The daily rate the dialog holds: the exact value it was given or that
   // was typed, not the 4-decimal text shown.
   double DailyRate();
+
+  // Runs the account list of 1212 "浏览..."; tests replace it.
+  std::function<int(CQzAccountDlg& dlg)> m_fnRunAccountDlg;
 
   int m_nDoubleEntry;
   platform::db::Database* m_pDatabase;

@@ -15,6 +15,7 @@
 #include "books/tests/books_fixture.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_number.h"
+#include "ledger/xm_account_dlg.h"
 #include "platform/services/fakes.h"
 
 namespace {
@@ -69,6 +70,20 @@ TEST_F(InterestDialogs, AMonthlyRateIsHandedOnAsADailyRate) {
   CInterestDlg* d = MakeDlg(0.3, 1);
   WhenShown<CInterestDlg>([&](CInterestDlg* shown) {
     EXPECT_EQ(shown->GetDlgItemText(CInterestDlg::IDC_RATE), "9");
+    // 浏览... shows the account list; a picked account lands in 1211.
+    WhenShown<CQzAccountDlg>([&](CQzAccountDlg* list) {
+      list->grab().save("/tmp/qz_dlg866_browse.png");
+      list->EndDialog(IDCANCEL);
+    });
+    QTest::mouseClick(shown->Item<QPushButton>(CInterestDlg::IDC_BROWSE), Qt::LeftButton);
+    EXPECT_EQ(shown->GetDlgItemText(CInterestDlg::IDC_ACCOUNT), "");
+    shown->m_fnRunAccountDlg = [](CQzAccountDlg& list) {
+      EXPECT_EQ(list.m_nMode, 3);
+      list.m_strCode = "1";
+      return static_cast<int>(IDOK);
+    };
+    QTest::mouseClick(shown->Item<QPushButton>(CInterestDlg::IDC_BROWSE), Qt::LeftButton);
+    EXPECT_EQ(shown->GetDlgItemText(CInterestDlg::IDC_ACCOUNT), "1");
     // The counter-accounts box decides status flag 1 in the single-entry mode.
     shown->Item<QCheckBox>(CInterestDlg::IDC_COUNTER)->setChecked(true);
     QTest::mouseClick(shown->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
@@ -84,6 +99,7 @@ TEST_F(InterestDialogs, AMonthlyRateIsHandedOnAsADailyRate) {
   EXPECT_EQ(direction, 1);
   EXPECT_EQ(method, 1);
   EXPECT_TRUE(d->m_bUnreviewed);
+  EXPECT_EQ(code, "1");
 }
 
 TEST_F(InterestDialogs, PostingDateMustLieInTheBusinessYear) {
