@@ -112,6 +112,9 @@ int CSecondView::GetColumnLeft(int col, bool printing, const std::string& region
     return CQzFormView::GetColumnLeft(col, printing, region, row, useCellTable);
   LayoutCache& c = m_cache[printing ? 1 : 0];
   const int n = m_nColumns;
+  // During a paint the boundaries checked at its start hold.
+  if (c.visibleRows > 0 && !c.columnKey.empty() && static_cast<int>(c.columnLeft.size()) == n + 1)
+    return c.columnLeft[static_cast<size_t>(std::clamp(col, 0, n))];
   // The boundaries hold while the widths and the page they were computed
   // for are the same.
   int L, T, R, B;

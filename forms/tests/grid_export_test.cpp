@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
@@ -315,12 +314,14 @@ TEST_F(GridExport, OverlappingBlocksStillGiveAValidWorkbook) {
   EXPECT_EQ(xml.find("A3:B4"), std::string::npos);
   EXPECT_EQ(xml.find("E3"), std::string::npos);  // nothing beyond the columns
   // Every merge stands alone.
-  std::regex re("<mergeCell ref=\"([A-Z]+[0-9]+:[A-Z]+[0-9]+)\"/>");
   std::vector<platform::xlsx::Area> areas;
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it) {
+  const std::string tag = "<mergeCell ref=\"";
+  for (std::size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+    const std::size_t from = at + tag.size();
+    const std::string ref = xml.substr(from, xml.find('"', from) - from);
     platform::xlsx::Area a;
-    ASSERT_TRUE(platform::xlsx::parseAreaName((*it)[1].str(), a));
-    for (const auto& b : areas) EXPECT_FALSE(a.overlaps(b)) << (*it)[1].str();
+    ASSERT_TRUE(platform::xlsx::parseAreaName(ref, a)) << ref;
+    for (const auto& b : areas) EXPECT_FALSE(a.overlaps(b)) << ref;
     areas.push_back(a);
   }
   EXPECT_GE(areas.size(), 5u);

@@ -254,10 +254,8 @@ TEST_F(GridPrint, OverprintPutsOnlyTheDataAtTheLayoutsPositions) {
   const platform::Rect rc = v->GetCellRect(2, 0, "TEXT", &paper);
   const double expectX = shell.printOffsetX / 10.0 + (rc.left + w / 2) / pxPerMm;
   EXPECT_NEAR(xMin * 25.4 / 72, expectX, 0.5) << bbox.substr(start, 200);
-  // Vertically the word box starts at the text's top less the font's
-  // internal leading; the text top is the layout's.
   const double expectY = shell.printOffsetY / 10.0 + v->GetTextTop(2, &paper, "TEXT") / pxPerMm;
-  EXPECT_NEAR(yMin * 25.4 / 72, expectY, 1.0) << bbox.substr(start, 200);
+  EXPECT_NEAR(yMin * 25.4 / 72, expectY, 0.5) << bbox.substr(start, 200);
 }
 
 TEST_F(GridPrint, TotalRowsOnPaper) {
@@ -291,6 +289,30 @@ TEST_F(GridPrint, TotalRowsOnPaper) {
     const std::string out = std::string(std::getenv("QZ_SCREENSHOT_DIR")) + "/totals_page";
     RunTool("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf), QString::fromStdString(out)});
   }
+}
+
+TEST_F(GridPrint, NumbersPrintRoundedWithSeparatorsAndZeroEmpty) {
+  PrintView::footRows() = 1;
+  DemoDoc* doc = nullptr;
+  PrintView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  FillRows(doc, 3);
+  doc->m_arLess[2] = 2;
+  doc->m_arMore[2] = 4;
+  doc->m_arRows[0][2] = "1234.5";
+  doc->m_arRows[1][2] = "0";
+  doc->m_arRows[2][2] = "12.34567";
+  doc->CalcFormulaColumns();
+  v->SetupLayout();
+  ASSERT_EQ(Print(v), 1);
+  const std::string text = PdfPageText(pdf, 1);
+  for (const char* s : {"1,234.50", "12.3457", "1,246.8457"}) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  EXPECT_EQ(text.find("0.00"), std::string::npos);
+  // The zero row shows its code and name but no amount.
+  const std::size_t row1 = text.find("项目1");
+  ASSERT_NE(row1, std::string::npos);
+  const std::string line = text.substr(row1, text.find('\n', row1) - row1);
+  EXPECT_EQ(line.find_first_of("0123456789", 7), std::string::npos) << line;
 }
 
 TEST_F(GridPrint, MenuCommandsPrintAndExportTheActiveForm) {
