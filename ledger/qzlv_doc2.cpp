@@ -8,6 +8,7 @@
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_sys_cs.h"
 #include "ledger/wb_currency.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/xm_entry_dlg.h"
@@ -284,7 +285,64 @@ bool CQzlvDoc2::IsDataModified(std::string* message) {
 
 // ---- the view ----
 
-CQzlvView2::CQzlvView2() = default;
+CQzlvView2::CQzlvView2() {
+  for (int id : {43012, 43013})
+    mapCommand(id, [this, id] {
+      if (IsCommandEnabled(id)) StepDay(id == 43013);
+    });
+}
+
+bool CQzlvView2::IsCommandEnabled(int id) {
+  CQzlvDoc2* doc = Doc();
+  if (id != 43012 && id != 43013) return true;
+  if (!doc) return false;
+  CQzSysCs cs(doc->m_pDatabase);
+  std::string first, last;
+  for (char ch : cs.GetValue(4, 1))
+    if (ch != ' ') first += ch;
+  for (char ch : cs.GetValue(4, 13))
+    if (ch != ' ') last += ch;
+  return id == 43012 ? doc->m_strDate > first : doc->m_strDate < last;
+}
+
+bool CQzlvView2::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & Qt::ControlModifier) && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+    const int id = key == Qt::Key_PageUp ? 43012 : 43013;
+    if (IsCommandEnabled(id)) StepDay(id == 43013);
+    return true;
+  }
+  return CForthView::OnKeyDown(key, modifiers);
+}
+
+void CQzlvView2::StepDay(bool forward) {
+  CQzlvDoc2* doc = Doc();
+  if (!doc) return;
+  const std::string next = XmStepDate(doc->m_strDate, forward);
+  CQzSysCs cs(doc->m_pDatabase);
+  std::string first, last;
+  for (char ch : cs.GetValue(4, 1))
+    if (ch != ' ') first += ch;
+  for (char ch : cs.GetValue(4, 13))
+    if (ch != ' ') last += ch;
+  if (next < first || next > last) return;
+  // The edits of the day are kept or saved first; a refused save stays.
+  if (m_bModified) doc->setModifiedFlag(true);
+  if (!doc->saveModified()) return;
+  const int before = doc->m_entry.nForm;
+  doc->GoToDate(next);
+  if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  doc->setModifiedFlag(false);
+  m_bModified = false;
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  if (doc->m_entry.nForm != before) SetupLayout();
+  InvalidateTotals();
+  m_nCaretRow = 0;
+  m_nCaretCol = 0;
+  m_strCaretRegion = "TEXT";
+  EnsureCaretVisible();
+  LoadCaretCellData();
+  RecalcLayout(true);
+}
 
 CQzlvDoc2* CQzlvView2::Doc() const { return dynamic_cast<CQzlvDoc2*>(GetDocument()); }
 

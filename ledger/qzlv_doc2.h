@@ -81,6 +81,11 @@ class CQzlvView2 : public CForthView {
   // The account cell changed: kind, name and the blue flag of an unknown
   // account or one with sub-accounts (with a beep).
   void OnAccountChanged(int row, const std::string& code);
+  // Commands 43012 and 43013 (Ctrl+PageUp, Ctrl+PageDown): one day back or
+  // forward inside the business year, after the question whether to save.
+  void StepDay(bool forward);
+  bool IsCommandEnabled(int id) override;
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 };
 
 // Registers the document and view of template 121.

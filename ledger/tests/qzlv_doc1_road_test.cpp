@@ -140,11 +140,26 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   EXPECT_EQ(doc2->m_entry.nForm, 1);
   ASSERT_EQ(doc2->m_arRows.size(), 1u);
   EXPECT_EQ(doc2->m_arRows[0][static_cast<std::size_t>(doc2->FindShownColumn(CQzlvDoc2::kAccount))], "2");
-  if (auto* view2 = dynamic_cast<CQzlvView2*>(doc2->firstView())) {
-    QWidget* frame = view2->window();
-    frame->resize(900, 500);
-    QApplication::processEvents();
-    frame->grab().save("/tmp/xm_entry_by_date_view.png");
+  auto* view2 = dynamic_cast<CQzlvView2*>(doc2->firstView());
+  ASSERT_NE(view2, nullptr);
+  view2->window()->resize(900, 500);
+  QApplication::processEvents();
+  view2->window()->grab().save("/tmp/xm_entry_by_date_view.png");
+  // A voucher number typed, then Ctrl+PageDown: the save question, the
+  // save, and the next day.
+  view2->setFocus();
+  view2->SetCaretCell(0, doc2->FindShownColumn(CQzlvDoc2::kVoucher), 0, "TEXT");
+  QTest::keyClicks(view2, "7");
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(view2, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "当前文档已发生了变化，存盘吗？");
+  EXPECT_EQ(doc2->m_strDate, "20260616");
+  EXPECT_EQ(doc2->m_entry.nForm, 0);
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select T,DZ,MY From PX"), (std::vector<std::string>{"20260615|0007|720.0"}));
   }
   app->closeAllDocuments();
   app->ExitInstance();
