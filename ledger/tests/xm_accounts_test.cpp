@@ -223,6 +223,8 @@ TEST_F(EntryTest, FirstSubAccountTakesOverEveryRowOfItsParent) {
             (std::vector<std::string>{"3-1|103", "3-1|104"}));
   EXPECT_TRUE(ParentsWithRows().empty());
   EXPECT_EQ(app.logRows.back(), (std::pair<int, std::string>{200, "增加科目：应付甲(3-1)"}));
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "账户“3”原有的账簿记录（含期初余额）已转到新的子账户“3-1”下。");
 }
 
 TEST_F(EntryTest, FailedMoveOfTheRecordsChangesNothing) {
