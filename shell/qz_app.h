@@ -132,7 +132,7 @@ class CQzApp : public platform::Application, public QzAppServices {
                              std::string* failed = nullptr);
   void GetDefaultPageSetup(int nFlag, const std::string& fieldMode, CQzPageSetup* record) override;
   // Asked by the account list before an account receives sub-accounts.
-  virtual bool CanDeleteAccount(const std::string& table, const std::string& code);
+  bool CanDeleteAccount(const std::string& table, const std::string& code) override;
   // False at the first module that refuses; later ones are not asked.
   bool CanChangeMonth(int month, const std::string& oldDate, const std::string& newDate) override;
   void OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) override;
