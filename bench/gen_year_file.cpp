@@ -2,14 +2,14 @@
 //
 //   ./build/bench/bench_gen_year_file <records> <seed> <folder>
 //
-// writes <folder>/2026.lvd (see gen_year_file.h for what it holds).
+// writes <folder>/2026.lvd (see gen_sample_year_file.h for what it holds).
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "bench/gen_year_file.h"
+#include "bench/gen_sample_year_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

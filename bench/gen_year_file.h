@@ -1,159 +1,155 @@
 #pragma once
-// The one generator of reproducible synthetic year files for the
-// benchmarks: a year file made by the program's own schema with 5,000
-// accounts in 5 levels (quantity and foreign-currency accounts among the
-// leaves), two currencies with monthly rates, an opening row for every
-// leaf and `records` ledger records spread over the 12 business months,
-// with every reconciliation mark and Chinese summaries. The same size and
-// seed give the same file.
+// A generated year data file of the single-entry ledger for the ledger
+// benchmarks: 1,000,000 records of 2026 with the program's own schema.
+//
+//   accounts  1001 with 30 sub-accounts 1001-1 .. 1001-30 (a 30-column
+//             multi-column book), 200,000 records on them;
+//             1002 with the leaf 1002-1 holding 20,000 records;
+//             2001 .. 2010, each with 10 sub-accounts of 10 leaves (1,000
+//             leaves), 780,000 records on them.
+//   records   opening rows (empty status) for every leaf, then records of
+//             status "0" or "2" spread over months 01 to 12, alternately
+//             debit and credit, some with quantities.
+//
+// The file is made once per path and reused while it exists (GenYearFile
+// returns at once when the file is there).
 
 #include <sqlite3.h>
 
-#include <random>
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "foundation/dao_file.h"
-#include "foundation/qz_format.h"
 #include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "shell/qz_app.h"
 
-namespace qz_bench {
+namespace bench_gen {
 
-struct YearFileInfo {
-  std::string path;
-  std::vector<std::string> leaves;  // leaf account codes, in code order
+inline constexpr int kRecords = 1000000;
+
+struct Leaf {
+  std::string code;
+  int records;
 };
 
-inline void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string what = error ? error : "sqlite error";
-    sqlite3_free(error);
-    throw std::runtime_error(what + ": " + sql);
+inline std::vector<Leaf> Leaves() {
+  std::vector<Leaf> leaves;
+  for (int i = 1; i <= 30; ++i) leaves.push_back({"1001-" + std::to_string(i), 200000 / 30 + (i <= 200000 % 30)});
+  leaves.push_back({"1002-1", 20000});
+  for (int a = 1; a <= 10; ++a)
+    for (int b = 1; b <= 10; ++b)
+      for (int c = 1; c <= 10; ++c)
+        leaves.push_back({std::to_string(2000 + a) + "-" + std::to_string(b) + "-" + std::to_string(c), 780});
+  return leaves;
+}
+
+inline void Exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string m = err ? err : "sqlite error";
+    sqlite3_free(err);
+    throw std::runtime_error(m);
   }
 }
 
-// Makes `folder`/2026.lvd (replacing it) with `records` ledger records.
-inline YearFileInfo GenerateYearFile(const std::string& folder, long records, unsigned seed) {
-  YearFileInfo info;
-  info.path = folder + "/2026.lvd";
-  std::remove(info.path.c_str());
-  platform::db::Database db;
+// Makes the file at path unless it exists. Returns the path.
+inline std::string GenYearFile(const std::string& path) {
+  if (std::filesystem::exists(path)) return path;
+  const std::string tmp = path + ".part";
+  std::filesystem::remove(tmp);
   {
+    platform::db::Database db;
     CXmDataType xm;
     CQzApp app;
     app.m_arDataType.push_back(&xm);
-    if (!CreateDaoDatabase(&db, info.path)) throw std::runtime_error("cannot create " + info.path);
+    if (!CreateDaoDatabase(&db, tmp)) throw std::runtime_error("cannot create " + tmp);
     app.CreateTables(&db);
     app.InsertDefaultRows(&db, 2026);
-  }
-  sqlite3* h = db.handle();
-  std::mt19937 rng(seed);
-  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  static const char* const kSummaries[] = {"收到货款", "支付材料费", "提取现金", "报销差旅费", "银行手续费",
-                                           "发放工资", "购买办公用品", "收回欠款", "结汇", "盘点调整"};
-  Exec(h, "BEGIN");
-  Exec(h, "INSERT INTO WBT(WNO,NA,HO) VALUES('1','美元',''),('2','欧元','')");
-  for (int m = 1; m <= 12; ++m)
-    for (int w = 1; w <= 2; ++w)
-      Exec(h, StrFormat("INSERT INTO WBR(WNO,T,MY1,MY2) VALUES('%d','2026%02d01',100,%d)", w, m,
-                        w == 1 ? 700 + m : 780 + m));
-  // Accounts: 10 + 40 + 200 + 1,000 + 3,750 = 5,000 in 5 levels.
-  sqlite3_stmt* acc = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO XM(KNO,NA,CLAS,OP,FZ,FZN,DL,DLF,DLW,K0,K1,K2,K3,K4) "
-                     "VALUES(?1,?2,?3,'0',?4,?5,'0',0,0,'','','','','')",
-                     -1, &acc, nullptr);
-  auto account = [&](const std::string& code, int level, const std::string& fz, const std::string& fzn) {
-    const std::string name = StrFormat("科目%s", code);
-    sqlite3_bind_text(acc, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(acc, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(acc, 3, level);
-    sqlite3_bind_text(acc, 4, fz.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(acc, 5, fzn.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(acc);
-    sqlite3_reset(acc);
-  };
-  struct Leaf {
-    std::string code, fz;
-  };
-  std::vector<Leaf> leaves;
-  int fifth = 0;
-  for (int a = 1; a <= 10; ++a) {
-    const std::string l1 = std::to_string(a);
-    account(l1, 1, "0", "");
-    for (int b = 1; b <= 4; ++b) {
-      const std::string l2 = l1 + "-" + std::to_string(b);
-      account(l2, 2, "0", "");
-      for (int c = 1; c <= 5; ++c) {
-        const std::string l3 = l2 + "-" + std::to_string(c);
-        account(l3, 3, "0", "");
-        for (int d = 1; d <= 5; ++d) {
-          const std::string l4 = l3 + "-" + std::to_string(d);
-          account(l4, 4, "0", "");
-          const int children = (fifth++ % 4 == 3) ? 3 : 4;  // 3,750 in all
-          for (int e = 1; e <= children; ++e) {
-            const std::string l5 = l4 + "-" + std::to_string(e);
-            const int kind = pick(10);
-            const std::string fz = kind == 0 ? "1" : kind == 1 ? "2" : "0";
-            account(l5, 5, fz, fz == "1" ? "件" : fz == "2" ? std::to_string(1 + pick(2)) : "");
-            leaves.push_back({l5, fz});
-          }
-        }
+    sqlite3* h = db.handle();
+    Exec(h, "BEGIN");
+    sqlite3_stmt* acc = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO XM(KNO,NA,CLAS,OP,FZ,FZN,DL,DLF,DLW,K0,K1,K2,K3,K4) "
+                       "VALUES(?,?,?,'0',?,'',?,?,?,'','','','','')",
+                       -1, &acc, nullptr);
+    auto account = [&](const std::string& code, int fz, int dlf) {
+      int level = 1;
+      for (char c : code) level += c == '-';
+      const std::string name = "科目" + code;
+      sqlite3_bind_text(acc, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(acc, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(acc, 3, level);
+      sqlite3_bind_text(acc, 4, std::to_string(fz).c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(acc, 5, dlf ? "1" : "0", -1, SQLITE_STATIC);
+      sqlite3_bind_int(acc, 6, dlf);
+      sqlite3_bind_int(acc, 7, dlf ? 6 : 0);
+      sqlite3_step(acc);
+      sqlite3_reset(acc);
+    };
+    account("1001", 0, 0);
+    for (int i = 1; i <= 30; ++i) account("1001-" + std::to_string(i), 0, i % 5 == 0 ? -1 : 1);
+    account("1002", 0, 0);
+    account("1002-1", 1, 0);
+    for (int a = 1; a <= 10; ++a) {
+      account(std::to_string(2000 + a), 0, 0);
+      for (int b = 1; b <= 10; ++b) {
+        account(std::to_string(2000 + a) + "-" + std::to_string(b), 0, 0);
+        for (int c = 1; c <= 10; ++c)
+          account(std::to_string(2000 + a) + "-" + std::to_string(b) + "-" + std::to_string(c),
+                  c == 1 ? 1 : 0, 0);
       }
     }
-  }
-  sqlite3_finalize(acc);
-  sqlite3_stmt* px = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
-                     "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,'102','0','0')",
-                     -1, &px, nullptr);
-  auto record = [&](const std::string& t, const std::string& cer, long rn, const std::string& dz,
-                    const std::string& mry, const std::string& kno, int f, double my, double nu,
-                    const std::string& mk, const std::string& tt) {
-    sqlite3_bind_text(px, 1, t.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(px, 2, cer.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(px, 3, rn);
-    sqlite3_bind_text(px, 4, dz.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(px, 5, mry.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(px, 6, kno.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(px, 7, f);
-    sqlite3_bind_double(px, 8, my);
-    sqlite3_bind_double(px, 9, nu);
-    sqlite3_bind_text(px, 10, mk.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(px, 11, tt.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(px);
-    sqlite3_reset(px);
-  };
-  for (const Leaf& l : leaves) {
-    record("20260101", "", 0, "", "期 初 余 额", l.code, pick(2) ? 1 : -1, 100.0 * (1 + pick(1000)),
-           l.fz == "0" ? 0.0 : 1.0 + pick(50), "4", "01");
-    info.leaves.push_back(l.code);
-  }
-  // Records: spread over 360 days (12 months of 30), numbered per day.
-  const long perDay = records / 360 + 1;
-  long written = 0;
-  for (int day = 0; day < 360 && written < records; ++day) {
-    const int month = day / 30 + 1;
-    const std::string t = StrFormat("2026%02d%02d", month, day % 28 + 1);
-    const std::string tt = StrFormat("%02d", month);
-    for (long rn = 1; rn <= perDay && written < records; ++rn, ++written) {
-      const Leaf& l = leaves[static_cast<std::size_t>(pick(static_cast<int>(leaves.size())))];
-      const int mark = pick(3);
-      const std::string cer = std::to_string(mark);
-      record(t, cer, rn, StrFormat("%04d", 1 + pick(9999)), kSummaries[pick(10)], l.code,
-             pick(2) ? 1 : -1, 0.01 * (1 + pick(10000000)), l.fz == "0" ? 0.0 : 1.0 + pick(100),
-             mark == 1 ? "0" : "4", tt);
+    sqlite3_finalize(acc);
+
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                       "VALUES(?,?,?,?,?,?,?,?,?,'4',?,'101','0','0')",
+                       -1, &ins, nullptr);
+    int rn = 0;
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (const Leaf& leaf : Leaves()) {
+      // The opening row, then the records.
+      for (int k = -1; k < leaf.records; ++k) {
+        const bool opening = k < 0;
+        const int month = opening ? 1 : 1 + (k * 12) / leaf.records;
+        const int day = opening ? 1 : 1 + static_cast<int>(next() % 28);
+        char date[32], tt[16], dz[16], mry[48];
+        std::snprintf(date, sizeof date, "2026%02d%02d", month, day);
+        std::snprintf(tt, sizeof tt, "%02d", month);
+        std::snprintf(dz, sizeof dz, "%04d", (k + 1) % 10000);
+        std::snprintf(mry, sizeof mry, opening ? "上年结转" : "摘要%d", k);
+        const int f = opening || k % 2 == 0 ? 1 : -1;
+        const double my = opening ? 100000.0 : static_cast<double>(next() % 100000) / 100.0;
+        sqlite3_bind_text(ins, 1, date, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 2, opening ? "" : (k % 3 ? "0" : "2"), -1, SQLITE_STATIC);
+        sqlite3_bind_int(ins, 3, ++rn);
+        sqlite3_bind_text(ins, 4, opening ? "" : dz, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 5, mry, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 6, leaf.code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(ins, 7, f);
+        sqlite3_bind_double(ins, 8, my);
+        sqlite3_bind_double(ins, 9, static_cast<double>(k % 7));
+        sqlite3_bind_text(ins, 10, tt, -1, SQLITE_TRANSIENT);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+      }
     }
+    sqlite3_finalize(ins);
+    Exec(h, "COMMIT");
   }
-  sqlite3_finalize(px);
-  Exec(h, "COMMIT");
-  db.close();
-  return info;
+  std::filesystem::rename(tmp, path);
+  return path;
 }
 
-}  // namespace qz_bench
+// The default place of the generated file.
+inline std::string DefaultYearFile() {
+  return (std::filesystem::temp_directory_path() / "qz_bench_2026.lvd").string();
+}
+
+}  // namespace bench_gen

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/gen_year_file.h"
+#include "bench/gen_sample_year_file.h"
 #include "foundation/qz_app_fake.h"
 #include "ledger/xm_entry_rows.h"
 

@@ -145,14 +145,12 @@ class FakeQzApp : public QzAppServices {
   // --- Module list enumeration (references across modules' tables). ---
   std::vector<CQzDataType*> GetDataTypes() override { return dataTypes; }
 
-  // --- Account list and opening balances (ledger accounts). ---
-  std::string previousYearFile, nextYearFile;
+  // --- Account books (the carry line at the year's end). ---
+  std::string nextYearFile, previousYearFile;
+  int sysTabMonth = 0;
   std::string GetAdjacentYearFile(bool previous) override {
     return previous ? previousYearFile : nextYearFile;
   }
-
-  // --- Account books (the carry line at the year's end). ---
-  int sysTabMonth = 0;
   int GetSysTabMonth() override { return sysTabMonth; }
 };
 

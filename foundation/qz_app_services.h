@@ -151,18 +151,16 @@ class QzAppServices {
   // Every registered module descriptor in registration order.
   virtual std::vector<CQzDataType*> GetDataTypes() { return {}; }
 
-  // --- Account list and opening balances (ledger accounts). ---
-  // The previous (or next) year's data file of the open account set when it
-  // exists, else an empty text.
+  // --- Account books and the account list (adjacent year files). ---
+  // The next (previous = false) or previous year's file of the open
+  // account set when it exists, else an empty text.
   virtual std::string GetAdjacentYearFile(bool /*previous*/) { return {}; }
+  // The month value MM of the open year file's SYSTAB row.
+  virtual int GetSysTabMonth() { return 0; }
   // Asked before an account without sub-accounts receives its first one.
   virtual bool CanDeleteAccount(const std::string& /*table*/, const std::string& /*code*/) {
     return true;
   }
-
-  // --- Account books (the carry line at the year's end). ---
-  // The month value MM of the open year file's SYSTAB row.
-  virtual int GetSysTabMonth() { return 0; }
 };
 
 // The application object. Never fails.

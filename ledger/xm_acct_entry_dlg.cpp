@@ -308,10 +308,19 @@ bool CAcctEntryDlg::Confirm() {
     account.FZ() = "0";
     account.FZN().clear();
     account.DL() = "0";
+    // A leaf with records hands them to its first sub-account.
+    const std::string parent = m_strPrefix.empty() ? std::string()
+                                                   : m_strPrefix.substr(0, m_strPrefix.size() - 1);
+    const std::string records = m_nTableFlag ? "P0" : "PX";
+    const bool moves = !parent.empty() && m_pDatabase->tableExists(records) &&
+                       DaoQueryInt(m_pDatabase, "Select Count(*) From " + records +
+                                                    " Where KNO=" + SqlQuote(parent)) > 0;
     if (!account.Insert(m_pDatabase, true)) {
       GotoDlgCtrl(IDC_CODE);
       return false;
     }
+    if (moves)
+      Message("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。");
     app.WriteLog(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
     if (m_nLayout != 0) {
       const double amount = Value(m_strAmount);

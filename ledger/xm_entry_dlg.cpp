@@ -31,7 +31,151 @@ std::string MonthText(const std::string& year, const std::string& month) {
   return m;
 }
 
+int DaysOf(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12) return 0;
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+  return days[m - 1];
+}
+
+void Warn(const std::string& text) {
+  platform::messageBox(text, "Ravonel软件", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
 }  // namespace
+
+int XmCheckEntryByDate(platform::db::Database* db, const std::string& year,
+                       const std::string& month, const std::string& day, std::string& message) {
+  CQzSysCs cs(db);
+  const std::string first = Trimmed(cs.GetValue(4, 1)), last = Trimmed(cs.GetValue(4, 13));
+  const std::string y = Trimmed(year);
+  if (y < first.substr(0, 4) || y > last.substr(0, 4)) {
+    message = "你输入的年已不在本年度之内，请重输";
+    return CEntryByDateDlg::IDC_YEAR;
+  }
+  const int yy = StrToInt(y), m = StrToInt(Trimmed(month)), d = StrToInt(Trimmed(day));
+  if (m < 1 || m > 12) {
+    message = "非法的月份，请重输";
+    return CEntryByDateDlg::IDC_MONTH;
+  }
+  if (d < 1 || d > DaysOf(yy, m)) {
+    message = "非法的日期，请重输";
+    return CEntryByDateDlg::IDC_DAY;
+  }
+  const std::string date = StrFormat("%04d%02d%02d", yy, m, d);
+  if (date < first || date > last) {
+    message = "日期已不在本年度内，请重输";
+    return CEntryByDateDlg::IDC_DAY;
+  }
+  return 0;
+}
+
+std::string XmStepDate(const std::string& date, bool forward) {
+  int y = StrToInt(date.substr(0, 4)), m = StrToInt(date.substr(4, 2)), d = StrToInt(date.substr(6, 2));
+  if (forward) {
+    if (++d > DaysOf(y, m)) {
+      d = 1;
+      if (++m > 12) {
+        m = 1;
+        ++y;
+      }
+    }
+  } else if (--d < 1) {
+    if (--m < 1) {
+      m = 12;
+      --y;
+    }
+    d = DaysOf(y, m);
+  }
+  return StrFormat("%04d%02d%02d", y, m, d);
+}
+
+CEntryByDateDlg::CEntryByDateDlg(platform::db::Database* db, QWidget* parent,
+                                 const std::vector<std::string>& remembered)
+    : CQzDlg(IDD, parent, 128), m_pDatabase(db) {
+  m_bEnterToNext = false;
+  if (remembered.size() > 0) m_strYear = remembered[0];
+  if (remembered.size() > 1) m_strMonth = remembered[1];
+  if (remembered.size() > 2) m_strDay = remembered[2];
+  m_bReadOnly = remembered.size() > 3 && remembered[3] != "0";
+  setWindowTitle(QStringLiteral("按日期录入数据"));
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(170, 58);
+  AddLabel(-1, QStringLiteral("日期: "), 10, 12, 24, 10);
+  AddEdit(IDC_YEAR, 36, 10, 30, 13);
+  AddLabel(-1, QStringLiteral("年"), 69, 12, 12, 10);
+  AddEdit(IDC_MONTH, 82, 10, 18, 13);
+  AddLabel(-1, QStringLiteral("月"), 103, 12, 12, 10);
+  AddEdit(IDC_DAY, 116, 10, 18, 13);
+  AddLabel(-1, QStringLiteral("日"), 137, 12, 12, 10);
+  AddCheck(IDC_READ_ONLY, QStringLiteral("只读打开"), 10, 36, 50, 12);
+  AddButton(IDC_OPEN, QStringLiteral("&O.打开"), 64, 35, 48, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 116, 35, 48, 15);
+  Item<CQzEdit>(IDC_YEAR)->SetLimitText(4);
+  Item<CQzEdit>(IDC_MONTH)->SetLimitText(2);
+  Item<CQzEdit>(IDC_DAY)->SetLimitText(2);
+  for (int id : {static_cast<int>(IDC_YEAR), static_cast<int>(IDC_MONTH), static_cast<int>(IDC_DAY)})
+    connect(Item<CQzEdit>(id), &QLineEdit::textEdited, this, [this] { UpdateData(true); });
+}
+
+std::string CEntryByDateDlg::GetDate() const {
+  return StrFormat("%04d%02d%02d", StrToInt(Trimmed(m_strYear)), StrToInt(Trimmed(m_strMonth)),
+                   StrToInt(Trimmed(m_strDay)));
+}
+
+bool CEntryByDateDlg::HasAccounts() {
+  if (DaoQueryInt(m_pDatabase, "Select Count(*) From XM") > 0) return true;
+  Warn("本年度尚未设置任何账户");
+  return false;
+}
+
+bool CEntryByDateDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  // Without the right of data entry the document opens read-only.
+  const bool mayWrite = QzGetApp().HasPower("0213");
+  if (!mayWrite) m_bReadOnly = true;
+  UpdateData(false);
+  EnableDlgItem(IDC_READ_ONLY, mayWrite);
+  CQzSysCs cs(m_pDatabase);
+  const std::string first = Trimmed(cs.GetValue(4, 1)), last = Trimmed(cs.GetValue(4, 13));
+  EnableDlgItem(IDC_YEAR, first.substr(0, 4) != last.substr(0, 4));
+  GotoDlgCtrl(IDC_MONTH);
+  return true;
+}
+
+void CEntryByDateDlg::DoDataExchange(bool save) {
+  if (save) {
+    m_strYear = GetDlgItemText(IDC_YEAR);
+    m_strMonth = GetDlgItemText(IDC_MONTH);
+    m_strDay = GetDlgItemText(IDC_DAY);
+    m_bReadOnly = Item<QCheckBox>(IDC_READ_ONLY)->isChecked();
+  } else {
+    SetDlgItemText(IDC_YEAR, m_strYear);
+    SetDlgItemText(IDC_MONTH, m_strMonth);
+    SetDlgItemText(IDC_DAY, m_strDay);
+    Item<QCheckBox>(IDC_READ_ONLY)->setChecked(m_bReadOnly);
+  }
+}
+
+bool CEntryByDateDlg::OnCommand(int id) {
+  if (id == IDC_OPEN) {
+    OnOK();
+    return true;
+  }
+  return CQzDlg::OnCommand(id);
+}
+
+bool CEntryByDateDlg::CheckData() {
+  std::string message;
+  const int focus = XmCheckEntryByDate(m_pDatabase, m_strYear, m_strMonth, m_strDay, message);
+  if (focus != 0) {
+    Warn(message);
+    GotoDlgCtrl(focus);
+    return false;
+  }
+  if (!QzGetApp().HasPower("0213")) m_bReadOnly = true;
+  return true;
+}
 
 int XmCheckEntryByAccount(platform::db::Database* db, const std::string& year,
                           const std::string& month, const std::string& account,

@@ -11,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 
 namespace {
 
@@ -202,6 +203,11 @@ std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>
     }
     bool auxiliary = false;
     std::string reason;
+    // The summary column holds 40 bytes: a longer summary is refused, never cut.
+    if (platform::text::gbkWidth(r.MRY) > 40) {
+      faults.push_back({static_cast<int>(i), "摘要超过40个字节（20个汉字）"});
+      continue;
+    }
     if (context && !context(static_cast<int>(i), r, &auxiliary, &reason)) {
       faults.push_back({static_cast<int>(i), reason});
       continue;

@@ -7,6 +7,7 @@
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
 #include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
 #include "ledger/xm_commands.h"
 #include "ledger/xm_data_type.h"
 #include "report/bb_data_type.h"
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
   ZwTablesRegisterFactories();
   // The interest calculation table.
   InterestRegisterFactories();
-  // Journal entry by account and month.
+  // Journal entry by account and month, and by date.
   XmRegisterEntryFactories();
+  XmRegisterDateEntryFactories();
   // The ledger's settings commands of menu 310.
   for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
   if (!app.InitInstance(QApplication::arguments())) {

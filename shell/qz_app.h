@@ -133,9 +133,6 @@ class CQzApp : public platform::Application, public QzAppServices {
   void GetDefaultPageSetup(int nFlag, const std::string& fieldMode, CQzPageSetup* record) override;
   // Asked by the account list before an account receives sub-accounts.
   bool CanDeleteAccount(const std::string& table, const std::string& code) override;
-  std::string GetAdjacentYearFile(bool previous) override {
-    return m_env.GetAdjacentYearFile(previous);
-  }
   // False at the first module that refuses; later ones are not asked.
   bool CanChangeMonth(int month, const std::string& oldDate, const std::string& newDate) override;
   void OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) override;

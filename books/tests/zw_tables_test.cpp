@@ -224,17 +224,13 @@ TEST_F(ZwTables, StoredPeriodMovesByWholeBusinessYears) {
   doc.m_pDatabase = &db;
   doc.m_nFlag = 126;
   app.year = 2026;
-  CZwFaShengEDoc* p = &doc;
-  struct Access : CZwFaShengEDoc {
-    using CZwFaShengEDoc::RememberedTexts;
-  };
-  static_cast<Access*>(p)->RememberedTexts() = {"20241226", "20251225", "", "1", "0", "1", "0", "0", "1"};
+  doc.Parameters() = {"20241226", "20251225", "", "1", "0", "1", "0", "0", "1"};
   doc.MakeTitle();
   EXPECT_EQ(doc.m_strStartDate, "20251226");
   EXPECT_EQ(doc.m_strEndDate, "20261225");
   EXPECT_EQ(doc.m_nTurnover, 1);
   // A list of another length is reset to the defaults: this month.
-  static_cast<Access*>(p)->RememberedTexts() = {"x"};
+  doc.Parameters() = {"x"};
   doc.MakeTitle();
   EXPECT_EQ(doc.m_strLevel, "1");
   EXPECT_EQ(doc.m_nOwnBook, 1);

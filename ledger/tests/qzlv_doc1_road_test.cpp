@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
 #include "forms/form_resources.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
+#include "ledger/xm_entry_dlg.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_commands.h"
 #include "platform/services/fakes.h"
@@ -45,6 +48,7 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   }
   CXmDataType ledger;
   XmRegisterEntryFactories();
+  XmRegisterDateEntryFactories();
   auto app = std::make_unique<CQzlvApp>();
   QzSetApp(app.get());
   QzRegisterFormResources();
@@ -108,6 +112,55 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->m_arRows[0][static_cast<std::size_t>(debit)], "720");
   EXPECT_EQ(again->m_arRows[0][static_cast<std::size_t>(rate)], "7.2");
+  app->closeAllDocuments();
+
+  // Entry by date through dialog 881: the day of the saved row.
+  bool asked = false;
+  std::function<void(int)> answer = [&](int left) {
+    QTimer::singleShot(20, [&, left] {
+      auto* dlg = dynamic_cast<CEntryByDateDlg*>(QApplication::activeModalWidget());
+      if (!dlg) {
+        if (left > 0) answer(left - 1);
+        return;
+      }
+      asked = true;
+      dlg->SetDlgItemText(CEntryByDateDlg::IDC_MONTH, "6");
+      dlg->SetDlgItemText(CEntryByDateDlg::IDC_DAY, "15");
+      dlg->grab().save("/tmp/xm_entry_by_date.png");
+      dlg->OnOK();
+    });
+  };
+  answer(200);
+  CQzDoc* byDate = ledger.OpenEntry(121, 0, {});
+  ASSERT_TRUE(asked);
+  ASSERT_NE(byDate, nullptr);
+  auto* doc2 = dynamic_cast<CQzlvDoc2*>(byDate);
+  ASSERT_NE(doc2, nullptr);
+  EXPECT_EQ(doc2->m_strDate, "20260615");
+  EXPECT_EQ(doc2->m_entry.nForm, 1);
+  ASSERT_EQ(doc2->m_arRows.size(), 1u);
+  EXPECT_EQ(doc2->m_arRows[0][static_cast<std::size_t>(doc2->FindShownColumn(CQzlvDoc2::kAccount))], "2");
+  auto* view2 = dynamic_cast<CQzlvView2*>(doc2->firstView());
+  ASSERT_NE(view2, nullptr);
+  view2->window()->resize(900, 500);
+  QApplication::processEvents();
+  view2->window()->grab().save("/tmp/xm_entry_by_date_view.png");
+  // A voucher number typed, then Ctrl+PageDown: the save question, the
+  // save, and the next day.
+  view2->setFocus();
+  view2->SetCaretCell(0, doc2->FindShownColumn(CQzlvDoc2::kVoucher), 0, "TEXT");
+  QTest::keyClicks(view2, "7");
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(view2, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "当前文档已发生了变化，存盘吗？");
+  EXPECT_EQ(doc2->m_strDate, "20260616");
+  EXPECT_EQ(doc2->m_entry.nForm, 0);
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select T,DZ,MY From PX"), (std::vector<std::string>{"20260615|0007|720.0"}));
+  }
   app->closeAllDocuments();
   app->ExitInstance();
   QzSetApp(nullptr);

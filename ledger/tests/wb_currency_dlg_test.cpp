@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <functional>
 
 #include "forms/form_resources.h"
@@ -77,6 +79,16 @@ void FocusList(CQzListCtrl* list) {
   QApplication::processEvents();
 }
 
+// The program's application, with the operation log kept in memory.
+class LogApp : public CQzlvApp {
+ public:
+  void WriteLog(int operation, const std::string& note) override { logs.emplace_back(operation, note); }
+  bool Logged(int operation, const std::string& note) const {
+    return std::find(logs.begin(), logs.end(), std::pair{operation, note}) != logs.end();
+  }
+  std::vector<std::pair<int, std::string>> logs;
+};
+
 class CurrencyDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,28 +100,31 @@ class CurrencyDialogs : public ::testing::Test {
       platform::db::Database db;
       xm_test::MakeYearFile(db, path, year);
     }
+    // Made after the files: making a year file runs an application of its own.
+    app = std::make_unique<LogApp>();
     platform::setMessageService(&messages);
     platform::setClock(&clock);
     clock.time = {2026, 3, 15, 9, 0, 0, 0};
     QzRegisterFormResources();
     QzRegisterShellResources();
-    QzSetApp(&app);
-    QzInstallAppWindows(app);
-    app.m_hooks.desktopServices = false;
-    app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    app.m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
+    QzSetApp(app.get());
+    QzInstallAppWindows(*app);
+    app->m_hooks.desktopServices = false;
+    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
       req.path = yearFile;
       req.opno = "102";
       return true;
     };
-    app.m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
-    for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
-    ASSERT_TRUE(app.InitInstance({"qzlv"}));
+    app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    for (auto& [id, action] : XmCommandActions()) app->SetCommandAction(id, action);
+    ASSERT_TRUE(app->InitInstance({"qzlv"}));
   }
   void TearDown() override {
-    if (QWidget* frame = dynamic_cast<QWidget*>(app.GetMainFrame())) frame->close();
-    app.ExitInstance();
+    if (QWidget* frame = dynamic_cast<QWidget*>(app->GetMainFrame())) frame->close();
+    app->ExitInstance();
     QzSetApp(nullptr);
+    app.reset();
     platform::setMessageService(nullptr);
     platform::setClock(nullptr);
   }
@@ -122,11 +137,11 @@ class CurrencyDialogs : public ::testing::Test {
   platform::RecordingMessageService messages;
   platform::FixedClock clock;
   CXmDataType ledger;
-  CQzlvApp app;
+  std::unique_ptr<LogApp> app;
 };
 
 TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
-  ASSERT_TRUE(app.queryCommand(kXmCurrencyCommand).enabled);
+  ASSERT_TRUE(app->queryCommand(kXmCurrencyCommand).enabled);
   bool shown = false;
   WhenShown<CQzCurrencyDlg>([&](CQzCurrencyDlg* dlg) {
     shown = true;
@@ -252,7 +267,7 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
       Click(modify, IDCANCEL);
     });
     Click(dlg, CQzCurrencyDlg::IDC_MODIFY);
-    EXPECT_EQ(Rows(*app.GetYearDatabase(), "Select T,MY2 From Wbr Order By T"),
+    EXPECT_EQ(Rows(*app->GetYearDatabase(), "Select T,MY2 From Wbr Order By T"),
               (std::vector<std::string>{"20260101|720.0", "20260601|710.5"}));
 
     dlg->resize(dlg->sizeHint().expandedTo(dlg->size()));
@@ -269,7 +284,7 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
     EXPECT_EQ(dlg->m_pCurrencies->GetItemCount(), 2);
     Click(dlg, IDCANCEL);
   });
-  EXPECT_TRUE(app.dispatchCommand(kXmCurrencyCommand));
+  EXPECT_TRUE(app->dispatchCommand(kXmCurrencyCommand));
   EXPECT_TRUE(shown);
 
   // The other year file's dialog takes the copied currencies.
@@ -289,19 +304,22 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
   }
 
   // Reopened, the year file holds what was typed.
-  app.GetYearDatabase()->close();
+  app->GetYearDatabase()->close();
   platform::db::Database again;
   ASSERT_TRUE(OpenDaoDatabase(&again, yearFile));
   EXPECT_EQ(Rows(again, "Select WNO,NA,HO From Wbt Order By WNO"),
             (std::vector<std::string>{"0001|美元|", "0012|港币|"}));
   EXPECT_EQ(Rows(again, "Select WNO,T,MY1,MY2 From Wbr Order By T"),
             (std::vector<std::string>{"0001|20260101|100.0|720.0", "0001|20260601|100.0|710.5"}));
-  const auto log = Rows(again, "Select Count(*) From Wbt");
-  EXPECT_EQ(log, std::vector<std::string>{"2"});
+  // The operation log (operation 20) of each change.
+  for (const char* note : {"设置外币(0001)：美元", "设置外币(0012)：港币", "设置外币(0001)的汇率，时间：20260101",
+                           "设置外币(0001)的汇率，时间：20260601", "复制外币科目：0001 0012 "})
+    EXPECT_TRUE(app->Logged(20, note)) << note;
+  EXPECT_FALSE(app->Logged(20, "修改外币(0001)的汇率，时间：20260101"));
 }
 
 TEST_F(CurrencyDialogs, DeleteRefusesUsedCurrencyWithItsName) {
-  platform::db::Database* db = app.GetYearDatabase();
+  platform::db::Database* db = app->GetYearDatabase();
   xm_test::Exec(*db, {xm_test::Account("1", "美元户", "0", "2", "0001"),
                       "Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
                       "Insert Into Wbt(WNO,NA,HO) Values('0002','日元','')",
@@ -317,6 +335,7 @@ TEST_F(CurrencyDialogs, DeleteRefusesUsedCurrencyWithItsName) {
   ASSERT_EQ(dlg.m_pCurrencies->GetItemCount(), 1);
   EXPECT_EQ(dlg.m_pCurrencies->GetItemText(0, 0), "0001");
   EXPECT_EQ(Rows(*db, "Select Count(*) From Wbr"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(app->Logged(20, "删除外币科目：0002 0003 "));
   // A paste naming a file that is not a year file changes nothing.
   SetClipboardText("复制" + folder + "/none.lvd\n0005\n", 521);
   EXPECT_TRUE(dlg.m_pCurrencies->OnCommand(qz_list_cmd::kPaste));

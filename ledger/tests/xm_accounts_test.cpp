@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QTest>
 
 #include "foundation/qz_clipboard.h"
@@ -222,6 +223,8 @@ TEST_F(EntryTest, FirstSubAccountTakesOverEveryRowOfItsParent) {
             (std::vector<std::string>{"3-1|103", "3-1|104"}));
   EXPECT_TRUE(ParentsWithRows().empty());
   EXPECT_EQ(app.logRows.back(), (std::pair<int, std::string>{200, "增加科目：应付甲(3-1)"}));
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "账户“3”原有的账簿记录（含期初余额）已转到新的子账户“3-1”下。");
 }
 
 TEST_F(EntryTest, FailedMoveOfTheRecordsChangesNothing) {
@@ -457,6 +460,29 @@ TEST_F(AccountsTest, LayoutsOfTheThreeModes) {
   EXPECT_EQ(setting.m_list.SelectedCode(), "1-2");
   EXPECT_FALSE(setting.GetDlgItem(CQzAccountDlg::IDC_DEBIT_TOTAL)->isVisible());
   setting.grab().save("/tmp/xm_account_setting.png");
+  {
+    // Menu 300 offers the attributes before the delete item.
+    std::unique_ptr<QMenu> menu(setting.m_list.BuildContextMenu());
+    QAction* attributes = QzMenuFindCommand(menu.get(), CQzAccountDlg::kAttributes);
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(attributes->text().toStdString(), "属性(&K)");
+    EXPECT_TRUE(attributes->isEnabled());
+  }
+  {
+    // Without the right of account setting nothing can be changed.
+    app.allPowers = false;
+    app.powers = "0212";
+    CQzAccountDlg locked(0, &db, 0, "1-2", false, true, false, false, false, false, false, 5, false);
+    locked.show();
+    EXPECT_FALSE(locked.GetDlgItem(CQzAccountDlg::IDC_NEW)->isEnabled());
+    EXPECT_FALSE(locked.GetDlgItem(CQzAccountDlg::IDC_ATTRIBUTES)->isEnabled());
+    for (int id : {qz_list_cmd::kNew, qz_list_cmd::kModify, qz_list_cmd::kDelete, qz_list_cmd::kCut,
+                   CQzAccountDlg::kAttributes})
+      EXPECT_FALSE(locked.m_list.IsCommandEnabled(id)) << id;
+    std::string code = "1-2";
+    EXPECT_FALSE(locked.EditItem(code, false));
+    app.allPowers = true;
+  }
 
   CQzAccountDlg balances(0, &db, 0, "1-2-1", false, true, false, false, false, false, false, 5, false);
   balances.show();

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <tuple>
+
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_entry_dlg.h"
@@ -86,6 +88,70 @@ TEST_F(EntryDlgTest, ReadOnlyWithoutTheRightAndBrowse) {
   EXPECT_EQ(dlg.result(), IDOK);
   EXPECT_EQ(dlg.GetMonth(), "202604");
   EXPECT_EQ(dlg.GetRemembered(), (std::vector<std::string>{"2026", "4", "1-1", "1"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntryDlgTest, DateChecksAndDayStepping) {
+  struct Case {
+    std::string year, month, day;
+    int focus;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"2026", "2", "28", 0, ""},
+      {"2025", "2", "28", 1105, "你输入的年已不在本年度之内，请重输"},
+      {"2026", "13", "1", 1197, "非法的月份，请重输"},
+      {"2026", "2", "29", 1198, "非法的日期，请重输"},
+      {"2026", "4", "0", 1198, "非法的日期，请重输"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_EQ(XmCheckEntryByDate(&db, c.year, c.month, c.day, message), c.focus)
+        << c.year << c.month << c.day;
+    EXPECT_EQ(message, c.message);
+  }
+  // A business year that starts on 26 December of the year before.
+  Exec(db, {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+            "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+  std::string message;
+  EXPECT_EQ(XmCheckEntryByDate(&db, "2025", "12", "27", message), 0);
+  EXPECT_EQ(XmCheckEntryByDate(&db, "2025", "12", "20", message), 1198);
+  EXPECT_EQ(message, "日期已不在本年度内，请重输");
+  EXPECT_EQ(XmCheckEntryByDate(&db, "2026", "12", "26", message), 1198);
+
+  for (const auto& [from, forward, to] :
+       std::vector<std::tuple<std::string, bool, std::string>>{{"20261231", true, "20270101"},
+                                                               {"20270101", false, "20261231"},
+                                                               {"20240228", true, "20240229"},
+                                                               {"20260301", false, "20260228"},
+                                                               {"20260415", true, "20260416"}})
+    EXPECT_EQ(XmStepDate(from, forward), to) << from;
+}
+
+TEST_F(EntryDlgTest, DateDialog) {
+  CEntryByDateDlg dlg(&db, nullptr, {"2026", "3", "31", "0"});
+  EXPECT_TRUE(dlg.HasAccounts());
+  dlg.show();
+  // The business year lies in one calendar year: the year cannot change.
+  EXPECT_FALSE(dlg.GetDlgItem(CEntryByDateDlg::IDC_YEAR)->isEnabled());
+  dlg.grab().save("/tmp/xm_entry_by_date.png");
+  dlg.SetDlgItemText(CEntryByDateDlg::IDC_DAY, "32");
+  dlg.OnOK();
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "非法的日期，请重输");
+  EXPECT_EQ(messages.shown.back().caption, "Ravonel软件");
+  dlg.SetDlgItemText(CEntryByDateDlg::IDC_DAY, "31");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(dlg.GetDate(), "20260331");
+
+  Exec(db, {"Delete From XM"});
+  CEntryByDateDlg empty(&db, nullptr, {});
+  EXPECT_FALSE(empty.HasAccounts());
+  EXPECT_EQ(messages.shown.back().text, "本年度尚未设置任何账户");
 }
 
 }  // namespace

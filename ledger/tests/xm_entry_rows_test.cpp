@@ -56,6 +56,7 @@ TEST(EntryRules, FaultyRowsAreReportedNotDropped) {
       {"乙", "", "", "", ""},       // empty
       {"丙", "", "", "8", ""},      // the document refuses its account
       {"丁", "", "1", "3", ""},
+      {"一二三四五六七八九十一二三四五六七八九十一", "", "1", "3", ""},  // 42 bytes
   };
   std::vector<CEntryRow> out;
   const auto faults = XmCollectEntryRows(
@@ -70,9 +71,10 @@ TEST(EntryRules, FaultyRowsAreReportedNotDropped) {
         return true;
       },
       out);
-  ASSERT_EQ(faults.size(), 2u);
+  ASSERT_EQ(faults.size(), 3u);
   EXPECT_EQ(faults[0].row, 0);
   EXPECT_EQ(faults[1].row, 2);
+  EXPECT_EQ(faults[2].row, 4);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].MRY, "丁");
   EXPECT_NE(XmFaultMessage(faults).find("第3行：账户9不存在"), std::string::npos);
@@ -81,7 +83,7 @@ TEST(EntryRules, FaultyRowsAreReportedNotDropped) {
   XmEntryColumns noSummary = kColumns;
   noSummary.summary = -1;
   out.clear();
-  EXPECT_EQ(XmCollectEntryRows(cells, noSummary, nullptr, out).size(), 4u);
+  EXPECT_EQ(XmCollectEntryRows(cells, noSummary, nullptr, out).size(), 5u);
   EXPECT_TRUE(out.empty());
 }
 

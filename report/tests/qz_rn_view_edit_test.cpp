@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QScrollBar>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
@@ -190,7 +191,10 @@ TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
   QApplication::sendEvent(view->viewport(), &below);
   const int first = view->m_nFirstRow;
   const int reached = d.m_rectSel.bottom;
-  QTest::qWait(600);
+  // The auto-scroll timer ticks every 100 ms; wait for two ticks however slow the machine.
+  QDeadlineTimer deadline(20000);
+  while ((view->m_nFirstRow <= first || d.m_rectSel.bottom <= reached + 1) && !deadline.hasExpired())
+    QTest::qWait(20);
   EXPECT_GT(view->m_nFirstRow, first);
   EXPECT_GT(d.m_rectSel.bottom, reached + 1);
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(1, 1));
