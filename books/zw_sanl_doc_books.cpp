@@ -13,6 +13,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "foundation/qz_sys_cs.h"
+#include "ledger/xm_account_dlg.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/error.h"
 #include "platform/services/services.h"
@@ -130,7 +131,42 @@ bool CZwSanLDoc::SetParameters(std::vector<std::string> params) {
 }
 
 bool CZwSanLDoc::QueryParameters(int /*bOpened*/) {
-  if (QueryHook() && !QueryHook()(*this)) return false;
+  if (QueryHook()) {
+    if (!QueryHook()(*this)) return false;
+    AcceptQuery();
+    return true;
+  }
+  // The account list dialog in its query mode.
+  for (;;) {
+    CQzAccountDlg dlg(IsDoubleEntry() ? 1 : 0, m_pDatabase, 3, m_strAccount, true, false,
+                      m_bCounterOrUnreviewed != 0, m_bOwnBook != 0, m_bMultiColumn != 0,
+                      m_bHideEmptyColumns != 0, m_bRepeatDateSummary != 0,
+                      std::clamp(m_nFirstPageColumns, 3, 50), m_bWithSubAccounts != 0);
+    dlg.m_bOpenAtOnce = true;
+    dlg.m_strPeriod = m_strYear + m_strStartMonth + m_strEndMonth;
+    if (dlg.DoModal() != IDOK) return false;
+    std::vector<std::string> chosen = dlg.m_arSelected;
+    if (chosen.empty() && !dlg.m_strCode.empty()) chosen.push_back(dlg.m_strCode);
+    std::string message;
+    if (!AccountListFits(chosen, &message)) {
+      // The parameter row could not keep the list: choose fewer.
+      platform::messageBox(message, "会计账簿", platform::MsgButtons::Ok,
+                           platform::MsgIcon::Warning);
+      continue;
+    }
+    m_strStartMonth = dlg.m_strFirstMonth;
+    m_strEndMonth = dlg.m_strLastMonth;
+    m_arrAccounts = chosen;
+    m_strAccount = dlg.m_strCode.empty() && !chosen.empty() ? chosen.front() : dlg.m_strCode;
+    m_bCounterOrUnreviewed = dlg.m_bUnreviewed ? 1 : 0;
+    m_bOwnBook = dlg.m_bOwnBook ? 1 : 0;
+    m_bMultiColumn = dlg.m_bMultiColumn ? 1 : 0;
+    m_bHideEmptyColumns = dlg.m_bHideEmpty ? 1 : 0;
+    m_bRepeatDateSummary = dlg.m_bContinueDate ? 1 : 0;
+    m_nFirstPageColumns = dlg.m_nColumns;
+    m_bWithSubAccounts = dlg.m_bWithSubBooks ? 1 : 0;
+    break;
+  }
   AcceptQuery();
   return true;
 }

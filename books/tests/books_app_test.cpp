@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -15,6 +17,7 @@
 #include "forms/form_resources.h"
 #include "forms/qz_template_list.h"
 #include "foundation/tests/temp_home.h"
+#include "ledger/xm_account_dlg.h"
 #include "ledger/xm_data_type.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app_commands.h"
@@ -28,6 +31,18 @@ using books_test::Rec;
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs `step` on the first modal dialog of type T once it is shown.
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 200) {
+  QTimer::singleShot(20, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    }
+  });
+}
 
 TEST(BooksApp, ModuleBoxOpensTheAccountBooksAndTheRecordSearch) {
   TempHome home;
@@ -67,15 +82,6 @@ TEST(BooksApp, ModuleBoxOpensTheAccountBooksAndTheRecordSearch) {
     return true;
   };
   app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
-  // The account query of the books answers with two accounts.
-  CZwSanLDoc::SetQueryFunction([](CZwSanLDoc& d) {
-    d.m_strStartMonth = "01";
-    d.m_strEndMonth = "02";
-    d.m_arrAccounts = {"1001", "1002"};
-    d.m_strAccount = "1001";
-    d.m_bOwnBook = 0;
-    return true;
-  });
   CVelkyDoc::SetQueryFunction([](CVelkyDoc& doc, std::string* caption, std::string* sql,
                                  std::vector<std::string>* settings) {
     CRecSearchCriteria c;
@@ -99,9 +105,22 @@ TEST(BooksApp, ModuleBoxOpensTheAccountBooksAndTheRecordSearch) {
     if (l->GetSoft() == 2) list = l;
   ASSERT_NE(list, nullptr);
 
-  // "会计账簿" (122) opens the books of the first account.
+  // "会计账簿" (122) asks with dialog 860 and opens the books of the
+  // chosen accounts.
+  bool saw860 = false;
+  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
+    saw860 = true;
+    EXPECT_EQ(dlg->m_nTemplateID, 860);
+    dlg->SetDlgItemText(CQzAccountDlg::IDC_LAST_MONTH, "02");
+    dlg->m_list.ClearSelection();
+    dlg->m_list.SelectItemByText("1001");
+    dlg->m_list.SelectItemByText("1002");
+    dlg->grab().save("/tmp/qz_books_query_860.png");
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzAccountDlg::IDC_OPEN), Qt::LeftButton);
+  });
   list->SelectEntry(122, 0);
   list->OnOpenItem();
+  EXPECT_TRUE(saw860);
   QApplication::processEvents();
   CZwSanLView* view = frame->findChild<CZwSanLView*>();
   ASSERT_NE(view, nullptr);
@@ -126,7 +145,6 @@ TEST(BooksApp, ModuleBoxOpensTheAccountBooksAndTheRecordSearch) {
   ASSERT_NE(results, nullptr);
   EXPECT_EQ(results->GetVelkyDoc()->m_arRows.size(), 3u);  // two records and the total
 
-  CZwSanLDoc::SetQueryFunction({});
   CVelkyDoc::SetQueryFunction({});
   frame->close();
   app.ExitInstance();
