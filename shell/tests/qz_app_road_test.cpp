@@ -25,6 +25,7 @@
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_template_box.h"
 #include "shell/qz_open_data_dlg.h"
 #include "ui/qz_edit.h"
 
