@@ -1,0 +1,236 @@
+// The running program with its real modules (the ledger and the reports),
+// driven through its windows as a user would: start-up on an empty home,
+// the first year file, the login, then the main window's module box, the
+// rights list, the automatic backup and the commands of menu 128.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+#include "forms/form_resources.h"
+#include "formula/qz_report_ref.h"
+#include "foundation/tests/temp_home.h"
+#include "ledger/xm_data_type.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/framework/main_frame.h"
+#include "platform/services/fakes.h"
+#include "report/bb_data_type.h"
+#include "report/qz_rn_loader.h"
+#include "resources/qz_resources.h"
+#include "shell/qz_about_dlg.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_backup_dlg.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_open_data_dlg.h"
+#include "shell/qz_operator_dlg.h"
+#include "shell/qz_template_box.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(20, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    }
+  });
+}
+
+QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+
+// The action of a command in the main window's menu bar, its state updated
+// as when its menu opens; null when the menu has none.
+QAction* MenuAction(QMainWindow* frame, int id) {
+  for (QAction* top : frame->menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    if (!menu) continue;
+    platform::updateActions(menu->actions());
+    for (QAction* a : menu->actions())
+      if (!a->menu() && a->data().toInt() == id) return a;
+  }
+  return nullptr;
+}
+
+// The program as main() makes it, with the test's hooks.
+struct Program {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages{&messages};
+  platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
+  platform::ScopedClock scopedClock{&clock};
+  CXmDataType ledger;
+  CBbDataType reports;
+  CQzlvApp app;
+  std::string folder;
+
+  Program() {
+    QzInitResources();
+    QzSetApp(&app);
+    QzSetReportLoader(&QzrnGetReportLoader());
+    QzRegisterFormResources();
+    QzRegisterShellResources();
+    app.m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    app.m_moduleRegistrars.push_back([this] { reports.Initialize(); });
+    QzInstallAppWindows(app);
+    app.m_hooks.desktopServices = false;
+    app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+    folder = home.home() + "/Ravonel数据/第一单位";
+  }
+  ~Program() {
+    if (app.GetMainFrame()) app.GetMainFrame()->close();
+    app.ExitInstance();
+    QzSetReportLoader(nullptr);
+    QzSetApp(nullptr);
+  }
+
+  // Start-up: dialog 815 → 1075 → 813 makes 2026 → login as 101.
+  bool StartWithFirstYear() {
+    WhenShown<CQzOpenDataDlg>([this](CQzOpenDataDlg* open) {
+      WhenShown<CQzNewYearDlg>([this](CQzNewYearDlg* create) {
+        create->Folder()->setText(QString::fromStdString(folder));
+        QTest::keyClicks(create->Year(), "2026");
+        QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
+      });
+      QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
+      open->Operators()->setCurrentIndex(0);
+      QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+    });
+    return app.InitInstance({"qzlv"});
+  }
+  CQzMainFrm* Frame() { return dynamic_cast<CQzMainFrm*>(app.GetMainFrame()); }
+};
+
+TEST(Program, ModulesAfterLogin) {
+  Program p;
+  ASSERT_TRUE(p.StartWithFirstYear());
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+  frame->resize(1000, 650);
+  QApplication::processEvents();
+
+  // The module box shows the ledger and the report module.
+  QTabWidget* tabs = frame->Tabs();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(0).toStdString(), "单式账");
+  EXPECT_EQ(tabs->tabText(1).toStdString(), "报表");
+  frame->grab().save("/tmp/qzlv_program_main.png");
+
+  // The rights list of operator 102 offers the report rights on the
+  // report tab of dialog 810, opened from menu 128.
+  bool sawRights = false;
+  WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
+    dlg->m_pOperators->ClearSelection();
+    dlg->m_pOperators->SelectItemByText("102");
+    int reportTab = -1;
+    for (int i = 0; i < dlg->m_pTabs->count(); ++i)
+      if (dlg->m_pTabs->tabText(i) == "报表") reportTab = i;
+    ASSERT_GE(reportTab, 0);
+    dlg->m_pTabs->setCurrentIndex(reportTab);
+    const auto& codes = dlg->m_pPowers->m_arRowCodes;
+    sawRights = std::find(codes.begin(), codes.end(), "0303") != codes.end() &&
+                std::find(codes.begin(), codes.end(), "0304") != codes.end();
+    dlg->grab().save("/tmp/qzlv_program_rights.png");
+    dlg->EndDialog(IDCANCEL);
+  });
+  QAction* operators = MenuAction(frame, qz_cmd::kOperators);
+  ASSERT_NE(operators, nullptr);
+  ASSERT_TRUE(operators->isEnabled());
+  operators->trigger();
+  EXPECT_TRUE(sawRights);
+}
+
+TEST(Program, BackupRestoreAndAboutFromTheMenu) {
+  Program p;
+  ASSERT_TRUE(p.StartWithFirstYear());
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+
+  // 43117: the backup dialog in backup mode.
+  bool sawBackup = false;
+  WhenShown<CQzBackupDlg>([&](CQzBackupDlg* dlg) {
+    sawBackup = dlg->windowTitle() == "数据备份";
+    dlg->grab().save("/tmp/qzlv_program_backup.png");
+    dlg->EndDialog(IDCANCEL);
+  });
+  QAction* backup = MenuAction(frame, qz_cmd::kBackup);
+  ASSERT_NE(backup, nullptr);
+  ASSERT_TRUE(backup->isEnabled());
+  backup->trigger();
+  EXPECT_TRUE(sawBackup);
+
+  // 43118: the same dialog in restore mode; cancelling keeps the login.
+  bool sawRestore = false;
+  WhenShown<CQzBackupDlg>([&](CQzBackupDlg* dlg) {
+    sawRestore = dlg->windowTitle() != "数据备份";
+    dlg->EndDialog(IDCANCEL);
+  });
+  QAction* restore = MenuAction(frame, qz_cmd::kRestore);
+  ASSERT_NE(restore, nullptr);
+  ASSERT_TRUE(restore->isEnabled());
+  restore->trigger();
+  EXPECT_TRUE(sawRestore);
+  EXPECT_EQ(p.app.GetOperatorNo(), "101");
+
+  // The about box.
+  bool sawAbout = false;
+  WhenShown<CQzAboutDlg>([&](CQzAboutDlg* dlg) {
+    sawAbout = dlg->windowTitle() == "关于Ravonel单式账软件";
+    dlg->grab().save("/tmp/qzlv_program_about.png");
+    dlg->EndDialog(IDCANCEL);
+  });
+  QAction* about = MenuAction(frame, platform::cmd::AppAbout);
+  ASSERT_NE(about, nullptr);
+  about->trigger();
+  EXPECT_TRUE(sawAbout);
+}
+
+TEST(Program, RoutineBackupAfterLogin) {
+  Program p;
+  ASSERT_TRUE(p.StartWithFirstYear());
+  // The first login only notes the day; a week later the next login backs up.
+  platform::db::Database* db = p.app.GetYearDatabase();
+  ASSERT_NE(db, nullptr);
+  {
+    platform::db::PreparedStatement q(*db, "Select RTrim(CsVal) From SysCsTab Where Cs=0 And CsN=1");
+    ASSERT_TRUE(q.step());
+    EXPECT_EQ(q.getText(0), "20260302");
+  }
+  const fs::path backups = fs::path(p.home.home()) / "Ravonel数据" / "备份";
+  EXPECT_FALSE(fs::exists(backups) && !fs::is_empty(backups));
+  p.clock.time = {2026, 3, 10, 9, 0, 0, 2};
+
+  // Alt+1: log in again as 101 with the empty password.
+  WhenShown<CQzOpenDataDlg>([](CQzOpenDataDlg* open) {
+    open->Operators()->setCurrentIndex(0);
+    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+  });
+  QTest::keyClick(p.Frame(), Qt::Key_1, Qt::AltModifier);
+  ASSERT_TRUE(fs::exists(backups));
+  int archives = 0;
+  for (const auto& e : fs::directory_iterator(backups))
+    if (e.path().extension() == ".bak") ++archives;
+  EXPECT_EQ(archives, 1);
+  ASSERT_FALSE(p.messages.shown.empty());
+  EXPECT_EQ(p.messages.shown.back().text.rfind("按例执行备份成功", 0), 0u);
+}
+
+}  // namespace
