@@ -24,6 +24,7 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_book_dir_tree.h"
 #include "shell/qz_main_frm.h"
 #include "shell/qz_template_box.h"
 #include "shell/qz_open_data_dlg.h"
