@@ -16,6 +16,7 @@
 #include "platform/db/file_lock.h"
 #include "shell/qz_app.h"
 #include "shell/qz_book_dir_tree.h"
+#include "shell/qz_book_search_dlg.h"
 #include "shell/qz_login.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
@@ -207,6 +208,14 @@ bool CQzOpenDataDlg::OnCommand(int id) {
     if (!dlg.m_strCreated.empty()) {
       const fs::path created(dlg.m_strCreated);
       SelectFolderAndYear(created.parent_path().string(), created.stem().string());
+    }
+    return true;
+  }
+  if (id == IDC_SEARCH) {
+    CQzBookSearchDlg dlg(true, this);
+    if (dlg.DoModal() == IDOK && !dlg.m_strResult.empty()) {
+      const fs::path found(dlg.m_strResult);
+      SelectFolderAndYear(found.parent_path().string(), found.stem().string());
     }
     return true;
   }
