@@ -38,7 +38,16 @@
 #include "shell/qz_open_data_dlg.h"
 #include "shell/qz_operator_dlg.h"
 #include "shell/qz_template_box.h"
+#include "forms/qz_public_sheet.h"
+#include "forms/qz_template_list.h"
+#include "shell/qz_month_dlg.h"
+#include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_folder_dlg.h"
+#include "ui/qz_list_ctrl.h"
+#include "ui/qz_list_find_dlg.h"
+#include "ui/qz_list_page_dlg.h"
+#include "ui/qz_print_field_dlg.h"
 
 namespace {
 
@@ -231,6 +240,122 @@ TEST(Program, RoutineBackupAfterLogin) {
   EXPECT_EQ(archives, 1);
   ASSERT_FALSE(p.messages.shown.empty());
   EXPECT_EQ(p.messages.shown.back().text.rfind("按例执行备份成功", 0), 0u);
+}
+
+// The class of the next modal window, which is then closed; empty when
+// none appeared while `open` ran.
+std::string NextModal(const std::function<void()>& open) {
+  struct State {
+    std::string seen;
+    bool done = false;
+  };
+  auto state = std::make_shared<State>();
+  auto poll = std::make_shared<std::function<void(int)>>();
+  std::weak_ptr<std::function<void(int)>> weak = poll;
+  *poll = [state, weak](int tries) {
+    QTimer::singleShot(20, [state, weak, tries] {
+      if (state->done) return;
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w) {
+        if (auto again = weak.lock(); again && tries > 0) (*again)(tries - 1);
+        return;
+      }
+      std::string& seen = state->seen;
+      if (dynamic_cast<CQzListFindDlg*>(w)) seen = "CQzListFindDlg";
+      else if (dynamic_cast<CQzListPageDlg*>(w)) seen = "CQzListPageDlg";
+      else if (dynamic_cast<CQzPublicSheet*>(w)) seen = "CQzPublicSheet";
+      else if (dynamic_cast<CQzFolderDlg*>(w)) seen = "CQzFolderDlg";
+      else if (dynamic_cast<CQzCalcDlg*>(w)) seen = "CQzCalcDlg";
+      else if (dynamic_cast<CQzMonthDlg*>(w)) seen = "CQzMonthDlg";
+      else if (dynamic_cast<CQzPasswordDlg*>(w)) seen = "CQzPasswordDlg";
+      else if (dynamic_cast<CQzSpecialPrintDlg*>(w)) seen = "CQzSpecialPrintDlg";
+      else seen = w->metaObject()->className();
+      state->done = true;
+      w->grab().save(QString::fromStdString("/tmp/qzlv_reach_" + seen + ".png"));
+      if (auto* dlg = dynamic_cast<CQzDlg*>(w)) dlg->EndDialog(IDCANCEL);
+      else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      else w->close();
+    });
+  };
+  (*poll)(150);
+  open();
+  state->done = true;
+  return state->seen;
+}
+
+// Landed dialogs of other parts, opened from the main window the way a user
+// reaches them: the module box's list by its keys and commands, menu 128,
+// and the calculator key inside a dialog.
+TEST(Program, DialogsReachedFromTheMainWindow) {
+  Program p;
+  ASSERT_TRUE(p.StartWithFirstYear());
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+  frame->SelectTemplateTab(0);
+  auto* list = qobject_cast<CQzTemplateList*>(frame->Tabs()->widget(0));
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->GetItemCount(), 0);
+  list->ClearSelection();
+  list->SetItemSelected(0, true);
+  QWidget* keys = list->focusProxy() ? list->focusProxy() : list;
+
+  // Ctrl+F in the module box's list: the list find dialog.
+  EXPECT_EQ(NextModal([&] { QTest::keyClick(keys, Qt::Key_F, Qt::ControlModifier); }), "CQzListFindDlg");
+  // A list inside a dialog of menu 128 (the operators of 810) sets up its page.
+  std::string pageSetup;
+  WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
+    pageSetup = NextModal([&] { dlg->m_pOperators->OnCommand(qz_list_cmd::kPageSetup); });
+    dlg->EndDialog(IDCANCEL);
+  });
+  MenuAction(frame, qz_cmd::kOperators)->trigger();
+  EXPECT_EQ(pageSetup, "CQzListPageDlg");
+
+  // Menu 128.
+  auto viaMenu = [&](int id) {
+    return NextModal([&] {
+      QAction* a = MenuAction(frame, id);
+      ASSERT_NE(a, nullptr) << id;
+      ASSERT_TRUE(a->isEnabled()) << id;
+      a->trigger();
+    });
+  };
+  EXPECT_EQ(viaMenu(qz_cmd::kExportInterface), "CQzFolderDlg");
+  EXPECT_EQ(viaMenu(qz_cmd::kBusinessMonths), "CQzMonthDlg");
+  EXPECT_EQ(viaMenu(qz_cmd::kPassword), "CQzPasswordDlg");
+  EXPECT_EQ(viaMenu(qz_cmd::kCalculator), "CQzCalcDlg");
+
+  // F12 inside a dialog opens the calculator over it.
+  std::string insideAbout;
+  WhenShown<CQzAboutDlg>([&](CQzAboutDlg* about) {
+    insideAbout = NextModal([&] { QTest::keyClick(about, Qt::Key_F12); });
+    about->EndDialog(IDCANCEL);
+  });
+  MenuAction(frame, platform::cmd::AppAbout)->trigger();
+  EXPECT_EQ(insideAbout, "CQzCalcDlg");
+
+  // Alt+2 hides and shows the module box.
+  QTest::keyClick(frame, Qt::Key_2, Qt::AltModifier);
+  EXPECT_FALSE(frame->IsTemplateBoxVisible());
+  QTest::keyClick(frame, Qt::Key_2, Qt::AltModifier);
+  EXPECT_TRUE(frame->IsTemplateBoxVisible());
+
+  // 43113 compacts the year file and reports the sizes.
+  QAction* compact = MenuAction(frame, qz_cmd::kCompactYearFile);
+  ASSERT_NE(compact, nullptr);
+  ASSERT_TRUE(compact->isEnabled());
+  compact->trigger();
+  ASSERT_FALSE(p.messages.shown.empty());
+  EXPECT_NE(p.messages.shown.back().text.find("整理前"), std::string::npos) << p.messages.shown.back().text;
+  EXPECT_NE(p.app.GetYearDatabase(), nullptr);
+
+  // 43124 needs right 0005, which operator 102 holds: log in as 102.
+  WhenShown<CQzOpenDataDlg>([](CQzOpenDataDlg* open) {
+    open->Operators()->setCurrentIndex(1);
+    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+  });
+  QTest::keyClick(frame, Qt::Key_1, Qt::AltModifier);
+  ASSERT_EQ(p.app.GetOperatorNo(), "102");
+  EXPECT_EQ(viaMenu(qz_cmd::kSpecialPrint), "CQzSpecialPrintDlg");
 }
 
 }  // namespace
