@@ -1,5 +1,6 @@
 #include "shell/qz_main_frm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -76,6 +77,20 @@ CQzMainFrm::CQzMainFrm() : platform::MainFrame(qz_cmd::kMainMenu) {
       app->dispatchCommand(platform::cmd::FileOpen);
   });
 
+  // F6 and Shift+F6: the focus moves between the module box and the
+  // document windows.
+  for (int id : {platform::cmd::NextPane, platform::cmd::PrevPane})
+    mapCommand(id, [this] {
+      QWidget* focus = QApplication::focusWidget();
+      const bool inBox = focus && m_pBox->isAncestorOf(focus);
+      if (inBox || !m_pBox->isVisible()) {
+        if (QMdiSubWindow* sub = mdiArea()->activeSubWindow()) sub->widget()->setFocus();
+        else mdiArea()->setFocus();
+      } else if (QWidget* pane = m_pBox->GetCurPane()) {
+        pane->setFocus();
+      }
+    });
+
   OnCreateClient();
   mdiArea()->viewport()->installEventFilter(this);
   // The settings popup follows the active document window.
@@ -128,9 +143,10 @@ void CQzMainFrm::UpdateSettingsMenu() {
 void CQzMainFrm::onUpdateFrameTitle() {
   CQzApp* app = ShellApp();
   if (!app) return platform::MainFrame::onUpdateFrameTitle();
-  std::string title = app->m_strProductName + " " + app->GetVersionLabel();
+  // "Product(version)：unit(year file)".
+  std::string title = app->m_strProductName + "(" + app->GetVersionLabel() + ")：";
   if (app->m_env.IsOpened() && !app->m_env.GetPath().empty())
-    title += " - " + app->m_env.GetUnitName() + StrFormat(" %d年", app->m_env.GetYear());
+    title += app->m_env.GetUnitName() + "(" + app->m_env.GetPath() + ")";
   if (platform::ChildFrame* f = activeChildFrame())
     if (platform::Document* d = f->activeDocument()) title += " - " + d->title();
   setWindowTitle(QString::fromStdString(title));

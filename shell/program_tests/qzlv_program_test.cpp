@@ -347,6 +347,21 @@ TEST(Program, DialogsReachedFromTheMainWindow) {
   ASSERT_FALSE(p.messages.shown.empty());
   EXPECT_NE(p.messages.shown.back().text.find("整理前"), std::string::npos) << p.messages.shown.back().text;
   EXPECT_NE(p.app.GetYearDatabase(), nullptr);
+  // 43114 compacts the log file.
+  QAction* compactLog = MenuAction(frame, qz_cmd::kCompactLogFile);
+  ASSERT_NE(compactLog, nullptr);
+  compactLog->trigger();
+  EXPECT_EQ(p.messages.shown.back().text.rfind("当前日志文件：", 0), 0u) << p.messages.shown.back().text;
+
+  // 43132 writes the interface format file into the chosen folder.
+  const std::string exportFolder = p.home.home() + "/接口";
+  fs::create_directories(exportFolder);
+  p.app.m_hooks.chooseFolder = [&](std::string& folder) {
+    folder = exportFolder;
+    return true;
+  };
+  MenuAction(frame, qz_cmd::kExportInterface)->trigger();
+  EXPECT_TRUE(fs::exists(exportFolder + "/ZEVO.TXT"));
 
   // 43124 needs right 0005, which operator 102 holds: log in as 102.
   WhenShown<CQzOpenDataDlg>([](CQzOpenDataDlg* open) {
