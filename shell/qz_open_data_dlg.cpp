@@ -15,6 +15,7 @@
 #include "resources/qz_resources.h"
 #include "platform/db/file_lock.h"
 #include "shell/qz_app.h"
+#include "shell/qz_environment.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_book_search_dlg.h"
 #include "shell/qz_login.h"
@@ -155,6 +156,16 @@ bool CQzOpenDataDlg::CheckData() {
     return false;
   }
   const QzOperatorRec& op = m_operators[static_cast<std::size_t>(index)];
+  // The year-data environment's file checks, with their messages.
+  {
+    CQzEnvironment env;
+    const bool opened = env.Open(file, op.strOpno, true, m_strExt);
+    env.Close();
+    if (!opened) {
+      m_pTree->setFocus();
+      return false;
+    }
+  }
   const std::string typed = m_pPassword->text().toStdString();
   // The password may be left empty only by the operator already logged in,
   // on the same file.
@@ -193,6 +204,10 @@ bool CQzOpenDataDlg::CheckData() {
     case QzVersionVerdict::kSame:
       break;
   }
+  if (version.mark != 0 && version.mark != -1)
+    platform::messageBox("此文件中的数据原来是SQL Server数据库格式的，"
+                         "用此版软件打开后，需要手工修改部份公式，方可正常使用！",
+                         "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
   m_strPath = file;
   m_strOpno = op.strOpno;
   return true;

@@ -185,6 +185,55 @@ TEST(BookDirTree, DeleteNeedsOperator101AndHisPasswordAndTheLock) {
   EXPECT_EQ(current->text(0).toStdString(), "单位");
 }
 
+TEST(OpenData, DataVersionRefusedAskedOrNoted) {
+  Books b;
+  const std::string file = b.root + "/单位/2025.lvd";
+  auto setVersion = [&](const std::string& mark, const std::string& value) {
+    qzshell_test::Execute(file, {"Delete From SysCsTab Where Cs=9133",
+                                 "Insert Into SysCsTab(Cs,CsN,CsNa,CsVal) Values(9133,1,'" + mark + "','" + value + "')",
+                                 "Insert Into SysCsTab(Cs,CsN,CsNa,CsVal) Values(9133,2,'','新软件（S9.0版）')"});
+  };
+  auto confirm = [&](CQzOpenDataDlg& dlg) {
+    dlg.Operators()->setCurrentIndex(0);
+    dlg.Password()->clear();
+    QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+  };
+  const int revision = b.app.GetDataRevision();
+
+  setVersion("0", "7   " + std::to_string(revision + 1));
+  {
+    CQzOpenDataDlg dlg("", file, b.root);
+    dlg.show();
+    confirm(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(b.messages.shown.back().text, "这是高版本软件“新软件（S9.0版）”创建的数据文件,不能打开！");
+    EXPECT_EQ(dlg.focusWidget(), dlg.Tree());
+  }
+  setVersion("0", "7   " + std::to_string(revision - 1));
+  {
+    CQzOpenDataDlg dlg("", file, b.root);
+    dlg.show();
+    b.messages.answers.push_back(platform::MsgAnswer::No);
+    confirm(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(b.messages.shown.back().text.rfind("这是低版本软件", 0), 0u);
+    EXPECT_EQ(dlg.focusWidget(), dlg.Tree());
+    b.messages.answers.push_back(platform::MsgAnswer::Yes);
+    confirm(dlg);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_strOpno, "101");
+  }
+  // A file converted from another database format is opened with a note.
+  setVersion("1", "7   " + std::to_string(revision));
+  {
+    CQzOpenDataDlg dlg("", file, b.root);
+    dlg.show();
+    confirm(dlg);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(b.messages.shown.back().text.rfind("此文件中的数据原来是SQL Server数据库格式的", 0), 0u);
+  }
+}
+
 TEST(BookSearch, FindsAccountSetsWithoutFollowingLinks) {
   Books b;
   // Files that do not make their folder appear.
