@@ -72,6 +72,13 @@ CQzOpenDataDlg::CQzOpenDataDlg(const std::string& opno, const std::string& path,
   AddButton(IDC_SEARCH, "&F.搜索", 175, 136, 80, 16);
   AddButton(IDC_BROWSE_ROOT, "&B.浏览账套的根文件夹", 175, 156, 80, 16);
   QObject::connect(m_pTree, &QTreeWidget::currentItemChanged, m_pTree, [this] { FillOperators(); });
+  // Choosing from the operator list moves on to the password, which is
+  // emptied unless the remembered operator was chosen.
+  QObject::connect(m_pOperators, &QComboBox::activated, m_pOperators, [this](int index) {
+    m_pPassword->setFocus();
+    const std::string entry = index >= 0 ? m_pOperators->itemText(index).toStdString() : std::string();
+    if (index < 0 || m_strOpno.empty() || entry.rfind(m_strOpno, 0) != 0) m_pPassword->clear();
+  });
 }
 
 bool CQzOpenDataDlg::OnInitDialog() {
