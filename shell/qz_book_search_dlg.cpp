@@ -122,7 +122,10 @@ QPixmap CQzBookSearchDlg::AnimationFrame(int frame) {
 
 CQzBookSearchDlg::CQzBookSearchDlg(bool allowOpen, QWidget* parent)
     : CQzDlg(IDD, parent), m_bAllowOpen(allowOpen) {
-  if (CQzApp* app = ShellApp()) m_strExt = app->m_strExt;
+  if (CQzApp* app = ShellApp()) {
+    m_strExt = app->m_strExt;
+    if (app->m_env.IsOpened()) m_strOpenFile = app->m_env.GetPath();
+  }
   setWindowTitle("建立新账套");
   SetDialogFont("SimSun", 9);
   SetDialogSize(252, 164);
@@ -268,17 +271,17 @@ void CQzBookSearchDlg::Search() {
   m_bSearching = false;
 
   // The account set of the open year file is selected with its year.
-  CQzApp* app = ShellApp();
-  const std::string open = app ? app->m_env.GetPath() : std::string();
-  if (open.empty()) return;
-  const std::string openFolder = fs::path(open).parent_path().string();
+  if (m_strOpenFile.empty()) return;
+  const fs::path open(m_strOpenFile);
+  const std::string openFolder = open.parent_path().string();
+  const std::string openYear = open.stem().string();
   for (int i = 0; i < m_pFolders->count(); ++i) {
     if (m_pFolders->item(i)->text().toStdString() != openFolder) continue;
     m_pFolders->setCurrentRow(i);
-    const QList<QListWidgetItem*> years =
-        m_pYears->findItems(QString::number(app->m_env.GetYear()), Qt::MatchExactly);
+    const QList<QListWidgetItem*> years = m_pYears->findItems(qs(openYear), Qt::MatchExactly);
     if (!years.isEmpty()) m_pYears->setCurrentItem(years.front());
-    if (app->GetLogDatabase() && app->GetLogDatabase()->isOpen()) app->WriteLog(kSearchLog, "搜索账套");
+    CQzApp* app = ShellApp();
+    if (app && app->GetLogDatabase() && app->GetLogDatabase()->isOpen()) app->WriteLog(kSearchLog, "搜索账套");
     break;
   }
 }

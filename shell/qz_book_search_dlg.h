@@ -42,6 +42,9 @@ class CQzBookSearchDlg : public CQzDlg {
   int m_nFrame = 0;
   int m_nTick = 0;
   std::string m_strExt = "lvd";
+  // The year file open in the program (empty when none): a search that
+  // finds its folder selects that folder and its year.
+  std::string m_strOpenFile;
 
   // Command 1160: searches the location (all disks when it is empty).
   void Search();

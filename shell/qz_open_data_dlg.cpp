@@ -235,6 +235,8 @@ bool CQzOpenDataDlg::OnCommand(int id) {
   }
   if (id == IDC_SEARCH) {
     CQzBookSearchDlg dlg(true, this);
+    // At a re-login the file logged in before counts as the open one.
+    if (!m_current.strOpno.empty() && !m_strPath.empty()) dlg.m_strOpenFile = m_strPath;
     if (dlg.DoModal() == IDOK && !dlg.m_strResult.empty()) {
       const fs::path found(dlg.m_strResult);
       SelectFolderAndYear(found.parent_path().string(), found.stem().string());

@@ -262,6 +262,19 @@ TEST(BookSearch, FindsAccountSetsWithoutFollowingLinks) {
   EXPECT_EQ(dlg.m_strResult, b.root + "/单位/2026.lvd");
 }
 
+TEST(BookSearch, SelectsTheOpenYearFile) {
+  Books b;
+  CQzBookSearchDlg dlg(true);
+  dlg.show();
+  dlg.m_strOpenFile = b.root + "/单位/2025.lvd";
+  dlg.Location()->setText(QString::fromStdString(b.root));
+  dlg.Search();
+  ASSERT_NE(dlg.Folders()->currentItem(), nullptr);
+  EXPECT_EQ(dlg.Folders()->currentItem()->text().toStdString(), b.root + "/单位");
+  ASSERT_NE(dlg.Years()->currentItem(), nullptr);
+  EXPECT_EQ(dlg.Years()->currentItem()->text().toStdString(), "2025");
+}
+
 TEST(BookSearch, OpenWithoutAYearDoesNothing) {
   Books b;
   CQzBookSearchDlg dlg(true);
