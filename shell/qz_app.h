@@ -269,6 +269,10 @@ class CQzApp : public platform::Application, public QzAppServices {
   bool SaveArchive(platform::db::Database* db, const std::string& path) override;
   bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
 
+  // --- Main frame bars while document windows are open. ---
+  // Shows or hides the main frame's status bar and its own tool bars.
+  void ShowMainBars(bool show) override;
+
  protected:
   // Maps the commands of menu 128 with their enable tests.
   void MapAppCommands();
