@@ -13,11 +13,11 @@
 
 #include "platform/framework/main_frame.h"
 #include "shell/qz_app_startup.h"
+#include "shell/qz_template_box.h"
 #include "ui/qz_mdi_client.h"
 
 class QLabel;
 class QTabWidget;
-class CQzTemplateBox;
 
 class CQzMainFrm : public platform::MainFrame, public CQzTemplateBoxHost {
  public:
