@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "forms/form_resources.h"
@@ -25,6 +27,8 @@
 #include "ledger/xm_data_type.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/framework/main_frame.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_loader.h"
@@ -371,6 +375,60 @@ TEST(Program, DialogsReachedFromTheMainWindow) {
   QTest::keyClick(frame, Qt::Key_1, Qt::AltModifier);
   ASSERT_EQ(p.app.GetOperatorNo(), "102");
   EXPECT_EQ(viaMenu(qz_cmd::kSpecialPrint), "CQzSpecialPrintDlg");
+}
+
+// Print dialogs that answer by themselves and send the pages to a PDF file.
+class PdfDialogs : public platform::PrintDialogs {
+ public:
+  explicit PdfDialogs(std::string file) : m_file(std::move(file)) {}
+  bool print(QPrinter& printer, platform::PrintInfo&, QWidget*) override {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(m_file));
+    return true;
+  }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
+  std::string m_file;
+};
+
+// A list of a dialog of menu 128 printed on the PDF printer the program chose.
+TEST(Program, ListOfADialogPrintsToPdf) {
+  Program p;
+  ASSERT_TRUE(p.StartWithFirstYear());
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopedPrinters(&printers);
+  const std::string pdf = p.home.home() + "/操作员.pdf";
+  PdfDialogs dialogs(pdf);
+  platform::setPrintDialogs(&dialogs);
+  p.app.m_hooks.choosePrinter = [](std::string& printer) {
+    printer = platform::kPdfPrinterName;
+    return true;
+  };
+  p.messages.shown.clear();
+  bool printed = false;
+  WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
+    printed = dlg->m_pOperators->OnCommand(qz_list_cmd::kPrint);
+    dlg->EndDialog(IDCANCEL);
+  });
+  MenuAction(p.Frame(), qz_cmd::kOperators)->trigger();
+  platform::setPrintDialogs(nullptr);
+  EXPECT_TRUE(printed);
+  for (const auto& m : p.messages.shown) ADD_FAILURE() << m.text;
+  ASSERT_TRUE(fs::exists(pdf));
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(4, '\0');
+  in.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+  EXPECT_GT(fs::file_size(pdf), 500u);
+  // The operators are on the page, in Chinese.
+  std::string text;
+  if (FILE* out = ::popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    ::pclose(out);
+  }
+  EXPECT_NE(text.find("管理员"), std::string::npos) << text;
 }
 
 }  // namespace
