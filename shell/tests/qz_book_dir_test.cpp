@@ -185,6 +185,29 @@ TEST(BookDirTree, DeleteNeedsOperator101AndHisPasswordAndTheLock) {
   EXPECT_EQ(current->text(0).toStdString(), "单位");
 }
 
+TEST(BookDirTree, DoubleClickOnAYearConfirmsAndDeleteKeyDeletes) {
+  Books b;
+  const std::string file = b.root + "/单位/2026.lvd";
+  {
+    CQzOpenDataDlg dlg("101", file, b.root);
+    dlg.show();
+    QTreeWidgetItem* item = dlg.Tree()->currentItem();
+    ASSERT_NE(item, nullptr);
+    const QPoint at = dlg.Tree()->visualItemRect(item).center();
+    QTest::mouseDClick(dlg.Tree()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(fs::path(dlg.m_strPath), fs::path(file));
+    EXPECT_EQ(dlg.m_strOpno, "101");
+  }
+  {
+    CQzOpenDataDlg dlg("101", file, b.root);
+    dlg.show();
+    b.messages.answers.push_back(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg.Tree(), Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
 TEST(OpenData, DataVersionRefusedAskedOrNoted) {
   Books b;
   const std::string file = b.root + "/单位/2025.lvd";
