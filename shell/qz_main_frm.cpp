@@ -176,21 +176,31 @@ void CQzMainFrm::OnCreateClient() {
   }
 }
 
+std::unique_ptr<QFileDialog> CQzMainFrm::MakeBackgroundDialog(const std::string& target) {
+  auto dialog = std::make_unique<QFileDialog>(this);
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setOption(QFileDialog::ReadOnly, true);
+  dialog->setWindowTitle(QStringLiteral("选择框架背景图案"));
+  dialog->setLabelText(QFileDialog::Accept, QStringLiteral("&S.选定"));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter(QStringLiteral("位图文件(*.bmp)"));
+  dialog->setDefaultSuffix(QStringLiteral("bmp"));
+  dialog->selectFile(QString::fromStdString(target));
+  return dialog;
+}
+
 void CQzMainFrm::OnChangeBackground() {
   const std::string target = GetPictureFileName();
   if (target.empty()) return;
-  QFileDialog dialog(this);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setOption(QFileDialog::ReadOnly, true);
-  dialog.setWindowTitle(QStringLiteral("选择框架背景图案"));
-  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&S.选定"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QStringLiteral("位图文件(*.bmp)"));
-  dialog.setDefaultSuffix(QStringLiteral("bmp"));
-  dialog.selectFile(QString::fromStdString(target));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  ApplyBackground(dialog.selectedFiles().front().toStdString());
+  std::unique_ptr<QFileDialog> dialog = MakeBackgroundDialog(target);
+  std::string chosen;
+  if (m_runFileDialog) {
+    chosen = m_runFileDialog(*dialog);
+  } else if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+    chosen = dialog->selectedFiles().front().toStdString();
+  }
+  if (!chosen.empty()) ApplyBackground(chosen);
 }
 
 bool CQzMainFrm::ApplyBackground(const std::string& chosen) {

@@ -9,6 +9,8 @@
 // keeps the box's size, dock side and the selected tab in the parameter
 // file.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/framework/main_frame.h"
@@ -16,6 +18,7 @@
 #include "shell/qz_template_box.h"
 #include "ui/qz_mdi_client.h"
 
+class QFileDialog;
 class QLabel;
 class QTabWidget;
 
@@ -55,6 +58,10 @@ class CQzMainFrm : public platform::MainFrame, public CQzTemplateBoxHost {
   // Command 43022: a file dialog chooses a bitmap, which is copied over the
   // picture file and shown.
   void OnChangeBackground();
+  // The file dialog of 43022, set up to start at the picture file.
+  std::unique_ptr<QFileDialog> MakeBackgroundDialog(const std::string& target);
+  // Runs that dialog: the chosen file, empty when cancelled. Replaceable.
+  std::function<std::string(QFileDialog&)> m_runFileDialog;
   // Copies `chosen` over the picture file and shows it; choosing the
   // picture file itself changes nothing. False after "拷贝文件失败！".
   bool ApplyBackground(const std::string& chosen);

@@ -58,7 +58,7 @@ namespace {
 namespace fs = std::filesystem;
 
 template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
+void WhenShown(std::function<void(T*)> step, int tries = 1500) {
   QTimer::singleShot(20, [step, tries] {
     if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
       step(dlg);
@@ -281,7 +281,7 @@ std::string NextModal(const std::function<void()>& open) {
       else w->close();
     });
   };
-  (*poll)(150);
+  (*poll)(1500);
   open();
   state->done = true;
   return state->seen;

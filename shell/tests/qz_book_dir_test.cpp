@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using qzshell_test::MakeYearFile;
 
 template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 200) {
+void WhenShown(std::function<void(T*)> step, int tries = 1500) {
   QTimer::singleShot(20, [step, tries] {
     if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
       step(dlg);

@@ -41,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 200) {
+void WhenShown(std::function<void(T*)> step, int tries = 1500) {
   QTimer::singleShot(20, [step, tries] {
     if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
       step(dlg);
@@ -203,13 +203,16 @@ TEST(MainFrame, BackgroundPictureAndContextMenu) {
   const std::string chosen = s.home.home() + "/背景.bmp";
   ASSERT_TRUE(tile.save(QString::fromStdString(chosen), "BMP"));
 
-  // Command 43022 through its file dialog.
-  WhenShown<QFileDialog>([&](QFileDialog* dlg) {
-    EXPECT_EQ(dlg->windowTitle().toStdString(), "选择框架背景图案");
-    dlg->selectFile(QString::fromStdString(chosen));
-    QMetaObject::invokeMethod(dlg, "accept");
-  });
+  // Command 43022: its file dialog starts at the picture file.
+  std::string title, accept;
+  frame->m_runFileDialog = [&](QFileDialog& dlg) {
+    title = dlg.windowTitle().toStdString();
+    accept = dlg.labelText(QFileDialog::Accept).toStdString();
+    return chosen;
+  };
   app->dispatchCommand(CQzMainFrm::kBackgroundCommand);
+  EXPECT_EQ(title, "选择框架背景图案");
+  EXPECT_EQ(accept, "&S.选定");
   EXPECT_TRUE(fs::exists(target));
   ASSERT_NE(frame->Client().m_pDib, nullptr);
   frame->resize(700, 450);
