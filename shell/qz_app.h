@@ -183,6 +183,11 @@ class CQzApp : public platform::Application, public QzAppServices {
   int GetYear(int flag = 0) override { return m_env.GetYear(flag); }
   int GetPrintOffsetX() override { return m_nPrintOffsetX; }
   int GetPrintOffsetY() override { return m_nPrintOffsetY; }
+  // Account books: the adjacent year's file and the year file's month.
+  std::string GetAdjacentYearFile(bool previous) override {
+    return m_env.GetAdjacentYearFile(previous);
+  }
+  int GetSysTabMonth() override { return m_env.GetSysTabMonth(); }
 
   // --- Start-up, shut-down, login, printing and the application commands
   // (qz_app_startup.cpp, qz_app_commands.cpp, qz_engine_check.cpp). ---
