@@ -24,7 +24,7 @@ inline constexpr const char* kQzIconPrefix = "qzicons";
 
 // An embedded icon by name: "window-close-symbolic", "window-restore-symbolic",
 // "color-select-symbolic", "folder", "folder-open", "user-home",
-// "drive-harddisk". A null icon for an unknown name.
+// "drive-harddisk", "x-office-spreadsheet". A null icon for an unknown name.
 QIcon QzIcon(const QString& name);
 
 // The pixmap of an embedded icon at a size; null for an unknown name.

@@ -78,7 +78,12 @@ void QzRegisterShellResources() {
                                 {"Ctrl+N", platform::cmd::FileNew},
                                 {"Ctrl+O", platform::cmd::FileOpen},
                                 {"F12", kCalculator},
-                                {"F1", platform::cmd::Help}});
+                                {"F1", platform::cmd::Help},
+                                // The main frame's own keys.
+                                {"Ctrl+S", platform::cmd::FileSave},
+                                {"Shift+F1", platform::cmd::ContextHelp},
+                                {"F6", platform::cmd::NextPane},
+                                {"Shift+F6", platform::cmd::PrevPane}});
   // Tool bar 43120: the form documents' image strip (new, open, calculator, help).
   auto tool = [](int id, const char* tip, int image) {
     platform::ToolButton b;

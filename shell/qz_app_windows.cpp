@@ -1,6 +1,10 @@
 #include "shell/qz_app_windows.h"
 
+#include "platform/framework/command.h"
+#include "shell/qz_about_dlg.h"
 #include "shell/qz_app.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_backup_dlg.h"
 #include "shell/qz_main_frm.h"
 #include "shell/qz_open_data_dlg.h"
 
@@ -21,4 +25,15 @@ void QzInstallAppWindows(CQzApp& app) {
     req.root = dlg.m_strRoot;
     return true;
   };
+
+  // Backup and restore of the open year file; a restore that ended with OK
+  // makes the application log in again.
+  CQzApp* self = &app;
+  for (int id : {qz_cmd::kBackup, qz_cmd::kRestore})
+    app.SetCommandAction(id, [self, id] { return CQzBackupDlg::RunCommand(id, self->GetMainFrame()); });
+  app.SetCommandAction(platform::cmd::AppAbout, [self] {
+    CQzAboutDlg dlg(self->GetMainFrame());
+    dlg.DoModal();
+    return false;
+  });
 }

@@ -1,114 +1,255 @@
 #include "shell/qz_main_frm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QDockWidget>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "foundation/qz_format.h"
+#include "foundation/qz_module_path.h"
 #include "foundation/qz_sys_cs.h"
 #include "forms/qz_data_type.h"
+#include "platform/framework/child_frame.h"
+#include "platform/framework/command.h"
+#include "platform/framework/document.h"
+#include "platform/services/services.h"
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
+#include "shell/qz_template_box.h"
 
 namespace {
 
 CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
 
-Qt::DockWidgetArea AreaOfBar(int bar) {
-  switch (bar & 0xE81F) {
-    case 0xE81B: return Qt::TopDockWidgetArea;
-    case 0xE81D: return Qt::RightDockWidgetArea;
-    case 0xE81E: return Qt::BottomDockWidgetArea;
-    default: return Qt::LeftDockWidgetArea;
-  }
-}
-
-int BarOfArea(Qt::DockWidgetArea area) {
-  switch (area) {
-    case Qt::TopDockWidgetArea: return 0xE81B;
-    case Qt::RightDockWidgetArea: return 0xE81D;
-    case Qt::BottomDockWidgetArea: return 0xE81E;
-    default: return 0xE81C;
-  }
-}
+constexpr int kSettingsPosition = 1;
+// Command 1 (the OK command) sent to the frame.
+constexpr int kOkCommand = 1;
 
 }  // namespace
 
-CQzMainFrm::CQzMainFrm() : platform::MainFrame(qz_cmd::kMainMenu) {
-  m_pTabs = new QTabWidget;
-  m_pTabs->setTabPosition(QTabWidget::South);
-  m_pTabs->setObjectName("tab1300");
-  m_pBox = addDockPane("文档模板目录", m_pTabs, Qt::LeftDockWidgetArea);
-  m_pBox->setObjectName("templateBox43101");
-  bindBarToggle(kTemplateBoxCommand, m_pBox);
-  bindBarToggle(qz_cmd::kStatusBar, statusBar());
-  if (auto* bar = findChild<QToolBar*>()) bindBarToggle(qz_cmd::kToolBar, bar);
-  m_pOperator = new QLabel;
-  statusBar()->addPermanentWidget(m_pOperator);
+platform::Menu QzMainFrameContextMenu() {
+  using platform::MenuItem;
+  return {MenuItem::makePopup(
+      "查看(&V)", {MenuItem::command(qz_cmd::kRelogin, "操作环境注册 ...\tAlt+1"),
+                   MenuItem::makeSeparator(), MenuItem::command(qz_cmd::kToolBar, "工具栏(&T)"),
+                   MenuItem::command(qz_cmd::kStatusBar, "状态栏(&S)"),
+                   MenuItem::command(qz_cmd::kTemplateBox, "模板框(&G)\tAlt+2"),
+                   MenuItem::makeSeparator(), MenuItem::command(platform::cmd::Help, "帮助主题(&H)\tF1"),
+                   MenuItem::command(qz_cmd::kCalculator, "计算器(D)...\tF12"),
+                   MenuItem::makeSeparator(),
+                   MenuItem::command(CQzMainFrm::kBackgroundCommand, "改变框架背景图案...")})};
+}
 
-  if (CQzApp* app = ShellApp()) {
-    for (CQzDataType* type : app->m_arDataType) {
-      auto* page = new QWidget;
-      type->CreatePane(page);
-      m_pTabs->addTab(page, QString::fromStdString(type->GetLabel()));
-    }
-    app->OnCreateTemplateBox();
+CQzMainFrm::CQzMainFrm() : platform::MainFrame(qz_cmd::kMainMenu) {
+  platform::resources().setMenu(kContextMenu, QzMainFrameContextMenu());
+
+  // Status bar 43121: pane 0 stretches (messages), pane 1 the operator.
+  statusBar()->setObjectName("statusBar43121");
+  m_pOperator = new QLabel;
+  m_pOperator->setObjectName("operatorPane");
+  m_pOperator->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("数字")) * 5);
+  statusBar()->addPermanentWidget(m_pOperator);
+  bindBarToggle(qz_cmd::kStatusBar, statusBar());
+  if (auto* bar = findChild<QToolBar*>()) {
+    bar->setObjectName("toolBar43120");
+    bindBarToggle(qz_cmd::kToolBar, bar);
   }
-  QObject::connect(m_pTabs, &QTabWidget::currentChanged, m_pTabs, [](int index) {
-    if (CQzApp* app = ShellApp()) app->m_nSelectedTab = index;
+
+  m_pBox = new CQzTemplateBox(this);
+  m_pBox->CreateBox(this);
+  addDockWidget(Qt::LeftDockWidgetArea, m_pBox);
+  bindBarToggle(kTemplateBoxCommand, m_pBox);
+
+  mapCommand(CQzTemplateBox::kRenameCommand, [this] { m_pBox->OnRenameModule(); });
+  mapCommand(kBackgroundCommand, [this] { OnChangeBackground(); });
+  // Command 1 (OK at the frame) opens the module box's selected entry.
+  mapCommand(kOkCommand, [] {
+    if (platform::Application* app = platform::Application::instance())
+      app->dispatchCommand(platform::cmd::FileOpen);
+  });
+
+  // F6 and Shift+F6: the focus moves between the module box and the
+  // document windows.
+  for (int id : {platform::cmd::NextPane, platform::cmd::PrevPane})
+    mapCommand(id, [this] {
+      QWidget* focus = QApplication::focusWidget();
+      const bool inBox = focus && m_pBox->isAncestorOf(focus);
+      if (inBox || !m_pBox->isVisible()) {
+        if (QMdiSubWindow* sub = mdiArea()->activeSubWindow()) sub->widget()->setFocus();
+        else mdiArea()->setFocus();
+      } else if (QWidget* pane = m_pBox->GetCurPane()) {
+        pane->setFocus();
+      }
+    });
+
+  OnCreateClient();
+  mdiArea()->viewport()->installEventFilter(this);
+  // The settings popup follows the active document window.
+  QObject::connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
+    QTimer::singleShot(0, this, [this] { UpdateSettingsMenu(); });
   });
   resize(1024, 720);
 }
 
-int CQzMainFrm::GetTemplateTabCount() const { return m_pTabs->count(); }
-int CQzMainFrm::GetSelectedTemplateTab() const { return m_pTabs->currentIndex(); }
-
-void CQzMainFrm::SelectTemplateTab(int tab) {
-  if (tab >= 0 && tab < m_pTabs->count()) m_pTabs->setCurrentIndex(tab);
-  if (CQzApp* app = ShellApp()) app->m_nSelectedTab = m_pTabs->currentIndex();
+CQzMainFrm::~CQzMainFrm() {
+  if (mdiArea() && mdiArea()->viewport()) mdiArea()->viewport()->removeEventFilter(this);
 }
 
+QTabWidget* CQzMainFrm::Tabs() const { return m_pBox->Tabs(); }
+
+int CQzMainFrm::GetTemplateTabCount() const { return Tabs()->count(); }
+int CQzMainFrm::GetSelectedTemplateTab() const { return Tabs()->currentIndex(); }
+
+void CQzMainFrm::SelectTemplateTab(int tab) { m_pBox->SelectTab(tab); }
+
 void CQzMainFrm::PlaceTemplateBox(int width, int height, int dockBar) {
-  const Qt::DockWidgetArea area = AreaOfBar(dockBar);
-  removeDockWidget(m_pBox);
-  addDockWidget(area, m_pBox);
+  m_pBox->ApplyLayout(width, height, dockBar);
   m_pBox->show();
-  if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
-    resizeDocks({m_pBox}, {width}, Qt::Horizontal);
-  else
-    resizeDocks({m_pBox}, {height}, Qt::Vertical);
 }
 
 void CQzMainFrm::ShowTemplateBox(bool show) { m_pBox->setVisible(show); }
 bool CQzMainFrm::IsTemplateBoxVisible() const { return m_pBox->isVisible(); }
 
+void CQzMainFrm::UpdateSettingsMenu() {
+  platform::Menu& menu = ownMenu();
+  bool changed = false;
+  if (menu.size() > kSettingsPosition && menu[kSettingsPosition].popup &&
+      menu[kSettingsPosition].text == kSettingsMenuText) {
+    menu.erase(menu.begin() + kSettingsPosition);
+    changed = true;
+  }
+  if (!activeChildFrame()) {
+    CQzApp* app = ShellApp();
+    CQzDataType* type = app ? app->GetCurrentDataType() : nullptr;
+    const platform::Menu* popup = type ? type->GetContextMenu() : nullptr;
+    if (popup && !popup->empty() && menu.size() >= kSettingsPosition) {
+      menu.insert(menu.begin() + kSettingsPosition,
+                  platform::MenuItem::makePopup(kSettingsMenuText, *popup));
+      changed = true;
+    }
+  }
+  if (changed) rebuildMenuBar();
+}
+
 void CQzMainFrm::onUpdateFrameTitle() {
   CQzApp* app = ShellApp();
   if (!app) return platform::MainFrame::onUpdateFrameTitle();
-  std::string title = app->m_strProductName + " " + app->GetVersionLabel();
+  // "Product(version)：unit(year file)".
+  std::string title = app->m_strProductName + "(" + app->GetVersionLabel() + ")：";
   if (app->m_env.IsOpened() && !app->m_env.GetPath().empty())
-    title += " - " + app->m_env.GetUnitName() + StrFormat(" %d年", app->m_env.GetYear());
+    title += app->m_env.GetUnitName() + "(" + app->m_env.GetPath() + ")";
+  if (platform::ChildFrame* f = activeChildFrame())
+    if (platform::Document* d = f->activeDocument()) title += " - " + d->title();
   setWindowTitle(QString::fromStdString(title));
   m_pOperator->setText(
       QString::fromStdString("操作：" + app->m_env.GetOperatorNo() + "," + app->m_env.GetOperatorName()));
 }
 
+// ---- The client area ------------------------------------------------------------
+
+std::string CQzMainFrm::GetPictureFileName() {
+  const std::string module = QzGetModulePath();
+  if (module.size() < 5) return {};
+  return module.substr(0, module.size() - 4) + "_MainFrm.bmp";
+}
+
+void CQzMainFrm::OnCreateClient() {
+  const std::string picture = GetPictureFileName();
+  if (!picture.empty() && QFileInfo(QString::fromStdString(picture)).isFile()) {
+    m_client.SubclassWindow(mdiArea());
+    m_client.SetPicture(picture);
+    return;
+  }
+  CQzApp* app = ShellApp();
+  if (app && app->m_nClientPicture != 0) {
+    m_client.SubclassWindow(mdiArea());
+    m_client.SetBitmap(app->m_nClientPicture);
+  }
+}
+
+std::unique_ptr<QFileDialog> CQzMainFrm::MakeBackgroundDialog(const std::string& target) {
+  auto dialog = std::make_unique<QFileDialog>(this);
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setOption(QFileDialog::ReadOnly, true);
+  dialog->setWindowTitle(QStringLiteral("选择框架背景图案"));
+  dialog->setLabelText(QFileDialog::Accept, QStringLiteral("&S.选定"));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter(QStringLiteral("位图文件(*.bmp)"));
+  dialog->setDefaultSuffix(QStringLiteral("bmp"));
+  dialog->selectFile(QString::fromStdString(target));
+  return dialog;
+}
+
+void CQzMainFrm::OnChangeBackground() {
+  const std::string target = GetPictureFileName();
+  if (target.empty()) return;
+  std::unique_ptr<QFileDialog> dialog = MakeBackgroundDialog(target);
+  std::string chosen;
+  if (m_runFileDialog) {
+    chosen = m_runFileDialog(*dialog);
+  } else if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+    chosen = dialog->selectedFiles().front().toStdString();
+  }
+  if (!chosen.empty()) ApplyBackground(chosen);
+}
+
+bool CQzMainFrm::ApplyBackground(const std::string& chosen) {
+  const std::string target = GetPictureFileName();
+  if (target.empty() || chosen.empty()) return false;
+  const QString from = QString::fromStdString(chosen);
+  const QString to = QString::fromStdString(target);
+  if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath()) return true;
+  // Copied beside the target and renamed, so a failed copy keeps the old picture.
+  const QString temp = to + QStringLiteral(".new");
+  QFile::remove(temp);
+  if (!QFileInfo(from).isFile() || !QFile::copy(from, temp) || (QFile::exists(to) && !QFile::remove(to)) ||
+      !QFile::rename(temp, to)) {
+    QFile::remove(temp);
+    platform::messageBox("拷贝文件失败！", "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return false;
+  }
+  m_client.SubclassWindow(mdiArea());
+  m_client.SetPicture(target);
+  mdiArea()->viewport()->update();
+  return true;
+}
+
+void CQzMainFrm::ShowContextMenu(const QPoint& globalPos) {
+  const platform::Menu* menu = platform::resources().menu(kContextMenu);
+  if (!menu || menu->empty() || !menu->front().popup) return;
+  platform::trackPopupMenu(menu->front().items, globalPos, this);
+}
+
+bool CQzMainFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && mdiArea() && watched == mdiArea()->viewport()) {
+    ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return platform::MainFrame::eventFilter(watched, event);
+}
+
+// ---- Closing ------------------------------------------------------------------------
+
 void CQzMainFrm::SavePlacement() {
   CQzApp* app = ShellApp();
   platform::db::Database* db = app ? app->GetParamDatabase() : nullptr;
   if (!db) return;
-  const Qt::DockWidgetArea area = dockWidgetArea(m_pBox);
-  const int bar = BarOfArea(area);
-  const int w = m_pBox->width(), h = m_pBox->height();
-  int tab = m_pTabs->currentIndex();
-  if (tab < 0 || tab >= m_pTabs->count()) tab = 0;
+  int tab = Tabs()->currentIndex();
+  if (tab < 0 || tab >= Tabs()->count()) tab = 0;
   try {
     CQzSysCs rows(db);
     CQzSysCs row;
-    row.Set(1201, -1, "", StrFormat("%d %d %d", w, h, bar));
+    row.Set(1201, -1, "", m_pBox->GetLayoutRow());
     rows.Replace(row);
     row.Set(1201, -2, "初始模块标签索引", StrFormat("%d", tab));
     rows.Replace(row);

@@ -1,9 +1,10 @@
 #include "shell/qz_open_data_dlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QHeaderView>
-#include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -12,7 +13,11 @@
 #include "foundation/qz_format.h"
 #include "platform/services/services.h"
 #include "resources/qz_resources.h"
+#include "platform/db/file_lock.h"
 #include "shell/qz_app.h"
+#include "shell/qz_environment.h"
+#include "shell/qz_book_dir_tree.h"
+#include "shell/qz_book_search_dlg.h"
 #include "shell/qz_login.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
@@ -20,26 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kIsYearRole = Qt::UserRole + 1;
-constexpr int kMaxDepth = 16;
-
-bool IsYearFile(const fs::directory_entry& entry, const std::string& ext) {
-  std::error_code ec;
-  if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return false;
-  const fs::path p = entry.path();
-  const std::string stem = p.stem().string();
-  std::string e = p.extension().string();
-  if (e.size() < 2) return false;
-  e = e.substr(1);
-  if (QString::fromStdString(e).compare(QString::fromStdString(ext), Qt::CaseInsensitive) != 0)
-    return false;
-  if (stem.size() != 4) return false;
-  for (char c : stem)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 
 std::string Canonical(const std::string& path) {
   std::error_code ec;
@@ -69,14 +54,16 @@ CQzOpenDataDlg::CQzOpenDataDlg(const std::string& opno, const std::string& path,
   m_bEnterToNext = false;
   SetDialogFont("SimSun", 9);
   SetDialogSize(262, 180);
-  m_pTree = new QTreeWidget;
-  m_pTree->setHeaderHidden(true);
+  m_pTree = new CBookDirTree(this);
+  m_pTree->m_strExt = m_strExt;
   AddControl(IDC_TREE, m_pTree, 7, 7, 160, 166);
-  AddLabel(-1, "&C.操作员:", 175, 7, 80, 10);
+  QLabel* operatorLabel = AddLabel(-1, "&C.操作员:", 175, 7, 80, 10);
   m_pOperators = new QComboBox;
   AddControl(IDC_OPERATOR, m_pOperators, 175, 18, 80, 14);
-  AddLabel(-1, "&K.口令:", 175, 37, 80, 10);
+  operatorLabel->setBuddy(m_pOperators);
+  QLabel* passwordLabel = AddLabel(-1, "&K.口令:", 175, 37, 80, 10);
   m_pPassword = AddEdit(IDC_PASSWORD, 175, 48, 80, 14);
+  passwordLabel->setBuddy(m_pPassword);
   m_pPassword->setEchoMode(QLineEdit::Password);
   m_pPassword->SetInputType("STRING 0123456789abcdefghijklmnopqrstuvwxyz", 10);
   AddButton(IDOK, "&O.打开", 175, 72, 80, 16, true);
@@ -85,87 +72,55 @@ CQzOpenDataDlg::CQzOpenDataDlg(const std::string& opno, const std::string& path,
   AddButton(IDC_SEARCH, "&F.搜索", 175, 136, 80, 16);
   AddButton(IDC_BROWSE_ROOT, "&B.浏览账套的根文件夹", 175, 156, 80, 16);
   QObject::connect(m_pTree, &QTreeWidget::currentItemChanged, m_pTree, [this] { FillOperators(); });
+  // Choosing from the operator list moves on to the password, which is
+  // emptied unless the remembered operator was chosen.
+  QObject::connect(m_pOperators, &QComboBox::activated, m_pOperators, [this](int index) {
+    m_pPassword->setFocus();
+    const std::string entry = index >= 0 ? m_pOperators->itemText(index).toStdString() : std::string();
+    if (index < 0 || m_strOpno.empty() || entry.rfind(m_strOpno, 0) != 0) m_pPassword->clear();
+  });
 }
 
 bool CQzOpenDataDlg::OnInitDialog() {
   CQzDlg::OnInitDialog();
-  Rebuild();
-  if (!m_strPath.empty()) SelectFile(m_strPath);
+  m_pTree->Init();
+  m_pTree->m_strRoot = m_strRoot;
+  m_pTree->SetSelectionFromPath(m_strPath);
   m_pTree->setFocus();
+  Rebuild();
   return false;
-}
-
-bool CQzOpenDataDlg::AddFolder(QTreeWidgetItem* parent, const std::string& folder, int depth) {
-  if (depth > kMaxDepth) return false;
-  std::error_code ec;
-  std::vector<fs::directory_entry> years, folders;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    // Symbolic links are not followed: a link loop cannot make the tree endless.
-    if (it->is_symlink(ec)) continue;
-    if (IsYearFile(*it, m_strExt))
-      years.push_back(*it);
-    else if (it->is_directory(ec) && it->path().filename().string()[0] != '.')
-      folders.push_back(*it);
-  }
-  auto byName = [](const fs::directory_entry& a, const fs::directory_entry& b) {
-    return a.path().filename() < b.path().filename();
-  };
-  std::sort(years.begin(), years.end(), byName);
-  std::sort(folders.begin(), folders.end(), byName);
-  bool any = false;
-  for (const auto& y : years) {
-    auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(y.path().stem().string() + " 年")});
-    item->setData(0, kPathRole, QString::fromStdString(y.path().string()));
-    item->setData(0, kIsYearRole, true);
-    any = true;
-  }
-  for (const auto& f : folders) {
-    auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(f.path().filename().string())});
-    item->setIcon(0, QzIcon("folder"));
-    item->setData(0, kPathRole, QString::fromStdString(f.path().string()));
-    if (AddFolder(item, f.path().string(), depth + 1))
-      any = true;
-    else
-      delete item;
-  }
-  return any;
 }
 
 void CQzOpenDataDlg::Rebuild() {
-  std::set<QString> expanded;
-  for (QTreeWidgetItemIterator it(m_pTree); *it; ++it)
-    if ((*it)->isExpanded()) expanded.insert((*it)->data(0, kPathRole).toString());
-  const std::string selected = GetSelectedFile();
-  m_pTree->clear();
   std::error_code ec;
   fs::create_directories(m_strRoot, ec);
-  auto* root = new QTreeWidgetItem(m_pTree, {QString::fromStdString(m_strRoot)});
-  root->setIcon(0, QzIcon("drive-harddisk"));
-  root->setData(0, kPathRole, QString::fromStdString(m_strRoot));
-  AddFolder(root, m_strRoot, 0);
-  root->setExpanded(true);
-  for (QTreeWidgetItemIterator it(m_pTree); *it; ++it)
-    if (expanded.count((*it)->data(0, kPathRole).toString())) (*it)->setExpanded(true);
-  if (!selected.empty()) SelectFile(selected);
+  m_pTree->m_strRoot = m_strRoot;
+  m_pTree->Rebuild();
 }
 
 bool CQzOpenDataDlg::SelectFile(const std::string& path) {
-  const std::string want = Canonical(path);
-  for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
-    if (!(*it)->data(0, kIsYearRole).toBool()) continue;
-    if (Canonical((*it)->data(0, kPathRole).toString().toStdString()) == want) {
-      for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) p->setExpanded(true);
-      m_pTree->setCurrentItem(*it);
-      return true;
-    }
-  }
-  return false;
+  m_pTree->SetSelectionFromPath(path);
+  m_pTree->SelectPath();
+  const std::string selected = GetSelectedFile();
+  return !selected.empty() && Canonical(selected) == Canonical(path);
+}
+
+void CQzOpenDataDlg::SelectFolderAndYear(const std::string& folder, const std::string& year) {
+  std::string dir = folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string root = Canonical(m_strRoot);
+  const std::string canonical = Canonical(dir);
+  if (canonical != root && canonical.rfind(root == "/" ? root : root + "/", 0) != 0) m_strRoot = dir;
+  m_strOpno = "101";
+  const std::string file = dir + "/" + year + "." + m_strExt;
+  m_pTree->m_strRoot = m_strRoot;
+  m_pTree->SetSelectionFromPath(file);
+  Rebuild();
 }
 
 std::string CQzOpenDataDlg::GetSelectedFile() const {
-  QTreeWidgetItem* item = m_pTree ? m_pTree->currentItem() : nullptr;
-  if (!item || !item->data(0, kIsYearRole).toBool()) return {};
-  return item->data(0, kPathRole).toString().toStdString();
+  std::string path;
+  return m_pTree && m_pTree->GetSelectedFile(path) ? path : std::string();
 }
 
 void CQzOpenDataDlg::FillOperators() {
@@ -208,6 +163,16 @@ bool CQzOpenDataDlg::CheckData() {
     return false;
   }
   const QzOperatorRec& op = m_operators[static_cast<std::size_t>(index)];
+  // The year-data environment's file checks, with their messages.
+  {
+    CQzEnvironment env;
+    const bool opened = env.Open(file, op.strOpno, true, m_strExt);
+    env.Close();
+    if (!opened) {
+      m_pTree->setFocus();
+      return false;
+    }
+  }
   const std::string typed = m_pPassword->text().toStdString();
   // The password may be left empty only by the operator already logged in,
   // on the same file.
@@ -246,6 +211,10 @@ bool CQzOpenDataDlg::CheckData() {
     case QzVersionVerdict::kSame:
       break;
   }
+  if (version.mark != 0 && version.mark != -1)
+    platform::messageBox("此文件中的数据原来是SQL Server数据库格式的，"
+                         "用此版软件打开后，需要手工修改部份公式，方可正常使用！",
+                         "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
   m_strPath = file;
   m_strOpno = op.strOpno;
   return true;
@@ -259,23 +228,105 @@ bool CQzOpenDataDlg::OnCommand(int id) {
     CQzNewYearDlg dlg(folder, this);
     dlg.DoModal();
     if (!dlg.m_strCreated.empty()) {
-      const std::string created = Canonical(dlg.m_strCreated);
-      const std::string root = Canonical(m_strRoot);
-      if (created.rfind(root + "/", 0) != 0) m_strRoot = fs::path(created).parent_path().string();
-      Rebuild();
-      SelectFile(created);
+      const fs::path created(dlg.m_strCreated);
+      SelectFolderAndYear(created.parent_path().string(), created.stem().string());
+    }
+    return true;
+  }
+  if (id == IDC_SEARCH) {
+    CQzBookSearchDlg dlg(true, this);
+    // At a re-login the file logged in before counts as the open one.
+    if (!m_current.strOpno.empty() && !m_strPath.empty()) dlg.m_strOpenFile = m_strPath;
+    if (dlg.DoModal() == IDOK && !dlg.m_strResult.empty()) {
+      const fs::path found(dlg.m_strResult);
+      SelectFolderAndYear(found.parent_path().string(), found.stem().string());
     }
     return true;
   }
   if (id == IDC_BROWSE_ROOT) {
     CQzFolderDlg dlg(m_strRoot, this);
-    if (dlg.DoModal() == IDOK && !dlg.GetPath().empty()) {
+    if (dlg.DoModal() == IDOK && !dlg.GetPath().empty() && dlg.GetPath() != m_strRoot) {
+      const std::string previous = m_pTree->BuildFilePath();
       m_strRoot = dlg.GetPath();
+      while (m_strRoot.size() > 1 && m_strRoot.back() == '/') m_strRoot.pop_back();
+      m_pTree->m_strRoot = m_strRoot;
+      m_pTree->SetSelectionFromPath(previous);
       Rebuild();
+      m_pTree->setFocus();
     }
     return true;
   }
   return CQzDlg::OnCommand(id);
+}
+
+bool CQzOpenDataDlg::DeleteDataFile() {
+  auto stop = [](const std::string& text) { Warn(text, platform::MsgIcon::Error); };
+  const std::string file = GetSelectedFile();
+  if (file.empty()) {
+    stop("未选择年度数据文件！");
+    m_pTree->setFocus();
+    return false;
+  }
+  const int index = m_pOperators->currentIndex();
+  if (index < 0 || index >= static_cast<int>(m_operators.size()) || m_strLoaded != file) {
+    Warn("未选择操作员！");
+    m_pOperators->setFocus();
+    return false;
+  }
+  const QzOperatorRec& op = m_operators[static_cast<std::size_t>(index)];
+  if (op.strOpno != "101") {
+    stop("请选择系统管理操作员“101”，并输入其口令！");
+    m_pOperators->setFocus();
+    return false;
+  }
+  // The stored password of 101 read again from the file itself.
+  std::vector<QzOperatorRec> current;
+  platform::db::Database db;
+  if (!OpenDaoDatabase(&db, file)) {
+    stop("打开年度数据文件“" + file + "”失败！");
+    m_pTree->setFocus();
+    return false;
+  }
+  try {
+    QzOperatorRec::ReadAll(current, &db, true);
+  } catch (const std::exception&) {
+    current.clear();
+  }
+  db.close();
+  const auto admin = std::find_if(current.begin(), current.end(),
+                                  [](const QzOperatorRec& r) { return r.strOpno == "101"; });
+  if (admin == current.end()) {
+    stop("该年度文件中无操作员列表！");
+    m_pOperators->setFocus();
+    return false;
+  }
+  if (!QzComparePassword(m_pPassword->text().toStdString(), admin->strPassword)) {
+    stop("系统操作员口令有误，请重输！");
+    m_pPassword->setFocus();
+    m_pPassword->selectAll();
+    return false;
+  }
+  if (platform::messageBox("真的要删除下列数据文件吗？\n\t" + file, "", platform::MsgButtons::YesNo,
+                           platform::MsgIcon::Question) != platform::MsgAnswer::Yes)
+    return false;
+  // Deleted only under the exclusive lock: a file open in this or another
+  // program stays.
+  bool deleted = false;
+  {
+    platform::db::FileLock lock;
+    std::error_code ec;
+    if (lock.tryLock(file, true)) deleted = fs::remove(file, ec) && !ec;
+  }
+  if (!deleted) {
+    stop("删除数据文件失败，可能是别人正在使用该数据文件！");
+    return false;
+  }
+  platform::messageBox("下列数据文件已被删除！\n\t" + file, "", platform::MsgButtons::Ok,
+                       platform::MsgIcon::Information);
+  m_pTree->GetItemPath(m_pTree->m_arSelPath);
+  if (!m_pTree->m_arSelPath.empty()) m_pTree->m_arSelPath.pop_back();
+  Rebuild();
+  return true;
 }
 
 // ---- Dialog 813 -------------------------------------------------------------

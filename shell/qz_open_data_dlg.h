@@ -11,10 +11,9 @@
 #include "shell/qz_operator.h"
 #include "ui/qz_dlg.h"
 
+class CBookDirTree;
 class CQzEdit;
 class QComboBox;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 class CQzOpenDataDlg : public CQzDlg {
  public:
@@ -46,9 +45,17 @@ class CQzOpenDataDlg : public CQzDlg {
   void Rebuild();
   // Selects the item of a year file; false when the tree has none.
   bool SelectFile(const std::string& path);
+  // Makes `folder` the root when it lies outside the root, then selects
+  // "<folder>/<year>.<ext>" with operator 101 remembered (after "新建" and
+  // after a search).
+  void SelectFolderAndYear(const std::string& folder, const std::string& year);
   // The year file of the selected item; empty for none.
   std::string GetSelectedFile() const;
-  QTreeWidget* Tree() const { return m_pTree; }
+  // Deletes the selected year file: operator 101 with his password, a
+  // confirmation, and the file's exclusive lock (a file open anywhere is
+  // not deleted). False when nothing was deleted.
+  bool DeleteDataFile();
+  CBookDirTree* Tree() const { return m_pTree; }
   QComboBox* Operators() const { return m_pOperators; }
   CQzEdit* Password() const { return m_pPassword; }
 
@@ -58,9 +65,8 @@ class CQzOpenDataDlg : public CQzDlg {
 
  private:
   void FillOperators();
-  bool AddFolder(QTreeWidgetItem* parent, const std::string& folder, int depth);
 
-  QTreeWidget* m_pTree = nullptr;
+  CBookDirTree* m_pTree = nullptr;
   QComboBox* m_pOperators = nullptr;
   CQzEdit* m_pPassword = nullptr;
   std::vector<QzOperatorRec> m_operators;

@@ -24,7 +24,9 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_book_dir_tree.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_template_box.h"
 #include "shell/qz_open_data_dlg.h"
 #include "ui/qz_edit.h"
 
@@ -103,8 +105,8 @@ TEST(FirstStart, EmptyHomeToMainWindow) {
   auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(app.GetOperatorNo(), "101");
-  EXPECT_NE(frame->windowTitle().toStdString().find("Ravonel单式账软件 S3.0"), std::string::npos);
-  EXPECT_NE(frame->windowTitle().toStdString().find("2026年"), std::string::npos);
+  EXPECT_EQ(frame->windowTitle().toStdString().rfind("Ravonel单式账软件(S3.0)：", 0), 0u);
+  EXPECT_NE(frame->windowTitle().toStdString().find("(" + folder + "/2026.lvd)"), std::string::npos);
   EXPECT_TRUE(frame->TemplateBox()->isVisible());
   EXPECT_EQ(frame->Tabs()->count(), 1);
   EXPECT_EQ(app.GetCurrentDataType(), &module);

@@ -1,0 +1,265 @@
+#include "shell/qz_book_dir_tree.h"
+
+#include <QApplication>
+#include <QMenu>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "resources/qz_resources.h"
+#include "shell/qz_open_data_dlg.h"
+#include "ui/qz_list_ctrl.h"
+
+namespace fs = std::filesystem;
+using namespace qz_list_cmd;
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+constexpr const char* kYearSuffix = " 年";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const fs::path c = fs::weakly_canonical(path, ec);
+  return ec ? path : c.string();
+}
+
+bool IsYearItemText(const std::string& text) {
+  const std::string suffix = kYearSuffix;
+  if (text.size() != 4 + suffix.size() || text.compare(4, suffix.size(), suffix) != 0) return false;
+  return std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Shows the wait cursor while it lives.
+struct WaitCursor {
+  WaitCursor() {
+    if (qApp) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~WaitCursor() {
+    if (qApp) QApplication::restoreOverrideCursor();
+  }
+};
+
+}  // namespace
+
+CBookDirTree::CBookDirTree(CQzOpenDataDlg* owner, QWidget* parent) : CQzTreeCtrl(parent), m_pOwner(owner) {
+  m_icons = {QzIcon("drive-harddisk"), QzIcon("folder"), QzIcon("folder-open"), QzIcon("x-office-spreadsheet")};
+  setIconSize(QSize(16, 16));
+  auto picture = [this](QTreeWidgetItem* item, bool open) {
+    if (item && item->parent()) item->setIcon(0, Image(open ? kImageFolderOpen : kImageFolder));
+  };
+  connect(this, &QTreeWidget::itemExpanded, this, [picture](QTreeWidgetItem* item) { picture(item, true); });
+  connect(this, &QTreeWidget::itemCollapsed, this, [picture](QTreeWidgetItem* item) { picture(item, false); });
+}
+
+QIcon CBookDirTree::Image(int index) const {
+  return index >= 0 && index < static_cast<int>(m_icons.size()) ? m_icons[static_cast<size_t>(index)] : QIcon();
+}
+
+void CBookDirTree::GetIconIds(std::vector<int>& first, std::vector<int>& second) {
+  first = {606, 600, 601, 129};
+  second = first;
+}
+
+QTreeWidgetItem* CBookDirTree::Insert(const std::string& text, int image, QTreeWidgetItem* parent) {
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  item->setText(0, qs(text));
+  item->setIcon(0, Image(image));
+  return item;
+}
+
+bool CBookDirTree::IsYearFileName(const std::string& name) const {
+  const std::string::size_type dot = name.find('.');
+  if (dot != 4 || name.size() < 6) return false;
+  if (!std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  return qs(name.substr(5)).compare(qs(m_strExt), Qt::CaseInsensitive) == 0;
+}
+
+bool CBookDirTree::FillFolder(QTreeWidgetItem* item, const std::string& folder, int depth) {
+  if (depth > kMaxDepth) return false;
+  std::error_code ec;
+  std::vector<std::string> years, folders;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    // Symbolic links are not followed: a link loop cannot make the tree endless.
+    if (it->is_symlink(e2)) continue;
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(e2)) {
+      if (name != "." && name != "..") folders.push_back(name);
+    } else if (it->is_regular_file(e2) && IsYearFileName(name)) {
+      years.push_back(name.substr(0, 4));
+    }
+  }
+  std::sort(years.begin(), years.end());
+  std::sort(folders.begin(), folders.end());
+  bool any = false;
+  for (const std::string& y : years) {
+    Insert(y + kYearSuffix, kImageYear, item);
+    any = true;
+  }
+  const std::string base = folder == "/" ? std::string() : folder;
+  for (const std::string& f : folders) {
+    QTreeWidgetItem* child = Insert(f, kImageFolder, item);
+    if (FillFolder(child, base + "/" + f, depth + 1))
+      any = true;
+    else
+      delete child;
+  }
+  return any;
+}
+
+void CBookDirTree::Rebuild() {
+  WaitCursor wait;
+  std::set<std::string> expanded;
+  for (QTreeWidgetItemIterator it(this); *it; ++it)
+    if ((*it)->parent() && (*it)->isExpanded()) {
+      std::vector<std::string> path;
+      GetItemPath(path, *it);
+      std::string key;
+      for (const std::string& p : path) key += p + '\n';
+      expanded.insert(key);
+    }
+  // Emptying the tree reports a selection change, which reads the
+  // selection path again: the wanted one is kept aside.
+  const std::vector<std::string> wanted = m_arSelPath;
+  clear();
+  m_arSelPath = wanted;
+  QTreeWidgetItem* root = Insert(m_strRoot, kImageRoot, nullptr);
+  FillFolder(root, m_strRoot, 0);
+  root->setExpanded(true);
+  for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    if (!(*it)->parent() || (*it)->childCount() == 0) continue;
+    std::vector<std::string> path;
+    GetItemPath(path, *it);
+    std::string key;
+    for (const std::string& p : path) key += p + '\n';
+    if (expanded.count(key)) (*it)->setExpanded(true);
+  }
+  SelectPath();
+}
+
+void CBookDirTree::SelectPath() {
+  if (m_arSelPath.empty() || topLevelItemCount() == 0) return;
+  QTreeWidgetItem* item = topLevelItem(0);
+  if (item->text(0).toStdString() != m_arSelPath[0]) return;
+  for (size_t level = 1; level < m_arSelPath.size(); ++level) {
+    QTreeWidgetItem* next = nullptr;
+    for (int i = 0; i < item->childCount() && !next; ++i)
+      if (item->child(i)->text(0).toStdString() == m_arSelPath[level]) next = item->child(i);
+    if (!next) break;
+    item = next;
+  }
+  for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+  setCurrentItem(item);
+}
+
+std::string CBookDirTree::BuildFilePath() const {
+  std::string path;
+  for (size_t i = 0; i < m_arSelPath.size(); ++i) {
+    std::string part = m_arSelPath[i];
+    if (i + 1 == m_arSelPath.size() && i > 0 && IsYearItemText(part)) part = part.substr(0, 4) + "." + m_strExt;
+    if (i == 0)
+      path = part;
+    else
+      path += (path.empty() || path.back() != '/' ? "/" : "") + part;
+  }
+  return path;
+}
+
+bool CBookDirTree::GetSelectedFile(std::string& path) {
+  GetItemPath(m_arSelPath);
+  path = BuildFilePath();
+  if (path.empty() || m_arSelPath.size() < 2 || !IsYearItemText(m_arSelPath.back())) return false;
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+void CBookDirTree::SetSelectionFromPath(const std::string& path) {
+  m_arSelPath.clear();
+  if (path.empty() || m_strRoot.empty()) return;
+  const std::string root = Canonical(m_strRoot);
+  const std::string target = Canonical(path);
+  std::string rest;
+  if (target == root) {
+    rest.clear();
+  } else {
+    const std::string prefix = root == "/" ? root : root + "/";
+    if (target.rfind(prefix, 0) != 0) return;
+    rest = target.substr(prefix.size());
+  }
+  m_arSelPath.push_back(m_strRoot);
+  std::string grown = root == "/" ? std::string() : root;
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    const std::string part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    grown += "/" + part;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(grown, ec);
+    if (ec || !fs::exists(st)) break;
+    if (fs::is_directory(st)) {
+      m_arSelPath.push_back(part);
+    } else if (fs::is_regular_file(st) && IsYearFileName(part)) {
+      m_arSelPath.push_back(part.substr(0, 4) + kYearSuffix);
+      break;
+    } else {
+      break;
+    }
+  }
+}
+
+bool CBookDirTree::OnCommand(int id) {
+  if (id == kRefreshCommand) {
+    GetItemPath(m_arSelPath);
+    Rebuild();
+    setFocus();
+    return true;
+  }
+  if (id == kSearchCommand) {
+    if (m_pOwner) m_pOwner->OnCommand(CQzOpenDataDlg::IDC_SEARCH);
+    return true;
+  }
+  return CQzTreeCtrl::OnCommand(id);
+}
+
+void CBookDirTree::PrepareContextMenu(QMenu* popup) {
+  QzMenuInsertBefore(popup, kCut, kRefreshCommand, "刷新");
+  QzMenuInsertBefore(popup, kCut, kSearchCommand, "搜索 ...");
+  QzMenuInsertBefore(popup, kCut, 0, "");
+  for (int id : {kCut, kCopy, kPaste, kModify}) QzMenuRemoveCommand(popup, id);
+}
+
+bool CBookDirTree::IsCommandAllowed(int id) {
+  switch (id) {
+    case kOpen:
+    case kDelete: {
+      std::string path;
+      return GetSelectedFile(path);
+    }
+    case kCut:
+    case kCopy:
+    case kPaste:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void CBookDirTree::OnDeleteItem() {
+  if (m_pOwner) m_pOwner->DeleteDataFile();
+}
+
+void CBookDirTree::OnNewItem() {
+  if (m_pOwner) m_pOwner->OnCommand(CQzOpenDataDlg::IDC_NEW);
+}
+
+void CBookDirTree::OnOpenItem() {
+  if (m_pOwner) m_pOwner->OnOK();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// CBookDirTree: the account sets below a data root as a tree, in dialog
+// 815. The root item is the root folder's full path; below it the folders
+// that hold year data files at any depth, and in each folder its year files
+// as "2026 年" items, years before subfolders, both in ascending order.
+// Symbolic links are never followed, so a link loop cannot make the tree
+// endless. The selection path (item texts from the root down) survives a
+// rebuild; expanded folders stay expanded.
+//
+// Context menu: the tree's standard popup with "刷新" (43112) and
+// "搜索 ..." (57636) and without cut, copy, paste and "修改"; "打开",
+// "新增", "删除" and "搜索 ..." go to the owning dialog.
+
+#include <string>
+#include <vector>
+
+#include <QIcon>
+
+#include "ui/qz_tree_ctrl.h"
+
+class CQzOpenDataDlg;
+
+class CBookDirTree : public CQzTreeCtrl {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRefreshCommand = 43112;
+  static constexpr int kSearchCommand = 57636;
+  // Image indexes.
+  enum : int { kImageRoot = 0, kImageFolder = 1, kImageFolderOpen = 2, kImageYear = 3 };
+
+  explicit CBookDirTree(CQzOpenDataDlg* owner = nullptr, QWidget* parent = nullptr);
+
+  // Item texts from the root to the selected item.
+  std::vector<std::string> m_arSelPath;
+  // The data root, without a trailing "/" (the root item's text).
+  std::string m_strRoot;
+  // The data-file extension, without the dot.
+  std::string m_strExt = "lvd";
+
+  // Rebuilds the tree below the root and selects the selection path.
+  void Rebuild();
+  // The selected year file: true when the selection is a year item whose
+  // file exists; `path` gets the path built from the selection either way.
+  bool GetSelectedFile(std::string& path);
+  // The path the selection path names ("…/2026.lvd" for a year item).
+  std::string BuildFilePath() const;
+  // Selects the item the selection path names, as far as it is found.
+  void SelectPath();
+  // The selection path of a file or folder below the root (empty when the
+  // path lies outside it): the root, the folders, and for a year file its
+  // year item. Compared as canonical paths.
+  void SetSelectionFromPath(const std::string& path);
+  // True for a file name "dddd.<ext>" (the extension without case).
+  bool IsYearFileName(const std::string& name) const;
+
+  // CQzTreeCtrl.
+  bool OnCommand(int id) override;
+  void GetIconIds(std::vector<int>& first, std::vector<int>& second) override;
+  void PrepareContextMenu(QMenu* popup) override;
+  bool IsCommandAllowed(int id) override;
+  void OnDeleteItem() override;
+  void OnNewItem() override;
+  void OnOpenItem() override;
+  void OnModifyItem() override {}
+  void OnPaste() override {}
+
+  QIcon Image(int index) const;
+
+ private:
+  bool FillFolder(QTreeWidgetItem* item, const std::string& folder, int depth);
+  QTreeWidgetItem* Insert(const std::string& text, int image, QTreeWidgetItem* parent);
+
+  CQzOpenDataDlg* m_pOwner;
+  std::vector<QIcon> m_icons;
+};

@@ -1,0 +1,346 @@
+// The account-set tree of dialog 815, deleting a year file, and the
+// account-set search 808.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "foundation/tests/temp_home.h"
+#include "platform/db/file_lock.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_book_dir_tree.h"
+#include "shell/qz_book_search_dlg.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_open_data_dlg.h"
+#include "shell/tests/year_file.h"
+#include "ui/qz_edit.h"
+#include "ui/qz_list_commands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qzshell_test::MakeYearFile;
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 1500) {
+  QTimer::singleShot(20, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    }
+  });
+}
+
+QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+
+void MakeYear(const std::string& path, int year) {
+  fs::create_directories(fs::path(path).parent_path());
+  MakeYearFile(path, year);
+}
+
+void Touch(const fs::path& p) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << "x";
+}
+
+struct Books {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  CQzlvApp app;
+  std::string root;
+  Books() {
+    QzSetApp(&app);
+    root = home.home() + "/账套";
+    // One set three levels down, one with two years, and files that do not count.
+    MakeYear(root + "/甲/乙/丙/2024.lvd", 2024);
+    MakeYear(root + "/单位/2025.lvd", 2025);
+    MakeYear(root + "/单位/2026.lvd", 2026);
+    fs::create_directories(root + "/单位/子/下");
+    MakeYear(root + "/单位/子/下/2020.lvd", 2020);
+    for (const char* junk : {"/无/2006.lvd.bak", "/无/06.lvd", "/无/2006.txt"}) Touch(root + junk);
+    // A link loop is never followed.
+    fs::create_directory_symlink(root, root + "/单位/回环");
+  }
+  ~Books() { QzSetApp(nullptr); }
+};
+
+std::vector<std::string> Children(QTreeWidgetItem* item) {
+  std::vector<std::string> out;
+  for (int i = 0; i < item->childCount(); ++i) out.push_back(item->child(i)->text(0).toStdString());
+  return out;
+}
+
+TEST(BookDirTree, ListsYearsBeforeFoldersAndSkipsOtherFiles) {
+  Books b;
+  CQzOpenDataDlg dlg("", "", b.root + "/");
+  dlg.show();
+  CBookDirTree* tree = dlg.Tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  EXPECT_EQ(root->text(0).toStdString(), b.root);  // without the trailing "/"
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"单位", "甲"}));
+  QTreeWidgetItem* unit = root->child(0);
+  EXPECT_EQ(Children(unit), (std::vector<std::string>{"2025 年", "2026 年", "子"}));
+  EXPECT_EQ(Children(root->child(1)->child(0)), (std::vector<std::string>{"丙"}));
+  EXPECT_FALSE(root->icon(0).isNull());
+  EXPECT_FALSE(unit->child(0)->icon(0).isNull());
+
+  // A year item names its file; the operators of the file are listed.
+  tree->setCurrentItem(unit->child(1));
+  EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/单位/2026.lvd"));
+  EXPECT_EQ(dlg.Operators()->count(), 2);
+  dlg.grab().save("/tmp/qz_book_tree.png");
+
+  // Rebuilding keeps the expanded folders and the selection.
+  root->child(1)->setExpanded(true);
+  root->child(1)->child(0)->setExpanded(true);
+  MakeYear(b.root + "/新/2027.lvd", 2027);
+  ASSERT_TRUE(tree->OnCommand(CBookDirTree::kRefreshCommand));
+  root = tree->topLevelItem(0);
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"单位", "新", "甲"}));
+  EXPECT_TRUE(root->child(2)->isExpanded());
+  EXPECT_TRUE(root->child(2)->child(0)->isExpanded());
+  EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/单位/2026.lvd"));
+
+  // The context menu: refresh and search in, cut, copy, paste and modify out.
+  std::unique_ptr<QMenu> menu(tree->BuildContextMenu());
+  std::set<int> ids;
+  for (QAction* a : menu->actions())
+    if (a->data().toInt()) ids.insert(a->data().toInt());
+  using namespace qz_list_cmd;
+  EXPECT_TRUE(ids.count(CBookDirTree::kRefreshCommand));
+  EXPECT_TRUE(ids.count(CBookDirTree::kSearchCommand));
+  for (int gone : {kCut, kCopy, kPaste, kModify}) EXPECT_FALSE(ids.count(gone)) << gone;
+  EXPECT_TRUE(tree->IsCommandEnabled(kOpen));
+  tree->setCurrentItem(root->child(0));
+  EXPECT_FALSE(tree->IsCommandEnabled(kOpen));
+  EXPECT_FALSE(tree->IsCommandEnabled(kDelete));
+}
+
+TEST(BookDirTree, SelectionPathOfAPath) {
+  Books b;
+  CBookDirTree tree;
+  tree.m_strRoot = b.root;
+  tree.SetSelectionFromPath(b.root + "/单位/子/下/2020.lvd");
+  EXPECT_EQ(tree.m_arSelPath, (std::vector<std::string>{b.root, "单位", "子", "下", "2020 年"}));
+  EXPECT_EQ(tree.BuildFilePath(), b.root + "/单位/子/下/2020.lvd");
+  tree.SetSelectionFromPath(b.root + "/单位/没有/2020.lvd");
+  EXPECT_EQ(tree.m_arSelPath, (std::vector<std::string>{b.root, "单位"}));
+  tree.SetSelectionFromPath(b.home.home());  // outside the root
+  EXPECT_TRUE(tree.m_arSelPath.empty());
+}
+
+TEST(BookDirTree, DeleteNeedsOperator101AndHisPasswordAndTheLock) {
+  Books b;
+  const std::string file = b.root + "/单位/2025.lvd";
+  CQzOpenDataDlg dlg("", file, b.root);
+  dlg.show();
+  ASSERT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(file));
+  auto last = [&] { return b.messages.shown.empty() ? std::string() : b.messages.shown.back().text; };
+
+  dlg.Operators()->setCurrentIndex(1);  // 102
+  EXPECT_FALSE(dlg.DeleteDataFile());
+  EXPECT_EQ(last(), "请选择系统管理操作员“101”，并输入其口令！");
+  EXPECT_EQ(dlg.focusWidget(), dlg.Operators());
+
+  dlg.Operators()->setCurrentIndex(0);
+  QTest::keyClicks(dlg.Password(), "abc");
+  EXPECT_FALSE(dlg.DeleteDataFile());
+  EXPECT_EQ(last(), "系统操作员口令有误，请重输！");
+  dlg.Password()->clear();
+
+  // Refused while another open holds the file; "No" keeps it as well.
+  {
+    platform::db::FileLock other;
+    ASSERT_TRUE(other.tryLock(file, false));
+    b.messages.answers.push_back(platform::MsgAnswer::Yes);
+    EXPECT_FALSE(dlg.DeleteDataFile());
+    EXPECT_EQ(last(), "删除数据文件失败，可能是别人正在使用该数据文件！");
+  }
+  b.messages.answers.push_back(platform::MsgAnswer::No);
+  EXPECT_FALSE(dlg.DeleteDataFile());
+  EXPECT_TRUE(fs::exists(file));
+
+  b.messages.answers.push_back(platform::MsgAnswer::Yes);
+  EXPECT_TRUE(dlg.DeleteDataFile());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(last(), "下列数据文件已被删除！\n\t" + file);
+  // The folder stays selected.
+  QTreeWidgetItem* current = dlg.Tree()->currentItem();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->text(0).toStdString(), "单位");
+}
+
+TEST(BookDirTree, DoubleClickOnAYearConfirmsAndDeleteKeyDeletes) {
+  Books b;
+  const std::string file = b.root + "/单位/2026.lvd";
+  {
+    CQzOpenDataDlg dlg("101", file, b.root);
+    dlg.show();
+    QTreeWidgetItem* item = dlg.Tree()->currentItem();
+    ASSERT_NE(item, nullptr);
+    const QPoint at = dlg.Tree()->visualItemRect(item).center();
+    QTest::mouseDClick(dlg.Tree()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(fs::path(dlg.m_strPath), fs::path(file));
+    EXPECT_EQ(dlg.m_strOpno, "101");
+  }
+  {
+    CQzOpenDataDlg dlg("101", file, b.root);
+    dlg.show();
+    b.messages.answers.push_back(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg.Tree(), Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
+TEST(OpenData, DataVersionRefusedAskedOrNoted) {
+  Books b;
+  const std::string file = b.root + "/单位/2025.lvd";
+  auto setVersion = [&](const std::string& mark, const std::string& value) {
+    qzshell_test::Execute(file, {"Delete From SysCsTab Where Cs=9133",
+                                 "Insert Into SysCsTab(Cs,CsN,CsNa,CsVal) Values(9133,1,'" + mark + "','" + value + "')",
+                                 "Insert Into SysCsTab(Cs,CsN,CsNa,CsVal) Values(9133,2,'','新软件（S9.0版）')"});
+  };
+  auto confirm = [&](CQzOpenDataDlg& dlg) {
+    dlg.Operators()->setCurrentIndex(0);
+    dlg.Password()->clear();
+    QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+  };
+  const int revision = b.app.GetDataRevision();
+
+  setVersion("0", "7   " + std::to_string(revision + 1));
+  {
+    CQzOpenDataDlg dlg("", file, b.root);
+    dlg.show();
+    confirm(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(b.messages.shown.back().text, "这是高版本软件“新软件（S9.0版）”创建的数据文件,不能打开！");
+    EXPECT_EQ(dlg.focusWidget(), dlg.Tree());
+  }
+  setVersion("0", "7   " + std::to_string(revision - 1));
+  {
+    CQzOpenDataDlg dlg("", file, b.root);
+    dlg.show();
+    b.messages.answers.push_back(platform::MsgAnswer::No);
+    confirm(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(b.messages.shown.back().text.rfind("这是低版本软件", 0), 0u);
+    EXPECT_EQ(dlg.focusWidget(), dlg.Tree());
+    b.messages.answers.push_back(platform::MsgAnswer::Yes);
+    confirm(dlg);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_strOpno, "101");
+  }
+  // A file converted from another database format is opened with a note.
+  setVersion("1", "7   " + std::to_string(revision));
+  {
+    CQzOpenDataDlg dlg("", file, b.root);
+    dlg.show();
+    confirm(dlg);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(b.messages.shown.back().text.rfind("此文件中的数据原来是SQL Server数据库格式的", 0), 0u);
+  }
+}
+
+TEST(BookSearch, FindsAccountSetsWithoutFollowingLinks) {
+  Books b;
+  // Files that do not make their folder appear.
+  MakeYear(b.root + "/旧/1980.lvd", 1980);
+  MakeYear(b.root + "/只读/2006.lvd", 2006);
+  ::chmod((b.root + "/只读/2006.lvd").c_str(), 0444);
+  fs::create_directories(b.root + "/错年");
+  fs::copy_file(b.root + "/单位/2025.lvd", b.root + "/错年/2005.lvd");  // its SYSTAB says 2025
+  CQzBookSearchDlg dlg(true);
+  dlg.show();
+  dlg.Location()->setText(QString::fromStdString(b.root));
+  QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
+  std::set<std::string> found;
+  for (int i = 0; i < dlg.Folders()->count(); ++i) found.insert(dlg.Folders()->item(i)->text().toStdString());
+  EXPECT_EQ(found, (std::set<std::string>{b.root + "/单位", b.root + "/单位/子/下", b.root + "/甲/乙/丙"}));
+  EXPECT_EQ(dlg.Location()->text().toStdString(), b.root);
+
+  // A folder lists its years, the last selected; OK gives the file.
+  const auto unit = dlg.Folders()->findItems(QString::fromStdString(b.root + "/单位"), Qt::MatchExactly);
+  ASSERT_EQ(unit.size(), 1);
+  dlg.Folders()->setCurrentItem(unit.front());
+  ASSERT_EQ(dlg.Years()->count(), 2);
+  EXPECT_EQ(dlg.Years()->currentItem()->text().toStdString(), "2026");
+  dlg.grab().save("/tmp/qz_book_search.png");
+  QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_OPEN), Qt::LeftButton);
+  EXPECT_EQ(dlg.m_strResult, b.root + "/单位/2026.lvd");
+}
+
+TEST(BookSearch, SelectsTheOpenYearFile) {
+  Books b;
+  CQzBookSearchDlg dlg(true);
+  dlg.show();
+  dlg.m_strOpenFile = b.root + "/单位/2025.lvd";
+  dlg.Location()->setText(QString::fromStdString(b.root));
+  dlg.Search();
+  ASSERT_NE(dlg.Folders()->currentItem(), nullptr);
+  EXPECT_EQ(dlg.Folders()->currentItem()->text().toStdString(), b.root + "/单位");
+  ASSERT_NE(dlg.Years()->currentItem(), nullptr);
+  EXPECT_EQ(dlg.Years()->currentItem()->text().toStdString(), "2025");
+}
+
+TEST(BookSearch, OpenWithoutAYearDoesNothing) {
+  Books b;
+  CQzBookSearchDlg dlg(true);
+  dlg.show();
+  dlg.Location()->setText(QString::fromStdString(b.root + "/甲"));
+  dlg.Search();
+  ASSERT_EQ(dlg.Folders()->count(), 1);
+  dlg.Folders()->setCurrentRow(0);
+  dlg.Years()->clearSelection();
+  dlg.Years()->setCurrentItem(nullptr);
+  EXPECT_FALSE(dlg.CheckData());
+  EXPECT_TRUE(dlg.m_strResult.empty());
+}
+
+TEST(BookSearch, RootsOfAnEmptyLocation) {
+  const std::string mounts =
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "proc /proc proc rw 0 0\n"
+      "tmpfs /tmp tmpfs rw 0 0\n"
+      "/dev/sdb1 /media/u/U\\040盘 vfat rw 0 0\n"
+      "/dev/sr0 /media/cd iso9660 ro 0 0\n"
+      "/dev/sda2 /data ext4 rw 0 0\n"
+      "/dev/sda3 /home\\040two xfs rw 0 0\n";
+  const auto roots = CQzBookSearchDlg::SearchRoots(
+      "/home/u", mounts, [](const std::string& dev) { return dev == "/dev/sdb1"; });
+  EXPECT_EQ(roots, (std::vector<std::string>{"/home/u", "/", "/data", "/home two"}));
+}
+
+TEST(BookSearch, ThroughDialog815) {
+  Books b;
+  CQzOpenDataDlg dlg("", "", b.home.home() + "/其他");
+  dlg.show();
+  WhenShown<CQzBookSearchDlg>([&](CQzBookSearchDlg* search) {
+    search->Location()->setText(QString::fromStdString(b.root + "/甲"));
+    QTest::mouseClick(Button(search, CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
+    search->Folders()->setCurrentRow(0);
+    QTest::mouseClick(Button(search, CQzBookSearchDlg::IDC_OPEN), Qt::LeftButton);
+  });
+  QTest::mouseClick(Button(&dlg, CQzOpenDataDlg::IDC_SEARCH), Qt::LeftButton);
+  // The found folder lies outside the root: it becomes the root.
+  EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/甲/乙/丙/2024.lvd"));
+  EXPECT_EQ(dlg.m_strRoot, b.root + "/甲/乙/丙");
+  EXPECT_EQ(dlg.Operators()->currentIndex(), 0);  // 101 is remembered
+}
+
+}  // namespace
