@@ -6,6 +6,7 @@
 #include "ledger/xm_data_type.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_loader.h"
+#include "report_edit/bb_exchange_dlg.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
+  QzInstallReportExchange();  // the report tree's export and load commands
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetReportLoader(nullptr);
