@@ -146,6 +146,41 @@ TEST_F(ExchangeTest, ReportUpNumbersAreChecked) {
   EXPECT_EQ(dlg.m_list->GetItemText(0, 0), "5\\2006\\1");
 }
 
+TEST_F(ExchangeTest, TreeCommandsFollowModeSelectionAndOperator) {
+  using namespace qz_list_cmd;
+  CBbExChangeDlg dlg(0, &a);
+  dlg.OnInitDialog();
+  CBbExChangeTree* tree = dlg.m_tree;
+  tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_FALSE(tree->IsCommandEnabled(kOpen));  // the root
+  tree->m_selectPath = {"7", "1"};
+  tree->SelectPath(true);
+  EXPECT_EQ(tree->SelectedPathText(), "7\\1");
+  for (int id : {kOpen, kModify, kCalculator, kQzrnCmdRefresh, kHelp})
+    EXPECT_TRUE(tree->IsCommandEnabled(id)) << id;
+  for (int id : {kNew, kDelete, kCopy, kCut, kPaste})
+    EXPECT_FALSE(tree->IsCommandEnabled(id)) << id;
+  // Selecting a listed table in the tree selects its row, and back.
+  dlg.m_list->AddReport(7, "");
+  dlg.m_list->AddReport(7, "1");
+  const auto items = tree->findItems("(7)利润表", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(items.size(), 1);
+  tree->setCurrentItem(items.first());
+  EXPECT_EQ(dlg.m_list->GetFirstSelected(), 0);
+  dlg.m_list->ClearSelection();
+  dlg.m_list->SetItemSelected(1, true);
+  EXPECT_EQ(tree->SelectedPathText(), "7\\1");
+  shell.operatorNo = "101";
+  EXPECT_FALSE(tree->IsCommandEnabled(kOpen));
+  EXPECT_TRUE(tree->IsCommandEnabled(kQzrnCmdRefresh));
+  EXPECT_TRUE(tree->IsCommandEnabled(kCalculator));
+  shell.operatorNo = "102";
+  CBbExChangeDlg load(1, &b);
+  load.OnInitDialog();
+  load.m_tree->setCurrentItem(load.m_tree->topLevelItem(0));
+  EXPECT_FALSE(load.m_tree->IsCommandEnabled(kOpen));
+}
+
 TEST(QzBuildLoadPlan, PairsPlaceholdersAndView) {
   const CBbTableIdArray existing = [] {
     CBbTableIdArray rows;
@@ -198,6 +233,8 @@ TEST_F(ExchangeTest, PlaceholderLevelsAndTargetImages) {
   EXPECT_EQ(dlg.m_list->GetItemText(0, 2), "利润表");
   EXPECT_EQ(dlg.m_list->GetItemImage(0), 0);
   EXPECT_EQ(dlg.m_list->GetItemImage(1), 1);  // report 77 is not in the year file
+  dlg.m_tree->FillTree();
+  dlg.grab().save("/tmp/qz_bb_exchange_load_marks.png");
   ASSERT_TRUE(dlg.LoadReports());
   dlg.OnCancel();
   EXPECT_EQ(Texts(Catalogue(b)),
