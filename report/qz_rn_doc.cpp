@@ -30,6 +30,7 @@
 #include "report/qz_rn_doc_template.h"
 #include "report/qz_rn_file_dlg.h"
 #include "report/qz_rn_tree.h"
+#include "ui/qz_command_target.h"
 #include "ui/qz_place_dlg.h"
 #include "ui/qz_save_as.h"
 
@@ -279,7 +280,8 @@ bool CQzrnDoc::saveModified() {
   const platform::MsgAnswer a =
       Ask(prompt, platform::MsgButtons::YesNoCancel, platform::MsgIcon::Question);
   if (a == platform::MsgAnswer::Cancel) return false;
-  if (a == platform::MsgAnswer::Yes) return doFileSave();
+  // A database error while saving is shown and keeps the window open.
+  if (a == platform::MsgAnswer::Yes) return QzRunGuarded([this] { return doFileSave(); });
   return true;
 }
 

@@ -51,9 +51,14 @@ CQzrnDoc* CQzrnDocTemplate::OpenReport(const char* path, bool bSaveToDb, int nNo
   const bool existing = bSaveToDb ? nNo >= 0 : !file.empty();
   if (existing) {
     bool opened;
-    {
+    try {
       WaitCursor wait;
       opened = doc->onOpenDocument(file);
+    } catch (...) {
+      // A database error: nothing of the window stays; the caller shows it.
+      frame->destroyFrame();
+      doc->release();
+      throw;
     }
     if (!opened) {
       frame->destroyFrame();

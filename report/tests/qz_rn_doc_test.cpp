@@ -193,6 +193,15 @@ TEST_F(QzrnDocTest, DatabaseReportAsksItsPasswords) {
   EXPECT_EQ(t->OpenReport(nullptr, true, 99, "", false, true), nullptr);
 }
 
+TEST(QzrnOpenReport, WithoutTheReportTemplateNothingOpens) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  TestApp app;
+  EXPECT_EQ(OpenReport(nullptr, true, 1, "", false), nullptr);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "没有安装报表处理模块！");
+}
+
 TEST_F(QzrnDocTest, ChildFileNeedsItsMotherAndAValidName) {
   const std::string orphan = dir.file("无母/x/1.QDX");
   WriteSheet(orphan, 2, 2, "c", true);
@@ -202,6 +211,13 @@ TEST_F(QzrnDocTest, ChildFileNeedsItsMotherAndAValidName) {
   EXPECT_EQ(OpenReport(other.c_str(), false, -1, "", false), nullptr);
   EXPECT_EQ(LastMessage(), other + "\n\n该文件名无效!");
   EXPECT_TRUE(Template()->documents().empty());
+  // A report file not yet on disk opens as a new report of that name.
+  const std::string fresh = dir.file("新表.RVN");
+  CQzrnDoc* doc = OpenReport(fresh.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_sFilePath, fresh);
+  EXPECT_EQ(doc->title(), "新表.RVN");
+  EXPECT_FALSE(doc->m_bSubTable);
 }
 
 TEST_F(QzrnDocTest, ChildFileOfAnotherSizeIsMergedAfterTheQuestion) {
@@ -385,6 +401,35 @@ TEST_F(QzrnDocTest, FilePropagationFailingInTheThirdChildLeavesEveryFile) {
   EXPECT_EQ(m.m_nRows, 6);
   for (const auto& e : fs::recursive_directory_iterator(dir.path()))
     EXPECT_EQ(e.path().string().find("~qzprop"), std::string::npos) << e.path();
+}
+
+TEST_F(QzrnDocTest, DatabaseErrorsLeaveNoWindowAndKeepTheDocument) {
+  AddReport(4, "表四", 2, 2);
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 4, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  doc->m_nChanges[0] = 1;
+  doc->m_data.m_strName = "表四改";
+  char* err = nullptr;
+  ASSERT_EQ(sqlite3_exec(year.handle(),
+                         "CREATE TRIGGER fail BEFORE INSERT ON bbInfo BEGIN SELECT RAISE(ABORT,'disk full'); END",
+                         nullptr, nullptr, &err),
+            SQLITE_OK);
+  // The close question answered Yes: the failing save is shown and the
+  // window stays.
+  messages.queueAnswer(MsgAnswer::Yes);
+  EXPECT_FALSE(doc->saveModified());
+  ASSERT_GE(messages.shown.size(), 2u);
+  EXPECT_NE(LastMessage().find("disk full"), std::string::npos);
+  EXPECT_TRUE(doc->isModified());
+  doc->onCloseDocument();
+  ProcessDeletes();
+
+  // An open that fails in the database leaves no window behind.
+  year.execute("Drop Table bbInfo5");
+  EXPECT_ANY_THROW(Template()->OpenReport(nullptr, true, 4, "", false, true));
+  ProcessDeletes();
+  EXPECT_TRUE(Template()->documents().empty());
+  EXPECT_TRUE(main->childFrames().empty());
 }
 
 TEST_F(QzrnDocTest, SavingRefusedWhileARelativeIsOpen) {

@@ -284,6 +284,17 @@ TEST_F(QzrnTreeTest, GeneratesMonthAndQuarterChildTables) {
   EXPECT_EQ(Value("Select Count(*) From bbInfo7 Where nNo=5 And sNa='季'"), "4");
   EXPECT_EQ(Value("Select Max(sSubNo) From bbInfo7 Where nNo=5 And sNa='季'"), "3\\4");
   EXPECT_EQ(Current(tree), "(3)月");
+  // Unit child tables are asked of every module (none makes any here).
+  struct Listener : CQzDataType {
+    void OnModuleNotify(int n, const std::string& text) override { heard.push_back(std::to_string(n) + ":" + text); }
+    Strings heard;
+  } listener;
+  shell.dataTypes.push_back(&listener);
+  tree->setCurrentItem(Find(tree, "(4)月"));
+  tree->OnCommand(kQzrnCmdUnits);
+  EXPECT_EQ(listener.heard, Strings{"1:5 4"});
+  EXPECT_EQ(Current(tree), "(4)月");
+  shell.dataTypes.pop_back();
   // A path too long for the levels.
   AddChild(5, "12\\1234567890", "长", 1, 1);
   module.RefreshPane();
