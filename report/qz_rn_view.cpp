@@ -196,6 +196,8 @@ QSize CQzrnView::GetHeaderSize() const {
   return QSize(m_nPaneCol == 0 ? zoom * 30 / 100 : 0, m_nPaneRow == 0 ? zoom * 20 / 100 : 0);
 }
 
+int CQzrnView::HeaderFontHeight() const { return Zoom(false) * 20 / 100 - 4; }
+
 QPoint CQzrnView::ScrollOffset() const {
   const QSize header = GetHeaderSize();
   const QPoint p = GetCellPos(m_nFirstCol, m_nFirstRow);
@@ -343,7 +345,7 @@ void CQzrnView::DrawHeaderCell(platform::DrawContext& dc, int col, int row, cons
   else if (col < 0 && row >= 0) s = std::to_string(row + 1);
   if (!s.empty() && !label.isEmpty()) {
     LOGFONT f;
-    f.lfHeight = std::max(1, Zoom(false) * 20 / 100 - 4);
+    f.lfHeight = std::max(1, HeaderFontHeight());
     f.lfWeight = 600;
     f.lfCharSet = 134;
     f.lfPitchAndFamily = 32;
@@ -475,6 +477,7 @@ void CQzrnView::DrawSpanText(platform::DrawContext& dc, int col, int row, Rect c
   const CQzrnDoc* doc = GetDocument();
   if (!doc || col < 0 || row < 0) return;
   const CQzrnData& d = doc->m_data;
+  if (d.m_nRows <= 0 || d.m_nCols <= 0) return;
   const bool printing = dc.isPrinting();
   const bool acrossCols = horz > 3;
   const bool acrossRows = vert == 4;

@@ -63,6 +63,8 @@ class CQzrnView : public platform::ScrollView {
   int GetPaneIndex() const;
   // Row header width and column header height of this pane.
   QSize GetHeaderSize() const;
+  // The height of the header labels' font: zoom x 20 / 100 - 4.
+  int HeaderFontHeight() const;
   // The client area without this pane's headers, in sheet coordinates
   // unless client coordinates are asked for.
   platform::Rect GetSheetRect(bool client) const;
@@ -175,6 +177,9 @@ class CQzrnView : public platform::ScrollView {
   // Phase 0 start, 1 track, 2 finish.
   void DragBorder(QPoint pt, int phase);
   void FinishBorderDrag();
+  // Status pane 0 while a border is dragged: the row height or column
+  // width in millimetres; kind 2 clears it.
+  void ShowDragSize(int kind);
   // Clipboard (57634, 57635, 57637) and the clear operation.
   bool OnEditCopy();
   void OnEditCut();

@@ -3,6 +3,7 @@
 // the context menu, the clipboard and undo.
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QTimerEvent>
 
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_column.h"
 #include "foundation/qz_rich_text.h"
 #include "platform/framework/main_frame.h"
 #include "platform/framework/resources.h"
@@ -919,8 +921,30 @@ void CQzrnView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CQzrnView::mouseDoubleClickEvent(QMouseEvent* e) {
-  // A double click is two clicks; the second press is handled as one.
-  mousePressEvent(e);
+  // The second press of a double click does nothing of its own.
+  e->accept();
+}
+
+void CQzrnView::ShowDragSize(int kind) {
+  CQzrnChildFrm* f = GetFrame();
+  const CQzrnDoc* doc = GetDocument();
+  if (!f || !doc) return;
+  if (kind == 2) {
+    f->SetPaneText(0, QString());
+    return;
+  }
+  const QPoint corner = GetCellPos(m_hitCell.x(), m_hitCell.y());
+  char text[128];
+  if (m_hitCell.x() == -1) {
+    const double scale = doc->m_data.m_nScrFact * doc->m_dScaleY * 0.01 * 10;
+    std::snprintf(text, sizeof text, "%d 行高：%.1f毫米", m_hitCell.y() + 1,
+                  scale > 0 ? (m_ptDragLine.y() - corner.y()) / scale : 0.0);
+  } else {
+    const double scale = doc->m_data.m_nScrFact * doc->m_dScaleX * 0.01 * 10;
+    std::snprintf(text, sizeof text, "%s 栏宽：%.1f毫米", ColumnLetters(m_hitCell.x()).c_str(),
+                  scale > 0 ? (m_ptDragLine.x() - corner.x()) / scale : 0.0);
+  }
+  f->SetPaneText(0, QString::fromUtf8(text));
 }
 
 void CQzrnView::DragBorder(QPoint pt, int phase) {
@@ -945,18 +969,7 @@ void CQzrnView::DragBorder(QPoint pt, int phase) {
   }
   m_ptDragLine = rowDrag ? QPoint(m_ptDragLine.x(), std::clamp(pt.y() - m_nDragOffset, GetSheetRect(false).top, GetSheetRect(false).bottom - 1))
                          : QPoint(std::clamp(pt.x() - m_nDragOffset, GetSheetRect(false).left, GetSheetRect(false).right - 1), m_ptDragLine.y());
-  if (CQzrnChildFrm* f = GetFrame()) {
-    const CQzrnDoc* doc = GetDocument();
-    if (doc && phase == 1) {
-      const int size = rowDrag ? m_ptDragLine.y() - GetCellPos(-1, m_hitCell.y()).y()
-                               : m_ptDragLine.x() - GetCellPos(m_hitCell.x(), -1).x();
-      const double scale = doc->m_data.m_nScrFact * (rowDrag ? doc->m_dScaleY : doc->m_dScaleX) * 0.01;
-      f->SetPaneText(0, QString::fromUtf8(rowDrag ? "行高：" : "栏宽：") +
-                            QString::number(scale > 0 ? static_cast<int>(std::max(0, size) / scale) : 0));
-    } else if (phase == 2) {
-      f->SetPaneText(0, QString());
-    }
-  }
+  ShowDragSize(phase == 2 ? 2 : 1);
   if (phase == 2) {
     for (CQzrnView* v : Panes()) {
       v->m_bDragLine = false;

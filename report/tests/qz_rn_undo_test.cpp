@@ -169,6 +169,26 @@ TEST(QzrnUndo, StructureUndoKeepsPasswordsAndSettings) {
   EXPECT_EQ(doc.m_data.m_strWritePsd, "secret");
 }
 
+TEST(QzrnUndo, FontChangesRecordAStepOnlyWhenSomethingChanges) {
+  CQzrnDoc doc;
+  QzrnSizeSheet(doc.m_data, 2, 2);
+  doc.m_data.m_cellTexts = {"a", "b", "c", "d"};
+  LOGFONT bold = CQzrnDocModel::DefaultTextState().font;
+  bold.lfWeight = 700;
+  doc.m_data.m_nSelMode = 2;
+  doc.m_data.m_rectSel = {0, 0, 1, 0};
+  EXPECT_TRUE(doc.ApplyFont(bold, 0, "\x1bG"));
+  EXPECT_EQ(doc.m_data.m_cellTexts[1], "\x1bG" "b");
+  EXPECT_EQ(doc.m_undo.size(), 1u);
+  EXPECT_EQ(doc.m_undo.back().nKind, 2);
+  // The same change again changes nothing and records nothing.
+  EXPECT_TRUE(doc.ApplyFont(bold, 0, "\x1bG"));
+  EXPECT_EQ(doc.m_undo.size(), 1u);
+  EXPECT_EQ(doc.ReplayUndo(true), 2);
+  EXPECT_EQ(doc.m_data.m_cellTexts[0], "a");
+  EXPECT_EQ(doc.m_data.m_cellTexts[1], "b");
+}
+
 class QzrnUndoChildren : public rntest::ReportFixture {};
 
 TEST_F(QzrnUndoChildren, UndoingSavedInsertsKeepsChildTablesInStep) {

@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QContextMenuEvent>
 
 #include "platform/qt/qt_clipboard.h"
 #include "platform/services/clipboard.h"
@@ -83,6 +85,10 @@ TEST_F(ReportEditTest, TypingChineseArrowsAndOneUndoStepPerRun) {
   EXPECT_EQ(Text(0, 0), "中文ab");
   EXPECT_EQ(d.m_nCaretPos, 6);
   EXPECT_EQ(doc->m_undo.size(), 1u);  // one typing step
+  // The input method is told where the caret is.
+  const QRectF caret = view->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+  EXPECT_FALSE(caret.isEmpty());
+  EXPECT_GT(caret.left(), view->GetHeaderSize().width());
   Key(Qt::Key_Left);
   Key(Qt::Key_Left);
   Key(Qt::Key_Left);  // back over 文 by two bytes
@@ -139,6 +145,18 @@ TEST_F(ReportEditTest, ShiftArrowsSelectAndTypingInARangeOnlyCollapsesIt) {
   Key(Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(d.m_nSelMode, 1);
   EXPECT_EQ(d.m_nSelEnd, 2);
+  // A picture of a text selection in the current cell and a range.
+  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(1, 1))] = "选中文字ABC";
+  d.m_nCaretPos = 4;
+  d.m_nSelStart = 4;
+  d.m_nSelEnd = 10;
+  view->viewport()->repaint();
+  main->grab().save("/tmp/report_edit_textsel.png");
+  d.m_nSelMode = 2;
+  d.m_rectSel = {2, 3, 4, 6};
+  d.m_selAreas = {{6, 2, 7, 3}};
+  view->viewport()->repaint();
+  main->grab().save("/tmp/report_edit_range.png");
 }
 
 TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
@@ -187,6 +205,8 @@ TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
   QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, grip);
   QTest::mouseMove(view->viewport(), grip + QPoint(30, 0));
   EXPECT_TRUE(view->IsDragLineShown());
+  EXPECT_TRUE(frame->GetPaneText(0).startsWith(QString::fromUtf8("A 栏宽：")));
+  EXPECT_TRUE(frame->GetPaneText(0).endsWith(QString::fromUtf8("毫米")));
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(30, 0));
   EXPECT_FALSE(view->IsDragLineShown());
   EXPECT_NEAR(view->ColumnWidth(0), oldWidth + 30, 1);
@@ -216,7 +236,17 @@ TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
   EXPECT_EQ(Text(4, 4), "\x1bG" "a" "\x1bH");
   EXPECT_EQ(Text(5, 5), "d");
   // Another program's text: control characters removed, rich copy dropped.
+  // The clipboard's change enables paste on the tool bar.
+  QGuiApplication::clipboard()->clear();
+  QCoreApplication::processEvents();
+  QAction* paste = nullptr;
+  for (QAction* a : frame->m_wndToolBar->actions())
+    if (a->data().toInt() == platform::cmd::EditPaste) paste = a;
+  ASSERT_NE(paste, nullptr);
+  EXPECT_FALSE(paste->isEnabled());
   QGuiApplication::clipboard()->setText(QString::fromUtf8("甲\x01\x1b\tX\x03\r\n乙\t丙\r\n"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(paste->isEnabled());
   view->MoveCaretCell(10, 4, false, 0);  // three columns at the last-but-one: two kept
   ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
   EXPECT_EQ(Text(10, 4), "甲");
@@ -240,6 +270,92 @@ TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
   ASSERT_TRUE(Dispatch(platform::cmd::EditCut));
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "xy");
   EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(3, 3), 0), "3,3");
+}
+
+TEST_F(ReportEditTest, EnterPageAndHomeEndKeys) {
+  CQzrnData& d = doc->m_data;
+  // Enter skips hidden rows and puts the caret at 0.
+  d.m_rowHeights[3] = 0;
+  view->MoveCaretCell(0, 2, false, 0);
+  d.m_nCaretPos = 2;
+  Key(Qt::Key_Return);
+  EXPECT_EQ(d.m_nCurRow, 4);
+  EXPECT_EQ(d.m_nCaretPos, 0);
+  // Enter in the last row does nothing.
+  view->MoveCaretCell(0, d.m_nRows - 1, false, 0);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(d.m_nCurRow, d.m_nRows - 1);
+  // Ctrl+End: the last cell, brought into view; Ctrl+Home: the first.
+  view->MoveCaretCell(0, 0, false, 0);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(d.m_nCurRow, d.m_nRows - 1);
+  EXPECT_EQ(d.m_nCurCol, d.m_nCols - 1);
+  EXPECT_GT(view->m_nFirstRow, 0);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(d.m_nCurRow, 0);
+  EXPECT_EQ(d.m_nCurCol, 0);
+  // Page Down moves the current cell and the panes by a page.
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(d.m_nCurRow, 5);
+  EXPECT_GT(view->m_nFirstRow, 0);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(d.m_nCurRow, 0);
+  // End and Home move the caret in the text; Shift+Home selects.
+  Key(Qt::Key_End);
+  EXPECT_EQ(d.m_nCaretPos, 3);  // "0,0"
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(d.m_nSelMode, 1);
+  EXPECT_EQ(d.m_nCaretPos, 0);
+  EXPECT_EQ(d.m_nSelEnd, 0);
+  EXPECT_EQ(d.m_nSelStart, 3);
+  // Read-only: typing and deleting change nothing.
+  doc->m_bReadOnly = true;
+  QTest::keyClicks(view, "q");
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(0, 0), 0), "0,0");
+  doc->m_bReadOnly = false;
+}
+
+TEST_F(ReportEditTest, ALongTextScrollsInsideTheCurrentCellToKeepTheCaretVisible) {
+  CQzrnData& d = doc->m_data;
+  d.m_cellTexts[0] = "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸";
+  view->MoveCaretCell(0, 0, false, 0);
+  Key(Qt::Key_End);
+  EXPECT_EQ(d.m_nCaretPos, 40);
+  view->renderToImage();
+  EXPECT_GT(d.m_nTextFirst, 0);
+  EXPECT_EQ(d.m_nTextFirst % 2, 0);  // never inside a character
+  // The caret stays inside the cell.
+  const platform::Rect cell = view->GetCellRect(0, 0);
+  const QPoint off = view->ScrollOffset();
+  EXPECT_LE(view->caretPos().x() + off.x(), cell.right);
+  Key(Qt::Key_Home);
+  view->renderToImage();
+  EXPECT_EQ(d.m_nTextFirst, 0);
+}
+
+TEST_F(ReportEditTest, RightClickWithARangeKeepsItAndOpensTheMenu) {
+  CQzrnData& d = doc->m_data;
+  d.m_nSelMode = 2;
+  d.m_rectSel = {1, 1, 3, 3};
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shown = true;
+      popup->close();
+    }
+  });
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, At(5, 5));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, At(5, 5), view->viewport()->mapToGlobal(At(5, 5)));
+  QApplication::sendEvent(view->viewport(), &menu);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(d.m_nSelMode, 2);
+  EXPECT_EQ(doc->NormalizedSel(), (QzRect{1, 1, 3, 3}));
+  // Without a selection a right click moves the current cell first.
+  d.m_nSelMode = 0;
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, At(4, 2));
+  EXPECT_EQ(d.m_nCurCol, 4);
+  EXPECT_EQ(d.m_nCurRow, 2);
 }
 
 TEST_F(ReportEditTest, ContextMenuResourceAndHelpKeyword) {

@@ -96,6 +96,7 @@ TEST_F(ReportViewTest, GeometryFollowsTheSheetNumbers) {
   CQzrnView* v = View(doc);
   EXPECT_DOUBLE_EQ(doc->m_dScaleX, 0.379147);
   EXPECT_EQ(v->GetHeaderSize(), QSize(30, 20));
+  EXPECT_EQ(v->HeaderFontHeight(), 16);
   EXPECT_EQ(v->ColumnWidth(0), 94);
   EXPECT_EQ(v->GetCellPos(2, 1), QPoint(30 + 188, 20 + 30));
   EXPECT_EQ(v->GetCellPos(-1, 0), QPoint(30, 20));
@@ -105,6 +106,7 @@ TEST_F(ReportViewTest, GeometryFollowsTheSheetNumbers) {
   EXPECT_EQ(r.height(), 30);
   doc->m_data.m_nScrFact = 25;
   EXPECT_EQ(v->GetHeaderSize(), QSize(7, 5));
+  EXPECT_EQ(v->HeaderFontHeight(), 1);
   EXPECT_EQ(v->ColumnWidth(0), 23);
 }
 
