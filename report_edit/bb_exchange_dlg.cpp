@@ -25,6 +25,7 @@
 #include "foundation/value_check.h"
 #include "platform/db/error.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_place_dlg.h"
 
@@ -34,6 +35,7 @@ using platform::db::Database;
 namespace {
 
 constexpr int kParamCs = 9010;
+constexpr int kParamValueWidth = 200;
 // The role under which the list base keeps a row's image index.
 constexpr int kListImageRole = Qt::UserRole + 2;
 const char* const kFileRowName = "报表数据文件";
@@ -549,7 +551,9 @@ void CBbExChangeDlg::OnBrowse() {
     m_tree->FillTree();
   }
   Guarded([this] {
-    if (Database* param = QzGetParamDatabase()) {
+    // A path longer than the parameter value holds is not remembered.
+    Database* param = QzGetParamDatabase();
+    if (param && platform::text::gbkWidth(m_strFile) <= kParamValueWidth) {
       CQzSysCs row;
       row.Set(kParamCs, m_nMode, kFileRowName, m_strFile);
       CQzSysCs(param).Replace(row, param);
@@ -621,12 +625,10 @@ bool CBbExChangeDlg::CreateExchangeDb() {
 void CBbExChangeDlg::DeleteExchangeDb() {
   if (m_exchangeDb.isOpen()) m_exchangeDb.close();
   if (!m_tempDir) return;
-  const QString folder = m_tempDir->path();
   const bool removed = m_tempDir->remove();
   m_tempDir.reset();
   if (!removed && QFileInfo::exists(QString::fromStdString(m_strExchangePath)))
     Error(StrFormat("删除临时数据库“%s”失败！", m_strExchangePath.c_str()));
-  (void)folder;
 }
 
 bool CBbExChangeDlg::Unload() {
