@@ -195,6 +195,15 @@ TEST(ExchangeProgram, ReportTreeMenuExportsAndLoads) {
     QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
     EXPECT_EQ(messages.shown.back().text, "已成功地将报表卸出到文件：\n\t" + file + "！");
     exported = std::filesystem::exists(file);
+    // Choosing the existing file again asks before replacing it; No keeps
+    // the file chosen before.
+    dlg->m_strFile.clear();
+    dlg->UpdateData(false);
+    messages.queueAnswer(platform::MsgAnswer::No);
+    ChooseFile(file);
+    QTest::mouseClick(Button(dlg, CBbExChangeDlg::IDC_BROWSE), Qt::LeftButton);
+    EXPECT_EQ(messages.shown.back().text, "文件“" + file + "”已存在，要替换它吗？");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbExChangeDlg::IDC_FILE), "");
     EXPECT_TRUE(dlg->isVisible());  // the dialog stays for further exports
     QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
   });
