@@ -12,6 +12,7 @@
 #include "ledger/xm_data_type.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_loader.h"
+#include "report_edit/bb_exchange_dlg.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   XmRegisterDateEntryFactories();
   // The ledger's settings commands of menu 310.
   for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
+  QzInstallReportExchange();  // the report tree's export and load commands
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetReportLoader(nullptr);

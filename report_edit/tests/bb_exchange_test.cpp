@@ -1,0 +1,400 @@
+// Report data exchange without showing windows: exporting reports and child
+// tables of one year file and loading them into another, the load plan,
+// crafted report data files, rollback of a failed load, the question for
+// replaced reports whose kept child tables change size, and the report-up
+// numbers that an export writes back.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+
+#include "platform/db/error.h"
+#include "report_edit/bb_exchange.h"
+#include "report_edit/bb_exchange_dlg.h"
+#include "report_edit/tests/exchange_fixture.h"
+
+namespace extest {
+namespace {
+
+using Ids = std::vector<std::string>;
+
+std::string Text(const CBbTableId& id) {
+  return std::to_string(id.nNo) + "|" + id.sSubNo + "|" + id.sNa + "|" + id.srptNo;
+}
+Ids Texts(const CBbTableIdArray& rows) {
+  Ids out;
+  for (const CBbTableId& r : rows) out.push_back(Text(r));
+  return out;
+}
+
+class ExchangeTest : public ExchangeFixture {
+ protected:
+  // Sender: report 7 (3 x 2) with child tables 1 and 1\2, report 8 (2 x 2)
+  // with child table 3. Receiver: an older report 12 and report 8.
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    AddReport(a, 7, "利润表", "甲", 3, 2);
+    AddChild(a, 7, "1", "一月", "月", 3, 2);
+    AddChild(a, 7, "1\\2", "二级", "二", 3, 2);
+    AddReport(a, 8, "资产负债表", "资", 2, 2);
+    AddChild(a, 8, "3", "三月", "三", 2, 2);
+    AddReport(b, 12, "旧利润表", "旧", 3, 2);
+    AddReport(b, 8, "旧资产表", "老", 2, 2);
+  }
+
+  // Exports rows (up number, source) of year file a through the dialog.
+  bool Export(const std::vector<std::pair<std::string, std::string>>& rows, const std::string& path,
+              const std::string& unit = "甲单位") {
+    CBbExChangeDlg dlg(0, &a);
+    dlg.OnInitDialog();
+    for (const auto& [up, source] : rows) {
+      int nNo;
+      std::string sub;
+      CBbTableId::SplitPath(source, nNo, sub);
+      dlg.m_list->AddReport(nNo, sub);
+      const int row = dlg.m_list->GetItemCount() - 1;
+      EXPECT_EQ(dlg.m_list->GetItemText(row, 1), source);
+      EXPECT_TRUE(dlg.m_list->OnEndLabelEdit(row, up));
+    }
+    dlg.m_strFile = path;
+    dlg.m_strUnit = unit;
+    return dlg.Unload();
+  }
+  // Opens a report data file for loading into year file b and loads it.
+  bool Receive(const std::string& path, const std::string& unit = "") {
+    CBbExChangeDlg dlg(1, &b);
+    dlg.OnInitDialog();
+    dlg.m_strFile = path;
+    if (!dlg.OpenDataFile()) {
+      EXPECT_TRUE(dlg.ExchangeFolder().empty());
+      return false;
+    }
+    exchangeFolder = dlg.ExchangeFolder();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(exchangeFolder + "/BbDataMDB.bbdata")));
+    if (!unit.empty()) dlg.m_strUnit = unit;
+    const bool ok = dlg.LoadReports();
+    dlg.OnCancel();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(exchangeFolder)));
+    return ok;
+  }
+  std::string exchangeFolder;
+};
+
+TEST_F(ExchangeTest, ExportAndLoadGiveEqualSheetsAndReplaceOnASecondLoad) {
+  const std::string file = dir.file("甲单位报表数据.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}, {"12\\5", "7\\1"}, {"8", "8"}, {"8\\3", "8\\3"}}, file))
+      << LastMessage();
+  EXPECT_EQ(LastMessage(), "已成功地将报表卸出到文件：\n\t" + file + "！");
+  // The sender's catalogue keeps the report-up numbers for the next export.
+  EXPECT_EQ(Texts(Catalogue(a)), (Ids{"7||利润表|12", "7|1|一月|12\\5", "7|1\\2|二级|",
+                                      "8||资产负债表|8", "8|3|三月|8\\3"}));
+
+  ASSERT_TRUE(Receive(file, "甲单位")) << LastMessage();
+  EXPECT_EQ(LastMessage(), "数据载入完毕！");
+  const Ids expected{"8||资产负债表|", "8|3|甲单位|", "12||利润表|", "12|5|甲单位|"};
+  EXPECT_EQ(Texts(Catalogue(b)), expected);
+  // Sheets, variables and child tables as the sender had them.
+  CQzrnData sent = Load(a, 7), got = Load(b, 12);
+  EXPECT_TRUE(got.EqualTexts(sent));
+  EXPECT_TRUE(got.EqualSizes(sent));
+  EXPECT_TRUE(got.EqualAttributes(sent));
+  EXPECT_EQ(got.m_vars.items, sent.m_vars.items);
+  EXPECT_TRUE(Load(b, 8).EqualTexts(Load(a, 8)));
+  EXPECT_EQ(Load(b, 12, "5").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+  EXPECT_EQ(Load(b, 8, "3").m_cellTexts, Load(a, 8, "3").m_cellTexts);
+
+  // A second load replaces the same tables once; names of existing child
+  // tables stay.
+  ASSERT_TRUE(Receive(file, "乙单位"));
+  EXPECT_EQ(Texts(Catalogue(b)), expected);
+  EXPECT_TRUE(Load(b, 12).EqualTexts(sent));
+  EXPECT_EQ(Load(b, 12).m_vars.items, sent.m_vars.items);
+  platform::db::PreparedStatement count(b, "Select Count(*) From bbInfo6 Where nNo=12");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.getInt64(0), 6);
+}
+
+TEST_F(ExchangeTest, ExportWritesReportUpNumbersOnlyAfterTheArchive) {
+  const Ids before = Texts(Catalogue(a));
+  EXPECT_FALSE(Export({{"12", "7"}}, dir.file("无此目录/x.bbdata")));
+  EXPECT_EQ(Texts(Catalogue(a)), before);
+  // No source row: refused.
+  CBbExChangeDlg dlg(0, &a);
+  dlg.OnInitDialog();
+  dlg.m_strFile = dir.file("y.bbdata");
+  EXPECT_FALSE(dlg.Unload());
+  EXPECT_EQ(LastMessage(), "未选择源报表！");
+  // The same source twice is listed once.
+  dlg.m_list->AddReport(7, "1");
+  dlg.m_list->AddReport(7, "1");
+  dlg.m_list->AddReport(99, "");
+  ASSERT_EQ(dlg.m_list->GetItemCount(), 1);
+  EXPECT_EQ(dlg.m_list->GetItemText(0, 2), "利润表");
+}
+
+TEST_F(ExchangeTest, ReportUpNumbersAreChecked) {
+  CBbExChangeDlg dlg(0, &a);
+  dlg.OnInitDialog();
+  dlg.m_list->AddReport(7, "");
+  for (const char* bad : {"5\\\\01", "05\\1\\05", "5a", "5\\", "\\5"}) {
+    messages.shown.clear();
+    EXPECT_FALSE(dlg.m_list->OnEndLabelEdit(0, bad)) << bad;
+    EXPECT_EQ(LastMessage(), "上报表号中有非法字符！") << bad;
+  }
+  EXPECT_TRUE(dlg.m_list->OnEndLabelEdit(0, " 5\\2006\\1\t"));
+  EXPECT_EQ(dlg.m_list->GetItemText(0, 0), "5\\2006\\1");
+}
+
+TEST_F(ExchangeTest, TreeCommandsFollowModeSelectionAndOperator) {
+  using namespace qz_list_cmd;
+  CBbExChangeDlg dlg(0, &a);
+  dlg.OnInitDialog();
+  CBbExChangeTree* tree = dlg.m_tree;
+  tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_FALSE(tree->IsCommandEnabled(kOpen));  // the root
+  tree->m_selectPath = {"7", "1"};
+  tree->SelectPath(true);
+  EXPECT_EQ(tree->SelectedPathText(), "7\\1");
+  for (int id : {kOpen, kModify, kCalculator, kQzrnCmdRefresh, kHelp})
+    EXPECT_TRUE(tree->IsCommandEnabled(id)) << id;
+  for (int id : {kNew, kDelete, kCopy, kCut, kPaste})
+    EXPECT_FALSE(tree->IsCommandEnabled(id)) << id;
+  // Selecting a listed table in the tree selects its row, and back.
+  dlg.m_list->AddReport(7, "");
+  dlg.m_list->AddReport(7, "1");
+  const auto items = tree->findItems("(7)利润表", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(items.size(), 1);
+  tree->setCurrentItem(items.first());
+  EXPECT_EQ(dlg.m_list->GetFirstSelected(), 0);
+  dlg.m_list->ClearSelection();
+  dlg.m_list->SetItemSelected(1, true);
+  EXPECT_EQ(tree->SelectedPathText(), "7\\1");
+  shell.operatorNo = "101";
+  EXPECT_FALSE(tree->IsCommandEnabled(kOpen));
+  EXPECT_TRUE(tree->IsCommandEnabled(kQzrnCmdRefresh));
+  EXPECT_TRUE(tree->IsCommandEnabled(kCalculator));
+  shell.operatorNo = "102";
+  CBbExChangeDlg load(1, &b);
+  load.OnInitDialog();
+  load.m_tree->setCurrentItem(load.m_tree->topLevelItem(0));
+  EXPECT_FALSE(load.m_tree->IsCommandEnabled(kOpen));
+}
+
+TEST(QzBuildLoadPlan, PairsPlaceholdersAndView) {
+  const CBbTableIdArray existing = [] {
+    CBbTableIdArray rows;
+    rows.Add(CBbTableId(5, "", "五号表", "50"));
+    rows.Add(CBbTableId(5, "1", "一月", ""));
+    rows.Add(CBbTableId(6, "", "六号表", ""));
+    rows.Add(CBbTableId(6, "2", "二月", "x"));
+    return rows;
+  }();
+  const std::vector<QzExchangeRow> rows{
+      {"5\\2006\\1", "7\\3", "利润表"},  // new child two levels down: a placeholder for 5\2006
+      {"5\\1", "7\\4", "利润表"},        // replaces an existing child: keeps its name
+      {"9", "7", "利润表"},              // a mother table as a new report
+      {"9\\1", "7\\1", "利润表"},        // the mother is not in the year file yet: left out
+      {"6\\2", "8", "资产表"},           // mother to child: left out
+      {"6", "8\\2", "资产表"},           // child to mother: left out
+      {"", "8", "资产表"},               // no target
+      {"6\\02", "8\\2", "资产表"},       // a level beginning with 0
+      {"5\\2006", "8\\1", "资产表"},     // the placeholder level is loaded too: keeps nothing
+  };
+  const QzLoadPlan plan = QzBuildLoadPlan(rows, existing, "乙单位");
+  EXPECT_EQ(Texts(plan.sources), (Ids{"7|3||", "7|4||", "7|||", "8|1||"}));
+  EXPECT_EQ(Texts(plan.targets),
+            (Ids{"5|2006\\1|乙单位|", "5|1|一月|", "9||利润表|", "5|2006|乙单位|"}));
+  // Without the 5\2006 row the missing level becomes a placeholder "?".
+  const QzLoadPlan two = QzBuildLoadPlan({rows[0]}, existing, "乙单位");
+  EXPECT_EQ(Texts(two.sources), (Ids{"7|3||", "-1|||"}));
+  EXPECT_EQ(Texts(two.targets), (Ids{"5|2006\\1|乙单位|", "5|2006|?|"}));
+  EXPECT_EQ(Texts(two.view), (Ids{"5||五号表|50", "5|2006\\1|乙单位|", "5|2006|?|"}));
+  // An existing level between a target and its mother that is loaded too
+  // keeps its catalogue row.
+  const QzLoadPlan three =
+      QzBuildLoadPlan({{"6\\2\\1", "7\\1", ""}, {"6\\2", "7\\2", ""}}, existing, "乙");
+  EXPECT_EQ(Texts(three.targets), (Ids{"6|2\\1|乙|", "6|2|二月|x"}));
+  EXPECT_EQ(Texts(three.view), (Ids{"6||六号表|", "6|2\\1|乙|", "6|2|二月|x"}));
+}
+
+TEST_F(ExchangeTest, PlaceholderLevelsAndTargetImages) {
+  const std::string file = dir.file("a.bbdata");
+  AddReport(b, 5, "五号表", "五", 3, 2);
+  ASSERT_TRUE(Export({{"5\\2006\\1", "7\\1"}, {"77\\1", "7\\1\\2"}}, file));
+  CBbExChangeDlg dlg(1, &b);
+  dlg.OnInitDialog();
+  dlg.m_strFile = file;
+  ASSERT_TRUE(dlg.OpenDataFile());
+  EXPECT_EQ(dlg.m_strUnit, "甲单位");
+  ASSERT_EQ(dlg.m_list->GetItemCount(), 2);
+  EXPECT_EQ(dlg.m_list->GetItemText(0, 0), "5\\2006\\1");
+  EXPECT_EQ(dlg.m_list->GetItemText(0, 1), "7\\1");
+  EXPECT_EQ(dlg.m_list->GetItemText(0, 2), "利润表");
+  EXPECT_EQ(dlg.m_list->GetItemImage(0), 0);
+  EXPECT_EQ(dlg.m_list->GetItemImage(1), 1);  // report 77 is not in the year file
+  dlg.m_tree->FillTree();
+  dlg.grab().save("/tmp/qz_bb_exchange_load_marks.png");
+  ASSERT_TRUE(dlg.LoadReports());
+  dlg.OnCancel();
+  EXPECT_EQ(Texts(Catalogue(b)),
+            (Ids{"5||五号表|", "5|2006|?|", "5|2006\\1|甲单位|", "8||旧资产表|", "12||旧利润表|"}));
+  EXPECT_EQ(Load(b, 5, "2006\\1").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+}
+
+TEST_F(ExchangeTest, AFailureInTheThirdReportRollsBackTheOthers) {
+  AddReport(a, 9, "九号表", "九", 2, 2);
+  const std::string file = dir.file("three.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}, {"8", "8"}, {"9", "9"}}, file));
+  b.execute(
+      "CREATE TRIGGER fail9 BEFORE INSERT ON bbInfo1 WHEN NEW.nNo=9 BEGIN SELECT "
+      "RAISE(ABORT,'injected'); END");
+  const Ids before = Texts(Catalogue(b));
+  const CQzrnData old12 = Load(b, 12);
+  EXPECT_FALSE(Receive(file));
+  EXPECT_NE(LastMessage().find("载入报表失败"), std::string::npos) << LastMessage();
+  EXPECT_EQ(Texts(Catalogue(b)), before);
+  EXPECT_TRUE(Load(b, 12).EqualTexts(old12));
+  EXPECT_EQ(Load(b, 12).m_vars.items, old12.m_vars.items);
+}
+
+TEST_F(ExchangeTest, ReplacingAReportWhoseKeptChildTablesChangeSizeAsksFirst) {
+  AddChild(b, 12, "4", "四月", "四", 3, 2);
+  AddReport(a, 10, "宽表", "宽", 5, 4);
+  const std::string file = dir.file("wide.bbdata");
+  ASSERT_TRUE(Export({{"12", "10"}}, file));
+  const Ids before = Texts(Catalogue(b));
+  messages.queueAnswer(platform::MsgAnswer::Ok);  // the file is open
+  messages.queueAnswer(platform::MsgAnswer::No);
+  EXPECT_FALSE(Receive(file));
+  EXPECT_NE(LastMessage().find("(12)旧利润表"), std::string::npos) << LastMessage();
+  EXPECT_EQ(Texts(Catalogue(b)), before);
+  messages.queueAnswer(platform::MsgAnswer::Ok);
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  EXPECT_TRUE(Receive(file));
+  EXPECT_EQ(Load(b, 12).m_nCols, 4);
+  EXPECT_EQ(Texts(Catalogue(b)), (Ids{"8||旧资产表|", "12||宽表|", "12|4|四月|"}));
+}
+
+// Crafted report data files: each is refused with a message and the
+// receiving year file stays byte for byte as it was.
+class CraftedFileTest : public ExchangeTest {
+ protected:
+  // An exchange database made like an export's, changed by `craft`, written
+  // as a report data file.
+  std::string Craft(const std::string& name,
+                    const std::function<void(platform::db::Database&)>& craft) {
+    platform::db::Database exch;
+    const std::string path = dir.file(name + ".mdb");
+    EXPECT_TRUE(CreateDaoDatabase(&exch, path));
+    CreateYearTables(&exch);
+    EXPECT_TRUE(ReopenDaoDatabase(&exch));
+    QzCopyReports({{"12", "7", "利润表"}, {"12\\5", "7\\1", "利润表"}}, "甲单位", &a, &exch,
+                  nullptr);
+    craft(exch);
+    const std::string file = dir.file(name + ".bbdata");
+    CQzMDBBak bak(&exch);
+    EXPECT_TRUE(bak.SaveArchive(file));
+    return file;
+  }
+  static std::string Replace(std::string bytes, const std::string& from, const std::string& to) {
+    const std::size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    return bytes;
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+};
+
+TEST_F(CraftedFileTest, AreRefusedAndLeaveTheYearFileAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::db::Database&)> craft;
+    std::function<std::string(std::string)> bytes;  // then changes the file's bytes
+    std::string expect;                             // in the first message
+  };
+  const auto none = [](platform::db::Database&) {};
+  const std::vector<Case> cases{
+      {"foreign table",
+       [](platform::db::Database& d) { d.execute("Create Table Evil(nNo Long)"); },
+       {},
+       "执行下列语句出错"},
+      {"foreign column",
+       [](platform::db::Database& d) { d.execute("Alter Table bbInfo7 Add Column sEvil Char(9)"); },
+       {},
+       "执行下列语句出错"},
+      {"sql in a column name", none, [](std::string s) { return Replace(s, "srptNo)", "s);--x)"); },
+       "表的说明无效"},
+      {"sql in a table name", none,
+       [](std::string s) { return Replace(s, "bbInfo7(", "bb;nfo7("); }, "表的说明无效"},
+      {"wrong type group",
+       [](platform::db::Database& d) {
+         d.execute("Drop Table bbInfo6");
+         d.execute(
+             "Create Table bbInfo6(nNo Long,sSubNo char(15),nx Char(5),ny Long,sValue char(250))");
+         d.execute("Insert Into bbInfo6(nNo,sSubNo,nx,ny,sValue) Values(12,'5','x',1,'v')");
+       },
+       {},
+       "类型不符"},
+      {"control character in a child path",
+       [](platform::db::Database& d) {
+         platform::db::PreparedStatement st(d, "Update bbInfo7 Set sSubNo=? Where sSubNo='1'");
+         st.bind(1, std::string("3\x05"));
+         st.execute();
+       },
+       {},
+       "子表编号“3?”无效"},
+      {"level beginning with 0",
+       [](platform::db::Database& d) { d.execute("Update bbInfo6 Set sSubNo='3\\05'"); },
+       {},
+       "子表编号“3\\05”无效"},
+      {"901 rows",
+       [](platform::db::Database& d) { d.execute("Update bbInfo Set nRowNum=-901"); },
+       {},
+       "最多900行"},
+      {"61 columns",
+       [](platform::db::Database& d) { d.execute("Update bbInfo Set nColNum=61"); },
+       {},
+       "最多900行"},
+      {"cell outside the sheet",
+       [](platform::db::Database& d) { d.execute("Update bbInfo6 Set ny=901"); },
+       {},
+       "单元格的位置超出范围"},
+      {"name too wide",
+       [](platform::db::Database& d) {
+         d.execute("Drop Table bbInfo7");
+         d.execute("Create Table bbInfo7(nNo Long,sSubNo char(15),sNa Char(90),srptNo Char(20))");
+         d.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(12,'','" +
+                   std::string(61, 'x') + "','')");
+       },
+       {},
+       "执行下列语句出错"},
+      {"unit name too wide",
+       [](platform::db::Database& d) {
+         d.execute("Update SysCsTab Set CsVal='" + std::string(41, 'u') +
+                   "' Where Cs=9010 And CsN=2");
+       },
+       {},
+       "上报单位名称无效"},
+      {"truncated file", none, [](std::string s) { return s.substr(0, s.size() / 2); },
+       "文件不完整或已损坏"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = Craft("crafted" + std::to_string(++n), c.craft);
+    if (c.bytes) Write(file, c.bytes(ReadAll(file)));
+    const std::string before = ReadAll(dir.file("2024b.lvd"));
+    messages.shown.clear();
+    EXPECT_FALSE(Receive(file));
+    EXPECT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.front().text.find(c.expect), std::string::npos)
+        << messages.shown.front().text;
+    EXPECT_EQ(ReadAll(dir.file("2024b.lvd")), before);
+  }
+}
+
+}  // namespace
+}  // namespace extest
