@@ -47,6 +47,8 @@ class CQzrnView : public platform::ScrollView {
   ~CQzrnView() override;
 
   CQzrnDoc* GetDocument() const;
+  // Command 43324 "报表加密...": sets or removes the report's passwords.
+  void OnReportPasswords();
   CQzrnChildFrm* GetFrame() const;
 
   // --- Framework hooks. ---
@@ -228,6 +230,8 @@ class CQzrnView : public platform::ScrollView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void MapEditCommands();
+  // Report protection passwords: command 43324 and its enabling.
+  void MapPasswordCommands();
   bool HasSheet() const;
   void SetHitCursor(int kind, bool column);
   void AfterEdit();
