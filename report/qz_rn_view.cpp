@@ -84,6 +84,7 @@ CQzrnView::CQzrnView() {
   mapCommand(platform::cmd::Help, [this] { OnHelp(); });
   MapEditCommands();
   MapPasswordCommands();
+  MapPageCommands();
 }
 
 CQzrnView::~CQzrnView() = default;
