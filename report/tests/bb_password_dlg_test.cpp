@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -22,6 +23,7 @@
 #include "platform/framework/main_frame.h"
 #include "platform/services/fakes.h"
 #include "report/bb_data_type.h"
+#include "report/bb_page_setup_dlg.h"
 #include "report/bb_password_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
@@ -242,6 +244,46 @@ TEST(ReportPasswordDlg, SetDialogEnterMovesOnAndConfirmFollowsTheRules) {
   }
 }
 
+TEST(ReportPasswordDlg, ReportFileWithClearPasswordsOpensWithThem) {
+  // Report files of other installations hold the passwords as typed; the
+  // installed prompt asks for them.
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  const std::string path = home.home() + "/月报.RVN";
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 3, 2);
+  sheet.m_strWritePsd = "Wr1";
+  sheet.m_strReadPsd = "Rd2";
+  ASSERT_TRUE(sheet.SaveFile(path));
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("Wr1"));
+  file.close();
+
+  QzrnInstallPasswordDialog();
+  {
+    CQzrnDoc doc;
+    doc.m_bSaveToDb = false;
+    AnswerPrompt("wr1");  // wrong case: refused, then cancelled below
+    QTimer::singleShot(600, [] {
+      if (auto* dlg = dynamic_cast<CBbPasswordDlg*>(QApplication::activeModalWidget())) dlg->reject();
+    });
+    EXPECT_FALSE(doc.OpenFromFile(path));
+    EXPECT_NE(messages.shown.size(), 0u);
+  }
+  {
+    CQzrnDoc doc;
+    doc.m_bSaveToDb = false;
+    std::string prompt;
+    AnswerPrompt("Wr1", &prompt);
+    EXPECT_TRUE(doc.OpenFromFile(path));
+    EXPECT_EQ(prompt, "“" + path + "”有密码保护");
+    EXPECT_EQ(doc.m_data.m_strReadPsd, "Rd2");
+  }
+  QzrnSetPasswordPrompt({});
+}
+
 QAction* FindAction(QMenuBar* bar, int id) {
   for (QAction* top : bar->actions())
     if (top->menu())
@@ -341,6 +383,27 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   EXPECT_EQ(doc->m_data.m_strWritePsd, "Wr1");
   EXPECT_EQ(doc->m_data.m_strReadPsd, "Rd2");
   EXPECT_TRUE(doc->isModified());
+
+  // "打印页面设置(&L)..." from the menu: two fixed top rows, landscape.
+  QAction* pageSetup = FindAction(frame->menuBar(), 57605);
+  ASSERT_NE(pageSetup, nullptr);
+  platform::updateActions({pageSetup});
+  ASSERT_TRUE(pageSetup->isEnabled());
+  WhenShown<CBbPageSetupDlg>([&](CBbPageSetupDlg* dlg) {
+    dlg->grab().save("/tmp/qz_dlg831_program.png");
+    Type(dlg, CBbPageSetupDlg::IDC_FIX_TOP, "2");
+    Type(dlg, CBbPageSetupDlg::IDC_FIX_LEFT, "0");
+    QWidget* landscape = dlg->GetDlgItem(CBbPageSetupDlg::IDC_LANDSCAPE);
+    QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(6, landscape->height() / 2));
+    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+  });
+  const QzSize paper = doc->m_data.m_sizePaper;
+  pageSetup->trigger();
+  EXPECT_EQ(doc->m_data.m_rectStatic.top, 2);
+  EXPECT_EQ(doc->m_data.m_rectStatic.left, 0);
+  EXPECT_EQ(doc->m_data.m_nPrintFlags, 2);
+  EXPECT_EQ(doc->m_data.m_sizePaper.cx, paper.cy);  // stored as printed
+  EXPECT_EQ(doc->m_data.m_sizePaper.cy, paper.cx);
   ASSERT_TRUE(doc->doFileSave());
   EXPECT_FALSE(doc->isModified());
   CloseChild(child);
@@ -353,6 +416,7 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   EXPECT_EQ(prompt, "“资产负债表”有密码保护");
   doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
   EXPECT_FALSE(doc->m_bReadOnly);
+  EXPECT_EQ(doc->m_data.m_rectStatic.top, 2);  // the page setup was saved too
   CloseChild(child);
 
   // Cancelled, it offers read-only, which asks for the read-only password.
