@@ -1,5 +1,7 @@
 #include "report/bb_data_type.h"
 
+#include "report/bb_password_dlg.h"
+
 #include <set>
 #include <utility>
 
@@ -131,6 +133,8 @@ void CBbDataType::Register() {
   m_strLabel = "报表";
   // Menu, accelerators and tool bars 304 first: the template copies its menu.
   QzrnRegisterResources();
+  // Protected reports ask for their passwords through dialog 835.
+  QzrnInstallPasswordDialog();
   AddTemplate(new CQzrnDocTemplate(
       kTemplateId, [] { return new CQzrnDoc; }, [] { return new CQzrnChildFrm; },
       [] { return new CQzrnView; }));

@@ -83,6 +83,8 @@ CQzrnView::CQzrnView() {
   viewport()->setCursor(Qt::ArrowCursor);
   mapCommand(platform::cmd::Help, [this] { OnHelp(); });
   MapEditCommands();
+  MapPasswordCommands();
+  MapPageCommands();
 }
 
 CQzrnView::~CQzrnView() = default;

@@ -47,6 +47,10 @@ class CQzrnView : public platform::ScrollView {
   ~CQzrnView() override;
 
   CQzrnDoc* GetDocument() const;
+  // Command 43324 "报表加密...": sets or removes the report's passwords.
+  void OnReportPasswords();
+  // Command 57605 "打印页面设置(&L)...": the sheet's page fields through dialog 831.
+  void OnPageSetup();
   CQzrnChildFrm* GetFrame() const;
 
   // --- Framework hooks. ---
@@ -228,6 +232,10 @@ class CQzrnView : public platform::ScrollView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void MapEditCommands();
+  // Report protection passwords: command 43324 and its enabling.
+  void MapPasswordCommands();
+  // Page setup command 57605.
+  void MapPageCommands();
   bool HasSheet() const;
   void SetHitCursor(int kind, bool column);
   void AfterEdit();
