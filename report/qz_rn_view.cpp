@@ -83,6 +83,7 @@ CQzrnView::CQzrnView() {
   viewport()->setCursor(Qt::ArrowCursor);
   mapCommand(platform::cmd::Help, [this] { OnHelp(); });
   MapEditCommands();
+  MapFormulaCommands();
 }
 
 CQzrnView::~CQzrnView() = default;
