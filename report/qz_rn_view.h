@@ -200,6 +200,8 @@ class CQzrnView : public platform::ScrollView {
   void OnAudit();
   void OnVariables();
   void OnCalculator();
+  // Aggregation (43323, F8).
+  void OnAggregate();
   // Calculation (forbidden edit state 2) or audit (1) is allowed.
   bool CanCalculate(int forbiddenEditState) const;
 

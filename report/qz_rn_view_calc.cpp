@@ -1,7 +1,8 @@
 // The report view's formula commands: the formula editor, calculation,
-// audit, the variables table and the calculator.
+// audit, aggregation, the variables table and the calculator.
 
 #include "report/bb_calc_dlg.h"
+#include "report/bb_sum_dlg.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_view.h"
 #include "ui/qz_calc_dlg.h"
@@ -34,6 +35,8 @@ void CQzrnView::MapFormulaCommands() {
   mapUpdate(43319, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(2)); });
   mapCommand(43320, [this] { OnAudit(); });
   mapUpdate(43320, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(1)); });
+  mapCommand(43323, [this] { OnAggregate(); });
+  mapUpdate(43323, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(-1)); });
   mapCommand(43119, [this] { OnVariables(); });
   mapCommand(43002, [this] { OnCalculator(); });
 }
@@ -119,5 +122,21 @@ void CQzrnView::OnCalculator() {
   doc->SetCellText(d.m_nCurCol, d.m_nCurRow, dlg.m_strResult);
   m_strImeChar.clear();
   MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 0);
+  AfterEdit();
+}
+
+void CQzrnView::OnAggregate() {
+  if (!CanCalculate(-1)) return;
+  CQzrnDoc* doc = GetDocument();
+  CBbSumDlg dlg(doc, this);
+  if (dlg.DoModal() != IDOK) {
+    AfterEdit();  // the program may have been kept
+    return;
+  }
+  const CQzrnData before = doc->m_data;
+  doc->m_nEditState = BbValueLayer(*doc);
+  WriteChangedLayer(*doc, dlg.Result(), BbValueLayer(*doc));
+  RedrawAllPanes(false);
+  doc->PushBlockUndo(before, 2);
   AfterEdit();
 }
