@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -34,29 +35,32 @@ CBbSumDlg::CBbSumDlg(CQzrnDoc* doc, QWidget* parent) : CQzDlg(IDD, parent, 128),
   m_bClearTarget = s.bClearTarget;
 
   SetDialogFont(QStringLiteral("宋体"), 9);
-  SetDialogSize(300, 200);
+  SetDialogSize(312, 200);
   AddLabel(-1, QStringLiteral("目标报表："), 7, 8, 44, 10);
-  AddLabel(IDC_TARGET, QString(), 52, 8, 240, 10);
-  m_editText = AddMultiEdit(IDC_TEXT, 7, 22, 196, 150);
-  AddButton(IDC_PROGRAM, QStringLiteral("&E.编辑“源报表生成程序”"), 208, 22, 86, 15);
-  AddButton(IDC_SOURCES, QStringLiteral("&F.编辑参与汇总的源报表"), 208, 40, 86, 15);
-  AddButton(IDC_GENERATE, QStringLiteral("&R.用源报表程序生成源报表"), 208, 58, 86, 15);
-  AddLabel(-1, QStringLiteral("&A.缩小倍数："), 208, 84, 50, 10);
+  AddLabel(IDC_TARGET, QString(), 52, 8, 252, 10);
+  m_editText = AddMultiEdit(IDC_TEXT, 7, 22, 194, 150);
+  AddButton(IDC_PROGRAM, QStringLiteral("&E.编辑“源报表生成程序”"), 206, 22, 99, 15);
+  AddButton(IDC_SOURCES, QStringLiteral("&F.编辑参与汇总的源报表"), 206, 40, 99, 15);
+  AddButton(IDC_GENERATE, QStringLiteral("&R.用源报表程序生成源报表"), 206, 58, 99, 15);
+  QLabel* scaleLabel = AddLabel(-1, QStringLiteral("&A.缩小倍数："), 206, 84, 60, 10);
   m_editScale = new QLineEdit(this);
   m_editScale->setReadOnly(true);
-  AddControl(IDC_SCALE, m_editScale, 208, 96, 70, 13);
+  AddControl(IDC_SCALE, m_editScale, 206, 96, 88, 13);
   m_spinScale = new QSpinBox(this);
   m_spinScale->setRange(0, 6);
   m_spinScale->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   m_spinScale->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; selection-color: transparent; }"));
-  AddControl(IDC_SCALE_SPIN, m_spinScale, 279, 96, 15, 13);
-  AddLabel(-1, QStringLiteral("&B.小数位数："), 208, 114, 50, 10);
+  AddControl(IDC_SCALE_SPIN, m_spinScale, 294, 96, 11, 13);
+  QLabel* decimalsLabel = AddLabel(-1, QStringLiteral("&B.小数位数："), 206, 114, 60, 10);
   m_spinDecimals = new QSpinBox(this);
   m_spinDecimals->setRange(0, 6);
-  AddControl(IDC_DECIMALS_SPIN, m_spinDecimals, 208, 126, 86, 13);
-  AddCheck(IDC_CLEAR, QStringLiteral("&Q.清空目标表"), 208, 146, 86, 12);
-  AddButton(IDOK, QStringLiteral("汇总(&S)"), 188, 180, 50, 15, true);
-  AddButton(IDCANCEL, QStringLiteral("取消(&X)"), 243, 180, 50, 15);
+  AddControl(IDC_DECIMALS_SPIN, m_spinDecimals, 206, 126, 99, 13);
+  // The mnemonics move the focus to the up-down controls.
+  scaleLabel->setBuddy(m_spinScale);
+  decimalsLabel->setBuddy(m_spinDecimals);
+  AddCheck(IDC_CLEAR, QStringLiteral("&Q.清空目标表"), 206, 146, 99, 12);
+  AddButton(IDOK, QStringLiteral("汇总(&S)"), 200, 180, 50, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("取消(&X)"), 255, 180, 50, 15);
   m_bEnterToNext = false;
   connect(m_spinScale, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { SetScale(v); });
 }

@@ -18,8 +18,10 @@
 #include "platform/services/fakes.h"
 #include "report/bb_calc_dlg.h"
 #include "report/bb_data_type.h"
+#include "report/bb_sum_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
+#include "report/qz_rn_loader.h"
 #include "report/qz_rn_sample.h"
 #include "report/qz_rn_tree.h"
 #include "report/qz_rn_view.h"
@@ -64,6 +66,7 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   app.m_hooks.desktopServices = false;
   app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
+  QzSetReportLoader(&QzrnGetReportLoader());  // as the program's start does
 
   const std::string folder = home.home() + "/Ravonel数据/第一单位";
   WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
@@ -89,9 +92,16 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   sheet.m_strName = "资产负债表";
   ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
   CQzrnData child = sheet;
-  child.m_strName = "一月";
   child.m_strTitle = "一月";
   ASSERT_TRUE(child.SaveToDatabase(1, "1", false, app.GetYearDatabase()));
+  // Child table 2 holds values to aggregate (the fourth layer).
+  CQzrnData second = sheet;
+  second.m_strTitle = "二月";
+  for (std::size_t i = 3; i < 6; ++i) second.m_cellTexts[i] += '\x01';
+  second.m_cellTexts[3] += "10";
+  second.m_cellTexts[4] += "20.5";
+  second.m_cellTexts[5] += "abc";
+  ASSERT_TRUE(second.SaveToDatabase(1, "2", false, app.GetYearDatabase()));
   reports.RefreshPane();
   auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
   ASSERT_NE(tree, nullptr);
@@ -181,6 +191,51 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   QTest::keyClick(view, Qt::Key_F7);
   ASSERT_TRUE(audited);
 
+  // F8 with child table 2 as the source: its numbers replace the values,
+  // the text cell is reported as skipped, and the change is one undo step.
+  const std::string source2 = app.GetYearDatabase()->name() + "\\1\\2";
+  const std::string source1 = app.GetYearDatabase()->name() + "\\1\\1";
+  bool summed = false;
+  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    EXPECT_NE(dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT).find("账套位置"), std::string::npos);
+    dlg->grab().save("/tmp/bb_sum_dlg_program.png");
+    QTest::mouseClick(Button(dlg, CBbSumDlg::IDC_SOURCES), Qt::LeftButton);
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, source2);
+    dlg->grab().save("/tmp/bb_sum_dlg_sources.png");
+    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+    summed = true;
+  });
+  const std::size_t undoBeforeSum = doc->m_undo.size();
+  QTest::keyClick(view, Qt::Key_F8);
+  ASSERT_TRUE(summed);
+  EXPECT_EQ(doc->GetCellText(0, 1, 3), "10");
+  EXPECT_EQ(doc->GetCellText(1, 1, 3), "20.5");
+  EXPECT_EQ(CQzrnDocModel::LayerText(doc->m_data.m_cellTexts[5], 3), "");
+  ASSERT_EQ(doc->m_undo.size(), undoBeforeSum + 1);
+  EXPECT_EQ(doc->m_undo.back().nKind, 2);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_NE(messages.shown.back().text.find("1 个单元格不是数值"), std::string::npos);
+
+  // A run stopped with the cancel button applies nothing.
+  const std::vector<std::string> cellsBefore = doc->m_data.m_cellTexts;
+  bool stopped = false;
+  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    QTest::mouseClick(Button(dlg, CBbSumDlg::IDC_SOURCES), Qt::LeftButton);
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, source2 + "\r\n" + source1);
+    dlg->m_afterSource = [&](int done, int) {
+      if (done != 1) return;
+      EXPECT_TRUE(dlg->IsRunning());
+      EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled());
+      QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
+      stopped = true;
+    };
+    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+  });
+  QTest::keyClick(view, Qt::Key_F8);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(doc->m_data.m_cellTexts, cellsBefore);
+  EXPECT_EQ(doc->m_undo.size(), undoBeforeSum + 1);
+
   doc->m_nChanges = {};
   doc->m_undo.clear();
   win->subWindow()->close();
@@ -188,6 +243,7 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   QApplication::processEvents();
   frame->close();
   app.ExitInstance();
+  QzSetReportLoader(nullptr);
   QzSetApp(nullptr);
 }
 
