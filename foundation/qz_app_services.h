@@ -150,6 +150,17 @@ class QzAppServices {
   // --- Module list enumeration (references across modules' tables). ---
   // Every registered module descriptor in registration order.
   virtual std::vector<CQzDataType*> GetDataTypes() { return {}; }
+
+  // --- Account books and the account list (adjacent year files). ---
+  // The next (previous = false) or previous year's file of the open
+  // account set when it exists, else an empty text.
+  virtual std::string GetAdjacentYearFile(bool /*previous*/) { return {}; }
+  // The month value MM of the open year file's SYSTAB row.
+  virtual int GetSysTabMonth() { return 0; }
+  // Asked before an account without sub-accounts receives its first one.
+  virtual bool CanDeleteAccount(const std::string& /*table*/, const std::string& /*code*/) {
+    return true;
+  }
 };
 
 // The application object. Never fails.

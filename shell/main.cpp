@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "books/zw_tables_install.h"
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
+#include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
+#include "ledger/xm_commands.h"
 #include "ledger/xm_data_type.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_loader.h"
@@ -28,6 +32,13 @@ int main(int argc, char** argv) {
   app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
+  // The account table and the balance-and-turnover table.
+  ZwTablesRegisterFactories();
+  // Journal entry by account and month, and by date.
+  XmRegisterEntryFactories();
+  XmRegisterDateEntryFactories();
+  // The ledger's settings commands of menu 310.
+  for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetReportLoader(nullptr);

@@ -132,7 +132,7 @@ class CQzApp : public platform::Application, public QzAppServices {
                              std::string* failed = nullptr);
   void GetDefaultPageSetup(int nFlag, const std::string& fieldMode, CQzPageSetup* record) override;
   // Asked by the account list before an account receives sub-accounts.
-  virtual bool CanDeleteAccount(const std::string& table, const std::string& code);
+  bool CanDeleteAccount(const std::string& table, const std::string& code) override;
   // False at the first module that refuses; later ones are not asked.
   bool CanChangeMonth(int month, const std::string& oldDate, const std::string& newDate) override;
   void OnMonthChanged(int month, const std::string& oldDate, const std::string& newDate) override;
@@ -183,6 +183,11 @@ class CQzApp : public platform::Application, public QzAppServices {
   int GetYear(int flag = 0) override { return m_env.GetYear(flag); }
   int GetPrintOffsetX() override { return m_nPrintOffsetX; }
   int GetPrintOffsetY() override { return m_nPrintOffsetY; }
+  // Account books: the adjacent year's file and the year file's month.
+  std::string GetAdjacentYearFile(bool previous) override {
+    return m_env.GetAdjacentYearFile(previous);
+  }
+  int GetSysTabMonth() override { return m_env.GetSysTabMonth(); }
 
   // --- Start-up, shut-down, login, printing and the application commands
   // (qz_app_startup.cpp, qz_app_commands.cpp, qz_engine_check.cpp). ---

@@ -220,7 +220,9 @@ void CQzDataListCtrl::OnPaste() {
     // The clipboard names the file: opened only when it is an existing data
     // file, read-only.
     opened = std::make_unique<platform::db::Database>();
-    if (!QzOpenNamedDataFile(opened.get(), m_strPasteSource)) {
+    const QzDataFileKind kind =
+        m_pDlg->m_bPasteYearFilesOnly ? QzDataFileKind::YearFile : QzDataFileKind::DataFile;
+    if (!QzOpenNamedDataFile(opened.get(), m_strPasteSource, kind)) {
       message("打开源数据库：" + m_strPasteSource + " 失败！");
       return;
     }

@@ -89,6 +89,8 @@ class CQzListDataDlg : public CQzDlg {
   // IDOK the chosen code. Subclasses set the start code before running.
   std::string m_strCode;
   std::string m_strSep = "-";
+  // Paste from another file opens only a year data file (not any data file).
+  bool m_bPasteYearFilesOnly = false;
 
   // Places the list at a rectangle in dialog units under its control id.
   void PlaceList(int x, int y, int width, int height);

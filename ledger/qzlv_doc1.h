@@ -1,0 +1,116 @@
+#pragma once
+// Entry by account and month (template 120 "按户录入数据"): the ledger
+// records of one account for one month, one grid row per record, the
+// account's balance at the start of the month in the head and at the end in
+// the foot. Saving replaces the logged-in operator's records of that
+// account and month; other operators' rows are shown grey and read-only.
+//
+// The grid variant is the account's auxiliary accounting (0 none, 1
+// quantity, 2 foreign currency); variants 1 and 2 have the quantity and
+// rate columns. Each body row has two hidden cells: the quantity text and
+// the code of the operator who entered the record when that is not the
+// logged-in operator. The remembered texts are the year, the month, the
+// account code and the read-only flag.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/qz_doc.h"
+#include "forms/qz_forth_view.h"
+#include "ledger/xm_entry_rows.h"
+
+class CQzlvDoc1 : public CQzDoc {
+  Q_OBJECT
+
+ public:
+  CQzlvDoc1();
+
+  // Column codes.
+  enum : int { kDay = 1, kSummary = 2, kMark = 3, kVoucher = 4, kQuantity = 10, kRate = 14,
+               kDebit = 20, kCredit = 22 };
+  // Hidden cells behind the shown columns.
+  enum : int { kExtraQuantity = 0, kExtraOperator = 1, kExtraCount };
+
+  std::string m_strMonth;    // YYYYMM
+  std::string m_strAux;      // unit or currency name
+  std::string m_strAccount;  // leaf account code
+  std::string m_strName;
+  std::string m_strFz = "0";
+  double m_dOpening = 0;
+  int m_nAux = 0;  // 2 with auxiliary accounting
+  bool m_bFirst = true;
+
+  void MakeTitle() override;
+  void InitDefaultTemplate(CQzFormTemplate* pTemplate) override;
+  void InitDefaultColumns(CQzFormTemplate* pTemplate) override;
+  int GetColumnVisibility(CQzFormTemplate* pTemplate, int index) override;
+  void InitDefaultHeadNotes(CQzFormTemplate* pTemplate) override;
+  // Read-only when the fourth remembered text is "1" or the operator lacks
+  // the right of data entry (0213).
+  bool IsReadOnly() override;
+  bool SetParameters(std::vector<std::string> params) override;
+  bool QueryParameters(int bOpened) override;
+  void NewData() override;
+  void LoadRows() override;
+  bool SaveData(int n) override;
+  bool IsDataModified(std::string* message) override;
+
+  // Fills the grid from the records.
+  void FillRows(const std::vector<CEntryRow>& rows);
+  // The records of the operator's rows; the faulty rows (with reasons).
+  std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows);
+  // The text of a system head or foot field ("月初余额", "账户代码", ...).
+  std::string HeadFootText(const std::string& name);
+  // The closing balance: opening plus debits minus credits of every row.
+  double ClosingBalance();
+  // "月初：250.00(贷)" and the like.
+  static std::string BalanceText(const std::string& lead, double balance);
+  // Whether a body row was entered by another operator.
+  bool IsOtherOperatorRow(int row) const;
+  // The day check: 1 to the days of the month and inside the business year.
+  bool IsValidDay(const std::string& dayText);
+
+  // Runs dialog 880 (tests replace it); true with OK.
+  std::function<bool(CQzlvDoc1& doc)> m_fnQuery;
+
+ private:
+  std::vector<std::string>& Remembered() { return RememberedTexts(); }
+};
+
+class CQzlvView1 : public CForthView {
+  Q_OBJECT
+
+ public:
+  CQzlvView1();
+  CQzlvDoc1* Doc() const;
+
+  void SetupLayout() override;
+  bool IsCellEditable(int row, int col, const std::string& region) override;
+  void OnCellChanged(int row, int col, const std::string& region, const std::string& text) override;
+  void OnEnterCell(int row, int col, const std::string& region) override;
+  platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
+  void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
+  // The mark column shows "本账达", "对方达" or "双方达" for its digit.
+  void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
+                      const std::string& align, const std::string& region, int offsetY) override;
+  void PrepareContextMenu(platform::Menu* popup) override;
+  bool IsCommandEnabled(int id) override;
+  // Double click and F2: an empty summary takes the nearest one above or below.
+  void OnDoubleClick() override;
+  // Command 43111 "查账": the account book of the account, months 01 to 12.
+  void OnCheckBook();
+  // Opens the account book with its parameters (tests replace it).
+  std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
+
+  // The recalculation of a changed number cell (Part of the grid rules).
+  void Recalculate(int row, int col);
+  // The rate fill on entering an empty rate cell of a foreign-currency row.
+  void FillRate(int row);
+};
+
+// The command of the book check.
+inline constexpr int kXmCmdCheckBook = 43111;
+
+// Registers the document and view of template 120.
+void XmRegisterEntryFactories();

@@ -1,0 +1,473 @@
+#include "ledger/qzlv_doc2.h"
+
+#include <QApplication>
+
+#include <cmath>
+
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_sys_cs.h"
+#include "ledger/wb_currency.h"
+#include "ledger/xm_data_type.h"
+#include "ledger/xm_entry_dlg.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/database.h"
+#include "platform/framework/draw_context.h"
+#include "platform/services/services.h"
+
+namespace {
+
+struct Column {
+  int code, fact, less, more;
+  const char* text;
+  bool quantityOnly;
+};
+
+const Column kColumns[] = {
+    {5, 604, 0, 0, "凭证\\号码/STRING 0123456789/MID", false},
+    {1, 3040, 0, 0, "摘      要/MDBSTRING/LEFT", false},
+    {2, 3014, 0, 0, "账户代码/CLASSNOSTRING/LEFT", false},
+    {3, 3050, 0, 0, "账户名称/MDBSTRING/LEFT", false},
+    {10, 1014, 0, 4, "外币或\\数量/NUMBER/RIGHT", true},
+    {14, 1014, 2, 4, "汇率或\\单价/NUMBER/RIGHT", true},
+    {20, 1214, 2, 2, "借方金额/NUMBER/RIGHT", false},
+    {22, 1214, 2, 2, "贷方金额/NUMBER/RIGHT", false},
+    {4, 601, 0, 0, "对账/STRING 012/LEFT", false},
+};
+
+std::string& CellOf(std::vector<std::string>& row, int col) {
+  static std::string none;
+  none.clear();
+  return col >= 0 && static_cast<std::size_t>(col) < row.size() ? row[static_cast<std::size_t>(col)] : none;
+}
+
+}  // namespace
+
+CQzlvDoc2::CQzlvDoc2() = default;
+
+void CQzlvDoc2::setTitle(const std::string&) { platform::Document::setTitle(std::string()); }
+
+void CQzlvDoc2::MakeTitle() {
+  if (m_bFirst) {
+    m_entry.nForm = 0;
+    m_bFirst = false;
+  }
+  m_nExtraCells = kExtraCount;
+  std::vector<std::string>& texts = Remembered();
+  if (texts.size() != 4) {
+    const platform::LocalDateTime now = platform::clockService().localNow();
+    texts = {StrFormat("%d", now.year), StrFormat("%02d", now.month), StrFormat("%02d", now.day), "0"};
+  }
+  texts[0] = StrFormat("%d", QzGetApp().GetYear());
+}
+
+void CQzlvDoc2::InitDefaultTemplate(CQzFormTemplate* t) {
+  t->sFna = "按日期录入";
+  t->nOpen = 0;
+  t->nTopNum = 2;
+}
+
+void CQzlvDoc2::InitDefaultColumns(CQzFormTemplate* t) {
+  t->arFormula.clear();
+  for (const Column& c : kColumns) {
+    if (c.quantityOnly && t->nForm == 0) continue;
+    CQzFormFormula f;
+    // The account name starts hidden.
+    f.Set((c.code == kName ? 0 : 100) + c.code, c.fact, c.less, c.more, c.text);
+    t->arFormula.push_back(f);
+  }
+  CQzDoc::InitDefaultColumns(t);
+}
+
+int CQzlvDoc2::GetColumnVisibility(CQzFormTemplate* t, int index) {
+  const int code = t->arFormula[static_cast<std::size_t>(index)].nType % 100;
+  if (code == kSummary || code == kAccount || code == kMark || code == kVoucher || code == kDebit ||
+      code == kCredit)
+    return 1;
+  if (code == kQuantity || code == kRate) return t->nForm != 0 ? 1 : 0;
+  return 2;
+}
+
+void CQzlvDoc2::InitDefaultHeadNotes(CQzFormTemplate* t) {
+  struct Note {
+    int tail, col, use;
+    const char *note, *words;
+  } notes[] = {
+      {0, 0, 0, "主体名", "系统生成"},      {0, 42, 1, "时间", "系统生成"},
+      {0, 90, 1, "页码", "第 #pp 页"},      {0, 91, 1, "套打页码", "#pp"},
+      {1, 0, 1, "主管前导", "会计主管："},  {1, 10, 1, "主管名", "系统生成"},
+      {1, 50, 1, "记账员前导", "记账："},   {1, 56, 1, "操作员(记账)", ""},
+      {1, 82, 1, "出纳员前导", "出纳："},   {1, 88, 1, "操作员(出纳)", ""},
+  };
+  t->arHeadNote.clear();
+  for (const Note& n : notes) {
+    CQzFormHeadNote h;
+    h.Set(n.tail, 0, n.col, n.use, 0, n.note, n.words);
+    t->arHeadNote.push_back(h);
+  }
+}
+
+bool CQzlvDoc2::IsReadOnly() {
+  if (!QzGetApp().HasPower("0213")) return true;
+  const std::vector<std::string>& texts = Remembered();
+  return texts.size() > 3 && texts[3] == "1";
+}
+
+bool CQzlvDoc2::QueryParameters(int bOpened) {
+  if (!bOpened) return true;
+  if (m_fnQuery) return m_fnQuery(*this);
+  CEntryByDateDlg dlg(m_pDatabase, QApplication::activeWindow(), Remembered());
+  if (!dlg.HasAccounts() || dlg.DoModal() != IDOK) return false;
+  m_strDate = dlg.GetDate();
+  Remembered() = {m_strDate.substr(0, 4), m_strDate.substr(4, 2), m_strDate.substr(6, 2),
+                  dlg.m_bReadOnly ? "1" : "0"};
+  m_bReadOnly = IsReadOnly();
+  return true;
+}
+
+void CQzlvDoc2::NewData() { AppendBlankRow(); }
+
+bool CQzlvDoc2::LookUpAccount(const std::string& code, std::string* kind, std::string* name) {
+  kind->clear();
+  name->clear();
+  if (code.empty()) return false;
+  CZwSubt account;
+  account.KNO() = code;
+  const int n = account.Select(m_pDatabase, 1, 0);
+  CZwSubt own;
+  own.KNO() = code;
+  if (own.Select(m_pDatabase, 0, 0) > 0) {
+    *kind = own.FZ().empty() ? std::string("0") : own.FZ();
+    std::vector<std::string> codes, names;
+    own.GetNamePath(m_pDatabase, *name, codes, names);
+  }
+  return n == 1;
+}
+
+void CQzlvDoc2::FillRow(const CEntryRow& r) {
+  std::vector<std::string> row;
+  std::string marks;
+  MakeBlankRow(&row, &marks);
+  CellOf(row, m_nColNum + kExtraKind) = "0";
+  CellOf(row, FindShownColumn(kSummary)) = r.MRY;
+  const int account = FindShownColumn(kAccount);
+  if (account >= 0) {
+    CellOf(row, account) = r.KNO;
+    std::string kind, name;
+    LookUpAccount(r.KNO, &kind, &name);
+    if (!kind.empty()) CellOf(row, m_nColNum + kExtraKind) = kind;
+    const int nameCol = FindShownColumn(kName);
+    CellOf(row, nameCol >= 0 ? nameCol : m_nColNum + kExtraName) = name;
+  }
+  CellOf(row, FindShownColumn(kMark)) = r.CER;
+  CellOf(row, FindShownColumn(kVoucher)) = r.DZ;
+  const int quantity = FindShownColumn(kQuantity);
+  if (quantity >= 0) {
+    CellOf(row, quantity) = XmCellNumber(r.NU, 6);
+    CellOf(row, m_nColNum + kExtraQuantity) = XmCellNumber(r.NU, 6);
+  }
+  CellOf(row, FindShownColumn(r.F < 1 ? kCredit : kDebit)) = XmCellNumber(r.MY, 2);
+  const int rate = FindShownColumn(kRate);
+  if (std::fabs(r.NU) > 0.000001 && rate >= 0) CellOf(row, rate) = XmLoadedRate(r.MY, r.NU);
+  m_arRows.push_back(row);
+  m_arRowMark.push_back(marks);
+  m_arScaled.push_back(0);
+}
+
+void CQzlvDoc2::LoadDay() {
+  m_strDateText = m_strDate.substr(0, 4) + " 年 " + m_strDate.substr(4, 2) + " 月 " +
+                  m_strDate.substr(6, 2) + " 日";
+  m_arRows.clear();
+  m_arRowMark.clear();
+  m_arScaled.clear();
+  std::vector<CEntryRow> rows;
+  LoadEntryRows("", m_strDate, rows, m_pDatabase, false);
+  if (rows.empty()) rows.emplace_back();
+  for (const CEntryRow& r : rows) FillRow(r);
+}
+
+bool CQzlvDoc2::NeedsQuantityColumns() const {
+  for (const auto& row : m_arRows) {
+    const std::size_t at = static_cast<std::size_t>(m_nColNum + kExtraKind);
+    if (at < row.size() && (row[at] == "1" || row[at] == "2")) return true;
+  }
+  return false;
+}
+
+void CQzlvDoc2::LoadRows() {
+  LoadDay();
+  if (NeedsQuantityColumns() && m_entry.nForm != 1) {
+    m_entry.nForm = 1;
+    LoadTemplate();
+    LoadDay();
+  }
+}
+
+void CQzlvDoc2::GoToDate(const std::string& date) {
+  if (date.empty()) return;
+  m_strDate = date;
+  std::vector<std::string>& texts = Remembered();
+  if (texts.size() == 4) {
+    texts[0] = date.substr(0, 4);
+    texts[1] = date.substr(4, 2);
+    texts[2] = date.substr(6, 2);
+  }
+  LoadDay();
+  const int need = NeedsQuantityColumns() ? 1 : 0;
+  if (need != m_entry.nForm) {
+    m_entry.nForm = need;
+    LoadTemplate();
+    LoadDay();
+  }
+}
+
+std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
+  XmEntryColumns c;
+  c.summary = FindShownColumn(kSummary);
+  c.voucher = FindShownColumn(kVoucher);
+  c.quantity = FindShownColumn(kQuantity);
+  c.debit = FindShownColumn(kDebit);
+  c.credit = FindShownColumn(kCredit);
+  const int account = FindShownColumn(kAccount), mark = FindShownColumn(kMark);
+  if (account < 0) c.summary = -1;  // without the account column every row is faulty
+  std::vector<std::vector<std::string>> cells = m_arRows;
+  auto faults = XmCollectEntryRows(
+      cells, c,
+      [&](int row, CEntryRow& r, bool* auxiliary, std::string* reason) {
+        auto& cellsRow = cells[static_cast<std::size_t>(row)];
+        r.T = m_strDate;
+        const std::string markText = mark >= 0 ? CellOf(cellsRow, mark) : std::string();
+        r.CER = markText.empty() ? "0" : markText;
+        r.KNO = CellOf(cellsRow, account);
+        std::string kind, name;
+        if (!LookUpAccount(r.KNO, &kind, &name)) {
+          // A row with amounts but no account at all is an empty row.
+          *reason = r.KNO.empty() ? "没有账户代码" : "账户“" + r.KNO + "”不存在或还有子账户";
+          return false;
+        }
+        *auxiliary = kind != "0" && !kind.empty();
+        return true;
+      },
+      out);
+  m_arRows = cells;
+  return faults;
+}
+
+bool CQzlvDoc2::SaveData(int) {
+  if (UpdateReadOnly()) {
+    platform::messageBox("该文档是只读的，不能存盘！", "");
+    return true;
+  }
+  std::vector<CEntryRow> rows;
+  const std::vector<XmRowFault> faults = CollectRows(rows);
+  if (!faults.empty()) {
+    const int account = FindShownColumn(kAccount);
+    for (const XmRowFault& f : faults)
+      if (account >= 0 && static_cast<std::size_t>(f.row) < m_arRowMark.size() &&
+          static_cast<std::size_t>(account) < m_arRowMark[static_cast<std::size_t>(f.row)].size())
+        m_arRowMark[static_cast<std::size_t>(f.row)][static_cast<std::size_t>(account)] = '1';
+    platform::messageBox(XmFaultMessage(faults), "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning);
+    return false;
+  }
+  if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false)) return false;
+  QzGetApp().WriteLog(202, "修改：" + m_strDateText + "的账簿记录");
+  return true;
+}
+
+bool CQzlvDoc2::IsDataModified(std::string* message) {
+  message->clear();
+  UpdateReadOnly();
+  return HasUnsavedEdits();
+}
+
+// ---- the view ----
+
+CQzlvView2::CQzlvView2() {
+  for (int id : {43012, 43013})
+    mapCommand(id, [this, id] {
+      if (IsCommandEnabled(id)) StepDay(id == 43013);
+    });
+}
+
+bool CQzlvView2::IsCommandEnabled(int id) {
+  CQzlvDoc2* doc = Doc();
+  if (id != 43012 && id != 43013) return true;
+  if (!doc) return false;
+  CQzSysCs cs(doc->m_pDatabase);
+  std::string first, last;
+  for (char ch : cs.GetValue(4, 1))
+    if (ch != ' ') first += ch;
+  for (char ch : cs.GetValue(4, 13))
+    if (ch != ' ') last += ch;
+  return id == 43012 ? doc->m_strDate > first : doc->m_strDate < last;
+}
+
+bool CQzlvView2::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & Qt::ControlModifier) && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+    const int id = key == Qt::Key_PageUp ? 43012 : 43013;
+    if (IsCommandEnabled(id)) StepDay(id == 43013);
+    return true;
+  }
+  return CForthView::OnKeyDown(key, modifiers);
+}
+
+void CQzlvView2::StepDay(bool forward) {
+  CQzlvDoc2* doc = Doc();
+  if (!doc) return;
+  const std::string next = XmStepDate(doc->m_strDate, forward);
+  CQzSysCs cs(doc->m_pDatabase);
+  std::string first, last;
+  for (char ch : cs.GetValue(4, 1))
+    if (ch != ' ') first += ch;
+  for (char ch : cs.GetValue(4, 13))
+    if (ch != ' ') last += ch;
+  if (next < first || next > last) return;
+  // The edits of the day are kept or saved first; a refused save stays.
+  if (m_bModified) doc->setModifiedFlag(true);
+  if (!doc->saveModified()) return;
+  const int before = doc->m_entry.nForm;
+  doc->GoToDate(next);
+  if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  doc->setModifiedFlag(false);
+  m_bModified = false;
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  if (doc->m_entry.nForm != before) SetupLayout();
+  InvalidateTotals();
+  m_nCaretRow = 0;
+  m_nCaretCol = 0;
+  m_strCaretRegion = "TEXT";
+  EnsureCaretVisible();
+  LoadCaretCellData();
+  RecalcLayout(true);
+}
+
+CQzlvDoc2* CQzlvView2::Doc() const { return dynamic_cast<CQzlvDoc2*>(GetDocument()); }
+
+void CQzlvView2::SetupLayout() {
+  m_nFootFormRows = 1;
+  CForthView::SetupLayout();
+}
+
+bool CQzlvView2::IsCellEditable(int, int col, const std::string& region) {
+  CQzlvDoc2* doc = Doc();
+  return doc && !(region == "TEXT" && col == doc->FindShownColumn(CQzlvDoc2::kName));
+}
+
+platform::ColorRef CQzlvView2::GetCellTextColor(int col, int row, const std::string& region) {
+  CQzlvDoc2* doc = Doc();
+  if (doc && region == "TEXT" && row >= 0 && static_cast<std::size_t>(row) < doc->m_arRowMark.size() &&
+      XmIsFlagged(doc->m_arRowMark[static_cast<std::size_t>(row)], col))
+    return platform::rgb(0, 0, 255);
+  return CForthView::GetCellTextColor(col, row, region);
+}
+
+void CQzlvView2::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) {
+  CQzlvDoc2* doc = Doc();
+  if (doc && field.sNote == "时间") {
+    field.sWords = doc->m_strDateText;
+    return;
+  }
+  CForthView::FillHeadNoteValue(pDC, field);
+}
+
+void CQzlvView2::DrawCellString(int row, int position, platform::DrawContext* pDC,
+                                const std::string& text, const std::string& align,
+                                const std::string& region, int offsetY) {
+  CQzlvDoc2* doc = Doc();
+  if (doc && region == "TEXT") {
+    if (position == doc->FindShownColumn(CQzlvDoc2::kMark)) {
+      CForthView::DrawCellString(row, position, pDC, XmMarkText(text), align, region, offsetY);
+      return;
+    }
+    // Without the name column the code cells show the account names.
+    if (position == doc->FindShownColumn(CQzlvDoc2::kAccount) &&
+        doc->FindShownColumn(CQzlvDoc2::kName) < 0 && row >= 0 &&
+        static_cast<std::size_t>(row) < doc->m_arRows.size() && !(row == m_nCaretRow && position == m_nCaretCol)) {
+      const auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+      const std::size_t at = static_cast<std::size_t>(doc->m_nColNum + CQzlvDoc2::kExtraName);
+      if (at < cells.size() && !cells[at].empty()) {
+        CForthView::DrawCellString(row, position, pDC, cells[at], align, region, offsetY);
+        return;
+      }
+    }
+  }
+  CForthView::DrawCellString(row, position, pDC, text, align, region, offsetY);
+}
+
+void CQzlvView2::OnAccountChanged(int row, const std::string& code) {
+  CQzlvDoc2* doc = Doc();
+  if (!doc || row < 0 || static_cast<std::size_t>(row) >= doc->m_arRows.size()) return;
+  auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+  std::string kind, name;
+  const bool leaf = doc->LookUpAccount(code, &kind, &name);
+  CellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) = kind;
+  const bool bad = !leaf && !code.empty();
+  if (bad) QApplication::beep();
+  const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
+  std::string& marks = doc->m_arRowMark[static_cast<std::size_t>(row)];
+  if (account >= 0 && static_cast<std::size_t>(account) < marks.size())
+    marks[static_cast<std::size_t>(account)] = bad ? '1' : '0';
+  const int nameCol = doc->FindShownColumn(CQzlvDoc2::kName);
+  CellOf(cells, nameCol >= 0 ? nameCol : doc->m_nColNum + CQzlvDoc2::kExtraName) = name;
+}
+
+void CQzlvView2::OnCellChanged(int row, int col, const std::string& region, const std::string& text) {
+  CQzlvDoc2* doc = Doc();
+  if (!doc || region != "TEXT" || row < 0 || static_cast<std::size_t>(row) >= doc->m_arRows.size()) return;
+  if (col == doc->FindShownColumn(CQzlvDoc2::kAccount)) {
+    OnAccountChanged(row, text);
+    return;
+  }
+  auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+  const int q = doc->FindShownColumn(CQzlvDoc2::kQuantity), r = doc->FindShownColumn(CQzlvDoc2::kRate),
+            d = doc->FindShownColumn(CQzlvDoc2::kDebit), c = doc->FindShownColumn(CQzlvDoc2::kCredit);
+  XmChangedCell changed;
+  if (col == q && q >= 0)
+    changed = XmChangedCell::Quantity;
+  else if (col == r && r >= 0)
+    changed = XmChangedCell::Rate;
+  else if (col == d && d >= 0)
+    changed = XmChangedCell::Debit;
+  else if (col == c && c >= 0)
+    changed = XmChangedCell::Credit;
+  else
+    return;
+  XmAmountCells v{q >= 0, r >= 0, d >= 0, c >= 0, CellOf(cells, q), CellOf(cells, r), CellOf(cells, d),
+                  CellOf(cells, c)};
+  XmRecalculate(v, changed);
+  if (q >= 0) CellOf(cells, q) = v.quantity;
+  if (r >= 0) CellOf(cells, r) = v.rate;
+  if (d >= 0) CellOf(cells, d) = v.debit;
+  if (c >= 0) CellOf(cells, c) = v.credit;
+  InvalidateTotals();
+  RedrawTotals();
+}
+
+void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
+  CQzlvDoc2* doc = Doc();
+  if (!doc || region != "TEXT" || doc->m_bReadOnly || row < 0 ||
+      static_cast<std::size_t>(row) >= doc->m_arRows.size())
+    return;
+  const int r = doc->FindShownColumn(CQzlvDoc2::kRate);
+  auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+  if (col != r || r < 0 || CellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) != "2") return;
+  const double rate =
+      GetWbrRate(doc->m_strDate, CellOf(cells, doc->FindShownColumn(CQzlvDoc2::kAccount)), doc->m_pDatabase, 0);
+  const int q = doc->FindShownColumn(CQzlvDoc2::kQuantity), d = doc->FindShownColumn(CQzlvDoc2::kDebit),
+            c = doc->FindShownColumn(CQzlvDoc2::kCredit);
+  XmAmountCells v{q >= 0, true, d >= 0, c >= 0, CellOf(cells, q), CellOf(cells, r), CellOf(cells, d),
+                  CellOf(cells, c)};
+  if (!XmFillRate(v, rate)) return;
+  CellOf(cells, r) = v.rate;
+  if (d >= 0) CellOf(cells, d) = v.debit;
+  if (c >= 0) CellOf(cells, c) = v.credit;
+  InvalidateTotals();
+  RedrawTotals();
+}
+
+void XmRegisterDateEntryFactories() {
+  CXmDataType::SetFactories(121, [] { return new CQzlvDoc2; }, [] { return new CQzlvView2; });
+}

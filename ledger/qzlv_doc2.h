@@ -1,0 +1,92 @@
+#pragma once
+// Entry by date (template 121 "按日期录入数据"): the ledger records that
+// the logged-in operator entered for one date, one grid row per record with
+// its account. Variant 0 has no quantity and rate columns, variant 1 has
+// them; the document takes variant 1 as soon as a row's account has
+// quantity or foreign-currency accounting. Each body row has three hidden
+// cells: the account name, the account's kind (FZ) and the quantity text.
+// The remembered texts are the year, month, day and the read-only flag.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/qz_doc.h"
+#include "forms/qz_forth_view.h"
+#include "ledger/xm_entry_rows.h"
+
+class CQzlvDoc2 : public CQzDoc {
+  Q_OBJECT
+
+ public:
+  CQzlvDoc2();
+
+  enum : int { kSummary = 1, kAccount = 2, kName = 3, kMark = 4, kVoucher = 5, kQuantity = 10,
+               kRate = 14, kDebit = 20, kCredit = 22 };
+  enum : int { kExtraName = 0, kExtraKind, kExtraQuantity, kExtraCount };
+
+  std::string m_strDate;  // YYYYMMDD
+  std::string m_strDateText;
+  bool m_bFirst = true;
+
+  void setTitle(const std::string& ignored) override;
+  void MakeTitle() override;
+  void InitDefaultTemplate(CQzFormTemplate* pTemplate) override;
+  void InitDefaultColumns(CQzFormTemplate* pTemplate) override;
+  int GetColumnVisibility(CQzFormTemplate* pTemplate, int index) override;
+  void InitDefaultHeadNotes(CQzFormTemplate* pTemplate) override;
+  bool IsReadOnly() override;
+  bool QueryParameters(int bOpened) override;
+  void NewData() override;
+  void LoadRows() override;
+  bool SaveData(int n) override;
+  bool IsDataModified(std::string* message) override;
+
+  // Reads the operator's rows of the date into the grid.
+  void LoadDay();
+  // Moves to another date: the rows of that date, the variant they need.
+  void GoToDate(const std::string& date);
+  // Whether some row's account has quantity or foreign-currency accounting.
+  bool NeedsQuantityColumns() const;
+  // The records of the rows; the faulty rows (with reasons).
+  std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows);
+  // The account of a code: its kind (FZ, empty when unknown) and full name;
+  // true when it is a leaf account.
+  bool LookUpAccount(const std::string& code, std::string* kind, std::string* name);
+
+  // Runs dialog 881 (tests replace it); true with OK.
+  std::function<bool(CQzlvDoc2& doc)> m_fnQuery;
+
+ private:
+  void FillRow(const CEntryRow& r);
+  std::vector<std::string>& Remembered() { return RememberedTexts(); }
+};
+
+class CQzlvView2 : public CForthView {
+  Q_OBJECT
+
+ public:
+  CQzlvView2();
+  CQzlvDoc2* Doc() const;
+
+  void SetupLayout() override;
+  bool IsCellEditable(int row, int col, const std::string& region) override;
+  void OnCellChanged(int row, int col, const std::string& region, const std::string& text) override;
+  void OnEnterCell(int row, int col, const std::string& region) override;
+  platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
+  void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
+  void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
+                      const std::string& align, const std::string& region, int offsetY) override;
+
+  // The account cell changed: kind, name and the blue flag of an unknown
+  // account or one with sub-accounts (with a beep).
+  void OnAccountChanged(int row, const std::string& code);
+  // Commands 43012 and 43013 (Ctrl+PageUp, Ctrl+PageDown): one day back or
+  // forward inside the business year, after the question whether to save.
+  void StepDay(bool forward);
+  bool IsCommandEnabled(int id) override;
+  bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+};
+
+// Registers the document and view of template 121.
+void XmRegisterDateEntryFactories();

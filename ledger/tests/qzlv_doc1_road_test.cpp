@@ -1,0 +1,169 @@
+// Entry by account and month from the running program: the entry opened
+// with a month and a foreign-currency account, a row typed into the grid
+// (the day, the foreign amount, then the rate cell filled from the rate
+// table and the amount computed), saved, closed and opened again.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "forms/form_resources.h"
+#include "foundation/tests/temp_home.h"
+#include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
+#include "ledger/xm_entry_dlg.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_commands.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xm_test::Rows;
+
+TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  const std::string folder = home.home() + "/Ravonel数据/单位甲";
+  fs::create_directories(folder);
+  const std::string yearFile = folder + "/2026.lvd";
+  {
+    platform::db::Database db;
+    xm_test::MakeYearFile(db, yearFile, 2026);
+    xm_test::Exec(db, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+                       "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260101',100,700)",
+                       "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
+                       xm_test::Account("2", "美元户", "0", "2", "1"),
+                       "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                       "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
+    db.close();
+  }
+  CXmDataType ledger;
+  XmRegisterEntryFactories();
+  XmRegisterDateEntryFactories();
+  auto app = std::make_unique<CQzlvApp>();
+  QzSetApp(app.get());
+  QzRegisterFormResources();
+  QzRegisterShellResources();
+  QzInstallAppWindows(*app);
+  app->m_hooks.desktopServices = false;
+  app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+  app->m_hooks.openData = [&](CQzApp&, CQzLoginRequest& req) {
+    req.path = yearFile;
+    req.opno = "102";
+    return true;
+  };
+  app->m_moduleRegistrars.push_back([&] { ledger.Initialize(); });
+  ASSERT_TRUE(app->InitInstance({"qzlv"}));
+
+  CQzDoc* opened = ledger.OpenEntry(120, 0, {"202606", "2"});
+  ASSERT_NE(opened, nullptr);
+  auto* doc = dynamic_cast<CQzlvDoc1*>(opened);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(doc->m_bReadOnly);
+  EXPECT_EQ(doc->m_entry.nForm, 2);
+  const int day = doc->FindShownColumn(CQzlvDoc1::kDay);
+  const int quantity = doc->FindShownColumn(CQzlvDoc1::kQuantity);
+  const int rate = doc->FindShownColumn(CQzlvDoc1::kRate);
+  const int debit = doc->FindShownColumn(CQzlvDoc1::kDebit);
+  ASSERT_GE(quantity, 0);
+  view->setFocus();
+  view->SetCaretCell(0, day, 0, "TEXT");
+  QTest::keyClicks(view, "15");
+  view->SetCaretCell(0, quantity, 0, "TEXT");
+  QTest::keyClicks(view, "100");
+  view->SetCaretCell(0, rate, 0, "TEXT");  // the rate of 15 June is filled
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(day)], "15");
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(rate)], "7.2");
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(debit)], "720");
+  if (QWidget* frame = view->window()) {
+    frame->resize(900, 500);
+    QApplication::processEvents();
+    frame->grab().save("/tmp/xm_entry_by_account_view.png");
+  }
+  // "查账" opens the account book of the account for the whole year.
+  std::vector<std::string> bookParams;
+  view->m_fnOpenBook = [&](const std::vector<std::string>& p) { bookParams = p; };
+  ASSERT_TRUE(view->IsCommandEnabled(kXmCmdCheckBook));
+  view->onCommand(kXmCmdCheckBook);
+  EXPECT_EQ(bookParams, (std::vector<std::string>{"01", "12", "2"}));
+  view->SetCaretCell(0, day, 0, "TEXT");
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_FALSE(doc->isModified());
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select T,F,MY,NU,TT,MK,OPNO From PX"),
+              (std::vector<std::string>{"20260615|1|720.0|100.0|06|4|102"}));
+  }
+  app->closeAllDocuments();
+
+  CQzDoc* again = ledger.OpenEntry(120, 0, {"202606", "2"});
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->m_arRows[0][static_cast<std::size_t>(debit)], "720");
+  EXPECT_EQ(again->m_arRows[0][static_cast<std::size_t>(rate)], "7.2");
+  app->closeAllDocuments();
+
+  // Entry by date through dialog 881: the day of the saved row.
+  bool asked = false;
+  std::function<void(int)> answer = [&](int left) {
+    QTimer::singleShot(20, [&, left] {
+      auto* dlg = dynamic_cast<CEntryByDateDlg*>(QApplication::activeModalWidget());
+      if (!dlg) {
+        if (left > 0) answer(left - 1);
+        return;
+      }
+      asked = true;
+      dlg->SetDlgItemText(CEntryByDateDlg::IDC_MONTH, "6");
+      dlg->SetDlgItemText(CEntryByDateDlg::IDC_DAY, "15");
+      dlg->grab().save("/tmp/xm_entry_by_date.png");
+      dlg->OnOK();
+    });
+  };
+  answer(200);
+  CQzDoc* byDate = ledger.OpenEntry(121, 0, {});
+  ASSERT_TRUE(asked);
+  ASSERT_NE(byDate, nullptr);
+  auto* doc2 = dynamic_cast<CQzlvDoc2*>(byDate);
+  ASSERT_NE(doc2, nullptr);
+  EXPECT_EQ(doc2->m_strDate, "20260615");
+  EXPECT_EQ(doc2->m_entry.nForm, 1);
+  ASSERT_EQ(doc2->m_arRows.size(), 1u);
+  EXPECT_EQ(doc2->m_arRows[0][static_cast<std::size_t>(doc2->FindShownColumn(CQzlvDoc2::kAccount))], "2");
+  auto* view2 = dynamic_cast<CQzlvView2*>(doc2->firstView());
+  ASSERT_NE(view2, nullptr);
+  view2->window()->resize(900, 500);
+  QApplication::processEvents();
+  view2->window()->grab().save("/tmp/xm_entry_by_date_view.png");
+  // A voucher number typed, then Ctrl+PageDown: the save question, the
+  // save, and the next day.
+  view2->setFocus();
+  view2->SetCaretCell(0, doc2->FindShownColumn(CQzlvDoc2::kVoucher), 0, "TEXT");
+  QTest::keyClicks(view2, "7");
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(view2, Qt::Key_PageDown, Qt::ControlModifier);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "当前文档已发生了变化，存盘吗？");
+  EXPECT_EQ(doc2->m_strDate, "20260616");
+  EXPECT_EQ(doc2->m_entry.nForm, 0);
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select T,DZ,MY From PX"), (std::vector<std::string>{"20260615|0007|720.0"}));
+  }
+  app->closeAllDocuments();
+  app->ExitInstance();
+  QzSetApp(nullptr);
+}
+
+}  // namespace

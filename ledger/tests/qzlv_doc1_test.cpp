@@ -1,0 +1,142 @@
+// Entry by account and month without windows: the variants and columns,
+// other operators' rows, the save with faulty rows refused, the read-only
+// document, the parameters and the head and foot texts.
+#include <gtest/gtest.h>
+
+#include "ledger/qzlv_doc1.h"
+#include "ledger/tests/ledger_fixture.h"
+
+using xm_test::Account;
+using xm_test::Exec;
+using xm_test::Rows;
+
+namespace {
+
+class Doc1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setMessageService(&messages);
+    xm_test::MakeYearFile(db, dir.file("2026.lvd"), 2026);
+    app.yearDb = &db;
+    app.year = 2026;
+    app.operatorNo = "102";
+    QzSetApp(&app);
+    Exec(db, {Account("1", "现金"), Account("2", "美元户", "0", "2", "1"), Account("3", "往来"),
+              Account("3-1", "甲"), "Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+              "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+              "'20260310','0',1,'0001','他人','1',-1,30,0,'4','03','103','0','0')",
+              "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+              "'20260101','',0,'','期初','1',-1,250,0,'4','01','101','0','0')"});
+  }
+  void TearDown() override {
+    QzSetApp(nullptr);
+    platform::setMessageService(nullptr);
+  }
+  void Open(CQzlvDoc1& doc, const std::string& month, const std::string& code) {
+    doc.m_pDatabase = &db;
+    doc.m_nSoft = 2;
+    doc.m_nFlag = 120;
+    doc.MakeTitle();
+    ASSERT_TRUE(doc.SetParameters({month, code}));
+    doc.UpdateReadOnly();
+    doc.LoadRows();
+  }
+  std::string& Cell(CQzlvDoc1& doc, std::size_t row, int code) {
+    const int col = doc.FindShownColumn(code);
+    EXPECT_GE(col, 0) << code;
+    return doc.m_arRows[row][static_cast<std::size_t>(col)];
+  }
+  qztest::TempDir dir{"xm-doc1"};
+  platform::db::Database db;
+  platform::RecordingMessageService messages;
+  FakeQzApp app;
+};
+
+TEST_F(Doc1Test, RowsOfEveryOperatorAndTheSave) {
+  CQzlvDoc1 doc;
+  Open(doc, "202603", "1");
+  EXPECT_EQ(doc.m_nColNum, 6);
+  EXPECT_EQ(doc.FindShownColumn(CQzlvDoc1::kQuantity), -1);
+  ASSERT_EQ(doc.m_arRows.size(), 1u);
+  EXPECT_TRUE(doc.IsOtherOperatorRow(0));
+  EXPECT_EQ(Cell(doc, 0, CQzlvDoc1::kDay), "10");
+  EXPECT_EQ(Cell(doc, 0, CQzlvDoc1::kCredit), "30");
+  EXPECT_EQ(doc.HeadFootText("月初余额"), "月初：250.00(贷)");
+  EXPECT_EQ(doc.HeadFootText("时间"), "2026年3月");
+  EXPECT_EQ(doc.HeadFootText("账户名称"), "现金");
+
+  doc.AppendBlankRow();
+  Cell(doc, 1, CQzlvDoc1::kDay) = "5";
+  Cell(doc, 1, CQzlvDoc1::kSummary) = "收款";
+  Cell(doc, 1, CQzlvDoc1::kVoucher) = "12";
+  Cell(doc, 1, CQzlvDoc1::kDebit) = "400";
+  doc.AppendBlankRow();  // empty: neither saved nor faulty
+  EXPECT_EQ(doc.HeadFootText("月末余额"), "月末：120.00(借)");
+  ASSERT_TRUE(doc.SaveData(0));
+  EXPECT_EQ(Cell(doc, 1, CQzlvDoc1::kVoucher), "0012");
+  EXPECT_EQ(Rows(db, "Select T,DZ,MRY,F,MY,OPNO,RN From PX Where RN>0 Order By OPNO"),
+            (std::vector<std::string>{"20260305|0012|收款|1|400.0|102|1",
+                                      "20260310|0001|他人|-1|30.0|103|1"}));
+  EXPECT_EQ(app.logRows.back(), (std::pair<int, std::string>{202, "修改账户：现金(1)2026年3月的账簿记录"}));
+
+  CQzlvDoc1 again;
+  Open(again, "202603", "1");
+  ASSERT_EQ(again.m_arRows.size(), 2u);
+  EXPECT_EQ(Cell(again, 0, CQzlvDoc1::kSummary), "收款");
+  EXPECT_FALSE(again.IsOtherOperatorRow(0));
+  EXPECT_TRUE(again.IsOtherOperatorRow(1));
+}
+
+TEST_F(Doc1Test, FaultyDayRefusesTheSaveAndMarksTheRow) {
+  CQzlvDoc1 doc;
+  Open(doc, "202604", "1");
+  ASSERT_EQ(doc.m_arRows.size(), 1u);  // one blank row
+  EXPECT_FALSE(doc.IsValidDay("31"));
+  EXPECT_TRUE(doc.IsValidDay("30"));
+  Cell(doc, 0, CQzlvDoc1::kDay) = "31";
+  Cell(doc, 0, CQzlvDoc1::kSummary) = "错日";
+  Cell(doc, 0, CQzlvDoc1::kDebit) = "5";
+  EXPECT_FALSE(doc.SaveData(0));
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_NE(messages.shown.back().text.find("第1行"), std::string::npos);
+  EXPECT_EQ(doc.m_arRowMark[0][static_cast<std::size_t>(doc.FindShownColumn(CQzlvDoc1::kDay))], '1');
+  EXPECT_TRUE(Rows(db, "Select * From PX Where T Like '202604%'").empty());
+}
+
+TEST_F(Doc1Test, CurrencyVariantAndReadOnly) {
+  CQzlvDoc1 doc;
+  Open(doc, "202606", "2");
+  EXPECT_EQ(doc.m_entry.nForm, 2);
+  EXPECT_EQ(doc.m_nColNum, 8);
+  EXPECT_GE(doc.FindShownColumn(CQzlvDoc1::kRate), 0);
+  EXPECT_EQ(doc.HeadFootText("辅助核算"), "美元");
+
+  // Without the right of data entry nothing is saved.
+  app.allPowers = false;
+  app.powers = "0201";
+  CQzlvDoc1 readOnly;
+  Open(readOnly, "202603", "1");
+  EXPECT_TRUE(readOnly.m_bReadOnly);
+  readOnly.AppendBlankRow();
+  Cell(readOnly, 1, CQzlvDoc1::kDay) = "6";
+  Cell(readOnly, 1, CQzlvDoc1::kDebit) = "9";
+  const std::size_t before = Rows(db, "Select * From PX").size();
+  readOnly.SaveData(0);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "该文档是只读的，不能存盘！");
+  EXPECT_EQ(Rows(db, "Select * From PX").size(), before);
+}
+
+TEST_F(Doc1Test, Parameters) {
+  CQzlvDoc1 doc;
+  doc.m_pDatabase = &db;
+  doc.MakeTitle();
+  EXPECT_FALSE(doc.SetParameters({"202613", "1"}));
+  EXPECT_FALSE(doc.SetParameters({"202400", "1"}));
+  EXPECT_FALSE(doc.SetParameters({"202603", "3"}));  // has sub-accounts
+  EXPECT_FALSE(doc.SetParameters({"202603"}));
+  EXPECT_TRUE(doc.SetParameters({"202512", "3-1"}));
+  EXPECT_EQ(doc.m_strMonth, "202512");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Entry by date without windows: the operator's rows of a day, the variant
+// that follows the accounts, moving to another date, and the save.
+#include <gtest/gtest.h>
+
+#include "ledger/qzlv_doc2.h"
+#include "ledger/tests/ledger_fixture.h"
+
+using xm_test::Account;
+using xm_test::Exec;
+using xm_test::Rows;
+
+namespace {
+
+class Doc2Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setMessageService(&messages);
+    xm_test::MakeYearFile(db, dir.file("2026.lvd"), 2026);
+    app.yearDb = &db;
+    app.year = 2026;
+    app.operatorNo = "102";
+    QzSetApp(&app);
+    Exec(db, {Account("1", "现金"), Account("2", "银行"), Account("2-1", "美元户", "0", "2", "1"),
+              "Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+              "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+              "'20260310','0',1,'','他人','1',1,9,0,'4','03','103','0','0')",
+              "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+              "'20260311','0',1,'','结汇','2-1',1,720,100,'4','03','102','0','0')"});
+  }
+  void TearDown() override {
+    QzSetApp(nullptr);
+    platform::setMessageService(nullptr);
+  }
+  void Open(CQzlvDoc2& doc, const std::string& date) {
+    doc.m_pDatabase = &db;
+    doc.m_nSoft = 2;
+    doc.m_nFlag = 121;
+    doc.MakeTitle();
+    doc.m_strDate = date;
+    doc.UpdateReadOnly();
+    doc.LoadTemplate();
+    doc.LoadRows();
+  }
+  std::string& Cell(CQzlvDoc2& doc, std::size_t row, int code) {
+    const int col = doc.FindShownColumn(code);
+    EXPECT_GE(col, 0) << code;
+    return doc.m_arRows[row][static_cast<std::size_t>(col)];
+  }
+  qztest::TempDir dir{"xm-doc2"};
+  platform::db::Database db;
+  platform::RecordingMessageService messages;
+  FakeQzApp app;
+};
+
+TEST_F(Doc2Test, DayVariantsAndSave) {
+  CQzlvDoc2 doc;
+  Open(doc, "20260310");
+  // Another operator's row of the day is not shown.
+  ASSERT_EQ(doc.m_arRows.size(), 1u);
+  EXPECT_EQ(Cell(doc, 0, CQzlvDoc2::kAccount), "");
+  EXPECT_EQ(doc.m_entry.nForm, 0);
+  EXPECT_EQ(doc.FindShownColumn(CQzlvDoc2::kName), -1);  // hidden by default
+  EXPECT_EQ(doc.m_strDateText, "2026 年 03 月 10 日");
+
+  // A day with a currency account shows the quantity columns.
+  doc.GoToDate("20260311");
+  EXPECT_EQ(doc.m_entry.nForm, 1);
+  ASSERT_EQ(doc.m_arRows.size(), 1u);
+  EXPECT_EQ(Cell(doc, 0, CQzlvDoc2::kQuantity), "100");
+  EXPECT_EQ(Cell(doc, 0, CQzlvDoc2::kRate), "7.2");
+  EXPECT_EQ(doc.m_arRows[0][static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraName)],
+            "银行/美元户");
+
+  // Back to the other day: no quantity columns; a row is added and saved.
+  doc.GoToDate("20260310");
+  EXPECT_EQ(doc.m_entry.nForm, 0);
+  Cell(doc, 0, CQzlvDoc2::kAccount) = "1";
+  Cell(doc, 0, CQzlvDoc2::kSummary) = "付款";
+  Cell(doc, 0, CQzlvDoc2::kVoucher) = "7";
+  Cell(doc, 0, CQzlvDoc2::kCredit) = "40";
+  doc.AppendBlankRow();
+  Cell(doc, 1, CQzlvDoc2::kAccount) = "2";  // has sub-accounts: the save is refused
+  Cell(doc, 1, CQzlvDoc2::kDebit) = "5";
+  EXPECT_FALSE(doc.SaveData(0));
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_NE(messages.shown.back().text.find("第2行"), std::string::npos);
+  EXPECT_EQ(Rows(db, "Select Count(*) From PX Where T='20260310'"), (std::vector<std::string>{"1"}));
+  Cell(doc, 1, CQzlvDoc2::kAccount) = "2-1";
+  Cell(doc, 1, CQzlvDoc2::kDebit) = "";
+  ASSERT_TRUE(doc.SaveData(0));
+  EXPECT_EQ(Cell(doc, 0, CQzlvDoc2::kVoucher), "0007");
+  EXPECT_EQ(Rows(db, "Select KNO,DZ,F,MY,OPNO From PX Where T='20260310' Order By OPNO"),
+            (std::vector<std::string>{"1|0007|-1|40.0|102", "1||1|9.0|103"}));
+  EXPECT_EQ(app.logRows.back().second, "修改：2026 年 03 月 10 日的账簿记录");
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+// The account list from the running program: commands 43507 and 43508 of
+// the main window open dialog 860, accounts are added, given attributes and
+// opening balances through dialogs 861 and 862 on the real widgets, a used
+// account cannot be deleted, and every value is there after the year file
+// is opened again.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+#include "forms/form_resources.h"
+#include "foundation/tests/temp_home.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_account_dlg.h"
+#include "ledger/xm_acct_attr_dlg.h"
+#include "ledger/xm_acct_entry_dlg.h"
+#include "ledger/xm_commands.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xm_test::Rows;
+
+// Runs `step` on the first modal dialog of type T once it is shown.
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(20, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    }
+  });
+}
+
+void Click(CQzDlg* dlg, int id) {
+  auto* button = qobject_cast<QPushButton*>(dlg->GetDlgItem(id));
+  ASSERT_NE(button, nullptr) << id;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(CQzDlg* dlg, int id, const std::string& text) {
+  auto* edit = dynamic_cast<CQzEdit*>(dlg->GetDlgItem(id));
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  const QString typed = QString::fromStdString(text);
+  bool ascii = true;
+  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    QTest::keyClicks(edit, typed);
+  } else {
+    // Chinese text comes from the input method.
+    QInputMethodEvent commit;
+    commit.setCommitString(typed);
+    QApplication::sendEvent(edit, &commit);
+  }
+}
+
+// Runs a dialog modally, as the program does, with `step` run on it once it
+// is the active modal window; a dialog the step leaves open is cancelled.
+int RunModal(CQzDlg& d, const std::function<void(CQzDlg&)>& step, int tries = 300) {
+  std::function<void(int)> poll = [&d, &step, &poll](int left) {
+    QTimer::singleShot(10, [&d, &step, &poll, left] {
+      if (QApplication::activeModalWidget() == &d) {
+        if (step) step(d);
+        if (d.isVisible()) d.reject();
+      } else if (left > 0) {
+        poll(left - 1);
+      }
+    });
+  };
+  poll(tries);
+  return d.DoModal();
+}
+
+// Selects the row of a code in the account list.
+void Select(CQzAccountDlg* dlg, const std::string& code) {
+  dlg->m_list.ClearSelection();
+  ASSERT_GE(dlg->m_list.SelectItemByText(code), 0) << code;
+}
+
+std::vector<std::string> RowTexts(CQzAccountDlg* dlg, int row) {
+  std::vector<std::string> out;
+  for (int c = 0; c < dlg->m_list.GetColumnCount(); ++c) out.push_back(dlg->m_list.GetItemText(row, c));
+  return out;
+}
+
+class AccountRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = home.home() + "/Ravonel数据/单位甲";
+    fs::create_directories(folder);
+    yearFile = folder + "/2026.lvd";
+    {
+      platform::db::Database db;
+      xm_test::MakeYearFile(db, yearFile, 2026);
+      xm_test::Exec(db, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+                         xm_test::Account("9", "已用科目"),
+                         xm_test::Record("20260203", "0", 1, "9", 1, 12),
+                         // The module is not registered when the file is made here: the
+                         // operator gets its rights of account setting and opening balances.
+                         "Delete From PWR Where OPNO='102' And PWR In ('0211','0212')",
+                         "Insert Into PWR(OPNO,PWR) Values('102','0211')",
+                         "Insert Into PWR(OPNO,PWR) Values('102','0212')"});
+      db.close();
+    }
+  }
+  void Start() {
+    app = std::make_unique<CQzlvApp>();
+    QzSetApp(app.get());
+    QzRegisterFormResources();
+    QzRegisterShellResources();
+    QzInstallAppWindows(*app);
+    app->m_hooks.desktopServices = false;
+    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
+      req.path = yearFile;
+      req.opno = "102";
+      return true;
+    };
+    app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    for (auto& [id, action] : XmCommandActions()) app->SetCommandAction(id, action);
+    ASSERT_TRUE(app->InitInstance({"qzlv"}));
+    ASSERT_EQ(app->GetOperatorNo(), "102");
+  }
+  void Stop() {
+    if (!app) return;
+    app->ExitInstance();
+    QzSetApp(nullptr);
+    app.reset();
+  }
+  void TearDown() override { Stop(); }
+
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  std::string folder, yearFile;
+  CXmDataType ledger;
+  std::unique_ptr<CQzlvApp> app;
+};
+
+TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
+  Start();
+  ASSERT_TRUE(app->queryCommand(kXmCmdAccounts).enabled);
+  ASSERT_TRUE(app->queryCommand(kXmCmdOpeningBalances).enabled);
+
+  bool ran = false;
+  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
+    ran = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "设置或修改账户");
+    EXPECT_EQ(dlg->m_list.GetItemCount(), 1);
+    // Nested dialogs run on the real widgets without a modal loop of their own.
+    std::function<void(CQzDlg&)> nested;
+    dlg->m_fnRunDialog = [&nested](CQzDlg& d) { return RunModal(d, nested); };
+    // Two new accounts, 1 and 2 (the proposal is 10 after account 9); the
+    // third run is cancelled, which ends the adding.
+    int runs = 0;
+    nested = [&](CQzDlg& d) {
+      auto& entry = dynamic_cast<CAcctEntryDlg&>(d);
+      ++runs;
+      if (runs == 1) {
+        EXPECT_EQ(entry.windowTitle().toStdString(), "增加新账户...");
+        EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_CODE), "10");
+        // The selected account is the model of the name.
+        EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_NAME), "已用科目");
+        entry.grab().save("/tmp/xm_acct_entry_new.png");
+        Type(&entry, CAcctEntryDlg::IDC_CODE, "1");
+        Type(&entry, CAcctEntryDlg::IDC_NAME, "原材料");
+        Click(&entry, IDOK);
+      } else if (runs == 2) {
+        EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_CODE), "10");
+        Type(&entry, CAcctEntryDlg::IDC_CODE, "2");
+        Type(&entry, CAcctEntryDlg::IDC_NAME, "外汇存款");
+        Click(&entry, IDOK);
+      }
+    };
+    Select(dlg, "9");
+    Click(dlg, CQzAccountDlg::IDC_NEW);
+    EXPECT_EQ(runs, 3);
+    ASSERT_EQ(dlg->m_list.GetItemCount(), 3);
+
+    // A unit for 1 and a currency for 2 through dialog 862.
+    nested = [&](CQzDlg& d) {
+      auto& attr = dynamic_cast<CAcctAttrDlg&>(d);
+      QTest::mouseClick(attr.QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+      Type(&attr, CAcctAttrDlg::IDC_UNIT, "吨");
+      attr.grab().save("/tmp/xm_acct_attr.png");
+      Click(&attr, IDOK);
+    };
+    Select(dlg, "1");
+    Click(dlg, CQzAccountDlg::IDC_ATTRIBUTES);
+    nested = [&](CQzDlg& d) {
+      auto& attr = dynamic_cast<CAcctAttrDlg&>(d);
+      QTest::mouseClick(attr.CurrencyCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+      attr.CurrencyCombo()->setCurrentIndex(0);
+      Click(&attr, IDOK);
+    };
+    Select(dlg, "2");
+    Click(dlg, CQzAccountDlg::IDC_ATTRIBUTES);
+    EXPECT_EQ(RowTexts(dlg, 0)[2], "数量(吨)");
+    EXPECT_EQ(RowTexts(dlg, 1)[2], "外币(美元)");
+
+    // The used account stays, with a message.
+    Select(dlg, "9");
+    messages.queueAnswer(platform::MsgAnswer::Yes);
+    Click(dlg, CQzAccountDlg::IDC_DELETE);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "“9”已被引用，不能删除！");
+    EXPECT_EQ(dlg->m_list.GetItemCount(), 3);
+    dlg->grab().save("/tmp/xm_account_dlg.png");
+    nested = nullptr;
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);
+  });
+  ASSERT_TRUE(app->dispatchCommand(kXmCmdAccounts));
+  ASSERT_TRUE(ran);
+
+  // Opening balances: a sub-level and the three kinds of accounts.
+  ran = false;
+  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
+    ran = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "设置修改账户、调整年初账户余额");
+    std::function<void(CAcctEntryDlg&)> nested;
+    dlg->m_fnRunDialog = [&nested](CQzDlg& d) {
+      return RunModal(d, [&nested](CQzDlg& shown) {
+        if (nested) nested(dynamic_cast<CAcctEntryDlg&>(shown));
+      });
+    };
+    // Account 9 gets two sub-accounts; its record moves to the first.
+    Select(dlg, "9");
+    Click(dlg, CQzAccountDlg::IDC_ENTER);
+    EXPECT_EQ(dlg->GetDlgItemText(CQzAccountDlg::IDC_PARENT), "9  已用科目");
+    int runs = 0;
+    nested = [&](CAcctEntryDlg& entry) {
+      ++runs;
+      if (runs > 2) return;
+      EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), "");
+      Type(&entry, CAcctEntryDlg::IDC_NAME, runs == 1 ? "甲" : "乙");
+      Type(&entry, CAcctEntryDlg::IDC_AMOUNT, runs == 1 ? "200" : "50");
+      QTest::mouseClick(entry.Item<QRadioButton>(runs == 1 ? CAcctEntryDlg::IDC_DEBIT
+                                                           : CAcctEntryDlg::IDC_CREDIT),
+                        Qt::LeftButton, {}, QPoint(4, 4));
+      if (runs == 1) entry.grab().save("/tmp/xm_acct_entry_amount.png");
+      Click(&entry, IDOK);
+    };
+    Click(dlg, CQzAccountDlg::IDC_NEW);
+    ASSERT_EQ(dlg->m_list.GetItemCount(), 2);
+    EXPECT_EQ(RowTexts(dlg, 0), (std::vector<std::string>{"9-1", "甲", "", "", "借", "200.00"}));
+    EXPECT_EQ(RowTexts(dlg, 1), (std::vector<std::string>{"9-2", "乙", "", "", "贷", "50.00"}));
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);  // back to the top level
+
+    // The quantity account: quantity and amount give the unit price.
+    nested = [&](CAcctEntryDlg& entry) {
+      EXPECT_EQ(entry.m_nLayout, 2);
+      EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_UNIT), "吨");
+      QTest::mouseClick(entry.Item<QRadioButton>(CAcctEntryDlg::IDC_DEBIT), Qt::LeftButton, {},
+                        QPoint(4, 4));
+      Type(&entry, CAcctEntryDlg::IDC_QUANTITY, "2.5");
+      Type(&entry, CAcctEntryDlg::IDC_AMOUNT, "1000");
+      entry.GotoDlgCtrl(CAcctEntryDlg::IDC_PRICE);
+      EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_PRICE), "400");
+      entry.grab().save("/tmp/xm_acct_entry_quantity.png");
+      Click(&entry, IDOK);
+    };
+    Select(dlg, "1");
+    Click(dlg, CQzAccountDlg::IDC_OPEN);
+    // The currency account, on the credit side.
+    nested = [&](CAcctEntryDlg& entry) {
+      EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_UNIT), "美元");
+      Type(&entry, CAcctEntryDlg::IDC_QUANTITY, "100");
+      Type(&entry, CAcctEntryDlg::IDC_AMOUNT, "700");
+      QTest::mouseClick(entry.Item<QRadioButton>(CAcctEntryDlg::IDC_CREDIT), Qt::LeftButton, {},
+                        QPoint(4, 4));
+      Click(&entry, IDOK);
+    };
+    Select(dlg, "2");
+    Click(dlg, CQzAccountDlg::IDC_OPEN);
+    EXPECT_EQ(RowTexts(dlg, 0), (std::vector<std::string>{"1", "原材料", "2.5", "400.00", "借", "1,000.00"}));
+    EXPECT_EQ(RowTexts(dlg, 1), (std::vector<std::string>{"2", "外汇存款", "-100", "7.00", "贷", "700.00"}));
+    EXPECT_EQ(RowTexts(dlg, 2), (std::vector<std::string>{"9", "已用科目", "", "", "借", "150.00"}));
+    EXPECT_EQ(dlg->GetDlgItemText(CQzAccountDlg::IDC_DEBIT_TOTAL), "         1,150.00");
+    EXPECT_EQ(dlg->GetDlgItemText(CQzAccountDlg::IDC_CREDIT_TOTAL), "           700.00");
+    EXPECT_EQ(dlg->GetDlgItemText(CQzAccountDlg::IDC_DIFFERENCE), "           450.00");
+    dlg->grab().save("/tmp/xm_account_dlg_balances.png");
+    nested = nullptr;
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);
+  });
+  ASSERT_TRUE(app->dispatchCommand(kXmCmdOpeningBalances));
+  ASSERT_TRUE(ran);
+  Stop();
+
+  // Opened again: every value as typed, and the record of 9 on 9-1.
+  platform::db::Database db;
+  ASSERT_TRUE(OpenDaoDatabase(&db, yearFile));
+  EXPECT_EQ(Rows(db, "Select KNO,NA,FZ,FZN From XM Order By KNO"),
+            (std::vector<std::string>{"1|原材料|1|吨", "2|外汇存款|2|1", "9|已用科目|0|",
+                                      "9-1|甲|0|", "9-2|乙|0|"}));
+  EXPECT_EQ(Rows(db, "Select KNO,F,MY,NU,RN From PX Order By KNO,RN"),
+            (std::vector<std::string>{"1|1|1000.0|2.5|0", "2|-1|700.0|100.0|0", "9-1|1|200.0|0.0|0",
+                                      "9-1|1|12.0|0.0|1", "9-2|-1|50.0|0.0|0"}));
+  db.close();
+
+  Start();
+  ran = false;
+  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
+    ran = true;
+    EXPECT_EQ(RowTexts(dlg, 0)[5], "1,000.00");
+    EXPECT_EQ(dlg->GetDlgItemText(CQzAccountDlg::IDC_DIFFERENCE), "           450.00");
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);
+  });
+  ASSERT_TRUE(app->dispatchCommand(kXmCmdOpeningBalances));
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+// Opening balances, code proposals, the account list's rules and the entry
+// and attribute dialogs on real year files (the dialogs shown without a
+// modal loop and confirmed through their OK path).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+
+#include "foundation/qz_clipboard.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_account_dlg.h"
+#include "ledger/xm_acct_attr_dlg.h"
+#include "ledger/xm_acct_entry_dlg.h"
+#include "ledger/xm_open_balance.h"
+#include "ledger/zw_subt.h"
+#include "ui/qz_edit.h"
+
+using xm_test::Account;
+using xm_test::Dump;
+using xm_test::Exec;
+using xm_test::Record;
+using xm_test::Rows;
+
+namespace {
+
+// A module whose records refer to accounts through a table that does not
+// exist: any re-code through it fails.
+class BrokenModule : public CQzDataType {
+ public:
+  void GetReferences(const std::string& valueName, std::vector<std::string>* tables,
+                     std::vector<std::string>* columns,
+                     std::vector<std::string>* conditions) override {
+    if (valueName != "XM") return;
+    tables->push_back("NOSUCHTABLE");
+    columns->push_back("KNO");
+    conditions->push_back("");
+  }
+};
+
+std::string Opening(const std::string& code, int f, double my, double nu, const std::string& op = "101") {
+  return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('20260101','',0,'',"
+         "'期 初 余 额','" + code + "'," + std::to_string(f) + "," + std::to_string(my) + "," +
+         std::to_string(nu) + ",'4','01','" + op + "','0','0')";
+}
+
+class AccountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setMessageService(&messages);
+    xm_test::MakeYearFile(db, dir.file("2026.lvd"), 2026);
+    // Open shared, as the program opens its year file.
+    db.close();
+    ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2026.lvd")));
+    app.yearDb = &db;
+    app.operatorNo = "102";
+    app.dataTypes.push_back(&xm);
+    QzSetApp(&app);
+    Exec(db, {Account("1", "现金"), Account("1-2", "银行"), Account("1-2-1", "工行"),
+              Account("1-2-3", "农行"), Account("1-2-10", "建行"), Account("2", "材料"),
+              Account("2-1", "钢材", "0", "1", "吨"), Account("2-2", "木材", "0", "1", "方"),
+              Account("3", "应付")});
+  }
+  void TearDown() override {
+    QzSetApp(nullptr);
+    platform::setMessageService(nullptr);
+  }
+  std::vector<CZwSubt> Children(const std::string& parent) {
+    CZwSubt engine;
+    engine.KNO() = parent;
+    std::vector<CQzData> rows;
+    engine.SelectAll(&db, rows, 2);
+    std::vector<CZwSubt> out;
+    for (const CQzData& r : rows) {
+      CZwSubt c;
+      c.CopyFrom(r);
+      out.push_back(c);
+    }
+    return out;
+  }
+  // No account with sub-accounts holds ledger rows.
+  std::vector<std::string> ParentsWithRows() {
+    return Rows(db, "Select Distinct P.KNO From PX P Where Exists (Select * From XM X Where "
+                    "X.KNO Like P.KNO || '-%')");
+  }
+
+  qztest::TempDir dir{"xm-accounts"};
+  platform::db::Database db;
+  platform::RecordingMessageService messages;
+  FakeQzApp app;
+  CXmDataType xm;
+};
+
+TEST_F(AccountsTest, LoadAllSumsPerChildWithPriceSideAndTotals) {
+  Exec(db, {Opening("1-2-1", 1, 100.5, 0), Opening("1-2-3", -1, 30, 0), Opening("2-1", 1, 300, 3),
+            Opening("2-2", -1, 20, 4), Opening("3", 1, 0, 0)});
+  // A quantity on an account without quantity accounting is not shown.
+  Exec(db, {"Update PX Set NU=7 Where KNO='1-2-1'"});
+  std::vector<CZwSubt> top = Children("");
+  ASSERT_EQ(top.size(), 3u);
+  std::vector<COpenBalance> sums;
+  COpenBalance(0).LoadAll("", top, sums, &db);
+  EXPECT_DOUBLE_EQ(sums[0].m_dAmount, 70.5);
+  EXPECT_DOUBLE_EQ(sums[0].m_dQuantity, 0);  // FZ "0"
+  EXPECT_DOUBLE_EQ(sums[1].m_dAmount, 280);
+  EXPECT_EQ(XmOpeningBalanceColumns(sums[0]), (std::vector<std::string>{"", "", "借", "70.50"}));
+  EXPECT_EQ(XmOpeningBalanceColumns(sums[2]), (std::vector<std::string>{"", "", "平", ""}));
+
+  std::vector<CZwSubt> materials = Children("2");
+  COpenBalance(0).LoadAll("2", materials, sums, &db);
+  EXPECT_EQ(XmOpeningBalanceColumns(sums[0]), (std::vector<std::string>{"3", "100.00", "借", "300.00"}));
+  EXPECT_EQ(XmOpeningBalanceColumns(sums[1]), (std::vector<std::string>{"-4", "5.00", "贷", "20.00"}));
+  XmBalanceTotals totals;
+  for (const COpenBalance& b : sums) totals.Add(b);
+  EXPECT_EQ(totals.DebitText(), "           300.00");
+  EXPECT_EQ(totals.CreditText(), "            20.00");
+  EXPECT_EQ(totals.DifferenceText(), "           280.00");
+
+  COpenBalance one(0);
+  EXPECT_EQ(one.Load("1-2-3", &db), -1);
+  EXPECT_DOUBLE_EQ(one.m_dAmount, 30);
+  EXPECT_EQ(one.Load("1-2", &db), 0);
+  EXPECT_DOUBLE_EQ(one.m_dAmount, 0);
+}
+
+TEST_F(AccountsTest, SaveReplacesTheRowsInOneTransaction) {
+  Exec(db, {Opening("1-2", 1, 5, 0), Opening("1-2-1", 1, 9, 0)});
+  COpenBalance b(0);
+  ASSERT_TRUE(b.Save("1-2-1", -1, 1.23456, 12.345, &db));
+  EXPECT_EQ(Rows(db, "Select KNO,F,MY,NU,MRY,OPNO,RN,TT,MK From PX Order By KNO"),
+            (std::vector<std::string>{"1-2-1|-1|12.35|1.2346|期 初 余 额|102|0|01|4"}));
+  // A previous year's file makes it a carried balance; a negative amount
+  // is the other side.
+  app.previousYearFile = dir.file("2025.lvd");
+  ASSERT_TRUE(b.Save("1-2-1", 1, 0, -8, &db));
+  EXPECT_EQ(Rows(db, "Select F,MY,MRY From PX"), (std::vector<std::string>{"-1|8.0|上 年 结 转"}));
+  // Zero removes the row and inserts none.
+  ASSERT_TRUE(b.Save("1-2-1", 1, 0, 0, &db));
+  EXPECT_TRUE(Rows(db, "Select * From PX").empty());
+
+  // Without business month 1 nothing is written.
+  Exec(db, {Opening("3", 1, 5, 0), "Delete From SysCsTab Where Cs=4 And CsN=1"});
+  const std::string before = Dump(db);
+  EXPECT_FALSE(b.Save("3", 1, 0, 7, &db));
+  EXPECT_EQ(Dump(db), before);
+}
+
+TEST_F(AccountsTest, NextCodeProposals) {
+  EXPECT_EQ(XmProposeCodePart(&db, "XM", "1-2-", 22), "11");
+  EXPECT_EQ(XmProposeCodePart(&db, "XM", "3-", 23), "1");
+  EXPECT_EQ(XmProposeCodePart(&db, "XM", "", 25), "4");
+  for (int i = 4; i <= 9; ++i) Exec(db, {Account(std::to_string(i), "科目")});
+  EXPECT_EQ(XmProposeCodePart(&db, "XM", "", 25), "10");
+  // A code part that would be too long becomes nines.
+  const std::string prefix = "1-1-1-1-1-1-1-1-1-1-11-";  // 23 characters
+  ASSERT_EQ(prefix.size(), 23u);
+  Exec(db, {Account(prefix + "99", "长")});
+  EXPECT_EQ(XmProposeCodePart(&db, "XM", prefix, 25 - 23), "99");
+  // A change keeps the subtree within 25 characters.
+  EXPECT_EQ(XmChangeCodePartLimit(&db, "XM", "1-2", "1-"), 25 - 2 - 3);
+  EXPECT_EQ(XmChangeCodePartLimit(&db, "XM", "3", ""), 25);
+}
+
+TEST_F(AccountsTest, QueryMonths) {
+  struct Case {
+    std::string first, last;
+    int focus;
+    std::string message, outFirst, outLast;
+  };
+  const std::vector<Case> cases = {
+      {"1", "12", 0, "", "01", "12"},
+      {"03", "3", 0, "", "03", "03"},
+      {"", "3", 1001, "起始月份必须在1～12之内，请重输！", "", ""},
+      {"13", "3", 1001, "起始月份必须在1～12之内，请重输！", "", ""},
+      {"1", "0", 1009, "终止月份必须在1～12之内，请重输！", "", ""},
+      {"3", "1", 1009, "终止月份不得小于起始月份，请重输！", "", ""},
+  };
+  for (Case c : cases) {
+    std::string message;
+    EXPECT_EQ(XmCheckQueryMonths(c.first, c.last, message), c.focus) << c.first << "/" << c.last;
+    EXPECT_EQ(message, c.message);
+    if (c.focus == 0) {
+      EXPECT_EQ(c.first, c.outFirst);
+      EXPECT_EQ(c.last, c.outLast);
+    }
+  }
+}
+
+TEST_F(AccountsTest, WhichAccountsCanBeEntered) {
+  Exec(db, {Account("4", "在用", "1"), Record("20260105", "0", 1, "3", 1, 5)});
+  const std::string longCode = "1-1-1-1-1-1-1-1-1-1-1-1-1";  // 25 characters
+  Exec(db, {Account(longCode, "长")});
+  CQzAccountDlg dlg(0, &db, 0, "", false, false, false, false, false, false, false, 5, false);
+  EXPECT_TRUE(dlg.CanEnterCode("1"));       // has sub-accounts
+  EXPECT_TRUE(dlg.CanEnterCode("3"));       // a leaf with records may get its first sub-account
+  EXPECT_FALSE(dlg.CanEnterCode("2-1"));    // quantity accounting
+  EXPECT_FALSE(dlg.CanEnterCode("4"));      // in use
+  EXPECT_FALSE(dlg.CanEnterCode("77"));     // no such account
+  EXPECT_FALSE(dlg.CanEnterCode(longCode));
+  EXPECT_TRUE(dlg.IsLowestLevel("3"));
+  EXPECT_FALSE(dlg.IsLowestLevel("1-2"));
+}
+
+// Entry dialog 861, shown and confirmed.
+class EntryTest : public AccountsTest {
+ protected:
+  void Confirm(CAcctEntryDlg& dlg) { dlg.OnOK(); }
+};
+
+TEST_F(EntryTest, FirstSubAccountTakesOverEveryRowOfItsParent) {
+  Exec(db, {Record("20260105", "0", 1, "3", 1, 5), Opening("3", -1, 40, 0, "103"),
+            "Update PX Set OPNO='104' Where RN=1"});
+  CAcctEntryDlg dlg(0, &db, "3", "", true);
+  dlg.show();
+  EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_CODE), "1");
+  EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_PREFIX), "3-");
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "应付甲");
+  Confirm(dlg);
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(dlg.m_strPrefix, "3-1");
+  EXPECT_EQ(Rows(db, "Select KNO,OPNO From PX Order By RN"),
+            (std::vector<std::string>{"3-1|103", "3-1|104"}));
+  EXPECT_TRUE(ParentsWithRows().empty());
+  EXPECT_EQ(app.logRows.back(), (std::pair<int, std::string>{200, "增加科目：应付甲(3-1)"}));
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "账户“3”原有的账簿记录（含期初余额）已转到新的子账户“3-1”下。");
+}
+
+TEST_F(EntryTest, FailedMoveOfTheRecordsChangesNothing) {
+  Exec(db, {Record("20260105", "0", 1, "3", 1, 5), Opening("3", -1, 40, 0)});
+  BrokenModule broken;
+  app.dataTypes.push_back(&broken);
+  const std::string before = Dump(db);
+  CAcctEntryDlg dlg(0, &db, "3", "", true);
+  dlg.show();
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "应付甲");
+  Confirm(dlg);
+  EXPECT_TRUE(dlg.isVisible());  // the failure is shown, the dialog stays
+  EXPECT_FALSE(messages.shown.empty());
+  EXPECT_EQ(Dump(db), before);
+  dlg.reject();
+}
+
+TEST_F(EntryTest, BadInputIsRefused) {
+  CAcctEntryDlg dlg(0, &db, "1-2", "", true);
+  dlg.show();
+  for (const char* code : {"", "0", "000"}) {
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, code);
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新户");
+    Confirm(dlg);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "账户代码不能为空值或小于1！") << code;
+    EXPECT_TRUE(dlg.isVisible());
+  }
+  // A name wider than 30 GBK bytes cannot be typed or set into the edit,
+  // and the account record refuses it with a message.
+  messages.shown.clear();
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, "007");
+  const std::string wide = "一二三四五六七八九十一二三四五六";  // 32 bytes
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, wide);
+  EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_NAME), "新户");
+  CZwSubt record;
+  record.KNO() = "1-2-8";
+  record.NA() = wide;
+  record.OP() = "0";
+  record.FZ() = "0";
+  EXPECT_FALSE(record.Insert(&db, true));
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_TRUE(Rows(db, "Select * From XM Where KNO='1-2-8'").empty());
+  // 007 is stored as 7.
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "七号户");
+  Confirm(dlg);
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select NA,CLAS From XM Where KNO='1-2-7'"),
+            (std::vector<std::string>{"七号户|3"}));
+}
+
+TEST_F(EntryTest, OpeningBalanceOfANewAndAChangedAccount) {
+  Exec(db, {Opening("1-2-1", 1, 55, 0), Opening("2-1", 1, 300, 3.1234)});
+  // A new account starts empty, whatever the selected sibling holds.
+  CAcctEntryDlg add(0, &db, "1-2", "1-2-1", true);
+  add.m_bOpenBalance = true;
+  add.m_nDirection = -1;
+  add.show();
+  EXPECT_EQ(add.m_nLayout, 1);
+  EXPECT_EQ(add.GetDlgItemText(CAcctEntryDlg::IDC_NAME), "工行");
+  EXPECT_EQ(add.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), "");
+  add.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "中行");
+  Confirm(add);
+  EXPECT_EQ(add.result(), IDOK);
+  EXPECT_TRUE(Rows(db, "Select * From PX Where KNO='1-2-11'").empty());
+
+  // A quantity account shows its stored 4-decimal quantity; changing only the
+  // amount keeps it.
+  CAcctEntryDlg change(0, &db, "2", "2-1", false);
+  change.m_bOpenBalance = true;
+  change.show();
+  EXPECT_EQ(change.m_nLayout, 2);
+  EXPECT_EQ(change.GetDlgItemText(CAcctEntryDlg::IDC_QUANTITY), "3.1234");
+  EXPECT_EQ(change.GetDlgItemText(CAcctEntryDlg::IDC_UNIT), "吨");
+  EXPECT_EQ(change.windowTitle().toStdString(), "修改账户代码、名称和期初数...");
+  change.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "310");
+  Confirm(change);
+  EXPECT_EQ(change.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select F,MY,NU From PX Where KNO='2-1'"),
+            (std::vector<std::string>{"1|310.0|3.1234"}));
+
+  // Completion: quantity 3 and amount 10 give the unit price; quantity 3
+  // and price 2.5 give the amount.
+  CAcctEntryDlg calc(0, &db, "2", "2-2", false);
+  calc.m_bOpenBalance = true;
+  calc.show();
+  calc.SetDlgItemText(CAcctEntryDlg::IDC_QUANTITY, "3");
+  calc.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "10");
+  calc.OnUnitPriceFocus();
+  EXPECT_EQ(calc.GetDlgItemText(CAcctEntryDlg::IDC_PRICE), "3.333333");
+  calc.SetDlgItemText(CAcctEntryDlg::IDC_PRICE, "2.5");
+  calc.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "");
+  calc.OnAmountFocus();
+  EXPECT_EQ(calc.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), "7.50");
+
+  // Without business month 1 the account changes, the balance does not.
+  Exec(db, {"Delete From SysCsTab Where Cs=4 And CsN=1"});
+  messages.shown.clear();
+  calc.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "木料");
+  Confirm(calc);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "请先设置业务月，否则不能保存期初余额。");
+  EXPECT_EQ(Rows(db, "Select NA From XM Where KNO='2-2'"), (std::vector<std::string>{"木料"}));
+  EXPECT_TRUE(Rows(db, "Select * From PX Where KNO='2-2'").empty());
+}
+
+TEST_F(AccountsTest, AttributesOfOneAndOfSeveralAccounts) {
+  Exec(db, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+            "Insert Into WBT(WNO,NA,HO) Values('2','日元','')"});
+  {
+    CAcctAttrDlg dlg(0, &db, "1-2", {"1-2-1"});
+    dlg.show();
+    ASSERT_EQ(dlg.CurrencyCombo()->count(), 2);
+    EXPECT_EQ(dlg.CurrencyCombo()->itemText(0).toStdString(), "1    美元");
+    EXPECT_FALSE(dlg.MultiCheck()->isEnabled());       // a leaf has no multi-column book
+    EXPECT_FALSE(dlg.DebitColumnCheck()->isEnabled());  // the parent's book is not multi-column
+    QTest::mouseClick(dlg.CurrencyCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(dlg.CurrencyCombo()->isEnabled());
+    dlg.OnOK();
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "你已设置了外币核算，请选择币种。");
+    dlg.CurrencyCombo()->setCurrentIndex(1);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), IDOK);
+  }
+  // DLF and DLW stay while their controls are disabled.
+  EXPECT_EQ(Rows(db, "Select FZ,FZN,DLF,DLW From XM Where KNO='1-2-1'"),
+            (std::vector<std::string>{"2|2|0|0"}));
+  {
+    // Quantity accounting for a leaf and a parent: the parent keeps its own.
+    CAcctAttrDlg dlg(0, &db, "", {"3", "1"});
+    dlg.show();
+    EXPECT_EQ(dlg.MultiCheck()->checkState(), Qt::Unchecked);
+    QTest::mouseClick(dlg.QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+    dlg.SetDlgItemText(CAcctAttrDlg::IDC_UNIT, "件");
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), IDOK);
+  }
+  EXPECT_EQ(Rows(db, "Select KNO,FZ,FZN From XM Where KNO In ('1','3') Order By KNO"),
+            (std::vector<std::string>{"1|0|件", "3|1|件"}));
+  EXPECT_EQ(app.logRows.back().second, "修改科目：3、1等的属性。");
+  {
+    // Several accounts differing in the multi-column mark show it undecided
+    // and leave it.
+    Exec(db, {"Update XM Set DL='1' Where KNO='1'"});
+    CAcctAttrDlg dlg(0, &db, "", {"1", "2"});
+    dlg.show();
+    EXPECT_EQ(dlg.MultiCheck()->checkState(), Qt::PartiallyChecked);
+    dlg.OnOK();
+  }
+  EXPECT_EQ(Rows(db, "Select KNO,DL From XM Where KNO In ('1','2') Order By KNO"),
+            (std::vector<std::string>{"1|1", "2|0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Two year files, each with its account list.
+class ClipboardTest : public AccountsTest {
+ protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    xm_test::MakeYearFile(other, dir.file("2027.lvd"), 2027);
+    Exec(db, {Record("20260105", "0", 1, "1-2-3", 1, 5), Record("20260106", "0", 2, "1-2-10", 1, 6)});
+  }
+  std::unique_ptr<CQzAccountDlg> Open(platform::db::Database* on, const std::string& code) {
+    auto dlg = std::make_unique<CQzAccountDlg>(0, on, 0, code, false, false, false, false, false,
+                                               false, false, 5, false);
+    dlg->show();
+    return dlg;
+  }
+  platform::db::Database other;
+};
+
+TEST_F(ClipboardTest, CopyIntoAnotherYearFileAndMoveWithinOne) {
+  // Copy the subtree of 1-2 into the other file's top level.
+  auto source = Open(&db, "1-2");
+  ASSERT_EQ(source->m_list.SelectedCode(), "1-2");
+  source->m_list.OnCommand(qz_list_cmd::kCopy);
+  auto target = Open(&other, "");
+  ASSERT_EQ(target->m_list.GetItemCount(), 0);
+  target->m_list.OnCommand(qz_list_cmd::kPaste);
+  EXPECT_EQ(Rows(other, "Select KNO,NA,CLAS From XM Order By KNO"),
+            (std::vector<std::string>{"2|银行|1", "2-1|工行|2", "2-10|建行|2", "2-3|农行|2"}));
+  // The records stay in their own file.
+  EXPECT_TRUE(Rows(other, "Select * From PX").empty());
+  EXPECT_EQ(app.logRows.back(), (std::pair<int, std::string>{200, "复制：科目：1-2->2"}));
+
+  // Cut 1-2-3 and paste it under 3: the account and its records move.
+  source->m_list.OnCommand(qz_list_cmd::kForward);
+  ASSERT_EQ(source->m_strCode, "1-2");
+  source->m_list.ClearSelection();
+  ASSERT_GE(source->m_list.SelectItemByText("1-2-3"), 0);
+  source->m_list.OnCommand(qz_list_cmd::kCut);
+  auto mover = Open(&db, "3");
+  mover->m_list.OnCommand(qz_list_cmd::kBack);
+  mover->m_list.ClearSelection();
+  mover->m_list.SelectItemByText("3");
+  mover->m_list.OnCommand(qz_list_cmd::kForward);
+  ASSERT_EQ(mover->m_strCode, "3");
+  mover->m_list.OnCommand(qz_list_cmd::kPaste);
+  EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '3%' Order By KNO"),
+            (std::vector<std::string>{"3", "3-3"}));
+  EXPECT_EQ(Rows(db, "Select KNO From PX Order By RN"), (std::vector<std::string>{"3-3", "1-2-10"}));
+  EXPECT_EQ(app.logRows.back().second, "移动：科目：1-2-3->3-3");
+  EXPECT_TRUE(ParentsWithRows().empty());
+}
+
+TEST_F(ClipboardTest, PastingFromAFileThatIsNoYearFileIsRefused) {
+  // A data file without the year identity.
+  platform::db::Database plain;
+  ASSERT_TRUE(CreateDaoDatabase(&plain, dir.file("plain.lvd")));
+  plain.execute("Create Table XM (KNO CHAR(25),NA CHAR(30),CLAS LONG,OP CHAR(1),FZ CHAR(1),FZN CHAR(10),DL CHAR(1),DLF LONG,DLW LONG,K0 CHAR(1),K1 CHAR(1),K2 CHAR(1),K3 CHAR(1),K4 CHAR(1))");
+  plain.close();
+  for (const std::string& path : {dir.file("plain.lvd"), std::string("/etc/passwd")}) {
+    ASSERT_EQ(SetClipboardText("复制" + path + "\n5\n", 532), 1);
+    const std::string before = Dump(db);
+    auto dlg = Open(&db, "");
+    messages.shown.clear();
+    dlg->m_list.OnCommand(qz_list_cmd::kPaste);
+    ASSERT_FALSE(messages.shown.empty()) << path;
+    EXPECT_EQ(messages.shown.back().text, "打开源数据库：" + path + " 失败！");
+    EXPECT_EQ(Dump(db), before);
+  }
+}
+
+TEST_F(AccountsTest, LayoutsOfTheThreeModes) {
+  Exec(db, {Opening("1-2-1", 1, 100, 0)});
+  CQzAccountDlg setting(0, &db, 0, "1-2", false, false, false, false, false, false, false, 5, false);
+  setting.show();
+  EXPECT_EQ(setting.windowTitle().toStdString(), "设置或修改账户");
+  EXPECT_EQ(setting.m_list.SelectedCode(), "1-2");
+  EXPECT_FALSE(setting.GetDlgItem(CQzAccountDlg::IDC_DEBIT_TOTAL)->isVisible());
+  setting.grab().save("/tmp/xm_account_setting.png");
+  {
+    // Menu 300 offers the attributes before the delete item.
+    std::unique_ptr<QMenu> menu(setting.m_list.BuildContextMenu());
+    QAction* attributes = QzMenuFindCommand(menu.get(), CQzAccountDlg::kAttributes);
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(attributes->text().toStdString(), "属性(&K)");
+    EXPECT_TRUE(attributes->isEnabled());
+  }
+  {
+    // Without the right of account setting nothing can be changed.
+    app.allPowers = false;
+    app.powers = "0212";
+    CQzAccountDlg locked(0, &db, 0, "1-2", false, true, false, false, false, false, false, 5, false);
+    locked.show();
+    EXPECT_FALSE(locked.GetDlgItem(CQzAccountDlg::IDC_NEW)->isEnabled());
+    EXPECT_FALSE(locked.GetDlgItem(CQzAccountDlg::IDC_ATTRIBUTES)->isEnabled());
+    for (int id : {qz_list_cmd::kNew, qz_list_cmd::kModify, qz_list_cmd::kDelete, qz_list_cmd::kCut,
+                   CQzAccountDlg::kAttributes})
+      EXPECT_FALSE(locked.m_list.IsCommandEnabled(id)) << id;
+    std::string code = "1-2";
+    EXPECT_FALSE(locked.EditItem(code, false));
+    app.allPowers = true;
+  }
+
+  CQzAccountDlg balances(0, &db, 0, "1-2-1", false, true, false, false, false, false, false, 5, false);
+  balances.show();
+  EXPECT_EQ(balances.m_strCode, "1-2");
+  EXPECT_EQ(balances.GetDlgItemText(CQzAccountDlg::IDC_PARENT), "1-2  银行");
+  EXPECT_EQ(balances.GetDlgItemText(CQzAccountDlg::IDC_CLOSE), "&X.后退");
+  EXPECT_TRUE(balances.GetDlgItem(CQzAccountDlg::IDC_DEBIT_TOTAL)->isVisible());
+  EXPECT_FALSE(balances.GetDlgItem(CQzAccountDlg::IDC_FIRST_MONTH)->isVisible());
+  balances.grab().save("/tmp/xm_account_balances.png");
+
+  CQzAccountDlg query(0, &db, 3, "", true, false, true, false, false, false, false, 5, false);
+  query.m_strPeriod = "20260312";
+  query.show();
+  EXPECT_EQ(query.windowTitle().toStdString(), "查询选取账户");
+  EXPECT_EQ(query.GetDlgItemText(CQzAccountDlg::IDC_PERIOD), "查询时间：2026 年");
+  EXPECT_EQ(query.GetDlgItemText(CQzAccountDlg::IDC_FIRST_MONTH), "03");
+  // A parent shows the multi-column options once the check is ticked.
+  query.m_list.ClearSelection();
+  query.m_list.SelectItemByText("1");
+  EXPECT_EQ(query.GetDlgItemText(CQzAccountDlg::IDC_CURRENT), "1");
+  EXPECT_TRUE(query.GetDlgItem(CQzAccountDlg::IDC_MULTI_COLUMN)->isVisible());
+  QTest::mouseClick(query.Item<QCheckBox>(CQzAccountDlg::IDC_MULTI_COLUMN), Qt::LeftButton, {},
+                    QPoint(4, 4));
+  EXPECT_TRUE(query.GetDlgItem(CQzAccountDlg::IDC_COLUMNS)->isVisible());
+  EXPECT_EQ(query.height(), query.DluToPixels(0, 0, 1, CQzAccountDlg::kHeightFull).height());
+  query.grab().save("/tmp/xm_account_query.png");
+  // Months 3 and 1 are refused with the focus on the last month.
+  query.SetDlgItemText(CQzAccountDlg::IDC_LAST_MONTH, "1");
+  query.OnOK();
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "终止月份不得小于起始月份，请重输！");
+  EXPECT_TRUE(query.isVisible());
+  EXPECT_EQ(query.m_strCode, "");  // still the top level
+  query.SetDlgItemText(CQzAccountDlg::IDC_LAST_MONTH, "12");
+  query.OnOK();
+  EXPECT_EQ(query.result(), IDOK);
+  EXPECT_EQ(query.m_strCode, "1");
+  EXPECT_EQ(query.m_strFirstMonth, "03");
+  EXPECT_EQ(query.m_strLastMonth, "12");
+  EXPECT_EQ(query.m_arSelected, (std::vector<std::string>{"1"}));
+  EXPECT_EQ(query.m_nColumns, 5);
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+#include "ledger/xm_acct_entry_dlg.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <cmath>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_sys_cs.h"
+#include "ledger/xm_open_balance.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/database.h"
+#include "platform/services/services.h"
+#include "ui/qz_command_target.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+int PartCount(const std::string& code) {
+  if (code.empty()) return 0;
+  int n = 1;
+  for (char c : code) n += c == '-';
+  return n;
+}
+
+std::string Nines(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '9'); }
+
+// The number of a typed value; 0 for an empty or unreadable text.
+double Value(const std::string& text) { return StrToDouble(text); }
+
+void Message(const std::string& text) { platform::messageBox(text, ""); }
+
+}  // namespace
+
+std::string XmProposeCodePart(platform::db::Database* db, const std::string& table,
+                              const std::string& prefix, int limit) {
+  const int level = PartCount(prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1)) + 1;
+  int largest = 0;
+  if (prefix.empty()) {
+    if (DaoQueryInt(db, "Select Count(*) From " + table + " Where CLAS=1") > 0)
+      largest = DaoQueryInt(db, "Select Max(Val(KNO)) From " + table + " Where CLAS=1");
+  } else {
+    const std::string like = SqlQuote(SqlLikeLiteral(prefix) + "*");
+    const std::string where = StrFormat(" Where KNO Like %s And CLAS=%d", like, level);
+    if (DaoQueryInt(db, "Select Count(*) From " + table + where) > 0)
+      largest = DaoQueryInt(db, StrFormat("Select Max(Val(Mid(KNO,%d))) From %s",
+                                          static_cast<int>(prefix.size()) + 1, table) +
+                                    where);
+  }
+  std::string part = StrFormat("%d", largest + 1);
+  if (static_cast<int>(part.size()) > limit) part = Nines(limit);
+  return part;
+}
+
+int XmChangeCodePartLimit(platform::db::Database* db, const std::string& table,
+                          const std::string& code, const std::string& prefix) {
+  const int longest = DaoQueryInt(
+      db, "Select Max(Len(RTrim(KNO))) From " + table + " Where KNO=" + SqlQuote(code) +
+              " Or KNO Like " + SqlQuote(SqlLikeLiteral(code) + "-*"));
+  const int below = longest > static_cast<int>(code.size())
+                        ? longest - static_cast<int>(code.size())
+                        : 0;
+  return kXmCodeLength - static_cast<int>(prefix.size()) - below;
+}
+
+bool XmBalanceEditable(platform::db::Database* db, bool hasSubAccounts, const std::string& op) {
+  if (hasSubAccounts) return false;
+  if (op == "0") return true;
+  if (op != "1") return false;
+  CQzSysCs cs(db);
+  return StrToInt(cs.GetValue(1, 2), 1) != StrToInt(cs.GetValue(1, 6), 1);
+}
+
+// ---- the dialog --------------------------------------------------------------
+
+CAcctEntryDlg::CAcctEntryDlg(int tableFlag, platform::db::Database* db, const std::string& parent,
+                             const std::string& code, bool isNew, QWidget* parentWindow)
+    : CQzPlaceDlg(IDD, parentWindow),
+      m_nTableFlag(tableFlag),
+      m_pDatabase(db),
+      m_strPrefix(parent.empty() ? std::string() : parent + "-"),
+      m_strOldCode(code),
+      m_bNew(isNew) {
+  m_nPlacement = 10;  // first shown at the bottom right
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(220, 126);
+  AddLabel(-1, QStringLiteral("账户代码："), 7, 9, 40, 10);
+  AddLabel(IDC_PREFIX, QString(), 47, 9, 60, 10, Qt::AlignRight | Qt::AlignVCenter);
+  AddEdit(IDC_CODE, 108, 7, 50, 13);
+  AddLabel(-1, QStringLiteral("账户名称："), 7, 27, 40, 10);
+  AddEdit(IDC_NAME, 47, 25, 111, 13);
+  AddFrame(IDC_SIDE_FRAME, 7, 43, 151, 21);
+  AddLabel(IDC_SIDE_CAPTION, QStringLiteral("金额方向："), 12, 49, 40, 10);
+  AddRadio(IDC_DEBIT, QStringLiteral("借方"), 56, 48, 40, 12);
+  AddRadio(IDC_CREDIT, QStringLiteral("贷方"), 100, 48, 40, 12);
+  AddLabel(IDC_QUANTITY_CAPTION, QStringLiteral("数    量："), 7, 72, 40, 10);
+  AddEdit(IDC_QUANTITY, 47, 70, 80, 13);
+  AddLabel(IDC_UNIT, QString(), 130, 72, 60, 10);
+  AddLabel(IDC_PRICE_CAPTION, QStringLiteral("单    价："), 7, 90, 40, 10);
+  AddEdit(IDC_PRICE, 47, 88, 80, 13);
+  AddLabel(IDC_AMOUNT_CAPTION, QStringLiteral("金    额："), 7, 108, 40, 10);
+  AddEdit(IDC_AMOUNT, 47, 106, 80, 13);
+  AddButton(IDOK, QStringLiteral("&S.确认"), 165, 6, 48, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 165, 25, 48, 15);
+  Item<CQzEdit>(IDC_NAME)->SetInputType("MDBSTRING", 30);
+  Item<CQzEdit>(IDC_AMOUNT)->SetInputType("NUMBER", 13, 2);
+  Item<CQzEdit>(IDC_PRICE)->SetInputType("NUMBER", 9, 6);
+  Item<CQzEdit>(IDC_QUANTITY)->SetInputType("NUMBER", 11, 4);
+  // The two sides form one group.
+  auto* debit = Item<QRadioButton>(IDC_DEBIT);
+  auto* credit = Item<QRadioButton>(IDC_CREDIT);
+  connect(debit, &QRadioButton::clicked, this, [debit, credit] {
+    debit->setChecked(true);
+    credit->setChecked(false);
+  });
+  connect(credit, &QRadioButton::clicked, this, [debit, credit] {
+    credit->setChecked(true);
+    debit->setChecked(false);
+  });
+  Item<CQzEdit>(IDC_PRICE)->installEventFilter(this);
+  Item<CQzEdit>(IDC_AMOUNT)->installEventFilter(this);
+}
+
+bool CAcctEntryDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    if (watched == GetDlgItem(IDC_PRICE)) OnUnitPriceFocus();
+    if (watched == GetDlgItem(IDC_AMOUNT)) OnAmountFocus();
+  }
+  return CQzPlaceDlg::eventFilter(watched, event);
+}
+
+bool CAcctEntryDlg::OnInitDialog() {
+  CQzPlaceDlg::OnInitDialog();
+  const std::string table = TableName();
+  SetDlgItemText(IDC_PREFIX, m_strPrefix);
+  bool hasSub = false;
+  std::string op = "0";
+  CZwSubt account(m_nTableFlag);
+  account.KNO() = m_strOldCode;
+  const bool exists = !m_strOldCode.empty() && account.Select(m_pDatabase, 0, 0) > 0;
+  if (m_bNew) {
+    m_nMaxCodePart = kXmCodeLength - static_cast<int>(m_strPrefix.size());
+    m_strCodePart = XmProposeCodePart(m_pDatabase, table, m_strPrefix, m_nMaxCodePart);
+    // The selected account is the model: its name is the default name.
+    m_strName = exists ? account.NA() : std::string();
+    // A new account is made without auxiliary accounting, so only its
+    // amount can be given.
+    m_strFz = "0";
+  } else {
+    m_nMaxCodePart = XmChangeCodePartLimit(m_pDatabase, table, m_strOldCode, m_strPrefix);
+    m_strOldName = exists ? account.NA() : std::string();
+    m_strName = m_strOldName;
+    op = exists ? account.OP() : std::string("0");
+    m_strFz = exists && !account.FZ().empty() ? account.FZ() : std::string("0");
+    m_strCodePart = m_strOldCode.size() > m_strPrefix.size() ? m_strOldCode.substr(m_strPrefix.size())
+                                                             : m_strOldCode;
+    hasSub = exists && account.HasSubAccounts(m_pDatabase);
+  }
+  Item<CQzEdit>(IDC_CODE)->SetInputType("STRING DIGIT", m_nMaxCodePart);
+
+  m_nLayout = 0;
+  if (m_bOpenBalance && XmBalanceEditable(m_pDatabase, hasSub, op)) {
+    m_nLayout = m_strFz == "1" || m_strFz == "2" ? 2 : 1;
+    if (!m_bNew) {
+      // A new account starts with empty balance fields; a change shows the
+      // stored opening balance.
+      COpenBalance balance(m_nTableFlag);
+      const int f = balance.Load(m_strOldCode, m_pDatabase);
+      if (f != 0) m_nDirection = f;
+      m_strQuantity = FormatNumber(balance.m_dQuantity, 0, 0, 4, 0);
+      m_strAmount = FormatNumber(balance.m_dAmount, 0, 2, 2, 0);
+      m_strPrice.clear();
+      if (std::fabs(balance.m_dQuantity) > 0.00001 &&
+          balance.m_dQuantity * balance.m_dAmount > 0.00001)
+        m_strPrice = FormatNumber(balance.m_dAmount / balance.m_dQuantity, 0, 2, 4, 0);
+      for (std::string* s : {&m_strQuantity, &m_strAmount, &m_strPrice}) {
+        std::string out;
+        for (char c : *s)
+          if (c != ',') out += c;
+        *s = out;
+      }
+    }
+    if (m_strFz == "1") {
+      SetDlgItemText(IDC_QUANTITY_CAPTION, "数    量：");
+      SetDlgItemText(IDC_PRICE_CAPTION, "单    价：");
+      SetDlgItemText(IDC_AMOUNT_CAPTION, "金    额：");
+      SetDlgItemText(IDC_UNIT, account.FZN());
+    } else if (m_strFz == "2") {
+      SetDlgItemText(IDC_QUANTITY_CAPTION, "外 币 数：");
+      SetDlgItemText(IDC_PRICE_CAPTION, "汇    率：");
+      SetDlgItemText(IDC_AMOUNT_CAPTION, "本 位 币：");
+      SetDlgItemText(IDC_UNIT, GetCurrencyName(account.FZN(), m_pDatabase));
+    } else {
+      SetDlgItemText(IDC_AMOUNT_CAPTION, "金    额：");
+    }
+  }
+  ApplyLayout();
+  UpdateData(false);
+  setWindowTitle(QString::fromStdString(m_bNew ? "增加新账户..."
+                                        : m_nLayout ? "修改账户代码、名称和期初数..."
+                                                    : "修改账户代码和名称..."));
+  if (!m_bNew && m_nLayout == 1)
+    GotoDlgCtrl(IDC_AMOUNT);
+  else if (!m_bNew && m_nLayout == 2)
+    GotoDlgCtrl(IDC_QUANTITY);
+  else
+    GotoDlgCtrl(IDC_CODE);
+  return true;
+}
+
+void CAcctEntryDlg::ApplyLayout() {
+  const bool balance = m_nLayout != 0;
+  const bool rows = m_nLayout == 2;
+  for (int id : {IDC_SIDE_FRAME, IDC_SIDE_CAPTION, IDC_DEBIT, IDC_CREDIT, IDC_AMOUNT_CAPTION,
+                 IDC_AMOUNT}) {
+    GetDlgItem(id)->setVisible(balance);
+    EnableDlgItem(id, balance);
+  }
+  for (int id : {IDC_QUANTITY_CAPTION, IDC_QUANTITY, IDC_UNIT, IDC_PRICE_CAPTION, IDC_PRICE}) {
+    GetDlgItem(id)->setVisible(rows);
+    EnableDlgItem(id, rows);
+  }
+  if (m_nLayout == 1) {
+    GetDlgItem(IDC_AMOUNT_CAPTION)->setGeometry(DluToPixels(7, 72, 40, 10));
+    GetDlgItem(IDC_AMOUNT)->setGeometry(DluToPixels(47, 70, 80, 13));
+    SetDialogSize(220, 90);
+  } else if (m_nLayout == 2) {
+    SetDialogSize(220, 126);
+  } else {
+    SetDialogSize(220, 44);
+  }
+}
+
+void CAcctEntryDlg::DoDataExchange(bool save) {
+  if (save) {
+    m_strCodePart = GetDlgItemText(IDC_CODE);
+    m_strName = GetDlgItemText(IDC_NAME);
+    m_strQuantity = GetDlgItemText(IDC_QUANTITY);
+    m_strPrice = GetDlgItemText(IDC_PRICE);
+    m_strAmount = GetDlgItemText(IDC_AMOUNT);
+    m_nDirection = Item<QRadioButton>(IDC_DEBIT)->isChecked() ? 1 : -1;
+  } else {
+    SetDlgItemText(IDC_CODE, m_strCodePart);
+    SetDlgItemText(IDC_NAME, m_strName);
+    SetDlgItemText(IDC_QUANTITY, m_strQuantity);
+    SetDlgItemText(IDC_PRICE, m_strPrice);
+    SetDlgItemText(IDC_AMOUNT, m_strAmount);
+    Item<QRadioButton>(IDC_DEBIT)->setChecked(m_nDirection == 1);
+    Item<QRadioButton>(IDC_CREDIT)->setChecked(m_nDirection != 1);
+  }
+}
+
+void CAcctEntryDlg::OnUnitPriceFocus() {
+  const std::string q = GetDlgItemText(IDC_QUANTITY), a = GetDlgItemText(IDC_AMOUNT);
+  if (q.empty() || a.empty()) return;
+  const double quantity = Value(q), amount = Value(a);
+  if (std::fabs(quantity) > 1e-7 && quantity * amount > 1e-6)
+    SetDlgItemText(IDC_PRICE, DoubleToText(amount / quantity));
+}
+
+void CAcctEntryDlg::OnAmountFocus() {
+  const std::string p = GetDlgItemText(IDC_PRICE), q = GetDlgItemText(IDC_QUANTITY);
+  if (p.empty() || q.empty() || !GetDlgItemText(IDC_AMOUNT).empty()) return;
+  const double price = Value(p), quantity = Value(q);
+  if (price > 1e-7) SetDlgItemText(IDC_AMOUNT, StrFormat("%.2f", RoundTo(price * quantity, 2)));
+}
+
+bool CAcctEntryDlg::SaveBalance(const std::string& code, double quantity, double amount) {
+  COpenBalance balance(m_nTableFlag);
+  if (!balance.Save(code, m_nDirection, quantity, amount, m_pDatabase)) {
+    Message(kNoMonthMessage);
+    return false;
+  }
+  return true;
+}
+
+bool CAcctEntryDlg::CheckData() {
+  // A database failure is shown and keeps the dialog open; what it was
+  // writing is rolled back.
+  return QzRunGuarded([this] { return Confirm(); });
+}
+
+bool CAcctEntryDlg::Confirm() {
+  const int n = StrToInt(m_strCodePart);
+  if (m_strCodePart.empty() || n <= 0) {
+    Message("账户代码不能为空值或小于1！");
+    GotoDlgCtrl(IDC_CODE);
+    return false;
+  }
+  m_strCodePart = StrFormat("%d", n);
+  SetDlgItemText(IDC_CODE, m_strCodePart);
+  const std::string code = m_strPrefix + m_strCodePart;
+  QzAppServices& app = QzGetApp();
+
+  if (m_bNew) {
+    CZwSubt account(m_nTableFlag);
+    account.KNO() = code;
+    account.NA() = m_strName;
+    account.CLAS() = PartCount(code);
+    account.DLF() = 0;
+    account.DLW() = 0;
+    account.OP() = "0";
+    account.FZ() = "0";
+    account.FZN().clear();
+    account.DL() = "0";
+    // A leaf with records hands them to its first sub-account.
+    const std::string parent = m_strPrefix.empty() ? std::string()
+                                                   : m_strPrefix.substr(0, m_strPrefix.size() - 1);
+    const std::string records = m_nTableFlag ? "P0" : "PX";
+    const bool moves = !parent.empty() && m_pDatabase->tableExists(records) &&
+                       DaoQueryInt(m_pDatabase, "Select Count(*) From " + records +
+                                                    " Where KNO=" + SqlQuote(parent)) > 0;
+    if (!account.Insert(m_pDatabase, true)) {
+      GotoDlgCtrl(IDC_CODE);
+      return false;
+    }
+    if (moves)
+      Message("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。");
+    app.WriteLog(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
+    if (m_nLayout != 0) {
+      const double amount = Value(m_strAmount);
+      if (std::fabs(amount) > 0.0001 && SaveBalance(code, 0, amount))
+        app.WriteLog(LogBase() + 1, "录入科目" + m_strName + "(" + code + ")的期初余额：" + m_strAmount);
+    }
+  } else {
+    CZwSubt old(m_nTableFlag);
+    old.KNO() = m_strOldCode;
+    if (old.Select(m_pDatabase, 0, 0) == 0) {
+      Message("源对象“" + m_strOldCode + "”已不存在，不能修改！");
+      return false;
+    }
+    if (code != m_strOldCode || m_strName != old.NA()) {
+      CZwSubt changed(old);
+      changed.KNO() = code;
+      changed.NA() = m_strName;
+      if (!changed.Modify(m_pDatabase, old, true)) {
+        GotoDlgCtrl(IDC_CODE);
+        return false;
+      }
+    }
+    app.WriteLog(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" + m_strName + "(" +
+                                code + ")");
+    if (m_nLayout != 0) {
+      const double quantity = m_strFz != "0" ? Value(m_strQuantity) : 0.0;
+      if (SaveBalance(code, quantity, Value(m_strAmount)))
+        app.WriteLog(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);
+    }
+  }
+  m_strPrefix = code;
+  return true;
+}

@@ -1,0 +1,315 @@
+#include "ledger/xm_entry_rows.h"
+
+#include <cmath>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "platform/db/database.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+
+namespace {
+
+void ShowError(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The start dates of business months 1 to 12 and the year end (CsN 13).
+std::vector<std::string> LoadCalendar(platform::db::Database* db) {
+  std::vector<std::string> dates(13);
+  QZ_Dbset rs(1, 0, 1, db);
+  rs.m_strLongName = {"CsN"};
+  rs.m_strTextName = {"Expr1001"};
+  rs.Open("Select CsN,Trim(CsVal) From SysCsTab Where Cs=4 And CsN>=1 And CsN<=13");
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    const long n = rs.m_lValue[0];
+    if (n >= 1 && n <= 13) dates[static_cast<std::size_t>(n - 1)] = RTrim(rs.m_strValue[0]);
+  }
+  return dates;
+}
+
+// The business month of a date: 0 before month 1, 13 after the year end.
+int MonthOfDate(const std::vector<std::string>& calendar, const std::string& date) {
+  if (calendar[0].empty() || date < calendar[0]) return 0;
+  if (!calendar[12].empty() && date > calendar[12]) return 13;
+  int month = 1;
+  for (int n = 2; n <= 12; ++n)
+    if (!calendar[static_cast<std::size_t>(n - 1)].empty() && date >= calendar[static_cast<std::size_t>(n - 1)])
+      month = n;
+  return month;
+}
+
+}  // namespace
+
+void CEntryRow::Reset() { *this = CEntryRow(); }
+
+bool CEntryRow::SameContent(const CEntryRow& o) const {
+  return T == o.T && KNO == o.KNO && MRY == o.MRY && DZ == o.DZ && CER == o.CER && F == o.F &&
+         std::fabs(NU - o.NU) < 0.000001 && std::fabs(MY - o.MY) < 0.000001;
+}
+
+void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
+                   std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount) {
+  std::string sql =
+      "Select F,NU,MY,RTrim(T),RTrim(KNO),Rtrim(MRY),RTrim(CER),RTrim(Opno),RTrim(DZ) From PX";
+  if (byAccount)
+    sql += " Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" + SqlQuote(monthOrDate) +
+           " Order By T,RN";
+  else
+    sql += " Where RN>0 And T=" + SqlQuote(monthOrDate) +
+           " And Opno=" + SqlQuote(QzGetApp().GetOperatorNo()) + " Order By RN,KNO";
+  QZ_Dbset rs(1, 2, 6, db);
+  rs.m_strLongName = {"F"};
+  rs.m_strDoubleName = {"NU", "MY"};
+  rs.m_strTextName = {"Expr1003", "Expr1004", "Expr1005", "Expr1006", "Expr1007", "Expr1008"};
+  rs.Open(sql);
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    CEntryRow r;
+    r.F = static_cast<int>(rs.m_lValue[0]);
+    r.NU = rs.m_dValue[0];
+    r.MY = rs.m_dValue[1];
+    r.T = RTrim(rs.m_strValue[0]);
+    r.KNO = RTrim(rs.m_strValue[1]);
+    r.MRY = RTrim(rs.m_strValue[2]);
+    r.CER = RTrim(rs.m_strValue[3]);
+    r.OPNO = RTrim(rs.m_strValue[4]);
+    r.DZ = RTrim(rs.m_strValue[5]);
+    rows.push_back(r);
+  }
+}
+
+bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
+                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount) {
+  const std::string opno = QzGetApp().GetOperatorNo();
+  const std::string del =
+      byAccount ? "Delete From PX Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" +
+                      SqlQuote(monthOrDate) + " And Opno=" + SqlQuote(opno)
+                : "Delete From PX Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" +
+                      SqlQuote(opno);
+  std::vector<std::string> calendar;
+  try {
+    calendar = LoadCalendar(db);
+  } catch (const platform::db::Error& e) {
+    ShowError("存盘失败：" + e.message());
+    return false;
+  }
+  std::unique_ptr<platform::db::Transaction> tx;
+  try {
+    // The write transaction waits a moment for another instance's save.
+    tx = std::make_unique<platform::db::Transaction>(*db);
+    db->execute(del);
+  } catch (const platform::db::Error&) {
+    tx.reset();
+    ShowError("有人正在存盘！");
+    return false;
+  }
+  try {
+    // One prepared insert with bound values for all rows.
+    platform::db::PreparedStatement insert(
+        *db,
+        "Insert Into PX(T,KNO,DZ,MRY,CER,F,NU,MY,MK,RN,TT,OPNO,LY,bz) "
+        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,'0','0')");
+    int rn = 1;
+    for (const CEntryRow& r : rows) {
+      if (std::fabs(r.NU) + std::fabs(r.MY) < 0.00001) continue;
+      const std::string date = byAccount ? r.T : monthOrDate;
+      if (date.size() != 8) continue;
+      const int month = MonthOfDate(calendar, date);
+      if (month < 1 || month > 12)
+        throw platform::db::Error(0, "日期" + date + "不在本年度的业务月内。", "");
+      std::string tt = StrFormat("%2d", month);
+      if (tt[0] == ' ') tt[0] = '0';
+      insert.bind(1, date);
+      insert.bind(2, byAccount ? code : r.KNO);
+      insert.bind(3, r.DZ);
+      insert.bind(4, r.MRY);
+      insert.bind(5, r.CER);
+      insert.bind(6, r.F);
+      insert.bind(7, RoundTo(r.NU, 4));
+      insert.bind(8, RoundTo(r.MY, 2));
+      insert.bind(9, r.CER == "1" ? "0" : "4");
+      insert.bind(10, rn);
+      insert.bind(11, tt);
+      insert.bind(12, opno);
+      insert.execute();
+      ++rn;
+    }
+    tx->commit();
+  } catch (const platform::db::Error& e) {
+    tx.reset();
+    ShowError("存盘失败，数据未作改动：" + e.message());
+    return false;
+  }
+  return true;
+}
+
+double MonthOpeningBalance(const std::string& code, const std::string& month,
+                           platform::db::Database* db) {
+  try {
+    return DaoQueryDouble(
+        db, "Select iif(Count(*)>0,Sum(F*MY),0) From PX Where MK='4' And KNO=" + SqlQuote(code) +
+                " And (Left(T,6)<" + SqlQuote(month) + " Or (Left(T,6)=" + SqlQuote(month) +
+                " And RN=0))");
+  } catch (const platform::db::Error&) {
+    return 0;
+  }
+}
+
+// ---- grid rows into records ----
+
+std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>& cells,
+                                           const XmEntryColumns& c, const XmRowContext& context,
+                                           std::vector<CEntryRow>& out) {
+  std::vector<XmRowFault> faults;
+  auto cell = [&cells](std::size_t row, int column) -> std::string& {
+    static std::string none;
+    none.clear();
+    if (column < 0 || static_cast<std::size_t>(column) >= cells[row].size()) return none;
+    return cells[row][static_cast<std::size_t>(column)];
+  };
+  if (c.summary < 0 || c.voucher < 0) {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      faults.push_back({static_cast<int>(i), "没有摘要栏或凭证号栏"});
+    return faults;
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    CEntryRow r;
+    r.MRY = cell(i, c.summary);
+    std::string& voucher = cell(i, c.voucher);
+    ZeroPadText(voucher, 4, 0);
+    r.DZ = voucher;
+    r.NU = c.quantity >= 0 ? StrToDouble(cell(i, c.quantity)) : 0.0;
+    r.MY = c.debit >= 0 ? StrToDouble(cell(i, c.debit)) : 0.0;
+    if (std::fabs(r.MY) > 0.001) {
+      r.F = 1;
+    } else {
+      if (c.credit >= 0) r.MY = StrToDouble(cell(i, c.credit));
+      if (std::fabs(r.MY) > 0.001)
+        r.F = -1;
+      else if (std::fabs(r.NU) > 0.000001)
+        r.F = 1;
+      else
+        continue;  // an empty row
+    }
+    bool auxiliary = false;
+    std::string reason;
+    // The summary column holds 40 bytes: a longer summary is refused, never cut.
+    if (platform::text::gbkWidth(r.MRY) > 40) {
+      faults.push_back({static_cast<int>(i), "摘要超过40个字节（20个汉字）"});
+      continue;
+    }
+    if (context && !context(static_cast<int>(i), r, &auxiliary, &reason)) {
+      faults.push_back({static_cast<int>(i), reason});
+      continue;
+    }
+    if (auxiliary && r.MY * r.NU < 0) {
+      faults.push_back({static_cast<int>(i), "金额与数量（外币）的符号相反"});
+      continue;
+    }
+    out.push_back(r);
+  }
+  return faults;
+}
+
+std::string XmFaultMessage(const std::vector<XmRowFault>& faults) {
+  std::string text = "下列数据行有错，不能存盘：";
+  for (const XmRowFault& f : faults)
+    text += StrFormat("\n第%d行：%s", f.row + 1, f.reason);
+  return text;
+}
+
+// ---- the grid rules ----
+
+std::string XmCellNumber(double x, int precision) {
+  std::string out;
+  for (char ch : FormatNumber(x, 0, 0, precision, 0))
+    if (ch != ',') out += ch;
+  return out;
+}
+
+std::string XmLoadedRate(double my, double nu) {
+  if (std::fabs(nu) <= 0.0000001) return {};
+  return XmCellNumber(my / nu, 6);
+}
+
+std::string XmMarkText(const std::string& cell) {
+  if (cell == "0") return "本账达";
+  if (cell == "1") return "对方达";
+  if (cell == "2") return "双方达";
+  return {};
+}
+
+bool XmIsFlagged(const std::string& flags, int column) {
+  return column >= 0 && static_cast<std::size_t>(column) < flags.size() &&
+         flags[static_cast<std::size_t>(column)] != '0';
+}
+
+XmRecalc XmRecalculate(XmAmountCells& v, XmChangedCell changed) {
+  constexpr double kTiny = 0.0000001;
+  XmRecalc done;
+  double quantity = v.hasQuantity ? StrToDouble(v.quantity) : 0.0;
+  double rate = v.hasRate ? StrToDouble(v.rate) : 0.0;
+  double debit = v.hasDebit ? StrToDouble(v.debit) : 0.0;
+  double credit = v.hasCredit ? StrToDouble(v.credit) : 0.0;
+  // 1. A negative rate turns positive.
+  if (rate < 0) {
+    rate = -rate;
+    if (v.hasRate) {
+      v.rate = XmCellNumber(rate, 6);
+      done.rate = true;
+    }
+  }
+  // 2 and 3. One side empties the other.
+  if (changed == XmChangedCell::Debit && v.hasCredit && std::fabs(debit) > kTiny) {
+    v.credit.clear();
+    credit = 0;
+    done.credit = true;
+  }
+  if (changed == XmChangedCell::Credit && v.hasDebit && std::fabs(credit) > kTiny) {
+    v.debit.clear();
+    debit = 0;
+    done.debit = true;
+  }
+  // 4. Quantity and amount give the rate.
+  if ((changed == XmChangedCell::Quantity || changed == XmChangedCell::Debit ||
+       changed == XmChangedCell::Credit) &&
+      v.hasRate && std::fabs(quantity) > kTiny) {
+    const double amount = std::fabs(debit) > kTiny ? debit : credit;
+    rate = amount / quantity;
+    if (rate < 0) rate = 0;
+    v.rate = XmCellNumber(rate, 6);
+    done.rate = true;
+  }
+  // 5. Quantity and rate give the amount, with the exact rate. Without a
+  // rate column there is no rate to multiply, and the amount stays.
+  if ((changed == XmChangedCell::Quantity || changed == XmChangedCell::Rate) && v.hasRate &&
+      v.hasDebit && v.hasCredit) {
+    const double amount = rate * quantity;
+    if (std::fabs(credit) > kTiny) {
+      v.credit = XmCellNumber(amount, 2);
+      done.credit = true;
+    } else {
+      v.debit = XmCellNumber(amount, 2);
+      done.debit = true;
+    }
+  }
+  return done;
+}
+
+bool XmFillRate(XmAmountCells& v, double rate) {
+  if (!v.hasRate || !v.rate.empty()) return false;
+  if (std::fabs(rate) < 0.000001) return false;
+  v.rate = XmCellNumber(rate, 6);
+  XmRecalculate(v, XmChangedCell::Rate);
+  return true;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// Journal entry rows: the ledger records (PX) that the two entry documents
+// show as grid rows, their loading and saving, the month opening balance,
+// the rules that turn grid rows into records, and the grid's recalculation
+// of quantity, rate and amounts. Everything here works on plain texts and
+// numbers, so the rules can be checked without a grid.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::db {
+class Database;
+}
+
+// One ledger record as journal entry holds it.
+class CEntryRow {
+ public:
+  CEntryRow() = default;
+  CEntryRow(const CEntryRow&) = default;
+  CEntryRow& operator=(const CEntryRow&) = default;
+  virtual ~CEntryRow() = default;
+
+  std::string T;     // date YYYYMMDD
+  std::string KNO;   // account code
+  std::string DZ;    // voucher number, four digits or empty
+  std::string MRY;   // summary
+  std::string CER;   // reconciliation mark "0", "1" or "2"
+  std::string OPNO;  // operator who entered the row
+  int F = 0;         // 1 debit, -1 credit, 0 undecided
+  double NU = 0;     // quantity or foreign amount
+  double MY = 0;     // amount
+
+  void Reset();
+  // Equal date, account, summary, voucher and mark, direction, and
+  // quantity and amount within 0.000001; the operator takes no part.
+  bool SameContent(const CEntryRow& other) const;
+};
+
+// Appends the entry rows (RN > 0) of an account and month YYYYMM (every
+// operator's, byAccount) or of a date YYYYMMDD (the logged-in operator's).
+void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
+                   std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount);
+
+// Replaces the logged-in operator's entry rows of the account and month
+// (byAccount) or of the date by `rows`, numbered RN 1, 2, ... without gaps;
+// rows with |NU| + |MY| below 0.00001 or a date that is not 8 characters
+// are left out. One write transaction: while another instance holds the
+// file, "有人正在存盘！" is shown and false returned; any failing statement
+// rolls the whole save back (a message says so) and returns false.
+bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
+                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount);
+
+// The account's balance (debit positive) before the month YYYYMM: its
+// counting records (MK "4") of earlier months and its opening rows.
+double MonthOpeningBalance(const std::string& code, const std::string& month,
+                           platform::db::Database* db);
+
+// ---- grid rows into records ----
+
+// Where the columns the rules read stand among a grid's cells; -1 when
+// the column is not shown.
+struct XmEntryColumns {
+  int summary = -1;
+  int voucher = -1;
+  int quantity = -1;
+  int debit = -1;
+  int credit = -1;
+};
+
+// What the document adds to a row that has an amount: its account, date and
+// mark, and whether the account has auxiliary accounting. False with a
+// reason refuses the row (unknown or non-leaf account, bad day, a date
+// outside the business year).
+using XmRowContext =
+    std::function<bool(int row, CEntryRow& record, bool* auxiliary, std::string* reason)>;
+
+struct XmRowFault {
+  int row;
+  std::string reason;
+};
+
+// Applies the completion rules to every grid row: summary, voucher number
+// (rewritten in its cell), quantity, direction and amount; empty rows are
+// skipped; rows of auxiliary accounts whose amount and quantity have
+// opposite signs, and rows the context refuses, are faults. Without a
+// summary or a voucher column every row is a fault. The rows that pass go
+// to `out` in grid order.
+std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>& cells,
+                                           const XmEntryColumns& columns,
+                                           const XmRowContext& context,
+                                           std::vector<CEntryRow>& out);
+
+// The message that refuses a save with faulty rows (row numbers from 1).
+std::string XmFaultMessage(const std::vector<XmRowFault>& faults);
+
+// ---- the grid rules ----
+
+// A number as the grid writes it: rounded to `precision`, trailing zeros
+// cut, no separators; empty for a value that rounds to zero.
+std::string XmCellNumber(double x, int precision);
+
+// The rate of stored rows (MY / NU), written with 6 decimals like a
+// computed one; empty without a quantity.
+std::string XmLoadedRate(double my, double nu);
+
+// The shown text of a reconciliation mark: "本账达", "对方达", "双方达" or
+// empty.
+std::string XmMarkText(const std::string& cell);
+
+// Whether a row flag marks the cell of shown column `column` (blue).
+bool XmIsFlagged(const std::string& flags, int column);
+
+// One row's quantity, rate, debit and credit cells (an absent column has
+// `has...` false and is neither read nor written).
+struct XmAmountCells {
+  bool hasQuantity = false, hasRate = false, hasDebit = false, hasCredit = false;
+  std::string quantity, rate, debit, credit;
+};
+
+enum class XmChangedCell { Quantity, Rate, Debit, Credit };
+
+// Which cells the recalculation rewrote.
+struct XmRecalc {
+  bool quantity = false, rate = false, debit = false, credit = false;
+};
+
+// The recalculation after the user changed one cell (its new text already
+// in `cells`): a negative rate turns positive, a debit empties the credit
+// and the reverse, quantity and amount give the rate, quantity and rate
+// give the amount. The amount of the last step uses the exact rate of the
+// step before, not its 6-decimal text.
+XmRecalc XmRecalculate(XmAmountCells& cells, XmChangedCell changed);
+
+// The rate fill on entering an empty rate cell of a foreign-currency row:
+// the rate of the account's currency on the date (0: nothing changes).
+// True when the cell was filled (and the amount recomputed).
+bool XmFillRate(XmAmountCells& cells, double rate);

@@ -1,0 +1,127 @@
+#include "ledger/xm_open_balance.h"
+
+#include <cmath>
+
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_dbset.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_sys_cs.h"
+#include "platform/db/database.h"
+
+namespace {
+
+// Rows with a blank reconciliation mark are the opening rows.
+constexpr const char* kOpeningRow = "(CER Is Null Or Trim(CER)='')";
+
+std::string ParentOf(const std::string& code) {
+  const auto pos = code.rfind('-');
+  return pos == std::string::npos ? std::string() : code.substr(0, pos);
+}
+
+}  // namespace
+
+std::string XmFirstMonthStart(platform::db::Database* db) {
+  if (!db || !db->isOpen() || !db->tableExists("SysCsTab")) return {};
+  std::string value = CQzSysCs(db).GetValue(4, 1);
+  std::string out;
+  for (char c : value)
+    if (c != ' ') out += c;
+  return out;
+}
+
+int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
+  m_dQuantity = 0;
+  m_dAmount = 0;
+  QZ_Dbset rs(1, 2, 0, db);
+  rs.m_strLongName = {"F"};
+  rs.m_strDoubleName = {"MY", "NU"};
+  rs.Open("Select F,MY,NU From " + GetTableName() + " Where KNO=" + SqlQuote(code) + " And " +
+          kOpeningRow);
+  if (rs.IsEOF()) return 0;
+  m_dAmount = rs.m_dValue[0];
+  m_dQuantity = rs.m_dValue[1];
+  return static_cast<int>(rs.m_lValue[0]);
+}
+
+void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& children,
+                           std::vector<COpenBalance>& result, platform::db::Database* db) const {
+  result.assign(children.size(), COpenBalance(m_nTableFlag));
+  std::string sql = "Select KNO,F*MY,F*NU From " + GetTableName() + " Where ";
+  if (!parent.empty())
+    sql += "(KNO=" + SqlQuote(parent) + " Or KNO Like " + SqlQuote(SqlLikeLiteral(parent) + "-*") +
+           ") And ";
+  sql += std::string(kOpeningRow) + " Order By KNO";
+  QZ_Dbset rs(0, 2, 1, db);
+  rs.m_strTextName = {"KNO"};
+  rs.m_strDoubleName = {"Expr1001", "Expr1002"};
+  rs.Open(sql);
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    std::string code = rs.m_strValue[0];
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const std::string& child = children[i].KNO();
+      if (code == child || (code.size() > child.size() && code.compare(0, child.size(), child) == 0 &&
+                            code[child.size()] == '-')) {
+        result[i].m_dAmount += rs.m_dValue[0];
+        result[i].m_dQuantity += rs.m_dValue[1];
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (children[i].FZ() == "0") result[i].m_dQuantity = 0;
+}
+
+bool COpenBalance::Save(const std::string& code, int f, double quantity, double amount,
+                        platform::db::Database* db) const {
+  const std::string date = XmFirstMonthStart(db);
+  if (date.size() != 8) return false;
+  QzAppServices& app = QzGetApp();
+  const std::string summary =
+      app.GetAdjacentYearFile(true).empty() ? "期 初 余 额" : "上 年 结 转";
+  const std::string table = GetTableName();
+  // Opening rows hold positive amounts: a negative amount is the other side.
+  if (amount < 0) {
+    f = -f;
+    amount = -amount;
+    quantity = -quantity;
+  }
+  platform::db::Transaction tx(*db);
+  db->execute("Delete From " + table + " Where KNO=" + SqlQuote(code) + " And " + kOpeningRow);
+  const std::string parent = ParentOf(code);
+  if (!parent.empty())
+    db->execute("Delete From " + table + " Where KNO=" + SqlQuote(parent) + " And " + kOpeningRow);
+  if (std::fabs(quantity) + std::fabs(amount) > 0.0001) {
+    db->execute(StrFormat("Insert Into %s(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                          "Values(%s,'',0,'',%s,%s,%d,%.2f,%.4f,'4','01',%s,'0','0')",
+                          table, SqlQuote(date), SqlQuote(summary), SqlQuote(code), f, amount,
+                          quantity, SqlQuote(app.GetOperatorNo())));
+  }
+  tx.commit();
+  return true;
+}
+
+std::vector<std::string> XmOpeningBalanceColumns(const COpenBalance& b) {
+  std::vector<std::string> out;
+  out.push_back(FormatNumber(b.m_dQuantity, 0, 0, 4, 0));
+  if (std::fabs(b.m_dQuantity) > 0.00001 && b.m_dQuantity * b.m_dAmount > 0.00001)
+    out.push_back(FormatNumber(b.m_dAmount / b.m_dQuantity, 0, 2, 4, 0));
+  else
+    out.emplace_back();
+  out.emplace_back(b.m_dAmount > 1e-6 ? "借" : b.m_dAmount < -1e-6 ? "贷" : "平");
+  out.push_back(FormatNumber(std::fabs(b.m_dAmount), 0, 2, 2, 0));
+  return out;
+}
+
+void XmBalanceTotals::Add(const COpenBalance& b) {
+  if (b.m_dAmount > 1e-6) debit += b.m_dAmount;
+  if (b.m_dAmount < -1e-6) credit += -b.m_dAmount;
+}
+
+std::string XmBalanceTotals::DebitText() const { return FormatNumber(debit, 17, 2, 2, 1); }
+std::string XmBalanceTotals::CreditText() const { return FormatNumber(credit, 17, 2, 2, 1); }
+std::string XmBalanceTotals::DifferenceText() const {
+  return FormatNumber(debit - credit, 17, 2, 2, 1);
+}
