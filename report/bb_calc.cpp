@@ -153,6 +153,10 @@ int CBbCalcEngine::EvaluateCell() {
     const int minimum = std::max(0, fmt.first);
     value = StrReplaceAll(FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0), ",", "");
   }
+  // The current report shares the own report's cells after a report
+  // function read them; let go of it so that writing one result does not
+  // copy every cell text.
+  if (m_calc.m_rptCurrent.m_strName == m_calc.m_rptDefault.m_strName) m_calc.m_rptCurrent.Reset();
   auto& cells = m_calc.m_rptDefault.GetCellsForWrite();
   const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
   if (i < cells.size()) cells[i] = value;
