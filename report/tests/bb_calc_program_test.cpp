@@ -236,6 +236,20 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   EXPECT_EQ(doc->m_data.m_cellTexts, cellsBefore);
   EXPECT_EQ(doc->m_undo.size(), undoBeforeSum + 1);
 
+  // Enable rules: not while the audit layer (calculation) or the fetch
+  // layer (audit) is edited, never for a read-only document or a mother table.
+  EXPECT_TRUE(view->CanCalculate(2));
+  doc->m_nEditState = 2;
+  EXPECT_FALSE(view->CanCalculate(2));
+  EXPECT_TRUE(view->CanCalculate(1));
+  doc->m_nEditState = 3;
+  doc->m_bReadOnly = true;
+  EXPECT_FALSE(view->CanCalculate(2));
+  doc->m_bReadOnly = false;
+  doc->m_bSubTable = false;
+  EXPECT_FALSE(view->CanCalculate(1));
+  doc->m_bSubTable = true;
+
   doc->m_nChanges = {};
   doc->m_undo.clear();
   win->subWindow()->close();
