@@ -85,6 +85,7 @@ CQzrnView::CQzrnView() {
   MapEditCommands();
   MapPasswordCommands();
   MapPageCommands();
+  MapFormulaCommands();
 }
 
 CQzrnView::~CQzrnView() = default;

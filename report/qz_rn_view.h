@@ -196,6 +196,19 @@ class CQzrnView : public platform::ScrollView {
   // Whether the border drag line is shown, and where (sheet coordinates).
   bool IsDragLineShown() const { return m_bDragLine; }
 
+  // --- Formulas: editing (33359), calculation (43319), audit (43320),
+  // variables (43119) and the calculator (43002); report/qz_rn_view_calc.cpp.
+  void MapFormulaCommands();
+  void OnEditFormula();
+  void OnCalculate();
+  void OnAudit();
+  void OnVariables();
+  void OnCalculator();
+  // Aggregation (43323, F8).
+  void OnAggregate();
+  // Calculation (forbidden edit state 2) or audit (1) is allowed.
+  bool CanCalculate(int forbiddenEditState) const;
+
   // --- Members. ---
   QPoint m_ptCaret{-100, -100};
   int m_nFirstCol = 0;

@@ -1,0 +1,243 @@
+#include "report/bb_calc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_column.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
+#include "platform/db/database.h"
+#include "report/qz_rn_doc.h"
+
+namespace {
+// Selectors have one or two digits: a pass beyond the last possible one
+// ends the range even when a cell never matched (it cannot match later).
+constexpr int kMaxSelector = 99;
+}  // namespace
+
+std::string BbReportName(const CQzrnDoc& doc) {
+  if (doc.m_bSaveToDb) {
+    platform::db::Database* db = QzGetDatabase();
+    const std::string file = db ? db->name() : std::string();
+    return file + "\\" + std::to_string(doc.m_nNo) + "\\" + doc.m_sSubNo;
+  }
+  return doc.m_bSubTable ? doc.m_sSubFilePath : doc.m_sFilePath;
+}
+
+int BbValueLayer(const CQzrnDoc& doc) { return doc.m_bSubTable ? 3 : 0; }
+
+CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.m_data), m_mode(mode) {}
+
+std::string CBbCalcEngine::CellName(int col, int row) const {
+  return ColumnLetters(col) + std::to_string(row + 1);
+}
+
+std::string CBbCalcEngine::CellName() const { return CellName(m_nCol, m_nRow); }
+
+void CBbCalcEngine::LoadRanges() {
+  const CQzrnData& d = m_data;
+  m_ranges.clear();
+  const auto norm = [&d](QzRect r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    r.left = std::clamp(r.left, 0, std::max(0, d.m_nCols - 1));
+    r.right = std::clamp(r.right, 0, std::max(0, d.m_nCols - 1));
+    r.top = std::clamp(r.top, 0, std::max(0, d.m_nRows - 1));
+    r.bottom = std::clamp(r.bottom, 0, std::max(0, d.m_nRows - 1));
+    return r;
+  };
+  const QzRect whole{0, 0, d.m_nCols - 1, d.m_nRows - 1};
+  if (d.m_nRows > 0 && d.m_nCols > 0) {
+    if (d.m_nSelMode == 1) {
+      m_ranges.push_back(norm({d.m_nCurCol, d.m_nCurRow, d.m_nCurCol, d.m_nCurRow}));
+    } else if (d.m_nSelMode == 2) {
+      for (const QzRect& r : d.m_selAreas) m_ranges.push_back(norm(r));
+      m_ranges.push_back(norm(d.m_rectSel));
+    } else {
+      m_ranges.push_back(whole);
+    }
+  }
+  if (m_ranges.size() > 1) {
+    m_strArea = "多区域：共 " + std::to_string(m_ranges.size()) + " 个区域";
+  } else if (m_ranges.size() == 1) {
+    const QzRect& r = m_ranges[0];
+    if (r.left == r.right && r.top == r.bottom)
+      m_strArea = "单元格：" + CellName(r.left, r.top);
+    else
+      m_strArea = std::string(r == whole ? "全部" : "单区域") + "：" + CellName(r.left, r.top) + " 至 " +
+                  CellName(r.right, r.bottom);
+  } else {
+    m_strArea.clear();
+  }
+  m_nRange = 0;
+  m_nWant = 0;
+  StartRange();
+}
+
+void CBbCalcEngine::StartRange() {
+  m_done.assign(m_ranges.empty() ? 0 : static_cast<std::size_t>(m_data.m_nRows) * m_data.m_nCols, 0);
+  m_nDoneCount = 0;
+  if (m_nRange < static_cast<int>(m_ranges.size())) {
+    m_nCol = m_ranges[m_nRange].left;
+    m_nRow = m_ranges[m_nRange].top;
+  }
+}
+
+bool CBbCalcEngine::AtStart() const {
+  return !m_ranges.empty() && m_nRange == 0 && m_nWant == 0 && m_nCol == m_ranges[0].left &&
+         m_nRow == m_ranges[0].top && m_nDoneCount == 0 && m_rows.empty();
+}
+
+void CBbCalcEngine::InitEvaluator() {
+  m_strReportName = BbReportName(m_doc);
+  m_doc.GetAllCellTexts(m_formulas, m_mode == kCalculate ? 1 : 2);
+  std::vector<std::string> values;
+  m_doc.GetAllCellTexts(values, BbValueLayer(m_doc));
+  m_calc.m_rptDefault.SetReport(m_strReportName, m_data.m_nRows, m_data.m_nCols, std::move(values));
+  m_calc.m_vars = m_data.m_vars;
+  if (platform::db::Database* db = QzGetDatabase(); db && db->isOpen()) m_calc.BindDatabase(db->name());
+  m_calc.m_bComments = true;
+  m_calc.m_bSelectorFilter = m_mode == kCalculate;
+  m_calc.m_nWantSelector = 0;
+  m_calc.Prepare();
+}
+
+void CBbCalcEngine::LoadCell() {
+  const int i = Index(m_nCol, m_nRow);
+  m_strFormula = i < static_cast<int>(m_formulas.size()) ? m_formulas[i] : std::string();
+  m_calc.m_nCurCol = m_nCol;
+  m_calc.m_nCurRow = m_nRow;
+  if (m_mode == kCalculate) {
+    m_strHint.clear();
+    m_strResult.clear();
+  }
+}
+
+int CBbCalcEngine::SelectorOf(const std::string& formula) const {
+  if (StrReplaceAll(formula, " ", "").empty()) return 0;
+  CCaculate probe;
+  std::string text = formula;
+  probe.StripLineComment(text);
+  probe.StripBlockComments(text, false);
+  probe.StripBlockComments(text, true);
+  return probe.TakeSelector(text);
+}
+
+int CBbCalcEngine::EvaluateCell() {
+  m_calc.m_nFoundSelector = 0;
+  m_calc.m_nWantSelector = m_nWant;
+  m_strResult.clear();
+  if (StrReplaceAll(m_strFormula, " ", "").empty()) {
+    m_strHint = "无公式!";
+    return 1;
+  }
+  std::string result;
+  int type = 4;
+  const bool ok = m_calc.Calculate(result, type, m_strFormula);
+  if (m_calc.m_nFoundSelector != m_nWant) return 1;
+  if (!ok) {
+    int code = 0, pos = 0;
+    std::string text;
+    m_calc.GetErrorText(code, text, pos);
+    m_strHint = text.empty() ? "错误!" : text;
+    return 0;
+  }
+  m_strHint = "正确!";
+  std::string value = result;
+  if (type == 4) {
+    const double v = std::strtod(result.c_str(), nullptr);
+    const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+    const QzCellPair fmt = i < m_data.m_cellFormats.size() ? m_data.m_cellFormats[i] : QzCellPair{};
+    const int minimum = std::max(0, fmt.first);
+    value = StrReplaceAll(FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0), ",", "");
+  }
+  // The current report shares the own report's cells after a report
+  // function read them; let go of it so that writing one result does not
+  // copy every cell text.
+  if (m_calc.m_rptCurrent.m_strName == m_calc.m_rptDefault.m_strName) m_calc.m_rptCurrent.Reset();
+  auto& cells = m_calc.m_rptDefault.GetCellsForWrite();
+  const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+  if (i < cells.size()) cells[i] = value;
+  m_strResult = value;
+  return 1;
+}
+
+int CBbCalcEngine::AuditCell() {
+  m_nLastRow = -1;
+  std::string blank = m_strFormula;
+  if (StrTrimMode(blank, 0)) return 1;
+  m_calc.m_nFoundSelector = 0;
+  const std::string name = CellName();
+  double value = 0;
+  const bool ok = m_calc.CalculateNumber(m_strFormula, value);
+  if (m_calc.m_nFoundSelector != 0) return 1;
+  BbAuditRow row;
+  row.cell = name;
+  row.note = m_calc.GetNote();
+  if (!ok) {
+    int code = 0, pos = 0;
+    std::string text;
+    m_calc.GetErrorText(code, text, pos);
+    row.outcome = "公式错误：" + text;
+  } else {
+    row.outcome = static_cast<long long>(value) != 0 ? "正确!" : "错误!";
+  }
+  row.formula = m_strFormula;
+  const int cell = Index(m_nCol, m_nRow);
+  if (auto it = m_rowOfCell.find(cell); it != m_rowOfCell.end()) {
+    m_nLastRow = it->second;
+    m_rows[static_cast<std::size_t>(m_nLastRow)] = std::move(row);
+  } else {
+    m_nLastRow = static_cast<int>(m_rows.size());
+    m_rowOfCell[cell] = m_nLastRow;
+    m_rows.push_back(std::move(row));
+  }
+  return ok ? 1 : 0;
+}
+
+int CBbCalcEngine::Step() {
+  LoadCell();
+  if (m_mode == kAudit) return AuditCell();
+  const int r = EvaluateCell();
+  const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+  // A cell counts once, in the pass its selector belongs to (a cell without
+  // formula in pass 0): evaluating it again after a correction does not
+  // count it twice.
+  if (m_calc.m_nFoundSelector == m_nWant && i < m_done.size() && !m_done[i]) {
+    m_done[i] = 1;
+    ++m_nDoneCount;
+  }
+  return r;
+}
+
+void CBbCalcEngine::SkipCell() {
+  if (Finished() || m_mode == kAudit) return;
+  const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+  if (i < m_done.size() && !m_done[i] && SelectorOf(m_formulas[i]) == m_nWant) {
+    m_done[i] = 1;
+    ++m_nDoneCount;
+  }
+}
+
+bool CBbCalcEngine::NextCell() {
+  if (Finished()) return false;
+  const QzRect& r = m_ranges[static_cast<std::size_t>(m_nRange)];
+  if (++m_nCol > r.right) {
+    m_nCol = r.left;
+    ++m_nRow;
+  }
+  if (m_nRow <= r.bottom) return true;
+  const int cells = (r.right - r.left + 1) * (r.bottom - r.top + 1);
+  if (m_mode == kCalculate && m_nDoneCount < cells && m_nWant < kMaxSelector) {
+    ++m_nWant;
+    m_nCol = r.left;
+    m_nRow = r.top;
+    return true;
+  }
+  m_nWant = 0;
+  ++m_nRange;
+  StartRange();
+  return !Finished();
+}

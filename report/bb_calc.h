@@ -1,0 +1,105 @@
+#pragma once
+// Calculation and audit of a report's formulas, windowless. The engine
+// walks the marked ranges of the working sheet cell by cell: calculation
+// evaluates the fetch formulas (layer 1) in selector passes and keeps the
+// results in its own-report reference, so that later formulas read them;
+// audit evaluates the audit formulas (layer 2) once each and produces one
+// result row per checked cell. The dialogs drive it step by step; the view
+// applies its results to the document as one undo step.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formula/caculate_child.h"
+#include "report/qz_rn_data.h"
+
+class CQzrnDoc;
+
+// The name under which formulas know the open report: "%s\%d\%s" (year
+// file, report number, child-table path) for a report stored in the
+// database, else the child-table file when a child table is open, else the
+// mother file.
+std::string BbReportName(const CQzrnDoc& doc);
+// The value layer: 3 while a child table is open, else 0.
+int BbValueLayer(const CQzrnDoc& doc);
+
+// One row of the audit result list.
+struct BbAuditRow {
+  std::string cell;
+  std::string note;
+  std::string outcome;
+  std::string formula;
+};
+
+class CBbCalcEngine {
+ public:
+  enum Mode { kCalculate, kAudit };
+
+  CBbCalcEngine(CQzrnDoc& doc, Mode mode);
+
+  // Builds the range list from the selection and describes it in Area().
+  void LoadRanges();
+  // Binds the evaluator: report name, formulas, own-report values,
+  // variables, pre-pass and (calculation) the selector filter.
+  void InitEvaluator();
+  // Makes the current cell the evaluator's current cell.
+  void LoadCell();
+  // Calculation: evaluates the current cell; 0 on a formula error.
+  int EvaluateCell();
+  // Audit: evaluates the current cell's check; 0 on a formula error.
+  int AuditCell();
+  // Moves on; false when every range is done.
+  bool NextCell();
+  // Skips the current cell (the next button): it counts as handled in
+  // this pass when its formula belongs to the pass.
+  void SkipCell();
+  // One step of a run: load, evaluate, count. Returns the evaluation.
+  int Step();
+
+  bool Finished() const { return m_nRange >= static_cast<int>(m_ranges.size()); }
+  bool AtStart() const;
+
+  // The current cell's name ("A1").
+  std::string CellName() const;
+  std::string CellName(int col, int row) const;
+  const std::string& Area() const { return m_strArea; }
+  const std::string& ReportName() const { return m_strReportName; }
+
+  // The own report's value texts (calculation results), row by row.
+  const std::vector<std::string>& Values() const { return m_calc.m_rptDefault.GetCells(); }
+  const std::vector<BbAuditRow>& AuditRows() const { return m_rows; }
+  // Index in AuditRows of the row last written (-1 none).
+  int LastRow() const { return m_nLastRow; }
+
+  // --- State shown by the dialogs. ---
+  std::vector<QzRect> m_ranges;
+  std::vector<std::string> m_formulas;  // the formulas, row by row
+  std::string m_strFormula;             // the current cell's formula
+  std::string m_strHint;                // "无公式!", "正确!", an error text or "错误!"
+  std::string m_strResult;              // the result of the last evaluation
+  int m_nCol = 0;
+  int m_nRow = 0;
+  int m_nRange = 0;
+  int m_nWant = 0;  // the wanted selector of the current pass
+  CCaculateChild m_calc;
+
+ private:
+  int Index(int col, int row) const { return col + row * m_data.m_nCols; }
+  void StartRange();
+  // The selector of a formula as the pre-pass reads it (0 without one).
+  int SelectorOf(const std::string& formula) const;
+
+  CQzrnDoc& m_doc;
+  const CQzrnData& m_data;
+  Mode m_mode;
+  std::string m_strArea;
+  std::string m_strReportName;
+  // Calculation: cells of the current range handled in some pass.
+  std::vector<char> m_done;
+  int m_nDoneCount = 0;
+  // Audit: the result rows and the row of each cell.
+  std::vector<BbAuditRow> m_rows;
+  std::unordered_map<int, int> m_rowOfCell;
+  int m_nLastRow = -1;
+};

@@ -1,0 +1,295 @@
+#include "report/bb_calc_dlg.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "foundation/qz_column.h"
+#include "foundation/qz_string.h"
+#include "report/qz_rn_doc.h"
+#include "ui/qz_edit.h"
+
+namespace {
+// Cells evaluated between two looks at the event queue during a run.
+constexpr int kPumpEvery = 16;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+// ---- Runs ------------------------------------------------------------------
+
+CBbRunDlg::CBbRunDlg(int templateId, CQzrnDoc* doc, CBbCalcEngine::Mode mode, QWidget* parent)
+    : CQzDlg(templateId, parent, 128), m_pDoc(doc), m_engine(*doc, mode) {}
+
+void CBbRunDlg::OnCancel() {
+  // Cancel during a run stops it; the dialog closes once the run returns,
+  // and nothing computed is applied.
+  if (m_bRunning) {
+    m_bStop = true;
+    return;
+  }
+  CQzDlg::OnCancel();
+}
+
+void CBbRunDlg::Run() {
+  if (m_bRunning) return;
+  m_bRunning = true;
+  m_bStop = false;
+  EnableDlgItem(StartId(), false);
+  EnableDlgItem(NextId(), false);
+  int count = 0;
+  while (!m_engine.Finished()) {
+    const int ok = m_engine.Step();
+    if (++count % kPumpEvery == 0) {
+      ShowStep();
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      if (m_bStop) break;
+    }
+    if (ok == 0 && m_bPauseOnError) break;
+    m_engine.NextCell();
+  }
+  ShowStep();
+  m_bRunning = false;
+  if (m_bStop) {
+    CQzDlg::OnCancel();
+    return;
+  }
+  UpdateButtons();
+}
+
+void CBbRunDlg::OnNext() {
+  if (m_engine.Finished()) return;
+  m_engine.SkipCell();
+  if (m_engine.NextCell()) {
+    m_engine.Step();
+    ShowStep();
+  }
+  UpdateButtons();
+}
+
+void CBbRunDlg::UpdateButtons() {
+  auto* start = Item<QPushButton>(StartId());
+  const bool done = m_engine.Finished();
+  if (start) {
+    start->setText(done ? QStringLiteral("&S.确认")
+                        : m_engine.AtStart() ? QStringLiteral("&B.开始") : QStringLiteral("&C.继续"));
+    start->setEnabled(true);
+  }
+  EnableDlgItem(NextId(), !done);
+}
+
+// ---- Calculation -----------------------------------------------------------
+
+CBbCalcDlg::CBbCalcDlg(CQzrnDoc* doc, QWidget* parent)
+    : CBbRunDlg(IDD, doc, CBbCalcEngine::kCalculate, parent) {
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(254, 138);
+  AddLabel(-1, QStringLiteral("单元格："), 7, 8, 40, 10);
+  AddLabel(IDC_CELL, QString(), 48, 8, 60, 10);
+  AddLabel(-1, QStringLiteral("公  式："), 7, 24, 40, 10);
+  CQzMultiEdit* edit = AddMultiEdit(IDC_FORMULA, 48, 22, 198, 36);
+  edit->SetInputType("MDBSTRING", 250, -1);
+  edit->SetWantReturn(false);
+  AddLabel(-1, QStringLiteral("提  示："), 7, 64, 40, 10);
+  AddLabel(IDC_HINT, QString(), 48, 64, 198, 10);
+  AddLabel(-1, QStringLiteral("结  果："), 7, 78, 40, 10);
+  AddLabel(IDC_RESULT, QString(), 48, 78, 198, 10);
+  AddLabel(-1, QStringLiteral("区  域："), 7, 92, 40, 10);
+  AddLabel(IDC_AREA, QString(), 48, 92, 198, 10);
+  AddRadio(IDC_PAUSE, QStringLiteral("在公式错误处暂停"), 7, 117, 90, 12)->setAutoExclusive(false);
+  AddButton(IDC_START, QStringLiteral("&B.开始"), 100, 116, 46, 15, true);
+  AddButton(IDC_NEXT, QStringLiteral("&N.下一个"), 150, 116, 46, 15);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 200, 116, 46, 15);
+  m_bEnterToNext = false;
+}
+
+bool CBbCalcDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  m_engine.LoadRanges();
+  m_engine.InitEvaluator();
+  setWindowTitle(Q("报表计算：" + m_engine.ReportName()));
+  SetDlgItemText(IDC_AREA, m_engine.Area());
+  if (!m_engine.Finished()) m_engine.LoadCell();
+  ShowStep();
+  UpdateButtons();
+  return true;
+}
+
+void CBbCalcDlg::ShowStep() {
+  SetDlgItemText(IDC_CELL, m_engine.Finished() ? std::string() : m_engine.CellName());
+  SetDlgItemText(IDC_FORMULA, m_engine.m_strFormula);
+  SetDlgItemText(IDC_HINT, m_engine.m_strHint);
+  SetDlgItemText(IDC_RESULT, m_engine.m_strResult);
+  EnableDlgItem(IDC_FORMULA, !m_engine.Finished());
+}
+
+bool CBbCalcDlg::CheckData() {
+  if (m_bRunning) return false;
+  if (m_engine.Finished()) return true;
+  // The formula may have been corrected while the run was paused.
+  m_engine.m_formulas[static_cast<std::size_t>(m_engine.m_nCol + m_engine.m_nRow * m_pDoc->m_data.m_nCols)] =
+      GetDlgItemText(IDC_FORMULA);
+  Run();
+  return false;
+}
+
+bool CBbCalcDlg::OnCommand(int id) {
+  switch (id) {
+    case IDC_START: OnOK(); return true;
+    case IDC_NEXT: if (!m_bRunning) OnNext(); return true;
+    case IDC_PAUSE:
+      m_bPauseOnError = !m_bPauseOnError;
+      if (auto* r = Item<QRadioButton>(IDC_PAUSE)) r->setChecked(m_bPauseOnError);
+      return true;
+    default: return CBbRunDlg::OnCommand(id);
+  }
+}
+
+// ---- Audit -----------------------------------------------------------------
+
+CBbAuditDlg::CBbAuditDlg(CQzrnDoc* doc, QWidget* parent) : CBbRunDlg(IDD, doc, CBbCalcEngine::kAudit, parent) {
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(330, 190);
+  AddLabel(-1, QStringLiteral("审核区域："), 7, 8, 44, 10);
+  AddLabel(IDC_AREA, QString(), 52, 8, 270, 10);
+  m_pList = new QTreeWidget(this);
+  m_pList->setRootIsDecorated(false);
+  m_pList->setColumnCount(4);
+  m_pList->setHeaderLabels({QStringLiteral("单元格"), QStringLiteral("说明"), QStringLiteral("结果"),
+                            QStringLiteral("审核公式")});
+  AddControl(IDC_LIST, m_pList, 7, 22, 316, 140);
+  const int widths[] = {50, 200, 70, 200};
+  for (int i = 0; i < 4; ++i) m_pList->setColumnWidth(i, DluToPixels(0, 0, widths[i], 0).width() * 3 / 4);
+  AddRadio(IDC_PAUSE, QStringLiteral("&E.在公式错误处暂停"), 7, 169, 100, 12)->setAutoExclusive(false);
+  AddButton(IDC_START, QStringLiteral("&B.开始"), 176, 168, 46, 15, true);
+  AddButton(IDC_NEXT, QStringLiteral("&N.下一个"), 226, 168, 46, 15);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 276, 168, 46, 15);
+  m_bEnterToNext = false;
+}
+
+bool CBbAuditDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  m_engine.LoadRanges();
+  m_engine.InitEvaluator();
+  setWindowTitle(Q("报表审核：" + m_engine.ReportName()));
+  SetDlgItemText(IDC_AREA, m_engine.Area());
+  UpdateButtons();
+  return true;
+}
+
+void CBbAuditDlg::ShowStep() {
+  // Only the rows that changed are written back (a cell keeps its row).
+  const auto& rows = m_engine.AuditRows();
+  while (m_pList->topLevelItemCount() < static_cast<int>(rows.size())) m_pList->addTopLevelItem(new QTreeWidgetItem);
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    QTreeWidgetItem* item = m_pList->topLevelItem(i);
+    const BbAuditRow& r = rows[static_cast<std::size_t>(i)];
+    const QString texts[] = {Q(r.cell), Q(r.note), Q(r.outcome), Q(r.formula)};
+    for (int c = 0; c < 4; ++c)
+      if (item->text(c) != texts[c]) item->setText(c, texts[c]);
+  }
+  if (m_engine.LastRow() >= 0) {
+    QTreeWidgetItem* item = m_pList->topLevelItem(m_engine.LastRow());
+    m_pList->setCurrentItem(item);
+    m_pList->scrollToItem(item);
+  }
+}
+
+bool CBbAuditDlg::OnCommand(int id) {
+  switch (id) {
+    case IDC_START:
+      if (m_bRunning) return true;
+      if (m_engine.Finished()) {
+        EndDialog(IDOK);
+      } else {
+        Run();
+      }
+      return true;
+    case IDC_NEXT: if (!m_bRunning) OnNext(); return true;
+    case IDC_PAUSE:
+      m_bPauseOnError = !m_bPauseOnError;
+      if (auto* r = Item<QRadioButton>(IDC_PAUSE)) r->setChecked(m_bPauseOnError);
+      return true;
+    default: return CBbRunDlg::OnCommand(id);
+  }
+}
+
+// ---- Formula editor --------------------------------------------------------
+
+CBbFormulaDlg::CBbFormulaDlg(CQzrnDoc* doc, QWidget* parent) : CQzPlaceDlg(IDD, parent, 128), m_pDoc(doc) {
+  const CQzrnData& d = doc->m_data;
+  if (d.IsCellInside(d.m_nCurCol, d.m_nCurRow))
+    m_strFormula = CQzrnDocModel::GetPlainLayer(d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))], 1);
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(260, 118);
+  m_edit = AddMultiEdit(IDC_FORMULA, 7, 7, 246, 70);
+  AddLabel(-1, QStringLiteral("测试结果："), 7, 84, 44, 10);
+  auto* result = new QLineEdit(this);
+  result->setReadOnly(true);
+  AddControl(IDC_RESULT, result, 52, 82, 140, 13);
+  AddButton(IDC_TEST, QStringLiteral("&D.测试"), 199, 81, 54, 15);
+  AddButton(IDOK, QStringLiteral("&S.确认"), 145, 99, 52, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 201, 99, 52, 15);
+  m_bEnterToNext = false;
+}
+
+bool CBbFormulaDlg::OnInitDialog() {
+  CQzPlaceDlg::OnInitDialog();
+  m_edit->SetInputType("MDBSTRING", 250, -1);
+  const CQzrnData& d = m_pDoc->m_data;
+  setWindowTitle(Q("编辑单元格 " + ColumnLetters(d.m_nCurCol) + std::to_string(d.m_nCurRow + 1) + " 的公式："));
+  UpdateData(false);
+  return true;
+}
+
+void CBbFormulaDlg::DoDataExchange(bool save) {
+  if (save) {
+    m_strFormula = m_edit->GetWindowText();
+  } else {
+    m_edit->SetWindowText(m_strFormula);
+    SetDlgItemText(IDC_RESULT, m_strTestResult);
+  }
+}
+
+bool CBbFormulaDlg::OnCommand(int id) {
+  if (id == IDC_TEST) {
+    OnTest();
+    return true;
+  }
+  return CQzPlaceDlg::OnCommand(id);
+}
+
+void CBbFormulaDlg::OnTest() {
+  UpdateData(true);
+  CQzWaitDlg wait;
+  // Bound exactly as the calculation binds its evaluator; the selector is
+  // taken off but not compared.
+  CBbCalcEngine engine(*m_pDoc, CBbCalcEngine::kAudit);
+  engine.InitEvaluator();
+  CCaculateChild& calc = engine.m_calc;
+  calc.m_bSelectorFilter = false;
+  calc.m_nCurCol = m_pDoc->m_data.m_nCurCol;
+  calc.m_nCurRow = m_pDoc->m_data.m_nCurRow;
+  calc.m_nFoundSelector = 0;
+  m_strTestResult.clear();
+  StrTrimMode(m_strFormula, 2);
+  if (m_strFormula.empty()) {
+    SetDlgItemText(IDC_RESULT, m_strTestResult);
+    return;
+  }
+  std::string result;
+  int type = 4;
+  if (calc.Calculate(result, type, m_strFormula)) {
+    m_strTestResult = result;
+  } else {
+    int code = 0, pos = 0;
+    std::string text;
+    calc.GetErrorText(code, text, pos);
+    m_strTestResult = text.empty() ? "错误!" : text;
+  }
+  UpdateData(false);
+}

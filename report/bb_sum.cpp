@@ -1,0 +1,331 @@
+#include "report/bb_sum.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/dao_file.h"
+#include "foundation/qz_local_path.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
+#include "platform/db/database.h"
+#include "report/bb_table_id.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kKeyNames[] = {"文件", "账套位置", "年度", "母表号", "子表号"};
+const char* const kWhite = " \t\r\n";
+
+std::string Trim(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(kWhite);
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(kWhite) - b + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::vector<std::string> SplitAt(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t p = s.find(sep, start);
+    parts.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+    if (p == std::string::npos) break;
+    start = p + 1;
+  }
+  return parts;
+}
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void SplitRange(const std::string& part, std::string& from, std::string& to) {
+  const std::size_t colon = part.find(':');
+  from = colon == std::string::npos ? part : part.substr(0, colon);
+  to = colon == std::string::npos ? part : part.substr(colon + 1);
+}
+
+std::string Normalized(const std::string& text) {
+  std::string s = StrReplaceAll(text, "\r\n", "\n");
+  std::replace(s.begin(), s.end(), '\r', '\n');
+  std::replace(s.begin(), s.end(), '\t', ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string BbDefaultSumProgram(const std::string& ext) {
+  return "开始\r\n"
+         "  文件 " + ext + " //在此输入要汇总的文件类型标识\r\n"
+         "  账套位置  //请在此处输入要汇总的账套位置\r\n"
+         "  年度    //请在此处输入要汇总的年份\r\n"
+         "  母表号  //请在此处输入要汇总的母表号\r\n"
+         "  子表号  //请在此处输入要汇总的子表号\r\n"
+         "结束\r\n";
+}
+
+BbSumSettings BbReadSumNote(const std::string& note) {
+  BbSumSettings s;
+  const std::size_t esc = note.find('\x1b');
+  if (esc == std::string::npos) {
+    s.program = note;
+    return s;
+  }
+  if (esc == 3) {
+    const auto digit = [&note](int i) { return std::clamp(note[static_cast<std::size_t>(i)] - '0', 0, 6); };
+    s.nScale = digit(0);
+    s.nDecimals = digit(1);
+    s.bClearTarget = digit(2) != 0;
+  }
+  s.program = note.substr(esc + 1);
+  return s;
+}
+
+std::string BbWriteSumNote(const BbSumSettings& settings, const std::string& ext) {
+  const std::string program = Trim(settings.program);
+  std::string prefix;
+  if (settings.nScale != 0 || settings.nDecimals != 2 || !settings.bClearTarget) {
+    prefix = std::to_string(std::clamp(settings.nScale, 0, 6)) + std::to_string(std::clamp(settings.nDecimals, 0, 6)) +
+             (settings.bClearTarget ? "1" : "0") + '\x1b';
+  }
+  if (Lower(program) == Lower(Trim(BbDefaultSumProgram(ext)))) return prefix.empty() ? std::string() : prefix + program;
+  return prefix + program;
+}
+
+void BbRemoveDuplicates(std::vector<std::string>& names) {
+  std::vector<std::string> kept, seen;
+  for (const std::string& n : names) {
+    const std::string key = Lower(n);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    kept.push_back(n);
+  }
+  names.swap(kept);
+}
+
+std::vector<std::string> BbSplitSourceList(const std::string& text) {
+  std::vector<std::string> names;
+  for (const std::string& line : SplitAt(Normalized(text), '\n')) {
+    const std::string t = Trim(line);
+    if (!t.empty()) names.push_back(t);
+  }
+  BbRemoveDuplicates(names);
+  return names;
+}
+
+// ---- The program ---------------------------------------------------------------
+
+bool CBbSumProgram::Fail(int line, const char* what) {
+  m_strError = "第" + std::to_string(line + 1) + "行错误：\n\n" + what;
+  return false;
+}
+
+bool CBbSumProgram::Parse(const std::string& program, std::vector<std::string>& list) {
+  m_strError.clear();
+  m_openFailures.clear();
+  // Paths and names keep their case: the file system matches them case-free
+  // through QzLocalPath, and the catalogue's LIKE ignores ASCII case.
+  const std::string text = Normalized(program);
+  std::string values[kKeys];
+  int lines[kKeys];
+  int key = -1;
+  bool inBlock = false;
+  int line = 0;
+  const auto reset = [&] {
+    for (int k = 0; k < kKeys; ++k) {
+      values[k].clear();
+      lines[k] = -1;
+    }
+    key = -1;
+  };
+  reset();
+  const auto at = [&text](std::size_t i, const char* word) { return text.compare(i, std::strlen(word), word) == 0; };
+  bool ok = true;
+  for (std::size_t i = 0; i < text.size() && ok;) {
+    if (at(i, "/*")) {
+      const std::size_t end = text.find("*/", i + 2);
+      for (std::size_t j = i; j < (end == std::string::npos ? text.size() : end); ++j)
+        if (text[j] == '\n') ++line;
+      i = end == std::string::npos ? text.size() : end + 2;
+      continue;
+    }
+    if (at(i, "//")) {
+      const std::size_t end = text.find('\n', i);
+      i = end == std::string::npos ? text.size() : end;
+      continue;
+    }
+    if (at(i, "开始")) {
+      if (inBlock) {
+        ok = Fail(line, "“开始”无“”配对！");
+        break;
+      }
+      inBlock = true;
+      reset();
+      i += std::strlen("开始");
+      continue;
+    }
+    if (at(i, "结束")) {
+      if (!inBlock) {
+        ok = Fail(line, "“结束”无“开始”配对！");
+        break;
+      }
+      ok = RunBlock(values, lines, list);
+      inBlock = false;
+      i += std::strlen("结束");
+      continue;
+    }
+    int found = -1;
+    for (int k = 0; k < kKeys && found < 0; ++k)
+      if (at(i, kKeyNames[k])) found = k;
+    if (found >= 0) {
+      key = found;
+      lines[key] = line;
+      i += std::strlen(kKeyNames[found]);
+      continue;
+    }
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (c != ' ' && c != '\n') {
+      if (key < 0) {
+        ok = Fail(line, "无先导词！");
+        break;
+      }
+      values[key] += c;
+    }
+    ++i;
+  }
+  BbRemoveDuplicates(list);
+  return ok;
+}
+
+void CBbSumProgram::AddFolderTree(const std::string& folder, int depth, std::vector<std::string>& folders) {
+  folders.push_back(folder);
+  if (depth >= m_nMaxDepth) return;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  std::vector<std::string> subs;
+  for (; !ec && it != end; it.increment(ec)) {
+    // Links are not followed, so a link loop cannot make the walk endless.
+    if (it->is_symlink(ec) || !it->is_directory(ec)) continue;
+    subs.push_back(it->path().string());
+  }
+  std::sort(subs.begin(), subs.end());
+  for (const std::string& s : subs) AddFolderTree(s, depth + 1, folders);
+}
+
+bool CBbSumProgram::RunBlock(const std::string (&in)[kKeys], const int (&lines)[kKeys],
+                             std::vector<std::string>& list) {
+  std::string v[kKeys];
+  for (int k = 0; k < kKeys; ++k) v[k] = in[k];
+  const std::string yearLocal = QzLocalPath(m_strYearFile);
+  const fs::path yearPath(yearLocal);
+  const std::string yearDir = yearPath.parent_path().string();
+  if (v[kFile].empty()) v[kFile] = m_strExt;
+  if (v[kPlace].empty()) v[kPlace] = yearDir;
+  if (v[kYear].empty()) {
+    const std::string stem = yearPath.filename().string();
+    v[kYear] = stem.size() >= 8 ? stem.substr(stem.size() - 8, 4) : std::string();
+  }
+  if (v[kMother].empty()) v[kMother] = std::to_string(m_nNo);
+  if (v[kChild].empty()) v[kChild] = m_sSubNo;
+
+  // Folders: relative places count from the year file's folder.
+  std::vector<std::string> folders;
+  for (const std::string& part : SplitAt(v[kPlace], ';')) {
+    std::string p = Trim(part);
+    if (p.empty()) continue;
+    std::string local = QzLocalPath(p);
+    if (!local.empty() && local[0] != '/') local = QzLocalPath(yearDir + "/" + p);
+    while (local.size() > 1 && local.back() == '/') local.pop_back();
+    AddFolderTree(local, 0, folders);
+  }
+
+  const std::string lastLevel = m_sSubNo.substr(m_sSubNo.find_last_of('\\') + 1);
+  for (const std::string& folder : folders) {
+    for (const std::string& part : SplitAt(v[kYear], ';')) {
+      if (part.empty()) continue;
+      std::string from, to;
+      SplitRange(part, from, to);
+      if (from.size() != 4 || to.size() != 4 || !AllDigits(from) || !AllDigits(to) || from > to)
+        return Fail(lines[kYear] < 0 ? 0 : lines[kYear], "年度错误！");
+      for (int year = std::stoi(from); year <= std::stoi(to); ++year) {
+        const std::string file = QzLocalPath(folder + "/" + std::to_string(year) + "." + v[kFile]);
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+        platform::db::Database db;
+        bool opened = false;
+        try {
+          opened = OpenDaoDatabase(&db, file) != 0;
+        } catch (const std::exception&) {
+          opened = false;
+        }
+        if (!opened) {
+          m_openFailures.push_back("打开数据库" + file + "失败！");
+          continue;
+        }
+        for (const std::string& mpart : SplitAt(v[kMother], ';')) {
+          if (mpart.empty()) continue;
+          std::string mf, mt;
+          SplitRange(mpart, mf, mt);
+          if (!AllDigits(mf) || !AllDigits(mt) || mf.size() > 9 || mt.size() > 9 || std::stoll(mf) > std::stoll(mt))
+            return Fail(lines[kMother] < 0 ? 0 : lines[kMother], "母表号错误！");
+          for (long long n = std::stoll(mf); n <= std::stoll(mt); ++n) {
+            const std::string nText = n == std::stoll(mf) ? mf : std::to_string(n);
+            for (const std::string& cpart : SplitAt(v[kChild], ';')) {
+              std::string pattern = StrReplaceAll(Trim(cpart), ".", m_sSubNo);
+              if (!m_sSubNo.empty()) pattern = StrReplaceAll(pattern, "#XH", lastLevel);
+              if (pattern.empty()) continue;
+              std::replace(pattern.begin(), pattern.end(), '*', '%');
+              std::replace(pattern.begin(), pattern.end(), '?', '_');
+              CBbTableIdArray rows;
+              CBbTableId id;
+              id.List("Where nNo=" + std::to_string(n) + " And Rtrim(sSubNo) Like '" +
+                          StrReplaceAll(pattern, "'", "''") + "' Order By sSubNo",
+                      rows, &db);
+              for (const CBbTableId& r : rows) list.push_back(file + "\\" + nText + "\\" + r.sSubNo);
+            }
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// ---- Summing -------------------------------------------------------------------
+
+CBbSumRun::CBbSumRun(const std::string& name, int rows, int cols, const std::vector<std::string>& values,
+                     const std::vector<QzCellPair>& formats) {
+  m_target.SetReport(name, rows, cols, values);
+  for (const QzCellPair& f : formats) m_flags.push_back({f.first, f.second});
+}
+
+void CBbSumRun::ClearTarget() {
+  auto& cells = m_target.GetCellsForWrite();
+  for (std::size_t i = 0; i < cells.size() && i < m_flags.size(); ++i)
+    if (m_flags[i].first >= 0 && IsNumberText(cells[i], -1, -1)) cells[i].clear();
+}
+
+bool CBbSumRun::Open(const std::string& name, CQzReportRef& source) const { return source.Open(name); }
+
+void CBbSumRun::Add(const CQzReportRef& source, int scale, int decimals) {
+  const int rows = std::min(source.m_nRows, m_target.m_nRows);
+  const int cols = std::min(source.m_nCols, m_target.m_nCols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r * m_target.m_nCols + c);
+      if (i >= m_flags.size() || m_flags[i].first < 0) continue;
+      std::string text = source.GetCellText(c, r);
+      source.PlainCellText(text);
+      if (!text.empty() && !IsNumberText(text, -1, -1)) ++m_nSkipped;
+    }
+  m_target.AddValues(&source, m_flags, std::clamp(scale, 0, 6), std::clamp(decimals, 0, 6));
+}

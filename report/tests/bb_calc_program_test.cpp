@@ -1,0 +1,264 @@
+// Formulas in the running program: a child table opened from the report
+// tree, Ctrl+Enter editing a fetch formula with its test, F5 calculating,
+// undo restoring the values, and F7 listing a failing check.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "forms/form_resources.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/services/fakes.h"
+#include "report/bb_calc_dlg.h"
+#include "report/bb_data_type.h"
+#include "report/bb_sum_dlg.h"
+#include "report/qz_rn_child_frm.h"
+#include "report/qz_rn_doc.h"
+#include "report/qz_rn_loader.h"
+#include "report/qz_rn_sample.h"
+#include "report/qz_rn_tree.h"
+#include "report/qz_rn_view.h"
+#include "resources/qz_resources.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_open_data_dlg.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(20, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    }
+  });
+}
+
+QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+
+std::string Cell(const std::string& display, const std::string& fetch, const std::string& audit = "") {
+  return display + '\x01' + fetch + '\x01' + audit;
+}
+
+TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  CBbDataType reports;
+  CQzlvApp app;
+  QzSetApp(&app);
+  QzInitResources();
+  QzRegisterFormResources();
+  QzRegisterShellResources();
+  QzInstallAppWindows(app);
+  app.m_hooks.desktopServices = false;
+  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+  app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
+  QzSetReportLoader(&QzrnGetReportLoader());  // as the program's start does
+
+  const std::string folder = home.home() + "/Ravonel数据/第一单位";
+  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
+      create->Folder()->setText(QString::fromStdString(folder));
+      QTest::keyClicks(create->Year(), "2026");
+      QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
+    open->Operators()->setCurrentIndex(1);
+    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(app.InitInstance({"qzlv"}));
+  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  ASSERT_NE(frame, nullptr);
+
+  // Report 1 with its formulas (row 2: fetch formulas; C2 an audit that
+  // fails) and its child table 1.
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 2, 3);
+  sheet.m_cellTexts = {"项目", "金额", "合计",
+                       Cell("", "", "1=1"), Cell("", "2+3"), Cell("", "get(\"B2\")*2", "get(\"C2\")=11")};
+  sheet.m_strName = "资产负债表";
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
+  CQzrnData child = sheet;
+  child.m_strTitle = "一月";
+  ASSERT_TRUE(child.SaveToDatabase(1, "1", false, app.GetYearDatabase()));
+  // Child table 2 holds values to aggregate (the fourth layer).
+  CQzrnData second = sheet;
+  second.m_strTitle = "二月";
+  for (std::size_t i = 3; i < 6; ++i) second.m_cellTexts[i] += '\x01';
+  second.m_cellTexts[3] += "10";
+  second.m_cellTexts[4] += "20.5";
+  second.m_cellTexts[5] += "abc";
+  ASSERT_TRUE(second.SaveToDatabase(1, "2", false, app.GetYearDatabase()));
+  reports.RefreshPane();
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* mother = tree->topLevelItem(0)->child(0);
+  ASSERT_NE(mother, nullptr);
+  ASSERT_GE(mother->childCount(), 1);
+  QTreeWidgetItem* item = mother->child(0);
+  tree->expandAll();
+  frame->resize(900, 600);
+  QApplication::processEvents();
+  const QPoint at = tree->visualItemRect(item).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  auto* win = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+  ASSERT_NE(win, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(win->activeDocument());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->m_bSubTable);
+  CQzrnView* view = win->Panes().front();
+  view->setFocus();
+  QApplication::processEvents();
+
+  // Ctrl+Enter on A2 (no fetch formula: the editor opens empty); the test
+  // shows what calculation would give; OK stores layer 1 as one undo step.
+  doc->m_data.m_nCurCol = 0;
+  doc->m_data.m_nCurRow = 1;
+  const std::size_t undoBefore = doc->m_undo.size();
+  bool edited = false;
+  WhenShown<CBbFormulaDlg>([&](CBbFormulaDlg* dlg) {
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "编辑单元格 A2 的公式：");
+    EXPECT_EQ(dlg->m_edit->GetWindowText(), "");
+    dlg->m_edit->SetWindowText("1+1");
+    QTest::mouseClick(Button(dlg, CBbFormulaDlg::IDC_TEST), Qt::LeftButton);
+    EXPECT_EQ(dlg->GetDlgItemText(CBbFormulaDlg::IDC_RESULT), "2");
+    dlg->grab().save("/tmp/bb_formula_dlg.png");
+    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+    edited = true;
+  });
+  QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(doc->m_data.m_cellTexts[3], 1), "1+1");
+  EXPECT_EQ(doc->m_undo.size(), undoBefore + 1);
+
+  // F5: start runs every range, the second press confirms.
+  bool calculated = false;
+  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    EXPECT_EQ(Button(dlg, CBbCalcDlg::IDC_START)->text().toStdString(), "&B.开始");
+    dlg->grab().save("/tmp/bb_calc_dlg_start.png");
+    QTest::mouseClick(Button(dlg, CBbCalcDlg::IDC_START), Qt::LeftButton);
+    EXPECT_EQ(Button(dlg, CBbCalcDlg::IDC_START)->text().toStdString(), "&S.确认");
+    EXPECT_FALSE(dlg->GetDlgItem(CBbCalcDlg::IDC_NEXT)->isEnabled());
+    dlg->grab().save("/tmp/bb_calc_dlg_done.png");
+    QTest::mouseClick(Button(dlg, CBbCalcDlg::IDC_START), Qt::LeftButton);
+    calculated = true;
+  });
+  QTest::keyClick(view, Qt::Key_F5);
+  ASSERT_TRUE(calculated);
+  EXPECT_EQ(doc->m_nEditState, 3);
+  EXPECT_EQ(doc->GetCellText(0, 1, 3), "2.00");
+  EXPECT_EQ(doc->GetCellText(1, 1, 3), "5.00");
+  EXPECT_EQ(doc->GetCellText(2, 1, 3), "10.00");
+  ASSERT_FALSE(doc->m_undo.empty());
+  EXPECT_EQ(doc->m_undo.back().nKind, 102);
+  QApplication::processEvents();
+  frame->grab().save("/tmp/bb_calc_window.png");
+
+  // Ctrl+Z restores the values as they were.
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(CQzrnDocModel::LayerText(doc->m_data.m_cellTexts[4], 3), "");
+  EXPECT_EQ(CQzrnDocModel::LayerText(doc->m_data.m_cellTexts[5], 3), "");
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(doc->m_data.m_cellTexts[3], 1), "1+1");
+
+  // F7 lists the failing check of C2 (its value is empty after the undo).
+  bool audited = false;
+  WhenShown<CBbAuditDlg>([&](CBbAuditDlg* dlg) {
+    QTest::mouseClick(Button(dlg, CBbAuditDlg::IDC_START), Qt::LeftButton);
+    QTreeWidget* list = dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "A2");
+    EXPECT_EQ(list->topLevelItem(0)->text(2).toStdString(), "正确!");
+    EXPECT_EQ(list->topLevelItem(1)->text(0).toStdString(), "C2");
+    EXPECT_EQ(list->topLevelItem(1)->text(2).toStdString(), "错误!");
+    dlg->grab().save("/tmp/bb_audit_dlg.png");
+    QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
+    audited = true;
+  });
+  QTest::keyClick(view, Qt::Key_F7);
+  ASSERT_TRUE(audited);
+
+  // F8 with child table 2 as the source: its numbers replace the values,
+  // the text cell is reported as skipped, and the change is one undo step.
+  const std::string source2 = app.GetYearDatabase()->name() + "\\1\\2";
+  const std::string source1 = app.GetYearDatabase()->name() + "\\1\\1";
+  bool summed = false;
+  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    EXPECT_NE(dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT).find("账套位置"), std::string::npos);
+    dlg->grab().save("/tmp/bb_sum_dlg_program.png");
+    QTest::mouseClick(Button(dlg, CBbSumDlg::IDC_SOURCES), Qt::LeftButton);
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, source2);
+    dlg->grab().save("/tmp/bb_sum_dlg_sources.png");
+    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+    summed = true;
+  });
+  const std::size_t undoBeforeSum = doc->m_undo.size();
+  QTest::keyClick(view, Qt::Key_F8);
+  ASSERT_TRUE(summed);
+  EXPECT_EQ(doc->GetCellText(0, 1, 3), "10");
+  EXPECT_EQ(doc->GetCellText(1, 1, 3), "20.5");
+  EXPECT_EQ(CQzrnDocModel::LayerText(doc->m_data.m_cellTexts[5], 3), "");
+  ASSERT_EQ(doc->m_undo.size(), undoBeforeSum + 1);
+  EXPECT_EQ(doc->m_undo.back().nKind, 2);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_NE(messages.shown.back().text.find("1 个单元格不是数值"), std::string::npos);
+
+  // A run stopped with the cancel button applies nothing.
+  const std::vector<std::string> cellsBefore = doc->m_data.m_cellTexts;
+  bool stopped = false;
+  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    QTest::mouseClick(Button(dlg, CBbSumDlg::IDC_SOURCES), Qt::LeftButton);
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, source2 + "\r\n" + source1);
+    dlg->m_afterSource = [&](int done, int) {
+      if (done != 1) return;
+      EXPECT_TRUE(dlg->IsRunning());
+      EXPECT_FALSE(dlg->GetDlgItem(IDOK)->isEnabled());
+      QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
+      stopped = true;
+    };
+    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+  });
+  QTest::keyClick(view, Qt::Key_F8);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(doc->m_data.m_cellTexts, cellsBefore);
+  EXPECT_EQ(doc->m_undo.size(), undoBeforeSum + 1);
+
+  // Enable rules: not while the audit layer (calculation) or the fetch
+  // layer (audit) is edited, never for a read-only document or a mother table.
+  EXPECT_TRUE(view->CanCalculate(2));
+  doc->m_nEditState = 2;
+  EXPECT_FALSE(view->CanCalculate(2));
+  EXPECT_TRUE(view->CanCalculate(1));
+  doc->m_nEditState = 3;
+  doc->m_bReadOnly = true;
+  EXPECT_FALSE(view->CanCalculate(2));
+  doc->m_bReadOnly = false;
+  doc->m_bSubTable = false;
+  EXPECT_FALSE(view->CanCalculate(1));
+  doc->m_bSubTable = true;
+
+  doc->m_nChanges = {};
+  doc->m_undo.clear();
+  win->subWindow()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  frame->close();
+  app.ExitInstance();
+  QzSetReportLoader(nullptr);
+  QzSetApp(nullptr);
+}
+
+}  // namespace

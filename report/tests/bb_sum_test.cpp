@@ -1,0 +1,160 @@
+// Aggregation: the note text's settings, the source-report program over a
+// folder tree of account sets, and summing with clearing and retries.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "report/bb_sum.h"
+#include "report/qz_rn_loader.h"
+#include "report/tests/report_doc_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rntest::ReportFixture;
+
+TEST(BbSumNote, SettingsPrefixAndDefaultProgram) {
+  BbSumSettings s = BbReadSumNote("");
+  EXPECT_EQ(s.nScale, 0);
+  EXPECT_EQ(s.nDecimals, 2);
+  EXPECT_TRUE(s.bClearTarget);
+  s.program = BbDefaultSumProgram();
+  EXPECT_EQ(BbWriteSumNote(s), "");  // defaults and the default program: nothing stored
+  s.nScale = 3;
+  s.bClearTarget = false;
+  s.program = "开始 年度 2024 结束";
+  const std::string note = BbWriteSumNote(s);
+  EXPECT_EQ(note, std::string("320\x1b") + "开始 年度 2024 结束");
+  const BbSumSettings back = BbReadSumNote(note);
+  EXPECT_EQ(back.nScale, 3);
+  EXPECT_EQ(back.nDecimals, 2);
+  EXPECT_FALSE(back.bClearTarget);
+  EXPECT_EQ(back.program, "开始 年度 2024 结束");
+  // Digits out of range are clamped; an ESC elsewhere only ends a prefix.
+  EXPECT_EQ(BbReadSumNote("99\x31\x1bx").nScale, 6);
+  EXPECT_EQ(BbReadSumNote("99\x31\x1bx").nDecimals, 6);
+  EXPECT_EQ(BbReadSumNote("ab\x1bp").program, "p");
+  EXPECT_EQ(BbReadSumNote("ab\x1bp").nDecimals, 2);
+}
+
+TEST(BbSumNote, SourceListSplitsTrimsAndDropsDuplicates) {
+  EXPECT_EQ(BbSplitSourceList("  a.RVN\r\n\r\nB.rvn\rA.rvn\n\tc.QDX  "),
+            (std::vector<std::string>{"a.RVN", "B.rvn", "c.QDX"}));
+}
+
+class BbSum : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    QzSetReportLoader(&QzrnGetReportLoader());
+  }
+  void TearDown() override {
+    QzSetReportLoader(nullptr);
+    ReportFixture::TearDown();
+  }
+  // An account set's year file holding child tables 1 and 2 of report 3.
+  std::string MakeSet(const std::string& folder, const std::vector<std::string>& values) {
+    fs::create_directories(folder);
+    const std::string path = folder + "/2024.lvd";
+    rntest::MakeYearFile(path);
+    platform::db::Database db;
+    EXPECT_TRUE(OpenDaoDatabase(&db, path));
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 1, 3);
+    sheet.m_strName = "汇总表";
+    EXPECT_TRUE(sheet.SaveToDatabase(3, "", false, &db));
+    for (const char* sub : {"1", "2"}) {
+      CQzrnData child = sheet;
+      // The child table's values are the fourth layer of its cell texts.
+      child.m_cellTexts.clear();
+      for (const std::string& v : values) child.m_cellTexts.push_back(std::string("\x01\x01\x01") + v);
+      child.m_strName = child.m_strTitle = std::string("子") + sub;
+      EXPECT_TRUE(child.SaveToDatabase(3, sub, false, &db));
+    }
+    db.close();
+    return path;
+  }
+};
+
+TEST_F(BbSum, ProgramFindsEveryAccountSetOnceAndSumsTwiceAlike) {
+  // Three account sets below a folder of mixed-case names, one folder a
+  // link back up (a loop that must not be followed).
+  const std::string root = dir.file("Zhang");
+  const std::string a = MakeSet(root + "/SetA", {"100", "1.5", "x"});
+  const std::string b = MakeSet(root + "/setB/Inner", {"-40", "abc", "7"});
+  const std::string c = MakeSet(root + "/SETC", {"10", "", "7"});
+  fs::create_directory_symlink(root, root + "/SetA/loop");
+
+  CBbSumProgram program;
+  program.m_strYearFile = year.name();
+  program.m_nNo = 3;
+  program.m_sSubNo = "1";
+  std::vector<std::string> list;
+  // Relative place, in other case than on disk; "." is the open child table.
+  ASSERT_TRUE(program.Parse("// 汇总三个账套\r\n开始\r\n  账套位置 zhang\r\n  年度 2024\r\n  子表号 .\r\n结束\r\n"
+                            "开始 账套位置 ZHANG/setb 子表号 1 结束",
+                            list))
+      << program.m_strError;
+  std::vector<std::string> want{a + "\\3\\1", b + "\\3\\1", c + "\\3\\1"};
+  std::vector<std::string> got = list;
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+
+  // Target: the third column has no number format and never changes.
+  CQzrnData target;
+  QzrnSizeSheet(target, 1, 3);
+  target.m_cellFormats = {{0, 2}, {0, 2}, {-1, 0}};
+  std::vector<std::string> totals[2];
+  for (auto& result : totals) {
+    CBbSumRun run("目标", 1, 3, {"5", "2", "t"}, target.m_cellFormats);
+    run.ClearTarget();
+    for (const std::string& name : list) {
+      CQzReportRef source;
+      ASSERT_TRUE(run.Open(name, source)) << name;
+      run.Add(source, 0, 2);
+    }
+    result = run.m_target.GetCells();
+    EXPECT_EQ(run.m_nSkipped, 1);  // "abc"
+  }
+  EXPECT_EQ(totals[0], (std::vector<std::string>{"70", "1.5", "t"}));
+  EXPECT_EQ(totals[1], totals[0]);
+}
+
+TEST_F(BbSum, ProgramErrorsNameTheirLine) {
+  CBbSumProgram program;
+  program.m_strYearFile = year.name();
+  program.m_nNo = 3;
+  program.m_sSubNo = "1";
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"开始\n年度 2005:2004\n结束", "第2行错误：\n\n年度错误！"},
+      {"开始\n\n年度 05\n结束", "第3行错误：\n\n年度错误！"},
+      {"开始\n母表号 9:x\n结束", "第2行错误：\n\n母表号错误！"},
+      {"开始 开始", "第1行错误：\n\n“开始”无“”配对！"},
+      {"\n结束", "第2行错误：\n\n“结束”无“开始”配对！"},
+      {"x 开始 结束", "第1行错误：\n\n无先导词！"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> list;
+    EXPECT_FALSE(program.Parse(c.text, list)) << c.text;
+    EXPECT_EQ(program.m_strError, c.error);
+  }
+}
+
+TEST_F(BbSum, ScaleAndCancellingValues) {
+  CQzReportRef s1, s2;
+  s1.SetReport("a", 1, 2, std::vector<std::string>{"12345", "100"});
+  s2.SetReport("b", 1, 2, std::vector<std::string>{"0", "-100"});
+  CBbSumRun run("t", 1, 2, {"9", "9"}, {{0, 2}, {0, 2}});
+  run.ClearTarget();
+  run.Add(s1, 3, 2);
+  run.Add(s2, 3, 2);
+  EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"12.35", ""}));
+}
+
+}  // namespace
