@@ -9,10 +9,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "books/bal_query_dlg.h"
+#include "books/books_module.h"
 #include "books/rec_search.h"
 #include "books/rec_search_dlg.h"
 #include "books/tests/books_fixture.h"
 #include "foundation/qz_app_fake.h"
+#include "ledger/xm_account_dlg.h"
 #include "platform/services/fakes.h"
 
 using books_test::Account;
@@ -154,6 +157,7 @@ TEST_F(RecSearchTest, OneRecordHasNoTotalTwoGetANetTotal) {
 TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
   platform::RecordingMessageService messages;
   platform::ScopedMessageService installed(&messages);
+  CRecSearchDlg::SetAccountPicker(nullptr);  // no account list installed
   CRecSearchDlg dlg({"", "1001", "", "", "2026", "3", "5", "1", "1"}, false, &db);
   dlg.OnInitDialog();
   EXPECT_TRUE(dlg.Item<QRadioButton>(CRecSearchDlg::IDC_BY_ACCOUNT)->isChecked());
@@ -180,6 +184,38 @@ TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
   dlg.UpdateData(true);
   EXPECT_TRUE(dlg.CheckData());
   EXPECT_EQ(dlg.Settings(), (std::vector<std::string>{"", "1001", "", "", "2026", "3", "5", "1", "1"}));
+}
+
+// Once the books are registered, "浏览科目..." opens the account list in its
+// picking mode and the chosen code lands in the account field.
+TEST_F(RecSearchTest, BrowseOpensTheAccountListAndTakesItsChoice) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService installed(&messages);
+  QzRegisterBooks();
+  CRecSearchDlg dlg({"", "", "", "", "2026", "3", "5", "1", "1"}, false, &db);
+  dlg.OnInitDialog();
+  dlg.show();
+  auto* browse = dlg.Item<QPushButton>(CRecSearchDlg::IDC_BROWSE);
+  ASSERT_TRUE(browse->isEnabled());
+  int mode = -1;
+  bool seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* list = qobject_cast<CQzAccountDlg*>(QApplication::activeModalWidget());
+    if (!list || seen) return;
+    seen = true;
+    mode = list->m_nMode;
+    list->m_strCode = "1001";
+    list->EndDialog(IDOK);
+  });
+  poll.start(20);
+  QTest::mouseClick(browse, Qt::LeftButton);
+  poll.stop();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(dlg.GetDlgItemText(CRecSearchDlg::IDC_ACCOUNT), "1001");
+  CRecSearchDlg::SetAccountPicker(nullptr);
+  CBalQueryDlg::AccountPicker() = nullptr;
 }
 
 }  // namespace
