@@ -1,5 +1,5 @@
 // The balance-and-turnover table on the generated 1,000,000-record year file
-// (bench/gen_year_file.h): opening the table at all levels (the document's
+// (bench/ledger_year_file.h): opening the table at all levels (the document's
 // LoadRows: the account list, the sums and the rows of every account)
 // against SumBalanceTurnover alone on the same accounts. The table should
 // take under 1 s and at most 1.3 times the sums.
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/gen_year_file.h"
+#include "bench/ledger_year_file.h"
 #include "books/ledger_line.h"
 #include "books/zw_fasheng_doc.h"
 #include "foundation/dao_file.h"
