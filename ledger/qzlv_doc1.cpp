@@ -279,13 +279,7 @@ bool CQzlvDoc1::SaveData(int) {
   const std::vector<XmRowFault> faults = CollectRows(rows);
   if (!faults.empty()) {
     // The faulty rows are marked and nothing is written.
-    const int day = FindShownColumn(kDay);
-    for (const XmRowFault& f : faults)
-      if (day >= 0 && static_cast<std::size_t>(f.row) < m_arRowMark.size() &&
-          static_cast<std::size_t>(day) < m_arRowMark[static_cast<std::size_t>(f.row)].size())
-        m_arRowMark[static_cast<std::size_t>(f.row)][static_cast<std::size_t>(day)] = '1';
-    platform::messageBox(XmFaultMessage(faults), "", platform::MsgButtons::Ok,
-                         platform::MsgIcon::Warning);
+    XmShowRowFaults(faults, FindShownColumn(kDay), m_arRowMark);
     return false;
   }
   if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true)) return false;

@@ -263,13 +263,8 @@ bool CQzlvDoc2::SaveData(int) {
   std::vector<CEntryRow> rows;
   const std::vector<XmRowFault> faults = CollectRows(rows);
   if (!faults.empty()) {
-    const int account = FindShownColumn(kAccount);
-    for (const XmRowFault& f : faults)
-      if (account >= 0 && static_cast<std::size_t>(f.row) < m_arRowMark.size() &&
-          static_cast<std::size_t>(account) < m_arRowMark[static_cast<std::size_t>(f.row)].size())
-        m_arRowMark[static_cast<std::size_t>(f.row)][static_cast<std::size_t>(account)] = '1';
-    platform::messageBox(XmFaultMessage(faults), "", platform::MsgButtons::Ok,
-                         platform::MsgIcon::Warning);
+    // The faulty rows are marked and nothing is written.
+    XmShowRowFaults(faults, FindShownColumn(kAccount), m_arRowMark);
     return false;
   }
   if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false)) return false;

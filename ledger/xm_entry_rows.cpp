@@ -228,6 +228,17 @@ std::string XmFaultMessage(const std::vector<XmRowFault>& faults) {
   return text;
 }
 
+void XmShowRowFaults(const std::vector<XmRowFault>& faults, int column,
+                     std::vector<std::string>& rowMarks) {
+  for (const XmRowFault& f : faults) {
+    const auto row = static_cast<std::size_t>(f.row);
+    if (column >= 0 && row < rowMarks.size() && static_cast<std::size_t>(column) < rowMarks[row].size())
+      rowMarks[row][static_cast<std::size_t>(column)] = '1';
+  }
+  platform::messageBox(XmFaultMessage(faults), "", platform::MsgButtons::Ok,
+                       platform::MsgIcon::Warning);
+}
+
 // ---- the grid rules ----
 
 std::string XmCellNumber(double x, int precision) {

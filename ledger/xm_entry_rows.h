@@ -94,6 +94,11 @@ std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>
 // The message that refuses a save with faulty rows (row numbers from 1).
 std::string XmFaultMessage(const std::vector<XmRowFault>& faults);
 
+// Marks each faulty row's cell in `column` of the grid's row marks (blue)
+// and shows the message that refuses the save.
+void XmShowRowFaults(const std::vector<XmRowFault>& faults, int column,
+                     std::vector<std::string>& rowMarks);
+
 // ---- the grid rules ----
 
 // A number as the grid writes it: rounded to `precision`, trailing zeros
