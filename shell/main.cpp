@@ -10,6 +10,7 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_year_tools.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
+  QzInstallYearTools(app);
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetReportLoader(nullptr);
