@@ -3,6 +3,7 @@
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_carry_dlg.h"
+#include "shell/qz_sql_dlg.h"
 
 void QzInstallYearTools(CQzApp& app) {
   CQzApp* a = &app;
@@ -10,6 +11,12 @@ void QzInstallYearTools(CQzApp& app) {
     if (!a->m_env.GetDatabase()->isOpen()) return false;
     CQzCarryDlg dlg(&a->m_env);
     dlg.Run();
+    return false;
+  });
+  app.SetCommandAction(qz_cmd::kSqlMaintenance, [a] {
+    if (!a->m_env.GetDatabase()->isOpen()) return false;
+    CQzSqlDlg dlg(a->m_env.GetDatabase());
+    dlg.DoModal();
     return false;
   });
 }
