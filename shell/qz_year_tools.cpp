@@ -4,6 +4,7 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_carry_dlg.h"
 #include "shell/qz_sql_dlg.h"
+#include "shell/qz_year_info_dlg.h"
 
 void QzInstallYearTools(CQzApp& app) {
   CQzApp* a = &app;
@@ -11,6 +12,13 @@ void QzInstallYearTools(CQzApp& app) {
     if (!a->m_env.GetDatabase()->isOpen()) return false;
     CQzCarryDlg dlg(&a->m_env);
     dlg.Run();
+    return false;
+  });
+  app.SetCommandAction(qz_cmd::kYearFileInfo, [a] {
+    if (!a->m_env.GetDatabase()->isOpen()) return false;
+    CQzYearInfoDlg dlg(a, &a->m_env);
+    if (dlg.DoModal() == IDOK)
+      if (auto* frame = a->GetMainFrame()) frame->onUpdateFrameTitle();
     return false;
   });
   app.SetCommandAction(qz_cmd::kSqlMaintenance, [a] {
