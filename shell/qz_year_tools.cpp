@@ -3,6 +3,7 @@
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_carry_dlg.h"
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_sql_dlg.h"
 #include "shell/qz_year_info_dlg.h"
 
@@ -19,6 +20,13 @@ void QzInstallYearTools(CQzApp& app) {
     CQzYearInfoDlg dlg(a, &a->m_env);
     if (dlg.DoModal() == IDOK)
       if (auto* frame = a->GetMainFrame()) frame->onUpdateFrameTitle();
+    return false;
+  });
+  app.SetCommandAction(qz_cmd::kNewYearFile, [a] {
+    CQzNewYearDlg dlg(a->m_env.GetFolder());
+    // The command is the system operator's: no second password.
+    dlg.m_bAskPassword = false;
+    dlg.DoModal();
     return false;
   });
   app.SetCommandAction(qz_cmd::kSqlMaintenance, [a] {
