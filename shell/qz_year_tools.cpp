@@ -4,6 +4,7 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_carry_dlg.h"
 #include "shell/qz_new_year_dlg.h"
+#include "shell/qz_relation_dlg.h"
 #include "shell/qz_sql_dlg.h"
 #include "shell/qz_year_info_dlg.h"
 
@@ -26,6 +27,12 @@ void QzInstallYearTools(CQzApp& app) {
     CQzNewYearDlg dlg(a->m_env.GetFolder());
     // The command is the system operator's: no second password.
     dlg.m_bAskPassword = false;
+    dlg.DoModal();
+    return false;
+  });
+  app.SetCommandAction(qz_cmd::kRelationCheck, [a] {
+    if (!a->m_env.GetDatabase()->isOpen()) return false;
+    CQzRelationDlg dlg(a->m_env.GetDatabase());
     dlg.DoModal();
     return false;
   });
