@@ -74,7 +74,7 @@ platform::AcceleratorTable GridKeys() {
       {"Del", 43007},         {"Ctrl+B", 43401},       {"Ctrl+L", 43402},
       {"Shift+Return", 43403}, {"Shift+Enter", 43403}, {"Ctrl+Return", 43404},
       {"Ctrl+Enter", 43404},  {"Ctrl+A", 57642},       {"Ctrl+F", 57636},
-      {"F3", 57640},          {"Ctrl+H", 57641}};
+      {"F3", 57640},          {"Ctrl+H", 57641},       {"F2", 43201}};
   keys.insert(keys.end(), edit.begin(), edit.end());
   return keys;
 }

@@ -572,7 +572,7 @@ void CQzFormView::onPrepareContext(platform::DrawContext& dc, platform::PrintInf
 void CQzFormView::onDraw(platform::DrawContext& dc) {
   const bool printing = dc.isPrinting();
   if (GetVisibleRowCount(printing) <= 0) return;
-  DrawGrid(&dc);
+  DrawPageBackground(&dc);
   DrawExtras(&dc);
   for (int row = 0; row < m_nHeadRows; ++row)
     for (int c = 0; c < GetCellCount(row, "HEAD"); ++c) DrawCell(&dc, row, c, "HEAD");

@@ -286,6 +286,8 @@ class CQzFormView : public platform::ScrollView {
   bool focusNextPrevChild(bool next) override;
   int onScrollAction(Qt::Orientation orientation, int action, int proposed) override;
 
+  // What the page shows under the cells: the grid.
+  virtual void DrawPageBackground(platform::DrawContext* pDC) { DrawGrid(pDC); }
   // Draws a cell's text (GetCellData) in its region's font and colour,
   // clipped to the cell; align "LEFT", "MID" or "RIGHT".
   void DrawCellPlain(platform::DrawContext* pDC, int row, int col, const std::string& region,

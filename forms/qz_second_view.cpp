@@ -64,12 +64,23 @@ void CSecondView::onInitialUpdate() {
 }
 
 void CSecondView::onDraw(platform::DrawContext& dc) {
-  const bool printing = dc.isPrinting();
-  if (GetVisibleRowCount(printing) <= 0) return;
-  // The fixed texts go between the grid and the cells; the base draws the
-  // rest in its order.
-  CQzFormView::onDraw(dc);
-  if (m_bTemplateDriven) DrawDecorations(&dc);
+  RefreshCaches(&dc);
+  LayoutCache& cache = m_cache[dc.isPrinting() ? 1 : 0];
+  if (GetVisibleRowCount(dc.isPrinting()) > 0) {
+    // The grid and the fixed texts (DrawPageBackground), the extras, the
+    // cells; the base draws them in that order.
+    CQzFormView::onDraw(dc);
+  }
+  // The per-paint caches end with the paint.
+  cache.visibleRows = 0;
+  std::fill(std::begin(cache.charWidth), std::end(cache.charWidth), 0);
+  cache.bodyTop = 0;
+}
+
+void CSecondView::DrawPageBackground(platform::DrawContext* pDC) {
+  if (IsOverprinting(pDC)) return;
+  DrawGrid(pDC);
+  DrawDecorations(pDC);
 }
 
 bool CSecondView::onPreparePrinting(platform::PrintInfo& info) {

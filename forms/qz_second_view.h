@@ -8,6 +8,7 @@
 // histories live in the year data file (SysCsTab 1000 to 1003).
 
 #include <string>
+#include <vector>
 
 #include "forms/qz_form_template.h"
 #include "forms/qz_form_view.h"
@@ -43,15 +44,70 @@ class CSecondView : public CQzFormView {
   void onDraw(platform::DrawContext& dc) override;
   bool onPreparePrinting(platform::PrintInfo& info) override;
 
+  // --- Template-driven layout (overrides) ---------------------------------
+  // Sets the template-driven flag, turns the full grid off, loads the
+  // template once (bound to the view's database and document kind) when it
+  // has no columns, then LayoutFromTemplate. A template without columns or
+  // column-head rows leaves the demonstration layout.
+  void SetupLayout() override;
+  // Clears the caches and the overprint flag, then CQzFormView's.
+  void InitViewState() override;
+  // On the screen during a paint, the count of that paint.
+  int GetVisibleRowCount(bool printing) override;
+  // Columns from the boundary cache of the device; "HEAD" and "FOOT" as the
+  // base computes them.
+  int GetColumnLeft(int col, bool printing, const std::string& region, int row,
+                    bool useCellTable) override;
+  int GetTextLeft(int col, bool printing, const std::string& region, int row) override;
+  int GetTextTop(int row, platform::DrawContext* pDC, const std::string& region) override;
+  void DrawBody(platform::DrawContext* pDC) override;
+  // A cell's text: align "PERCENT" places it at a position in thousandths
+  // of the inner page width (colOrPos), unclipped; "MID", "RIGHT" or
+  // anything else (left) inside the cell of column colOrPos, clipped and
+  // opaque so that a shorter text covers an older one.
+  void DrawCellText(int row, int colOrPos, platform::DrawContext* pDC, const std::string& text,
+                    const std::string& align, const std::string& region, int offsetY) override;
+
   // --- Virtual operations added -------------------------------------------
   // The title, head and foot notes and head blocks of the template.
-  virtual void DrawFixedTexts(platform::DrawContext* /*pDC*/) {}
+  virtual void DrawFixedTexts(platform::DrawContext* pDC);
   virtual void DrawDecorations(platform::DrawContext* pDC) { DrawFixedTexts(pDC); }
   virtual void PrepareHeadNote(CQzFormHeadNote& /*note*/) {}
   virtual void AfterInitialUpdate1() {}
   virtual void AfterInitialUpdate2() {}
   virtual platform::ColorRef GetCellTextColor(int /*col*/, int /*row*/, const std::string& region) {
     return GetRegionColor(region);
+  }
+
+  // --- Template layout and fixed texts ------------------------------------
+  // Refills every cache for the device of the DC (run at the start of each
+  // paint and body paint).
+  void RefreshCaches(platform::DrawContext* pDC);
+  // Lays the regions, columns and page setup out from m_template.
+  void LayoutFromTemplate();
+  // The column-head blocks, each framed on its left and top edges and its
+  // caption drawn by DrawBlockLines. Blocks reaching beyond the shown
+  // columns or head rows are clamped; a block left empty is skipped.
+  void DrawHeadBlocks(platform::DrawContext* pDC, const std::vector<CQzFormTopWord>& blocks,
+                      const std::string& region, const std::string& align);
+  // The lines of a block caption ("\" splits, a doubled one is a
+  // backslash) spread evenly over the rectangle.
+  void DrawBlockLines(platform::DrawContext* pDC, int left, int top, int right, int bottom,
+                      const std::string& text, int lineHeight, const std::string& region,
+                      const std::string& align);
+  // A text over the block of cells of a region (columns and rows
+  // inclusive), on a cleared background.
+  void DrawBlockText(platform::DrawContext* pDC, const std::string& text, int col1, int row1,
+                     int col2, int row2, const std::string& region, const std::string& align);
+  // The lines of a block caption.
+  static std::vector<std::string> SplitBlockLines(const std::string& text);
+  // The character width of a region ("TEXT", "FORMHEAD", "FORMFOOT" take
+  // "TEXT"'s; "TOPIC", "HEAD" their own; others "TAIL"'s), from the paint's
+  // cache when it is valid.
+  int GetCachedCharWidth(const std::string& region, bool printing) const;
+  // Printing on a printer in overprint mode: only the data are drawn.
+  bool IsOverprinting(platform::DrawContext* pDC) const {
+    return pDC && pDC->isPrinting() && m_bOverprint;
   }
 
   // --- Operations ---------------------------------------------------------
@@ -90,10 +146,17 @@ class CSecondView : public CQzFormView {
   bool m_bEnterMovesDown = false;
   bool m_bTemplateDriven = false;
   CQzFormTemplate m_template;
-  std::vector<int> m_arColumnLeftCache;
-  int m_nBodyTopCache = 0, m_nBodyRowHeightCache = 0, m_nBodyScrollRowCache = 0;
-  int m_nVisibleRowsCache = 0;
-  int m_nCharWidthCache[4] = {0, 0, 0, 0};
+  // The layout caches of one device (0 screen, 1 printer). Visible rows,
+  // character widths and body geometry hold during one paint; the column
+  // boundaries hold while the geometry they were computed from is the same.
+  struct LayoutCache {
+    int visibleRows = 0;
+    int charWidth[4] = {0, 0, 0, 0};  // "TOPIC", "HEAD", "TEXT", "TAIL"
+    std::vector<int> columnLeft;      // columns 0 .. n
+    std::vector<long long> columnKey; // what columnLeft was computed from
+    int bodyTop = 0, bodyRowHeight = 0, bodyScrollRow = 0;
+  };
+  LayoutCache m_cache[2];
   bool m_bOverprint = false;
   std::string m_strFind;
   std::string m_strReplaceFind;
@@ -103,6 +166,9 @@ class CSecondView : public CQzFormView {
 
  protected:
   bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // The grid and, unless overprinting, the fixed texts.
+  void DrawPageBackground(platform::DrawContext* pDC) override;
   // Runs the find dialog (mode 1 find, 0 replace); true on OK. Tests
   // replace it.
   virtual bool RunFindDialog(int mode);

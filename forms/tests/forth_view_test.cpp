@@ -1,0 +1,234 @@
+// CForthView on documents of the demo module: layout from the document's
+// template, cells through the document, number display, the rows each
+// total covers, total labels and texts, reloading and reopening.
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+
+#include <memory>
+
+#include "form_demo.h"
+#include "forms/qz_forth_view.h"
+#include "grid_fixture.h"
+#include "platform/framework/print.h"
+
+namespace formtest {
+namespace {
+
+// A data-bound view with a settable number of total rows.
+class TotalView : public CForthView {
+ public:
+  static int& footRows() {
+    static int n = 0;
+    return n;
+  }
+  void SetupLayout() override {
+    m_nFootFormRows = footRows();
+    CForthView::SetupLayout();
+  }
+};
+
+class ForthView : public FormFixture {
+ protected:
+  void SetUp() override {
+    demoViewFactory() = QzFormViewFactory<TotalView>();
+    TotalView::footRows() = 1;
+    FormFixture::SetUp();
+    shell.unitName = "示例单位";
+  }
+  void TearDown() override {
+    FormFixture::TearDown();
+    demoViewFactory() = {};
+  }
+  TotalView* OpenView(DemoDoc** docOut = nullptr) {
+    DemoDoc* doc = open(kKindA, 0);
+    if (!doc) return nullptr;
+    if (docOut) *docOut = doc;
+    return dynamic_cast<TotalView*>(doc->firstView());
+  }
+  // Replaces the document's rows by n rows whose amount is the row number
+  // plus one, and lays the view out again.
+  void FillRows(TotalView* v, DemoDoc* doc, int n) {
+    doc->m_arRows.clear();
+    for (int i = 0; i < n; ++i) {
+      std::vector<std::string> row;
+      std::string marks;
+      doc->MakeBlankRow(&row, &marks);
+      row[0] = std::to_string(100 + i);
+      row[1] = "项目" + std::to_string(i);
+      row[2] = std::to_string(i + 1);
+      doc->m_arRows.push_back(row);
+    }
+    doc->m_arScaled.assign(doc->m_arRows.size(), 1);
+    doc->CalcFormulaColumns();
+    v->SetupLayout();
+    v->RecalcLayout(true);
+  }
+};
+
+TEST_F(ForthView, LaysOutFromTheDocumentsTemplateAndReadsCellsThroughIt) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->m_bTemplateLaidOut);
+  EXPECT_TRUE(v->m_bEditable);
+  EXPECT_EQ(v->m_nColumns, doc->m_nColNum);
+  EXPECT_EQ(v->m_arColumnWidth, std::vector<int>({10, 20, 12, 12}));
+  EXPECT_EQ(v->m_nHeadFormRows, 1);
+  // The value field "主体名" (position 10 %, 20 characters) is the head
+  // row's only cell.
+  ASSERT_EQ(v->m_nHeadRows, 1);
+  EXPECT_EQ(v->m_arHeadCells[0], (std::vector<std::pair<int, int>>{{100, 20}}));
+  EXPECT_EQ(v->m_nBodyRows, 2);
+  std::string text, type;
+  int l1 = 0, l2 = 0;
+  v->GetCellData(0, 1, "TEXT", text, type, l1, l2, 0);
+  EXPECT_EQ(text, "现金");
+  v->SetCellData(1, 1, "TEXT", "存款");
+  EXPECT_EQ(doc->m_arRows[1][1], "存款");
+  EXPECT_TRUE(v->IsNumberColumn(2));
+  EXPECT_FALSE(v->IsNumberColumn(1));
+  v->resize(800, 400);
+  gridtest::saveShot(v->renderToImage(), "forth_view_demo.png");
+}
+
+TEST_F(ForthView, TotalSpansFollowPagesAndThePerPageFlag) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  FillRows(v, doc, 30);
+  ASSERT_EQ(v->m_nBodyRows, 30);
+  // 20 body rows a printed page: the row spacing is chosen to give that.
+  QImage page(100, 100, QImage::Format_RGB32);
+  QPainter painter(&page);
+  platform::DrawContext printer(painter, true);
+  platform::DrawContext screen(painter, false);
+  v->m_dPrintUnitsX = v->m_dPrintUnitsY = 1.0;
+  v->m_dPrintFontScale = 1.0;
+  auto twentyRows = [&] {
+    for (int pr = 1; pr < 400 && v->GetVisibleRowCount(true) != 20; ++pr) v->m_pageSetup.PageRow = pr;
+    return v->GetVisibleRowCount(true);
+  };
+  auto spansAt = [&](int firstRow) {
+    printer.setViewportOrigin(QPoint(0, -firstRow));
+    return v->GetTotalSpans(&printer);
+  };
+  struct Case {
+    int footRows;
+    bool perPage;
+    int page;  // 0 the screen
+    std::vector<QzTotalSpan> spans;
+  };
+  const std::vector<Case> cases = {
+      {1, false, 0, {{0, 29, 0, 0, "合"}}},
+      {2, false, 0, {{0, 29, 0, 1, "合"}}},
+      {1, false, 1, {{0, 19, 0, 0, "累"}}},
+      {1, false, 2, {{0, 29, 0, 0, "累"}}},
+      {1, true, 1, {{0, 19, 0, 0, "合"}}},
+      {1, true, 2, {{20, 29, 0, 0, "合"}}},
+      {2, false, 1, {{0, 19, 0, 0, "合"}, {0, 19, 1, 1, "累"}}},
+      {2, false, 2, {{20, 29, 0, 0, "合"}, {0, 29, 1, 1, "累"}}},
+      {2, true, 2, {{20, 29, 0, 1, "合"}}},
+  };
+  for (const Case& c : cases) {
+    v->m_nFootFormRows = c.footRows;
+    ASSERT_EQ(twentyRows(), 20);
+    doc->m_entry.nMarker = c.perPage ? 1 : 0;
+    const auto spans = c.page == 0 ? v->GetTotalSpans(&screen) : spansAt((c.page - 1) * 20);
+    EXPECT_EQ(spans, c.spans) << "F=" << c.footRows << " perPage=" << c.perPage << " page=" << c.page;
+  }
+  // The totals of those ranges: the amounts 1..20 and 21..30.
+  EXPECT_EQ(v->GetTotalTexts(0, 19)[2], "210");
+  EXPECT_EQ(v->GetTotalTexts(20, 29)[2], "255");
+  // The computed column takes its formula over the sums; text columns get
+  // no total.
+  EXPECT_EQ(v->GetTotalTexts(0, 29)[3], "930");
+  EXPECT_EQ(v->GetTotalTexts(0, 29)[1], "");
+}
+
+TEST_F(ForthView, TotalsAreCachedUntilTheDataChange) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  FillRows(v, doc, 3);
+  EXPECT_EQ(v->GetTotalTexts(0, 2)[2], "6");
+  v->SetCellData(0, 2, "TEXT", "10");
+  EXPECT_EQ(v->GetTotalTexts(0, 2)[2], "15");
+  doc->m_arRows[1][2] = "20";  // behind the view's back: the cache stands
+  EXPECT_EQ(v->GetTotalTexts(0, 2)[2], "15");
+  v->RedrawTotals();
+  EXPECT_EQ(v->GetTotalTexts(0, 2)[2], "33");
+}
+
+TEST_F(ForthView, LabelsAndNumberDisplay) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  // The label column is the widest text column before the number columns.
+  EXPECT_EQ(v->GetLabelColumn(), 1);
+  doc->m_arWidth[1] = 10;
+  EXPECT_EQ(v->MakeTotalLabel("合"), "合  计");
+  EXPECT_EQ(v->MakeTotalLabel("累"), "累  计");
+  doc->m_arWidth[1] = 6;
+  doc->m_arWidth[0] = 5;
+  EXPECT_EQ(v->MakeTotalLabel("合"), "合计");
+  // Number display: rounded to the most decimals, cut to the least,
+  // thousands separated, zero empty.
+  EXPECT_EQ(FormatNumber(StrToDouble("1234.5"), 0, 2, 4, 0, ""), "1,234.50");
+  EXPECT_EQ(FormatNumber(StrToDouble("0"), 0, 2, 4, 0, ""), "");
+}
+
+TEST_F(ForthView, ReloadRowsReadsTheTableAgain) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  year.execute("INSERT INTO XM VALUES('103','应收账款',50)");
+  v->m_nCaretRow = 1;
+  v->ReloadRows();
+  ASSERT_EQ(doc->m_arRows.size(), 3u);
+  EXPECT_EQ(v->m_nBodyRows, 3);
+  EXPECT_EQ(doc->m_arRows[2][1], "应收账款");
+  EXPECT_EQ(doc->m_arRows[2][3], "100");  // the computed column
+}
+
+TEST_F(ForthView, ReopenWithCancelKeepsTheDocumentAndOpensNothing) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  const int live = DemoDoc::live();
+  doc->setModifiedFlag(true);
+  script().dataModified = true;
+  messages.answers.push_back(platform::MsgAnswer::Cancel);
+  v->ReopenEntry(1);
+  processDeletes();
+  EXPECT_EQ(DemoDoc::live(), live);
+  EXPECT_FALSE(doc->isClosing());
+  EXPECT_EQ(doc->firstView(), v);
+}
+
+TEST_F(ForthView, ReopenClosesFirstThenOpensTheEntryAnew) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  QPointer<DemoDoc> old(doc);
+  calls().clear();
+  v->ReopenEntry(1);
+  processDeletes();
+  EXPECT_TRUE(old.isNull());
+  EXPECT_EQ(DemoDoc::live(), 1);
+  EXPECT_NE(std::find(calls().begin(), calls().end(), "QueryParameters"), calls().end());
+}
+
+TEST_F(ForthView, NewDoesNothingMoreForAnOpenOnlyEntry) {
+  DemoDoc* doc = open(kKindB, 0, true);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<TotalView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  v->ReopenEntry(0);
+  processDeletes();
+  EXPECT_EQ(DemoDoc::live(), 0);
+}
+
+}  // namespace
+}  // namespace formtest

@@ -1,0 +1,347 @@
+// Loading text rows into a form view, Save As text and the Excel export of
+// a demo document, read back from the files written.
+
+#include <QApplication>
+#include <QFile>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "form_demo.h"
+#include "forms/qz_forth_view.h"
+#include "grid_fixture.h"
+#include "foundation/qz_sys_cs.h"
+#include "platform/text/gbk.h"
+#include "platform/xlsx/workbook.h"
+#include "ui/qz_save_as.h"
+
+namespace formtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportView : public CForthView {
+ public:
+  static int& footRows() {
+    static int n = 0;
+    return n;
+  }
+  void SetupLayout() override {
+    m_nFootFormRows = footRows();
+    CForthView::SetupLayout();
+  }
+  bool ChooseTextFile(const std::string& folder, std::string* path) override {
+    askedFolder = folder;
+    if (chosen.empty()) return false;
+    *path = chosen;
+    return true;
+  }
+  std::string chosen, askedFolder;
+};
+
+// A view of the middle layer bound to the document by hand: its totals
+// are left to the workbook's formulas.
+class PlainThirdView : public CThirdView {
+ public:
+  CQzFormTemplate* GetFormTemplate() override {
+    auto* doc = GetQzDoc();
+    return doc ? &doc->m_template : nullptr;
+  }
+  void SetupLayout() override {
+    if (CQzDoc* doc = GetQzDoc()) {
+      m_nBodyRows = std::max<int>(1, static_cast<int>(doc->m_arRows.size()));
+      TakeColumnWidths(std::vector<int>(doc->m_arWidth.begin(), doc->m_arWidth.end()));
+      m_nFootFormRows = 1;
+    }
+    CThirdView::SetupLayout();
+  }
+  void GetCellData(int row, int col, const std::string& region, std::string& text, std::string& type,
+                   int& l1, int& l2, int flag) override {
+    if (CQzDoc* doc = GetQzDoc()) doc->GetCellData(row, col, region, &text, &type, &l1, &l2, flag);
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GridExport : public FormFixture {
+ protected:
+  void SetUp() override {
+    demoViewFactory() = QzFormViewFactory<ExportView>();
+    ExportView::footRows() = 1;
+    FormFixture::SetUp();
+  }
+  void TearDown() override {
+    QzSetSaveAsChooser({});
+    FormFixture::TearDown();
+    demoViewFactory() = {};
+  }
+  template <class V = ExportView>
+  V* OpenView(DemoDoc** docOut) {
+    DemoDoc* doc = open(kKindA, 0);
+    if (!doc) return nullptr;
+    *docOut = doc;
+    return dynamic_cast<V*>(doc->firstView());
+  }
+  static void SetRows(DemoDoc* doc, const std::vector<std::vector<std::string>>& rows) {
+    doc->m_arRows.clear();
+    for (const auto& r : rows) {
+      std::vector<std::string> row;
+      std::string marks;
+      doc->MakeBlankRow(&row, &marks);
+      for (std::size_t i = 0; i < r.size() && i < row.size(); ++i) row[i] = r[i];
+      doc->m_arRows.push_back(row);
+    }
+    doc->m_arScaled.assign(doc->m_arRows.size(), 1);
+  }
+  // Save As answers with this path.
+  void Choose(const std::string& path) {
+    QzSetSaveAsChooser([path](const QzSaveAsRequest&, std::string* chosen) {
+      *chosen = path;
+      return true;
+    });
+  }
+  qztest::TempDir out{"gridexport"};
+};
+
+TEST_F(GridExport, TextLoadsAtTheCaretRow) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  SetRows(doc, {{"1"}, {"2"}, {"3"}, {"4"}});
+  v->SetupLayout();
+  v->m_nCaretRow = 2;
+  // Three lines, the last without a line break; a letter in the amount
+  // column is refused cell by cell.
+  EXPECT_EQ(v->LoadTextRows("A1\t甲\t10\r\nA2\t乙\tx\nA3\t丙\t30"), 3);
+  ASSERT_EQ(doc->m_arRows.size(), 7u);
+  EXPECT_EQ(v->m_nBodyRows, 7);
+  EXPECT_EQ(doc->m_arRows[1][0], "2");
+  EXPECT_EQ(doc->m_arRows[2][0], "A1");
+  EXPECT_EQ(doc->m_arRows[3][1], "乙");
+  EXPECT_EQ(doc->m_arRows[3][2], "");
+  EXPECT_EQ(doc->m_arRows[4][2], "30");
+  EXPECT_EQ(doc->m_arRows[5][0], "3");
+  EXPECT_EQ(v->m_nCaretRow, 5);
+  EXPECT_TRUE(v->m_bModified);
+}
+
+TEST_F(GridExport, LoadCommandRemembersTheFolderAndReadsGbkText) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  const std::string file = out.file("导入.txt");
+  std::ofstream(file, std::ios::binary) << platform::text::toGbk("K1\t现金\r\nK2\t银行");
+  v->chosen = file;
+  v->m_nCaretRow = 0;
+  v->onCommand(kQzCmdLoadText);
+  EXPECT_EQ(v->askedFolder, "");
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_EQ(doc->m_arRows[0][1], "现金");
+  EXPECT_EQ(doc->m_arRows[1][0], "K2");
+  EXPECT_EQ(CQzSysCs(&year).GetValue(kQzTextFolderGroup, 1), fs::path(file).parent_path().string());
+  // The next load starts there; Cancel changes nothing.
+  v->chosen.clear();
+  v->onCommand(kQzCmdLoadText);
+  EXPECT_EQ(v->askedFolder, fs::path(file).parent_path().string());
+  EXPECT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_EQ(fs::current_path(), fs::current_path());
+}
+
+TEST_F(GridExport, SaveAsTextAndLoadGiveBackEveryRow) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  const std::vector<std::vector<std::string>> rows = {
+      {"101", "现金", "1200.5", "2401"}, {"102", "", "300", "600"}, {"103", "应收", "", ""}};
+  SetRows(doc, rows);
+  const std::string path = out.file("表.txt");
+  Choose(path);
+  shell.logRows.clear();
+  v->onCommand(platform::cmd::FileSaveAs);
+  const std::string bytes = ReadFile(path);
+  EXPECT_EQ(platform::text::fromGbk(bytes),
+            "101\t现金\t1200.5\t2401\r\n102\t\t300\t600\r\n103\t应收\t\t");
+  ASSERT_EQ(shell.logRows.size(), 1u);
+  EXPECT_EQ(shell.logRows[0].first, 29);
+  EXPECT_EQ(shell.logRows[0].second, "“示例表”导出：“" + path + "”");
+
+  // Loaded into an empty table, the rows come back equal (the last line
+  // has no line break).
+  SetRows(doc, {{}});
+  v->SetupLayout();
+  v->m_nCaretRow = 0;
+  std::string text;
+  platform::text::gbkToUtf8(bytes, text);
+  EXPECT_EQ(v->LoadTextRows(text), 3);
+  doc->m_arRows.pop_back();  // the blank row the table had
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(doc->m_arRows[i][j], rows[i][j]) << i << "," << j;
+}
+
+TEST_F(GridExport, EmptyTableSavesAnEmptyFileAndFailuresAreReported) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  SetRows(doc, {{}});
+  const std::string path = out.file("空.txt");
+  Choose(path);
+  shell.logRows.clear();
+  v->onCommand(platform::cmd::FileSaveAs);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), 0u);
+  EXPECT_EQ(shell.logRows.size(), 1u);
+
+  // A folder that does not exist: a message, no file, no log row.
+  shell.logRows.clear();
+  messages.shown.clear();
+  Choose(out.file("无此目录") + "/表.txt");
+  v->onCommand(platform::cmd::FileSaveAs);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("导出失败"), std::string::npos) << messages.shown[0].text;
+  EXPECT_TRUE(shell.logRows.empty());
+
+  // The same for the workbook, and for a table without a shown column.
+  messages.shown.clear();
+  Choose(out.file("无此目录") + "/表.xlsx");
+  v->onCommand(platform::cmd::FileSaveAs);
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(shell.logRows.empty());
+  messages.shown.clear();
+  doc->m_nColNum = 0;
+  Choose(out.file("无栏目.xlsx"));
+  v->onCommand(platform::cmd::FileSaveAs);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("没有可以导出的栏目"), std::string::npos);
+  EXPECT_FALSE(fs::exists(out.file("无栏目.xlsx")));
+  EXPECT_TRUE(shell.logRows.empty());
+  // Save As is offered only with the export right.
+  shell.allPowers = false;
+  platform::CommandUi ui;
+  ui.id = platform::cmd::FileSaveAs;
+  ASSERT_TRUE(v->onUpdateCommand(ui));
+  EXPECT_FALSE(ui.enabled);
+  shell.powers = "0012";
+  v->onUpdateCommand(ui);
+  EXPECT_TRUE(ui.enabled);
+}
+
+// The demo document with two column-head rows, a head field at 30 %, foot
+// fields and a total row.
+void ShapeDemo(DemoDoc* doc) {
+  doc->m_template.nTopNum = 2;
+  doc->m_template.arTopWord.clear();
+  for (const CQzFormTopWord& b :
+       std::vector<CQzFormTopWord>{[] { CQzFormTopWord t; t.Set(1, 1, 1, 2, "编\\码"); return t; }(),
+                                   [] { CQzFormTopWord t; t.Set(2, 1, 2, 2, "名称"); return t; }(),
+                                   [] { CQzFormTopWord t; t.Set(3, 1, 4, 1, "金额"); return t; }(),
+                                   [] { CQzFormTopWord t; t.Set(3, 2, 3, 2, "本位币"); return t; }(),
+                                   [] { CQzFormTopWord t; t.Set(4, 2, 4, 2, "双倍"); return t; }()})
+    doc->m_template.arTopWord.push_back(b);
+  doc->m_template.arHeadNote.clear();
+  CQzFormHeadNote n;
+  n.Set(0, 0, 1030, 0, 0, "制单", "制单：示例");
+  doc->m_template.arHeadNote.push_back(n);
+  n.Set(1, 0, 0, 0, 0, "主管名", "");
+  doc->m_template.arHeadNote.push_back(n);
+  n.Set(1, 0, 5, 0, 0, "备注", "附件：");
+  doc->m_template.arHeadNote.push_back(n);
+  n.Set(1, 0, 80, 0, 0, "页码", "");
+  doc->m_template.arHeadNote.push_back(n);
+}
+
+TEST_F(GridExport, DemoDocumentExportedAsWorkbook) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  shell.supervisorName = "李主管";
+  ShapeDemo(doc);
+  SetRows(doc, {{"101", "现金", "1200.5", "2401"}, {"102", "银行", "300", "600"}});
+  v->SetupLayout();
+  v->m_arColumnWidth = {2, 120, 12, 12};  // clamped to 4 and 99
+  const std::string path = out.file("示例表.xlsx");
+  Choose(path);
+  shell.logRows.clear();
+  v->onCommand(platform::cmd::FileSaveAs);
+  ASSERT_TRUE(fs::exists(path)) << (messages.shown.empty() ? "" : messages.shown[0].text);
+  if (const char* dir = std::getenv("QZ_SCREENSHOT_DIR")) fs::copy_file(path, std::string(dir) + "/demo.xlsx", fs::copy_options::overwrite_existing);
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  const std::string styles = qztest::unzipMember(path, "xl/styles.xml");
+  // Rows: 1 title, 2 head field, 3-4 column heads, 5-6 body, 7 total, 8
+  // foot fields.
+  for (const char* merge : {"A1:D1", "A3:A4", "B3:B4", "C3:D3"})
+    EXPECT_NE(xml.find("<mergeCell ref=\"" + std::string(merge) + "\"/>"), std::string::npos) << merge;
+  // The field at 30 % lands in column B (W = 4 + 99 + 12 + 12) and is
+  // merged over the empty columns after it.
+  EXPECT_NE(xml.find("<mergeCell ref=\"B2:D2\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<c r=\"B2\""), std::string::npos);
+  for (const char* s : {"示例表", "制单：示例", "编码", "本位币", "现金", "合计", "李主管", "附件："})
+    EXPECT_NE(strings.find(s), std::string::npos) << s;
+  EXPECT_EQ(strings.find("编\\码"), std::string::npos);
+  // Typed body cells and the totals as numbers.
+  EXPECT_NE(xml.find("<v>1200.5</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<v>1500.5</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<v>3001</v>"), std::string::npos) << xml;
+  EXPECT_NE(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("numFmtId=\"49\""), std::string::npos);
+  EXPECT_NE(styles.find("style=\"double\""), std::string::npos);
+  // Widths clamped to 4 .. 99.
+  EXPECT_NE(xml.find("width=\"4"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("width=\"99"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("width=\"120"), std::string::npos);
+  ASSERT_EQ(shell.logRows.size(), 1u);
+}
+
+TEST_F(GridExport, OverlappingBlocksStillGiveAValidWorkbook) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  ShapeDemo(doc);
+  CQzFormTopWord bad;
+  bad.Set(1, 1, 2, 2, "重叠");
+  doc->m_template.arTopWord.push_back(bad);
+  bad.Set(3, 1, 40, 9, "越界");
+  doc->m_template.arTopWord.push_back(bad);
+  v->SetupLayout();
+  const std::string path = out.file("重叠.xlsx");
+  ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(xml.find("<mergeCell ref=\"A3:A4\"/>"), std::string::npos);
+  EXPECT_EQ(xml.find("A3:B4"), std::string::npos);
+  EXPECT_EQ(xml.find("E3"), std::string::npos);  // nothing beyond the columns
+  // Every merge stands alone.
+  std::vector<platform::xlsx::Area> areas;
+  const std::string tag = "<mergeCell ref=\"";
+  for (std::size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+    const std::size_t from = at + tag.size();
+    const std::string ref = xml.substr(from, xml.find('"', from) - from);
+    platform::xlsx::Area a;
+    ASSERT_TRUE(platform::xlsx::parseAreaName(ref, a)) << ref;
+    for (const auto& b : areas) EXPECT_FALSE(a.overlaps(b)) << ref;
+    areas.push_back(a);
+  }
+  EXPECT_GE(areas.size(), 5u);
+}
+
+TEST_F(GridExport, ViewsWithoutTotalsOfTheirOwnWriteSumFormulas) {
+  demoViewFactory() = QzFormViewFactory<PlainThirdView>();
+  DemoDoc* doc = nullptr;
+  auto* v = OpenView<PlainThirdView>(&doc);
+  ASSERT_NE(v, nullptr);
+  SetRows(doc, {{"101", "现金", "1200.5", "2401"}, {"102", "银行", "300", "600"}});
+  v->SetupLayout();
+  const std::string path = out.file("公式.xlsx");
+  ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  // Title, the head field row of "主体名", one column-head row, two body
+  // rows (4 and 5), the total row 6.
+  EXPECT_NE(xml.find("<f>SUM(C4:C5)</f>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<f>SUM(D4:D5)</f>"), std::string::npos) << xml;
+}
+
+}  // namespace
+}  // namespace formtest
