@@ -3,6 +3,7 @@
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_carry_dlg.h"
+#include "shell/qz_log_doc.h"
 #include "shell/qz_new_year_dlg.h"
 #include "shell/qz_relation_dlg.h"
 #include "shell/qz_sql_dlg.h"
@@ -10,6 +11,8 @@
 
 void QzInstallYearTools(CQzApp& app) {
   CQzApp* a = &app;
+  // 43115 opens the form framework's log template; its document and view.
+  QzInstallLogBrowser();
   app.SetCommandAction(qz_cmd::kYearEndCarry, [a] {
     if (!a->m_env.GetDatabase()->isOpen()) return false;
     CQzCarryDlg dlg(&a->m_env);
