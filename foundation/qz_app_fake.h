@@ -144,6 +144,14 @@ class FakeQzApp : public QzAppServices {
 
   // --- Module list enumeration (references across modules' tables). ---
   std::vector<CQzDataType*> GetDataTypes() override { return dataTypes; }
+
+  // --- Account books (the carry line at the year's end). ---
+  std::string nextYearFile, previousYearFile;
+  int sysTabMonth = 0;
+  std::string GetAdjacentYearFile(bool previous) override {
+    return previous ? previousYearFile : nextYearFile;
+  }
+  int GetSysTabMonth() override { return sysTabMonth; }
 };
 
 // Installs an application object for its lifetime and restores the one

@@ -150,6 +150,13 @@ class QzAppServices {
   // --- Module list enumeration (references across modules' tables). ---
   // Every registered module descriptor in registration order.
   virtual std::vector<CQzDataType*> GetDataTypes() { return {}; }
+
+  // --- Account books (the carry line at the year's end). ---
+  // The next (previous = false) or previous year's file of the open
+  // account set when it exists, else an empty text.
+  virtual std::string GetAdjacentYearFile(bool /*previous*/) { return {}; }
+  // The month value MM of the open year file's SYSTAB row.
+  virtual int GetSysTabMonth() { return 0; }
 };
 
 // The application object. Never fails.

@@ -9,7 +9,12 @@
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
+#include "report/qz_rn_child_frm.h"
+#include "report/qz_rn_doc.h"
+#include "report/qz_rn_doc_template.h"
 #include "report/qz_rn_tables.h"
+#include "report/qz_rn_tree.h"
+#include "report/qz_rn_view.h"
 
 using platform::db::Database;
 using platform::db::PreparedStatement;
@@ -124,10 +129,39 @@ void CBbDataType::Register() {
   m_nSoft = kModule;
   m_nMenuID = kTemplateId;
   m_strLabel = "报表";
-  // The report document's template joins the application's templates with
-  // the report document; until then the module is registered on its own.
-  AddTemplate(nullptr);
+  // Menu, accelerators and tool bars 304 first: the template copies its menu.
+  QzrnRegisterResources();
+  AddTemplate(new CQzrnDocTemplate(
+      kTemplateId, [] { return new CQzrnDoc; }, [] { return new CQzrnChildFrm; },
+      [] { return new CQzrnView; }));
   CQzDataType::Register();
+}
+
+bool CBbDataType::CreatePane(QWidget* parent) {
+  auto* tree = new CQzrnTree(parent);
+  m_pPane = tree;
+  tree->Create(parent);
+  return true;
+}
+
+void CBbDataType::RefreshPane() {
+  if (auto* tree = qobject_cast<CQzrnTree*>(m_pPane.data())) {
+    // The tree follows the year file that is open now.
+    tree->m_pDatabase = QzGetDatabase();
+    tree->FillTree();
+  }
+}
+
+int CBbDataType::NewSelected() {
+  if (auto* tree = qobject_cast<CQzrnTree*>(m_pPane.data()))
+    if (tree->IsCommandEnabled(qz_list_cmd::kNew)) tree->OnCommand(qz_list_cmd::kNew);
+  return 0;
+}
+
+int CBbDataType::OpenSelected() {
+  if (auto* tree = qobject_cast<CQzrnTree*>(m_pPane.data()))
+    if (tree->IsCommandEnabled(qz_list_cmd::kOpen)) tree->OnCommand(qz_list_cmd::kOpen);
+  return 0;
 }
 
 void CBbDataType::CreateTables(Database* db) {

@@ -1,6 +1,7 @@
 #pragma once
 // The report module's descriptor (module 3, template 304, label "报表"),
-// kept by the application for the program's lifetime. It creates and
+// kept by the application for the program's lifetime. It registers the
+// report document template, puts the report tree into the module box, creates and
 // upgrades the report tables of every year data file, names the module's
 // operator rights, carries report formats into a new year file, answers the
 // report formula functions and supplies the default formula variables of
@@ -25,6 +26,14 @@ class CBbDataType : public CQzDataType {
   // Module number 3, template id 304, label "报表"; registers the module
   // with the application, then reads the saved label.
   void Register() override;
+
+  // The report tree (CQzrnTree) as the module's pane in the module box.
+  bool CreatePane(QWidget* parent) override;
+  // Refills the tree from the catalogue of the open year file.
+  void RefreshPane() override;
+  // The module box's new and open commands: the tree's New and Open.
+  int NewSelected() override;
+  int OpenSelected() override;
 
   // Creates the eight report tables in a new file, converts a file of the
   // single-level report format, drops the old format tables and stores

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "books/zw_tables_install.h"
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
+#include "ledger/xm_commands.h"
 #include "ledger/xm_data_type.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_loader.h"
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
   QzInstallYearTools(app);
+  // The account table and the balance-and-turnover table.
+  ZwTablesRegisterFactories();
+  // The ledger's settings commands of menu 310.
+  for (auto& [id, action] : XmCommandActions()) app.SetCommandAction(id, action);
   if (!app.InitInstance(QApplication::arguments())) {
     app.ExitInstance();
     QzSetReportLoader(nullptr);

@@ -183,6 +183,11 @@ class CQzApp : public platform::Application, public QzAppServices {
   int GetYear(int flag = 0) override { return m_env.GetYear(flag); }
   int GetPrintOffsetX() override { return m_nPrintOffsetX; }
   int GetPrintOffsetY() override { return m_nPrintOffsetY; }
+  // Account books: the adjacent year's file and the year file's month.
+  std::string GetAdjacentYearFile(bool previous) override {
+    return m_env.GetAdjacentYearFile(previous);
+  }
+  int GetSysTabMonth() override { return m_env.GetSysTabMonth(); }
 
   // --- Start-up, shut-down, login, printing and the application commands
   // (qz_app_startup.cpp, qz_app_commands.cpp, qz_engine_check.cpp). ---
@@ -268,6 +273,10 @@ class CQzApp : public platform::Application, public QzAppServices {
   // --- Backup archives (CQzMDBBak, qz_app_archive.cpp). ---
   bool SaveArchive(platform::db::Database* db, const std::string& path) override;
   bool LoadArchive(platform::db::Database* db, const std::string& path, int mode) override;
+
+  // --- Main frame bars while document windows are open. ---
+  // Shows or hides the main frame's status bar and its own tool bars.
+  void ShowMainBars(bool show) override;
 
  protected:
   // Maps the commands of menu 128 with their enable tests.

@@ -5,7 +5,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSplashScreen>
+#include <QStatusBar>
 #include <QStringList>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <sstream>
@@ -335,6 +337,14 @@ void CQzApp::PlaceTemplateBox() {
 
 void CQzApp::ShowTemplateBox(bool show) {
   if (CQzTemplateBoxHost* box = BoxOf(mainFrame())) box->ShowTemplateBox(show);
+}
+
+void CQzApp::ShowMainBars(bool show) {
+  platform::MainFrame* frame = mainFrame();
+  if (!frame) return;
+  if (QStatusBar* bar = frame->statusBar()) bar->setVisible(show);
+  // Only the frame's own tool bars: the document frames keep theirs.
+  for (QToolBar* bar : frame->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bar->setVisible(show);
 }
 
 bool CQzApp::IsTemplateBoxVisible() {

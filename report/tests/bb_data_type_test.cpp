@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "foundation/qz_app_fake.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "report/bb_data_type.h"
+#include "report/qz_rn_doc_template.h"
 #include "shell/qz_app.h"
 #include "report/tests/report_test_util.h"
 #include "testsupport/temp_dir.h"
@@ -56,7 +59,12 @@ class BbDataTypeTest : public ::testing::Test {
 };
 
 TEST_F(BbDataTypeTest, RegistersModuleThreeWithItsRights) {
+  std::unique_ptr<platform::DocTemplate> registered;
+  app.addTemplate = [&registered](platform::DocTemplate* t) { registered.reset(t); };
   module.Initialize();
+  // The report document's template, resource 304.
+  ASSERT_NE(dynamic_cast<CQzrnDocTemplate*>(registered.get()), nullptr);
+  EXPECT_EQ(registered->resourceId(), 304);
   EXPECT_EQ(module.GetSoft(), 3);
   EXPECT_EQ(module.GetLabel(), "报表");
   ASSERT_EQ(app.dataTypes.size(), 1u);

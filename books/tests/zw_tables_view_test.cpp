@@ -1,0 +1,264 @@
+// The account table and the balance-and-turnover table opened from the
+// running program: their views, level commands, total row and printing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+#include "books/bal_query_dlg.h"
+#include "books/tests/books_fixture.h"
+#include "books/zw_fasheng_view.h"
+#include "books/zw_subt_prn.h"
+#include "books/zw_tables_install.h"
+#include "forms/form_resources.h"
+#include "foundation/paper_forms.h"
+#include "foundation/tests/temp_home.h"
+#include "ledger/xm_data_type.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
+#include "foundation/qz_number.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using books_test::Account;
+using books_test::Rec;
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(10, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    } else {
+      ADD_FAILURE() << "dialog not shown";
+    }
+  });
+}
+
+class AnsweringDialogs : public platform::PrintDialogs {
+ public:
+  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
+};
+
+// The program's application printing into a PDF file.
+class PdfApp : public CQzlvApp {
+ public:
+  bool GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform::PrinterDevice>*) override {
+    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+    if (!mode) return false;
+    if (!platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+    m_nPrintOffsetX = record[4];
+    m_nPrintOffsetY = record[5];
+    return true;
+  }
+  std::string pdf;
+};
+
+std::string PdfText(const std::string& pdf) {
+  return qztest::commandOutput("pdftotext -layout '" + pdf + "' -");
+}
+
+class TableViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = home.home() + "/Ravonel数据/单位甲";
+    fs::create_directories(folder);
+    yearFile = folder + "/2026.lvd";
+    {
+      platform::db::Database db;
+      xm_test::MakeYearFile(db, yearFile, 2026);
+      xm_test::Exec(db, {Account("101", "现金"), Account("101-1", "人民币"), Account("101-2", "外币现金"),
+                         Account("102", "存货"), Account("102-1", "钢材", 0, 0, "1", "吨"),
+                         Account("102-2", "木材", 0, 0, "1", "方"), Account("103", "费用"),
+                         Account("103-1", "工资", -1), Account("103-2", "福利", 1),
+                         Account("104", "外汇"), Account("104-1", "美元户", 0, 0, "2", "0001")});
+      db.execute("Update XM Set DL='1' Where KNO='103'");
+      db.execute("Delete From PWR Where OPNO='102'");
+      for (const char* power : {"0206", "0209"})
+        db.execute(std::string("Insert Into PWR(OPNO,PWR) Values('102','") + power + "')");
+      int rn = 1;
+      for (const Rec& r : std::vector<Rec>{{"20260101", "", "101-1", 1, 1000},
+                                           {"20260105", "0", "101-1", 1, 300},
+                                           {"20260106", "0", "101-1", -1, 100},
+                                           {"20260107", "0", "101-2", -1, 250},
+                                           {"20260108", "0", "102-1", 1, 100, 8},
+                                           {"20260109", "0", "102-2", 1, 10, 3},
+                                           {"20260110", "0", "103-1", 1, 40},
+                                           {"20260111", "0", "104-1", 1, 720, 100}})
+        db.execute(books_test::Insert(r, rn++));
+    }
+    // The application is made after the file: making a year file runs an
+    // application object of its own.
+    app = std::make_unique<PdfApp>();
+    platform::setMessageService(&messages);
+    platform::setClock(&clock);
+    clock.time = {2026, 1, 20, 9, 0, 0, 2};
+    platform::setPrinterService(&printers);
+    platform::setPrintDialogs(&dialogs);
+    app->pdf = home.home() + "/out.pdf";
+    QzRegisterFormResources();
+    QzRegisterShellResources();
+    QzSetApp(app.get());
+    QzInstallAppWindows(*app);
+    app->m_hooks.desktopServices = false;
+    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
+      req.path = yearFile;
+      req.opno = "102";
+      return true;
+    };
+    ZwTablesRegisterFactories();
+    app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    ASSERT_TRUE(app->InitInstance({"qzlv"}));
+  }
+  void TearDown() override {
+    if (QWidget* frame = dynamic_cast<QWidget*>(app->GetMainFrame())) frame->close();
+    app->ExitInstance();
+    QzSetApp(nullptr);
+    app.reset();
+    platform::setMessageService(nullptr);
+    platform::setClock(nullptr);
+    platform::setPrintDialogs(nullptr);
+    platform::setPrinterService(nullptr);
+  }
+
+  TempHome home;
+  std::string folder, yearFile;
+  platform::RecordingMessageService messages;
+  platform::FixedClock clock;
+  platform::QtPrinterService printers;
+  AnsweringDialogs dialogs;
+  CXmDataType ledger;
+  std::unique_ptr<PdfApp> app;
+};
+
+TEST_F(TableViews, AccountTableBrowsesAndPrints) {
+  CQzDoc* opened = ledger.OpenEntry(130, 0, {});
+  auto* doc = qobject_cast<CZwSubtPrnDoc*>(opened);
+  ASSERT_NE(doc, nullptr) << (messages.shown.empty() ? "" : messages.shown.back().text);
+  auto* view = dynamic_cast<CZwSubtPrnView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 11u);
+  view->window()->resize(1000, 600);
+  QApplication::processEvents();
+  view->window()->grab().save("/tmp/qz_view130.png");
+
+  EXPECT_TRUE(view->filePrint(57608));
+  const std::string text = PdfText(app->pdf);
+  // Codes and indented names in tree order; the head block and the date.
+  const auto at = [&](const std::string& s) { return text.find(s); };
+  ASSERT_NE(at("101-1"), std::string::npos) << text;
+  EXPECT_LT(at("现金"), at("人民币"));
+  EXPECT_LT(at("人民币"), at("存货"));
+  EXPECT_LT(at("103-2"), at("104"));
+  EXPECT_NE(at("辅 助 核 算"), std::string::npos) << text;
+  EXPECT_NE(at("2026 年 01 月 20 日"), std::string::npos);
+  EXPECT_NE(at("数量核算"), std::string::npos);
+
+  // 前进 into 103 from its row, 后退 back onto it.
+  view->SetCaretCell(6, 0, 0, "TEXT");
+  EXPECT_FALSE(view->IsCommandEnabled(CZwSubtPrnView::kBack));
+  ASSERT_TRUE(view->IsCommandEnabled(CZwSubtPrnView::kForward));
+  view->onCommand(CZwSubtPrnView::kForward);
+  EXPECT_EQ(doc->m_strCode, "103");
+  ASSERT_EQ(doc->m_arRows.size(), 2u);
+  EXPECT_EQ(doc->m_arRows[0][4], "贷");  // the side under a multi-column parent
+  view->onCommand(CZwSubtPrnView::kBack);
+  EXPECT_EQ(doc->m_strCode, "");
+  EXPECT_EQ(doc->m_arRows.size(), 11u);
+  EXPECT_EQ(view->m_nCaretRow, 6);
+  doc->onCloseDocument();
+}
+
+TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
+  bool asked = false;
+  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
+    asked = true;
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_MONTH, "01");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_DAY, "01");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_MONTH, "01");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_DAY, "31");
+    dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->click();
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  auto* doc = qobject_cast<CZwFaShengEDoc*>(ledger.OpenEntry(126, 0, {}));
+  ASSERT_TRUE(asked);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(doc->m_nTurnover, 1);
+  EXPECT_EQ(doc->m_entry.nForm, 1);  // the level-1 accounts keep no quantities
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  view->window()->resize(1100, 600);
+  QApplication::processEvents();
+  view->window()->grab().save("/tmp/qz_view126.png");
+
+  // Totals: opening 1000, debit 300+100+10+40+720, credit 100+250, closing.
+  const auto& totals = view->GetTotalTexts(0, static_cast<int>(doc->m_arRows.size()) - 1);
+  auto total = [&](int code) { return StrToDouble(totals[static_cast<std::size_t>(doc->FindShownColumn(code))]); };
+  EXPECT_DOUBLE_EQ(total(CZwFaShengEDoc::kOpenAmount), 1000);
+  EXPECT_DOUBLE_EQ(total(CZwFaShengEDoc::kDebit), 1170);
+  EXPECT_DOUBLE_EQ(total(CZwFaShengEDoc::kCredit), 350);
+  EXPECT_DOUBLE_EQ(total(CZwFaShengEDoc::kCloseAmount), 1820);
+  EXPECT_TRUE(view->filePrint(57608));
+  const std::string text = PdfText(app->pdf);
+  EXPECT_NE(text.find("1,820.00"), std::string::npos) << text;
+  EXPECT_NE(text.find("1,170.00"), std::string::npos) << text;
+  EXPECT_NE(text.find("期初余额"), std::string::npos);
+
+  // 子目余额 into 102 (quantity sub-accounts): the quantity variant's columns.
+  view->SetCaretCell(1, 0, 0, "TEXT");
+  ASSERT_TRUE(view->IsCommandEnabled(CZwFaShengEView::kEnter));
+  view->onCommand(CZwFaShengEView::kEnter);
+  EXPECT_EQ(doc->m_strAccount, "102");
+  EXPECT_EQ(doc->m_entry.nForm, 5);
+  EXPECT_EQ(doc->m_template.arFormula.size(), 16u);
+  EXPECT_EQ(view->m_nCaretRow, 0);
+  QApplication::processEvents();
+  view->window()->grab().save("/tmp/qz_view126_qty.png");
+  // 后退 comes back with the caret on 102.
+  view->onCommand(CZwFaShengEView::kBack);
+  EXPECT_EQ(doc->m_strAccount, "");
+  EXPECT_EQ(doc->m_entry.nForm, 1);
+  EXPECT_EQ(view->m_nCaretRow, 1);
+  // All levels: no total row.
+  view->onCommand(CZwFaShengEView::kAllLevels);
+  EXPECT_EQ(doc->m_strLevel, "0");
+  EXPECT_EQ(view->m_nFootFormRows, 0);
+  EXPECT_TRUE(view->IsCommandChecked(CZwFaShengEView::kAllLevels));
+  EXPECT_FALSE(view->IsCommandChecked(CZwFaShengEView::kNextLevel));
+  EXPECT_EQ(doc->m_arRows.size(), 11u);
+  view->onCommand(CZwFaShengEView::kRefresh);
+  EXPECT_EQ(doc->m_arRows.size(), 11u);
+  // Reopened after closing while the quantity variant was shown, the
+  // parameters are found under form 0.
+  view->SetCaretCell(4, 0, 0, "TEXT");
+  view->onCommand(CZwFaShengEView::kEnter);
+  doc->onCloseDocument();
+  bool again = false;
+  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
+    again = true;
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->isChecked());
+    EXPECT_EQ(dlg->GetDlgItemText(CBalQueryDlg::IDC_END_DAY), "31");
+    dlg->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(ledger.OpenEntry(126, 0, {}), nullptr);
+  EXPECT_TRUE(again);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "books/zw_fasheng_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/qz_date.h"
+#include "foundation/qz_number.h"
+#include "platform/db/database.h"
+#include "platform/framework/command.h"
+
+namespace {
+
+void InsertBefore(platform::Menu* popup, int beforeId, const std::vector<platform::MenuItem>& items) {
+  platform::Menu* list = popup;
+  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
+  auto at = std::find_if(list->begin(), list->end(),
+                         [&](const platform::MenuItem& m) { return m.id == beforeId; });
+  list->insert(at, items.begin(), items.end());
+}
+
+std::string WithoutCommas(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+  return s;
+}
+
+}  // namespace
+
+CZwFaShengEView::CZwFaShengEView() {
+  mapCommand(kEnter, [this] { OnEnter(); });
+  mapCommand(kBack, [this] { OnBack(); });
+  mapCommand(kRefresh, [this] { OnRefresh(); });
+  for (int id : {kInclude, kOwnBook, kNextLevel, kAllLevels, kDropClosing, kDropTurnover}) {
+    mapCommand(id, [this, id] { OnToggle(id); });
+    mapUpdate(id, [this, id](platform::CommandUi& ui) {
+      ui.enable(true);
+      ui.check(IsCommandChecked(id));
+    });
+  }
+  for (int id : {kBack, kEnter})
+    mapUpdate(id, [this, id](platform::CommandUi& ui) { ui.enable(IsCommandEnabled(id)); });
+}
+
+int CZwFaShengEView::ColumnCode(int col) const {
+  const int c = TemplateColumn(col);
+  const CQzDoc* doc = GetDocument();
+  if (!doc || c < 0 || c >= static_cast<int>(doc->m_template.arFormula.size())) return -1;
+  return doc->m_template.arFormula[static_cast<std::size_t>(c)].nType % 100;
+}
+
+void CZwFaShengEView::SetupLayout() {
+  CZwFaShengEDoc* doc = GetDoc();
+  m_nFootFormRows = doc && doc->m_strLevel == "0" ? 0 : 1;
+  CForthView::SetupLayout();
+}
+
+void CZwFaShengEView::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) {
+  CForthView::FillHeadNoteValue(pDC, field);
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc) return;
+  if (field.sNote == "账户代码")
+    field.sWords = doc->m_strAccount;
+  else if (field.sNote == "账户名称")
+    field.sWords = doc->m_strAccountName;
+  else if (field.sNote == "日期")
+    field.sWords = FormatDateRange(doc->m_strStartDate, doc->m_strEndDate, "", 1);
+}
+
+void CZwFaShengEView::PrepareContextMenu(platform::Menu* popup) {
+  CZwFaShengEDoc* doc = GetDoc();
+  const bool doubleEntry = doc && doc->IsDoubleEntry();
+  using platform::MenuItem;
+  std::vector<MenuItem> items = {MenuItem::command(kEnter, "子目余额"), MenuItem::command(kBack, "后退"),
+                                 MenuItem::makeSeparator(), MenuItem::command(kNextLevel, "下级同级账户"),
+                                 MenuItem::command(kAllLevels, "所有下级账户"), MenuItem::makeSeparator()};
+  if (doubleEntry) {
+    items.push_back(MenuItem::command(kInclude, "包含未核凭证"));
+  } else {
+    items.push_back(MenuItem::command(kOwnBook, "含本账户账簿记录"));
+    items.push_back(MenuItem::command(kInclude, "含对方账户账簿记录"));
+  }
+  items.push_back(MenuItem::command(kDropClosing, "去掉余额平的账户"));
+  if (doc && doc->m_nTurnover) items.push_back(MenuItem::command(kDropTurnover, "去掉零发生额的账户"));
+  items.push_back(MenuItem::makeSeparator());
+  InsertBefore(popup, platform::cmd::EditCut, items);
+  InsertBefore(popup, platform::cmd::EditSelectAll, {MenuItem::command(kRefresh, "刷新")});
+}
+
+bool CZwFaShengEView::IsCommandEnabled(int id) {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc) return false;
+  if (id != kEnter && id != kBack) return true;
+  const int col = doc->FindShownColumn(CZwFaShengEDoc::kCode);
+  if (m_strCaretRegion != "TEXT" || col < 0) return false;
+  if (id == kBack) return !doc->m_strAccount.empty();
+  if (m_nCaretRow < 0 || m_nCaretRow >= static_cast<int>(doc->m_arRows.size())) return false;
+  return doc->EnterAccount(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)][static_cast<std::size_t>(col)],
+                           false);
+}
+
+bool CZwFaShengEView::IsCommandChecked(int id) {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc) return false;
+  switch (id) {
+    case kNextLevel: return doc->m_strLevel == "1";
+    case kAllLevels: return doc->m_strLevel != "1";
+    case kInclude: return doc->m_nInclude != 0;
+    case kOwnBook: return !doc->IsDoubleEntry() && doc->m_nOwnBook != 0;
+    case kDropClosing: return doc->m_nDropClosing != 0;
+    case kDropTurnover: return doc->m_nDropTurnover != 0;
+    default: return false;
+  }
+}
+
+void CZwFaShengEView::Reload(int caretRow, bool relayout) {
+  CZwFaShengEDoc* doc = GetDoc();
+  const int before = doc->m_entry.nForm;
+  doc->m_arRows.clear();
+  doc->m_arRowMark.clear();
+  doc->m_arScaled.clear();
+  doc->LoadRows();
+  if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  if (relayout || doc->m_entry.nForm != before ||
+      m_nFootFormRows != (doc->m_strLevel == "0" ? 0 : 1)) {
+    SetupLayout();
+    if (m_pDatabase) {
+      try {
+        m_pageSetup.Load(m_pDatabase, m_nDocKind, m_pageSetup.sFieldMode);
+      } catch (const platform::db::Error&) {
+        m_pageSetup.Reset(m_nDocKind, m_pageSetup.sFieldMode);
+      }
+    }
+  }
+  InvalidateTotals();
+  m_nCaretRow = std::clamp(caretRow, 0, m_nBodyRows - 1);
+  m_nCaretCol = 0;
+  m_strCaretRegion = "TEXT";
+  EnsureCaretVisible();
+  LoadCaretCellData();
+  RecalcLayout(true);
+}
+
+void CZwFaShengEView::OnRefresh() {
+  // The refresh always lays the grid out again with its page setup.
+  if (GetDoc()) Reload(m_nCaretRow, true);
+}
+
+void CZwFaShengEView::OnEnter() {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc || !IsCommandEnabled(kEnter)) return;
+  const int col = doc->FindShownColumn(CZwFaShengEDoc::kCode);
+  const std::string code = doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)][static_cast<std::size_t>(col)];
+  if (!doc->EnterAccount(code, true)) return;
+  Reload(0);
+}
+
+void CZwFaShengEView::OnBack() {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc || doc->FindShownColumn(CZwFaShengEDoc::kCode) < 0) return;
+  std::string left;
+  if (!doc->GetParentAccount(&left, true)) return;
+  Reload(0);
+  const int col = doc->FindShownColumn(CZwFaShengEDoc::kCode);
+  int row = 0;
+  for (std::size_t r = 0; col >= 0 && r < doc->m_arRows.size(); ++r)
+    if (doc->m_arRows[r][static_cast<std::size_t>(col)] == left) row = static_cast<int>(r);
+  m_nCaretRow = row;
+  EnsureCaretVisible();
+  LoadCaretCellData();
+  RecalcLayout(true);
+}
+
+void CZwFaShengEView::OnToggle(int id) {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc) return;
+  switch (id) {
+    case kNextLevel: doc->m_strLevel = "1"; break;
+    case kAllLevels: doc->m_strLevel = "0"; break;
+    case kInclude: doc->m_nInclude = !doc->m_nInclude; break;
+    case kOwnBook: doc->m_nOwnBook = !doc->m_nOwnBook; break;
+    case kDropClosing: doc->m_nDropClosing = !doc->m_nDropClosing; break;
+    case kDropTurnover:
+      if (!doc->m_nTurnover) return;
+      doc->m_nDropTurnover = !doc->m_nDropTurnover;
+      break;
+    default: return;
+  }
+  Reload(m_nCaretRow);
+}
+
+bool CZwFaShengEView::DrawCellCustom(platform::DrawContext* pDC, int row, int col,
+                                     const std::string& region) {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc || region != "TEXT" || ColumnCode(col) != CZwFaShengEDoc::kCode) return false;
+  if (doc->FindShownColumn(CZwFaShengEDoc::kName) >= 0) return false;
+  if (row < 0 || row >= static_cast<int>(doc->m_arRows.size())) return false;
+  const auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+  const std::size_t at = static_cast<std::size_t>(doc->m_nColNum + CZwFaShengEDoc::kExtraName);
+  if (at >= cells.size()) return false;
+  // The name column is hidden: the code cell shows the account's name.
+  const std::string& text = cells[at];
+  DrawCellString(row, col, pDC, text, GetColumnAlign(col), "TEXT", 0);
+  return true;
+}
+
+void CZwFaShengEView::AccumulateRow(int row, std::vector<double>& sums) {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc || row < 0 || row >= static_cast<int>(doc->m_arRows.size())) return;
+  const auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+  auto cellAt = [&](std::size_t i) { return i < cells.size() ? cells[i] : std::string(); };
+  for (int j = 0; j < doc->m_nColNum && j < static_cast<int>(sums.size()); ++j) {
+    if (!(IsNumberColumn(j) || GetColumnKind(j) != 0) || GetColumnTotalMode(j) != 1) continue;
+    const int code = ColumnCode(j);
+    if (code < 20 || code > 29) continue;
+    std::string value;
+    if (code == CZwFaShengEDoc::kOpenAmount)
+      value = cellAt(static_cast<std::size_t>(doc->m_nColNum + CZwFaShengEDoc::kExtraOpenAmount));
+    else if (code == CZwFaShengEDoc::kDebit || code == CZwFaShengEDoc::kCredit)
+      value = cellAt(static_cast<std::size_t>(j));
+    else if (code == CZwFaShengEDoc::kCloseAmount)
+      value = cellAt(static_cast<std::size_t>(doc->m_nColNum + CZwFaShengEDoc::kExtraCloseAmount));
+    else
+      continue;
+    double& sum = sums[static_cast<std::size_t>(j)];
+    sum = RoundTo(sum, 2) + StrToDouble(value);
+  }
+}
+
+void CZwFaShengEView::DrawTotalRow(int first, int last, const std::vector<std::string>& texts,
+                                   platform::DrawContext* pDC) {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc) return;
+  std::vector<std::string> shown = texts;
+  auto total = [&](int code) -> std::string* {
+    const int col = doc->FindShownColumn(code);
+    return col >= 0 && col < static_cast<int>(shown.size()) ? &shown[static_cast<std::size_t>(col)]
+                                                            : nullptr;
+  };
+  const int sides[2][3] = {{CZwFaShengEDoc::kOpenSide, CZwFaShengEDoc::kOpenAmount, CZwFaShengEDoc::kOpenQty},
+                           {CZwFaShengEDoc::kCloseSide, CZwFaShengEDoc::kCloseAmount, CZwFaShengEDoc::kCloseQty}};
+  for (const auto& s : sides) {
+    const int sideCol = doc->FindShownColumn(s[0]);
+    if (sideCol < 0) continue;
+    std::string* amount = total(s[1]);
+    std::string* qty = total(s[2]);
+    double v = amount ? StrToDouble(*amount) : 0;
+    if (std::fabs(v) < 1e-6) v = qty ? StrToDouble(*qty) : 0;
+    const int sign = NumSign(v);
+    DrawBlockText(pDC, sign > 0 ? "借" : sign < 0 ? "贷" : "", sideCol, first, sideCol, last, "FORMFOOT",
+                  "MID");
+    if (sign != 0) {
+      for (std::string* t : {amount, qty})
+        if (t) *t = WithoutCommas(FormatNumber(std::fabs(StrToDouble(*t)), 0, 0, 6, 0));
+    }
+  }
+  for (int j = 0; j < m_nColumns && j < static_cast<int>(shown.size()); ++j) {
+    if (!(IsNumberColumn(j) || GetColumnKind(j) != 0) || GetColumnTotalMode(j) == 0) continue;
+    const std::string t = FormatNumber(StrToDouble(shown[static_cast<std::size_t>(j)]), 0, GetColumnLess(j),
+                                       GetColumnMore(j), 0, "");
+    DrawBlockText(pDC, t, j, first, j, last, "FORMFOOT", "RIGHT");
+  }
+}

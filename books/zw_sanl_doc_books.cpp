@@ -1,0 +1,463 @@
+// The account books document: parameters, book choice and the rows of the
+// amount and quantity books.
+#include <QApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "books/zw_sanl_doc.h"
+#include "foundation/qz_amount.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
+#include "foundation/qz_sys_cs.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/error.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+#include "shell/qz_month.h"
+#include "ui/qz_place_dlg.h"
+
+namespace {
+
+CZwSanLDoc::QueryFunction& QueryHook() {
+  static CZwSanLDoc::QueryFunction hook;
+  return hook;
+}
+
+const std::vector<std::string>& Defaults() {
+  static const std::vector<std::string> d{"01", "12", "", "0", "1", "0", "1",
+                                          "0",  "1",  "0", "5", "0", ""};
+  return d;
+}
+
+int ScanInt(const std::string& text) {
+  int v = 0;
+  return std::sscanf(text.c_str(), "%d", &v) == 1 ? v : 0;
+}
+
+bool IsMonthText(const std::string& m) {
+  return m.size() == 2 && m[0] >= '0' && m[0] <= '9' && m[1] >= '0' && m[1] <= '9' &&
+         m >= "01" && m <= "12";
+}
+
+std::unique_ptr<CQzWaitDlg> MaybeWait() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  return std::make_unique<CQzWaitDlg>();
+}
+
+std::string Joined(const std::vector<std::string>& list) {
+  std::string s;
+  for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ";" : "") + list[i];
+  return s;
+}
+
+bool IsYearOrCarry(const std::string& voucher, const std::string& summary) {
+  if (!voucher.empty()) return false;
+  const std::string bare = StrRemoveSet(summary, " \t\r\n");
+  return bare == "本年累计" || bare == "结转下年";
+}
+
+std::string QtyText(double v) { return StrRemoveSet(FormatNumber(v, 0, 0, 4, 0), ","); }
+std::string PriceText(double v) { return StrRemoveSet(FormatNumber(v, 0, 2, 4, 0), ","); }
+
+double Price(double amount, double qty) {
+  return std::fabs(qty) > 0.00001 && amount * qty > 0.0001 ? amount / qty : 0.0;
+}
+
+}  // namespace
+
+void CZwSanLDoc::SetQueryFunction(QueryFunction query) { QueryHook() = std::move(query); }
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void CZwSanLDoc::onCloseDocument() {
+  m_entry.nForm = 0;
+  CQzDoc::onCloseDocument();
+}
+
+void CZwSanLDoc::MakeTitle() {
+  m_strYear = std::to_string(QzGetApp().GetYear());
+  m_strPeriod = m_strYear + " 年 01 月至 12 月";
+  m_nExtraCells = 4;
+  m_bDetail = 1;
+  m_nBookChoice = 0;
+  m_nMultiColumnCount = m_nDebitColumnCount = 0;
+  m_nFirstPageWidth = m_nColumnPageCount = m_nColumnPage = 0;
+  m_nPageFirstColumn = m_nPageColumnCount = m_nPageDebitColumns = 0;
+  m_nBalanceColumnPos = 0;
+  std::vector<std::string>& p = Parameters();
+  if (p.size() != 13) p = Defaults();
+  m_strStartMonth = p[0];
+  m_strEndMonth = p[1];
+  m_strAccount = p[2];
+  m_nBookChoice = ScanInt(p[3]);
+  m_bDetail = ScanInt(p[4]);
+  m_bCounterOrUnreviewed = ScanInt(p[5]);
+  m_bOwnBook = ScanInt(p[6]);
+  m_strAccountName.clear();
+  m_bMultiColumn = StrToInt(p[7]);
+  m_bHideEmptyColumns = StrToInt(p[8]);
+  m_bRepeatDateSummary = StrToInt(p[9]);
+  m_nFirstPageColumns = StrToInt(p[10]);
+  m_bWithSubAccounts = StrToInt(p[11]);
+  m_nAccountIndex = m_nAccountCount = 0;
+  m_arrAccounts.clear();
+  const int n = GetFieldCount(p[12], ';');
+  for (int i = 0; i < n; ++i) {
+    std::string field = GetField(p[12], i, ';');
+    // An empty list (or an empty field) names no account.
+    if (!field.empty()) m_arrAccounts.push_back(std::move(field));
+  }
+}
+
+bool CZwSanLDoc::SetParameters(std::vector<std::string> params) {
+  if (params.size() != 3) return false;
+  const std::string& start = params[0];
+  const std::string& end = params[1];
+  if (!IsMonthText(start) || !IsMonthText(end) || start > end || params[2].empty()) return false;
+  m_strStartMonth = start;
+  m_strEndMonth = end;
+  m_strAccount = params[2];
+  m_arrAccounts = {m_strAccount};
+  m_nAccountIndex = m_nAccountCount = 0;
+  m_bCounterOrUnreviewed = m_bOwnBook = 1;
+  m_bMultiColumn = 0;
+  return true;
+}
+
+bool CZwSanLDoc::QueryParameters(int /*bOpened*/) {
+  if (QueryHook() && !QueryHook()(*this)) return false;
+  AcceptQuery();
+  return true;
+}
+
+bool CZwSanLDoc::AccountListFits(const std::vector<std::string>& accounts,
+                                 std::string* message) {
+  try {
+    CQzSysCs::CheckList({Joined(accounts)});
+  } catch (const platform::db::Error&) {
+    if (message) *message = "选择的账户太多，请减少一些再试！";
+    return false;
+  }
+  return true;
+}
+
+void CZwSanLDoc::AcceptQuery() {
+  std::vector<std::string>& p = Parameters();
+  if (p.size() != 13) p = Defaults();
+  p[0] = m_strStartMonth;
+  p[1] = m_strEndMonth;
+  p[2] = m_strAccount;
+  p[5] = std::to_string(m_bCounterOrUnreviewed);
+  p[6] = std::to_string(m_bOwnBook);
+  p[7] = std::to_string(m_bMultiColumn);
+  p[8] = std::to_string(m_bHideEmptyColumns);
+  p[9] = std::to_string(m_bRepeatDateSummary);
+  p[10] = std::to_string(m_nFirstPageColumns);
+  p[11] = std::to_string(m_bWithSubAccounts);
+  p[12] = Joined(m_arrAccounts);
+  bool listed = false;
+  for (const std::string& a : m_arrAccounts) listed = listed || a == m_strAccount;
+  if (!listed && !m_strAccount.empty()) m_arrAccounts.insert(m_arrAccounts.begin(), m_strAccount);
+  if (m_bWithSubAccounts) {
+    m_nAccountCount = CLedgerLine(RecordTable())
+                          .BuildAccountList(IsDoubleEntry(), m_bMultiColumn != 0,
+                                            m_bCounterOrUnreviewed, m_bOwnBook, &m_arrAccounts,
+                                            m_pDatabase);
+    if (m_nAccountCount == 0) {
+      m_bWithSubAccounts = 0;
+      m_arrAccounts.push_back(m_strAccount);
+      m_nAccountCount = 1;
+    }
+  }
+}
+
+void CZwSanLDoc::LoadRows() {
+  MakeTitles();
+  BuildLedger();
+  PutYearInHeads();
+}
+
+void CZwSanLDoc::InitDefaultHeadNotes(CQzFormTemplate* pTemplate) {
+  const int kind = GetKind();
+  struct Note {
+    const char* name;
+    std::string words;
+    int foot, row, percent, system;
+  };
+  std::vector<Note> notes{{"账户代码前导", "账户代码：", 0, 0, 1, 0},
+                          {"账户代码", "系统生成", 0, 0, 10, 1},
+                          {"账户名称前导", "账户名称：", 0, 1, 1, 0},
+                          {"账户名称", "系统生成", 0, 1, 10, 1},
+                          {"日期", "系统生成", 0, 0, 45, 1}};
+  if (kind != 0 && kind != 9) {
+    notes.push_back({"辅助核算类型名", kind == 2 ? "币    种：" : "数量单位：", 0, 0, 80, 0});
+    notes.push_back({"辅助核算", "系统生成", 0, 0, 88, 1});
+  }
+  notes.push_back({"页码", "第 #pc#pp 页", 0, 1, 88, 0});
+  notes.push_back({"套打页码", "#pc#pp", 0, 1, 89, 0});
+  notes.push_back({"主管前导", "会计主管：", 1, 0, 0, 0});
+  notes.push_back({"主管名", "系统生成", 1, 0, 10, 1});
+  notes.push_back({"制表员前导", "制表：", 1, 0, 80, 0});
+  notes.push_back({"操作员(制表)", "", 1, 0, 88, 1});
+  pTemplate->arHeadNote.clear();
+  for (const Note& n : notes) {
+    CQzFormHeadNote h;
+    // Value fields get a box of 20 characters; fixed texts their own width.
+    const int length = n.system ? 20 : std::max(2, platform::text::gbkWidth(n.words));
+    const bool overprint = n.system || std::string(n.name) == "套打页码";
+    h.Set(n.foot, n.row, length * 100 + n.percent, overprint ? 1 : 0, n.system, n.name, n.words);
+    pTemplate->arHeadNote.push_back(h);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Book choice and titles
+
+void CZwSanLDoc::MakeTitles() {
+  m_nAccountCount = static_cast<int>(m_arrAccounts.size());
+  if (m_nAccountCount > 0) {
+    m_nAccountIndex = std::clamp(m_nAccountIndex, 0, m_nAccountCount - 1);
+    m_strAccount = m_arrAccounts[static_cast<std::size_t>(m_nAccountIndex)];
+  } else {
+    m_nAccountIndex = 0;
+  }
+  CZwSubt subt(IsDoubleEntry() ? 1 : 0);
+  subt.KNO() = m_strAccount;
+  m_strAccountName.clear();
+  const bool pattern = m_strAccount.find_first_of("*?;") != std::string::npos;
+  if (!pattern && m_pDatabase) {
+    // The account's own record gives the last name of the path.
+    subt.Select(m_pDatabase, 0, 0);
+    std::vector<std::string> codes, names;
+    std::string path;
+    const int found = subt.GetNamePath(m_pDatabase, path, codes, names);
+    m_strAccountName = path;
+    m_bHasSubAccounts = found > 1 ? 1 : 0;
+  } else {
+    m_bHasSubAccounts = pattern ? 1 : 0;
+  }
+  if (m_strStartMonth != m_strEndMonth)
+    m_strPeriod = m_strYear + " 年 " + m_strStartMonth + " 月至 " + m_strEndMonth + " 月";
+  else
+    m_strPeriod = m_strYear + " 年 " + m_strStartMonth + " 月";
+
+  m_strUnitOrCurrency.clear();
+  int kind = 0;
+  if (m_bHasSubAccounts) {
+    kind = m_bMultiColumn ? 9 : 0;
+  } else if (m_pDatabase) {
+    CZwSubt rec(IsDoubleEntry() ? 1 : 0);
+    rec.KNO() = m_strAccount;
+    if (rec.Select(m_pDatabase, 0, 0) > 0) {
+      kind = StrToInt(rec.FZ());
+      if (kind == 1)
+        m_strUnitOrCurrency = rec.FZN();
+      else if (kind == 2)
+        m_strUnitOrCurrency = GetCurrencyName(rec.FZN(), m_pDatabase);
+    }
+  }
+  if (kind == 9 || kind != m_entry.nForm) {
+    m_entry.nForm = kind;
+    if (kind != 9) LoadTemplate();
+  }
+  MakeTopic(kind);
+  if (m_nBookChoice == 1)
+    m_bDetail = 1;
+  else if (m_nBookChoice != 0)
+    m_bDetail = 0;
+  else
+    m_bDetail = kind == 9 || !m_bHasSubAccounts ? 1 : 0;
+}
+
+void CZwSanLDoc::MakeTopic(int kind) {
+  std::string text = m_strTopic;
+  const std::size_t at = text.find("#userdefine");
+  if (at != std::string::npos)
+    text.erase(at, 11);
+  else
+    text.clear();
+  text = StrTrimSet(text, " \t\r\n");
+  if (text.empty()) text = "#dyntopic";
+  std::string title;
+  if (kind == 0 && IsDoubleEntry() && m_strAccount.find('-') == std::string::npos) {
+    title = "总分类账";
+  } else {
+    int levels = 1;
+    for (char c : m_strAccount) levels += c == '-';
+    title = IntToChineseDigits(levels) + "级明细账";
+  }
+  text = StrReplaceAll(text, "#dyntopic", title);
+  m_template.sFna = text;
+}
+
+void CZwSanLDoc::PutYearInHeads() {
+  const std::string year = std::to_string(StrToInt(m_strYear)) + "年";
+  for (CQzFormTopWord& w : m_template.arTopWord) w.sWords = StrReplaceAll(w.sWords, "#fy", year);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+int CZwSanLDoc::BuildLedger() {
+  m_nMultiColumnCount = m_nDebitColumnCount = 0;
+  const int kind = GetKind();
+  int filled = 0;
+  // A database error ends the build with one message; the lines built so
+  // far are still shown.
+  auto guarded = [this](auto&& build) {
+    try {
+      build();
+    } catch (const platform::db::Error& e) {
+      platform::messageBox(e.what(), "会计账簿", platform::MsgButtons::Ok,
+                           platform::MsgIcon::Error);
+    }
+  };
+  if (kind == 9) {
+    std::vector<CLedgerMultiLine> lines;
+    int n = 0;
+    guarded([&] { n = BuildMultiColumnLines(&lines); });
+    n = static_cast<int>(lines.size());
+    PageColumns();
+    LoadTemplate();
+    MakeTopic(9);
+    filled = FillMultiColumnRows(n, &lines);
+  } else if (kind != 0) {
+    std::vector<CLedgerQtyLine> lines;
+    guarded([&] {
+      BuildQtyLedger(m_bCounterOrUnreviewed, m_bOwnBook, m_strAccount, m_strStartMonth,
+                     m_strEndMonth, &lines, m_pDatabase, RecordTable());
+    });
+    filled = FillQuantityRows(&lines);
+  } else {
+    std::vector<CLedgerLine> lines;
+    CLedgerLine engine(RecordTable());
+    guarded([&] {
+      if (m_bDetail)
+        engine.BuildDetailLedger(m_bCounterOrUnreviewed, m_bOwnBook, m_strAccount,
+                                 m_strStartMonth, m_strEndMonth, &lines, m_pDatabase);
+      else
+        engine.BuildGeneralLedger(m_bCounterOrUnreviewed, m_bOwnBook, m_strAccount,
+                                  m_strStartMonth, m_strEndMonth, &lines, m_pDatabase);
+    });
+    filled = FillAmountRows(&lines);
+  }
+  if (m_arRows.empty()) AppendBlankRow();
+  CalcFormulaColumns();
+  return filled;
+}
+
+int CZwSanLDoc::FillAmountRows(std::vector<CLedgerLine>* lines) {
+  const auto wait = MaybeWait();
+  m_arRows.clear();
+  m_arRowMark.clear();
+  m_arScaled.clear();
+  if (lines->empty()) return 0;
+  if (NeedsCarryLine() && std::fabs(lines->back().m_dBalance) > 0.00001) {
+    CLedgerLine carry(RecordTable());
+    carry.SetDate(QzGetMonthDate(m_pDatabase, 12, true));
+    carry.m_strSummary = "  结 转 下 年";
+    lines->push_back(carry);
+  }
+  const int year = FindShownColumn(kZwColYear), month = FindShownColumn(kZwColMonth),
+            day = FindShownColumn(kZwColDay), voucher = FindShownColumn(kZwColVoucher),
+            summary = FindShownColumn(kZwColSummary), op = FindShownColumn(kZwColOperator),
+            debit = FindShownColumn(kZwColDebit), credit = FindShownColumn(kZwColCredit),
+            direction = FindShownColumn(kZwColDirection),
+            balance = FindShownColumn(kZwColBalance);
+  for (const CLedgerLine& l : *lines) {
+    std::vector<std::string> row;
+    std::string marks;
+    const int n = MakeBlankRow(&row, &marks);
+    auto put = [&row](int at, const std::string& text) {
+      if (at >= 0 && static_cast<std::size_t>(at) < row.size()) row[static_cast<std::size_t>(at)] = text;
+    };
+    const std::size_t tab = l.m_strSummary.find('\t');
+    put(n, l.m_strYear + l.m_strMonth + l.m_strDay);
+    put(n + 1, l.m_strVoucher);
+    put(n + 2, l.m_strSummary);
+    if (tab != std::string::npos) put(n + 3, l.m_strSummary.substr(tab + 1));
+    put(year, l.m_strYear);
+    put(month, l.m_strMonth);
+    put(day, l.m_strDay);
+    put(voucher, l.m_strVoucher);
+    put(summary, l.m_strSummary.substr(0, tab));
+    put(op, l.m_strOperator);
+    put(debit, LedgerAmountText(l.m_dDebit));
+    put(credit, LedgerAmountText(l.m_dCredit));
+    if (!IsYearOrCarry(l.m_strVoucher, l.m_strSummary)) {
+      put(direction, LedgerDirectionText(l.m_dBalance));
+      put(balance, LedgerAmountText(std::fabs(l.m_dBalance)));
+    }
+    m_arRows.push_back(std::move(row));
+    m_arRowMark.push_back(std::move(marks));
+    m_arScaled.push_back(0);
+  }
+  return static_cast<int>(lines->size());
+}
+
+int CZwSanLDoc::FillQuantityRows(std::vector<CLedgerQtyLine>* lines) {
+  const auto wait = MaybeWait();
+  m_arRows.clear();
+  m_arRowMark.clear();
+  m_arScaled.clear();
+  if (lines->empty()) return 0;
+  const CLedgerQtyLine& last = lines->back();
+  if (NeedsCarryLine() && std::fabs(last.m_dBalance) + std::fabs(last.m_dBalanceQty) > 0.000001) {
+    CLedgerQtyLine carry;
+    carry.SetDate(QzGetMonthDate(m_pDatabase, 12, true));
+    carry.m_strSummary = "  结 转 下 年";
+    lines->push_back(carry);
+  }
+  const int year = FindShownColumn(kZwColYear), month = FindShownColumn(kZwColMonth),
+            day = FindShownColumn(kZwColDay), voucher = FindShownColumn(kZwColVoucher),
+            summary = FindShownColumn(kZwColSummary), op = FindShownColumn(kZwColOperator),
+            debit = FindShownColumn(kZwColDebit), credit = FindShownColumn(kZwColCredit),
+            direction = FindShownColumn(kZwColDirection),
+            balance = FindShownColumn(kZwColBalance),
+            debitQty = FindShownColumn(kZwColDebitQty),
+            creditQty = FindShownColumn(kZwColCreditQty),
+            balanceQty = FindShownColumn(kZwColBalanceQty),
+            debitPrice = FindShownColumn(kZwColDebitPrice),
+            creditPrice = FindShownColumn(kZwColCreditPrice),
+            balancePrice = FindShownColumn(kZwColBalancePrice);
+  for (const CLedgerQtyLine& l : *lines) {
+    std::vector<std::string> row;
+    std::string marks;
+    const int n = MakeBlankRow(&row, &marks);
+    auto put = [&row](int at, const std::string& text) {
+      if (at >= 0 && static_cast<std::size_t>(at) < row.size()) row[static_cast<std::size_t>(at)] = text;
+    };
+    const std::size_t tab = l.m_strSummary.find('\t');
+    put(n, l.m_strYear + l.m_strMonth + l.m_strDay);
+    put(n + 1, l.m_strVoucher);
+    put(n + 2, l.m_strSummary);
+    if (tab != std::string::npos) put(n + 3, l.m_strSummary.substr(tab + 1));
+    put(year, l.m_strYear);
+    put(month, l.m_strMonth);
+    put(day, l.m_strDay);
+    put(voucher, l.m_strVoucher);
+    put(summary, l.m_strSummary.substr(0, tab));
+    put(op, l.m_strOperator);
+    put(debitQty, QtyText(l.m_dDebitQty));
+    put(debitPrice, PriceText(Price(l.m_dDebit, l.m_dDebitQty)));
+    put(debit, LedgerAmountText(l.m_dDebit));
+    put(creditQty, QtyText(l.m_dCreditQty));
+    put(creditPrice, PriceText(Price(l.m_dCredit, l.m_dCreditQty)));
+    put(credit, LedgerAmountText(l.m_dCredit));
+    if (!IsYearOrCarry(l.m_strVoucher, l.m_strSummary)) {
+      put(direction, LedgerDirectionText(l.m_dBalance));
+      put(balanceQty, QtyText(std::fabs(l.m_dBalanceQty)));
+      put(balancePrice, PriceText(Price(l.m_dBalance, l.m_dBalanceQty)));
+      put(balance, LedgerAmountText(std::fabs(l.m_dBalance)));
+    }
+    m_arRows.push_back(std::move(row));
+    m_arRowMark.push_back(std::move(marks));
+    m_arScaled.push_back(0);
+  }
+  return static_cast<int>(lines->size());
+}

@@ -1,0 +1,347 @@
+// The currency and rate dialogs from the running program: command 43501
+// opens 863; currencies and rates are added, changed and refused through
+// dialogs 865 and 864; currencies travel through the clipboard into the
+// dialog of another year file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <functional>
+
+#include "forms/form_resources.h"
+#include "foundation/qz_clipboard.h"
+#include "foundation/tests/temp_home.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/wb_currency_dlg.h"
+#include "ledger/xm_commands.h"
+#include "ledger/xm_data_type.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xm_test::Rows;
+
+// Runs `step` on the first modal dialog of type T once it is shown.
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(10, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    } else {
+      ADD_FAILURE() << "dialog not shown";
+    }
+  });
+}
+
+void Click(CQzDlg* dlg, int id) {
+  auto* button = qobject_cast<QPushButton*>(dlg->GetDlgItem(id));
+  ASSERT_NE(button, nullptr) << id;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+CQzEdit* Edit(CQzDlg* dlg, int id) { return qobject_cast<CQzEdit*>(dlg->GetDlgItem(id)); }
+
+// Replaces an edit's text as the user would: select all, then type.
+void Type(CQzDlg* dlg, int id, const QString& text) {
+  CQzEdit* edit = Edit(dlg, id);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  // Each character as a key press carrying its text (QTest's own clicks
+  // know ASCII keys only).
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(edit, &release);
+  }
+}
+
+void FocusList(CQzListCtrl* list) {
+  list->window()->activateWindow();
+  list->reportView()->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+}
+
+// The program's application, with the operation log kept in memory.
+class LogApp : public CQzlvApp {
+ public:
+  void WriteLog(int operation, const std::string& note) override { logs.emplace_back(operation, note); }
+  bool Logged(int operation, const std::string& note) const {
+    return std::find(logs.begin(), logs.end(), std::pair{operation, note}) != logs.end();
+  }
+  std::vector<std::pair<int, std::string>> logs;
+};
+
+class CurrencyDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = home.home() + "/Ravonel数据/单位甲";
+    fs::create_directories(folder);
+    yearFile = folder + "/2026.lvd";
+    otherFile = folder + "/2027.lvd";
+    for (auto [path, year] : {std::pair{yearFile, 2026}, std::pair{otherFile, 2027}}) {
+      platform::db::Database db;
+      xm_test::MakeYearFile(db, path, year);
+    }
+    // Made after the files: making a year file runs an application of its own.
+    app = std::make_unique<LogApp>();
+    platform::setMessageService(&messages);
+    platform::setClock(&clock);
+    clock.time = {2026, 3, 15, 9, 0, 0, 0};
+    QzRegisterFormResources();
+    QzRegisterShellResources();
+    QzSetApp(app.get());
+    QzInstallAppWindows(*app);
+    app->m_hooks.desktopServices = false;
+    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
+      req.path = yearFile;
+      req.opno = "102";
+      return true;
+    };
+    app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    for (auto& [id, action] : XmCommandActions()) app->SetCommandAction(id, action);
+    ASSERT_TRUE(app->InitInstance({"qzlv"}));
+  }
+  void TearDown() override {
+    if (QWidget* frame = dynamic_cast<QWidget*>(app->GetMainFrame())) frame->close();
+    app->ExitInstance();
+    QzSetApp(nullptr);
+    app.reset();
+    platform::setMessageService(nullptr);
+    platform::setClock(nullptr);
+  }
+  std::string LastMessage() const {
+    return messages.shown.empty() ? std::string() : messages.shown.back().text;
+  }
+
+  TempHome home;
+  std::string folder, yearFile, otherFile;
+  platform::RecordingMessageService messages;
+  platform::FixedClock clock;
+  CXmDataType ledger;
+  std::unique_ptr<LogApp> app;
+};
+
+TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
+  ASSERT_TRUE(app->queryCommand(kXmCurrencyCommand).enabled);
+  bool shown = false;
+  WhenShown<CQzCurrencyDlg>([&](CQzCurrencyDlg* dlg) {
+    shown = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "外币币种设置...");
+    EXPECT_EQ(dlg->m_pCurrencies->GetItemCount(), 0);
+
+    // ---- a currency through dialog 865, with its refusals ----
+    std::string proposed;
+    WhenShown<CCurrencyDlg>([&](CCurrencyDlg* add) {
+      EXPECT_EQ(add->windowTitle().toStdString(), "增加外币币种...");
+      proposed = Edit(add, CCurrencyDlg::IDC_NUMBER)->GetWindowText();
+      Type(add, CCurrencyDlg::IDC_NUMBER, "0");
+      Click(add, CCurrencyDlg::IDC_CONFIRM);
+      EXPECT_EQ(LastMessage(), "币种代码不能小于1或大于9999，请重输！");
+      EXPECT_EQ(messages.shown.back().caption, "Ravonel软件");
+      EXPECT_TRUE(add->isVisible());
+      // Five digits cannot be typed.
+      Type(add, CCurrencyDlg::IDC_NUMBER, "10000");
+      EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NUMBER)->GetWindowText(), "1000");
+      Type(add, CCurrencyDlg::IDC_NUMBER, "1");
+      Click(add, CCurrencyDlg::IDC_CONFIRM);
+      EXPECT_EQ(LastMessage(), "币名不能为空，请重输!");
+      EXPECT_TRUE(add->isVisible());
+      // Wider than 10 GBK bytes: neither typed nor pasted; no quotes.
+      Type(add, CCurrencyDlg::IDC_NAME, "美元美元美元");
+      EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元美元美");
+      QApplication::clipboard()->setText(QStringLiteral("一二三四五六"));
+      Edit(add, CCurrencyDlg::IDC_NAME)->selectAll();
+      Edit(add, CCurrencyDlg::IDC_NAME)->paste();
+      EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元美元美");
+      Type(add, CCurrencyDlg::IDC_NAME, "美'元");
+      EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元");
+      // An account that does not exist is refused.
+      Type(add, CCurrencyDlg::IDC_ACCOUNT, "9");
+      Click(add, CCurrencyDlg::IDC_CONFIRM);
+      EXPECT_EQ(LastMessage(), "汇兑损益科目不存在或非最低明细科目，请重输！");
+      Type(add, CCurrencyDlg::IDC_ACCOUNT, "");
+      add->grab().save("/tmp/qz_dlg865.png");
+      // The add loop opens the dialog again; the second currency, then cancel.
+      WhenShown<CCurrencyDlg>([&](CCurrencyDlg* again) {
+        EXPECT_EQ(Edit(again, CCurrencyDlg::IDC_NUMBER)->GetWindowText(), "2");
+        Type(again, CCurrencyDlg::IDC_NUMBER, "1");
+        Type(again, CCurrencyDlg::IDC_NAME, "港币");
+        Click(again, CCurrencyDlg::IDC_CONFIRM);
+        EXPECT_EQ(LastMessage(), "代码为0001的外币已存在，重新指定代码！");
+        EXPECT_TRUE(again->isVisible());
+        Type(again, CCurrencyDlg::IDC_NUMBER, "12");
+        Click(again, CCurrencyDlg::IDC_CONFIRM);
+        WhenShown<CCurrencyDlg>([&](CCurrencyDlg* third) { Click(third, IDCANCEL); });
+      });
+      Click(add, CCurrencyDlg::IDC_CONFIRM);
+    });
+    Click(dlg, CQzCurrencyDlg::IDC_ADD);
+    EXPECT_EQ(proposed, "1");
+    ASSERT_EQ(dlg->m_pCurrencies->GetItemCount(), 2);
+    EXPECT_EQ(dlg->m_pCurrencies->GetItemText(0, 0), "0001");
+    EXPECT_EQ(dlg->m_pCurrencies->GetItemText(1, 0), "0012");
+    EXPECT_EQ(dlg->m_pCurrencies->GetItemText(1, 1), "港币");
+    // The last added row is selected; the rate list follows it.
+    EXPECT_EQ(dlg->m_pRates->m_strCurrencyNo, "0012");
+    dlg->m_pCurrencies->SelectNumber("0001");
+    EXPECT_EQ(dlg->m_pRates->m_strCurrencyNo, "0001");
+
+    // ---- two rates through dialog 864 ----
+    FocusList(dlg->m_pRates);
+    EXPECT_EQ(dlg->m_nActive, 0);
+    EXPECT_TRUE(dlg->GetDlgItem(CQzCurrencyDlg::IDC_ADD)->isEnabled());
+    EXPECT_FALSE(dlg->GetDlgItem(CQzCurrencyDlg::IDC_DELETE)->isEnabled());
+    WhenShown<CRateDlg>([&](CRateDlg* add) {
+      EXPECT_EQ(add->windowTitle().toStdString(), "增加汇率...");
+      EXPECT_EQ(Edit(add, CRateDlg::IDC_YEAR)->GetWindowText(), "2026");
+      EXPECT_EQ(Edit(add, CRateDlg::IDC_MONTH)->GetWindowText(), "03");
+      EXPECT_EQ(Edit(add, CRateDlg::IDC_DAY)->GetWindowText(), "15");
+      EXPECT_EQ(Edit(add, CRateDlg::IDC_FOREIGN)->GetWindowText(), "100");
+      add->grab().save("/tmp/qz_dlg864.png");
+      struct Bad {
+        const char *year, *month, *day, *foreign, *base, *message;
+      } bad[] = {
+          {"1989", "1", "1", "100", "7", "设置的年份不合理，输入一数!"},
+          {"2026", "13", "1", "100", "7", "设置的月份不合理，输入一数!"},
+          {"2026", "2", "30", "100", "7", "设置的日期不合理，输入一数!"},
+          {"2026", "2", "29", "100", "7", "设置的日期不合理，输入一数!"},
+          {"2026", "1", "1", "0.00", "7", "外币数不合理，输入一数!"},
+          {"2026", "1", "1", "100", "", "本位币数不合理，输入一数!"},
+      };
+      for (const Bad& b : bad) {
+        Type(add, CRateDlg::IDC_YEAR, b.year);
+        Type(add, CRateDlg::IDC_MONTH, b.month);
+        Type(add, CRateDlg::IDC_DAY, b.day);
+        Type(add, CRateDlg::IDC_FOREIGN, b.foreign);
+        Type(add, CRateDlg::IDC_BASE, b.base);
+        Click(add, CRateDlg::IDC_CONFIRM);
+        EXPECT_EQ(LastMessage(), b.message) << b.day;
+        EXPECT_TRUE(add->isVisible());
+      }
+      Type(add, CRateDlg::IDC_FOREIGN, "100");
+      Type(add, CRateDlg::IDC_BASE, "720");
+      WhenShown<CRateDlg>([&](CRateDlg* again) {
+        Type(again, CRateDlg::IDC_MONTH, "6");
+        Type(again, CRateDlg::IDC_DAY, "1");
+        Type(again, CRateDlg::IDC_BASE, "710.5");
+        WhenShown<CRateDlg>([&](CRateDlg* third) { Click(third, IDCANCEL); });
+        Click(again, CRateDlg::IDC_CONFIRM);
+      });
+      Click(add, CRateDlg::IDC_CONFIRM);
+    });
+    Click(dlg, CQzCurrencyDlg::IDC_ADD);
+    ASSERT_EQ(dlg->m_pRates->GetItemCount(), 2);
+    EXPECT_EQ(dlg->m_pRates->GetItemText(0, 0), "20260101");
+    EXPECT_EQ(dlg->m_pRates->GetItemText(1, 2), "710.5");
+    EXPECT_EQ(dlg->m_pRates->GetItemText(1, 1), "100");
+
+    // ---- moving a rate onto an existing date is refused ----
+    FocusList(dlg->m_pRates);
+    dlg->m_pRates->SelectDate("20260601");
+    WhenShown<CRateDlg>([&](CRateDlg* modify) {
+      EXPECT_EQ(modify->windowTitle().toStdString(), "修改汇率...");
+      EXPECT_EQ(Edit(modify, CRateDlg::IDC_BASE)->GetWindowText(), "710.50");
+      Type(modify, CRateDlg::IDC_MONTH, "01");
+      Click(modify, CRateDlg::IDC_CONFIRM);
+      EXPECT_EQ(LastMessage(), "当前设置日期的汇率已存在，重新指定一个日期！");
+      EXPECT_TRUE(modify->isVisible());
+      Click(modify, IDCANCEL);
+    });
+    Click(dlg, CQzCurrencyDlg::IDC_MODIFY);
+    EXPECT_EQ(Rows(*app->GetYearDatabase(), "Select T,MY2 From Wbr Order By T"),
+              (std::vector<std::string>{"20260101|720.0", "20260601|710.5"}));
+
+    dlg->resize(dlg->sizeHint().expandedTo(dlg->size()));
+    dlg->grab().save("/tmp/qz_dlg863_rates.png");
+    FocusList(dlg->m_pCurrencies);
+    EXPECT_EQ(dlg->m_nActive, 1);
+    dlg->grab().save("/tmp/qz_dlg863.png");
+
+    // ---- copy; pasting into the same file is refused ----
+    dlg->m_pCurrencies->OnCommand(qz_list_cmd::kSelectAll);
+    EXPECT_TRUE(dlg->m_pCurrencies->OnCommand(qz_list_cmd::kCopy));
+    EXPECT_TRUE(dlg->m_pCurrencies->OnCommand(qz_list_cmd::kPaste));
+    EXPECT_EQ(LastMessage(), "不能就地粘贴！");
+    EXPECT_EQ(dlg->m_pCurrencies->GetItemCount(), 2);
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_TRUE(app->dispatchCommand(kXmCurrencyCommand));
+  EXPECT_TRUE(shown);
+
+  // The other year file's dialog takes the copied currencies.
+  {
+    platform::db::Database other;
+    ASSERT_TRUE(OpenDaoDatabase(&other, otherFile));
+    CQzCurrencyDlg dlg(&other);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.m_pCurrencies->OnCommand(qz_list_cmd::kPaste));
+    ASSERT_EQ(dlg.m_pCurrencies->GetItemCount(), 2);
+    EXPECT_EQ(dlg.m_pCurrencies->GetItemText(1, 1), "港币");
+    EXPECT_EQ(dlg.m_pRates->m_strCurrencyNo, "0012");
+    dlg.close();
+    EXPECT_EQ(Rows(other, "Select WNO,NA From Wbt Order By WNO"),
+              (std::vector<std::string>{"0001|美元", "0012|港币"}));
+  }
+
+  // Reopened, the year file holds what was typed.
+  app->GetYearDatabase()->close();
+  platform::db::Database again;
+  ASSERT_TRUE(OpenDaoDatabase(&again, yearFile));
+  EXPECT_EQ(Rows(again, "Select WNO,NA,HO From Wbt Order By WNO"),
+            (std::vector<std::string>{"0001|美元|", "0012|港币|"}));
+  EXPECT_EQ(Rows(again, "Select WNO,T,MY1,MY2 From Wbr Order By T"),
+            (std::vector<std::string>{"0001|20260101|100.0|720.0", "0001|20260601|100.0|710.5"}));
+  // The operation log (operation 20) of each change.
+  for (const char* note : {"设置外币(0001)：美元", "设置外币(0012)：港币", "设置外币(0001)的汇率，时间：20260101",
+                           "设置外币(0001)的汇率，时间：20260601", "复制外币科目：0001 0012 "})
+    EXPECT_TRUE(app->Logged(20, note)) << note;
+  EXPECT_FALSE(app->Logged(20, "修改外币(0001)的汇率，时间：20260101"));
+}
+
+TEST_F(CurrencyDialogs, DeleteRefusesUsedCurrencyWithItsName) {
+  platform::db::Database* db = app->GetYearDatabase();
+  xm_test::Exec(*db, {xm_test::Account("1", "美元户", "0", "2", "0001"),
+                      "Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
+                      "Insert Into Wbt(WNO,NA,HO) Values('0002','日元','')",
+                      "Insert Into Wbt(WNO,NA,HO) Values('0003','欧元','')",
+                      "Insert Into Wbr(WNO,T,MY1,MY2) Values('0002','20260101',100,5)"});
+  CQzCurrencyDlg dlg(db);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.m_pCurrencies->GetItemCount(), 3);
+  dlg.m_pCurrencies->SelectAll();
+  Click(&dlg, CQzCurrencyDlg::IDC_DELETE);
+  EXPECT_EQ(LastMessage(), "外币“0001 美元”已被外币账户使用，不能删除！");
+  ASSERT_EQ(dlg.m_pCurrencies->GetItemCount(), 1);
+  EXPECT_EQ(dlg.m_pCurrencies->GetItemText(0, 0), "0001");
+  EXPECT_EQ(Rows(*db, "Select Count(*) From Wbr"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(app->Logged(20, "删除外币科目：0002 0003 "));
+  // A paste naming a file that is not a year file changes nothing.
+  SetClipboardText("复制" + folder + "/none.lvd\n0005\n", 521);
+  EXPECT_TRUE(dlg.m_pCurrencies->OnCommand(qz_list_cmd::kPaste));
+  EXPECT_NE(LastMessage().find("不能打开数据文件"), std::string::npos);
+  EXPECT_EQ(dlg.m_pCurrencies->GetItemCount(), 1);
+  dlg.close();
+}
+
+}  // namespace

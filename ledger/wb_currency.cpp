@@ -1,0 +1,231 @@
+#include "ledger/wb_currency.h"
+
+#include <cmath>
+
+#include "foundation/dao_query.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+namespace {
+
+using platform::db::Database;
+
+// The account tables that may hold currency accounts.
+const char* const kAccountTables[] = {"Subt", "XM"};
+
+// Rolls back an open inner or outer transaction when it was not committed.
+class Savepoint {
+ public:
+  explicit Savepoint(Database& db) : db_(db) { db_.beginTrans(); }
+  ~Savepoint() {
+    if (!done_) {
+      try {
+        db_.rollback();
+      } catch (...) {
+      }
+    }
+  }
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  void commit() {
+    db_.commitTrans();
+    done_ = true;
+  }
+  void rollback() {
+    db_.rollback();
+    done_ = true;
+  }
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+int CountCurrency(const std::string& number, Database* db) {
+  return DaoQueryInt(db, "Select Count(*) From Wbt Where WNO=" + SqlQuote(number));
+}
+
+// Inserts a currency row inside the caller's (or a new) transaction and
+// keeps it only when the number is there once.
+int InsertCurrencyRow(const CWbtCurrency& c, Database* db) {
+  Savepoint tx(*db);
+  db->execute("Insert Into Wbt(WNO,NA,HO) Values(" + SqlQuote(c.WNO) + "," + SqlQuote(c.NA) + "," +
+              SqlQuote(c.HO) + ")");
+  if (CountCurrency(c.WNO, db) < 2) {
+    tx.commit();
+    return 1;
+  }
+  tx.rollback();
+  return 0;
+}
+
+std::string Trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+bool CWbrRate::IsSame(const CWbrRate& other) const {
+  return T == other.T && std::fabs(MY1 - other.MY1) < 0.00001 &&
+         std::fabs(MY2 - other.MY2) < 0.00001;
+}
+
+std::string FormatCurrencyNo(int number) { return StrFormat("%04d", number); }
+
+int LoadCurrencies(std::vector<CWbtCurrency>& currencies, Database* db) {
+  platform::db::Recordset rs(*db);
+  rs.open("Select Trim(WNO),Trim(NA),Trim(HO) From Wbt Order By WNO");
+  int n = 0;
+  for (; !rs.isEof(); rs.moveNext(), ++n)
+    currencies.push_back({Trimmed(rs.getText(0)), Trimmed(rs.getText(1)), Trimmed(rs.getText(2))});
+  return n;
+}
+
+int FindCurrency(const std::string& number, const std::vector<CWbtCurrency>& currencies) {
+  for (std::size_t i = 0; i < currencies.size(); ++i)
+    if (currencies[i].WNO == number) return static_cast<int>(i);
+  return 0;
+}
+
+int GetNextCurrencyNo(Database* db) {
+  if (DaoQueryInt(db, "Select Count(*) From Wbt") == 0) return 1;
+  return static_cast<int>(DaoQueryDouble(db, "Select Max(Val(WNO)) From Wbt")) + 1;
+}
+
+int InsertCurrency(const CWbtCurrency& currency, Database* db) {
+  return InsertCurrencyRow(currency, db);
+}
+
+int UpdateCurrency(const std::string& oldNumber, const CWbtCurrency& c, Database* db) {
+  Savepoint tx(*db);
+  db->execute("Update Wbt Set WNO=" + SqlQuote(c.WNO) + ",NA=" + SqlQuote(c.NA) +
+              ",HO=" + SqlQuote(c.HO) + " Where WNO=" + SqlQuote(oldNumber));
+  if (CountCurrency(c.WNO, db) > 1) {
+    tx.rollback();
+    return 0;
+  }
+  if (c.WNO != oldNumber) {
+    const std::string to = SqlQuote(c.WNO), from = SqlQuote(oldNumber);
+    db->execute("Update Wbr Set WNO=" + to + " Where WNO=" + from);
+    // Only currency accounts: a quantity account's unit may read like a number.
+    for (const char* table : kAccountTables)
+      if (db->tableExists(table))
+        db->execute(std::string("Update ") + table + " Set FZN=" + to + " Where FZN=" + from +
+                    " And FZ='2'");
+  }
+  tx.commit();
+  return 1;
+}
+
+bool IsCurrencyUsed(const std::string& number, Database* db) {
+  for (const char* table : kAccountTables)
+    if (db->tableExists(table) &&
+        DaoQueryInt(db, std::string("Select Count(*) From ") + table +
+                            " Where FZN=" + SqlQuote(number) + " And FZ='2'") > 0)
+      return true;
+  return false;
+}
+
+int DeleteCurrency(const std::string& number, Database* db) {
+  Savepoint tx(*db);
+  if (IsCurrencyUsed(number, db)) return 0;
+  db->execute("Delete From Wbt Where WNO=" + SqlQuote(number));
+  db->execute("Delete From Wbr Where WNO=" + SqlQuote(number));
+  tx.commit();
+  return 1;
+}
+
+int CopyCurrencies(const std::string& number, Database* target, Database* source) {
+  platform::db::Recordset rs(*source);
+  rs.open("Select Trim(NA),Trim(HO) From Wbt Where WNO=" + SqlQuote(number));
+  if (rs.isEof()) return 0;
+  const CWbtCurrency c{number, Trimmed(rs.getText(0)), Trimmed(rs.getText(1))};
+  rs.close();
+  return InsertCurrencyRow(c, target);
+}
+
+int LoadWbrRates(const std::string& number, std::vector<CWbrRate>& rates, Database* db) {
+  if (number.empty()) return 0;
+  platform::db::Recordset rs(*db);
+  rs.open("Select Trim(T),MY1,MY2 From Wbr Where WNO=" + SqlQuote(number) + " Order By T");
+  int n = 0;
+  for (; !rs.isEof(); rs.moveNext(), ++n) {
+    CWbrRate r;
+    r.T = Trimmed(rs.getText(0));
+    r.MY1 = rs.isNull(1) ? 0 : rs.getDouble(1);
+    r.MY2 = rs.isNull(2) ? 0 : rs.getDouble(2);
+    rates.push_back(r);
+  }
+  return n;
+}
+
+int FindWbrRate(const std::string& date, const std::vector<CWbrRate>& rates) {
+  for (std::size_t i = 0; i < rates.size(); ++i)
+    if (rates[i].T == date) return static_cast<int>(i);
+  return 0;
+}
+
+int InsertWbrRate(const std::string& number, const CWbrRate& rate, Database* db) {
+  const std::string w = SqlQuote(number), t = SqlQuote(rate.T);
+  Savepoint tx(*db);
+  db->execute(StrFormat("Insert Into Wbr(WNO,T,MY1,MY2) Values(%s,%s,%.2f,%.2f)", w, t,
+                        RoundTo(rate.MY1, 2), RoundTo(rate.MY2, 2)));
+  if (DaoQueryInt(db, "Select Count(*) From Wbr Where WNO=" + w + " And T=" + t) < 2) {
+    tx.commit();
+    return 1;
+  }
+  tx.rollback();
+  return 0;
+}
+
+void DeleteWbrRate(const std::string& number, const std::string& date, Database* db) {
+  db->execute("Delete From Wbr Where WNO=" + SqlQuote(number) + " And T=" + SqlQuote(date));
+}
+
+int ModifyWbrRate(const std::string& number, const std::string& oldDate, const CWbrRate& rate,
+                  Database* db) {
+  Savepoint tx(*db);
+  DeleteWbrRate(number, oldDate, db);
+  if (!InsertWbrRate(number, rate, db)) {
+    tx.rollback();
+    return 0;
+  }
+  tx.commit();
+  return 1;
+}
+
+double GetWbrRate(const std::string& date, const std::string& code, Database* db, int tableFlag) {
+  if (code.empty()) return 0;
+  const std::string table = tableFlag ? "Subt" : "XM";
+  if (!db->tableExists(table)) return 0;
+  std::string number;
+  {
+    platform::db::Recordset rs(*db);
+    rs.open("Select Trim(FZ),Trim(FZN) From " + table + " Where KNO=" + SqlQuote(code) +
+            " Or KNO Like " + SqlQuote(SqlLikeLiteral(code) + "-*"));
+    if (rs.isEof()) return 0;
+    const std::string fz = Trimmed(rs.getText(0));
+    number = Trimmed(rs.getText(1));
+    rs.moveNext();
+    // Exactly one account: the code exists and has no sub-accounts.
+    if (!rs.isEof() || fz != "2") return 0;
+  }
+  const std::string w = SqlQuote(number);
+  std::string latest;
+  {
+    platform::db::Recordset rs(*db);
+    rs.open("Select Rtrim(Max(T)),Count(*) From Wbr Where WNO=" + w + " And T<=" + SqlQuote(date));
+    if (rs.isEof() || rs.getLong(1) == 0) return 0;
+    latest = rs.getText(0);
+  }
+  platform::db::Recordset rs(*db);
+  rs.open("Select iif(My1=0,0,My2/My1) From Wbr Where WNO=" + w + " And T=" + SqlQuote(latest));
+  if (rs.isEof() || rs.isNull(0)) return 0;
+  return rs.getDouble(0);
+}

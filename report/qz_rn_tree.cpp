@@ -1,0 +1,530 @@
+#include "report/qz_rn_tree.h"
+
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "forms/qz_data_type.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_clipboard.h"
+#include "foundation/qz_data_file_check.h"
+#include "foundation/qz_format.h"
+#include "platform/db/database.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/framework/application.h"
+#include "platform/services/services.h"
+#include "report/bb_save_dlg.h"
+#include "report/bb_table_id.h"
+#include "report/qz_rn_doc.h"
+#include "report/qz_rn_doc_template.h"
+#include "ui/qz_command_target.h"
+#include "ui/qz_place_dlg.h"
+
+using namespace qz_list_cmd;
+
+namespace {
+
+constexpr int kReportModule = 3;
+
+QzrnExchangeHook& ExchangeHook() {
+  static QzrnExchangeHook hook;
+  return hook;
+}
+
+void Error(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+// The leading integer of a text (0 when it has none), as val() reads it.
+long LeadingNumber(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  long n = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 100000000; ++i) n = n * 10 + (s[i] - '0');
+  return n;
+}
+
+// The number of an item text "(n)name".
+long ItemNumber(const QTreeWidgetItem* item) {
+  const std::string t = item->text(0).toStdString();
+  return t.size() > 1 && t[0] == '(' ? LeadingNumber(t.substr(1)) : -1;
+}
+
+bool IsBelow(const std::string& path, const std::string& prefix) {
+  return path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
+         path[prefix.size()] == '\\';
+}
+
+std::string LastLevel(const std::string& path) {
+  const std::size_t sep = path.rfind('\\');
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+// Children of the next level in the numeric order of their last level.
+void SortByLevel(CBbTableIdArray& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const CBbTableId& a, const CBbTableId& b) {
+    const long na = LeadingNumber(LastLevel(a.sSubNo)), nb = LeadingNumber(LastLevel(b.sSubNo));
+    return na != nb ? na < nb : LastLevel(a.sSubNo) < LastLevel(b.sSubNo);
+  });
+}
+
+// Runs user work: a database error becomes a message.
+void Guarded(const std::function<void()>& work) {
+  if (platform::Application* app = platform::Application::instance()) {
+    app->runGuarded(work);
+    return;
+  }
+  QzRunGuarded([&] {
+    work();
+    return true;
+  });
+}
+
+}  // namespace
+
+void QzrnSetExchangeHook(QzrnExchangeHook hook) { ExchangeHook() = std::move(hook); }
+const QzrnExchangeHook& QzrnGetExchangeHook() { return ExchangeHook(); }
+
+CQzrnTree::CQzrnTree(QWidget* parent) : CQzTreeCtrl(parent) {
+  setProperty("qzId", kControlId);
+  setObjectName(QStringLiteral("reportTree2003"));
+  setRootIsDecorated(true);
+  setMouseTracking(true);  // hot tracking
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    if (item->parent() && !item->parent()->parent()) item->setIcon(0, GetImage(0, 2));
+  });
+  connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    if (item->parent() && !item->parent()->parent()) item->setIcon(0, GetImage(0, 1));
+  });
+}
+
+CQzrnTree::~CQzrnTree() = default;
+
+bool CQzrnTree::Create(QWidget* parent) {
+  m_pDatabase = QzGetDatabase();
+  Init();
+  if (parent) {
+    setParent(parent);
+    auto* layout = qobject_cast<QVBoxLayout*>(parent->layout());
+    if (!layout) {
+      layout = new QVBoxLayout(parent);
+      layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(this);
+  }
+  show();
+  FillTree();
+  return true;
+}
+
+unsigned CQzrnTree::GetClipboardFormat() { return kClipFormat; }
+
+std::string CQzrnTree::GetDataFileName() {
+  return m_pDatabase && m_pDatabase->isOpen() ? m_pDatabase->name() : std::string();
+}
+
+void CQzrnTree::GetIconIds(std::vector<int>& first, std::vector<int>& second) {
+  for (int id : {304, 600, 601, 625}) {
+    first.push_back(id);
+    second.push_back(id);
+  }
+}
+
+void CQzrnTree::PrepareContextMenu(QMenu* popup) {
+  popup->clear();
+  const auto add = [popup](int id, const char* text) {
+    if (id == 0)
+      popup->addSeparator();
+    else
+      popup->addAction(QString::fromUtf8(text))->setData(id);
+  };
+  add(kNew, "新增(&N)...\tCtrl+N");
+  add(kOpen, "打开(&O)...\tCtrl+O");
+  add(kModify, "修改(&S)...\tCtrl+M");
+  add(kDelete, "删除(&R)\tDelete");
+  add(0, "");
+  add(kQzrnCmdMonths, "产生当前报表的月子表");
+  add(kQzrnCmdQuarters, "产生当前报表的季子表");
+  if (HasUnitTable()) add(kQzrnCmdUnits, "产生当前报表的单位子表");
+  add(0, "");
+  add(kQzrnCmdRenameLabel, "修改模块标签标题 ...");
+  add(0, "");
+  add(kQzrnCmdOpenFile, "用文件对话框打开 ...");
+  add(0, "");
+  add(kQzrnCmdTemplateBox, "关闭文档模板框(&X)");
+  add(0, "");
+  add(kCopy, "复制(&C)\tCtrl+C");
+  add(kQzrnCmdPasteStruct, "粘贴子表结构 ...");
+  add(kPaste, "粘贴(&P)\tCtrl+V");
+  add(0, "");
+  add(kQzrnCmdRefresh, "刷新");
+  add(0, "");
+  add(kQzrnCmdExport, "导出报表 ...");
+  add(kQzrnCmdLoad, "载入报表 ...");
+  add(0, "");
+  add(kHelp, "帮助(&H)\tF1");
+  add(kCalculator, "计算器(&B)\tF12");
+}
+
+bool CQzrnTree::HasUnitTable() {
+  if (!m_pDatabase || !m_pDatabase->isOpen()) return false;
+  bool has = false;
+  QzRunGuarded([&] {
+    has = DaoTableExists(m_pDatabase, "PRG") &&
+          DaoQueryInt(m_pDatabase, "Select Count(*) From Prg Where KNO Like '9*'") > 0;
+    return true;
+  });
+  return has;
+}
+
+bool CQzrnTree::IsCommandAllowed(int id) {
+  if (id == kCalculator || id == kQzrnCmdRefresh || id == kHelp) return true;
+  if (QzGetApp().GetOperatorNo() == "101") return false;
+  std::vector<std::string> parts;
+  switch (id) {
+    case kQzrnCmdMonths:
+    case kQzrnCmdQuarters:
+    case kQzrnCmdUnits:
+    case kOpen:
+    case kModify:
+    case kDelete:
+    case kCopy: return GetItemPath(parts) > 0;
+    case kNew: return GetItemPath(parts) != -1;
+    case kQzrnCmdPasteStruct: return GetItemPath(parts) > 0 && IsClipboardTextAvailable(kClipFormat);
+    case kQzrnCmdExport:
+      return QzrnGetExchangeHook() && QzGetApp().HasPower(CQzDataType::GetPowerCode(kReportModule, "03"));
+    case kQzrnCmdLoad:
+      return QzrnGetExchangeHook() && QzGetApp().HasPower(CQzDataType::GetPowerCode(kReportModule, "04"));
+    case kCut: return false;
+    default: return true;
+  }
+}
+
+bool CQzrnTree::OnCommand(int id) {
+  switch (id) {
+    case kQzrnCmdTemplateBox:
+    case kQzrnCmdOpenFile:
+    case kQzrnCmdRefresh:
+    case kQzrnCmdRenameLabel:
+    case kQzrnCmdPasteStruct:
+    case kQzrnCmdExport:
+    case kQzrnCmdLoad:
+    case kQzrnCmdMonths:
+    case kQzrnCmdQuarters:
+    case kQzrnCmdUnits: break;
+    default: return CQzTreeCtrl::OnCommand(id);
+  }
+  Guarded([this, id] {
+    switch (id) {
+      case kQzrnCmdTemplateBox: QzGetApp().ShowTemplateBox(false); break;
+      case kQzrnCmdOpenFile: OpenReportFileDialog(); break;
+      case kQzrnCmdRefresh: Refresh(); break;
+      case kQzrnCmdRenameLabel:
+        // The module box renames the current module's label.
+        if (platform::Application* app = platform::Application::instance()) app->dispatchCommand(id);
+        break;
+      case kQzrnCmdPasteStruct: PasteStructure(true); break;
+      case kQzrnCmdExport:
+      case kQzrnCmdLoad:
+        if (const QzrnExchangeHook& hook = QzrnGetExchangeHook()) {
+          hook(id == kQzrnCmdLoad, m_pDatabase);
+          if (id == kQzrnCmdLoad) Refresh();
+        }
+        break;
+      default: GenerateSubtables(id); break;
+    }
+  });
+  return true;
+}
+
+int CQzrnTree::GetItemPath(std::vector<std::string>& parts, QTreeWidgetItem* item) {
+  parts.clear();
+  if (!item) item = currentItem();
+  if (!item) return -1;
+  for (QTreeWidgetItem* i = item; i && i->parent(); i = i->parent()) {
+    const std::string text = i->text(0).toStdString();
+    const std::size_t close = text.find(')', 1);
+    if (text.empty() || close == std::string::npos) {
+      parts.clear();
+      return -1;
+    }
+    const std::size_t open = text[0] == '(' ? 1 : 0;
+    parts.insert(parts.begin(), text.substr(open, close - open));
+  }
+  return static_cast<int>(parts.size());
+}
+
+void CQzrnTree::PathFromParts(const std::vector<std::string>& parts, int& nNo, std::string& sSubNo) {
+  sSubNo.clear();
+  if (parts.empty()) {
+    nNo = -1;
+    return;
+  }
+  nNo = static_cast<int>(LeadingNumber(parts[0]));
+  for (std::size_t i = 1; i < parts.size(); ++i) sSubNo += (i > 1 ? "\\" : "") + parts[i];
+}
+
+void CQzrnTree::PartsFromPath(std::vector<std::string>& parts, int nNo, const std::string& sSubNo) {
+  parts.clear();
+  if (nNo < 0) return;
+  parts.push_back(std::to_string(nNo));
+  std::size_t start = 0;
+  while (!sSubNo.empty() && start <= sSubNo.size()) {
+    const std::size_t sep = sSubNo.find('\\', start);
+    parts.push_back(sSubNo.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
+    if (sep == std::string::npos) break;
+    start = sep + 1;
+  }
+}
+
+bool CQzrnTree::Selected(int& nNo, std::string& sSubNo) {
+  std::vector<std::string> parts;
+  if (GetItemPath(parts) <= 0) return false;
+  PathFromParts(parts, nNo, sSubNo);
+  return true;
+}
+
+void CQzrnTree::Refresh() {
+  GetItemPath(m_selectPath);
+  FillTree();
+}
+
+void CQzrnTree::FillTree() {
+  setEnabled(false);
+  clear();
+  m_strDataFile = GetDataFileName();
+  QTreeWidgetItem* root = InsertItem("我的报表", 0);
+  if (m_pDatabase && m_pDatabase->isOpen() && DaoTableExists(m_pDatabase, "bbInfo7")) {
+    CBbTableIdArray mothers;
+    CBbTableId().List("Where sSubNo='' Order by nNo", mothers, m_pDatabase);
+    for (const CBbTableId& m : mothers) {
+      QTreeWidgetItem* item = InsertItem(StrFormat("(%d)%s", m.nNo, m.sNa.c_str()), 1, root);
+      InsertChildren(m.nNo, "", item);
+    }
+  }
+  SelectPath(false);
+  setEnabled(true);
+  setFocus();
+}
+
+void CQzrnTree::InsertChildren(int nNo, const std::string& parentPath, QTreeWidgetItem* parent) {
+  CBbTableIdArray all, level;
+  CBbTableId().List(StrFormat("Where nNo=%d And sSubNo<>''", nNo), all, m_pDatabase);
+  for (const CBbTableId& row : all) {
+    const bool below = parentPath.empty() ? true : IsBelow(row.sSubNo, parentPath);
+    if (!below) continue;
+    const std::string rest = parentPath.empty() ? row.sSubNo : row.sSubNo.substr(parentPath.size() + 1);
+    if (rest.empty() || rest.find('\\') != std::string::npos) continue;
+    level.Add(row);
+  }
+  SortByLevel(level);
+  for (const CBbTableId& row : level) {
+    QTreeWidgetItem* item =
+        InsertItem(StrFormat("(%s)%s", LastLevel(row.sSubNo).c_str(), row.sNa.c_str()), 3, parent);
+    InsertChildren(nNo, row.sSubNo, item);
+  }
+}
+
+void CQzrnTree::SelectPath(bool bExact) {
+  QTreeWidgetItem* root = topLevelItem(0);
+  if (!root) return;
+  root->setExpanded(true);
+  if (m_selectPath.empty()) {
+    setCurrentItem(root->childCount() > 0 ? root->child(0) : root);
+    return;
+  }
+  QTreeWidgetItem* parent = root;
+  for (std::size_t level = 0; level < m_selectPath.size(); ++level) {
+    const long want = LeadingNumber(m_selectPath[level]);
+    if (parent->childCount() == 0) {
+      setCurrentItem(parent);
+      return;
+    }
+    QTreeWidgetItem* match = nullptr;
+    for (int i = 0; i < parent->childCount() && !match; ++i)
+      if (ItemNumber(parent->child(i)) == want) match = parent->child(i);
+    if (!match) {
+      QTreeWidgetItem* pick = parent->child(parent->childCount() - 1);
+      if (!bExact)
+        for (int i = 0; i < parent->childCount(); ++i)
+          if (ItemNumber(parent->child(i)) > want) {
+            pick = parent->child(i);
+            break;
+          }
+      setCurrentItem(pick);
+      return;
+    }
+    if (level + 1 == m_selectPath.size()) {
+      setCurrentItem(match);
+      return;
+    }
+    if (match->childCount() == 0) {
+      if (!bExact) setCurrentItem(match);
+      return;
+    }
+    match->setExpanded(true);
+    parent = match;
+  }
+}
+
+void CQzrnTree::OnNewItem() {
+  std::vector<std::string> parts;
+  const int n = GetItemPath(parts);
+  if (n < 0) return;
+  if (n == 0) {
+    OpenReport(nullptr, true, -1, "", false);
+    return;
+  }
+  int nNo;
+  std::string sSubNo;
+  PathFromParts(parts, nNo, sSubNo);
+  CBbSaveDlg dlg(2, nNo, sSubNo, nullptr, m_pDatabase);
+  if (dlg.DoModal() != IDOK) {
+    setFocus();
+    return;
+  }
+  if (CQzrnDoc* doc = OpenReport(nullptr, true, dlg.m_mother.nNo, dlg.m_child.sSubNo, false)) {
+    doc->m_data.m_strTitle = dlg.m_child.sNa;
+    doc->m_data.m_strRptNo = dlg.m_child.srptNo;
+  }
+}
+
+void CQzrnTree::OnOpenItem() {
+  int nNo;
+  std::string sSubNo;
+  if (Selected(nNo, sSubNo)) OpenReport(nullptr, true, nNo, sSubNo, false);
+}
+
+void CQzrnTree::OnModifyItem() {
+  int nNo;
+  std::string sSubNo;
+  if (!Selected(nNo, sSubNo)) return;
+  CQzrnData header;
+  header.ReadHeaderRow(nNo, m_pDatabase);
+  if (!header.m_strWritePsd.empty() && !QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) {
+    setFocus();
+    return;
+  }
+  CBbSaveDlg dlg(sSubNo.empty() ? 3 : 4, nNo, sSubNo, nullptr, m_pDatabase);
+  if (dlg.DoModal() != IDOK) {
+    setFocus();
+    return;
+  }
+  PartsFromPath(m_selectPath, dlg.m_mother.nNo, sSubNo.empty() ? std::string() : dlg.m_child.sSubNo);
+  FillTree();
+}
+
+void CQzrnTree::OnDeleteItem() {
+  int nNo;
+  std::string sSubNo;
+  if (!Selected(nNo, sSubNo)) return;
+  CQzrnData header;
+  header.ReadHeaderRow(nNo, m_pDatabase);
+  if (!header.m_strWritePsd.empty() && !QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) {
+    setFocus();
+    return;
+  }
+  if (platform::messageBox("真的要删除此表吗？", "", platform::MsgButtons::YesNo, platform::MsgIcon::Question) !=
+      platform::MsgAnswer::Yes) {
+    setFocus();
+    return;
+  }
+  CBbTableId::Delete(nNo, sSubNo, m_pDatabase);
+  PartsFromPath(m_selectPath, nNo, sSubNo);
+  FillTree();
+}
+
+void CQzrnTree::OnPaste() { PasteStructure(false); }
+
+void CQzrnTree::PasteStructure(bool bToSelected) {
+  std::vector<std::string> copied;
+  bool cut = false;
+  if (!ReadClipboard(copied, &cut)) return;
+  int srcNo;
+  std::string srcSub;
+  PathFromParts(copied, srcNo, srcSub);
+  int dstNo = -1;
+  std::string dstSub;
+  if (!bToSelected) {
+    if (copied.size() != 1) return;
+  } else if (!Selected(dstNo, dstSub)) {
+    return;
+  }
+  if (!m_pDatabase) return;
+  // The source file comes from a clipboard text any program may write: only
+  // an existing year file is opened, and only for reading.
+  platform::db::Database other;
+  platform::db::Database* source = m_pDatabase;
+  if (m_strPasteSource != GetDataFileName() && !QzIsSameFile(m_strPasteSource, GetDataFileName())) {
+    std::string reason;
+    if (!QzOpenNamedDataFile(&other, m_strPasteSource, QzDataFileKind::YearFile, &reason)) {
+      Error("打开源数据库：" + m_strPasteSource + " 失败！");
+      return;
+    }
+    source = &other;
+  }
+  CBbTableId id;
+  if (!bToSelected) {
+    int newNo = srcNo;
+    if (!id.Copy(srcNo, newNo, m_pDatabase, source)) {
+      Error("源报表已不存在！");
+      return;
+    }
+    PartsFromPath(m_selectPath, newNo, "");
+  } else {
+    int newNo = dstNo;
+    id.CopyChildCatalogue(srcNo, srcSub, newNo, dstSub, m_pDatabase, source);
+    PartsFromPath(m_selectPath, dstNo, dstSub);
+  }
+  FillTree();
+}
+
+void CQzrnTree::GenerateSubtables(int id) {
+  int nNo;
+  std::string path;
+  if (!Selected(nNo, path) || !m_pDatabase) return;
+  {
+    CBbTableIdArray rows;
+    CBbTableId().List(StrFormat("Where nNo=%d And sSubNo<>''", nNo), rows, m_pDatabase);
+    const bool has = std::any_of(rows.begin(), rows.end(), [&path](const CBbTableId& r) {
+      return path.empty() || IsBelow(r.sSubNo, path);
+    });
+    if (has) {
+      Error("该表已有子表！");
+      return;
+    }
+  }
+  if (id == kQzrnCmdUnits) {
+    {
+      CQzWaitDlg wait;
+      const std::string text = StrFormat("%d %s", nNo, path.c_str());
+      for (CQzDataType* type : QzGetApp().GetDataTypes()) type->OnModuleNotify(1, text);
+    }
+    PartsFromPath(m_selectPath, nNo, path);
+    FillTree();
+    return;
+  }
+  const bool months = id == kQzrnCmdMonths;
+  if (path.size() > (months ? 12u : 13u)) {
+    Error("该表子表的长度不够！");
+    return;
+  }
+  {
+    platform::db::Transaction trans(*m_pDatabase);
+    platform::db::PreparedStatement st(*m_pDatabase,
+                                       "Insert Into bbinfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,'')");
+    for (int i = 1; i <= (months ? 12 : 4); ++i) {
+      st.bind(1, nNo);
+      st.bind(2, path + (path.empty() ? "" : "\\") + std::to_string(i));
+      st.bind(3, months ? "月" : "季");
+      st.execute();
+    }
+    trans.commit();
+  }
+  PartsFromPath(m_selectPath, nNo, path);
+  FillTree();
+}

@@ -1,0 +1,254 @@
+#pragma once
+// The view of a report document in one pane of the report frame's
+// splitter: row and column headers, cells with their backgrounds, border
+// lines and rich texts, the current cell with its edit text and caret, and
+// scrolling by whole columns and rows. Every pane shows the same document;
+// its first visible column and row are its own, the current cell and the
+// selection are the document's.
+//
+// Coordinates. Sheet coordinates put the top-left corner of cell (0, 0) at
+// (header width, header height); the scroll position of a pane is the
+// offset of its first visible column and row from column and row 0, so the
+// first visible cell appears right of and below the headers. Lengths of the
+// sheet (tenths of a millimetre) become trunc(L x zoom x scale x 0.01)
+// device units, each column width and row height by itself.
+//
+// Drawing happens in paint events; whatever changes what a pane shows (the
+// current cell, scrolling, cell contents) repaints the affected area of
+// every pane.
+
+#include <string>
+
+#include <QPoint>
+#include <QSize>
+
+#include "foundation/qz_logfont.h"
+#include "platform/framework/scroll_view.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_layout.h"
+
+class CQzrnDoc;
+class CQzrnChildFrm;
+
+// Colours of the view: fixed, so that the sheet looks the same on every
+// desktop theme (0x00BBGGRR).
+namespace qzrn_color {
+inline constexpr platform::Rgb kWindow = 0xFFFFFF;
+inline constexpr platform::Rgb kWindowText = 0x000000;
+inline constexpr platform::Rgb kButtonFace = 0xC0C0C0;
+inline constexpr platform::Rgb kHighlight = 0x800000;  // navy
+}  // namespace qzrn_color
+
+class CQzrnView : public platform::ScrollView {
+  Q_OBJECT
+
+ public:
+  CQzrnView();
+  ~CQzrnView() override;
+
+  CQzrnDoc* GetDocument() const;
+  CQzrnChildFrm* GetFrame() const;
+
+  // --- Framework hooks. ---
+  void onInitialUpdate() override;
+  void onUpdate(platform::ScrollView* sender, long hint) override;
+  void onDraw(platform::DrawContext& dc) override;
+
+  // --- Geometry. ---
+  // Screen scales (no context or a screen context: 0.379147) or the printer
+  // scales of a printing context.
+  void UpdateDeviceScale(platform::DrawContext* dc);
+  void UpdateScrollSizes();
+  // Position among the splitter's panes, row by row; 0 when not split.
+  int GetPaneIndex() const;
+  // Row header width and column header height of this pane.
+  QSize GetHeaderSize() const;
+  // The height of the header labels' font: zoom x 20 / 100 - 4.
+  int HeaderFontHeight() const;
+  // The client area without this pane's headers, in sheet coordinates
+  // unless client coordinates are asked for.
+  platform::Rect GetSheetRect(bool client) const;
+  // (header width + widths of columns 0 .. n-1, header height + heights of
+  // rows 0 .. m-1); -1 or 0 adds nothing. With printing, the print scale.
+  QPoint GetCellPos(int n, int m, bool printing = false) const;
+  platform::Rect GetCellRect(int col, int row, bool printing = false) const;
+  // The converted width of a column and height of a row.
+  int ColumnWidth(int col, bool printing = false) const;
+  int RowHeight(int row, bool printing = false) const;
+  // The column (row) at an offset from column (row) 0.
+  int ColumnAtOffset(int p) const;
+  int RowAtOffset(int p) const;
+  // The scroll position: offsets of the first visible column and row.
+  QPoint ScrollOffset() const;
+
+  // --- Drawing. ---
+  void DrawHeaders(platform::DrawContext& dc);
+  void DrawHeaderCell(platform::DrawContext& dc, int col, int row, const platform::Rect& r);
+  void DrawBody(platform::DrawContext& dc);
+  void DrawCellState(platform::DrawContext& dc, int col, int row, const platform::Rect* rect,
+                     bool current);
+  void RedrawFramesAround(platform::DrawContext& dc, int col, int row);
+  void DrawCellText(platform::DrawContext& dc, int col, int row, const platform::Rect& cell,
+                    platform::Rgb bkColor, int horz, int vert, QzCellPair spanStart,
+                    QzCellPair spanEnd, std::string text, const QzRect& lines);
+  void DrawSpanText(platform::DrawContext& dc, int col, int row, platform::Rect cell,
+                    platform::Rgb bkColor, int horz, int vert, QzCellPair spanStart,
+                    QzCellPair spanEnd, const QzRect& lines);
+  // Measures and, with an origin, draws a rich cell text on one line.
+  QSize LayoutCellText(platform::DrawContext& dc, int col, int row, const QPoint* origin,
+                       const platform::Rect* clip, std::string& text, LOGFONT* font, int gap,
+                       int start, int max, int* hit, platform::Rgb* color);
+  void DrawCellFrame(platform::DrawContext& dc, int col, int row, const platform::Rect& r,
+                     int limitCol, int limitRow, const QzRect& lines, const QzRect& colors,
+                     QzCellPair align, QzCellPair spanStart);
+  void DrawBorderLine(platform::DrawContext& dc, int style, platform::Rgb color, bool selected,
+                      bool thin, int x1, int y1, int x2, int y2);
+  // The cell's top-left corner and the area drawn into (the client area in
+  // sheet coordinates on the screen).
+  virtual QPoint GetCellOrigin(platform::DrawContext& dc, int col, int row);
+  virtual platform::Rect GetDrawRect(platform::DrawContext& dc);
+
+  // --- Current cell and caret. ---
+  // Makes (x, y) the current cell (by point: the cell under the sheet point)
+  // and repaints the old and new current cells in every pane; mode 1 leaves
+  // the old cell alone, mode 2 stops before placing the caret.
+  void MoveCaretCell(int x, int y, bool byPoint, int mode);
+  // The caret size for the current cell; by point sets the caret position
+  // from pt's x and moves pt to the caret.
+  QSize PlaceCaret(const platform::Rect& cell, QPoint& pt, bool byPoint);
+  // The cell under a sheet point (headers give -1); false outside the sheet.
+  bool CellAtPoint(QPoint sheetPt, int& col, int& row) const;
+
+  // --- Scrolling. ---
+  void OnHScroll(QzrnScroll request, int thumb = 0);
+  void OnVScroll(QzrnScroll request, int thumb = 0);
+  // Sets the first visible column or row and the scroll bar without asking
+  // the other panes (the frame keeps them in step).
+  void SetFirstCol(int col);
+  void SetFirstRow(int row);
+  // Places the caret again after the pane moved (focused pane only).
+  void ReplaceCaret();
+
+  // --- Format bar (filled at initial update). ---
+  void InitFormatBar();
+  void FillSizeAndZoomLists();
+
+  // --- Help. ---
+  std::string GetHelpKeyword() const;
+  void OnHelp();
+  // The keyword that the last F1 looked up.
+  const std::string& LastHelpKeyword() const { return m_strHelpKeyword; }
+
+  // --- Splitter pane place (set by the frame). ---
+  void SetPanePlace(int row, int col, int rows, int cols);
+  int PaneRow() const { return m_nPaneRow; }
+  int PaneCol() const { return m_nPaneCol; }
+
+  // Repaints a rectangle given in sheet coordinates, in this pane.
+  void InvalidateSheetRect(const platform::Rect& r);
+  // Repaints a cell (and the lines around it) in every pane of the frame.
+  void InvalidateCellEverywhere(int col, int row);
+  // Repaints every pane of the frame.
+  void InvalidateAllPanes();
+
+  // --- Editing: keys, typing, mouse, clipboard, undo. ---
+  // Keys of the view (others are not handled): Backspace, Delete, Tab, Esc,
+  // Enter, arrows, Page Up/Down, Home, End.
+  bool OnKeyDown(int key, Qt::KeyboardModifiers mods);
+  // Typed characters (UTF-8), from key and input-method events.
+  void OnChar(const std::string& text);
+  void BeginKeyAction(int key, Qt::KeyboardModifiers mods);
+  void MoveVertical(int key, Qt::KeyboardModifiers mods);
+  void MoveHorizontal(int key, Qt::KeyboardModifiers mods);
+  bool CaretRight(Qt::KeyboardModifiers mods);
+  bool CaretLeft(Qt::KeyboardModifiers mods);
+  void OnPageKey(int key, Qt::KeyboardModifiers mods);
+  void OnHomeEnd(int key, Qt::KeyboardModifiers mods);
+  void OnDeleteKey(int key);
+  void EnsureCellVisible(bool repaint, int col = -1, int row = -1);
+  void RedrawAllPanes(bool reset);
+  // Mouse hits in sheet coordinates: the kind (0 nothing, 10 a cell, 11 the
+  // current cell; headers: 1 a header cell, 2 a border, 3 the border of a
+  // hidden row or column).
+  int HitTest(QPoint pt, QPoint& cell, platform::Rect& rect) const;
+  int HitTestHeaders(QPoint pt, QPoint& cell, QPoint& dragLine);
+  void ClickCell(QPoint pt, Qt::KeyboardModifiers mods);
+  void DragSelect(QPoint pt);
+  // Phase 0 start, 1 track, 2 finish.
+  void DragBorder(QPoint pt, int phase);
+  void FinishBorderDrag();
+  // Status pane 0 while a border is dragged: the row height or column
+  // width in millimetres; kind 2 clears it.
+  void ShowDragSize(int kind);
+  // Clipboard (57634, 57635, 57637) and the clear operation.
+  bool OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void ClearSelection();
+  // Undo (57643) and redo (57644).
+  void ReplayUndo(bool undo);
+  // A font change from the format commands.
+  void ApplyFontChange(const LOGFONT& font, std::uint32_t color, const std::string& codeTemplate);
+  // Whether the border drag line is shown, and where (sheet coordinates).
+  bool IsDragLineShown() const { return m_bDragLine; }
+
+  // --- Members. ---
+  QPoint m_ptCaret{-100, -100};
+  int m_nFirstCol = 0;
+  int m_nFirstRow = 0;
+  std::string m_strImeChar;
+  QPoint m_hitCell{0, 0};
+  QPoint m_ptDragLine{0, 0};
+  int m_nDragOffset = 0;
+  QPoint m_ptLastMouse{0, 0};
+  int m_nTimer = 0;
+  bool m_bCaptured = false;
+  int m_nHitKind = 0;
+  bool m_bComboSelected = false;
+  int m_nPrintPage = 0;
+  int m_nPrintPages = 0;
+
+ protected:
+  int onScrollAction(Qt::Orientation orientation, int action, int proposed) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void onTextInput(const std::string& text) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void MapEditCommands();
+  bool HasSheet() const;
+  void SetHitCursor(int kind, bool column);
+  void AfterEdit();
+
+  // The zoom and scale of a context: the screen's or the printer's.
+  int Zoom(bool printing) const;
+  double ScaleX(bool printing) const;
+  double ScaleY(bool printing) const;
+  QzrnLayoutEnv LayoutEnv(platform::DrawContext& dc, int col, int row) const;
+  bool IsReadOnly() const;
+  // Every report view of the frame (this one alone when not in a frame).
+  std::vector<CQzrnView*> Panes() const;
+
+  QzrnFontCache m_fonts;
+  int m_nPaneRow = 0;
+  int m_nPaneCol = 0;
+  int m_nPaneRows = 1;
+  int m_nPaneCols = 1;
+  std::string m_strHelpKeyword;
+  bool m_bSettingScroll = false;
+  bool m_bDragLine = false;
+  int m_nPressKind = 0;
+  Qt::KeyboardModifiers m_mods;
+};

@@ -1,0 +1,486 @@
+// The report document: the save prompt, titles, opening from the year file
+// (passwords) and from report files (mother search, size check), the row
+// and column changes carried into child tables, and the refusal while a
+// relative is open.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "report/tests/report_doc_fixture.h"
+#include "report/tests/report_test_util.h"
+
+namespace rntest {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::MsgAnswer;
+
+class QzrnDocTest : public ReportFixture {
+ protected:
+  // A report file of rows x cols whose cell (c, r) holds "<tag>r,c".
+  // A mother (child false) leaves the cells of columns firstEmpty and up
+  // empty, as the cells that take child values are.
+  static void WriteSheet(const std::string& path, int rows, int cols, const std::string& tag,
+                         bool child = false, int firstEmpty = 1000) {
+    CQzrnData sheet;
+    if (child) {
+      sheet.m_nRows = rows;
+      sheet.m_nCols = cols;
+      sheet.m_cellTexts.resize(static_cast<std::size_t>(rows * cols));
+    } else {
+      QzrnSizeSheet(sheet, rows, cols);
+    }
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols && c < firstEmpty; ++c)
+        sheet.m_cellTexts[static_cast<std::size_t>(sheet.CellIndex(c, r))] =
+            tag + std::to_string(r) + "," + std::to_string(c);
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(sheet.SaveFile(path));
+  }
+};
+
+TEST_F(QzrnDocTest, SaveModifiedAsksThePromptOfItsFormAndState) {
+  struct Case {
+    bool db;
+    int nNo;
+    std::string sub, file, subFile;
+    bool structure;
+    std::string prompt;
+  };
+  const std::string f = "/r/资产.RVN", q = "/r/资产/1.QDX";
+  const std::vector<Case> cases = {
+      {true, -1, "", "", "", false, "新建报表存盘吗？"},
+      {true, 5, "", "", "", false, "当前报表：\n\n  (5)资产表\n\n    已被改变，存盘吗？"},
+      {true, 5, "3\\1", "", "", false, "当前报表：\n\n  (5)资产表\\3\\1\n\n    已被改变，存盘吗？"},
+      {true, 5, "", "", "", true, "当前报表：\n\n  (5)资产表\n\n    的行栏数已被改变，存盘吗？"},
+      {false, -1, "", "", "", false, "新建报表存盘吗？"},
+      {false, -1, "", f, "", true, "当前报表：\n\n  /r/资产.RVN\n\n    的行栏数已被改变，存盘吗？"},
+      {false, -1, "", f, q, false, "当前报表：\n\n  /r/资产.RVN\n  /r/资产/1.QDX\n\n    已被改变，存盘吗？"},
+      {false, -1, "", f, "", false, "当前报表：\n\n  /r/资产.RVN\n\n    已被改变，存盘吗？"},
+  };
+  for (const Case& c : cases) {
+    CQzrnDoc doc;
+    QzrnSizeSheet(doc.m_data, 2, 2);
+    doc.m_data.m_strName = "资产表";
+    doc.m_bSaveToDb = c.db;
+    doc.m_nNo = c.nNo;
+    doc.m_sSubNo = c.sub;
+    doc.m_bSubTable = !c.sub.empty() || !c.subFile.empty();
+    doc.m_sFilePath = c.file;
+    doc.m_sSubFilePath = c.subFile;
+    doc.m_nChanges[4] = 1;
+    if (c.structure) doc.m_structChanges.push_back({0, 1, 0, 1});
+    messages.shown.clear();
+    messages.queueAnswer(MsgAnswer::Cancel);
+    EXPECT_FALSE(doc.saveModified()) << c.prompt;
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.prompt);
+    EXPECT_EQ(messages.shown[0].buttons, platform::MsgButtons::YesNoCancel);
+    // No closes without saving.
+    messages.queueAnswer(MsgAnswer::No);
+    EXPECT_TRUE(doc.saveModified());
+  }
+  // Unchanged, read-only or empty documents close without a question.
+  CQzrnDoc doc;
+  QzrnSizeSheet(doc.m_data, 2, 2);
+  doc.m_nNo = 5;
+  messages.shown.clear();
+  EXPECT_TRUE(doc.saveModified());
+  doc.m_nChanges[0] = 1;
+  doc.m_bReadOnly = true;
+  EXPECT_TRUE(doc.saveModified());
+  doc.m_bReadOnly = false;
+  QzrnSizeSheet(doc.m_data, 0, 0);
+  EXPECT_TRUE(doc.saveModified());
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(QzrnDocTest, TitlesAreCutByDoubleByteWidth) {
+  CQzrnDoc doc;
+  doc.setTitle(std::string(30, 'a'));
+  EXPECT_EQ(doc.title(), std::string(30, 'a'));
+  doc.setTitle(std::string(31, 'a'));
+  EXPECT_EQ(doc.title(), std::string(28, 'a') + "...");
+  // The 28th byte would be the first half of a character: 27 are kept.
+  doc.setTitle("a" + std::string("报表报表报表报表报表报表报表报表"));
+  EXPECT_EQ(doc.title(), "a报表报表报表报表报表报表报..." );
+  // The window title of a database report names number, name and child.
+  doc.m_nNo = 12;
+  doc.m_data.m_strName = "利润表";
+  doc.setPathName({});
+  EXPECT_EQ(doc.title(), "(12)利润表");
+  doc.m_sSubNo = "3\\1";
+  doc.m_bSubTable = true;
+  doc.setPathName({});
+  EXPECT_EQ(doc.title(), "(12)利润表\\3\\1");
+  doc.m_nNo = -1;
+  doc.setPathName({});
+  EXPECT_EQ(doc.title(), "新报表");
+  doc.m_bSaveToDb = false;
+  doc.m_bSubTable = false;
+  doc.setPathName({});
+  EXPECT_EQ(doc.title(), "新报表文件");
+}
+
+TEST_F(QzrnDocTest, DatabaseReportAsksItsPasswords) {
+  AddReport(7, "密表", 3, 3, "w1", "r1");
+  AddReport(8, "半密", 3, 3, "w2", "");
+  CQzrnDocTemplate* t = Template();
+  ASSERT_NE(t, nullptr);
+
+  // The modify password is right: writable.
+  passwordAnswers = {true};
+  CQzrnDoc* doc = t->OpenReport(nullptr, true, 7, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->m_bReadOnly);
+  EXPECT_EQ(prompts, std::vector<std::string>{"密表:w1"});
+  EXPECT_EQ(doc->GetCellText(1, 1, 0), "1,1");
+  EXPECT_EQ(doc->title(), "(7)密表");
+  EXPECT_FALSE(shell.templateBoxShown);
+  EXPECT_FALSE(shell.mainBarsShown);
+  doc->onCloseDocument();
+  ProcessDeletes();
+  EXPECT_TRUE(shell.templateBoxShown);
+  EXPECT_TRUE(shell.mainBarsShown);
+
+  // Cancelled, and no read-only opening wanted: nothing opens.
+  prompts.clear();
+  passwordAnswers = {false};
+  messages.queueAnswer(MsgAnswer::No);
+  EXPECT_EQ(t->OpenReport(nullptr, true, 7, "", false, true), nullptr);
+  EXPECT_EQ(LastMessage(), "你想以只读方式打开此报表吗？");
+  EXPECT_EQ(prompts, std::vector<std::string>{"密表:w1"});
+  EXPECT_TRUE(t->documents().empty());
+  EXPECT_EQ(main->activeChildFrame(), nullptr);
+
+  // Read-only wanted: the read password is asked in turn.
+  prompts.clear();
+  passwordAnswers = {false, true};
+  messages.queueAnswer(MsgAnswer::Yes);
+  doc = t->OpenReport(nullptr, true, 7, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->m_bReadOnly);
+  EXPECT_EQ(prompts, (std::vector<std::string>{"密表:w1", "密表:r1"}));
+  EXPECT_FALSE(doc->isModified());
+  doc->onCloseDocument();
+
+  // The read password refused: nothing opens.
+  prompts.clear();
+  passwordAnswers = {false, false};
+  messages.queueAnswer(MsgAnswer::Yes);
+  EXPECT_EQ(t->OpenReport(nullptr, true, 7, "", false, true), nullptr);
+
+  // Without a read password, read-only opens after the one prompt.
+  prompts.clear();
+  passwordAnswers = {false};
+  messages.queueAnswer(MsgAnswer::Yes);
+  doc = t->OpenReport(nullptr, true, 8, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->m_bReadOnly);
+  EXPECT_EQ(prompts, std::vector<std::string>{"半密:w2"});
+  doc->onCloseDocument();
+
+  // Read-only from the start asks the read password only.
+  prompts.clear();
+  passwordAnswers = {true};
+  doc = t->OpenReport(nullptr, true, 7, "", true, true);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(prompts, std::vector<std::string>{"密表:r1"});
+  doc->onCloseDocument();
+
+  // An absent report opens nothing.
+  EXPECT_EQ(t->OpenReport(nullptr, true, 99, "", false, true), nullptr);
+}
+
+TEST(QzrnOpenReport, WithoutTheReportTemplateNothingOpens) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  TestApp app;
+  EXPECT_EQ(OpenReport(nullptr, true, 1, "", false), nullptr);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "没有安装报表处理模块！");
+}
+
+TEST_F(QzrnDocTest, ChildFileNeedsItsMotherAndAValidName) {
+  const std::string orphan = dir.file("无母/x/1.QDX");
+  WriteSheet(orphan, 2, 2, "c", true);
+  EXPECT_EQ(OpenReport(orphan.c_str(), false, -1, "", false), nullptr);
+  EXPECT_EQ(LastMessage(), orphan + "\n\n无母表文件!");
+  const std::string other = dir.file("表.txt");
+  EXPECT_EQ(OpenReport(other.c_str(), false, -1, "", false), nullptr);
+  EXPECT_EQ(LastMessage(), other + "\n\n该文件名无效!");
+  EXPECT_TRUE(Template()->documents().empty());
+  // A report file not yet on disk opens as a new report of that name.
+  const std::string fresh = dir.file("新表.RVN");
+  CQzrnDoc* doc = OpenReport(fresh.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_sFilePath, fresh);
+  EXPECT_EQ(doc->title(), "新表.RVN");
+  EXPECT_FALSE(doc->m_bSubTable);
+}
+
+TEST_F(QzrnDocTest, ChildFileOfAnotherSizeIsMergedAfterTheQuestion) {
+  const std::string mother = dir.file("月报.RVN");
+  const std::string child = dir.file("月报/3/1.QDX");
+  WriteSheet(mother, 10, 6, "m", false, 3);
+  WriteSheet(child, 10, 5, "c", true);
+  // No: nothing opens.
+  messages.queueAnswer(MsgAnswer::No);
+  EXPECT_EQ(OpenReport(child.c_str(), false, -1, "", false), nullptr);
+  EXPECT_EQ(LastMessage(), mother + ":6栏,10行\n" + child + ":5栏,10行\n\n该表和母表的栏、行数目不相等,打开吗?");
+  // Yes: the first five columns of every row get the child's texts.
+  messages.queueAnswer(MsgAnswer::Yes);
+  CQzrnDoc* doc = OpenReport(child.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->m_bSubTable);
+  EXPECT_EQ(doc->m_nEditState, 3);
+  EXPECT_EQ(doc->m_sFilePath, mother);
+  EXPECT_EQ(doc->title(), "1.QDX");
+  EXPECT_EQ(doc->pathName(), child);
+  // Child values go to the cells without a display text.
+  EXPECT_EQ(doc->GetCellText(4, 9, 3), "c9,4");
+  EXPECT_EQ(doc->GetCellText(2, 9, 0), "m9,2");
+  EXPECT_EQ(doc->GetCellText(5, 9, 3), "");  // past the child's columns
+
+  // A child table not yet on disk opens writable even when read-only was asked.
+  const std::string fresh = dir.file("月报/4.QDX");
+  CQzrnDoc* made = OpenReport(fresh.c_str(), false, -1, "", true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(made->m_bReadOnly);
+
+  // Saving the child writes its file and rewrites the mother without child texts.
+  made->SetCellText(4, 0, "新值");
+  made->m_nChanges[0] = 1;
+  ASSERT_TRUE(made->doFileSave());
+  CQzrnData back;
+  ASSERT_TRUE(back.LoadFile(fresh));
+  EXPECT_EQ(back.m_cellTexts[4], "新值");
+  CQzrnData motherBack;
+  ASSERT_TRUE(motherBack.LoadFile(mother));
+  EXPECT_EQ(CQzrnDocModel::GetCellLayer(motherBack.m_cellTexts[0], 0, false), "m0,0");
+  EXPECT_EQ(CQzrnDocModel::LayerText(motherBack.m_cellTexts[4], 3), "");
+
+  // A read-only mother file refuses the child's save before writing anything.
+  fs::permissions(mother, fs::perms::owner_write, fs::perm_options::remove);
+  made->SetCellText(4, 0, "再改");
+  made->m_nChanges[0] = 1;
+  const std::string before = ReadBytes(fresh);
+  EXPECT_FALSE(made->doFileSave());
+  EXPECT_EQ(LastMessage(), mother + "\n\n母表文件是只读文件，无法存盘！");
+  EXPECT_EQ(ReadBytes(fresh), before);
+  fs::permissions(mother, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(QzrnDocTest, StructureChangesMoveChildCellsOrAreRefused) {
+  CQzrnDoc doc;
+  QzrnSizeSheet(doc.m_data, 6, 3);  // the mother after the changes: 4 + 2 rows, 4 - 1 columns
+  doc.m_structChanges = {{0, 3, 0, 2}, {0, 0, -1, 0}};
+  CQzrnData child;
+  child.m_nRows = 4;
+  child.m_nCols = 4;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) child.m_cellTexts.push_back(std::to_string(r) + std::to_string(c));
+  ASSERT_TRUE(doc.ApplyStructureChanges("子表", child));
+  EXPECT_EQ(child.m_nRows, 6);
+  EXPECT_EQ(child.m_nCols, 3);
+  const std::vector<std::string> expected = {"01", "02", "03", "11", "12", "13", "21", "22", "23",
+                                             "",   "",   "",   "",   "",   "",   "31", "32", "33"};
+  EXPECT_EQ(child.m_cellTexts, expected);
+
+  struct Refusal {
+    std::vector<StructureChange> changes;
+    int code;
+    const char* text;
+  };
+  const std::vector<Refusal> refusals = {
+      {{{0, 0, 1, -1}}, -2, "\n\n行栏增减数目不合理，修改失败！"},
+      {{{-1, 0, 1, 0}}, -3, "\n\n行、栏起始坐标不合理，修改失败！"},
+      {{{5, 0, 1, 0}}, -3, "\n\n行、栏起始坐标不合理，修改失败！"},
+      {{{4, 4, -1, 0}}, -3, "\n\n行、栏起始坐标不合理，修改失败！"},  // the start is the end
+      {{{3, 0, -2, 0}}, -4, "\n\n删除区域过大，修改失败！"},
+      {{{0, 2, 0, -3}}, -4, "\n\n删除区域过大，修改失败！"},
+      {{{0, 0, 1, 0}}, -5, "\n\n该表和母表的栏、行数目不相等，修改失败！"},
+  };
+  for (const Refusal& r : refusals) {
+    CQzrnData sheet;
+    sheet.m_nRows = 4;
+    sheet.m_nCols = 4;
+    sheet.m_cellTexts.assign(16, "x");
+    doc.m_structChanges = r.changes;
+    CQzrnData probe = sheet;
+    EXPECT_EQ(doc.StructureChangeError(probe), r.code) << r.text;
+    messages.shown.clear();
+    EXPECT_FALSE(doc.ApplyStructureChanges("(9)表/1", sheet));
+    EXPECT_EQ(LastMessage(), std::string("(9)表/1") + r.text);
+    EXPECT_EQ(sheet.m_nRows, 4);
+    EXPECT_EQ(sheet.m_cellTexts, std::vector<std::string>(16, "x"));
+  }
+}
+
+TEST_F(QzrnDocTest, DatabasePropagationCarriesChangesIntoEveryChildOrNone) {
+  AddReport(9, "季报", 4, 4);
+  for (const char* sub : {"1", "2", "3"}) AddChild(9, sub, "季", 4, 4);
+  const auto childText = [this](const char* sub, int x, int y) {
+    return Value("Select sValue From bbInfo6 Where nNo=9 And sSubNo='" + std::string(sub) +
+                                     "' And nx=" + std::to_string(x) + " And ny=" + std::to_string(y));
+  };
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 9, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  // Two rows inserted at row 3 and the first column deleted, as the editing
+  // commands would leave the mother.
+  CQzrnData& m = doc->m_data;
+  QzrnSizeSheet(m, 6, 3);
+  doc->m_structChanges = {{0, 3, 0, 2}, {0, 0, -1, 0}};
+
+  // The third child table fails to be written: nothing changes anywhere.
+  char* err = nullptr;
+  ASSERT_EQ(sqlite3_exec(year.handle(),
+                         "CREATE TRIGGER fail3 BEFORE INSERT ON bbInfo6 WHEN NEW.sSubNo='3' "
+                         "BEGIN SELECT RAISE(ABORT,'disk full'); END",
+                         nullptr, nullptr, &err),
+            SQLITE_OK);
+  EXPECT_ANY_THROW(doc->doFileSave());
+  for (const char* sub : {"1", "2", "3"}) EXPECT_EQ(childText(sub, 1, 1), std::string(sub) + ":0,0") << sub;
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=9"), 4);
+  EXPECT_FALSE(doc->m_structChanges.empty());
+
+  sqlite3_exec(year.handle(), "DROP TRIGGER fail3", nullptr, nullptr, &err);
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_TRUE(doc->m_structChanges.empty());
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=9"), 6);
+  EXPECT_EQ(Count("Select -nColNum From bbInfo Where nNo=9"), 3);
+  for (const char* sub : {"1", "2", "3"}) {
+    const std::string s(sub);
+    EXPECT_EQ(childText(sub, 1, 1), s + ":0,1") << sub;  // column 0 is gone
+    EXPECT_EQ(childText(sub, 3, 3), s + ":2,3");
+    EXPECT_EQ(childText(sub, 1, 4), "");  // the new rows are empty
+    EXPECT_EQ(childText(sub, 1, 6), s + ":3,1");
+  }
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=9 And sSubNo='2' And sNa='季'"), 1);
+}
+
+TEST_F(QzrnDocTest, FilePropagationFailingInTheThirdChildLeavesEveryFile) {
+  const std::string mother = dir.file("年报.RVN");
+  const std::vector<std::string> children = {dir.file("年报.QDX"), dir.file("年报/1.QDX"),
+                                             dir.file("年报/2.QDX")};
+  WriteSheet(mother, 4, 4, "m");
+  WriteSheet(children[0], 4, 4, "a", true);
+  WriteSheet(children[1], 4, 4, "b", true);
+  WriteSheet(children[2], 4, 3, "c", true);  // does not match the mother
+  std::vector<std::string> before;
+  for (const auto& p : children) before.push_back(ReadBytes(p));
+  const std::string motherBefore = ReadBytes(mother);
+
+  CQzrnDoc* doc = OpenReport(mother.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  QzrnSizeSheet(doc->m_data, 6, 3);
+  doc->m_structChanges = {{0, 3, 0, 2}, {0, 0, -1, 0}};
+  EXPECT_FALSE(doc->doFileSave());
+  EXPECT_EQ(LastMessage(), children[2] + "\n\n该表和母表的栏、行数目不相等，修改失败！");
+  for (std::size_t i = 0; i < children.size(); ++i) EXPECT_EQ(ReadBytes(children[i]), before[i]) << i;
+  EXPECT_EQ(ReadBytes(mother), motherBefore);
+  EXPECT_FALSE(fs::exists(dir.file("年报/2.~qzprop.QDX")));
+
+  // With the third child mended every file changes.
+  WriteSheet(children[2], 4, 4, "c", true);
+  ASSERT_TRUE(doc->doFileSave());
+  for (const auto& p : children) {
+    CQzrnData sheet;
+    ASSERT_TRUE(sheet.LoadFile(p));
+    EXPECT_EQ(sheet.m_nRows, 6);
+    EXPECT_EQ(sheet.m_nCols, 3);
+  }
+  CQzrnData back;
+  ASSERT_TRUE(back.LoadFile(children[1]));
+  EXPECT_EQ(back.m_cellTexts[0], "b0,1");
+  EXPECT_EQ(back.m_cellTexts[9], "");  // the inserted rows
+  EXPECT_EQ(back.m_cellTexts[15], "b3,1");
+  CQzrnData m;
+  ASSERT_TRUE(m.LoadFile(mother));
+  EXPECT_EQ(m.m_nRows, 6);
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().string().find("~qzprop"), std::string::npos) << e.path();
+}
+
+TEST_F(QzrnDocTest, DatabaseErrorsLeaveNoWindowAndKeepTheDocument) {
+  AddReport(4, "表四", 2, 2);
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 4, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  doc->m_nChanges[0] = 1;
+  doc->m_data.m_strName = "表四改";
+  char* err = nullptr;
+  ASSERT_EQ(sqlite3_exec(year.handle(),
+                         "CREATE TRIGGER fail BEFORE INSERT ON bbInfo BEGIN SELECT RAISE(ABORT,'disk full'); END",
+                         nullptr, nullptr, &err),
+            SQLITE_OK);
+  // The close question answered Yes: the failing save is shown and the
+  // window stays.
+  messages.queueAnswer(MsgAnswer::Yes);
+  EXPECT_FALSE(doc->saveModified());
+  ASSERT_GE(messages.shown.size(), 2u);
+  EXPECT_NE(LastMessage().find("disk full"), std::string::npos);
+  EXPECT_TRUE(doc->isModified());
+  doc->onCloseDocument();
+  ProcessDeletes();
+
+  // An open that fails in the database leaves no window behind.
+  year.execute("Drop Table bbInfo5");
+  EXPECT_ANY_THROW(Template()->OpenReport(nullptr, true, 4, "", false, true));
+  ProcessDeletes();
+  EXPECT_TRUE(Template()->documents().empty());
+  EXPECT_TRUE(main->childFrames().empty());
+}
+
+TEST_F(QzrnDocTest, SavingRefusedWhileARelativeIsOpen) {
+  AddReport(9, "季报", 4, 4);
+  AddChild(9, "1", "季", 4, 4);
+  CQzrnDoc* mother = Template()->OpenReport(nullptr, true, 9, "", false, true);
+  CQzrnDoc* child = Template()->OpenReport(nullptr, true, 9, "1", false, true);
+  ASSERT_NE(mother, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->title(), "(9)季报\\1");
+  QzrnSizeSheet(mother->m_data, 5, 4);
+  mother->m_structChanges = {{0, 4, 0, 1}};
+  EXPECT_FALSE(mother->doFileSave());
+  EXPECT_EQ(LastMessage(), "    请关闭下列已打开的报表后，\n才可以将当前的报表存盘！\n\n    (9)季报/1");
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=9"), 4);
+  // Closing the child lets the save through.
+  child->onCloseDocument();
+  ProcessDeletes();
+  EXPECT_TRUE(mother->doFileSave());
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=9"), 5);
+}
+
+TEST_F(QzrnDocTest, CommandsFollowTheReportState) {
+  AddReport(3, "表三", 2, 2);
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 3, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  platform::CommandUi ui;
+  const auto state = [doc](int id) {
+    platform::CommandUi u;
+    u.id = id;
+    doc->onUpdateCommand(u);
+    return u;
+  };
+  EXPECT_TRUE(state(kQzrnCmdSave).enabled);
+  EXPECT_TRUE(state(kQzrnCmdSaveToDb).checked);
+  EXPECT_FALSE(state(kQzrnCmdSaveToFile).checked);
+  doc->onCommand(kQzrnCmdSaveToFile);
+  EXPECT_FALSE(doc->m_bSaveToDb);
+  EXPECT_EQ(doc->title(), "新报表文件");
+  EXPECT_TRUE(state(kQzrnCmdSaveToFile).checked);
+  doc->onCommand(kQzrnCmdSaveToDb);
+  EXPECT_EQ(doc->title(), "(3)表三");
+  doc->m_bReadOnly = true;
+  EXPECT_FALSE(state(kQzrnCmdSave).enabled);
+  // Save As needs the export right "0012".
+  shell.allPowers = false;
+  shell.powers = "";
+  EXPECT_FALSE(state(kQzrnCmdSaveAs).enabled);
+  shell.powers = "0012";
+  EXPECT_TRUE(state(kQzrnCmdSaveAs).enabled);
+}
+
+}  // namespace
+}  // namespace rntest

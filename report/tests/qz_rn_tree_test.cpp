@@ -1,0 +1,469 @@
+// The report tree in the module box: the catalogue in numeric order, the
+// context menu's states, opening by double click, copying and pasting
+// through the clipboard, generated child tables, the open-file dialog and
+// saving a new report from its window.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "foundation/qz_clipboard.h"
+#include "report/bb_save_dlg.h"
+#include "report/qz_rn_child_frm.h"
+#include "report/qz_rn_file_dlg.h"
+#include "report/qz_rn_tree.h"
+#include "report/tests/report_doc_fixture.h"
+#include "resources/qz_resources.h"
+#include "ui/qz_save_as.h"
+
+namespace rntest {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+using namespace qz_list_cmd;
+
+// A double click as the window system delivers it: press, release, the
+// double-click press and the release.
+void DoubleClick(QWidget* viewport, const QPoint& pos) {
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+class QzrnTreeTest : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    QzInitResources();
+    page = new QWidget(main);
+    page->setWindowFlag(Qt::Window);
+    page->resize(260, 420);
+  }
+  void TearDown() override {
+    QzrnSetExchangeHook({});
+    delete page;
+    ReportFixture::TearDown();
+  }
+  CQzrnTree* MakeTree() {
+    module.CreatePane(page);
+    page->show();
+    auto* tree = qobject_cast<CQzrnTree*>(module.GetPane());
+    EXPECT_NE(tree, nullptr);
+    return tree;
+  }
+  // The item texts, depth-first, indented by two blanks a level.
+  static Strings Items(QTreeWidget* tree) {
+    Strings out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+      out.push_back(std::string(static_cast<std::size_t>(2 * depth), ' ') + item->text(0).toStdString());
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+    return out;
+  }
+  static std::string Current(QTreeWidget* tree) {
+    return tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "";
+  }
+  static QTreeWidgetItem* Find(QTreeWidget* tree, const std::string& text) {
+    const auto found = tree->findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+  // Menu texts with "-" for greyed ones and separators as "|".
+  static Strings MenuStates(CQzrnTree* tree) {
+    std::unique_ptr<QMenu> menu(tree->BuildContextMenu());
+    Strings out;
+    for (QAction* a : menu->actions())
+      out.push_back(a->isSeparator() ? "|" : (a->isEnabled() ? "" : "-") + a->text().section('\t', 0, 0).toStdString());
+    return out;
+  }
+
+  QWidget* page = nullptr;
+};
+
+TEST_F(QzrnTreeTest, ListsReportsAndChildTablesInNumericOrder) {
+  // An empty catalogue: the root alone; New works on it, Open is greyed.
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->property("qzId").toInt(), 2003);
+  EXPECT_EQ(Items(tree), Strings{"我的报表"});
+  EXPECT_EQ(Current(tree), "我的报表");
+  EXPECT_TRUE(tree->IsCommandEnabled(kNew));
+  EXPECT_FALSE(tree->IsCommandEnabled(kOpen));
+
+  AddReport(10, "十号表", 2, 2);
+  AddReport(2, "资产负债表", 2, 2);
+  AddReport(1, "利润表", 2, 2);
+  for (int i : {1, 10, 2, 3}) AddChild(2, std::to_string(i), "月", 2, 2);
+  AddChild(2, "3\\2", "季", 2, 2);
+  AddChild(2, "3\\1", "季", 2, 2);
+  module.RefreshPane();
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)利润表", "  (2)资产负债表", "    (1)月", "    (2)月",
+                                  "    (3)月", "      (1)季", "      (2)季", "    (10)月", "  (10)十号表"}));
+  EXPECT_EQ(Current(tree), "(1)利润表");
+  page->grab().save("/tmp/qz_report_tree.png");
+  std::vector<std::string> parts;
+  tree->setCurrentItem(Find(tree, "(2)季"));
+  EXPECT_EQ(tree->GetItemPath(parts), 3);
+  EXPECT_EQ(parts, (Strings{"2", "3", "2"}));
+  int nNo;
+  std::string sub;
+  CQzrnTree::PathFromParts(parts, nNo, sub);
+  EXPECT_EQ(nNo, 2);
+  EXPECT_EQ(sub, "3\\2");
+
+  // Refresh keeps the item; a delete moves to the next larger number.
+  tree->OnCommand(kQzrnCmdRefresh);
+  EXPECT_EQ(Current(tree), "(2)季");
+  tree->setCurrentItem(Find(tree, "(2)资产负债表"));
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(LastMessage(), "真的要删除此表吗？");
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)利润表", "  (10)十号表"}));
+  EXPECT_EQ(Current(tree), "(10)十号表");
+  EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=2"), 0);
+
+}
+
+TEST_F(QzrnTreeTest, MenuStatesFollowSelectionAndRights) {
+  AddReport(1, "利润表", 2, 2);
+  CQzrnTree* tree = MakeTree();
+  shell.allPowers = false;
+  shell.powers = "0303";
+  QzrnSetExchangeHook([](bool, platform::db::Database*) {});
+  EXPECT_EQ(MenuStates(tree),
+            (Strings{"新增(&N)...", "打开(&O)...", "修改(&S)...", "删除(&R)", "|", "产生当前报表的月子表",
+                     "产生当前报表的季子表", "|", "修改模块标签标题 ...", "|", "用文件对话框打开 ...", "|",
+                     "关闭文档模板框(&X)", "|", "复制(&C)", "-粘贴子表结构 ...", "-粘贴(&P)", "|", "刷新", "|",
+                     "导出报表 ...", "-载入报表 ...", "|", "帮助(&H)", "计算器(&B)"}));
+  // The root: only New of the item commands.
+  tree->setCurrentItem(tree->topLevelItem(0));
+  const Strings root = MenuStates(tree);
+  EXPECT_EQ(root[0], "新增(&N)...");
+  EXPECT_EQ(root[1], "-打开(&O)...");
+  EXPECT_EQ(root[5], "-产生当前报表的月子表");
+  EXPECT_EQ(root[14], "-复制(&C)");
+  // Without the exchange dialog both exchange commands are greyed.
+  QzrnSetExchangeHook({});
+  EXPECT_FALSE(tree->IsCommandEnabled(kQzrnCmdExport));
+  // Operator 101: everything but refresh, help and calculator greyed.
+  shell.operatorNo = "101";
+  tree->setCurrentItem(Find(tree, "(1)利润表"));
+  for (const std::string& s : MenuStates(tree)) {
+    if (s == "|") continue;
+    const bool free = s == "刷新" || s == "帮助(&H)" || s == "计算器(&B)";
+    EXPECT_EQ(s[0] != '-', free) << s;
+  }
+  // A year file with unit codes offers the unit child tables.
+  year.execute("Create Table Prg(KNO Char(20))");
+  year.execute("Insert Into Prg(KNO) Values('901')");
+  shell.operatorNo = "102";
+  const Strings units = MenuStates(tree);
+  EXPECT_EQ(units[7], "产生当前报表的单位子表");
+}
+
+TEST_F(QzrnTreeTest, DoubleClickOpensAReportWindowAndTheBarsComeBack) {
+  AddReport(1, "利润表", 3, 3);
+  AddReport(2, "资产负债表", 3, 3);
+  AddChild(2, "1", "月", 3, 3);
+  CQzrnTree* tree = MakeTree();
+  // A report with child tables expands instead of opening.
+  QTreeWidgetItem* parent = Find(tree, "(2)资产负债表");
+  parent->setExpanded(false);
+  const QPoint at = tree->visualItemRect(parent).center();
+  DoubleClick(tree->viewport(), at);
+  EXPECT_TRUE(parent->isExpanded());
+  EXPECT_TRUE(Template()->documents().empty());
+
+  QTreeWidgetItem* item = Find(tree, "(1)利润表");
+  DoubleClick(tree->viewport(), tree->visualItemRect(item).center());
+  ASSERT_EQ(Template()->documents().size(), 1u);
+  auto* doc = dynamic_cast<CQzrnDoc*>(Template()->documents().front());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_nNo, 1);
+  EXPECT_EQ(doc->title(), "(1)利润表");
+  auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(shell.templateBoxShown);
+  EXPECT_FALSE(shell.mainBarsShown);
+  // The child table through the module box's open command.
+  tree->setCurrentItem(Find(tree, "(1)月"));
+  module.OpenSelected();
+  ASSERT_EQ(Template()->documents().size(), 2u);
+  auto* child = dynamic_cast<CQzrnDoc*>(Template()->documents().back());
+  EXPECT_EQ(child->m_sSubNo, "1");
+  EXPECT_EQ(child->m_nEditState, 3);
+  child->onCloseDocument();
+  ProcessDeletes();
+  EXPECT_FALSE(shell.templateBoxShown);  // a report window is still open
+  frame->subWindow()->close();
+  ProcessDeletes();
+  EXPECT_TRUE(Template()->documents().empty());
+  EXPECT_TRUE(shell.templateBoxShown);
+  EXPECT_TRUE(shell.mainBarsShown);
+}
+
+TEST_F(QzrnTreeTest, CopyAndPasteThroughTheClipboard) {
+  AddReport(1, "利润表", 2, 2);
+  AddReport(2, "资产负债表", 2, 2);
+  AddChild(2, "1", "月", 2, 2);
+  AddChild(2, "1\\1", "季", 2, 2);
+  CQzrnTree* tree = MakeTree();
+
+  // A whole report: pasted as a copy under the next free number.
+  tree->setCurrentItem(Find(tree, "(2)资产负债表"));
+  tree->OnCommand(kCopy);
+  std::string clip;
+  ASSERT_TRUE(GetClipboardText(clip, CQzrnTree::kClipFormat));
+  EXPECT_EQ(clip, "复制" + year.name() + "\n2\n");
+  EXPECT_TRUE(tree->IsCommandEnabled(kPaste));
+  tree->OnCommand(kPaste);
+  EXPECT_EQ(Current(tree), "(3)复件_资产负债表");
+  EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=3"), 8);
+
+  // A child structure below another report: the catalogue rows only.
+  tree->setCurrentItem(Find(tree, "(1)月"));
+  tree->OnCommand(kCopy);
+  tree->setCurrentItem(Find(tree, "(1)利润表"));
+  ASSERT_TRUE(tree->IsCommandEnabled(kQzrnCmdPasteStruct));
+  tree->OnCommand(kQzrnCmdPasteStruct);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1 And sSubNo<>''"), 1);
+  EXPECT_EQ(Value("Select sSubNo From bbInfo7 Where nNo=1 And sSubNo<>''"), "1");
+  EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=1"), 0);
+
+  // A clipboard text naming a file that is no year file is refused.
+  const std::string before = Value("Select Count(*) From bbInfo7");
+  for (const std::string& name : {std::string("/etc/passwd"), std::string("../../2024.lvd"),
+                                  dir.file("没有.lvd")}) {
+    ASSERT_TRUE(SetClipboardText("复制" + name + "\n2\n", CQzrnTree::kClipFormat));
+    tree->setCurrentItem(tree->topLevelItem(0));
+    messages.shown.clear();
+    tree->OnCommand(kPaste);
+    EXPECT_EQ(LastMessage(), "打开源数据库：" + name + " 失败！") << name;
+    EXPECT_EQ(Value("Select Count(*) From bbInfo7"), before);
+  }
+
+  // From another year file.
+  const std::string other = dir.file("2023.lvd");
+  MakeYearFile(other);
+  {
+    platform::db::Database o;
+    ASSERT_TRUE(OpenDaoDatabase(&o, other));
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 2, 2);
+    sheet.m_strName = "旧表";
+    ASSERT_TRUE(sheet.SaveToDatabase(7, "", false, &o));
+  }
+  ASSERT_TRUE(SetClipboardText("复制" + other + "\n7\n", CQzrnTree::kClipFormat));
+  tree->OnCommand(kPaste);
+  EXPECT_EQ(Current(tree), "(7)旧表");
+  // A report that is gone meanwhile.
+  ASSERT_TRUE(SetClipboardText("复制" + other + "\n8\n", CQzrnTree::kClipFormat));
+  tree->OnCommand(kPaste);
+  EXPECT_EQ(LastMessage(), "源报表已不存在！");
+}
+
+TEST_F(QzrnTreeTest, GeneratesMonthAndQuarterChildTables) {
+  AddReport(5, "月报", 2, 2);
+  CQzrnTree* tree = MakeTree();
+  tree->setCurrentItem(Find(tree, "(5)月报"));
+  tree->OnCommand(kQzrnCmdMonths);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=5 And sNa='月'"), 12);
+  EXPECT_EQ(Current(tree), "(5)月报");
+  tree->OnCommand(kQzrnCmdMonths);
+  EXPECT_EQ(LastMessage(), "该表已有子表！");
+  tree->setCurrentItem(Find(tree, "(3)月"));
+  tree->OnCommand(kQzrnCmdQuarters);
+  EXPECT_EQ(Value("Select Count(*) From bbInfo7 Where nNo=5 And sNa='季'"), "4");
+  EXPECT_EQ(Value("Select Max(sSubNo) From bbInfo7 Where nNo=5 And sNa='季'"), "3\\4");
+  EXPECT_EQ(Current(tree), "(3)月");
+  // Unit child tables are asked of every module (none makes any here).
+  struct Listener : CQzDataType {
+    void OnModuleNotify(int n, const std::string& text) override { heard.push_back(std::to_string(n) + ":" + text); }
+    Strings heard;
+  } listener;
+  shell.dataTypes.push_back(&listener);
+  tree->setCurrentItem(Find(tree, "(4)月"));
+  tree->OnCommand(kQzrnCmdUnits);
+  EXPECT_EQ(listener.heard, Strings{"1:5 4"});
+  EXPECT_EQ(Current(tree), "(4)月");
+  shell.dataTypes.pop_back();
+  // A path too long for the levels.
+  AddChild(5, "12\\1234567890", "长", 1, 1);
+  module.RefreshPane();
+  tree->setCurrentItem(Find(tree, "(1234567890)长"));
+  tree->OnCommand(kQzrnCmdMonths);
+  EXPECT_EQ(LastMessage(), "该表子表的长度不够！");
+}
+
+TEST_F(QzrnTreeTest, ThreeFilesFromTheOpenDialogOpenThreeWindows) {
+  for (const char* name : {"甲.RVN", "乙.RVN", "丙.RVN"}) {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 2, 2);
+    ASSERT_TRUE(sheet.SaveFile(dir.file(name)));
+  }
+  CQzrnTree* tree = MakeTree();
+  bool shown = false;
+  WhenShown<CQzrnFileDialog>([&](CQzrnFileDialog* dlg) {
+    shown = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "打开报表文件");
+    EXPECT_EQ(dlg->nameFilters().size(), 3);
+    EXPECT_EQ(dlg->nameFilters()[0].toStdString(), "Ravonel报表文件(*.QDX *.qdx *.RVN *.rvn)");
+    dlg->setDirectory(QString::fromStdString(dir.path().string()));
+    dlg->selectNameFilter(dlg->nameFilters()[2]);
+    QApplication::processEvents();
+    ASSERT_NE(dlg->ReadOnlyBox(), nullptr);
+    EXPECT_EQ(dlg->ReadOnlyBox()->property("qzId").toInt(), 1089);
+    dlg->ReadOnlyBox()->setChecked(true);
+    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("\"甲.RVN\" \"乙.RVN\" \"丙.RVN\""));
+    dlg->resize(640, 420);
+    dlg->grab().save("/tmp/qz_report_file_dialog.png");
+    dlg->accept();
+  });
+  tree->OnCommand(kQzrnCmdOpenFile);
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(Template()->documents().size(), 3u);
+  for (platform::Document* d : Template()->documents()) {
+    auto* doc = dynamic_cast<CQzrnDoc*>(d);
+    EXPECT_TRUE(doc->m_bReadOnly);
+    EXPECT_FALSE(doc->m_bSaveToDb);
+  }
+  EXPECT_EQ(main->childFrames().size(), 3u);
+}
+
+TEST_F(QzrnTreeTest, SavingANewReportAsksForItsNumberAndSelectsIt) {
+  AddReport(1, "利润表", 2, 2);
+  CQzrnTree* tree = MakeTree();
+  tree->setCurrentItem(tree->topLevelItem(0));
+  tree->OnCommand(kNew);
+  ASSERT_EQ(Template()->documents().size(), 1u);
+  auto* doc = dynamic_cast<CQzrnDoc*>(Template()->documents().front());
+  EXPECT_EQ(doc->m_nNo, -1);
+  EXPECT_EQ(doc->title(), "新报表");
+  QzrnSizeSheet(doc->m_data, 3, 3);
+  doc->m_data.m_cellTexts[0] = "项目";
+  EXPECT_TRUE(doc->isModified());
+  bool asked = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "保存母表");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_MOTHER_NO), "2");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "现金流量表");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(main->activeChildFrame());
+  app->dispatchCommand(kQzrnCmdSave);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(doc->m_nNo, 2);
+  EXPECT_EQ(doc->title(), "(2)现金流量表");
+  EXPECT_FALSE(doc->isModified());
+  EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=2"), "现金流量表");
+  EXPECT_EQ(Current(tree), "(2)现金流量表");
+
+  // Save As exports the sheet to text and to Excel.
+  for (const char* name : {"导出.txt", "导出.xlsx"}) {
+    const std::string path = dir.file(name);
+    QzSetSaveAsChooser([path](const QzSaveAsRequest&, std::string* chosen) {
+      *chosen = path;
+      return true;
+    });
+    app->dispatchCommand(kQzrnCmdSaveAs);
+    EXPECT_TRUE(fs::exists(path)) << name;
+  }
+  QzSetSaveAsChooser({});
+  EXPECT_EQ(shell.logRows.size(), 2u);
+}
+
+}  // namespace
+}  // namespace rntest
+
+namespace rntest {
+namespace {
+
+TEST_F(QzrnTreeTest, NewChildTableAndRenamingGoThroughTheSaveDialog) {
+  AddReport(1, "利润表", 2, 2, "pw");
+  AddReport(2, "资产负债表", 2, 2);
+  AddChild(2, "1", "月", 2, 2);
+  CQzrnTree* tree = MakeTree();
+
+  // New below a report: dialog 832 in mode 2 proposes the next child.
+  tree->setCurrentItem(Find(tree, "(2)资产负债表"));
+  bool asked = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "新增子表");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_CHILD_NO), "2");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kNew);
+  ASSERT_TRUE(asked);
+  ASSERT_EQ(Template()->documents().size(), 1u);
+  auto* doc = dynamic_cast<CQzrnDoc*>(Template()->documents().front());
+  EXPECT_EQ(doc->m_nNo, 2);
+  EXPECT_EQ(doc->m_sSubNo, "2");
+  EXPECT_TRUE(doc->m_bSubTable);
+  EXPECT_EQ(doc->m_data.m_strTitle, "月");
+  doc->SetCellText(1, 1, "88");
+  doc->m_nChanges[0] = 1;
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=2 And sSubNo='2'"), "月");
+  EXPECT_EQ(Current(tree), "(2)月");
+  doc->onCloseDocument();
+  ProcessDeletes();
+
+  // Renaming a protected report asks its modify password first.
+  tree->setCurrentItem(Find(tree, "(1)利润表"));
+  passwordAnswers = {false};
+  tree->OnCommand(kModify);
+  EXPECT_EQ(prompts, std::vector<std::string>{"利润表:pw"});
+  passwordAnswers = {true};
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "修改母表");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "损益表");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kModify);
+  EXPECT_EQ(Current(tree), "(1)损益表");
+}
+
+TEST_F(QzrnTreeTest, ReadOnlyMotherFileIsSavedUnderANewName) {
+  const std::string mother = dir.file("只读.RVN");
+  {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 2, 2);
+    ASSERT_TRUE(sheet.SaveFile(mother));
+  }
+  fs::permissions(mother, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  CQzrnDoc* doc = OpenReport(mother.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  doc->SetCellText(0, 0, "改");
+  doc->m_nChanges[0] = 1;
+  const std::string copy = dir.file("副本.RVN");
+  bool asked = false;
+  WhenShown<CQzrnFileDialog>([&](CQzrnFileDialog* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptSave);
+    dlg->selectFile(QString::fromStdString(copy));
+    dlg->accept();
+  });
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(doc->m_sFilePath, copy);
+  CQzrnData back;
+  ASSERT_TRUE(back.LoadFile(copy));
+  EXPECT_EQ(CQzrnDocModel::GetCellLayer(back.m_cellTexts[0], 0, false), "改");
+  fs::permissions(mother, fs::perms::owner_write, fs::perm_options::add);
+}
+
+}  // namespace
+}  // namespace rntest

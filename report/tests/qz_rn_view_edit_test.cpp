@@ -1,0 +1,376 @@
+// Editing in a report window opened from the report tree, through real
+// key, input-method and mouse events under the offscreen platform.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QToolBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QContextMenuEvent>
+
+#include "platform/qt/qt_clipboard.h"
+#include "platform/services/clipboard.h"
+#include "report/qz_rn_child_frm.h"
+#include "report/qz_rn_tree.h"
+#include "report/qz_rn_view.h"
+#include "report_doc_fixture.h"
+
+namespace rntest {
+namespace {
+
+class ReportEditTest : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    shell.findDataType = [this](int soft) -> CQzDataType* { return soft == 3 ? &module : nullptr; };
+    AddReport(7, "资产负债表", 60, 12);
+    host = std::make_unique<QWidget>();
+    host->resize(300, 400);
+    ASSERT_TRUE(module.CreatePane(host.get()));
+    host->show();
+    auto* tree = host->findChild<CQzrnTree*>();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    const QList<QTreeWidgetItem*> items =
+        tree->findItems(QString::fromUtf8("(7)资产负债表"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(items.isEmpty());
+    tree->setCurrentItem(items.front());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       tree->visualItemRect(items.front()).center());
+    QCoreApplication::processEvents();
+    frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+    ASSERT_NE(frame, nullptr);
+    doc = dynamic_cast<CQzrnDoc*>(frame->activeDocument());
+    view = frame->Panes().front();
+    main->activateWindow();
+    view->setFocus();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    host.reset();
+    ReportFixture::TearDown();
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(view, static_cast<Qt::Key>(key), mods);
+  }
+  std::string Text(int c, int r) const { return doc->GetCellText(c, r, 0); }
+  // The centre of a cell in viewport coordinates.
+  QPoint At(int c, int r) const {
+    const platform::Rect rect = view->GetCellRect(c, r);
+    const QPoint off = view->ScrollOffset();
+    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) - off;
+  }
+  void Ime(const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(view, &e);
+  }
+  bool Dispatch(int id) { return app->dispatchCommand(id); }
+
+  std::unique_ptr<QWidget> host;
+  CQzrnChildFrm* frame = nullptr;
+  CQzrnDoc* doc = nullptr;
+  CQzrnView* view = nullptr;
+};
+
+TEST_F(ReportEditTest, TypingChineseArrowsAndOneUndoStepPerRun) {
+  CQzrnData& d = doc->m_data;
+  d.m_cellTexts[0].clear();
+  view->MoveCaretCell(0, 0, false, 0);
+  Ime(QString::fromUtf8("中文"));
+  QTest::keyClicks(view, "ab");
+  EXPECT_EQ(Text(0, 0), "中文ab");
+  EXPECT_EQ(d.m_nCaretPos, 6);
+  EXPECT_EQ(doc->m_undo.size(), 1u);  // one typing step
+  // The input method is told where the caret is.
+  const QRectF caret = view->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+  EXPECT_FALSE(caret.isEmpty());
+  EXPECT_GT(caret.left(), view->GetHeaderSize().width());
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left);  // back over 文 by two bytes
+  EXPECT_EQ(d.m_nCaretPos, 2);
+  Ime(QString::fromUtf8("字"));
+  EXPECT_EQ(Text(0, 0), "中字文ab");
+  EXPECT_EQ(doc->m_undo.size(), 2u);  // the arrow closed the first step
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Text(0, 0), "中文ab");
+  EXPECT_EQ(d.m_nCaretPos, 2);
+  // Enter, Tab and Backspace are never typed as text.
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(d.m_nCurCol, 1);
+  EXPECT_EQ(Text(0, 0), "中文ab");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(d.m_nCurRow, 1);
+  EXPECT_EQ(d.m_nCaretPos, 0);
+  // Right at the end of a text goes to the next cell.
+  d.m_nCaretPos = 3;
+  Key(Qt::Key_Right);
+  EXPECT_EQ(d.m_nCurCol, 2);
+  // Ctrl+Z through the accelerator undoes everything; counters come back.
+  while (!doc->m_undo.empty()) Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(0, 0), "");  // as it was before the first character
+  for (int n : doc->m_nChanges) EXPECT_EQ(n, 0);
+  EXPECT_FALSE(doc->isModified());
+  // Ctrl+Y and the tool bar's redo button bring it back.
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  QAction* redo = nullptr;
+  for (QAction* a : frame->m_wndToolBar->actions())
+    if (a->data().toInt() == platform::cmd::EditRedo) redo = a;
+  ASSERT_NE(redo, nullptr);
+  frame->updateCommandUi();
+  ASSERT_TRUE(redo->isEnabled());
+  redo->trigger();
+  EXPECT_EQ(doc->m_redo.size(), 1u);
+  EXPECT_TRUE(doc->isModified());
+}
+
+TEST_F(ReportEditTest, ShiftArrowsSelectAndTypingInARangeOnlyCollapsesIt) {
+  CQzrnData& d = doc->m_data;
+  view->MoveCaretCell(1, 1, false, 0);
+  Key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);  // Ctrl: no caret move in the text
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(d.m_nSelMode, 2);
+  EXPECT_EQ(doc->NormalizedSel(), (QzRect{1, 1, 11, 2}));
+  EXPECT_TRUE(d.m_selAreas.empty());  // Ctrl with a key adds no area
+  const std::string before = Text(1, 1);
+  QTest::keyClicks(view, "x");
+  EXPECT_EQ(d.m_nSelMode, 0);
+  EXPECT_EQ(Text(1, 1), before);
+  // Shift+Left in the text selects it.
+  d.m_nCaretPos = 3;
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(d.m_nSelMode, 1);
+  EXPECT_EQ(d.m_nSelEnd, 2);
+  // A picture of a text selection in the current cell and a range.
+  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(1, 1))] = "选中文字ABC";
+  d.m_nCaretPos = 4;
+  d.m_nSelStart = 4;
+  d.m_nSelEnd = 10;
+  view->viewport()->repaint();
+  main->grab().save("/tmp/report_edit_textsel.png");
+  d.m_nSelMode = 2;
+  d.m_rectSel = {2, 3, 4, 6};
+  d.m_selAreas = {{6, 2, 7, 3}};
+  view->viewport()->repaint();
+  main->grab().save("/tmp/report_edit_range.png");
+}
+
+TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
+  CQzrnData& d = doc->m_data;
+  // A click on the column header selects the column.
+  const QSize header = view->GetHeaderSize();
+  const platform::Rect b = view->GetCellRect(2, 0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint((b.left + b.right) / 2, header.height() / 2));
+  EXPECT_EQ(d.m_nSelMode, 2);
+  EXPECT_TRUE(doc->IsCellSelected(2, -1));
+  EXPECT_EQ(d.m_nCurCol, 2);
+  // A Ctrl click adds the column as an extra area.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, At(5, 5));
+  EXPECT_EQ(d.m_selAreas.size(), 1u);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(0, 0));
+  EXPECT_TRUE(d.m_selAreas.empty());
+
+  // A drag below the pane keeps extending and scrolling every 100 ms.
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(1, 1));
+  QTest::mouseMove(view->viewport(), At(1, 3));
+  EXPECT_EQ(d.m_nSelMode, 2);
+  EXPECT_EQ(d.m_rectSel.bottom, 3);
+  // To the last row the pane shows whole.
+  int last = 3;
+  while (view->GetCellRect(1, last + 1).bottom < view->GetSheetRect(false).bottom) ++last;
+  QTest::mouseMove(view->viewport(), At(1, last));
+  EXPECT_EQ(d.m_rectSel.bottom, last);
+  QMouseEvent below(QEvent::MouseMove, QPointF(At(1, 1).x(), view->viewport()->height() + 20),
+                    view->viewport()->mapToGlobal(QPointF(At(1, 1).x(), view->viewport()->height() + 20)),
+                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &below);
+  const int first = view->m_nFirstRow;
+  const int reached = d.m_rectSel.bottom;
+  // The auto-scroll timer ticks every 100 ms; wait for two ticks however slow the machine.
+  QDeadlineTimer deadline(20000);
+  while ((view->m_nFirstRow <= first || d.m_rectSel.bottom <= reached + 1) && !deadline.hasExpired())
+    QTest::qWait(20);
+  EXPECT_GT(view->m_nFirstRow, first);
+  EXPECT_GT(d.m_rectSel.bottom, reached + 1);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(1, 1));
+  EXPECT_FALSE(view->m_bCaptured);
+
+  // Dragging the right border of column A's header 30 pixels right.
+  view->OnVScroll(QzrnScroll::First);
+  view->OnHScroll(QzrnScroll::First);
+  const platform::Rect a = view->GetCellRect(0, 0);
+  const int oldWidth = view->ColumnWidth(0);
+  const QPoint grip(a.right, header.height() / 2);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, grip);
+  QTest::mouseMove(view->viewport(), grip + QPoint(30, 0));
+  EXPECT_TRUE(view->IsDragLineShown());
+  EXPECT_TRUE(frame->GetPaneText(0).startsWith(QString::fromUtf8("A 栏宽：")));
+  EXPECT_TRUE(frame->GetPaneText(0).endsWith(QString::fromUtf8("毫米")));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(30, 0));
+  EXPECT_FALSE(view->IsDragLineShown());
+  EXPECT_NEAR(view->ColumnWidth(0), oldWidth + 30, 1);
+  ASSERT_FALSE(doc->m_undo.empty());
+  EXPECT_EQ(doc->m_undo.back().nKind, 3);
+  view->ReplayUndo(true);
+  EXPECT_EQ(view->ColumnWidth(0), oldWidth);
+}
+
+TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  CQzrnData& d = doc->m_data;
+  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(0, 0))] = "\x1bG" "a" "\x1bH";
+  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(1, 0))] = "b";
+  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(0, 1))] = "c";
+  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(1, 1))] = "d";
+  d.m_nSelMode = 2;
+  d.m_rectSel = {0, 0, 1, 1};
+  ASSERT_TRUE(Dispatch(platform::cmd::EditCopy));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "a\tb\nc\td\n");
+  // Pasted back inside the program the bold run stays.
+  view->MoveCaretCell(4, 4, false, 0);
+  d.m_nSelMode = 0;
+  frame->updateCommandUi();
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(Text(4, 4), "\x1bG" "a" "\x1bH");
+  EXPECT_EQ(Text(5, 5), "d");
+  // Another program's text: control characters removed, rich copy dropped.
+  // The clipboard's change enables paste on the tool bar.
+  QGuiApplication::clipboard()->clear();
+  QCoreApplication::processEvents();
+  QAction* paste = nullptr;
+  for (QAction* a : frame->m_wndToolBar->actions())
+    if (a->data().toInt() == platform::cmd::EditPaste) paste = a;
+  ASSERT_NE(paste, nullptr);
+  EXPECT_FALSE(paste->isEnabled());
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("甲\x01\x1b\tX\x03\r\n乙\t丙\r\n"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(paste->isEnabled());
+  view->MoveCaretCell(10, 4, false, 0);  // three columns at the last-but-one: two kept
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(Text(10, 4), "甲");
+  EXPECT_EQ(Text(11, 4), "X");
+  EXPECT_EQ(Text(11, 5), "丙");
+  EXPECT_TRUE(module.m_strClipText.empty());
+  // One undo step brings every touched cell back.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(10, 4), 0), "4,10");
+  // A single field is inserted at the caret.
+  QGuiApplication::clipboard()->setText("xy\nz");
+  view->MoveCaretCell(3, 3, false, 0);
+  d.m_nCaretPos = 1;
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(3, 3), 0), "3xy,3");
+  // Cut of a text selection.
+  d.m_nSelMode = 1;
+  d.m_nSelStart = 1;
+  d.m_nSelEnd = 3;
+  frame->updateCommandUi();
+  ASSERT_TRUE(Dispatch(platform::cmd::EditCut));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "xy");
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(3, 3), 0), "3,3");
+}
+
+TEST_F(ReportEditTest, EnterPageAndHomeEndKeys) {
+  CQzrnData& d = doc->m_data;
+  // Enter skips hidden rows and puts the caret at 0.
+  d.m_rowHeights[3] = 0;
+  view->MoveCaretCell(0, 2, false, 0);
+  d.m_nCaretPos = 2;
+  Key(Qt::Key_Return);
+  EXPECT_EQ(d.m_nCurRow, 4);
+  EXPECT_EQ(d.m_nCaretPos, 0);
+  // Enter in the last row does nothing.
+  view->MoveCaretCell(0, d.m_nRows - 1, false, 0);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(d.m_nCurRow, d.m_nRows - 1);
+  // Ctrl+End: the last cell, brought into view; Ctrl+Home: the first.
+  view->MoveCaretCell(0, 0, false, 0);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(d.m_nCurRow, d.m_nRows - 1);
+  EXPECT_EQ(d.m_nCurCol, d.m_nCols - 1);
+  EXPECT_GT(view->m_nFirstRow, 0);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(d.m_nCurRow, 0);
+  EXPECT_EQ(d.m_nCurCol, 0);
+  // Page Down moves the current cell and the panes by a page.
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(d.m_nCurRow, 5);
+  EXPECT_GT(view->m_nFirstRow, 0);
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(d.m_nCurRow, 0);
+  // End and Home move the caret in the text; Shift+Home selects.
+  Key(Qt::Key_End);
+  EXPECT_EQ(d.m_nCaretPos, 3);  // "0,0"
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(d.m_nSelMode, 1);
+  EXPECT_EQ(d.m_nCaretPos, 0);
+  EXPECT_EQ(d.m_nSelEnd, 0);
+  EXPECT_EQ(d.m_nSelStart, 3);
+  // Read-only: typing and deleting change nothing.
+  doc->m_bReadOnly = true;
+  QTest::keyClicks(view, "q");
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(0, 0), 0), "0,0");
+  doc->m_bReadOnly = false;
+}
+
+TEST_F(ReportEditTest, ALongTextScrollsInsideTheCurrentCellToKeepTheCaretVisible) {
+  CQzrnData& d = doc->m_data;
+  d.m_cellTexts[0] = "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸";
+  view->MoveCaretCell(0, 0, false, 0);
+  Key(Qt::Key_End);
+  EXPECT_EQ(d.m_nCaretPos, 40);
+  view->renderToImage();
+  EXPECT_GT(d.m_nTextFirst, 0);
+  EXPECT_EQ(d.m_nTextFirst % 2, 0);  // never inside a character
+  // The caret stays inside the cell.
+  const platform::Rect cell = view->GetCellRect(0, 0);
+  const QPoint off = view->ScrollOffset();
+  EXPECT_LE(view->caretPos().x() + off.x(), cell.right);
+  Key(Qt::Key_Home);
+  view->renderToImage();
+  EXPECT_EQ(d.m_nTextFirst, 0);
+}
+
+TEST_F(ReportEditTest, RightClickWithARangeKeepsItAndOpensTheMenu) {
+  CQzrnData& d = doc->m_data;
+  d.m_nSelMode = 2;
+  d.m_rectSel = {1, 1, 3, 3};
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shown = true;
+      popup->close();
+    }
+  });
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, At(5, 5));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, At(5, 5), view->viewport()->mapToGlobal(At(5, 5)));
+  QApplication::sendEvent(view->viewport(), &menu);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(d.m_nSelMode, 2);
+  EXPECT_EQ(doc->NormalizedSel(), (QzRect{1, 1, 3, 3}));
+  // Without a selection a right click moves the current cell first.
+  d.m_nSelMode = 0;
+  QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, At(4, 2));
+  EXPECT_EQ(d.m_nCurCol, 4);
+  EXPECT_EQ(d.m_nCurRow, 2);
+}
+
+TEST_F(ReportEditTest, ContextMenuResourceAndHelpKeyword) {
+  const platform::Menu* menu = platform::resources().menu(kQzrnContextMenu);
+  ASSERT_NE(menu, nullptr);
+  const auto& items = menu->front().items;
+  ASSERT_EQ(items.size(), 14u);
+  EXPECT_EQ(items[0].id, 57643);
+  EXPECT_EQ(items[7].id, 43319);
+  EXPECT_EQ(items[13].id, 33359);
+}
+
+}  // namespace
+}  // namespace rntest
