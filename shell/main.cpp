@@ -17,6 +17,7 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_year_tools.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
   QzInstallAppWindows(app);
+  QzInstallYearTools(app);
   // The account table and the balance-and-turnover table.
   ZwTablesRegisterFactories();
   // The interest calculation table.

@@ -3,11 +3,12 @@
 // tree of folders and year files, the operators of the selected year file
 // and the password. OK checks the data version and the password; the
 // chosen file, operator and data root are then in the dialog's members.
-// Dialog 813 (CQzNewYearDlg) makes the first year file of an account set.
+// Button 1075 runs dialog 813 (CQzNewYearDlg, qz_new_year_dlg.h).
 
 #include <string>
 #include <vector>
 
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_operator.h"
 #include "ui/qz_dlg.h"
 
@@ -72,29 +73,3 @@ class CQzOpenDataDlg : public CQzDlg {
   std::vector<QzOperatorRec> m_operators;
   std::string m_strLoaded;
 };
-
-// The new-year-file dialog 813 (the first file of an account set): folder,
-// year, and "&N.新建" to make "<folder>/<year>.lvd" with the default rows.
-class CQzNewYearDlg : public CQzDlg {
- public:
-  enum : int { IDD = 813, IDC_FOLDER = 1155, IDC_YEAR = 1105, IDC_NOTE = 1157, IDC_CREATE = 1074 };
-
-  explicit CQzNewYearDlg(const std::string& folder, QWidget* parent = nullptr);
-
-  // The file made by the last successful "&N.新建"; empty when none.
-  std::string m_strCreated;
-  CQzEdit* Folder() const { return m_pFolder; }
-  CQzEdit* Year() const { return m_pYear; }
-
-  // Makes the year file; false after a message.
-  bool CreateYearFile();
-  bool OnCommand(int id) override;
-
- private:
-  CQzEdit* m_pFolder = nullptr;
-  CQzEdit* m_pYear = nullptr;
-};
-
-// True when `folder` is an absolute path without empty, "." or ".." parts
-// and without control characters.
-bool QzIsValidAccountFolder(const std::string& folder);

@@ -199,6 +199,7 @@ int Database::authorize(void* self, int action, const char* a, const char* b, co
   // caller attack it offline, changing it would open or lock the file.
   auto isGate = [](const char* name) { return name && equalsIgnoreAsciiCase(name, kAccessTable); };
   if (isGate(a) || isGate(b)) return SQLITE_DENY;
+  if (database->guard_ && !database->guard_(action, a, b)) return SQLITE_DENY;
   return SQLITE_OK;
 }
 

@@ -15,6 +15,7 @@
 // exclude exclusive ones and the reverse, and deleting a file that is open
 // is refused. Errors are platform::db::Error (error.h).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,6 +157,13 @@ class Database {
   bool insideCancelCheck() const { return polling_; }
   // Closes now when a close was put off; called when a statement stops.
   void finishPendingClose();
+  // An extra check of the statements callers prepare on the connection
+  // (never of the layer's own work): called from the authorizer with
+  // SQLite's action code and its first two arguments; false denies the
+  // statement (it fails as not authorized). Empty for none.
+  using StatementGuard = std::function<bool(int action, const char* arg1, const char* arg2)>;
+  void setStatementGuard(StatementGuard guard) { guard_ = std::move(guard); }
+
   class InternalScope {
    public:
     explicit InternalScope(const Database& db) : db_(db) { ++db_.internal_; }
@@ -190,6 +198,7 @@ class Database {
   bool polling_ = false;        // inside progress(): the sink is being asked
   bool closeRequested_ = false;  // close() called meanwhile
   std::optional<Error> lastError_;
+  StatementGuard guard_;
 };
 
 // Runs a group of changes as one transaction: rolled back when the object

@@ -69,7 +69,10 @@ TEST(ReportProgram, ModuleBoxTabShowsTheTreeAndOpensReports) {
     WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
       create->Folder()->setText(QString::fromStdString(folder));
       QTest::keyClicks(create->Year(), "2026");
+      messages.queueAnswer(platform::MsgAnswer::Yes);
       QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
+      // Dialog 813 stays open for more files.
+      QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
     });
     QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
     // The report commands are not for the system operator: log in as 102.

@@ -26,6 +26,7 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_template_box.h"
 #include "shell/qz_open_data_dlg.h"
 #include "ui/qz_edit.h"
@@ -80,7 +81,11 @@ TEST(FirstStart, EmptyHomeToMainWindow) {
       create->Folder()->setText(QString::fromStdString(folder));
       QTest::keyClicks(create->Year(), "2026");
       create->grab().save("/tmp/qz_new_year.png");
+      messages.queueAnswer(platform::MsgAnswer::Yes);
       QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
+      // The dialog stays open for more files; it is closed by "&X.关闭".
+      EXPECT_TRUE(create->isVisible());
+      QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
     });
     QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
     // Back in 815: the new year is selected and its operators listed.

@@ -1,0 +1,94 @@
+#pragma once
+// The year-end carry-forward dialog 809 "年末转账": lists the carry-forward
+// items of every module (CQzApp::GetCarryItems), finds the previous year's
+// file of the account set (at most ten years back), and carries the chosen
+// items from it into the open year file through each module's CarryForward.
+// An item whose tables already hold rows in the open file shows icon 613,
+// one without icon 612.
+
+#include <string>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "ui/qz_list_ctrl.h"
+#include "ui/qz_place_dlg.h"
+
+class CQzEnvironment;
+class CQzCarryDlg;
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+class CQzCarryList : public CQzListCtrl {
+  Q_OBJECT
+
+ public:
+  explicit CQzCarryList(CQzCarryDlg* dlg, QWidget* parent = nullptr);
+  void GetIconIds(std::vector<int>& ids) override;
+  bool IsCommandAllowed(int id) override;
+  void PrepareContextMenu(QMenu* popup) override;
+  void OnOpenItem() override;
+
+ private:
+  CQzCarryDlg* m_pDlg;
+};
+
+class CQzCarryDlg : public CQzPlaceDlg {
+  Q_OBJECT
+
+ public:
+  enum : int {
+    IDD = 809,
+    IDC_LIST = 1026,
+    IDC_ARROW = 1062,
+    IDC_UNIT = 1089,
+    IDC_PREVIOUS = 1090,
+    IDC_CURRENT = 1091,
+    IDC_STATUS = 1092,
+    IDC_PROGRESS = 1101,
+  };
+  // Icons of the list: the item has no data yet / already holds data.
+  static constexpr int kIconEmpty = 612;
+  static constexpr int kIconCarried = 613;
+
+  CQzCarryDlg(CQzEnvironment* env, QWidget* parent = nullptr);
+  ~CQzCarryDlg() override;
+
+  // Finds and opens the previous year's file, then runs the dialog. Without
+  // a file within ten years: the message and IDCANCEL.
+  int Run();
+
+  // The first of the ten years before the open one whose file exists and
+  // opens as a year data file; false when none does.
+  bool FindPreviousYearFile(std::string& path);
+  // Refills the list from the application's item list.
+  void FillItems();
+  // True when any of the blank-separated tables holds a row.
+  static bool IsItemCarried(platform::db::Database* db, const std::string& tables);
+  // Carries the selected items ("结转(&S)" and the list's open command).
+  void Carry();
+
+  bool OnInitDialog() override;
+  bool OnCommand(int id) override;
+  // Enter and the default button carry; the dialog closes only by "关闭(&X)".
+  void OnOK() override { Carry(); }
+
+  CQzCarryList* List() const { return m_pList; }
+  const std::vector<int>& Codes() const { return m_arCodes; }
+  // The icon each row shows (kIconEmpty or kIconCarried).
+  const std::vector<int>& Icons() const { return m_arIcons; }
+  platform::db::Database* PreviousDatabase() { return &m_prevDb; }
+  const std::string& PreviousYear() const { return m_strPrevYear; }
+  QLabel* StatusText() const;
+
+ private:
+  CQzEnvironment* m_pEnv;
+  platform::db::Database m_prevDb;
+  std::string m_strPrevYear;
+  std::vector<int> m_arCodes;
+  std::vector<std::string> m_arNames;
+  std::vector<int> m_arIcons;
+  CQzCarryList* m_pList;
+  QProgressBar* m_pProgress = nullptr;
+  QTimer* m_pTimer = nullptr;
+};

@@ -1,0 +1,410 @@
+#include "shell/qz_new_year_dlg.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "forms/qz_data_type.h"
+#include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
+#include "foundation/qz_sys_cs.h"
+#include "platform/db/database.h"
+#include "platform/qt/wait_window.h"
+#include "platform/services/services.h"
+#include "shell/qz_app.h"
+#include "shell/qz_environment.h"
+#include "shell/qz_operator.h"
+#include "ui/qz_edit.h"
+#include "ui/qz_folder_dlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
+
+void Error(const std::string& text) {
+  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+}
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool QzIsValidAccountFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return false;
+  for (unsigned char c : folder)
+    if (c < 0x20 || c == 0x7F) return false;
+  std::size_t start = 1;
+  while (start <= folder.size()) {
+    std::size_t end = folder.find('/', start);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(start, end - start);
+    // A single trailing "/" is allowed; any other empty part is not.
+    if (part.empty() && end != folder.size()) return false;
+    if (part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// ---- CQzAdminPasswordDlg ----
+
+CQzAdminPasswordDlg::CQzAdminPasswordDlg(const std::string& path, QWidget* parent) : CQzDlg(IDD, parent) {
+  setWindowTitle(QStringLiteral("删除年度数据文件"));
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(200, 62);
+  AddLabel(-1, QString::fromStdString(fs::path(path).filename().string() + "：请输入系统管理员(101)的口令"), 7, 7,
+           186, 10);
+  AddLabel(-1, QStringLiteral("口令:"), 7, 24, 30, 10);
+  m_pPassword = AddEdit(IDC_PASSWORD, 40, 22, 153, 13);
+  m_pPassword->setEchoMode(QLineEdit::Password);
+  AddButton(IDOK, QStringLiteral("确定"), 85, 42, 50, 14, true);
+  AddButton(IDCANCEL, QStringLiteral("取消"), 143, 42, 50, 14);
+  m_bEnterToNext = false;
+}
+
+bool CQzAdminPasswordDlg::CheckData() {
+  m_strPassword = m_pPassword->text().toStdString();
+  return true;
+}
+
+// ---- CQzNewYearDlg ----
+
+CQzNewYearDlg::CQzNewYearDlg(const std::string& folder, QWidget* parent) : CQzDlg(IDD, parent) {
+  setWindowTitle(QStringLiteral("建立新年度数据文件"));
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(262, 150);
+  AddLabel(-1, QStringLiteral("账套文件夹:"), 7, 9, 46, 10);
+  m_pFolder = AddEdit(IDC_FOLDER, 55, 7, 182, 13);
+  m_pFolder->SetInputType("MDBSTRING", 260);
+  m_pFolder->setText(QString::fromStdString(folder));
+  AddButton(IDC_BROWSE, QStringLiteral("&B"), 240, 7, 15, 13);
+  AddLabel(-1, QStringLiteral("新建年度:"), 7, 29, 46, 10);
+  m_pYear = AddEdit(IDC_YEAR, 55, 27, 40, 13);
+  m_pYear->SetInputType("STRING DIGIT", 4);
+  AddLabel(-1, QStringLiteral("已有年度文件->"), 100, 29, 60, 10);
+  m_pList = new QListWidget;
+  m_pList->setSortingEnabled(true);
+  m_pList->installEventFilter(this);
+  AddControl(IDC_LIST, m_pList, 162, 27, 93, 98);
+  AddLabel(-1, QStringLiteral("删除: Delete"), 162, 128, 93, 10);
+  AddLabel(-1,
+           QStringLiteral("    注意：当建立了新年度文件后，请使用年末转账功能转账。\n    删除年度文件之前请做好备份。"),
+           7, 46, 148, 44, Qt::AlignLeft | Qt::AlignTop)
+      ->setWordWrap(true);
+  AddButton(IDOK, QStringLiteral("&N.新建"), 7, 111, 60, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.关闭"), 75, 111, 60, 15);
+  connect(m_pYear, &QLineEdit::textChanged, this, [this] { UpdateCreateButton(); });
+  connect(m_pFolder, &QLineEdit::editingFinished, this, [this] {
+    if (m_pFolder->text().toStdString() != m_strListed) ListYears();
+  });
+}
+
+bool CQzNewYearDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  ListYears();
+  m_pYear->setFocus();
+  return true;
+}
+
+std::string CQzNewYearDlg::Extension() const {
+  const CQzApp* app = ShellApp();
+  return app && !app->m_strExt.empty() ? app->m_strExt : std::string("lvd");
+}
+
+std::string CQzNewYearDlg::NormalFolder(const std::string& folder) {
+  std::string f = folder;
+  while (!f.empty() && (f.back() == ' ')) f.pop_back();
+  if (!QzIsValidAccountFolder(f)) return {};
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  return f;
+}
+
+void CQzNewYearDlg::ListYears() {
+  m_pYear->clear();
+  m_pList->clear();
+  m_strListed = m_pFolder->text().toStdString();
+  const std::string folder = NormalFolder(m_strListed);
+  if (!folder.empty()) {
+    const std::string ext = Extension();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::path p = it->path();
+      if (p.extension().string() != "." + ext) continue;
+      const std::string stem = p.stem().string();
+      if (stem.size() != 4 || !IsDigits(stem)) continue;
+      // Only files that open as year data files count (read-only and
+      // hidden ones do not pass the check).
+      CQzEnvironment probe;
+      if (!probe.Open(p.string(), "101", false, ext)) continue;
+      probe.Close();
+      if (m_pList->findItems(QString::fromStdString(stem), Qt::MatchExactly).isEmpty())
+        m_pList->addItem(QString::fromStdString(stem));
+    }
+  }
+  UpdateCreateButton();
+}
+
+std::vector<int> CQzNewYearDlg::ListedYears() const {
+  std::vector<int> years;
+  for (int i = 0; i < m_pList->count(); ++i) years.push_back(m_pList->item(i)->text().toInt());
+  std::sort(years.begin(), years.end());
+  return years;
+}
+
+bool CQzNewYearDlg::CanCreate(const std::string& year) const {
+  return year.size() == 4 && year >= "1990" &&
+         m_pList->findItems(QString::fromStdString(year), Qt::MatchExactly).isEmpty();
+}
+
+void CQzNewYearDlg::UpdateCreateButton() { EnableDlgItem(IDOK, CanCreate(m_pYear->text().toStdString())); }
+
+int CQzNewYearDlg::SourceYear(const std::vector<int>& years, int year) {
+  int below = 0, lowest = 0;
+  for (int y : years) {
+    if (y < year && y > below) below = y;
+    if (lowest == 0 || y < lowest) lowest = y;
+  }
+  return below ? below : lowest;
+}
+
+bool CQzNewYearDlg::CopyYearInfo(CQzApp* app, platform::db::Database* source, platform::db::Database* target,
+                                 int year) {
+  try {
+    platform::db::Transaction tx(*target);
+    const int rows = DaoQueryInt(source, "Select Count(*) From SYSTAB");
+    if (rows < 1) return false;
+    auto text = [&](const char* column) {
+      return DaoQueryString(source, StrFormat("Select Max(Trim(%s)) From SYSTAB", column));
+    };
+    const int sourceYear = DaoQueryInt(source, "Select Max(PY) From SYSTAB");
+    target->execute(StrFormat("INSERT INTO SYSTAB(NA,KJ,AN,PY,MM,JT,T1,T13) VALUES(%s,%s,%s,%d,0,%s,%s,%s)",
+                              SqlQuote(text("NA")), SqlQuote(text("KJ")), SqlQuote(text("AN")), year,
+                              SqlQuote(text("JT")), SqlQuote(text("T1")), SqlQuote(text("T13"))));
+    // The tables a new year takes over. Rows the new file already has from
+    // its schema (the data version) are replaced by the copied ones below.
+    target->execute(StrFormat("Delete From SysCsTab Where Cs=%d", qz_syscs::kGroupDataVersion));
+    std::string failed;
+    if (!app->GetCopyTables(source, target, &failed)) return false;
+    if (DaoTableExists(target, "SysCsTab")) {
+      // The calendar moves by the difference of the years.
+      const int d = year - sourceYear;
+      std::vector<std::pair<int, std::string>> months;
+      {
+        CQzSysCs store(target);
+        std::vector<CQzSysCs> all;
+        store.ReadAll(4, all, target);
+        for (const CQzSysCs& m : all) months.emplace_back(m.m_nCsN, m.m_strCsVal);
+      }
+      for (const auto& [n, value] : months) {
+        if (value.size() < 4 || !IsDigits(value.substr(0, 4))) continue;
+        const std::string moved = StrFormat("%04d", std::stoi(value.substr(0, 4)) + d) + value.substr(4);
+        target->execute(StrFormat("Update SysCsTab Set CsVal=%s Where Cs=4 And CsN=%d", SqlQuote(moved), n));
+      }
+      target->execute("Delete From SysCsTab Where Cs=9000 Or Cs=6");
+      // The version rows are this program's, once each.
+      target->execute(StrFormat("Delete From SysCsTab Where Cs=%d", qz_syscs::kGroupDataVersion));
+      CQzSysCs store(target);
+      CQzSysCs row;
+      row.Set(qz_syscs::kGroupDataVersion, 1, "0", app->GetDataVersionText());
+      store.Replace(row, target);
+      row.Set(qz_syscs::kGroupDataVersion, 2, "", app->m_strProductName + "（" + app->m_strFullVersion + "版）");
+      store.Replace(row, target);
+    }
+    tx.commit();
+  } catch (const std::exception&) {
+    return false;
+  }
+  app->WriteLog(5, StrFormat("建立年数据文件：%d", year));
+  return true;
+}
+
+bool CQzNewYearDlg::CreateYearFile() {
+  const std::string yearText = m_pYear->text().toStdString();
+  if (!CanCreate(yearText)) return false;
+  const std::string typed = m_pFolder->text().toStdString();
+  if (platform::messageBox("真的要在：\n" + typed + "\n位置下建立" + yearText + "年的数据文件吗？", "",
+                           platform::MsgButtons::YesNo, platform::MsgIcon::Question, 1) !=
+      platform::MsgAnswer::Yes)
+    return false;
+  const std::string folder = NormalFolder(typed);
+  std::error_code ec;
+  if (folder.empty() || (fs::create_directories(folder, ec), ec) || !fs::is_directory(folder, ec)) {
+    Error("账套文件夹名无效！");
+    m_pFolder->setFocus();
+    return false;
+  }
+  CQzApp* app = ShellApp();
+  std::unique_ptr<CQzApp> plain;
+  if (!app) {
+    plain = std::make_unique<CQzApp>();
+    app = plain.get();
+  }
+  const int year = std::stoi(yearText);
+  const std::string ext = Extension();
+  const std::string path = folder + "/" + yearText + "." + ext;
+  const std::vector<int> listed = ListedYears();
+  const int sourceYear = SourceYear(listed, year);
+
+  auto wait = std::make_unique<platform::WaitWindow>("正在建立年度数据文件，请稍候...", this);
+  platform::db::Database db;
+  if (!CreateDaoDatabase(&db, path)) {
+    wait.reset();
+    Error("创建年度文件“" + path + "” 失败！");
+    m_pYear->setFocus();
+    return false;
+  }
+  // From here on a failure removes the half-made file.
+  auto discard = [&](const std::string& message) {
+    db.close();
+    std::error_code removeError;
+    fs::remove(path, removeError);
+    wait.reset();
+    Error(message);
+    m_pYear->setFocus();
+    return false;
+  };
+  try {
+    app->CreateTables(&db);
+  } catch (const std::exception& e) {
+    return discard("创建年度文件“" + path + "” 失败！\n" + e.what());
+  }
+  if (sourceYear == 0) {
+    try {
+      app->InsertDefaultRows(&db, year);
+    } catch (const std::exception& e) {
+      return discard("创建年度文件“" + path + "” 失败！\n" + e.what());
+    }
+    db.close();
+    wait.reset();
+    platform::messageBox("年度文件“" + path + "” 创建成功！", "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Information);
+  } else {
+    const std::string sourcePath = StrFormat("%s/%d.%s", folder, sourceYear, ext);
+    platform::db::Database source;
+    if (!OpenDaoDatabase(&source, sourcePath)) return discard("打开年度文件“" + sourcePath + "” 失败！");
+    if (!CopyYearInfo(app, &source, &db, year)) {
+      source.close();
+      return discard("从年度文件“" + sourcePath + "”拷贝信息失败！");
+    }
+    db.close();
+    wait->window()->hide();
+    if (!OpenDaoDatabase(&db, path)) {
+      wait.reset();
+      Error("打开年度文件“" + path + "” 失败！");
+      return false;
+    }
+    const platform::MsgAnswer answer = platform::messageBox(
+        "年度文件“" + path + "” 创建成功！\n\n要执行" + StrFormat("%d", sourceYear) + "─→" + yearText +
+            "年数据结转吗？",
+        "", platform::MsgButtons::YesNoCancel, platform::MsgIcon::Question);
+    if (answer == platform::MsgAnswer::Yes) {
+      wait->window()->show();
+      std::vector<int> codes;
+      std::vector<std::string> names, tables;
+      app->GetCarryItems(codes, names, tables);
+      for (int code : codes)
+        if (CQzDataType* type = app->FindDataType(code / 1000))
+          type->CarryForward(code / 100 % 10, code % 100, &source, &db, nullptr);
+      wait->window()->hide();
+      platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    }
+    wait.reset();
+    db.close();
+    source.close();
+  }
+  m_strFolder = folder;
+  m_strYear = yearText;
+  m_strCreated = path;
+  m_pFolder->setText(QString::fromStdString(folder));
+  ListYears();
+  const auto found = m_pList->findItems(QString::fromStdString(yearText), Qt::MatchExactly);
+  if (!found.isEmpty()) m_pList->setCurrentItem(found.front());
+  m_pYear->setFocus();
+  return true;
+}
+
+bool CQzNewYearDlg::CheckAdminPassword(const std::string& path) {
+  platform::db::Database db;
+  if (!OpenDaoDatabase(&db, path)) return false;
+  std::string stored;
+  int found = 0;
+  try {
+    found = DaoQueryInt(&db, "Select Count(*) From OPR Where OPNO='101'");
+    if (found > 0) stored = DaoQueryString(&db, "Select Max(PSD) From OPR Where OPNO='101'");
+  } catch (const std::exception&) {
+    found = 0;
+  }
+  db.close();
+  if (found == 0) {
+    Error("此年度文件没有系统管理员(101)，不能删除！");
+    return false;
+  }
+  CQzAdminPasswordDlg ask(path, this);
+  if (ask.DoModal() != IDOK) return false;
+  if (!QzComparePassword(ask.m_strPassword, stored)) {
+    Error("操作员口令不正确！");
+    return false;
+  }
+  return true;
+}
+
+bool CQzNewYearDlg::DeleteSelectedYear() {
+  QListWidgetItem* item = m_pList->currentItem();
+  if (!item || !item->isSelected()) return false;
+  const std::string year = item->text().toStdString();
+  const std::string folder = NormalFolder(m_pFolder->text().toStdString());
+  const std::string path = folder + "/" + year + "." + Extension();
+  if (platform::messageBox(path + "\n真的要删除此年度数据文件吗？", "", platform::MsgButtons::YesNo,
+                           platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
+    return false;
+  if (m_bAskPassword && !CheckAdminPassword(path)) return false;
+  try {
+    // Refused while the file is open here or in another program.
+    platform::db::Database::removeFile(path);
+  } catch (const std::exception&) {
+    Error("删除年度数据文件：\n" + path + "\n失败！");
+    return false;
+  }
+  delete m_pList->takeItem(m_pList->row(item));
+  UpdateCreateButton();
+  return true;
+}
+
+bool CQzNewYearDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pList && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    DeleteSelectedYear();
+    return true;
+  }
+  return CQzDlg::eventFilter(watched, event);
+}
+
+void CQzNewYearDlg::OnOK() { CreateYearFile(); }
+
+bool CQzNewYearDlg::OnCommand(int id) {
+  if (id == IDOK) {
+    CreateYearFile();
+    return true;
+  }
+  if (id == IDC_BROWSE) {
+    CQzFolderDlg dlg(m_pFolder->text().toStdString(), this);
+    if (dlg.DoModal() == IDOK && !dlg.GetPath().empty()) {
+      m_pFolder->setText(QString::fromStdString(dlg.GetPath()));
+      ListYears();
+    }
+    return true;
+  }
+  return CQzDlg::OnCommand(id);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// New year files, dialog 813 "建立新年度数据文件": lists the year files of an
+// account-set folder, creates a new one (from the nearest earlier year's
+// file, else the nearest later one, or with the default rows in an empty
+// folder), offers to carry every module's items into it at once, and
+// deletes a year file with the Delete key.
+//
+// A new file is complete or removed: any failure after the file was made
+// deletes it again. A file open anywhere cannot be deleted (file lock).
+// Before login (from dialog 815) deleting needs operator 101's password
+// of that file.
+
+#include <string>
+#include <vector>
+
+#include "ui/qz_dlg.h"
+
+class CQzApp;
+class CQzEdit;
+class QListWidget;
+namespace platform::db {
+class Database;
+}
+
+class CQzNewYearDlg : public CQzDlg {
+  Q_OBJECT
+
+ public:
+  enum : int {
+    IDD = 813,
+    IDC_CREATE = IDOK,  // "&N.新建"
+    IDC_BROWSE = 1074,
+    IDC_YEAR = 1105,
+    IDC_FOLDER = 1155,
+    IDC_LIST = 1157,
+  };
+
+  explicit CQzNewYearDlg(const std::string& folder, QWidget* parent = nullptr);
+
+  // True (the default) when deleting needs operator 101's password: the
+  // dialog runs before anyone has logged in.
+  bool m_bAskPassword = true;
+  // The folder and the year file of the last creation; empty when none.
+  std::string m_strFolder;
+  std::string m_strYear;
+  std::string m_strCreated;
+
+  CQzEdit* Folder() const { return m_pFolder; }
+  CQzEdit* Year() const { return m_pYear; }
+  QListWidget* List() const { return m_pList; }
+
+  // Lists the year files of the folder; the year edit is emptied.
+  void ListYears();
+  // The years listed, ascending.
+  std::vector<int> ListedYears() const;
+  // Whether the create button may be used for the year text.
+  bool CanCreate(const std::string& year) const;
+  // Creates the year file of the year edit (questions and messages
+  // included); true when a file was made.
+  bool CreateYearFile();
+  // Deletes the selected year's file after the question (and, before login,
+  // operator 101's password); true when it was deleted.
+  bool DeleteSelectedYear();
+
+  // The source year for a new year among the listed ones: the largest below
+  // it, else the lowest; 0 when the list is empty.
+  static int SourceYear(const std::vector<int>& years, int year);
+  // Copies the identity row, the carried-over tables and the calendar
+  // (moved by the difference of the years) from `source` into the new
+  // `target` of `year`, in one transaction; groups 9000 and 6 are dropped
+  // and the version rows are this program's. False when anything failed
+  // (the target is then as before).
+  static bool CopyYearInfo(CQzApp* app, platform::db::Database* source, platform::db::Database* target,
+                           int year);
+  // The folder in its normal form (absolute, no empty, "." or ".." parts,
+  // no control characters), without a trailing "/"; empty when invalid.
+  static std::string NormalFolder(const std::string& folder);
+
+  bool OnInitDialog() override;
+  void OnOK() override;
+  bool OnCommand(int id) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void UpdateCreateButton();
+  std::string Extension() const;
+  // Asks for operator 101's password of the file; true when it matches.
+  bool CheckAdminPassword(const std::string& path);
+
+  CQzEdit* m_pFolder = nullptr;
+  CQzEdit* m_pYear = nullptr;
+  QListWidget* m_pList = nullptr;
+  std::string m_strListed;  // the folder last listed
+};
+
+// The password question of a year file's deletion before login: operator
+// 101's password, compared with the file's stored one.
+class CQzAdminPasswordDlg : public CQzDlg {
+  Q_OBJECT
+
+ public:
+  enum : int { IDD = 814, IDC_PASSWORD = 1049 };
+  explicit CQzAdminPasswordDlg(const std::string& path, QWidget* parent = nullptr);
+  std::string m_strPassword;
+  CQzEdit* Password() const { return m_pPassword; }
+  bool CheckData() override;
+
+ private:
+  CQzEdit* m_pPassword = nullptr;
+};
+
+// True when `folder` is an absolute path without empty, "." or ".." parts
+// and without control characters.
+bool QzIsValidAccountFolder(const std::string& folder);

@@ -1,0 +1,234 @@
+#include "shell/qz_sql_dlg.h"
+
+#include <QFileDialog>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "foundation/qz_app_services.h"
+#include "platform/db/database.h"
+#include "platform/qt/wait_window.h"
+#include "platform/services/services.h"
+#include "platform/text/gbk.h"
+#include "ui/qz_edit.h"
+
+std::function<bool(bool open, std::string& path)> CQzSqlDlg::s_chooseFile;
+
+namespace {
+
+bool SameName(const char* name, const char* wanted) {
+  if (!name) return false;
+  const std::string a(name), b(wanted);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool IsGuardedTable(const char* name) { return SameName(name, "OPR") || SameName(name, "PWR"); }
+
+// The first word of the text, in upper case.
+std::string FirstWord(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == '(')) ++i;
+  std::string word;
+  while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
+  return word;
+}
+
+}  // namespace
+
+CQzSqlDlg::CQzSqlDlg(platform::db::Database* db, QWidget* parent) : CQzDlg(IDD, parent), m_pDatabase(db) {
+  setWindowTitle(QStringLiteral("SQL语言数据维护"));
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(320, 186);
+  m_bEnterToNext = false;
+  CQzMultiEdit* edit = AddMultiEdit(IDC_SQL, 7, 7, 306, 150);
+  edit->SetWantReturn(true);
+  AddButton(IDC_READ, QStringLiteral("&R.读取SQL"), 7, 164, 60, 15);
+  AddButton(IDC_WRITE, QStringLiteral("&W.保存SQL"), 73, 164, 60, 15);
+  AddButton(IDOK, QStringLiteral("&E.执行SQL"), 187, 164, 60, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.关闭"), 253, 164, 60, 15);
+  SetDefID(IDOK);
+}
+
+std::string CQzSqlDlg::GetSql() const {
+  auto* edit = Item<CQzMultiEdit>(IDC_SQL);
+  return edit ? edit->GetWindowText() : std::string();
+}
+
+void CQzSqlDlg::SetSql(const std::string& text) {
+  if (auto* edit = Item<CQzMultiEdit>(IDC_SQL)) edit->SetWindowText(text);
+}
+
+bool CQzSqlDlg::IsAllowed(int action, const char* arg1, const char* arg2, bool system) {
+  switch (action) {
+    // Other files, the connection's settings and the dialog's own
+    // transaction are out of reach.
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+      return false;
+    case SQLITE_FUNCTION:
+      return !SameName(arg2, "load_extension");
+    // The operators and their rights: the system operator's alone.
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_CREATE_TABLE:
+      return system || !IsGuardedTable(arg1);
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+      return system || !IsGuardedTable(arg2);
+    default:
+      return true;
+  }
+}
+
+std::string CQzSqlDlg::ProposedFileName(const std::string& unitName) {
+  std::string out;
+  for (unsigned char c : unitName) {
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') continue;
+    out += static_cast<char>(c);
+  }
+  if (out.find_first_not_of('.') == std::string::npos) out = "sql";
+  return out;
+}
+
+bool CQzSqlDlg::Execute() {
+  const std::string sql = GetSql();
+  if (!m_pDatabase || !m_pDatabase->isOpen()) return false;
+  const bool system = QzGetApp().GetOperatorNo() == "101";
+  auto wait = std::make_unique<platform::WaitWindow>("正在处理SQL语句，请稍候...", this);
+  std::string failure;
+  bool ran = false;
+  try {
+    m_pDatabase->beginTrans();
+  } catch (const std::exception& e) {
+    wait.reset();
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return false;
+  }
+  // VACUUM has no authorizer code; it would copy or rewrite the whole file.
+  if (FirstWord(sql) == "VACUUM") {
+    failure = "不允许执行此SQL语句！";
+  } else {
+    m_pDatabase->setStatementGuard(
+        [system](int action, const char* a, const char* b) { return IsAllowed(action, a, b, system); });
+    try {
+      ran = m_pDatabase->execute(sql, false);
+      if (!ran && m_pDatabase->lastError()) failure = m_pDatabase->lastError()->message();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    m_pDatabase->setStatementGuard({});
+  }
+  if (!ran) {
+    m_pDatabase->rollback();
+    wait.reset();
+    // The database's own words: the statement itself is not repeated (it
+    // may hold a password) and nothing is logged.
+    platform::messageBox(failure.empty() ? std::string("SQL语句执行失败！") : failure, "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return false;
+  }
+  wait->window()->hide();
+  const bool commit = platform::messageBox("SQL语句处理完毕！提交吗？", "", platform::MsgButtons::YesNo,
+                                           platform::MsgIcon::Question) == platform::MsgAnswer::Yes;
+  wait.reset();
+  if (commit) {
+    m_pDatabase->commitTrans();
+    return true;
+  }
+  m_pDatabase->rollback();
+  return false;
+}
+
+bool CQzSqlDlg::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  // Files of this tool are GB18030; a file already in UTF-8 is taken as it is.
+  std::string text;
+  if (platform::text::isValidUtf8(bytes))
+    text = bytes;
+  else
+    text = platform::text::fromGbk(bytes);
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != '\r') lines += text[i];
+  SetSql(lines);
+  return true;
+}
+
+bool CQzSqlDlg::WriteFile(const std::string& path) {
+  std::string bytes;
+  platform::text::utf8ToGbk(GetSql(), bytes, platform::text::BadBytes::Replace);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << bytes;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool CQzSqlDlg::Choose(bool open, std::string& path) {
+  if (s_chooseFile) return s_chooseFile(open, path);
+  const QString filter = QStringLiteral("SQL语句(*.sql)");
+  const QString proposed = QString::fromStdString(path + ".sql");
+  QString chosen;
+  if (open) {
+    chosen = QFileDialog::getOpenFileName(this, QString(), proposed, filter);
+  } else {
+    QFileDialog dlg(this, QString(), proposed, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("sql"));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) chosen = dlg.selectedFiles().front();
+  }
+  if (chosen.isEmpty()) return false;
+  path = chosen.toStdString();
+  return true;
+}
+
+void CQzSqlDlg::OnRead() {
+  std::string path = ProposedFileName(QzGetApp().GetUnitName());
+  if (!Choose(true, path)) return;
+  if (ReadFile(path)) GotoDlgCtrl(IDC_SQL);
+}
+
+void CQzSqlDlg::OnWrite() {
+  if (GetSql().empty()) return;
+  std::string path = ProposedFileName(QzGetApp().GetUnitName());
+  if (!Choose(false, path)) return;
+  WriteFile(path);
+  GotoDlgCtrl(IDC_SQL);
+}
+
+void CQzSqlDlg::OnOK() { Execute(); }
+
+bool CQzSqlDlg::OnCommand(int id) {
+  switch (id) {
+    case IDOK:
+      Execute();
+      return true;
+    case IDC_READ:
+      OnRead();
+      return true;
+    case IDC_WRITE:
+      OnWrite();
+      return true;
+    default:
+      return CQzDlg::OnCommand(id);
+  }
+}

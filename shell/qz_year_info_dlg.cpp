@@ -1,0 +1,160 @@
+#include "shell/qz_year_info_dlg.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "foundation/qz_format.h"
+#include "foundation/qz_data.h"
+#include "foundation/qz_sys_cs.h"
+#include "platform/db/database.h"
+#include "platform/services/services.h"
+#include "shell/qz_app.h"
+#include "shell/qz_environment.h"
+#include "ui/qz_edit.h"
+#include "ui/qz_folder_dlg.h"
+
+std::function<bool(std::string& folder)> CQzYearInfoDlg::s_chooseFolder;
+
+namespace {
+
+std::string TrimBlanks(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+CQzYearInfoDlg::CQzYearInfoDlg(CQzApp* app, CQzEnvironment* env, QWidget* parent)
+    : CQzDlg(IDD, parent), m_pApp(app), m_pEnv(env) {
+  setWindowTitle(QStringLiteral("年度文件信息"));
+  SetDialogFont(QStringLiteral("宋体"), 9);
+  SetDialogSize(262, 196);
+  AddLabel(-1, QStringLiteral("文    件:"), 7, 9, 40, 10);
+  AddLabel(IDC_FILE, QString(), 50, 9, 205, 10);
+  AddLabel(-1, QStringLiteral("年    度:"), 7, 24, 40, 10);
+  AddLabel(IDC_YEAR, QString(), 50, 24, 60, 10);
+  auto edit = [this](int id, const char* label, int y, int limit, int width) {
+    AddLabel(-1, QString::fromUtf8(label), 7, y + 2, 40, 10);
+    CQzEdit* e = AddEdit(id, 50, y, width, 13);
+    e->SetInputType("MDBSTRING", limit);
+    return e;
+  };
+  edit(IDC_UNIT, "单位名称:", 38, 40, 205);
+  edit(IDC_LEGAL, "法人代表:", 55, 8, 80);
+  edit(IDC_SUPERVISOR, "业务主管:", 72, 8, 80);
+  edit(IDC_IDENT, "标 识 码:", 89, 10, 80);
+  AddLabel(-1, QStringLiteral("日志开关:"), 7, 108, 40, 10);
+  auto* logGroup = new QButtonGroup(this);
+  logGroup->addButton(AddRadio(IDC_LOG_ON, QStringLiteral("开"), 50, 107, 30, 12));
+  logGroup->addButton(AddRadio(IDC_LOG_OFF, QStringLiteral("关"), 85, 107, 30, 12));
+  AddGroup(-1, QStringLiteral("数据备份"), 7, 122, 248, 48);
+  auto* bakGroup = new QButtonGroup(this);
+  bakGroup->addButton(AddRadio(IDC_BAK_AUTO, QStringLiteral("自动"), 14, 134, 34, 12));
+  bakGroup->addButton(AddRadio(IDC_BAK_MANUAL, QStringLiteral("手动"), 52, 134, 34, 12));
+  connect(bakGroup, &QButtonGroup::buttonClicked, this, [this] { UpdateBackupControls(); });
+  m_pTime = new QComboBox;
+  AddControl(IDC_BAK_TIME, m_pTime, 95, 133, 70, 13);
+  AddLabel(-1, QStringLiteral("位置："), 14, 153, 26, 10);
+  CQzEdit* path = AddEdit(IDC_BAK_PATH, 42, 151, 190, 13);
+  path->SetInputType("STRING NOT *?\"<>|", 260);
+  AddButton(IDC_BAK_BROWSE, QStringLiteral("…"), 235, 151, 14, 13);
+  AddButton(IDOK, QStringLiteral("&S.确认"), 137, 176, 55, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 200, 176, 55, 15);
+}
+
+bool CQzYearInfoDlg::OnInitDialog() {
+  CQzDlg::OnInitDialog();
+  int mode = 1, time = 1;
+  std::string folder;
+  m_pEnv->GetBackupSettings(mode, time, folder);
+  Item<QRadioButton>(IDC_BAK_AUTO)->setChecked(mode == 1);
+  Item<QRadioButton>(IDC_BAK_MANUAL)->setChecked(mode != 1);
+  m_pTime->addItems({QStringLiteral("每天一次"), QStringLiteral("每周一次"), QStringLiteral("每月一次")});
+  m_pTime->setCurrentIndex(time >= 0 && time <= 2 ? time : 1);
+  SetDlgItemText(IDC_BAK_PATH, folder);
+  SetDlgItemText(IDC_FILE, m_pEnv->GetPath());
+  SetDlgItemText(IDC_YEAR, StrFormat("%d", m_pEnv->GetYear()));
+  SetDlgItemText(IDC_UNIT, m_pEnv->GetUnitName());
+  SetDlgItemText(IDC_LEGAL, m_pEnv->GetLegalRepresentative());
+  SetDlgItemText(IDC_SUPERVISOR, m_pEnv->GetSupervisorName());
+  SetDlgItemText(IDC_IDENT, m_pEnv->GetIdentCode());
+  Item<QRadioButton>(IDC_LOG_ON)->setChecked(m_pApp->m_nLogSwitch != 0);
+  Item<QRadioButton>(IDC_LOG_OFF)->setChecked(m_pApp->m_nLogSwitch == 0);
+  UpdateBackupControls();
+  return true;
+}
+
+void CQzYearInfoDlg::UpdateBackupControls() {
+  const bool automatic = Item<QRadioButton>(IDC_BAK_AUTO)->isChecked();
+  for (int id : {IDC_BAK_TIME, IDC_BAK_PATH, IDC_BAK_BROWSE}) EnableDlgItem(id, automatic);
+}
+
+bool CQzYearInfoDlg::OnCommand(int id) {
+  if (id == IDC_BAK_BROWSE) {
+    std::string folder = GetDlgItemText(IDC_BAK_PATH);
+    bool chosen = false;
+    if (s_chooseFolder) {
+      chosen = s_chooseFolder(folder);
+    } else {
+      CQzFolderDlg dlg(folder, this);
+      chosen = dlg.DoModal() == IDOK;
+      if (chosen) folder = dlg.GetPath();
+    }
+    if (chosen) SetDlgItemText(IDC_BAK_PATH, folder);
+    return true;
+  }
+  return CQzDlg::OnCommand(id);
+}
+
+bool CQzYearInfoDlg::CheckData() {
+  const std::string unit = TrimBlanks(GetDlgItemText(IDC_UNIT));
+  const std::string legal = TrimBlanks(GetDlgItemText(IDC_LEGAL));
+  const std::string supervisor = TrimBlanks(GetDlgItemText(IDC_SUPERVISOR));
+  const struct {
+    const std::string& value;
+    const char* name;
+    int id;
+  } required[] = {{unit, "主体", IDC_UNIT}, {legal, "法人代表", IDC_LEGAL}, {supervisor, "业务主管", IDC_SUPERVISOR}};
+  for (const auto& r : required) {
+    if (r.value.empty()) {
+      platform::messageBox(StrFormat("%s名不能为空！", r.name), "", platform::MsgButtons::Ok,
+                           platform::MsgIcon::Error);
+      GotoDlgCtrl(r.id);
+      return false;
+    }
+  }
+  const std::string ident = TrimBlanks(GetDlgItemText(IDC_IDENT));
+  platform::db::Database* db = m_pEnv->GetDatabase();
+  db->execute("Update Systab Set NA=" + SqlQuote(unit) + ",AN=" + SqlQuote(ident) + ",KJ=" + SqlQuote(supervisor) +
+              ",T1=" + SqlQuote(legal));
+  m_pEnv->SetSysTabTexts(unit, supervisor, legal, m_pEnv->GetSysTabT13());
+  m_pEnv->SetIdentCode(ident);
+  m_pApp->WriteLog(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
+
+  const int logSwitch = Item<QRadioButton>(IDC_LOG_ON)->isChecked() ? 1 : 0;
+  if (logSwitch != m_pApp->m_nLogSwitch) {
+    platform::db::Database* param = m_pApp->GetParamDatabase();
+    CQzSysCs rows(param);
+    if (param && param->isOpen()) rows.Delete(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, param);
+    if (logSwitch == 0) {
+      // The task ends while the switch is still on, so that its end entry
+      // records who switched the log off.
+      m_pApp->EndLogWork();
+      m_pApp->m_nLogSwitch = 0;
+      if (param && param->isOpen()) {
+        CQzSysCs row;
+        row.Set(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, "日志开关", "0");
+        rows.Replace(row, param);
+      }
+    } else {
+      m_pApp->m_nLogSwitch = 1;
+      m_pApp->BeginLogWork("");
+    }
+  }
+  m_pEnv->SetBackupSettings(Item<QRadioButton>(IDC_BAK_AUTO)->isChecked() ? 1 : 0, m_pTime->currentIndex(),
+                            GetDlgItemText(IDC_BAK_PATH));
+  return true;
+}

@@ -1,0 +1,132 @@
+// The year-end carry-forward dialog 809, opened by its command from the
+// running program's main window.
+
+#include "shell/qz_carry_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "forms/qz_data_type.h"
+#include "foundation/dao_query.h"
+#include "shell/qz_log_item.h"
+#include "shell/tests/year_tools_fixture.h"
+
+namespace {
+
+using qzshell_test::RunningProgram;
+using qzshell_test::WhenShown;
+
+// A module with two carry items: item 0 fills table TSTCARRY, item 1 names
+// a table that stays empty.
+class CarryModule : public CQzDataType {
+ public:
+  CarryModule() {
+    m_nSoft = 7;
+    SetLabel("结转测试");
+  }
+  void UpgradeTables(platform::db::Database* db) override {
+    if (!db->tableExists("TSTCARRY")) db->execute("Create Table TSTCARRY (N Long, Y Long)");
+    if (!db->tableExists("TSTEMPTY")) db->execute("Create Table TSTEMPTY (N Long)");
+  }
+  void GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
+                     std::vector<std::string>* tables) override {
+    *codes = {0, 1};
+    *names = {"测试余额结转", "测试空项目"};
+    *tables = {"TSTCARRY", " TSTEMPTY"};
+  }
+  void CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
+                    QWidget* status) override {
+    calls.push_back(group * 100 + item);
+    hadStatus = status != nullptr;
+    if (item == 0) to->execute("Insert Into TSTCARRY (N, Y) Values (1, " + std::to_string(DaoQueryInt(from, "Select Max(PY) From SYSTAB")) + ")");
+  }
+  std::vector<int> calls;
+  bool hadStatus = false;
+};
+
+class CarryDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program.app.m_moduleRegistrars.push_back([this] { program.app.m_arDataType.push_back(&module); });
+  }
+  CarryModule module;
+  RunningProgram program;
+};
+
+TEST_F(CarryDialog, ListsItemsFindsTheYearAndCarriesTheSelected) {
+  program.MakeYear(2003);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  bool shown = false;
+  WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+    shown = true;
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("年末转账"));
+    EXPECT_EQ(dlg->PreviousYear(), "2003");
+    EXPECT_EQ(dlg->GetDlgItemText(CQzCarryDlg::IDC_PREVIOUS), "2003");
+    EXPECT_EQ(dlg->GetDlgItemText(CQzCarryDlg::IDC_CURRENT), "2006");
+    ASSERT_EQ(dlg->List()->GetItemCount(), 2);
+    EXPECT_EQ(dlg->List()->GetItemText(0, 0), "测试余额结转");
+    EXPECT_EQ(dlg->Codes(), (std::vector<int>{7000, 7001}));
+    EXPECT_EQ(dlg->Icons(), (std::vector<int>{612, 612}));
+    dlg->grab().save("/tmp/qz_carry_dlg.png");
+
+    // Nothing selected: the message, and no module is asked.
+    auto* carry = dlg->Item<QPushButton>(IDOK);
+    QTest::mouseClick(carry, Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "未选择结转项目！");
+    EXPECT_TRUE(module.calls.empty());
+
+    dlg->List()->SetItemSelected(0, true);
+    QTest::mouseClick(carry, Qt::LeftButton);
+    EXPECT_EQ(module.calls, (std::vector<int>{0}));
+    EXPECT_TRUE(module.hadStatus);
+    EXPECT_EQ(program.LastMessage(), "结转完毕！");
+    EXPECT_EQ(dlg->Icons(), (std::vector<int>{613, 612}));
+    EXPECT_TRUE(carry->isEnabled());
+    EXPECT_TRUE(dlg->GetDlgItem(CQzCarryDlg::IDC_ARROW)->isVisible());
+    EXPECT_FALSE(dlg->GetDlgItem(CQzCarryDlg::IDC_PROGRESS)->isVisible());
+    EXPECT_TRUE(dlg->isVisible());
+    // The list's open command carries too.
+    dlg->List()->ClearSelection();
+    dlg->List()->SetItemSelected(1, true);
+    dlg->List()->OnCommand(qz_list_cmd::kOpen);
+    EXPECT_EQ(module.calls, (std::vector<int>{0, 1}));
+    dlg->grab().save("/tmp/qz_carry_dlg_done.png");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(DaoQueryInt(program.app.m_env.GetDatabase(), "Select Max(Y) From TSTCARRY"), 2003);
+
+  // The carry is logged with both years.
+  std::vector<CQzLogEntry> entries;
+  CQzLogItem::ReadEntries(program.app.m_logTask.nTask, entries, program.app.GetLogDatabase());
+  int carries = 0;
+  for (const CQzLogEntry& e : entries)
+    if (e.nTaskID == 6) {
+      ++carries;
+      EXPECT_EQ(e.sNote, "转账：2003到2006");
+    }
+  EXPECT_EQ(carries, 2);
+}
+
+TEST_F(CarryDialog, NoYearFileWithinTenYears) {
+  program.MakeYear(1995);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  bool shown = false;
+  WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+    shown = true;
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+  QTest::qWait(100);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(program.LastMessage(), "无最近十年内的年度数据文件，无法结转!");
+  EXPECT_TRUE(module.calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// New year files, dialog 813, opened by its command from the running
+// program's main window, and its deletion before login.
+
+#include "shell/qz_new_year_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+#include "forms/qz_data_type.h"
+#include "foundation/dao_query.h"
+#include "shell/tests/year_tools_fixture.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qzshell_test::RunningProgram;
+using qzshell_test::WhenShown;
+
+// A module with one carry item that records where it carried from.
+class YearModule : public CQzDataType {
+ public:
+  YearModule() { m_nSoft = 7; }
+  void GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
+                     std::vector<std::string>* tables) override {
+    *codes = {0};
+    *names = {"测试"};
+    *tables = {""};
+  }
+  void CarryForward(int, int, platform::db::Database* from, platform::db::Database* to, QWidget*) override {
+    carried.emplace_back(DaoQueryInt(from, "Select Max(PY) From SYSTAB"), DaoQueryInt(to, "Select Max(PY) From SYSTAB"));
+  }
+  std::vector<std::pair<int, int>> carried;
+};
+
+void SelectYear(CQzNewYearDlg* dlg, const char* year) {
+  auto found = dlg->List()->findItems(year, Qt::MatchExactly);
+  ASSERT_FALSE(found.isEmpty()) << year;
+  dlg->List()->setCurrentItem(found.front());
+}
+
+class NewYearDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program.app.m_moduleRegistrars.push_back([this] { program.app.m_arDataType.push_back(&module); });
+    program.MakeYear(2005);
+    qzshell_test::Execute(program.YearPath(2005),
+                          {"Update SYSTAB Set NA='乙''公司', KJ='王五', AN='A-1', T1='赵六'",
+                           "Update SysCsTab Set CsVal='20051226' Where Cs=4 And CsN=1",
+                           "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(9000,1,'x','y')",
+                           "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(6,1,'x','y')",
+                           "Insert Into OPR(OPNO,NA,PSD) Values('103','出纳','')"});
+  }
+  YearModule module;
+  RunningProgram program;
+};
+
+TEST_F(NewYearDialog, MakesTheNextYearFromTheEarlierOneAndDeletesUnderTheLock) {
+  ASSERT_TRUE(program.Start(2005));
+  bool shown = false;
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    shown = true;
+    EXPECT_EQ(fs::path(dlg->Folder()->text().toStdString()), fs::path(program.folder));
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005}));
+    auto* create = dlg->Item<QPushButton>(CQzNewYearDlg::IDC_CREATE);
+    for (const auto& [year, enabled] : std::vector<std::pair<const char*, bool>>{
+             {"1989", false}, {"1990", true}, {"2005", false}, {"200", false}, {"2006", true}}) {
+      dlg->Year()->clear();
+      QTest::keyClicks(dlg->Year(), year);
+      EXPECT_EQ(create->isEnabled(), enabled) << year;
+    }
+    dlg->grab().save("/tmp/qz_new_year_dlg.png");
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_EQ(program.messages.shown.size(), 2u);
+    EXPECT_EQ(program.messages.shown[1].text, "年度文件“" + program.YearPath(2006) +
+                                                  "” 创建成功！\n\n要执行2005─→2006年数据结转吗？");
+    EXPECT_TRUE(module.carried.empty());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005, 2006}));
+    EXPECT_EQ(dlg->List()->currentItem()->text(), "2006");
+
+    // The open year file cannot be deleted; the new one can.
+    SelectYear(dlg, "2005");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg->List(), Qt::Key_Delete);
+    EXPECT_EQ(program.LastMessage(), "删除年度数据文件：\n" + program.YearPath(2005) + "\n失败！");
+    EXPECT_TRUE(fs::exists(program.YearPath(2005)));
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  ASSERT_TRUE(shown);
+
+  platform::db::Database made;
+  ASSERT_TRUE(OpenDaoDatabase(&made, program.YearPath(2006)));
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(NA) From SYSTAB"), "乙'公司");
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(KJ) From SYSTAB"), "王五");
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(AN) From SYSTAB"), "A-1");
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(T1) From SYSTAB"), "赵六");
+  EXPECT_EQ(DaoQueryInt(&made, "Select Max(PY) From SYSTAB"), 2006);
+  EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From OPR Where OPNO='103'"), 1);
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=1"), "20061226");
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=13"), "20061231");
+  EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From SysCsTab Where Cs=9000 Or Cs=6"), 0);
+  EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From SysCsTab Where Cs=9133 And CsN=1"), 1);
+  EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From SysCsTab Where Cs=9133 And CsN=2"), 1);
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=9133 And CsN=1"),
+            program.app.GetDataVersionText());
+  made.close();
+
+  // Deleting the new file (closed) works after the question.
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    SelectYear(dlg, "2006");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg->List(), Qt::Key_Delete);
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005}));
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_FALSE(fs::exists(program.YearPath(2006)));
+}
+
+TEST_F(NewYearDialog, CarriesEveryItemWhenAskedAndTakesTheLowerYearAsSource) {
+  ASSERT_TRUE(program.Start(2005));
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    QTest::keyClicks(dlg->Year(), "2003");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "结转完毕！");
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  // 2003 is below every listed year: it is made from the lowest, 2005.
+  EXPECT_EQ(module.carried, (std::vector<std::pair<int, int>>{{2005, 2003}}));
+  platform::db::Database made;
+  ASSERT_TRUE(OpenDaoDatabase(&made, program.YearPath(2003)));
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=1"), "20031226");
+}
+
+TEST(NewYearRules, SourceYearAndFolder) {
+  const std::vector<int> years{2004, 2006};
+  EXPECT_EQ(CQzNewYearDlg::SourceYear(years, 2005), 2004);
+  EXPECT_EQ(CQzNewYearDlg::SourceYear(years, 2007), 2006);
+  EXPECT_EQ(CQzNewYearDlg::SourceYear(years, 2003), 2004);
+  EXPECT_EQ(CQzNewYearDlg::SourceYear({}, 2003), 0);
+  EXPECT_EQ(CQzNewYearDlg::NormalFolder("/a/b/"), "/a/b");
+  EXPECT_EQ(CQzNewYearDlg::NormalFolder("/a//b"), "");
+  EXPECT_EQ(CQzNewYearDlg::NormalFolder("a/b"), "");
+}
+
+TEST(NewYearBeforeLogin, DeletingNeedsTheSystemOperatorsPassword) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  CQzNewYearDlg dlg(program.folder);
+  dlg.show();
+  SelectYear(&dlg, "2006");
+  // A wrong password keeps the file.
+  WhenShown<CQzAdminPasswordDlg>([](CQzAdminPasswordDlg* ask) {
+    QTest::keyClicks(ask->Password(), "wrong");
+    ask->grab().save("/tmp/qz_admin_password_dlg.png");
+    QTest::mouseClick(ask->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  program.messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(dlg.List(), Qt::Key_Delete);
+  EXPECT_EQ(program.LastMessage(), "操作员口令不正确！");
+  EXPECT_TRUE(fs::exists(program.YearPath(2006)));
+  // Cancelled: kept too.
+  WhenShown<CQzAdminPasswordDlg>([](CQzAdminPasswordDlg* ask) { ask->EndDialog(IDCANCEL); });
+  program.messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(dlg.List(), Qt::Key_Delete);
+  EXPECT_TRUE(fs::exists(program.YearPath(2006)));
+  // The right (initial, empty) password deletes it.
+  WhenShown<CQzAdminPasswordDlg>([](CQzAdminPasswordDlg* ask) {
+    QTest::mouseClick(ask->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  program.messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(dlg.List(), Qt::Key_Delete);
+  EXPECT_FALSE(fs::exists(program.YearPath(2006)));
+  EXPECT_TRUE(dlg.ListedYears().empty());
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Data-relation checks, dialog 797 and its topic dialog 798, opened by the
+// command from the running program's main window.
+
+#include "shell/qz_relation_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "foundation/dao_query.h"
+#include "shell/tests/year_tools_fixture.h"
+#include "ui/qz_edit.h"
+#include "ui/qz_list_commands.h"
+
+namespace {
+
+using qzshell_test::RunningProgram;
+using qzshell_test::WhenShown;
+
+void Type(CQzDlg* dlg, int id, const QString& text) {
+  auto* edit = dlg->Item<CQzEdit>(id);
+  edit->selectAll();
+  edit->del();
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(edit, &commit);
+}
+
+class RelationDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program.MakeYear(2006);
+    qzshell_test::Execute(program.YearPath(2006),
+                          {"Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(9005,1,'满足','1')",
+                           "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(9005,2,'不满足','0.05')",
+                           "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(9005,4,'错误','1+*')",
+                           "Insert Into OPR(OPNO,NA,PSD) Values('103','检测员','')",
+                           "Insert Into PWR(OPNO,PWR) Values('103','0003')"});
+  }
+  int Topics() {
+    return DaoQueryInt(program.app.m_env.GetDatabase(), "Select Count(*) From SysCsTab Where Cs=9005");
+  }
+  RunningProgram program;
+};
+
+TEST_F(RelationDialog, ChecksEditsCopiesAndPastesTopics) {
+  ASSERT_TRUE(program.Start(2006, "102"));
+  bool shown = false;
+  WhenShown<CQzRelationDlg>([&](CQzRelationDlg* dlg) {
+    shown = true;
+    CQzRelationList* list = dlg->List();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(2, 0), "4");
+    EXPECT_EQ(list->GetItemText(1, 1), "不满足");
+    EXPECT_EQ(dlg->Month()->count(), 12);
+    EXPECT_EQ(dlg->Month()->itemText(0), QStringLiteral("1  月"));
+    // The general variables were made for the formulas.
+    EXPECT_GT(DaoQueryInt(program.app.m_env.GetDatabase(), "Select Count(*) From QzVar Where nSoft=0"), 0);
+
+    // Nothing selected: every topic is evaluated.
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg->ResultOf(1), CQzRelationDlg::kMet);
+    EXPECT_EQ(dlg->ResultOf(2), CQzRelationDlg::kNotMet);
+    EXPECT_EQ(dlg->ResultOf(4), CQzRelationDlg::kFailed);
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->grab().save("/tmp/qz_relation_dlg.png");
+
+    // A number that exists is refused in the topic dialog.
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    WhenShown<CQzRelationItemDlg>([&](CQzRelationItemDlg* item) {
+      EXPECT_EQ(item->windowTitle(), QStringLiteral("修改数据关系检测主题"));
+      EXPECT_EQ(item->GetDlgItemText(CQzRelationItemDlg::IDC_FORMULA), "1");
+      item->grab().save("/tmp/qz_relation_item_dlg.png");
+      Type(item, CQzRelationItemDlg::IDC_NUMBER, "2");
+      QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
+      EXPECT_EQ(program.LastMessage(), "此序号的主题已存在！");
+      Type(item, CQzRelationItemDlg::IDC_NUMBER, "9");
+      QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kModify));
+    EXPECT_EQ(list->GetItemText(2, 0), "9");
+    EXPECT_EQ(list->SelectedNumbers(), (std::vector<int>{9}));
+    // The result follows the topic's number: 9 is a new number, not checked.
+    EXPECT_EQ(dlg->ResultOf(9), CQzRelationDlg::kNotChecked);
+
+    // New topics until cancelled; the number proposed is the largest + 1.
+    int round = 0;
+    std::function<void(CQzRelationItemDlg*)> step = [&](CQzRelationItemDlg* item) {
+      if (++round == 1) {
+        EXPECT_EQ(item->GetDlgItemText(CQzRelationItemDlg::IDC_NUMBER), "10");
+        Type(item, CQzRelationItemDlg::IDC_TOPIC, "新主题");
+        Type(item, CQzRelationItemDlg::IDC_FORMULA, "2*3");
+        QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
+        WhenShown<CQzRelationItemDlg>(step);
+      } else {
+        item->EndDialog(IDCANCEL);
+      }
+    };
+    WhenShown<CQzRelationItemDlg>(step);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kNew));
+    EXPECT_EQ(round, 2);
+    EXPECT_EQ(Topics(), 4);
+
+    // Copy three topics, paste them as three new ones after the largest.
+    list->ClearSelection();
+    for (int row : {0, 1, 2}) list->SetItemSelected(row, true);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kCopy));
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kPaste));
+    EXPECT_EQ(Topics(), 7);
+    EXPECT_EQ(list->SelectedNumbers(), (std::vector<int>{11, 12, 13}));
+    // Rows by number: 2, 4, 9, 10, then the copies of 2, 4 and 9.
+    EXPECT_EQ(list->GetItemText(4, 1), "不满足");
+    EXPECT_EQ(list->GetItemText(5, 2), "1+*");
+    EXPECT_EQ(list->GetItemText(6, 2), "1");
+
+    // With two selected only those two are evaluated.
+    list->ClearSelection();
+    list->SetItemSelected(4, true);
+    list->SetItemSelected(6, true);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kOpen));
+    EXPECT_EQ(dlg->ResultOf(11), CQzRelationDlg::kNotMet);
+    EXPECT_EQ(dlg->ResultOf(12), CQzRelationDlg::kNotChecked);
+    EXPECT_EQ(dlg->ResultOf(13), CQzRelationDlg::kMet);
+
+    // Delete after the question.
+    list->ClearSelection();
+    list->SetItemSelected(3, true);
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kDelete));
+    EXPECT_EQ(Topics(), 6);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(RelationDialog, WithoutTheEditingRightTopicsAreOnlyChecked) {
+  ASSERT_TRUE(program.Start(2006, "103"));
+  ASSERT_TRUE(program.app.HasPower("0003"));
+  ASSERT_FALSE(program.app.HasPower("0004"));
+  bool shown = false;
+  WhenShown<CQzRelationDlg>([&](CQzRelationDlg* dlg) {
+    shown = true;
+    CQzRelationList* list = dlg->List();
+    EXPECT_FALSE(dlg->GetDlgItem(CQzRelationDlg::IDC_VARIABLES)->isEnabled());
+    list->SetItemSelected(0, true);
+    EXPECT_TRUE(list->OnCommand(qz_list_cmd::kCopy));
+    for (int id : {qz_list_cmd::kNew, qz_list_cmd::kModify, qz_list_cmd::kDelete, qz_list_cmd::kPaste}) {
+      EXPECT_FALSE(list->IsCommandEnabled(id)) << id;
+      program.messages.queueAnswer(platform::MsgAnswer::Yes);
+      list->OnCommand(id);  // refused again by the operation itself
+    }
+    EXPECT_EQ(Topics(), 3);
+    EXPECT_TRUE(list->OnCommand(qz_list_cmd::kOpen));
+    EXPECT_EQ(dlg->ResultOf(1), CQzRelationDlg::kMet);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace

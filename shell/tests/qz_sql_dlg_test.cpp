@@ -1,0 +1,148 @@
+// SQL maintenance, dialog 795, opened by its command from the running
+// program's main window.
+
+#include "shell/qz_sql_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+
+#include "foundation/dao_query.h"
+#include "platform/text/gbk.h"
+#include "shell/tests/year_tools_fixture.h"
+
+namespace {
+
+using qzshell_test::RunningProgram;
+using qzshell_test::WhenShown;
+
+class SqlDialog : public ::testing::Test {
+ protected:
+  void TearDown() override { CQzSqlDlg::s_chooseFile = nullptr; }
+  std::string Unit() { return DaoQueryString(program.app.m_env.GetDatabase(), "Select Max(NA) From SYSTAB"); }
+  // Runs a statement through the dialog's execute button.
+  void Run(CQzSqlDlg* dlg, const std::string& sql) {
+    program.messages.shown.clear();
+    dlg->SetSql(sql);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  }
+  RunningProgram program;
+};
+
+TEST_F(SqlDialog, CommitsOnYesRollsBackOnNoAndRefusesWhatIsOutOfReach) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::string before = Unit();
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("SQL语言数据维护"));
+    // No: rolled back.
+    program.messages.queueAnswer(platform::MsgAnswer::No);
+    Run(dlg, "Update SYSTAB Set NA='甲单位'");
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    EXPECT_EQ(Unit(), before);
+    // Yes: committed.
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Update SYSTAB Set NA='乙单位'");
+    EXPECT_EQ(Unit(), "乙单位");
+    dlg->grab().save("/tmp/qz_sql_dlg.png");
+    // A syntax error shows the database's message; nothing changes.
+    Run(dlg, "Updat SYSTAB Set NA='丙'");
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    EXPECT_NE(program.messages.shown[0].text.find("syntax"), std::string::npos) << program.messages.shown[0].text;
+    EXPECT_EQ(program.app.m_env.GetDatabase()->transactionDepth(), 0);
+    // Two statements, other files, settings and transactions are refused.
+    for (const char* bad : {"Update SYSTAB Set NA='丁'; Update SYSTAB Set NA='戊'",
+                            "ATTACH DATABASE '/tmp/qz_sql_attach.db' AS x", "PRAGMA writable_schema=1",
+                            "VACUUM INTO '/tmp/qz_sql_vacuum.db'", "COMMIT",
+                            "Select load_extension('/tmp/x.so')"}) {
+      Run(dlg, bad);
+      ASSERT_EQ(program.messages.shown.size(), 1u) << bad;
+      EXPECT_NE(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？") << bad;
+      EXPECT_EQ(program.app.m_env.GetDatabase()->transactionDepth(), 0) << bad;
+    }
+    EXPECT_EQ(Unit(), "乙单位");
+    // The system operator may change the rights.
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Update PWR Set PWR='0001' Where OPNO='101'");
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(SqlDialog, AnOperatorWithTheRightCannotChangeOperatorsOrRights) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006, "102"));
+  ASSERT_TRUE(program.app.HasPower("0007"));
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  const int rights = DaoQueryInt(db, "Select Count(*) From PWR");
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    for (const char* bad : {"Update PWR Set PWR='0007' Where OPNO='101'", "Delete From pwr",
+                            "Insert Into OPR(OPNO,NA) Values('999','x')", "Drop Table OPR"}) {
+      Run(dlg, bad);
+      ASSERT_EQ(program.messages.shown.size(), 1u) << bad;
+      EXPECT_NE(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？") << bad;
+    }
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Update SYSTAB Set KJ='主管'");
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR"), rights);
+  EXPECT_EQ(DaoQueryString(db, "Select Max(KJ) From SYSTAB"), "主管");
+}
+
+TEST_F(SqlDialog, FilesAreGb18030AndAnEmptyTextSavesNothing) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::string file = program.home.home() + "/修复.sql";
+  std::vector<std::string> proposed;
+  CQzSqlDlg::s_chooseFile = [&](bool, std::string& path) {
+    proposed.push_back(path);
+    path = file;
+    return true;
+  };
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
+    EXPECT_TRUE(proposed.empty());
+    dlg->SetSql("Update SYSTAB Set NA='中文'");
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
+    ASSERT_EQ(proposed.size(), 1u);
+    dlg->SetSql("");
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_READ), Qt::LeftButton);
+    EXPECT_EQ(dlg->GetSql(), "Update SYSTAB Set NA='中文'");
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, platform::text::toGbk("Update SYSTAB Set NA='中文'"));
+}
+
+TEST(SqlDialogRules, ProposedFileNameAndGuard) {
+  EXPECT_EQ(CQzSqlDlg::ProposedFileName("某/单位\x01"), "某单位");
+  EXPECT_EQ(CQzSqlDlg::ProposedFileName(".."), "sql");
+  EXPECT_FALSE(CQzSqlDlg::IsAllowed(SQLITE_UPDATE, "pwr", "PWR", false));
+  EXPECT_TRUE(CQzSqlDlg::IsAllowed(SQLITE_UPDATE, "pwr", "PWR", true));
+  EXPECT_TRUE(CQzSqlDlg::IsAllowed(SQLITE_READ, "OPR", "NA", false));
+  EXPECT_FALSE(CQzSqlDlg::IsAllowed(SQLITE_ALTER_TABLE, "main", "Opr", false));
+  EXPECT_FALSE(CQzSqlDlg::IsAllowed(SQLITE_PRAGMA, "table_info", nullptr, true));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Year-file information, dialog 816, opened by its command from the running
+// program's main window.
+
+#include "shell/qz_year_info_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "foundation/dao_query.h"
+#include "shell/qz_log_item.h"
+#include "shell/tests/year_tools_fixture.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+using qzshell_test::RunningProgram;
+using qzshell_test::WhenShown;
+
+void Type(CQzDlg* dlg, int id, const QString& text) {
+  auto* edit = dlg->Item<CQzEdit>(id);
+  edit->selectAll();
+  edit->del();
+  // Typed through the input method, as Chinese text is.
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(edit, &commit);
+}
+
+std::string LogSwitchRow(CQzApp& app) {
+  return DaoQueryString(app.GetParamDatabase(), "Select Max(CsVal) From SysCsTab Where Cs=0 And CsN=0");
+}
+
+TEST(YearInfoDialog, RefusesBlankNamesStoresTheTextsAndSwitchesTheLog) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  ASSERT_EQ(program.app.m_nLogSwitch, 1);
+  const int firstTask = program.app.m_logTask.nTask;
+  bool shown = false;
+  WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+    shown = true;
+    EXPECT_EQ(dlg->GetDlgItemText(CQzYearInfoDlg::IDC_YEAR), "2006");
+    EXPECT_EQ(dlg->GetDlgItemText(CQzYearInfoDlg::IDC_FILE), program.app.m_env.GetPath());
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_ON)->isChecked());
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_BAK_AUTO)->isChecked());
+    EXPECT_TRUE(dlg->GetDlgItem(CQzYearInfoDlg::IDC_BAK_TIME)->isEnabled());
+    dlg->grab().save("/tmp/qz_year_info_dlg.png");
+    // Blanks only: refused, in the order unit, legal representative, supervisor.
+    Type(dlg, CQzYearInfoDlg::IDC_UNIT, "   ");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "主体名不能为空！");
+    EXPECT_TRUE(dlg->isVisible());
+    Type(dlg, CQzYearInfoDlg::IDC_UNIT, "甲公司");
+    Type(dlg, CQzYearInfoDlg::IDC_LEGAL, "");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "法人代表名不能为空！");
+    Type(dlg, CQzYearInfoDlg::IDC_LEGAL, "张三");
+    Type(dlg, CQzYearInfoDlg::IDC_SUPERVISOR, "李四");
+    Type(dlg, CQzYearInfoDlg::IDC_IDENT, "");
+    // Manual backup greys the time, the folder and its button.
+    QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_BAK_MANUAL), Qt::LeftButton);
+    EXPECT_FALSE(dlg->GetDlgItem(CQzYearInfoDlg::IDC_BAK_TIME)->isEnabled());
+    EXPECT_FALSE(dlg->GetDlgItem(CQzYearInfoDlg::IDC_BAK_PATH)->isEnabled());
+    EXPECT_FALSE(dlg->GetDlgItem(CQzYearInfoDlg::IDC_BAK_BROWSE)->isEnabled());
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_ON)->isChecked());
+    QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_OFF), Qt::LeftButton);
+    EXPECT_FALSE(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_ON)->isChecked());
+    EXPECT_FALSE(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_BAK_AUTO)->isChecked());
+    dlg->grab().save("/tmp/qz_year_info_dlg_edited.png");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+  ASSERT_TRUE(shown);
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  EXPECT_EQ(DaoQueryString(db, "Select Max(NA) From SYSTAB"), "甲公司");
+  EXPECT_EQ(DaoQueryString(db, "Select Max(T1) From SYSTAB"), "张三");
+  EXPECT_EQ(DaoQueryString(db, "Select Max(KJ) From SYSTAB"), "李四");
+  EXPECT_EQ(DaoQueryString(db, "Select Max(AN) From SYSTAB"), "");
+  EXPECT_EQ(program.app.GetUnitName(), "甲公司");
+  EXPECT_EQ(program.app.GetSupervisorName(), "李四");
+  int mode = -1, time = -1;
+  std::string folder;
+  program.app.m_env.GetBackupSettings(mode, time, folder);
+  EXPECT_EQ(mode, 0);
+  // Logging is off: the parameter row says "0" and the task has ended.
+  EXPECT_EQ(program.app.m_nLogSwitch, 0);
+  EXPECT_EQ(LogSwitchRow(program.app), "0");
+  EXPECT_FALSE(program.app.GetLogDatabase()->isOpen());
+
+  // Switching it on again deletes the row and begins a new task.
+  WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_OFF)->isChecked());
+    EXPECT_TRUE(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_BAK_MANUAL)->isChecked());
+    QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_ON), Qt::LeftButton);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+  EXPECT_EQ(program.app.m_nLogSwitch, 1);
+  EXPECT_EQ(DaoQueryInt(program.app.GetParamDatabase(), "Select Count(*) From SysCsTab Where Cs=0 And CsN=0"), 0);
+  ASSERT_TRUE(program.app.GetLogDatabase()->isOpen());
+
+  // The change was logged before logging went off; the work then ended and
+  // began again.
+  // (Within the same second the work goes on under the same task number.)
+  std::vector<CQzLogEntry> entries, later;
+  CQzLogItem::ReadEntries(firstTask, entries, program.app.GetLogDatabase());
+  if (program.app.m_logTask.nTask != firstTask) {
+    CQzLogItem::ReadEntries(program.app.m_logTask.nTask, later, program.app.GetLogDatabase());
+    entries.insert(entries.end(), later.begin(), later.end());
+  }
+  bool logged = false;
+  int begins = 0, ends = 0;
+  for (const CQzLogEntry& e : entries) {
+    logged |= e.nTaskID == 2 && e.sNote == "修改主体及主管名为：甲公司 和 李四";
+    begins += e.nTaskID == 0;
+    ends += e.nTaskID == 1;
+  }
+  EXPECT_TRUE(logged);
+  EXPECT_EQ(begins, 2);
+  EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
