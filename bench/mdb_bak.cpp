@@ -1,7 +1,10 @@
 // Backup and restore of a large year file (QZ_BENCH_MB, 200 MB by default):
 // the archive written from the open year file, the archive restored into
 // a fresh file beside it, and as the baseline a plain buffered copy of the
-// year file, measured in the same run.
+// year file, measured in the same run. The file is built here (ledger-like
+// rows with Chinese texts): the shared ledger generator (ledger_year_file.h)
+// makes a fixed 1,000,000-record file of about 148 MB, short of the 200 MB
+// this benchmark measures.
 //
 //   ./build/bench/bench_mdb_bak [--benchmark_filter=...]
 

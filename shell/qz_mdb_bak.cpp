@@ -29,8 +29,9 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 namespace db = platform::db;
 
-constexpr std::size_t kFlushAt = 64 * 1024;
-constexpr std::size_t kReadBuffer = 64 * 1024;
+// Large buffers: the archive is written and read in few system calls.
+constexpr std::size_t kFlushAt = 1024 * 1024;
+constexpr std::size_t kReadBuffer = 1024 * 1024;
 
 std::string Upper(std::string_view s) {
   std::string u(s);
@@ -41,8 +42,8 @@ std::string Upper(std::string_view s) {
 
 bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
-std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+std::string_view RightTrim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
@@ -210,9 +211,8 @@ void CQzArchiveWriter::WriteText(std::string_view utf8) {
     WriteBytes(utf8);
     return;
   }
-  std::string gbk;
-  platform::text::utf8ToGbk(utf8, gbk, platform::text::BadBytes::Replace);
-  WriteBytes(gbk);
+  platform::text::utf8ToGbk(utf8, m_gbk, platform::text::BadBytes::Replace);
+  WriteBytes(m_gbk);
 }
 
 // ---------------------------------------------------------------------------
@@ -496,7 +496,8 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
       for (int i = 0; i < ni; ++i)
         out.WriteInt(sel.isNull(i) ? kNullLong : static_cast<std::int32_t>(sel.getInt64(i)));
       for (int i = ni; i < ni + nd; ++i) out.WriteDouble(sel.isNull(i) ? kNullDouble : sel.getDouble(i));
-      for (int i = ni + nd; i < ni + nd + nt; ++i) out.WriteText(sel.isNull(i) ? std::string() : RightTrim(sel.getText(i)));
+      // Texts are read in place (a null reads as empty) and trimmed as views.
+      for (int i = ni + nd; i < ni + nd + nt; ++i) out.WriteText(RightTrim(sel.getTextView(i)));
       ++written;
       if (!out.Ok()) return false;
     }
@@ -642,6 +643,10 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
     // it needs no journal while it is built.
     sqlite3_exec(fresh.handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(fresh.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    // Only this connection uses the file while it is built: no lock traffic
+    // per statement, and a large page cache for the inserts.
+    sqlite3_exec(fresh.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_exec(fresh.handle(), "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     QzGetApp().CreateTables(&fresh);
     m_pTarget = &fresh;
     db::Transaction tx(fresh);
@@ -765,7 +770,7 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
         const double v = dv[c - ni];
         ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
       } else {
-        ins->bind(param++, tv[c - ni - nd]);
+        ins->bindStatic(param++, tv[c - ni - nd]);  // tv outlives the execute below
       }
     }
     try {

@@ -122,6 +122,7 @@ class CQzArchiveWriter {
   void Put(const void* p, std::size_t n);
   QzAtomicFile* m_file = nullptr;
   std::string m_buf;
+  std::string m_gbk;  // the GBK bytes of the text being written
   std::string m_error;
   bool m_ok = true;
 };

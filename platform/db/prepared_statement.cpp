@@ -53,6 +53,11 @@ void PreparedStatement::bind(int index, std::string_view text) {
   check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+void PreparedStatement::bindStatic(int index, std::string_view text) {
+  reset();
+  check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+
 void PreparedStatement::bindNull(int index) {
   reset();
   check(sqlite3_bind_null(stmt_, index));
@@ -116,6 +121,12 @@ std::string PreparedStatement::getText(int column) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
            : std::string();
+}
+
+std::string_view PreparedStatement::getTextView(int column) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+           : std::string_view();
 }
 
 }  // namespace platform::db

@@ -41,6 +41,9 @@ class PreparedStatement {
   void bind(int index, const std::string& text) { bind(index, std::string_view(text)); }
   void bind(int index, const char* text) { bind(index, std::string_view(text)); }
   void bindNull(int index);
+  // Binds text without copying it: the bytes must stay unchanged until the
+  // statement has run (for loops that bind a buffer of their own per row).
+  void bindStatic(int index, std::string_view text);
 
   // Runs a statement that changes data to its end and makes it ready to run
   // again; returns the number of rows it changed.
@@ -55,6 +58,9 @@ class PreparedStatement {
   std::int32_t getLong(int column) const;
   double getDouble(int column) const;
   std::string getText(int column) const;
+  // The text of a column without copying it; valid until the next step,
+  // reset or read of the same column as another type.
+  std::string_view getTextView(int column) const;
   // Ends a query early; the statement is ready to run again.
   void reset();
 
