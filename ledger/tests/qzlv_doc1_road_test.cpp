@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "forms/form_resources.h"
@@ -28,6 +29,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using xm_test::Rows;
+
+// The entry-by-account view, keeping the texts it draws in the foot.
+class RecordingView1 : public CQzlvView1 {
+ public:
+  std::vector<std::string> m_foot;
+  void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
+                      const std::string& align, const std::string& region, int offsetY) override {
+    if (region == "FOOT") m_foot.push_back(text);
+    CQzlvView1::DrawCellString(row, position, pDC, text, align, region, offsetY);
+  }
+};
 
 TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   TempHome home;
@@ -50,6 +62,7 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   CXmDataType ledger;
   XmRegisterEntryFactories();
   XmRegisterDateEntryFactories();
+  CXmDataType::SetFactories(120, [] { return new CQzlvDoc1; }, [] { return new RecordingView1; });
   auto app = std::make_unique<CQzlvApp>();
   QzSetApp(app.get());
   QzRegisterFormResources();
@@ -87,11 +100,19 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(day)], "15");
   EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(rate)], "7.2");
   EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(debit)], "720");
+  auto* recording = dynamic_cast<RecordingView1*>(view);
+  ASSERT_NE(recording, nullptr);
+  recording->m_foot.clear();
   if (QWidget* frame = view->window()) {
     frame->resize(900, 500);
     QApplication::processEvents();
     frame->grab().save("/tmp/xm_entry_by_account_view.png");
   }
+  // The closing balance is drawn with the totals, once a paint like the
+  // opening balance, in the foot field's place, and follows the typed amount.
+  const auto paints = std::count(recording->m_foot.begin(), recording->m_foot.end(), "月初：0.00");
+  EXPECT_GE(paints, 1);
+  EXPECT_EQ(std::count(recording->m_foot.begin(), recording->m_foot.end(), "月末：720.00(借)"), paints);
   // "查账" opens the account book of the account for the whole year.
   std::vector<std::string> bookParams;
   view->m_fnOpenBook = [&](const std::vector<std::string>& p) { bookParams = p; };
