@@ -400,8 +400,25 @@ platform::ColorRef CQzlvView1::GetCellTextColor(int col, int row, const std::str
   return CForthView::GetCellTextColor(col, row, region);
 }
 
+void CQzlvView1::DrawTotals(platform::DrawContext* pDC) {
+  CForthView::DrawTotals(pDC);
+  CQzlvDoc1* doc = Doc();
+  if (!doc || !pDC) return;
+  const std::string text = doc->HeadFootText("月末余额");
+  for (const CQzFormHeadNote& note : m_template.arHeadNote)
+    if (note.bIsUse && note.sNote == "月末余额")
+      DrawCellString(note.nRow, (note.nColPecent % 100) * 10, pDC, text, "PERCENT",
+                     note.bIsTail ? "FOOT" : "HEAD", 0);
+}
+
 void CQzlvView1::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) {
   CQzlvDoc1* doc = Doc();
+  // The closing balance follows every cell change, so it is drawn with the
+  // totals (DrawTotals), not with the other fields.
+  if (field.sNote == "月末余额") {
+    field.sWords.clear();
+    return;
+  }
   const std::string text = doc ? doc->HeadFootText(field.sNote) : std::string();
   if (!text.empty()) {
     field.sWords = text;

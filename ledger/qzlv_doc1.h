@@ -91,6 +91,9 @@ class CQzlvView1 : public CForthView {
   void OnEnterCell(int row, int col, const std::string& region) override;
   platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
   void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
+  // The totals line, then "月末：" and the closing balance in the place of
+  // every used "月末余额" field.
+  void DrawTotals(platform::DrawContext* pDC) override;
   // The mark column shows "本账达", "对方达" or "双方达" for its digit.
   void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
                       const std::string& align, const std::string& region, int offsetY) override;

@@ -2,14 +2,18 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 
+#include "forms/form_data_type.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
+#include "ledger/qzlv_doc1.h"
 #include "ledger/wb_currency.h"
+#include "ledger/xm_account_dlg.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/xm_entry_dlg.h"
 #include "ledger/zw_subt.h"
@@ -275,12 +279,83 @@ bool CQzlvDoc2::SaveData(int) {
 bool CQzlvDoc2::IsDataModified(std::string* message) {
   message->clear();
   UpdateReadOnly();
-  return HasUnsavedEdits();
+  if (!HasUnsavedEdits()) return false;
+  // Edits that leave the stored rows as they were need no save; the grid
+  // itself is compared on a copy, so that the voucher rewriting of the
+  // collection does not touch it.
+  const auto cells = m_arRows;
+  std::vector<CEntryRow> rows;
+  const bool faulty = !CollectRows(rows).empty();
+  m_arRows = cells;
+  if (faulty) return true;
+  std::vector<CEntryRow> stored;
+  LoadEntryRows("", m_strDate, stored, m_pDatabase, false);
+  // Rows the save leaves out (nothing in them) do not count.
+  std::vector<CEntryRow> kept;
+  for (const CEntryRow& r : rows)
+    if (std::fabs(r.NU) + std::fabs(r.MY) >= 0.00001) kept.push_back(r);
+  if (kept.size() != stored.size()) return true;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (!kept[i].SameContent(stored[i])) return true;
+  return false;
+}
+
+namespace {
+const int kKeptCodes[] = {CQzlvDoc2::kSummary, CQzlvDoc2::kAccount, CQzlvDoc2::kName,
+                          CQzlvDoc2::kMark,    CQzlvDoc2::kVoucher, CQzlvDoc2::kQuantity,
+                          CQzlvDoc2::kRate,    CQzlvDoc2::kDebit,   CQzlvDoc2::kCredit};
+}  // namespace
+
+std::vector<CQzlvDoc2::KeptRow> CQzlvDoc2::GridToRows() {
+  std::vector<KeptRow> out;
+  for (std::size_t i = 0; i < m_arRows.size(); ++i) {
+    auto& row = m_arRows[i];
+    KeptRow k;
+    for (int code : kKeptCodes) {
+      const int col = FindShownColumn(code);
+      if (col < 0) continue;
+      k.cells.emplace_back(code, CellOf(row, col));
+      if (i < m_arRowMark.size() && XmIsFlagged(m_arRowMark[i], col)) k.flagged.push_back(code);
+    }
+    for (int e = 0; e < kExtraCount; ++e) k.extra.push_back(CellOf(row, m_nColNum + e));
+    // The quantity outlives a hidden quantity column in its hidden cell.
+    const int q = FindShownColumn(kQuantity);
+    if (q >= 0) k.extra[kExtraQuantity] = CellOf(row, q);
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
+void CQzlvDoc2::FillRows(const std::vector<KeptRow>& rows) {
+  m_arRows.clear();
+  m_arRowMark.clear();
+  m_arScaled.clear();
+  for (const KeptRow& k : rows) {
+    std::vector<std::string> row;
+    std::string marks;
+    MakeBlankRow(&row, &marks);
+    for (int e = 0; e < kExtraCount && static_cast<std::size_t>(e) < k.extra.size(); ++e)
+      CellOf(row, m_nColNum + e) = k.extra[static_cast<std::size_t>(e)];
+    for (const auto& [code, text] : k.cells) CellOf(row, FindShownColumn(code)) = text;
+    const int q = FindShownColumn(kQuantity);
+    if (q >= 0) CellOf(row, q) = CellOf(row, m_nColNum + kExtraQuantity);
+    for (int code : k.flagged) {
+      const int col = FindShownColumn(code);
+      if (col >= 0 && static_cast<std::size_t>(col) < marks.size()) marks[static_cast<std::size_t>(col)] = '1';
+    }
+    m_arRows.push_back(row);
+    m_arRowMark.push_back(marks);
+    m_arScaled.push_back(0);
+  }
 }
 
 // ---- the view ----
 
 CQzlvView2::CQzlvView2() {
+  mapCommand(43507, [this] { OnAccountList(); });
+  mapCommand(kXmCmdCheckBook, [this] {
+    if (IsCommandEnabled(kXmCmdCheckBook)) OnCheckBook();
+  });
   for (int id : {43012, 43013})
     mapCommand(id, [this, id] {
       if (IsCommandEnabled(id)) StepDay(id == 43013);
@@ -289,6 +364,9 @@ CQzlvView2::CQzlvView2() {
 
 bool CQzlvView2::IsCommandEnabled(int id) {
   CQzlvDoc2* doc = Doc();
+  if (id == kXmCmdCheckBook)
+    return doc && m_strCaretRegion == "TEXT" && m_nCaretRow >= 0 &&
+           m_nCaretRow < static_cast<int>(doc->m_arRows.size()) && QzGetApp().HasPower("0201");
   if (id != 43012 && id != 43013) return true;
   if (!doc) return false;
   CQzSysCs cs(doc->m_pDatabase);
@@ -446,6 +524,12 @@ void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
   if (!doc || region != "TEXT" || doc->m_bReadOnly || row < 0 ||
       static_cast<std::size_t>(row) >= doc->m_arRows.size())
     return;
+  if (col == doc->FindShownColumn(CQzlvDoc2::kAccount) || col == doc->FindShownColumn(CQzlvDoc2::kName)) {
+    CheckAccountCell(row);
+    // The caret on an account cell: the quantity columns follow the accounts.
+    if (col == doc->FindShownColumn(CQzlvDoc2::kAccount)) SwitchVariant();
+    return;
+  }
   const int r = doc->FindShownColumn(CQzlvDoc2::kRate);
   auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
   if (col != r || r < 0 || CellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) != "2") return;
@@ -461,6 +545,118 @@ void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
   if (c >= 0) CellOf(cells, c) = v.credit;
   InvalidateTotals();
   RedrawTotals();
+}
+
+void CQzlvView2::PrepareContextMenu(platform::Menu* popup) {
+  platform::Menu* list = popup;
+  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
+  auto at = std::find_if(list->begin(), list->end(),
+                         [](const platform::MenuItem& m) { return m.id == platform::cmd::EditCut; });
+  list->insert(at, {platform::MenuItem::command(43507, "账户目录...(&S)\tF2"),
+                    platform::MenuItem::command(kXmCmdCheckBook, "查账"),
+                    platform::MenuItem::makeSeparator(),
+                    platform::MenuItem::command(43012, "上一天\tCtrl+PaUp"),
+                    platform::MenuItem::command(43013, "下一天\tCtrl+PaDn"),
+                    platform::MenuItem::makeSeparator()});
+}
+
+bool CQzlvView2::OnEnterKey() {
+  CQzlvDoc2* doc = Doc();
+  if (!doc || m_strCaretRegion != "TEXT" || m_nCaretRow < 0 ||
+      m_nCaretRow >= static_cast<int>(doc->m_arRows.size()))
+    return false;
+  const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
+  if (account < 0 || m_nCaretCol != account) return false;
+  std::string kind, name;
+  const std::string code = CellOf(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)], account);
+  if (!code.empty() && doc->LookUpAccount(code, &kind, &name)) return false;
+  OnAccountList();
+  return true;
+}
+
+void CQzlvView2::OnDoubleClick() {
+  CQzlvDoc2* doc = Doc();
+  if (doc && m_strCaretRegion == "TEXT" && m_nCaretCol == doc->FindShownColumn(CQzlvDoc2::kSummary)) {
+    FillFromNeighbour();
+    return;
+  }
+  OnAccountList();
+}
+
+void CQzlvView2::OnAccountList() {
+  CQzlvDoc2* doc = Doc();
+  if (!doc) return;
+  const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
+  const int row = m_nCaretRow;
+  const bool pick = !doc->m_bReadOnly && m_strCaretRegion == "TEXT" && account >= 0 &&
+                    m_nCaretCol == account && row >= 0 && row < static_cast<int>(doc->m_arRows.size());
+  const std::string start = pick ? CellOf(doc->m_arRows[static_cast<std::size_t>(row)], account) : "";
+  CQzAccountDlg dlg(0, doc->m_pDatabase, pick ? 1 : 0, start, false, false, false, false, false,
+                    false, false, 5, false, QApplication::activeWindow());
+  dlg.m_bCanChange = QzGetApp().HasPower("0211");
+  dlg.setWindowTitle(QString::fromUtf8("设置或修改账户"));
+  const int answer = m_fnRunDialog ? m_fnRunDialog(dlg) : dlg.DoModal();
+  if (answer != IDOK || !pick || dlg.m_strCode.empty()) return;
+  CellOf(doc->m_arRows[static_cast<std::size_t>(row)], account) = dlg.m_strCode;
+  OnAccountChanged(row, dlg.m_strCode);
+  m_bModified = true;
+  doc->setModifiedFlag(true);
+  OnEnterCell(row, account, "TEXT");
+  SetCaretCell(row, account, 0, "TEXT");
+  LoadCaretCellData();
+  RecalcLayout(true);
+}
+
+void CQzlvView2::OnCheckBook() {
+  CQzlvDoc2* doc = Doc();
+  if (!doc || m_nCaretRow < 0 || m_nCaretRow >= static_cast<int>(doc->m_arRows.size())) return;
+  const std::string code =
+      CellOf(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)], doc->FindShownColumn(CQzlvDoc2::kAccount));
+  if (code.empty()) return;
+  const std::vector<std::string> params = {"01", "12", code};
+  if (m_fnOpenBook) {
+    m_fnOpenBook(params);
+    return;
+  }
+  if (auto* module = dynamic_cast<CFormDataType*>(QzGetApp().FindDataType(kXmSoft)))
+    module->OpenEntry(122, 0, params);
+}
+
+void CQzlvView2::CheckAccountCell(int row) {
+  CQzlvDoc2* doc = Doc();
+  const int account = doc ? doc->FindShownColumn(CQzlvDoc2::kAccount) : -1;
+  if (account < 0 || row < 0 || row >= static_cast<int>(doc->m_arRows.size())) return;
+  const std::string code = CellOf(doc->m_arRows[static_cast<std::size_t>(row)], account);
+  std::string kind, name;
+  if (!code.empty() && !doc->LookUpAccount(code, &kind, &name)) QApplication::beep();
+}
+
+void CQzlvView2::SwitchVariant() {
+  CQzlvDoc2* doc = Doc();
+  if (!doc) return;
+  const int need = doc->NeedsQuantityColumns() ? 1 : 0;
+  if (need == doc->m_entry.nForm) return;
+  const auto rows = doc->GridToRows();
+  const int row = m_nCaretRow;
+  // The caret column's code, to find it again in the other layout.
+  int caretCode = -1;
+  for (int c : {CQzlvDoc2::kSummary, CQzlvDoc2::kAccount, CQzlvDoc2::kName, CQzlvDoc2::kMark,
+                CQzlvDoc2::kVoucher, CQzlvDoc2::kQuantity, CQzlvDoc2::kRate, CQzlvDoc2::kDebit,
+                CQzlvDoc2::kCredit})
+    if (doc->FindShownColumn(c) == m_nCaretCol) caretCode = c;
+  doc->m_entry.nForm = need;
+  doc->LoadTemplate();
+  doc->FillRows(rows);
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  SetupLayout();
+  InvalidateTotals();
+  const int col = caretCode >= 0 ? doc->FindShownColumn(caretCode) : 0;
+  m_nCaretRow = row;
+  m_nCaretCol = col >= 0 ? col : 0;
+  m_strCaretRegion = "TEXT";
+  EnsureCaretVisible();
+  LoadCaretCellData();
+  RecalcLayout(true);
 }
 
 void XmRegisterDateEntryFactories() {

@@ -13,6 +13,7 @@
 
 #include "forms/qz_doc.h"
 #include "forms/qz_forth_view.h"
+#include "ui/qz_dlg.h"
 #include "ledger/xm_entry_rows.h"
 
 class CQzlvDoc2 : public CQzDoc {
@@ -54,6 +55,18 @@ class CQzlvDoc2 : public CQzDoc {
   // true when it is a leaf account.
   bool LookUpAccount(const std::string& code, std::string* kind, std::string* name);
 
+  // One grid row kept across a variant switch: every cell by column code,
+  // the hidden cells and the blue flags by column code.
+  struct KeptRow {
+    std::vector<std::pair<int, std::string>> cells;
+    std::vector<int> flagged;
+    std::vector<std::string> extra;
+  };
+  // The grid's rows as they stand, without validation.
+  std::vector<KeptRow> GridToRows();
+  // Refills the grid of the current variant from kept rows.
+  void FillRows(const std::vector<KeptRow>& rows);
+
   // Runs dialog 881 (tests replace it); true with OK.
   std::function<bool(CQzlvDoc2& doc)> m_fnQuery;
 
@@ -86,6 +99,26 @@ class CQzlvView2 : public CForthView {
   void StepDay(bool forward);
   bool IsCommandEnabled(int id) override;
   bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+  void PrepareContextMenu(platform::Menu* popup) override;
+  // Enter on an account cell without a leaf account opens the account list.
+  bool OnEnterKey() override;
+  // Double click and F2: a summary cell takes the nearest summary, any other
+  // cell opens the account list.
+  void OnDoubleClick() override;
+
+  // Command 43507: the account list; on an account cell of a writable
+  // document it picks a leaf account into the cell.
+  void OnAccountList();
+  // Command 43111 "查账": the account book of the caret row's account.
+  void OnCheckBook();
+  // A beep when the caret row's account is unknown or has sub-accounts.
+  void CheckAccountCell(int row);
+  // Shows or hides the quantity columns as the rows' accounts need them.
+  void SwitchVariant();
+
+  // Tests replace the account list's modal run and the book opening.
+  std::function<int(CQzDlg& dlg)> m_fnRunDialog;
+  std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
 };
 
 // Registers the document and view of template 121.

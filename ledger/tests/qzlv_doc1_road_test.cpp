@@ -9,12 +9,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "forms/form_resources.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
+#include "ledger/xm_account_dlg.h"
 #include "ledger/xm_entry_dlg.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_commands.h"
@@ -27,6 +29,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using xm_test::Rows;
+
+// The entry-by-account view, keeping the texts it draws in the foot.
+class RecordingView1 : public CQzlvView1 {
+ public:
+  std::vector<std::string> m_foot;
+  void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
+                      const std::string& align, const std::string& region, int offsetY) override {
+    if (region == "FOOT") m_foot.push_back(text);
+    CQzlvView1::DrawCellString(row, position, pDC, text, align, region, offsetY);
+  }
+};
 
 TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   TempHome home;
@@ -49,6 +62,7 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   CXmDataType ledger;
   XmRegisterEntryFactories();
   XmRegisterDateEntryFactories();
+  CXmDataType::SetFactories(120, [] { return new CQzlvDoc1; }, [] { return new RecordingView1; });
   auto app = std::make_unique<CQzlvApp>();
   QzSetApp(app.get());
   QzRegisterFormResources();
@@ -86,11 +100,19 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(day)], "15");
   EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(rate)], "7.2");
   EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(debit)], "720");
+  auto* recording = dynamic_cast<RecordingView1*>(view);
+  ASSERT_NE(recording, nullptr);
+  recording->m_foot.clear();
   if (QWidget* frame = view->window()) {
     frame->resize(900, 500);
     QApplication::processEvents();
     frame->grab().save("/tmp/xm_entry_by_account_view.png");
   }
+  // The closing balance is drawn with the totals, once a paint like the
+  // opening balance, in the foot field's place, and follows the typed amount.
+  const auto paints = std::count(recording->m_foot.begin(), recording->m_foot.end(), "月初：0.00");
+  EXPECT_GE(paints, 1);
+  EXPECT_EQ(std::count(recording->m_foot.begin(), recording->m_foot.end(), "月末：720.00(借)"), paints);
   // "查账" opens the account book of the account for the whole year.
   std::vector<std::string> bookParams;
   view->m_fnOpenBook = [&](const std::vector<std::string>& p) { bookParams = p; };
@@ -161,6 +183,61 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
     ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
     EXPECT_EQ(Rows(check, "Select T,DZ,MY From PX"), (std::vector<std::string>{"20260615|0007|720.0"}));
   }
+
+  // F2 on the account cell: the account list picks the currency account
+  // into the cell, and the quantity columns appear.
+  int account2 = doc2->FindShownColumn(CQzlvDoc2::kAccount);
+  std::string listTitle;
+  view2->m_fnRunDialog = [&](CQzDlg& d) {
+    auto& list = dynamic_cast<CQzAccountDlg&>(d);
+    d.show();
+    listTitle = d.windowTitle().toStdString();
+    list.m_list.ClearSelection();
+    list.m_list.SelectItemByText("2");
+    list.OnOK();
+    return d.result();
+  };
+  view2->SetCaretCell(0, account2, 0, "TEXT");
+  QTest::keyClick(view2, Qt::Key_F2);
+  EXPECT_EQ(listTitle, "设置或修改账户");
+  EXPECT_EQ(doc2->m_arRows[0][static_cast<std::size_t>(account2)], "2");
+  EXPECT_EQ(doc2->m_entry.nForm, 1);
+  ASSERT_GE(doc2->FindShownColumn(CQzlvDoc2::kQuantity), 0);
+  std::string why;
+  // An account without amounts makes no record: the day needs no save.
+  EXPECT_FALSE(doc2->IsDataModified(&why));
+  // 查账 opens the book of the caret row's account.
+  std::vector<std::string> bookParams2;
+  view2->m_fnOpenBook = [&](const std::vector<std::string>& p) { bookParams2 = p; };
+  view2->onCommand(kXmCmdCheckBook);
+  EXPECT_EQ(bookParams2, (std::vector<std::string>{"01", "12", "2"}));
+
+  // The next day (no save question): typing the currency account's code,
+  // the caret back on an account cell switches the columns.
+  const std::size_t asked2 = messages.shown.size();
+  QTest::keyClick(view2, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(doc2->m_strDate, "20260617");
+  EXPECT_EQ(messages.shown.size(), asked2);
+  ASSERT_EQ(doc2->m_entry.nForm, 0);
+  account2 = doc2->FindShownColumn(CQzlvDoc2::kAccount);
+  view2->SetCaretCell(0, account2, 0, "TEXT");
+  QTest::keyClicks(view2, "2");
+  view2->SetCaretCell(0, doc2->FindShownColumn(CQzlvDoc2::kSummary), 0, "TEXT");
+  EXPECT_EQ(doc2->m_entry.nForm, 0);
+  view2->SetCaretCell(0, account2, 0, "TEXT");
+  EXPECT_EQ(doc2->m_entry.nForm, 1);
+  EXPECT_EQ(doc2->m_arRows[0][static_cast<std::size_t>(doc2->FindShownColumn(CQzlvDoc2::kAccount))], "2");
+  view2->window()->grab().save("/tmp/xm_entry_by_date_switched.png");
+  // Enter on an account cell with an unknown code opens the list.
+  int listed = 0;
+  view2->m_fnRunDialog = [&](CQzDlg&) {
+    ++listed;
+    return IDCANCEL;
+  };
+  QTest::keyClicks(view2, "9");
+  QTest::keyClick(view2, Qt::Key_Return);
+  EXPECT_EQ(listed, 1);
+  messages.queueAnswer(platform::MsgAnswer::No);
   app->closeAllDocuments();
   app->ExitInstance();
   QzSetApp(nullptr);
