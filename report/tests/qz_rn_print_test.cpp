@@ -111,6 +111,24 @@ TEST(ReportPages, FixedBlocksScaleAndStatesChangeTheBudget) {
   // Column by column: each body column costs 300 + 400.
   doc.m_bPrintByCol = true;
   EXPECT_EQ(PageColumns(doc), (Ranges{{1, 2}, {2, 3}, {3, 4}, {4, 5}}));
+  // Row by row: each body row costs its height plus the fixed rows, and
+  // row marks have no effect.
+  {
+    CQzrnDoc rows;
+    QzrnSizeSheet(rows.m_data, 6, 1);
+    rows.m_data.m_colWidths = {500};
+    rows.m_data.m_rowHeights = {100, 300, 300, 300, 300, 100};
+    rows.m_data.m_rectStatic = {0, 1, 0, 1};  // Fy = 200
+    rows.m_data.m_rectBound = {100, 100, 100, 100};
+    rows.m_data.m_sizePaper = {2100, 1400};  // height budget 1000
+    rows.m_data.m_rowBreaks = {1};
+    EXPECT_EQ(rows.CountPages(100).second, 2);  // {1,2}, {3,4}: the mark ends after 2
+    EXPECT_EQ(rows.GetPageRect(0, 1).top, 3);
+    rows.m_bPrintByRow = true;
+    // 500 a row: 500 + 500 reaches the budget, so one row a page.
+    EXPECT_EQ(rows.CountPages(100).second, 4);
+    EXPECT_EQ(rows.GetPageRect(0, 0).bottom, 2);
+  }
   // A scale read as nonsense is kept in range, never divided by.
   doc.m_data.m_nLpFact = 0;
   EXPECT_EQ(doc.PrintScale(), 10);
