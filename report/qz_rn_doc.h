@@ -214,6 +214,25 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   void SetRowHeightFromDevice(int row, int h);
   void ApplyDraggedSize(int col, int row, int size);
 
+  // --- Pages of a print (report/qz_rn_print.cpp) -----------------------
+  // The body is the cells between the fixed reference rows and columns; the
+  // page grid divides it into page columns and rows at a print scale.
+  // Sums of column widths first..endCol-1 and row heights first..endRow-1.
+  std::pair<int, int> SumSizes(int firstCol, int firstRow, int endCol, int endRow) const;
+  // (L, T, C-R, N-B); true when the body has a row and a column.
+  bool GetBodyRect(QzRect* body) const;
+  // Width and height budgets of a page at scale `scale` (clamped to 10-400);
+  // true when the body is valid and both are above 0.
+  bool GetPageBudget(int scale, int* width, int* height) const;
+  // (pages across, pages down); (0, 0) without a budget.
+  std::pair<int, int> CountPages(int scale) const;
+  // The body cells of a page (right and bottom exclusive), at the print scale.
+  QzRect GetPageRect(int pageCol, int pageRow) const;
+  bool IsColBreak(int col) const;
+  bool IsRowBreak(int row) const;
+  // The print scale as used: the stored one kept within 10-400.
+  int PrintScale() const;
+
  private:
   // Takes the grid and cell members of a snapshot (and its current cell and
   // selection); passwords, page layout, breaks, zoom and the aggregation

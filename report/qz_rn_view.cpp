@@ -135,7 +135,9 @@ void CQzrnView::onDraw(platform::DrawContext& dc) {
 int CQzrnView::Zoom(bool printing) const {
   const CQzrnDoc* doc = GetDocument();
   if (!doc) return 100;
-  return printing ? doc->m_data.m_nLpFact : doc->m_data.m_nScrFact;
+  // A scale or zoom read from a file or table may be anything.
+  return printing ? std::clamp(doc->m_data.m_nLpFact, 10, 400)
+                  : std::clamp(doc->m_data.m_nScrFact, 25, 200);
 }
 
 double CQzrnView::ScaleX(bool printing) const {
@@ -296,7 +298,8 @@ QPoint CQzrnView::GetCellOrigin(platform::DrawContext& dc, int col, int row) {
   return GetCellPos(col, row, dc.isPrinting());
 }
 
-Rect CQzrnView::GetDrawRect(platform::DrawContext&) {
+Rect CQzrnView::GetDrawRect(platform::DrawContext& dc) {
+  if (dc.isPrinting()) return GetPrintDrawRect(dc);
   const QPoint off = ScrollOffset();
   return Rect{0, 0, viewport()->width(), viewport()->height()}.offset(off.x(), off.y());
 }
@@ -424,8 +427,8 @@ QzrnLayoutEnv CQzrnView::LayoutEnv(platform::DrawContext& dc, int col, int row) 
   if (!doc) return env;
   const CQzrnData& d = doc->m_data;
   env.scale = env.printing && doc->m_dScaleY != 0
-                  ? doc->m_dPrintScaleY / doc->m_dScaleY * d.m_nLpFact * 0.01
-                  : d.m_nScrFact * 0.01;
+                  ? doc->m_dPrintScaleY / doc->m_dScaleY * Zoom(true) * 0.01
+                  : Zoom(false) * 0.01;
   env.cellSelected = doc->IsCellSelected(col, row);
   env.textSelection = d.m_nSelMode == 1 && col == d.m_nCurCol && row == d.m_nCurRow &&
                       d.m_nSelStart != d.m_nSelEnd;

@@ -209,6 +209,26 @@ class CQzrnView : public platform::ScrollView {
   // Calculation (forbidden edit state 2) or audit (1) is allowed.
   bool CanCalculate(int forbiddenEditState) const;
 
+  // --- Printing (report/qz_rn_print.cpp): commands 57607, 57608, 57609. ---
+  bool onPreparePrinting(platform::PrintInfo& info) override;
+  void onBeginPrinting(platform::DrawContext& dc, platform::PrintInfo& info) override;
+  void onPrint(platform::DrawContext& dc, platform::PrintInfo& info) override;
+  void onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) override;
+  // The printable area of the page in printer units; false (and empty)
+  // when the margins leave no room.
+  bool GetPrintableRect(platform::Rect* rect) const;
+  // Device widths of columns firstCol..endCol-1 and heights of rows
+  // firstRow..endRow-1, each converted by itself.
+  QSize SumDeviceSizes(int firstCol, int firstRow, int endCol, int endRow, bool printing) const;
+  // Draws a block of cells from its first cell's origin; the closing flags
+  // draw the right (bottom) border of the last column (row).
+  void DrawCellRange(int firstCol, int firstRow, int endCol, int endRow, platform::DrawContext& dc,
+                     bool closeRight, bool closeBottom);
+  // The printable area in the current logical coordinates of a print.
+  platform::Rect GetPrintDrawRect(platform::DrawContext& dc) const;
+  QPoint m_ptPrintBase{0, 0};
+  bool m_bPreviewToolBarHidden = false;
+
   // --- Members. ---
   QPoint m_ptCaret{-100, -100};
   int m_nFirstCol = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "report/bb_page_setup_dlg.h"
+#include "platform/framework/command.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_view.h"
 
@@ -14,6 +16,16 @@ constexpr int kCmdPageSetup = 57605;  // "打印页面设置(&L)..."
 void CQzrnView::MapPageCommands() {
   mapCommand(kCmdPageSetup, [this] { OnPageSetup(); });
   mapUpdate(kCmdPageSetup, [this](platform::CommandUi& ui) { ui.enable(HasSheet()); });
+  // Print preview: the report toolbar stays hidden while the preview window
+  // is open, not only while its pages are drawn.
+  mapCommand(platform::cmd::FilePrintPreview, [this] {
+    CQzrnChildFrm* frame = GetFrame();
+    QWidget* bar = frame ? frame->m_wndToolBar : nullptr;
+    const bool shown = bar && bar->isVisible();
+    if (shown) bar->hide();
+    filePrint(platform::cmd::FilePrintPreview);
+    if (shown) bar->show();
+  });
 }
 
 void CQzrnView::OnPageSetup() {

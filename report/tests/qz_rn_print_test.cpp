@@ -1,0 +1,339 @@
+// Report printing: the page grid of a sheet, and a report opened from the
+// report tree of the running program printed to PDF.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+
+#include "forms/form_resources.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/framework/child_frame.h"
+#include "platform/framework/command.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
+#include "platform/services/fakes.h"
+#include "report/bb_data_type.h"
+#include "report/qz_rn_child_frm.h"
+#include "report/qz_rn_doc.h"
+#include "report/qz_rn_sample.h"
+#include "report/qz_rn_tree.h"
+#include "report/qz_rn_view.h"
+#include "resources/qz_resources.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_open_data_dlg.h"
+#include "testsupport/temp_dir.h"
+#include "ui/qz_dlg.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+// A sheet of one body row (no fixed cells) whose page width budget is
+// `budget` at 100 % and whose body columns have the widths given.
+void WidthSheet(CQzrnDoc& doc, const std::vector<int>& widths, int budget) {
+  CQzrnData& d = doc.m_data;
+  QzrnSizeSheet(d, 1, static_cast<int>(widths.size()));
+  d.m_colWidths.assign(widths.begin(), widths.end());
+  d.m_rowHeights.assign(1, 100);
+  d.m_rectStatic = {0, 0, 0, 0};
+  d.m_rectBound = {100, 100, 100, 100};
+  d.m_sizePaper = {budget + 200, 2970};
+  d.m_nLpFact = 100;
+}
+
+std::vector<std::pair<int, int>> PageColumns(const CQzrnDoc& doc) {
+  std::vector<std::pair<int, int>> out;
+  const int across = doc.CountPages(doc.PrintScale()).first;
+  for (int pc = 0; pc < across; ++pc) {
+    const QzRect r = doc.GetPageRect(pc, 0);
+    out.push_back({r.left, r.right});
+  }
+  return out;
+}
+
+using Ranges = std::vector<std::pair<int, int>>;
+
+TEST(ReportPages, ColumnWalkLooksAheadAndBreaksAfterTheMarkedColumn) {
+  struct Case {
+    const char* what;
+    std::vector<int> widths;
+    int budget;
+    std::vector<int> breaks;
+    bool byCol;
+    Ranges pages;  // body columns of every page column, end exclusive
+  };
+  const std::vector<Case> cases = {
+      {"look-ahead 800 + 400 >= 1000", std::vector<int>(10, 400), 1000, {}, false,
+       {{0, 2}, {2, 4}, {4, 6}, {6, 8}, {8, 10}}},
+      {"three a page", std::vector<int>(10, 300), 1000, {}, false, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
+      {"mark on 3 ends after 4", std::vector<int>(10, 300), 1000, {3}, false,
+       {{0, 3}, {3, 5}, {5, 8}, {8, 10}}},
+      {"page end at the last column leaves an empty page", {300, 300, 1200}, 1000, {}, false,
+       {{0, 2}, {2, 3}, {3, 3}}},
+      {"column by column ignores marks", std::vector<int>(4, 300), 1000, {0, 1}, true,
+       {{0, 3}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    CQzrnDoc doc;
+    WidthSheet(doc, c.widths, c.budget);
+    doc.m_data.m_colBreaks.assign(c.breaks.begin(), c.breaks.end());
+    doc.m_bPrintByCol = c.byCol;
+    EXPECT_EQ(PageColumns(doc), c.pages) << c.what;
+    EXPECT_EQ(doc.CountPages(100).second, 1) << c.what;
+  }
+}
+
+TEST(ReportPages, FixedBlocksScaleAndStatesChangeTheBudget) {
+  CQzrnDoc doc;
+  WidthSheet(doc, {200, 300, 300, 300, 300, 200}, 1400);
+  doc.m_data.m_rectStatic = {1, 0, 1, 0};  // Fx = 400, width budget 1000
+  int wb = 0, hb = 0;
+  ASSERT_TRUE(doc.GetPageBudget(100, &wb, &hb));
+  EXPECT_EQ(wb, 1000);
+  EXPECT_EQ(PageColumns(doc), (Ranges{{1, 4}, {4, 5}}));
+  // 50 % doubles the room before the fixed columns are taken off.
+  ASSERT_TRUE(doc.GetPageBudget(50, &wb, &hb));
+  EXPECT_EQ(wb, 2400);
+  // Column by column: each body column costs 300 + 400.
+  doc.m_bPrintByCol = true;
+  EXPECT_EQ(PageColumns(doc), (Ranges{{1, 2}, {2, 3}, {3, 4}, {4, 5}}));
+  // Row by row: each body row costs its height plus the fixed rows, and
+  // row marks have no effect.
+  {
+    CQzrnDoc rows;
+    QzrnSizeSheet(rows.m_data, 6, 1);
+    rows.m_data.m_colWidths = {500};
+    rows.m_data.m_rowHeights = {100, 300, 300, 300, 300, 100};
+    rows.m_data.m_rectStatic = {0, 1, 0, 1};  // Fy = 200
+    rows.m_data.m_rectBound = {100, 100, 100, 100};
+    rows.m_data.m_sizePaper = {2100, 1400};  // height budget 1000
+    rows.m_data.m_rowBreaks = {1};
+    EXPECT_EQ(rows.CountPages(100).second, 2);  // {1,2}, {3,4}: the mark ends after 2
+    EXPECT_EQ(rows.GetPageRect(0, 1).top, 3);
+    rows.m_bPrintByRow = true;
+    // 500 a row: 500 + 500 reaches the budget, so one row a page.
+    EXPECT_EQ(rows.CountPages(100).second, 4);
+    EXPECT_EQ(rows.GetPageRect(0, 0).bottom, 2);
+  }
+  // A scale read as nonsense is kept in range, never divided by.
+  doc.m_data.m_nLpFact = 0;
+  EXPECT_EQ(doc.PrintScale(), 10);
+  EXPECT_TRUE(doc.GetPageBudget(0, &wb, &hb));
+  // All rows fixed, or margins wider than the paper: no pages.
+  doc.m_data.m_rectStatic = {0, 1, 0, 0};
+  EXPECT_EQ(doc.CountPages(100), std::make_pair(0, 0));
+  doc.m_data.m_rectStatic = {0, 0, 0, 0};
+  doc.m_data.m_rectBound.left = 5000;
+  EXPECT_EQ(doc.CountPages(100), std::make_pair(0, 0));
+  EXPECT_EQ(doc.GetPageRect(0, 0).right, 0);
+}
+
+// --- The running program. ---
+
+template <typename T>
+void WhenShown(std::function<void(T*)> step, int tries = 300) {
+  QTimer::singleShot(20, [step, tries] {
+    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      step(dlg);
+    } else if (tries > 0) {
+      WhenShown<T>(step, tries - 1);
+    }
+  });
+}
+
+QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+
+QAction* FindAction(QMenuBar* bar, int id) {
+  for (QAction* top : bar->actions())
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (a->data().toInt() == id) return a;
+  return nullptr;
+}
+
+CQzrnChildFrm* OpenFromTree(CQzrnTree* tree, CQzMainFrm* frame) {
+  QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
+  if (!item) return nullptr;
+  tree->scrollToItem(item);
+  const QPoint at = tree->visualItemRect(item).center();
+  QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  return dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+}
+
+// The print dialog answered without a display: the pages go to a PDF file.
+class PdfDialogs : public platform::PrintDialogs {
+ public:
+  explicit PdfDialogs(std::string file) : pdf(std::move(file)) {}
+  bool print(QPrinter& printer, platform::PrintInfo&, QWidget*) override {
+    ++shown;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    return true;
+  }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    ++previews;
+    toolBarHidden = toolBar && !toolBar->isVisible();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf + ".preview.pdf"));
+    render(&printer);
+  }
+  std::string pdf;
+  int shown = 0;
+  int previews = 0;
+  QWidget* toolBar = nullptr;
+  bool toolBarHidden = false;
+};
+
+std::string PdfText(const std::string& pdf, int page) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page),
+                        QString::fromStdString(pdf), "-"});
+  p.waitForFinished(30000);
+  std::string text = p.readAllStandardOutput().toStdString();
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  CBbDataType reports;
+  CQzlvApp app;
+  QzSetApp(&app);
+  QzInitResources();
+  QzRegisterFormResources();
+  QzRegisterShellResources();
+  QzInstallAppWindows(app);
+  app.m_hooks.desktopServices = false;
+  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+  app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
+
+  const std::string folder = home.home() + "/Ravonel数据/第一单位";
+  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
+      create->Folder()->setText(QString::fromStdString(folder));
+      QTest::keyClicks(create->Year(), "2026");
+      QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
+    ASSERT_GE(open->Operators()->count(), 2);
+    open->Operators()->setCurrentIndex(1);
+    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(app.InitInstance({"qzlv"}));
+  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  ASSERT_NE(frame, nullptr);
+  frame->resize(900, 600);
+  app.m_strPrinter = platform::kPdfPrinterName;
+
+  // Two fixed top rows, 2 x 2 pages of body: columns of 800 in a width
+  // budget of 1700, rows of 1200 in a height budget of 2320.
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 4, 4);
+  sheet.m_strName = "分页表";
+  sheet.m_colWidths.assign(4, 800);
+  sheet.m_rowHeights = {100, 100, 1200, 1200};
+  sheet.m_rectStatic = {0, 2, 0, 0};
+  sheet.m_rectBound = {200, 250, 200, 200};
+  sheet.m_sizePaper = {2100, 2970};
+  sheet.m_nPrintFlags = 0;
+  sheet.m_nLpFact = 100;
+  for (int c = 0; c < 4; ++c) {
+    sheet.m_cellTexts[sheet.CellIndex(c, 0)] = "表头" + std::to_string(c);
+    sheet.m_cellTexts[sheet.CellIndex(c, 1)] = "第\x14页/共\x15页";
+    for (int r = 2; r < 4; ++r)
+      sheet.m_cellTexts[sheet.CellIndex(c, r)] = "R" + std::to_string(r) + "C" + std::to_string(c);
+  }
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
+  reports.RefreshPane();
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  CQzrnChildFrm* child = OpenFromTree(tree, frame);
+  ASSERT_NE(child, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  ASSERT_NE(doc, nullptr);
+
+  qztest::TempDir dir("qzrnprint");
+  PdfDialogs dialogs(dir.file("report.pdf"));
+  dialogs.toolBar = child->m_wndToolBar;
+  platform::setPrintDialogs(&dialogs);
+  QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
+  ASSERT_NE(print, nullptr);
+  platform::updateActions({print});
+  ASSERT_TRUE(print->isEnabled());
+  print->trigger();
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_EQ(doc->m_nPagesAcross, 2);
+  EXPECT_EQ(doc->m_nPagesDown, 2);
+  QFile::remove("/tmp/qz_report_print.pdf");
+  QFile::copy(QString::fromStdString(dialogs.pdf), "/tmp/qz_report_print.pdf");
+  // Down first: (0,0), (0,1), (1,0), (1,1); the fixed rows on every page.
+  const std::vector<std::vector<std::string>> cells = {
+      {"表头0", "表头1", "R2C0", "R2C1"}, {"表头0", "表头1", "R3C0", "R3C1"},
+      {"表头2", "表头3", "R2C2", "R2C3"}, {"表头2", "表头3", "R3C2", "R3C3"}};
+  for (int page = 1; page <= 4; ++page) {
+    const std::string text = PdfText(dialogs.pdf, page);
+    const std::string number = "第" + std::to_string(page) + "页/共4页";
+    EXPECT_NE(text.find(number), std::string::npos) << page << "\n" << text;
+    std::size_t at = 0;
+    for (const std::string& want : cells[static_cast<std::size_t>(page - 1)]) {
+      const std::size_t found = text.find(want, at);
+      EXPECT_NE(found, std::string::npos) << page << " " << want << "\n" << text;
+      if (found != std::string::npos) at = found;
+    }
+    for (int r = 2; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        const std::string other = "R" + std::to_string(r) + "C" + std::to_string(c);
+        const auto& mine = cells[static_cast<std::size_t>(page - 1)];
+        if (std::find(mine.begin(), mine.end(), other) == mine.end()) {
+          EXPECT_EQ(text.find(other), std::string::npos) << page << " " << other;
+        }
+      }
+  }
+
+  // Across first.
+  doc->m_data.m_nPrintFlags = 1;
+  print->trigger();
+  EXPECT_NE(PdfText(dialogs.pdf, 2).find("R2C2"), std::string::npos);
+
+  // Preview: the report toolbar hides while it runs and comes back.
+  ASSERT_TRUE(child->m_wndToolBar->isVisible());
+  QAction* preview = FindAction(frame->menuBar(), platform::cmd::FilePrintPreview);
+  ASSERT_NE(preview, nullptr);
+  preview->trigger();
+  EXPECT_EQ(dialogs.previews, 1);
+  EXPECT_TRUE(dialogs.toolBarHidden);
+  EXPECT_TRUE(child->m_wndToolBar->isVisible());
+
+  // Fixed rows that leave no body: a message, nothing printed.
+  doc->m_data.m_rectStatic = {0, 4, 0, 0};
+  const int before = dialogs.shown;
+  print->trigger();
+  EXPECT_EQ(dialogs.shown, before);
+  EXPECT_FALSE(messages.shown.empty());
+  platform::setPrintDialogs(nullptr);
+}
+
+}  // namespace
