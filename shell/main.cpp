@@ -4,6 +4,7 @@
 #include "books/books_module.h"
 #include "books/qzlv_doc3.h"
 #include "books/zw_tables_install.h"
+#include "books/balance_adjust_install.h"
 #include "forms/form_resources.h"
 #include "formula/qz_report_ref.h"
 #include "ledger/qzlv_doc1.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   QzInstallYearTools(app);
   // The account table and the balance-and-turnover table.
   ZwTablesRegisterFactories();
+  // The balance reconciliation table.
+  BalanceAdjustRegisterFactories();
   // The interest calculation table.
   InterestRegisterFactories();
   // Journal entry by account and month, and by date.
