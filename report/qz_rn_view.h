@@ -155,6 +155,9 @@ class CQzrnView : public platform::ScrollView {
   // The enable rule of the commands that change the sheet: a sheet with
   // cells that is not read-only.
   void OnUpdateEditCommand(platform::CommandUi& ui);
+  // The nine preset table-line styles 0 .. 8 (43336 .. 43343, 33354) on
+  // the current range, one undo step when anything changed.
+  void ApplyLineStyle(int style);
 
   // --- Help. ---
   std::string GetHelpKeyword() const;

@@ -47,6 +47,11 @@ void CQzrnView::MapFormatCommands() {
   mapUpdate(32787, style(&CQzrnDoc::m_bBold));
   mapUpdate(43308, style(&CQzrnDoc::m_bItalic));
   mapUpdate(43309, style(&CQzrnDoc::m_bUnderline));
+  const int lineCommands[9] = {43336, 43337, 43338, 43339, 43340, 43341, 43342, 43343, 33354};
+  for (int i = 0; i < 9; ++i) {
+    mapCommand(lineCommands[i], [this, i] { ApplyLineStyle(i); });
+    mapUpdate(lineCommands[i], [this](platform::CommandUi& ui) { OnUpdateEditCommand(ui); });
+  }
 }
 
 void CQzrnView::OnUpdateEditCommand(platform::CommandUi& ui) { ui.enable(HasSheet() && !IsReadOnly()); }
@@ -194,3 +199,42 @@ void CQzrnView::ToggleStyle(int which) {
 void CQzrnView::OnBold() { ToggleStyle(0); }
 void CQzrnView::OnItalic() { ToggleStyle(1); }
 void CQzrnView::OnUnderline() { ToggleStyle(2); }
+
+void CQzrnView::ApplyLineStyle(int style) {
+  CQzrnDoc* doc = GetDocument();
+  if (!HasSheet() || IsReadOnly() || style < 0 || style > 8) return;
+  CQzrnDoc::RangeLines values;
+  CQzrnDoc::RangeLineFlags same;
+  if (!doc->GetRangeLines(values, same)) return;
+  const CQzrnData& d = doc->m_data;
+  const std::vector<QzCellPair> lines = d.m_gridLines;
+  const std::vector<QzColorPair> colors = d.m_gridColors;
+  const std::vector<QzCellAttr> bk = d.m_cellBkColors;
+  // Frame style (-1 kept), frame colour set, inner style (-1 kept).
+  struct Preset {
+    int frame;
+    bool frameColor;
+    int inner;
+  };
+  static constexpr Preset kPresets[9] = {{2, true, 1},  {2, true, 0},  {1, true, 1},
+                                         {2, true, -1}, {1, true, -1}, {-1, false, 2},
+                                         {-1, false, 1}, {-1, false, 0}, {0, false, 0}};
+  const Preset& p = kPresets[style];
+  CQzrnDoc::RangeLines v;
+  CQzrnDoc::RangeLineFlags set;
+  for (int i = 0; i < 4; ++i) {
+    v.styles[i] = p.frame;
+    set.styles[i] = p.frame >= 0;
+    v.colors[i] = 0;
+    set.colors[i] = p.frameColor;
+  }
+  v.inner = p.inner;
+  set.inner = p.inner >= 0;
+  v.innerColor = 0;
+  set.innerColor = p.inner >= 0;
+  doc->SetRangeLines(v, set);
+  RedrawAllPanes(false);
+  ReportUndoRecord rec;
+  if (doc->BuildLineUndo(lines, colors, bk, rec)) doc->PushUndo(std::move(rec), true, true, true);
+  AfterEdit();
+}

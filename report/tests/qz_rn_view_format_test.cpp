@@ -160,13 +160,67 @@ TEST_F(ReportFormatTest, ZoomMarksModifiedOnlyWhenItChanges) {
 
 TEST_F(ReportFormatTest, FontCommandsAreDisabledInAReadOnlyReport) {
   frame->updateCommandUi();
-  for (int id : {43301, 32787, 43308, 43309}) EXPECT_TRUE(app->queryCommand(id).enabled) << id;
+  for (int id : {43301, 32787, 43308, 43309, 43336, 33354}) EXPECT_TRUE(app->queryCommand(id).enabled) << id;
   doc->m_bReadOnly = true;
-  for (int id : {43301, 32787, 43308, 43309}) EXPECT_FALSE(app->queryCommand(id).enabled) << id;
+  for (int id : {43301, 32787, 43308, 43309, 43336, 33354}) EXPECT_FALSE(app->queryCommand(id).enabled) << id;
   SetText(0, 0, "甲");
   view->MoveCaretCell(0, 0, false, 0);
   BarAction(32787)->trigger();
   EXPECT_EQ(doc->GetCellText(0, 0, 0), "甲");
+}
+
+TEST_F(ReportFormatTest, LinePresetsOnATwoByTwoRangeWithOneUndoStep) {
+  CQzrnData& d = doc->m_data;
+  auto line = [&](int x, int y) { return d.m_gridLines[static_cast<std::size_t>(d.PointIndex(x, y))]; };
+  auto color = [&](int x, int y) { return d.m_gridColors[static_cast<std::size_t>(d.PointIndex(x, y))]; };
+  view->MoveCaretCell(1, 1, false, 0);
+  QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+  d.m_rectSel.right = 2;  // a 2 x 2 range
+  ASSERT_EQ(doc->NormalizedSel(), (QzRect{1, 1, 2, 2}));
+  const std::vector<QzCellPair> before = d.m_gridLines;
+  const std::size_t steps = doc->m_undo.size();
+  BarAction(43336)->trigger();  // 框粗网细
+  EXPECT_EQ(doc->m_undo.size(), steps + 1);
+  for (int y : {1, 2}) {
+    EXPECT_EQ(line(1, y).first, 2);  // left
+    EXPECT_EQ(line(3, y).first, 2);  // right
+    EXPECT_EQ(line(2, y).first, 1);  // inner vertical
+  }
+  for (int x : {1, 2}) {
+    EXPECT_EQ(line(x, 1).second, 2);  // top
+    EXPECT_EQ(line(x, 3).second, 2);  // bottom
+    EXPECT_EQ(line(x, 2).second, 1);  // inner horizontal
+    EXPECT_EQ(color(x, 2).second, 0);
+  }
+  // Outside the range nothing changed.
+  EXPECT_EQ(line(0, 1), before[static_cast<std::size_t>(d.PointIndex(0, 1))]);
+  // A picture with the range no longer selected.
+  const QzRect sel = d.m_rectSel;
+  d.m_nSelMode = 0;
+  view->MoveCaretCell(5, 5, false, 0);
+  view->viewport()->repaint();
+  view->grab().save("/tmp/report_lines_thick.png");
+  view->MoveCaretCell(1, 1, false, 0);
+  d.m_nSelMode = 2;
+  d.m_rectSel = sel;
+  // The same preset again changes nothing and records nothing.
+  BarAction(43336)->trigger();
+  EXPECT_EQ(doc->m_undo.size(), steps + 1);
+  // 去掉边框线 removes frame and inner lines; the frame colours stay.
+  d.m_gridColors[static_cast<std::size_t>(d.PointIndex(1, 1))].first = 0x0000FF;
+  app->dispatchCommand(33354);
+  EXPECT_EQ(line(1, 1).first, 0);
+  EXPECT_EQ(line(2, 1).first, 0);
+  EXPECT_EQ(color(1, 1).first, 0x0000FF);
+  // Undo twice restores the sheet's lines.
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.m_gridLines, before);
+  // With a Ctrl area the line commands do nothing.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(0, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, At(3, 4));
+  BarAction(43337)->trigger();
+  EXPECT_EQ(d.m_gridLines, before);
 }
 
 }  // namespace
