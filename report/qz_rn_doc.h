@@ -233,6 +233,30 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   // The print scale as used: the stored one kept within 10-400.
   int PrintScale() const;
 
+  // --- Table lines of the current range; report/qz_rn_doc_lines.cpp. ---
+  // Frame sides are left, top, right, bottom; styles 0 none, 1 thin, 2 thick.
+  struct RangeLines {
+    int styles[4] = {};
+    std::int32_t colors[4] = {};
+    int inner = 0;
+    std::int32_t innerColor = 0;
+    std::int32_t bk = 0;
+  };
+  // Which parts of a RangeLines: the same over the range (read) or to be
+  // written (set).
+  struct RangeLineFlags {
+    bool styles[4] = {};
+    bool colors[4] = {};
+    bool inner = false;
+    bool innerColor = false;
+    bool bk = false;
+  };
+  // The range the line commands work on: the selected range or the current
+  // cell; false with no cells or with further Ctrl areas.
+  bool GetLineRange(QzRect& range) const;
+  bool GetRangeLines(RangeLines& values, RangeLineFlags& same) const;
+  bool SetRangeLines(const RangeLines& values, const RangeLineFlags& set);
+
  private:
   // Takes the grid and cell members of a snapshot (and its current cell and
   // selection); passwords, page layout, breaks, zoom and the aggregation

@@ -86,6 +86,7 @@ CQzrnView::CQzrnView() {
   MapPasswordCommands();
   MapPageCommands();
   MapFormulaCommands();
+  MapFormatCommands();
 }
 
 CQzrnView::~CQzrnView() = default;
@@ -740,7 +741,7 @@ void CQzrnView::MoveCaretCell(int x, int y, bool byPoint, int mode) {
   if (d.m_nSelMode == 0) d.m_nSelStart = d.m_nSelEnd = d.m_nCaretPos;
   else if (d.m_nSelMode == 1 && byPoint) d.m_nSelEnd = d.m_nCaretPos;
   if (readOnly) return;
-  if (CQzrnChildFrm* frame = GetFrame()) frame->OnCaretCellChanged(this);
+  UpdateFormatBar();
   if (hasFocus() || !hasCaret()) {
     destroyCaret();
     createCaret(size.width(), size.height());
@@ -932,6 +933,7 @@ void CQzrnView::InitFormatBar() {
   CQzrnChildFrm* frame = GetFrame();
   const CQzrnDoc* doc = GetDocument();
   if (!frame || !frame->m_pFormatBar || !doc) return;
+  ConnectFormatBar();
   CQzrnFormatBar* bar = frame->m_pFormatBar;
   const int zoomItem = (doc->m_data.m_nScrFact - 25) / 25;
   if (bar->m_pFontNameCombo->count() > 0) {

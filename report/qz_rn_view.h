@@ -29,6 +29,7 @@
 
 class CQzrnDoc;
 class CQzrnChildFrm;
+class CQzrnFormatBar;
 
 // Colours of the view: fixed, so that the sheet looks the same on every
 // desktop theme (0x00BBGGRR).
@@ -136,6 +137,27 @@ class CQzrnView : public platform::ScrollView {
   // --- Format bar (filled at initial update). ---
   void InitFormatBar();
   void FillSizeAndZoomLists();
+
+  // --- Format bar and font commands; report/qz_rn_view_format.cpp. ---
+  // Font name, size and zoom combos: a confirmed choice is applied when the
+  // list closes.
+  void OnComboSelEndOk();
+  void OnFontNameCloseUp();
+  void OnFontSizeCloseUp();
+  void OnZoomCloseUp();
+  // Combos, style states and the cell position follow the current cell.
+  void UpdateFormatBar();
+  // 43301 the font dialog; 32787, 43308, 43309 the style toggles.
+  void OnFormatFont();
+  void OnBold();
+  void OnItalic();
+  void OnUnderline();
+  // The enable rule of the commands that change the sheet: a sheet with
+  // cells that is not read-only.
+  void OnUpdateEditCommand(platform::CommandUi& ui);
+  // The nine preset table-line styles 0 .. 8 (43336 .. 43343, 33354) on
+  // the current range, one undo step when anything changed.
+  void ApplyLineStyle(int style);
 
   // --- Help. ---
   std::string GetHelpKeyword() const;
@@ -265,6 +287,11 @@ class CQzrnView : public platform::ScrollView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void MapEditCommands();
+  void MapFormatCommands();
+  void ConnectFormatBar();
+  CQzrnFormatBar* FormatBar() const;
+  // 0 bold, 1 italic, 2 underline.
+  void ToggleStyle(int which);
   // Report protection passwords: command 43324 and its enabling.
   void MapPasswordCommands();
   // Page setup command 57605.

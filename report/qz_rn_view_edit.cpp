@@ -188,6 +188,8 @@ bool CQzrnView::focusNextPrevChild(bool) { return false; }
 void CQzrnView::keyPressEvent(QKeyEvent* e) {
   m_mods = e->modifiers();
   if (OnKeyDown(e->key(), e->modifiers())) {
+    // A key may extend the range without moving the current cell.
+    if (e->modifiers() & Qt::ShiftModifier) UpdateFormatBar();
     e->accept();
     return;
   }
@@ -915,8 +917,7 @@ void CQzrnView::mouseReleaseEvent(QMouseEvent* e) {
   m_nTimer = 0;
   m_bCaptured = false;
   m_nHitKind = 0;
-  if (CQzrnChildFrm* f = GetFrame()) f->OnCaretCellChanged(this);
-  if (platform::ChildFrame* f = parentFrame()) f->updateCommandUi();
+  UpdateFormatBar();
   e->accept();
 }
 

@@ -138,7 +138,8 @@ TEST_F(ReportViewTest, FrameHasBothBarsAndTheFormatBarKeepsItsCombos) {
   EXPECT_TRUE(bar->isVisibleTo(f));
   EXPECT_TRUE(f->m_wndToolBar->isVisibleTo(f));
   EXPECT_EQ(bar->m_pFontSizeCombo->count(), 16);
-  EXPECT_EQ(bar->m_pFontSizeCombo->currentText(), "12");
+  // The size shown is the current cell's font size (the sheet's 14).
+  EXPECT_EQ(bar->m_pFontSizeCombo->currentText(), "14");
   EXPECT_EQ(bar->m_pZoomCombo->currentText(), "100%");
   EXPECT_NE(bar->m_pFontNameCombo->findText(QString::fromUtf8("宋体")), -1);
   EXPECT_EQ(bar->m_pZoomCombo->toolTip(), QString::fromUtf8("显示百分比"));
