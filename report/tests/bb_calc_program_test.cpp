@@ -73,7 +73,10 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
     WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
       create->Folder()->setText(QString::fromStdString(folder));
       QTest::keyClicks(create->Year(), "2026");
+      messages.queueAnswer(platform::MsgAnswer::Yes);
       QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
+      // Dialog 813 stays open for more files.
+      QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
     });
     QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
     open->Operators()->setCurrentIndex(1);
