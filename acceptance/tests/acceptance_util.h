@@ -4,9 +4,12 @@
 // an edit, clicking a dialog's button, taking a menu command and acting on
 // the next modal dialog when it shows.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,7 +55,7 @@ inline void Click(CQzDlg* dlg, int id) {
 inline void TypeInto(QWidget* edit, const std::string& text) {
   ASSERT_NE(edit, nullptr);
   edit->setFocus();
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   const QString typed = QString::fromStdString(text);
   bool ascii = true;
@@ -127,8 +130,15 @@ class Showings : public std::enable_shared_from_this<Showings<T>> {
         return;
       }
       self->m_steps[i](dlg);
+      if (dlg->isVisible()) {
+        // The step was refused: it fails, and the dialog is cancelled.
+        ADD_FAILURE() << "step " << i << " left " << dlg->metaObject()->className() << " open";
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        if (dlg->isVisible()) dlg->reject();
+        return;
+      }
       // The next showing is awaited once this one has closed.
-      if (!dlg->isVisible()) self->Await(1500);
+      self->Await(1500);
     });
   }
   std::vector<std::function<void(T*)>> m_steps;
