@@ -1,0 +1,108 @@
+// Scenario 1: the first start on a machine without data. Dialog 815 offers
+// "新建"; dialog 813 makes the account set's first year file; the built-in
+// operator 101 logs in with his default (empty) password; the main window
+// shows the module box with the ledger and the report module, and the
+// administration is his; the bookkeeping rights are operator 102's. A second start offers the same year file.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTabWidget>
+
+#include <filesystem>
+
+#include "acceptance/tests/acceptance_util.h"
+#include "ledger/xm_commands.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_open_data_dlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace acceptance;
+
+TEST(Acceptance, FirstStartWithoutData) {
+  Session s;
+  const std::string folder = s.home.home() + "/Ravonel数据/第一单位";
+  const std::string yearFile = folder + "/2026.lvd";
+  ASSERT_FALSE(fs::exists(folder));
+
+  {
+    QzProgram p;
+    bool sawOpen = false, sawNew = false;
+    WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+      sawOpen = true;
+      open->grab().save("/tmp/acceptance_815_empty.png");
+      // Nothing to open yet: "新建" makes the first year file.
+      EXPECT_TRUE(open->GetSelectedFile().empty());
+      WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
+        sawNew = true;
+        TypeInto(create->Folder(), folder);
+        TypeInto(create->Year(), "2026");
+        create->grab().save("/tmp/acceptance_813.png");
+        Click(create, CQzNewYearDlg::IDC_CREATE);
+      });
+      Click(open, CQzOpenDataDlg::IDC_NEW);
+      // The new file is selected and its operators offered; 101 first.
+      EXPECT_EQ(open->GetSelectedFile(), yearFile);
+      ASSERT_GT(open->Operators()->count(), 0);
+      EXPECT_EQ(open->Operators()->itemText(0).left(3).toStdString(), "101");
+      open->Operators()->setCurrentIndex(0);
+      TypeInto(open->Password(), "");
+      open->grab().save("/tmp/acceptance_815_new.png");
+      Click(open, IDOK);
+    });
+    ASSERT_TRUE(p.app.InitInstance({"qzlv"}));
+    EXPECT_TRUE(sawOpen);
+    EXPECT_TRUE(sawNew);
+    EXPECT_TRUE(fs::exists(yearFile));
+    EXPECT_EQ(p.app.GetOperatorNo(), "101");
+
+    auto* frame = dynamic_cast<CQzMainFrm*>(p.app.GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1000, 650);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->IsTemplateBoxVisible());
+    QTabWidget* tabs = frame->Tabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0).toStdString(), "单式账");
+    EXPECT_EQ(tabs->tabText(1).toStdString(), "报表");
+    frame->grab().save("/tmp/acceptance_main.png");
+
+    // Operator 101 administers: the operators are his, the bookkeeping
+    // rights (opening balances 0212, currencies 0002) are operator 102's;
+    // the account list opens for every operator (to look at, for 101).
+    auto enabled = [&](int id) {
+      QAction* a = MenuAction(frame, id);
+      EXPECT_NE(a, nullptr) << id;
+      return a && a->isEnabled();
+    };
+    EXPECT_TRUE(enabled(qz_cmd::kOperators));
+    EXPECT_TRUE(enabled(kXmCmdAccounts));
+    EXPECT_FALSE(enabled(kXmCmdOpeningBalances));
+    EXPECT_FALSE(enabled(kXmCurrencyCommand));
+    // The only message said that the year file was made.
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].text, "年度数据文件“" + yearFile + "”已建立。");
+  }
+
+  // The next start offers the account set's year file and operator 101.
+  {
+    QzProgram p;
+    bool sawOpen = false;
+    WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+      sawOpen = true;
+      EXPECT_EQ(open->GetSelectedFile(), yearFile);
+      EXPECT_EQ(open->Operators()->currentText().left(3).toStdString(), "101");
+      Click(open, IDOK);
+    });
+    ASSERT_TRUE(p.app.InitInstance({"qzlv"}));
+    EXPECT_TRUE(sawOpen);
+    EXPECT_EQ(p.app.GetOperatorNo(), "101");
+    EXPECT_NE(p.app.GetMainFrame(), nullptr);
+  }
+}
+
+}  // namespace
