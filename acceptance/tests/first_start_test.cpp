@@ -41,7 +41,10 @@ TEST(Acceptance, FirstStartWithoutData) {
         TypeInto(create->Folder(), folder);
         TypeInto(create->Year(), "2026");
         create->grab().save("/tmp/acceptance_813.png");
+        s.messages.queueAnswer(platform::MsgAnswer::Yes);
         Click(create, CQzNewYearDlg::IDC_CREATE);
+        // Dialog 813 stays open for more files until "&X.关闭".
+        Click(create, IDCANCEL);
       });
       Click(open, CQzOpenDataDlg::IDC_NEW);
       // The new file is selected and its operators offered; 101 first.
@@ -83,9 +86,11 @@ TEST(Acceptance, FirstStartWithoutData) {
     EXPECT_TRUE(enabled(kXmCmdAccounts));
     EXPECT_FALSE(enabled(kXmCmdOpeningBalances));
     EXPECT_FALSE(enabled(kXmCurrencyCommand));
-    // The only message said that the year file was made.
-    ASSERT_EQ(s.messages.shown.size(), 1u);
-    EXPECT_EQ(s.messages.shown[0].text, "年度数据文件“" + yearFile + "”已建立。");
+    // The only messages: the question before creating, then that the year
+    // file was made.
+    ASSERT_EQ(s.messages.shown.size(), 2u);
+    EXPECT_NE(s.messages.shown[0].text.find("真的要在"), std::string::npos);
+    EXPECT_EQ(s.messages.shown[1].text, "年度文件“" + yearFile + "” 创建成功！");
   }
 
   // The next start offers the account set's year file and operator 101.

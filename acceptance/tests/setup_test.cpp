@@ -76,7 +76,7 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
   {
     QzProgram p;
     // The bookkeeper, operator 102, sets the books up.
-    ASSERT_TRUE(StartNewAccountSet(p, folder, 1));
+    ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
     ASSERT_EQ(p.app.GetOperatorNo(), "102");
 
     // ---- the currency and its rates of January to March ----
