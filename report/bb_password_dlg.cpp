@@ -100,11 +100,15 @@ CBbSetPasswordDlg::CBbSetPasswordDlg(const std::string& file, const std::string&
   AddButton(IDC_CONFIRM, QStringLiteral("确认"), 88, 77, 50, 14);
   AddButton(IDCANCEL, QStringLiteral("取消"), 143, 77, 50, 14);
   // Remember which password edit had the focus last: Enter behaves by it.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now == m_editWrite) m_nFocusEdit = 1;
     if (now == m_editRead) m_nFocusEdit = 2;
   });
 }
+
+// The focus hook touches this object's members; the base destructors hide
+// the window and move the focus after they are gone, so cut it off first.
+CBbSetPasswordDlg::~CBbSetPasswordDlg() { disconnect(m_focusConnection); }
 
 void CBbSetPasswordDlg::DoDataExchange(bool save) {
   CQzDlg::DoDataExchange(save);

@@ -38,6 +38,7 @@ class CBbSetPasswordDlg : public CQzDlg {
   enum { IDD = 836, IDC_FILE = 1013, IDC_WRITE = 1045, IDC_READ = 1054, IDC_CONFIRM = 1055 };
   CBbSetPasswordDlg(const std::string& file, const std::string& readPsd, const std::string& writePsd,
                     QWidget* parent = nullptr);
+  ~CBbSetPasswordDlg() override;
 
   void DoDataExchange(bool save) override;
   bool OnInitDialog() override;
@@ -56,6 +57,7 @@ class CBbSetPasswordDlg : public CQzDlg {
   CQzEdit* m_editRead = nullptr;
 
  protected:
+  QMetaObject::Connection m_focusConnection;
   // Runs the confirmation dialog; tests may script it.
   virtual bool RunConfirm(const std::string& newRead, const std::string& newWrite);
 };
