@@ -203,6 +203,8 @@ inline bool TakeMenuCommand(QzProgram& p, int id) {
 }  // namespace acceptance
 
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTreeView>
 
 #include "forms/qz_doc.h"
 #include "forms/qz_form_view.h"
