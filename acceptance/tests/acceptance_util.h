@@ -203,6 +203,8 @@ inline bool TakeMenuCommand(QzProgram& p, int id) {
 }  // namespace acceptance
 
 #include <QRadioButton>
+
+#include <algorithm>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -267,23 +269,48 @@ inline void FocusList(CQzListCtrl* list) {
   QApplication::processEvents();
 }
 
-// A top-level account and its opening balance ("" for none).
+// An account and its opening balance ("" for none). A sub-account's code
+// is its parent's code, "-" and its number ("2-1"); it follows its parent
+// and the sub-accounts of a parent are numbered from 1 in order.
 struct OpeningAccount {
   std::string code, name;
   bool debit = true;
   std::string amount;
 };
 
-// Adds top-level accounts through "设置账户..." (43507) and types their
-// opening balances through "年初账户余额..." (43508). False when a menu
-// command or a dialog did not do its part.
+inline std::string ParentCode(const std::string& code) {
+  const auto dash = code.rfind('-');
+  return dash == std::string::npos ? std::string() : code.substr(0, dash);
+}
+
+// Adds accounts of one or two levels through "设置账户..." (43507) and
+// types their opening balances through "年初账户余额..." (43508). False
+// when a menu command or a dialog did not do its part.
 inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accounts) {
-  bool ok = false;
+  bool ok = true;
   WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
-    std::vector<Entry> steps;
-    for (const OpeningAccount& a : accounts) steps.push_back(NewAccount(a.code, a.name));
-    WithEntries(std::move(steps), [&] { Click(dlg, CQzAccountDlg::IDC_NEW); });
-    ok = dlg->m_list.GetItemCount() == static_cast<int>(accounts.size());
+    // The accounts of each level, entered with the list on that level.
+    std::vector<std::string> parents{""};
+    for (const OpeningAccount& a : accounts)
+      if (!ParentCode(a.code).empty() &&
+          std::find(parents.begin(), parents.end(), ParentCode(a.code)) == parents.end())
+        parents.push_back(ParentCode(a.code));
+    for (const std::string& parent : parents) {
+      std::vector<Entry> steps;
+      int count = 0;
+      for (const OpeningAccount& a : accounts) {
+        if (ParentCode(a.code) != parent) continue;
+        steps.push_back(NewAccount(parent.empty() ? a.code : "", a.name));
+        ++count;
+      }
+      if (!parent.empty()) {
+        Select(dlg, parent);
+        Click(dlg, CQzAccountDlg::IDC_ENTER);
+      }
+      WithEntries(std::move(steps), [&] { Click(dlg, CQzAccountDlg::IDC_NEW); });
+      ok = ok && dlg->m_list.GetItemCount() == count;
+      if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
+    }
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
   });
   if (!TakeMenuCommand(p, kXmCmdAccounts) || !ok) return false;
@@ -292,6 +319,11 @@ inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accou
     for (const OpeningAccount& a : accounts) {
       if (a.amount.empty()) continue;
       ++wanted;
+      const std::string parent = ParentCode(a.code);
+      if (!parent.empty()) {
+        Select(dlg, parent);
+        Click(dlg, CQzAccountDlg::IDC_ENTER);
+      }
       Select(dlg, a.code);
       typed += WithEntries({[a](CAcctEntryDlg* e) {
                              ClickRadio(e, a.debit ? CAcctEntryDlg::IDC_DEBIT : CAcctEntryDlg::IDC_CREDIT);
@@ -299,6 +331,7 @@ inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accou
                              Click(e, IDOK);
                            }},
                            [&] { Click(dlg, CQzAccountDlg::IDC_OPEN); });
+      if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
     }
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
   });
