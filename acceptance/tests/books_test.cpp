@@ -12,14 +12,13 @@
 #include <filesystem>
 #include <map>
 
+#include "acceptance/tests/acceptance_books.h"
 #include "acceptance/tests/acceptance_entry.h"
 #include "acceptance/tests/acceptance_output.h"
 #include "books/bal_query_dlg.h"
 #include "books/rec_search_dlg.h"
 #include "books/velky.h"
 #include "books/zw_fasheng_view.h"
-#include "books/zw_sanl_doc.h"
-#include "books/zw_sanl_view.h"
 #include "books/zw_subt_prn.h"
 
 namespace {
@@ -43,38 +42,6 @@ double Balance(const std::vector<OpeningAccount>& accounts, const std::vector<Mo
   for (const Move& m : moves)
     if (within(m.account)) sum += m.amount;
   return sum;
-}
-
-// Opens the account books (122) of `code` for January to February through
-// the account list in its query mode.
-template <typename View>
-View* OpenBook(QzProgram& p, const std::string& code) {
-  bool asked = false;
-  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
-    asked = true;
-    Type(dlg, CQzAccountDlg::IDC_FIRST_MONTH, "1");
-    Type(dlg, CQzAccountDlg::IDC_LAST_MONTH, "2");
-    // The list opens on the level of the last account: up to the top.
-    while (dlg->m_list.GetItemCount() > 0 && Row(dlg, 0)[0].find('-') != std::string::npos)
-      Click(dlg, CQzAccountDlg::IDC_CLOSE);
-    if (const std::string parent = ParentCode(code); !parent.empty()) {
-      Select(dlg, parent);
-      Click(dlg, CQzAccountDlg::IDC_ENTER);
-    }
-    Select(dlg, code);
-    dlg->grab().save("/tmp/acceptance_860_query.png");
-    Click(dlg, CQzAccountDlg::IDC_OPEN);
-    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);
-  });
-  OpenFromModuleBox(p, 122);
-  EXPECT_TRUE(asked);
-  return ActiveView<View>(p);
-}
-
-void Shot(QWidget* view, const std::string& name) {
-  view->window()->resize(1100, 600);
-  QApplication::processEvents();
-  view->window()->grab().save(QString::fromStdString("/tmp/acceptance_" + name + ".png"));
 }
 
 // Prints and exports the active window; every amount must be in both.
