@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,21 +24,6 @@
 #include "ui/qz_save_as.h"
 
 namespace acceptance {
-
-// The print dialog of the system, answered by printing into a PDF file.
-class PdfPrintDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter& printer, platform::PrintInfo&, QWidget*) override {
-    ++shown;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file));
-    return true;
-  }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-  std::string file;
-  int shown = 0;
-};
 
 // The printers of the machine with the PDF printer chosen as the program's
 // printer, for the life of the object.
@@ -56,18 +42,19 @@ struct PdfPrinting {
   // "打印" of the active window's file menu into `pdf`; the text of the
   // pages ("" when nothing was printed).
   std::string Print(QzProgram& p, const std::string& pdf) {
-    dialogs.file = pdf;
+    dialogs.pdf = pdf;
     std::remove(pdf.c_str());
     if (!TakeMenuCommand(p, platform::cmd::FilePrint)) {
       ADD_FAILURE() << "no print command";
       return {};
     }
-    return qztest::commandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    return qzprog::PdfText(pdf);
   }
 
   platform::QtPrinterService printers;
   platform::ScopedPrinterService scopedPrinters{&printers};
-  PdfPrintDialogs dialogs;
+  // The system's print dialog, answered by printing into a file.
+  qzprog::PdfDialogs dialogs{""};
 };
 
 // "另存为..." of the active window into `path` (an .xlsx name), through the
