@@ -386,7 +386,11 @@ bool CQzApp::ChoosePrinter() {
     QPrintDialog dialog(&printer);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     ok = dialog.exec() == QDialog::Accepted;
-    if (ok) chosen = printer.printerName().toStdString();
+    // Printing to a file leaves the printer name empty: that is the PDF
+    // printer of the printer list.
+    if (ok)
+      chosen = printer.outputFormat() == QPrinter::PdfFormat ? std::string(platform::kPdfPrinterName)
+                                                              : printer.printerName().toStdString();
   }
   if (!ok || chosen.empty()) return false;
   m_strPrinter = chosen;

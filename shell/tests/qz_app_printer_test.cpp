@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QPageLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include <array>
 
@@ -38,6 +42,26 @@ TEST(AppPrinter, TakesTheCheckedPaperAndOrientation) {
   ASSERT_TRUE(app.GetPrinterDC(upright));
   EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
   EXPECT_NEAR(printer.pageLayout().fullRect(QPageLayout::Millimeter).width(), 210, 1);
+}
+
+// "打印到文件" chosen in the system's printer dialog is the PDF printer.
+TEST(AppPrinter, PrintingToAFileChoosesThePdfPrinter) {
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scoped(&printers);
+  CQzApp app;
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    shown = true;
+    auto* list = dlg->findChild<QComboBox*>("printers");
+    if (list) list->setCurrentIndex(list->count() - 1);  // the file, last in the list
+    dlg->accept();
+  });
+  std::array<int, 10> upright = {2100, 2970, 0, 0, -1, -1, -1, -1, 0, 0};
+  ASSERT_TRUE(app.GetPrinterDC(upright));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(platform::appPrinter().outputFormat(), QPrinter::PdfFormat);
 }
 
 }  // namespace
