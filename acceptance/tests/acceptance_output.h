@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -79,11 +78,15 @@ inline bool ExportXlsx(QzProgram& p, const std::string& path) {
 inline std::multiset<double> XlsxNumbers(const std::string& path) {
   const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
   std::multiset<double> out;
-  static const std::regex cell(R"(<c ([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v>)");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), cell); it != std::sregex_iterator(); ++it) {
-    const std::string attrs = (*it)[1];
-    if (attrs.find("t=\"s\"") != std::string::npos || attrs.find("t=\"str\"") != std::string::npos) continue;
-    out.insert(std::round(std::stod((*it)[2]) * 100) / 100);
+  for (size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 3)) {
+    const size_t tagEnd = xml.find('>', at);
+    const size_t cellEnd = xml.find("</c>", at);
+    if (tagEnd == std::string::npos || cellEnd == std::string::npos) break;
+    const std::string attrs = xml.substr(at, tagEnd - at);
+    if (attrs.back() == '/' || attrs.find(" t=\"") != std::string::npos) continue;  // empty or text
+    const size_t v = xml.find("<v>", tagEnd);
+    if (v == std::string::npos || v > cellEnd) continue;
+    out.insert(std::round(std::stod(xml.substr(v + 3, xml.find("</v>", v) - v - 3)) * 100) / 100);
   }
   return out;
 }
