@@ -313,6 +313,12 @@ void CQzlvView1::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
     return;
   }
   const std::string text = doc ? doc->HeadFootText(field.sNote) : std::string();
+  // An account without auxiliary accounting has no auxiliary text: the
+  // field stays empty rather than showing the template's placeholder.
+  if (doc && field.sNote == "辅助核算") {
+    field.sWords = text;
+    return;
+  }
   if (!text.empty()) {
     field.sWords = text;
     return;

@@ -46,6 +46,18 @@ TEST_F(Doc1Test, RowsOfEveryOperatorAndTheSave) {
   EXPECT_EQ(doc.HeadFootText("月初余额"), "月初：250.00(贷)");
   EXPECT_EQ(doc.HeadFootText("时间"), "2026年3月");
   EXPECT_EQ(doc.HeadFootText("账户名称"), "现金");
+  {
+    // Without auxiliary accounting the head field shows nothing, not the
+    // template's placeholder.
+    CQzlvView1 view;
+    view.attachDocument(&doc);
+    CQzFormHeadNote field;
+    field.sNote = "辅助核算";
+    field.sWords = "系统生成";
+    view.FillHeadNoteValue(nullptr, field);
+    EXPECT_EQ(field.sWords, "");
+    view.attachDocument(nullptr);
+  }
 
   doc.AppendBlankRow();
   Cell(doc, 1, CQzlvDoc1::kDay) = "5";
