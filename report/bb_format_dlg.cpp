@@ -183,12 +183,6 @@ CBbLineDlg::CBbLineDlg(const CQzrnDoc::RangeLines& v, const CQzrnDoc::RangeLineF
              101, 64);
   AddButton(IDOK, QStringLiteral("确定"), 145, 128, 50, 14, true);
   AddButton(IDCANCEL, QStringLiteral("取消"), 206, 128, 50, 14);
-  for (int t = 0; t < 5; ++t)
-    connect(Item<QPushButton>(kTypeIds[t]), &QPushButton::clicked, this, [this, t] { SelectType(t); });
-  for (int s = 0; s < 5; ++s)
-    connect(Item<QRadioButton>(kStyleIds[s]), &QRadioButton::clicked, this, [this, s] { SelectStyle(s); });
-  connect(lineButton, &QToolButton::clicked, this, [this] { OpenColorPopup(false); });
-  connect(bkButton, &QToolButton::clicked, this, [this] { OpenColorPopup(true); });
 }
 
 bool CBbLineDlg::OnInitDialog() {
@@ -197,7 +191,23 @@ bool CBbLineDlg::OnInitDialog() {
   return true;
 }
 
-bool CBbLineDlg::OnCommand(int id) { return CQzDlg::OnCommand(id); }
+bool CBbLineDlg::OnCommand(int id) {
+  for (int i = 0; i < 5; ++i) {
+    if (id == kTypeIds[i]) {
+      SelectType(i);
+      return true;
+    }
+    if (id == kStyleIds[i]) {
+      SelectStyle(i);
+      return true;
+    }
+  }
+  if (id == IDC_LINE_COLOR || id == IDC_BK_COLOR) {
+    OpenColorPopup(id == IDC_BK_COLOR);
+    return true;
+  }
+  return CQzDlg::OnCommand(id);
+}
 
 void CBbLineDlg::DoDataExchange(bool save) {
   CQzDlg::DoDataExchange(save);
@@ -413,8 +423,6 @@ CBbAlignDlg::CBbAlignDlg(int h, int v, bool uniformH, bool uniformV, bool severa
     AddRadio(IDC_V_FIRST + i, QString::fromUtf8(vert[i]), 142, 17 + i * 18, 46, 12)->setAutoExclusive(false);
   AddButton(IDOK, QStringLiteral("确定"), 88, 102, 50, 14, true);
   AddButton(IDCANCEL, QStringLiteral("取消"), 143, 102, 50, 14);
-  for (int id = IDC_H_FIRST; id <= IDC_V_LAST; ++id)
-    connect(Item<QRadioButton>(id), &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
 }
 
 bool CBbAlignDlg::OnInitDialog() {
@@ -499,9 +507,6 @@ CBbSizeDlg::CBbSizeDlg(const QzRect& range, int width, int height, bool sameWidt
   field(135, 62, QStringLiteral("栏宽(毫米)："), IDC_WIDTH, IDC_WIDTH_SPIN, false);
   AddButton(IDOK, QStringLiteral("确定"), 138, 114, 50, 14, true);
   AddButton(IDCANCEL, QStringLiteral("取消"), 193, 114, 50, 14);
-  connect(Item<QRadioButton>(IDC_KEEP_HEIGHT), &QRadioButton::clicked, this,
-          [this] { OnCommand(IDC_KEEP_HEIGHT); });
-  connect(Item<QRadioButton>(IDC_KEEP_WIDTH), &QRadioButton::clicked, this, [this] { OnCommand(IDC_KEEP_WIDTH); });
 }
 
 bool CBbSizeDlg::OnInitDialog() {
@@ -686,9 +691,6 @@ CBbNumFormatDlg::CBbNumFormatDlg(int minimum, int decimals, bool uniform, QWidge
              38);
   AddButton(IDOK, QStringLiteral("确定"), 114, 130, 50, 14, true);
   AddButton(IDCANCEL, QStringLiteral("取消"), 169, 130, 50, 14);
-  connect(Item<QCheckBox>(IDC_KEEP), &QCheckBox::clicked, this, [this] { OnCommand(IDC_KEEP); });
-  connect(Item<QRadioButton>(IDC_NUMBER), &QRadioButton::clicked, this, [this] { OnCommand(IDC_NUMBER); });
-  connect(Item<QRadioButton>(IDC_TEXT), &QRadioButton::clicked, this, [this] { OnCommand(IDC_TEXT); });
 }
 
 bool CBbNumFormatDlg::OnInitDialog() {
