@@ -307,6 +307,12 @@ class CQzrnView : public platform::ScrollView {
   void MapEditCommands();
   void MapFormatCommands();
   void MapLayoutCommands();
+  // One step of the current cell (or, extending, of the range's moving
+  // corner) to (col, row), scrolling a line or, with Ctrl, as far as needed
+  // when the cell lies outside the pane.
+  void StepToCell(int col, int row, bool extending, Qt::KeyboardModifiers mods, bool vertical, bool forward);
+  // After the caret moved inside the cell: Shift extends the text selection.
+  void FinishCaretStep(Qt::KeyboardModifiers mods);
   void RowColCommand(bool insert);
   void ConnectFormatBar();
   CQzrnFormatBar* FormatBar() const;

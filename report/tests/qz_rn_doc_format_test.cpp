@@ -276,19 +276,32 @@ TEST_F(DocFormatTest, NumberFormatsOverCtrlAreasInOneUndoStep) {
 }
 
 TEST_F(DocFormatTest, SelectionFormatReportsMixedSizes) {
-  Text(0, 0) = "\x1bP20\x1c" "A1";
-  Text(1, 0) = "B1";
-  SelectRange(0, 0, 1, 0);
-  LOGFONT font;
-  std::uint32_t color = 0;
-  std::string mixed;
-  doc.GetSelectionFormat(font, color, mixed);
-  EXPECT_NE(mixed.find("\x1bP"), std::string::npos);
-  // Both cells of one size: nothing mixed.
-  Text(1, 0) = "\x1bP20\x1c" "B1";
-  doc.GetSelectionFormat(font, color, mixed);
-  EXPECT_EQ(mixed.find("\x1bP"), std::string::npos);
-  EXPECT_EQ(font.lfHeight, 20);
+  struct Case {
+    const char* first;
+    const char* second;
+    bool mixed;
+  };
+  const Case cases[] = {
+      {"\x1bP20\x1c" "A1", "B1", true},
+      {"A1", "\x1bP20\x1c" "B1", true},
+      {"A1", "B\x1bP20\x1c" "1", true},
+      {"\x1bP20\x1c" "A1", "\x1bP20\x1c" "B1", false},
+      {"\x1bP14\x1c" "A1", "B1", false},
+      {"A1", "", false},
+  };
+  for (const Case& c : cases) {
+    Text(0, 0) = c.first;
+    Text(1, 0) = c.second;
+    for (bool backwards : {false, true}) {
+      if (backwards) SelectRange(1, 0, 0, 0);
+      else SelectRange(0, 0, 1, 0);
+      LOGFONT font;
+      std::uint32_t color = 0;
+      std::string mixed;
+      doc.GetSelectionFormat(font, color, mixed);
+      EXPECT_EQ(mixed.find("\x1bP") != std::string::npos, c.mixed) << c.first << " | " << c.second << " " << backwards;
+    }
+  }
 }
 
 }  // namespace
