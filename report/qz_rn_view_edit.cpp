@@ -566,32 +566,27 @@ int CQzrnView::HitTest(QPoint pt, QPoint& cell, Rect& rect) const {
   if (!m_bCaptured && !inside) return 0;
   int col = -1, row = -1;
   rect = s;
-  if (pt.x() >= s.left) {
-    col = d.m_nCols;
-    for (int c = m_nFirstCol, x = GetCellPos(m_nFirstCol, -1).x(); c < d.m_nCols; ++c) {
-      const int w = ColumnWidth(c);
-      if (pt.x() >= x && pt.x() < x + w && pt.x() < s.right) {
-        col = c;
-        rect.left = x;
-        rect.right = x + w;
-        break;
+  // The column (row) under p from the first visible one on, with its
+  // extent; the count when p lies past the last.
+  auto find = [](int p, int first, int count, int start, int limit, const std::function<int(int)>& size,
+                 int& lo, int& hi) {
+    for (int i = first, x = start; i < count; ++i) {
+      const int w = size(i);
+      if (p >= x && p < x + w && p < limit) {
+        lo = x;
+        hi = x + w;
+        return i;
       }
       x += w;
     }
-  }
-  if (pt.y() >= s.top) {
-    row = d.m_nRows;
-    for (int r = m_nFirstRow, y = GetCellPos(-1, m_nFirstRow).y(); r < d.m_nRows; ++r) {
-      const int h = RowHeight(r);
-      if (pt.y() >= y && pt.y() < y + h && pt.y() < s.bottom) {
-        row = r;
-        rect.top = y;
-        rect.bottom = y + h;
-        break;
-      }
-      y += h;
-    }
-  }
+    return count;
+  };
+  if (pt.x() >= s.left)
+    col = find(pt.x(), m_nFirstCol, d.m_nCols, GetCellPos(m_nFirstCol, -1).x(), s.right,
+               [this](int c) { return ColumnWidth(c); }, rect.left, rect.right);
+  if (pt.y() >= s.top)
+    row = find(pt.y(), m_nFirstRow, d.m_nRows, GetCellPos(-1, m_nFirstRow).y(), s.bottom,
+               [this](int r) { return RowHeight(r); }, rect.top, rect.bottom);
   cell = QPoint(col, row);
   if (col < 0 || row < 0 || col >= d.m_nCols || row >= d.m_nRows || !inside) return 0;
   return col == d.m_nCurCol && row == d.m_nCurRow ? 11 : 10;
@@ -711,28 +706,31 @@ void CQzrnView::ClickCell(QPoint pt, Qt::KeyboardModifiers mods) {
   const bool wasRange = d.m_nSelMode == 2;
   doc->AddCtrlArea(col, row, Shift(mods), Ctrl(mods));
   const bool header = m_nHitKind == 1;
+  // A header click selects its column or row (the corner: every cell);
+  // extending, the range's moving corner goes to it.
+  auto selectHeader = [&](bool extend) {
+    auto axis = [extend](int index, int last, std::int32_t& lo, std::int32_t& hi, int& current) {
+      if (index < 0) {
+        lo = 0;
+        hi = last;
+        current = 0;
+      } else if (extend) {
+        hi = index;
+      } else {
+        lo = hi = index;
+        current = index;
+      }
+    };
+    d.m_nSelMode = 2;
+    axis(col, lastCol, d.m_rectSel.left, d.m_rectSel.right, d.m_nCurCol);
+    axis(row, lastRow, d.m_rectSel.top, d.m_rectSel.bottom, d.m_nCurRow);
+    d.m_nCaretPos = 0;
+    doc->ClampSelection();
+    RedrawAllPanes(false);
+  };
   if (!Shift(mods) && !Ctrl(mods)) {
     if (header) {
-      d.m_nSelMode = 2;
-      if (col >= 0) {
-        d.m_rectSel.left = d.m_rectSel.right = col;
-        d.m_nCurCol = col;
-      } else {
-        d.m_rectSel.left = 0;
-        d.m_rectSel.right = lastCol;
-        d.m_nCurCol = 0;
-      }
-      if (row >= 0) {
-        d.m_rectSel.top = d.m_rectSel.bottom = row;
-        d.m_nCurRow = row;
-      } else {
-        d.m_rectSel.top = 0;
-        d.m_rectSel.bottom = lastRow;
-        d.m_nCurRow = 0;
-      }
-      d.m_nCaretPos = 0;
-      doc->ClampSelection();
-      RedrawAllPanes(false);
+      selectHeader(false);
       return;
     }
     d.m_rectSel = {col, row, col, row};
@@ -757,22 +755,7 @@ void CQzrnView::ClickCell(QPoint pt, Qt::KeyboardModifiers mods) {
     return;
   }
   if (header) {
-    d.m_nSelMode = 2;
-    if (col >= 0) d.m_rectSel.right = col;
-    else {
-      d.m_rectSel.left = 0;
-      d.m_rectSel.right = lastCol;
-      d.m_nCurCol = 0;
-    }
-    if (row >= 0) d.m_rectSel.bottom = row;
-    else {
-      d.m_rectSel.top = 0;
-      d.m_rectSel.bottom = lastRow;
-      d.m_nCurRow = 0;
-    }
-    d.m_nCaretPos = 0;
-    doc->ClampSelection();
-    RedrawAllPanes(false);
+    selectHeader(true);
     return;
   }
   if (m_nHitKind == 11 && d.m_nSelMode != 2) {
