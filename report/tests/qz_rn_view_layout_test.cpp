@@ -7,18 +7,43 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "report/bb_format_dlg.h"
-#include "report_window_fixture.h"
+#include "report_doc_fixture.h"
 
 namespace rntest {
 namespace {
 
 class ReportLayoutTest : public ReportWindowFixture {
  protected:
-  void SetUp() override {
-    ReportWindowFixture::SetUp();
-    OpenReport(30, 8);
+  // The centre of a cell in the view's viewport.
+  QPoint At(int c, int r) const {
+    const platform::Rect rect = view->GetCellRect(c, r);
+    const QPoint off = view->ScrollOffset();
+    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) - off;
+  }
+  QAction* BarAction(int id) const {
+    for (QAction* a : frame->m_pFormatBar->actions())
+      if (a->data().toInt() == id) return a;
+    return nullptr;
+  }
+  // A command of the menu bar, its state brought up to date.
+  QAction* MenuAction(int id) const {
+    frame->updateCommandUi();
+    return qzprog::MenuAction(main, id);
+  }
+  static void Type(CQzDlg* dlg, int id, const QString& text) { qzprog::TypeInto(dlg->GetDlgItem(id), text.toStdString()); }
+  // Clicks a radio button or check box on its indicator.
+  static void Click(CQzDlg* dlg, int id) {
+    QWidget* w = dlg->GetDlgItem(id);
+    ASSERT_NE(w, nullptr) << id;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+  }
+  // Selects the range from (c1, r1) to (c2, r2) with the mouse.
+  void SelectRange(int c1, int r1, int c2, int r2) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(c1, r1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, At(c2, r2));
   }
   CQzrnData& d() { return doc->m_data; }
   QzCellPair Line(int x, int y) { return d().m_gridLines[static_cast<std::size_t>(d().PointIndex(x, y))]; }
@@ -83,8 +108,8 @@ TEST_F(ReportLayoutTest, InsertAndDeleteRowsThroughTheMenuWithUndo) {
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
   });
   MenuAction(43302)->trigger();
-  ASSERT_EQ(d().m_nRows, 32);
-  ASSERT_EQ(d().m_nCols, 9);
+  ASSERT_EQ(d().m_nRows, 62);
+  ASSERT_EQ(d().m_nCols, 13);
   EXPECT_EQ(doc->GetCellText(3, 6, 0), "4,2");
   EXPECT_EQ(doc->GetCellText(2, 4, 0), "");
   ASSERT_FALSE(doc->m_structChanges.empty());
@@ -92,7 +117,7 @@ TEST_F(ReportLayoutTest, InsertAndDeleteRowsThroughTheMenuWithUndo) {
   // New cells are white, never the theme's colour.
   EXPECT_EQ(d().m_cellBkColors[static_cast<std::size_t>(d().CellIndex(2, 4))], 0xFFFFFF);
   Undo();
-  EXPECT_EQ(d().m_nRows, 30);
+  EXPECT_EQ(d().m_nRows, 60);
   EXPECT_EQ(d().m_cellTexts, before.m_cellTexts);
 
   // Nothing to insert records nothing.
@@ -108,10 +133,10 @@ TEST_F(ReportLayoutTest, InsertAndDeleteRowsThroughTheMenuWithUndo) {
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
   });
   MenuAction(43317)->trigger();
-  EXPECT_EQ(d().m_nRows, 28);
+  EXPECT_EQ(d().m_nRows, 58);
   EXPECT_EQ(doc->GetCellText(0, 2, 0), "4,0");
   Undo();
-  EXPECT_EQ(d().m_nRows, 30);
+  EXPECT_EQ(d().m_nRows, 60);
   EXPECT_EQ(doc->GetCellText(0, 2, 0), "2,0");
 }
 
