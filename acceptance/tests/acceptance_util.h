@@ -268,6 +268,10 @@ inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accou
       if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
     }
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
+    if (dlg->isVisible()) {  // a step failed: the dialog still closes
+      ok = false;
+      dlg->EndDialog(IDCANCEL);
+    }
   });
   if (!TakeMenuCommand(p, kXmCmdAccounts) || !ok) return false;
   int typed = 0, wanted = 0;
@@ -290,6 +294,10 @@ inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accou
       if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
     }
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
+    if (dlg->isVisible()) {
+      typed = -1;
+      dlg->EndDialog(IDCANCEL);
+    }
   });
   return TakeMenuCommand(p, kXmCmdOpeningBalances) && typed == wanted;
 }

@@ -110,16 +110,20 @@ TEST(Acceptance, InterestComputedPostedAndInTheLedger) {
     for (int r = 0; r < columns->GetItemCount() && row < 0; ++r)
       for (int c = 0; c < columns->GetColumnCount(); ++c)
         if (columns->GetItemText(r, c).find("账户代码") != std::string::npos) row = r;
-    ASSERT_GE(row, 0);
-    EXPECT_FALSE(columns->IsItemChecked(row));
-    EXPECT_TRUE(columns->SetItemImageState(row, 1));
+    EXPECT_GE(row, 0);
+    if (row >= 0) {
+      EXPECT_FALSE(columns->IsItemChecked(row));
+      EXPECT_TRUE(columns->SetItemImageState(row, 1));
+    }
     sheet->grab().save("/tmp/acceptance_sheet_columns.png");
     // The column head leaves the new column uncovered: store all the same.
     s.messages.queueAnswer(platform::MsgAnswer::Yes);
+    // Every path closes the sheet, so that a failure cannot hang the test.
     auto* buttons = sheet->findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton* b : buttons->buttons())
-      if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_NE(buttons, nullptr);
+    if (buttons)
+      for (QAbstractButton* b : buttons->buttons())
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) QTest::mouseClick(b, Qt::LeftButton);
     if (sheet->isVisible()) sheet->reject();
   });
   s.messages.shown.clear();
