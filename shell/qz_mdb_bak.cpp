@@ -77,6 +77,151 @@ void DropHalfCharacter(std::string& s) {
   }
 }
 
+// GB18030 <-> UTF-8 for the archive's texts through tables made once from the
+// general converter (so the bytes are the same), without its per-call cost.
+// Only characters of the Basic Multilingual Plane in one- two- and four-byte
+// form are in the tables; a text with anything else (a bad byte, a character
+// beyond the plane) goes through the general converter as a whole.
+class GbCodec {
+ public:
+  static const GbCodec& Get() {
+    static const GbCodec codec;
+    return codec;
+  }
+
+  // Writes the GB18030 form of `in` to `out` (room for 2 * in.size() bytes)
+  // and returns its length, or kNone when `in` holds something the tables
+  // do not cover.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t Encode(std::string_view in, char* out) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* end = p + in.size();
+    char* o = out;
+    while (p < end) {
+      const unsigned char b0 = *p;
+      if (b0 < 0x80) {
+        *o++ = static_cast<char>(b0);
+        ++p;
+        continue;
+      }
+      char32_t cp;
+      if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (end - p < 2 || (p[1] & 0xC0) != 0x80) return kNone;
+        cp = (char32_t(b0 & 0x1F) << 6) | (p[1] & 0x3F);
+        p += 2;
+      } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return kNone;
+        cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return kNone;
+        p += 3;
+      } else {
+        return kNone;  // four-byte forms and bad bytes
+      }
+      const std::uint32_t key = m_enc[cp];
+      if (key == 0) return kNone;
+      *o++ = static_cast<char>(key >> 24);
+      *o++ = static_cast<char>(key >> 16);
+      if (IsFourByteKey(key)) {
+        *o++ = static_cast<char>(key >> 8);
+        *o++ = static_cast<char>(key);
+      }
+    }
+    return static_cast<std::size_t>(o - out);
+  }
+
+  // Writes the UTF-8 form of GB18030 `in` to `out` (room for 2 * in.size()
+  // bytes), dropping a last character that is cut off, and returns its
+  // length, or kNone when `in` holds something the tables do not cover.
+  std::size_t Decode(std::string_view in, char* out) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* end = p + in.size();
+    char* o = out;
+    while (p < end) {
+      const unsigned char b0 = *p;
+      if (b0 < 0x80) {
+        *o++ = static_cast<char>(b0);
+        ++p;
+        continue;
+      }
+      if (b0 == 0x80 || b0 == 0xFF) return kNone;
+      if (end - p < 2) break;  // the first half of a character
+      char16_t cp = 0;
+      if (p[1] >= 0x30 && p[1] <= 0x39) {
+        if (end - p < 4) break;  // part of a four-byte character
+        if (b0 > 0x84 || p[2] < 0x81 || p[2] == 0xFF || p[3] < 0x30 || p[3] > 0x39) return kNone;
+        cp = m_dec4[((b0 - 0x81) * 10 + (p[1] - 0x30)) * 1260 + (p[2] - 0x81) * 10 + (p[3] - 0x30)];
+        p += 4;
+      } else {
+        if (p[1] < 0x40 || p[1] == 0xFF) return kNone;
+        cp = m_dec2[(b0 - 0x81) * 191 + (p[1] - 0x40)];
+        p += 2;
+      }
+      if (cp == 0) return kNone;
+      if (cp < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (cp >> 6));
+      } else {
+        *o++ = static_cast<char>(0xE0 | (cp >> 12));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      }
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return static_cast<std::size_t>(o - out);
+  }
+
+ private:
+  static bool IsFourByteKey(std::uint32_t key) {
+    const unsigned b1 = (key >> 16) & 0xFF;
+    return b1 >= 0x30 && b1 <= 0x39;
+  }
+
+  GbCodec() : m_enc(0x10000, 0), m_dec2(126 * 191, 0), m_dec4(4 * 10 * 1260, 0) {
+    // Encoding: the converter's bytes of each character, kept when they are
+    // a well-formed two- or four-byte sequence.
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      const std::uint32_t key = platform::text::gbkKey(cp);
+      const unsigned b0 = key >> 24, b1 = (key >> 16) & 0xFF, b2 = (key >> 8) & 0xFF, b3 = key & 0xFF;
+      if (b0 < 0x81 || b0 > 0xFE) continue;
+      if (IsFourByteKey(key)) {
+        if (b0 > 0x84 || b2 < 0x81 || b2 > 0xFE || b3 < 0x30 || b3 > 0x39) continue;
+      } else if (b1 < 0x40 || b1 > 0xFE || b1 == 0x7F || b2 != 0 || b3 != 0) {
+        continue;
+      }
+      m_enc[cp] = key;
+    }
+    // Decoding: each sequence through the converter, kept when it gives one
+    // character of the plane.
+    std::string seq, utf8;
+    auto decodeOne = [&](char16_t& slot) {
+      utf8.clear();
+      if (!platform::text::gbkToUtf8(seq, utf8, platform::text::BadBytes::Fail) || utf8.empty()) return;
+      const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+      char32_t cp = 0;
+      if (utf8.size() == 2 && (u[0] & 0xE0) == 0xC0)
+        cp = (char32_t(u[0] & 0x1F) << 6) | (u[1] & 0x3F);
+      else if (utf8.size() == 3 && (u[0] & 0xF0) == 0xE0)
+        cp = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
+      if (cp >= 0x80 && cp < 0x10000) slot = static_cast<char16_t>(cp);
+    };
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        seq = {static_cast<char>(lead), static_cast<char>(trail)};
+        decodeOne(m_dec2[(lead - 0x81) * 191 + (trail - 0x40)]);
+      }
+    for (unsigned b0 = 0x81; b0 <= 0x84; ++b0)
+      for (unsigned b1 = 0x30; b1 <= 0x39; ++b1)
+        for (unsigned b2 = 0x81; b2 <= 0xFE; ++b2)
+          for (unsigned b3 = 0x30; b3 <= 0x39; ++b3) {
+            seq = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3)};
+            decodeOne(m_dec4[((b0 - 0x81) * 10 + (b1 - 0x30)) * 1260 + (b2 - 0x81) * 10 + (b3 - 0x30)]);
+          }
+  }
+
+  std::vector<std::uint32_t> m_enc;  // GB18030 bytes packed from the top; 0 = not covered
+  std::vector<char16_t> m_dec2;      // two-byte sequences; 0 = not covered
+  std::vector<char16_t> m_dec4;      // four-byte sequences 81 30 81 30 .. 84 39 FE 39
+};
+
 // A table or column name of an archive: letters, digits, "_" and non-ASCII
 // characters only, so that it can neither leave its place in a statement nor
 // name a path.
@@ -211,6 +356,13 @@ void CQzArchiveWriter::WriteText(std::string_view utf8) {
     WriteBytes(utf8);
     return;
   }
+  // Room for the longest form: two bytes per byte.
+  if (m_gbk.size() < 2 * utf8.size()) m_gbk.resize(2 * utf8.size());
+  const std::size_t n = GbCodec::Get().Encode(utf8, m_gbk.data());
+  if (n != GbCodec::kNone) {
+    WriteBytes(std::string_view(m_gbk.data(), n));
+    return;
+  }
   platform::text::utf8ToGbk(utf8, m_gbk, platform::text::BadBytes::Replace);
   WriteBytes(m_gbk);
 }
@@ -308,6 +460,12 @@ bool CQzArchiveReader::ReadText(std::string& utf8) {
   if (!ReadBytes(raw)) return false;
   if (IsAscii(raw)) {
     utf8 = raw;
+    return true;
+  }
+  utf8.resize(2 * raw.size());
+  const std::size_t n = GbCodec::Get().Decode(raw, utf8.data());
+  if (n != GbCodec::kNone) {
+    utf8.resize(n);
     return true;
   }
   DropHalfCharacter(raw);
