@@ -79,104 +79,22 @@ void DropHalfCharacter(std::string& s) {
 
 // GB18030 <-> UTF-8 for the archive's texts through tables made once from the
 // general converter (so the bytes are the same), without its per-call cost.
-// Only characters of the Basic Multilingual Plane in one- two- and four-byte
-// form are in the tables; a text with anything else (a bad byte, a character
+// Only characters of the Basic Multilingual Plane in two- and four-byte form
+// are in the tables; a text with anything else (a bad byte, a character
 // beyond the plane) goes through the general converter as a whole.
-class GbCodec {
- public:
-  static const GbCodec& Get() {
-    static const GbCodec codec;
-    return codec;
-  }
+constexpr std::size_t kNotCovered = static_cast<std::size_t>(-1);
 
-  // Writes the GB18030 form of `in` to `out` (room for 2 * in.size() bytes)
-  // and returns its length, or kNone when `in` holds something the tables
-  // do not cover.
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t Encode(std::string_view in, char* out) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const auto* end = p + in.size();
-    char* o = out;
-    while (p < end) {
-      const unsigned char b0 = *p;
-      if (b0 < 0x80) {
-        *o++ = static_cast<char>(b0);
-        ++p;
-        continue;
-      }
-      char32_t cp;
-      if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (end - p < 2 || (p[1] & 0xC0) != 0x80) return kNone;
-        cp = (char32_t(b0 & 0x1F) << 6) | (p[1] & 0x3F);
-        p += 2;
-      } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return kNone;
-        cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return kNone;
-        p += 3;
-      } else {
-        return kNone;  // four-byte forms and bad bytes
-      }
-      const std::uint32_t key = m_enc[cp];
-      if (key == 0) return kNone;
-      *o++ = static_cast<char>(key >> 24);
-      *o++ = static_cast<char>(key >> 16);
-      if (IsFourByteKey(key)) {
-        *o++ = static_cast<char>(key >> 8);
-        *o++ = static_cast<char>(key);
-      }
-    }
-    return static_cast<std::size_t>(o - out);
-  }
+bool IsFourByteKey(std::uint32_t key) {
+  const unsigned b1 = (key >> 16) & 0xFF;
+  return b1 >= 0x30 && b1 <= 0x39;
+}
 
-  // Writes the UTF-8 form of GB18030 `in` to `out` (room for 2 * in.size()
-  // bytes), dropping a last character that is cut off, and returns its
-  // length, or kNone when `in` holds something the tables do not cover.
-  std::size_t Decode(std::string_view in, char* out) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const auto* end = p + in.size();
-    char* o = out;
-    while (p < end) {
-      const unsigned char b0 = *p;
-      if (b0 < 0x80) {
-        *o++ = static_cast<char>(b0);
-        ++p;
-        continue;
-      }
-      if (b0 == 0x80 || b0 == 0xFF) return kNone;
-      if (end - p < 2) break;  // the first half of a character
-      char16_t cp = 0;
-      if (p[1] >= 0x30 && p[1] <= 0x39) {
-        if (end - p < 4) break;  // part of a four-byte character
-        if (b0 > 0x84 || p[2] < 0x81 || p[2] == 0xFF || p[3] < 0x30 || p[3] > 0x39) return kNone;
-        cp = m_dec4[((b0 - 0x81) * 10 + (p[1] - 0x30)) * 1260 + (p[2] - 0x81) * 10 + (p[3] - 0x30)];
-        p += 4;
-      } else {
-        if (p[1] < 0x40 || p[1] == 0xFF) return kNone;
-        cp = m_dec2[(b0 - 0x81) * 191 + (p[1] - 0x40)];
-        p += 2;
-      }
-      if (cp == 0) return kNone;
-      if (cp < 0x800) {
-        *o++ = static_cast<char>(0xC0 | (cp >> 6));
-      } else {
-        *o++ = static_cast<char>(0xE0 | (cp >> 12));
-        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      }
-      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return static_cast<std::size_t>(o - out);
-  }
-
- private:
-  static bool IsFourByteKey(std::uint32_t key) {
-    const unsigned b1 = (key >> 16) & 0xFF;
-    return b1 >= 0x30 && b1 <= 0x39;
-  }
-
-  GbCodec() : m_enc(0x10000, 0), m_dec2(126 * 191, 0), m_dec4(4 * 10 * 1260, 0) {
-    // Encoding: the converter's bytes of each character, kept when they are
-    // a well-formed two- or four-byte sequence.
+// The GB18030 bytes of each character, packed from the top; 0 = not covered.
+const std::vector<std::uint32_t>& EncodeTable() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> t(0x10000, 0);
+    // The converter's bytes of each character, kept when they are a
+    // well-formed two- or four-byte sequence.
     for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
       if (cp >= 0xD800 && cp <= 0xDFFF) continue;
       const std::uint32_t key = platform::text::gbkKey(cp);
@@ -187,10 +105,25 @@ class GbCodec {
       } else if (b1 < 0x40 || b1 > 0xFE || b1 == 0x7F || b2 != 0 || b3 != 0) {
         continue;
       }
-      m_enc[cp] = key;
+      t[cp] = key;
     }
-    // Decoding: each sequence through the converter, kept when it gives one
-    // character of the plane.
+    return t;
+  }();
+  return table;
+}
+
+// The characters of the two-byte sequences (lead 81..FE, trail 40..FE) and
+// of the four-byte ones 81 30 81 30 .. 84 39 FE 39; 0 = not covered.
+struct DecodeTables {
+  std::vector<char16_t> two = std::vector<char16_t>(126 * 191, 0);
+  std::vector<char16_t> four = std::vector<char16_t>(4 * 10 * 1260, 0);
+};
+
+const DecodeTables& DecodeTable() {
+  static const DecodeTables tables = [] {
+    DecodeTables t;
+    // Each sequence through the converter, kept when it gives one character
+    // of the plane.
     std::string seq, utf8;
     auto decodeOne = [&](char16_t& slot) {
       utf8.clear();
@@ -206,20 +139,112 @@ class GbCodec {
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         seq = {static_cast<char>(lead), static_cast<char>(trail)};
-        decodeOne(m_dec2[(lead - 0x81) * 191 + (trail - 0x40)]);
+        decodeOne(t.two[(lead - 0x81) * 191 + (trail - 0x40)]);
       }
     for (unsigned b0 = 0x81; b0 <= 0x84; ++b0)
       for (unsigned b1 = 0x30; b1 <= 0x39; ++b1)
         for (unsigned b2 = 0x81; b2 <= 0xFE; ++b2)
           for (unsigned b3 = 0x30; b3 <= 0x39; ++b3) {
             seq = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3)};
-            decodeOne(m_dec4[((b0 - 0x81) * 10 + (b1 - 0x30)) * 1260 + (b2 - 0x81) * 10 + (b3 - 0x30)]);
+            decodeOne(t.four[((b0 - 0x81) * 10 + (b1 - 0x30)) * 1260 + (b2 - 0x81) * 10 + (b3 - 0x30)]);
           }
-  }
+    return t;
+  }();
+  return tables;
+}
 
-  std::vector<std::uint32_t> m_enc;  // GB18030 bytes packed from the top; 0 = not covered
-  std::vector<char16_t> m_dec2;      // two-byte sequences; 0 = not covered
-  std::vector<char16_t> m_dec4;      // four-byte sequences 81 30 81 30 .. 84 39 FE 39
+// Writes the GB18030 form of UTF-8 `in` to `out` (room for 2 * in.size()
+// bytes) and returns its length, or kNotCovered.
+std::size_t GbEncode(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const auto* end = p + in.size();
+  const std::uint32_t* table = nullptr;  // looked up at the first non-ASCII character
+  char* o = out;
+  while (p < end) {
+    const unsigned char b0 = *p;
+    if (b0 < 0x80) {
+      *o++ = static_cast<char>(b0);
+      ++p;
+      continue;
+    }
+    char32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      if (end - p < 2 || (p[1] & 0xC0) != 0x80) return kNotCovered;
+      cp = (char32_t(b0 & 0x1F) << 6) | (p[1] & 0x3F);
+      p += 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return kNotCovered;
+      cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return kNotCovered;
+      p += 3;
+    } else {
+      return kNotCovered;  // four-byte forms and bad bytes
+    }
+    if (!table) table = EncodeTable().data();
+    const std::uint32_t key = table[cp];
+    if (key == 0) return kNotCovered;
+    *o++ = static_cast<char>(key >> 24);
+    *o++ = static_cast<char>(key >> 16);
+    if (IsFourByteKey(key)) {
+      *o++ = static_cast<char>(key >> 8);
+      *o++ = static_cast<char>(key);
+    }
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// Writes the UTF-8 form of GB18030 `in` to `out` (room for 2 * in.size()
+// bytes), dropping a last character that is cut off, and returns its length,
+// or kNotCovered.
+std::size_t GbDecode(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const auto* end = p + in.size();
+  const DecodeTables* tables = nullptr;  // looked up at the first non-ASCII byte
+  char* o = out;
+  while (p < end) {
+    const unsigned char b0 = *p;
+    if (b0 < 0x80) {
+      *o++ = static_cast<char>(b0);
+      ++p;
+      continue;
+    }
+    if (b0 == 0x80 || b0 == 0xFF) return kNotCovered;
+    if (end - p < 2) break;  // the first half of a character
+    if (!tables) tables = &DecodeTable();
+    char16_t cp = 0;
+    if (p[1] >= 0x30 && p[1] <= 0x39) {
+      if (end - p < 4) break;  // part of a four-byte character
+      if (b0 > 0x84 || p[2] < 0x81 || p[2] == 0xFF || p[3] < 0x30 || p[3] > 0x39) return kNotCovered;
+      cp = tables->four[((b0 - 0x81) * 10 + (p[1] - 0x30)) * 1260 + (p[2] - 0x81) * 10 + (p[3] - 0x30)];
+      p += 4;
+    } else {
+      if (p[1] < 0x40 || p[1] == 0xFF) return kNotCovered;
+      cp = tables->two[(b0 - 0x81) * 191 + (p[1] - 0x40)];
+      p += 2;
+    }
+    if (cp == 0) return kNotCovered;
+    if (cp < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// Holds the connection's own lock over a loop of many calls, each of which
+// would otherwise take and give it back (the lock is recursive).
+class HoldConnection {
+ public:
+  explicit HoldConnection(db::Database& d) : m_mutex(sqlite3_db_mutex(d.handle())) { sqlite3_mutex_enter(m_mutex); }
+  ~HoldConnection() { sqlite3_mutex_leave(m_mutex); }
+  HoldConnection(const HoldConnection&) = delete;
+  HoldConnection& operator=(const HoldConnection&) = delete;
+
+ private:
+  sqlite3_mutex* m_mutex;
 };
 
 // A table or column name of an archive: letters, digits, "_" and non-ASCII
@@ -300,39 +325,64 @@ bool SyncFile(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Writer
 
-CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) { m_buf.reserve(kFlushAt + 1024); }
+CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) {
+  m_cap = file ? kFlushAt + 64 * 1024 : 4096;
+  m_data = std::make_unique<char[]>(m_cap);
+}
 
 CQzArchiveWriter::~CQzArchiveWriter() = default;
 
+char* CQzArchiveWriter::Room(std::size_t n) {
+  if (m_len + n > m_cap) {
+    if (m_file) Flush();
+    if (m_len + n > m_cap) {
+      const std::size_t cap = std::max(m_cap * 2, m_len + n);
+      auto data = std::make_unique<char[]>(cap);
+      std::memcpy(data.get(), m_data.get(), m_len);
+      m_data = std::move(data);
+      m_cap = cap;
+    }
+  }
+  return m_data.get() + m_len;
+}
+
+void CQzArchiveWriter::Done(std::size_t n) {
+  m_len += n;
+  if (m_file && m_len >= kFlushAt) Flush();
+}
+
 void CQzArchiveWriter::Put(const void* p, std::size_t n) {
-  m_buf.append(static_cast<const char*>(p), n);
-  if (m_file && m_buf.size() >= kFlushAt) Flush();
+  std::memcpy(Room(n), p, n);
+  Done(n);
 }
 
 bool CQzArchiveWriter::Flush() {
-  if (m_file && !m_buf.empty()) {
-    if (m_ok && !m_file->Write(m_buf)) {
+  if (m_file && m_len > 0) {
+    if (m_ok && !m_file->Write(std::string_view(m_data.get(), m_len))) {
       m_ok = false;
       m_error = m_file->GetError();
     }
-    m_buf.clear();
+    m_len = 0;
   }
   return m_ok;
 }
 
 void CQzArchiveWriter::WriteInt(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
-  const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-  Put(b, 4);
+  auto* b = reinterpret_cast<unsigned char*>(Room(4));
+  b[0] = static_cast<unsigned char>(u);
+  b[1] = static_cast<unsigned char>(u >> 8);
+  b[2] = static_cast<unsigned char>(u >> 16);
+  b[3] = static_cast<unsigned char>(u >> 24);
+  Done(4);
 }
 
 void CQzArchiveWriter::WriteDouble(double v) {
   std::uint64_t u;
   std::memcpy(&u, &v, 8);
-  unsigned char b[8];
+  auto* b = reinterpret_cast<unsigned char*>(Room(8));
   for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-  Put(b, 8);
+  Done(8);
 }
 
 void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
@@ -352,16 +402,27 @@ void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
 }
 
 void CQzArchiveWriter::WriteText(std::string_view utf8) {
-  if (IsAscii(utf8)) {  // the same bytes in both encodings
+  const std::size_t n = utf8.size();
+  if (n <= 127) {
+    // At most 254 bytes in GB18030: a one-byte length, converted in place.
+    char* p = Room(1 + 2 * n);
+    const std::size_t len = GbEncode(utf8, p + 1);
+    if (len != kNotCovered) {
+      p[0] = static_cast<char>(static_cast<unsigned char>(len));
+      Done(1 + len);
+      return;
+    }
+  } else if (IsAscii(utf8)) {  // the same bytes in both encodings
     WriteBytes(utf8);
     return;
-  }
-  // Room for the longest form: two bytes per byte.
-  if (m_gbk.size() < 2 * utf8.size()) m_gbk.resize(2 * utf8.size());
-  const std::size_t n = GbCodec::Get().Encode(utf8, m_gbk.data());
-  if (n != GbCodec::kNone) {
-    WriteBytes(std::string_view(m_gbk.data(), n));
-    return;
+  } else {
+    // Room for the longest form: two bytes per byte.
+    if (m_gbk.size() < 2 * n) m_gbk.resize(2 * n);
+    const std::size_t len = GbEncode(utf8, m_gbk.data());
+    if (len != kNotCovered) {
+      WriteBytes(std::string_view(m_gbk.data(), len));
+      return;
+    }
   }
   platform::text::utf8ToGbk(utf8, m_gbk, platform::text::BadBytes::Replace);
   WriteBytes(m_gbk);
@@ -376,16 +437,52 @@ CQzArchiveReader::CQzArchiveReader(std::FILE* file, std::uint64_t size) : m_file
 
 CQzArchiveReader::CQzArchiveReader(std::string_view bytes) : m_mem(bytes), m_left(bytes.size()) {}
 
-bool CQzArchiveReader::Get(void* p, std::size_t n) {
+bool CQzArchiveReader::View(std::size_t n, std::string_view& v) {
   if (!m_ok || n > m_left) {
     m_ok = false;
     return false;
   }
-  auto* out = static_cast<char*>(p);
   if (!m_file) {
-    std::memcpy(out, m_mem.data() + (m_mem.size() - m_left), n);
+    v = m_mem.substr(m_mem.size() - m_left, n);
     m_left -= n;
     return true;
+  }
+  if (m_buf.size() - m_bufPos < n) {
+    if (n > kReadBuffer) {  // longer than the buffer: copied out
+      m_text.resize(n);
+      if (!Get(m_text.data(), n)) return false;
+      v = m_text;
+      return true;
+    }
+    // Keep the bytes not read yet and fill up the buffer behind them.
+    const std::size_t rest = m_buf.size() - m_bufPos;
+    std::memmove(m_buf.data(), m_buf.data() + m_bufPos, rest);
+    m_buf.resize(kReadBuffer);
+    const std::size_t got = std::fread(m_buf.data() + rest, 1, kReadBuffer - rest, m_file);
+    m_buf.resize(rest + got);
+    m_bufPos = 0;
+    if (m_buf.size() < n) {
+      m_ok = false;
+      return false;
+    }
+  }
+  v = std::string_view(m_buf.data() + m_bufPos, n);
+  m_bufPos += n;
+  m_left -= n;
+  return true;
+}
+
+bool CQzArchiveReader::Get(void* p, std::size_t n) {
+  auto* out = static_cast<char*>(p);
+  if (n <= kReadBuffer || !m_file) {
+    std::string_view v;
+    if (!View(n, v)) return false;
+    std::memcpy(out, v.data(), n);
+    return true;
+  }
+  if (!m_ok || n > m_left) {
+    m_ok = false;
+    return false;
   }
   while (n > 0) {
     if (m_bufPos == m_buf.size()) {
@@ -431,7 +528,7 @@ bool CQzArchiveReader::ReadDouble(double& v) {
   return true;
 }
 
-bool CQzArchiveReader::ReadBytes(std::string& bytes) {
+bool CQzArchiveReader::ReadBytesView(std::string_view& bytes) {
   unsigned char b;
   if (!Get(&b, 1)) return false;
   std::uint64_t n = b;
@@ -451,25 +548,34 @@ bool CQzArchiveReader::ReadBytes(std::string& bytes) {
     m_ok = false;
     return false;
   }
-  bytes.resize(static_cast<std::size_t>(n));
-  return Get(bytes.data(), bytes.size());
+  return View(static_cast<std::size_t>(n), bytes);
+}
+
+bool CQzArchiveReader::ReadBytes(std::string& bytes) {
+  std::string_view v;
+  if (!ReadBytesView(v)) return false;
+  bytes.assign(v);
+  return true;
 }
 
 bool CQzArchiveReader::ReadText(std::string& utf8) {
-  std::string& raw = m_text;
-  if (!ReadBytes(raw)) return false;
-  if (IsAscii(raw)) {
-    utf8 = raw;
+  std::string_view raw;
+  if (!ReadBytesView(raw)) return false;
+  if (raw.size() <= 127 || !IsAscii(raw)) {
+    // Converted in place (an ASCII text comes out as it is).
+    utf8.resize(2 * raw.size());
+    const std::size_t n = GbDecode(raw, utf8.data());
+    if (n != kNotCovered) {
+      utf8.resize(n);
+      return true;
+    }
+  } else {
+    utf8.assign(raw);  // the same bytes in both encodings
     return true;
   }
-  utf8.resize(2 * raw.size());
-  const std::size_t n = GbCodec::Get().Decode(raw, utf8.data());
-  if (n != GbCodec::kNone) {
-    utf8.resize(n);
-    return true;
-  }
-  DropHalfCharacter(raw);
-  platform::text::gbkToUtf8(raw, utf8, platform::text::BadBytes::Replace);
+  std::string cut(raw);
+  DropHalfCharacter(cut);
+  platform::text::gbkToUtf8(cut, utf8, platform::text::BadBytes::Replace);
   return true;
 }
 
@@ -649,6 +755,7 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
   const int nt = static_cast<int>(txts.size());
   try {
     db::PreparedStatement sel(*m_pDB, "Select " + list + " From " + name);
+    HoldConnection hold(*m_pDB);
     std::int32_t written = 0;
     while (written < rows && sel.step()) {
       for (int i = 0; i < ni; ++i)
@@ -909,6 +1016,7 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   std::vector<std::int32_t> iv(static_cast<std::size_t>(ni));
   std::vector<double> dv(static_cast<std::size_t>(nd));
   std::vector<std::string> tv(static_cast<std::size_t>(nt));
+  HoldConnection hold(*m_pTarget);
   for (std::int32_t r = 0; r < rows; ++r) {
     for (auto& v : iv)
       if (!in.ReadInt(v)) return false;

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,12 +117,19 @@ class CQzArchiveWriter {
   bool Flush();
   bool Ok() const { return m_ok; }
   const std::string& Error() const { return m_error; }
-  const std::string& Bytes() const { return m_buf; }
+  // What was written, without a file.
+  std::string_view Bytes() const { return {m_data.get(), m_len}; }
 
  private:
+  // Space for n more bytes at the end of the buffer (flushing or growing
+  // it), then Done(k) for the k bytes written there.
+  char* Room(std::size_t n);
+  void Done(std::size_t n);
   void Put(const void* p, std::size_t n);
   QzAtomicFile* m_file = nullptr;
-  std::string m_buf;
+  std::unique_ptr<char[]> m_data;
+  std::size_t m_len = 0;
+  std::size_t m_cap = 0;
   std::string m_gbk;  // the GBK bytes of the text being written
   std::string m_error;
   bool m_ok = true;
@@ -138,6 +146,8 @@ class CQzArchiveReader {
   // A text; GB18030 bytes converted to UTF-8 (a last half character dropped).
   bool ReadText(std::string& utf8);
   bool ReadBytes(std::string& bytes);
+  // The same as a view, valid until the next read.
+  bool ReadBytesView(std::string_view& bytes);
   // Up to n bytes (for recognising): fewer when the file is shorter.
   std::string Peek(std::size_t n);
   std::uint64_t Left() const { return m_left; }
@@ -147,11 +157,13 @@ class CQzArchiveReader {
 
  private:
   bool Get(void* p, std::size_t n);
+  // The next n bytes in place (in the buffer, or copied into m_text).
+  bool View(std::size_t n, std::string_view& v);
   std::FILE* m_file = nullptr;
   std::string_view m_mem;
   std::uint64_t m_left = 0;
   std::vector<char> m_buf;
-  std::string m_text;  // the bytes of the text last read
+  std::string m_text;  // the bytes of a text longer than the buffer
   std::size_t m_bufPos = 0;
   bool m_ok = true;
 };

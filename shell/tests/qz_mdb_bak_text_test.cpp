@@ -16,13 +16,13 @@ namespace text = platform::text;
 std::string Written(const std::string& utf8) {
   CQzArchiveWriter w;
   w.WriteText(utf8);
-  return w.Bytes();
+  return std::string(w.Bytes());
 }
 
 std::string WrittenBytes(const std::string& raw) {
   CQzArchiveWriter w;
   w.WriteBytes(raw);
-  return w.Bytes();
+  return std::string(w.Bytes());
 }
 
 std::string ReadBack(const std::string& raw) {
