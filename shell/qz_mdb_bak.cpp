@@ -16,6 +16,7 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_atomic_file.h"
 #include "platform/db/database.h"
+#include "platform/db/collation.h"
 #include "platform/db/error.h"
 #include "platform/db/file_lock.h"
 #include "platform/db/prepared_statement.h"
@@ -277,6 +278,62 @@ bool ParseTableHead(const std::string& head, std::string& name, std::vector<std:
   for (std::size_t i = 0; i < cols.size(); ++i)
     for (std::size_t j = i + 1; j < cols.size(); ++j)
       if (SameName(cols[i], cols[j])) return false;
+  return true;
+}
+
+// The engine's checks off on a connection for a while (the inserts of one
+// table whose checks are made by the caller), on again at the end.
+class CheckSwitch {
+ public:
+  CheckSwitch() = default;
+  ~CheckSwitch() {
+    if (m_db) sqlite3_exec(m_db->handle(), "PRAGMA ignore_check_constraints=OFF", nullptr, nullptr, nullptr);
+  }
+  CheckSwitch(const CheckSwitch&) = delete;
+  CheckSwitch& operator=(const CheckSwitch&) = delete;
+  void Off(db::Database& d) {
+    if (sqlite3_exec(d.handle(), "PRAGMA ignore_check_constraints=ON", nullptr, nullptr, nullptr) == SQLITE_OK)
+      m_db = &d;
+  }
+
+ private:
+  db::Database* m_db = nullptr;
+};
+
+// The text-width checks of a table as its declaration holds them
+// (CHECK(qz_fits("COL",n,'COL')) after each CHAR(n) column): true with
+// (column, n) for each when they are the table's only checks, false when it
+// has any other.
+bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std::pair<std::string, int>>& out) {
+  out.clear();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d.handle(), "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  std::string sql;
+  const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0);
+  if (found) sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  if (!found) return false;
+  const std::string upper = Upper(sql);
+  const std::string head = std::string("CHECK(") + db::kFitsFunction + "(\"";
+  for (std::size_t at = upper.find("CHECK"); at != std::string::npos; at = upper.find("CHECK", at + 5)) {
+    // CHECK(qz_fits("COL",n,'COL'))
+    if (sql.compare(at, head.size(), head) != 0) return false;
+    std::size_t p = at + head.size();
+    const std::size_t close = sql.find('"', p);
+    if (close == std::string::npos) return false;
+    const std::string column = sql.substr(p, close - p);
+    p = close + 1;
+    if (p >= sql.size() || sql[p] != ',') return false;
+    int n = 0;
+    std::size_t digits = 0;
+    for (++p; p < sql.size() && sql[p] >= '0' && sql[p] <= '9' && digits < 9; ++p, ++digits) n = n * 10 + (sql[p] - '0');
+    if (digits == 0 || sql.compare(p, 2 + column.size() + 3, ",'" + column + "'))") != 0) return false;
+    if (!IsPlainName(column)) return false;
+    out.emplace_back(column, n);
+  }
   return true;
 }
 
@@ -1009,6 +1066,23 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   // The archive holds the whole table: rows the schema creation wrote (the
   // data-version row) give way to the archive's, so none is doubled.
   if (!realName.empty()) m_pTarget->execute("Delete From " + realName);
+  // Widths checked here instead of by the engine's per-text checks, when
+  // those are the table's only checks and every checked column gets texts.
+  std::vector<int> widthLimit(cols.size(), -1);
+  CheckSwitch checks;
+  if (!realName.empty() && !insCols.empty()) {
+    std::vector<std::pair<std::string, int>> widths;
+    bool own = TextWidthChecks(*m_pTarget, realName, widths);
+    for (const auto& [column, limit] : widths)
+      for (std::size_t c = 0; c < cols.size() && own; ++c)
+        if (keep[c] && SameName(cols[c], column)) {
+          if (static_cast<std::int64_t>(c) < static_cast<std::int64_t>(ni) + nd)
+            own = false;
+          else
+            widthLimit[c] = limit;
+        }
+    if (own) checks.Off(*m_pTarget);
+  }
   std::unique_ptr<db::PreparedStatement> ins;
   if (!realName.empty() && !insCols.empty())
     ins = std::make_unique<db::PreparedStatement>(*m_pTarget,
@@ -1016,6 +1090,21 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   std::vector<std::int32_t> iv(static_cast<std::size_t>(ni));
   std::vector<double> dv(static_cast<std::size_t>(nd));
   std::vector<std::string> tv(static_cast<std::size_t>(nt));
+  // The question about a row that cannot go in, with the whole statement.
+  auto askRow = [&] {
+    std::string shown = shownPrefix;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      const auto ci = static_cast<std::int32_t>(c);
+      if (c) shown += ",";
+      if (ci < ni)
+        shown += std::to_string(iv[c] == kNullLong ? 0 : iv[c]);
+      else if (ci < ni + nd)
+        shown += ShownValue(std::fabs(dv[c - ni]) <= 1e18 ? dv[c - ni] : 0.0);
+      else
+        shown += QuoteText(tv[c - ni - nd]);
+    }
+    return Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？");
+  };
   HoldConnection hold(*m_pTarget);
   for (std::int32_t r = 0; r < rows; ++r) {
     for (auto& v : iv)
@@ -1026,6 +1115,7 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
       if (!in.ReadText(v)) return false;
     if (!ins) continue;
     int param = 1;
+    bool fits = true;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       if (!keep[c]) continue;
       const auto ci = static_cast<std::int32_t>(c);
@@ -1036,24 +1126,23 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
         const double v = dv[c - ni];
         ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
       } else {
-        ins->bindStatic(param++, tv[c - ni - nd]);  // tv outlives the execute below
+        const std::string& v = tv[c - ni - nd];
+        // The width as the engine's check counts it: GBK widths, and only
+        // when the bytes are more than the limit.
+        const int limit = widthLimit[c];
+        if (limit >= 0 && v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit)
+          fits = false;
+        ins->bindStatic(param++, v);  // tv outlives the execute below
       }
+    }
+    if (!fits) {
+      if (!askRow()) return false;
+      continue;
     }
     try {
       ins->execute();
     } catch (const db::Error&) {
-      std::string shown = shownPrefix;
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        const auto ci = static_cast<std::int32_t>(c);
-        if (c) shown += ",";
-        if (ci < ni)
-          shown += std::to_string(iv[c] == kNullLong ? 0 : iv[c]);
-        else if (ci < ni + nd)
-          shown += ShownValue(std::fabs(dv[c - ni]) <= 1e18 ? dv[c - ni] : 0.0);
-        else
-          shown += QuoteText(tv[c - ni - nd]);
-      }
-      if (!Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？")) return false;
+      if (!askRow()) return false;
     }
   }
   return true;

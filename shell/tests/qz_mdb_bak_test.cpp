@@ -14,6 +14,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/fakes.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 #include "shell/tests/year_file.h"
 #include "testsupport/temp_dir.h"
@@ -358,6 +359,38 @@ TEST_F(MdbBakTest, UnknownTablesAndColumnsAskOnce) {
   ASSERT_TRUE(q.step());
   EXPECT_EQ(q.getInt64(0), 2006);
   q.reset();
+}
+
+TEST_F(MdbBakTest, RowsWiderThanTheirColumnsAskAndAreSkipped) {
+  MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET AN='ID1'");
+  std::string twenty;  // 40 wide as GBK counts (NA is CHAR(40)), 60 bytes in UTF-8
+  for (int i = 0; i < 20; ++i) twenty += "甲";
+  Bytes b = Header(3, 2006, "ID1", 2);
+  b.T("SysTab(PY,NA)").I(2).I(1).I(0).I(1).I(2).I(2006).T(std::string(41, 'x')).I(2007).T(platform::text::toGbk(twenty));
+  b.T("OPR(OPNO)").I(1).I(1).I(0).I(0).I(1).I(1234);  // an integer into CHAR(3): four wide
+  WriteAll(dir_.file("w.bak"), b.s);
+  msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  {
+    CQzMDBBak bak(&yearDb_);
+    EXPECT_TRUE(bak.LoadArchive(dir_.file("w.bak"), CQzMDBBak::kImport));
+  }
+  ASSERT_EQ(msgs_.shown.size(), 2u);
+  EXPECT_EQ(msgs_.shown[0].text,
+            "执行下列语句出错：\nInsert Into SysTab(PY,NA)Values(2006,'" + std::string(41, 'x') + "')\n\t继续吗？");
+  EXPECT_EQ(msgs_.shown[1].text, "执行下列语句出错：\nInsert Into OPR(OPNO)Values(1234)\n\t继续吗？");
+  db::PreparedStatement q(yearDb_, "Select PY, RTrim(NA) From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 2007);
+  EXPECT_EQ(q.getText(1), twenty);
+  EXPECT_FALSE(q.step());
+  db::PreparedStatement opr(yearDb_, "Select COUNT(*) From OPR");
+  ASSERT_TRUE(opr.step());
+  EXPECT_EQ(opr.getInt64(0), 0);
+  opr.reset();
+  // The engine checks widths again afterwards.
+  EXPECT_THROW(yearDb_.execute("UPDATE SYSTAB SET NA='" + std::string(41, 'y') + "'"), db::Error);
 }
 
 TEST_F(MdbBakTest, IdentityQuestionAnsweredNoChangesNothing) {
