@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_services.h"
@@ -336,6 +337,49 @@ bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std:
   }
   return true;
 }
+
+// The plain (not unique) indexes of a table, dropped while its rows go in
+// and made again from their own statements afterwards: one sort instead of
+// an index update per row. Unique indexes stay, so that a doubled row is
+// still refused row by row.
+class DeferredIndexes {
+ public:
+  DeferredIndexes(db::Database& d, const std::string& table) : m_db(d) {
+    sqlite3* h = d.handle();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(h, "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=?1", -1, &st,
+                                nullptr);
+    if (rc != SQLITE_OK) throw db::sqliteError(h, rc);
+    sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    std::vector<std::string> drop;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      if (!name || !sql || Upper(sql).rfind("CREATE INDEX", 0) != 0) continue;  // automatic or unique
+      std::string quoted = "\"";
+      for (const char* c = name; *c; ++c) quoted += *c == '"' ? std::string("\"\"") : std::string(1, *c);
+      drop.push_back("DROP INDEX " + quoted + "\"");
+      m_create.emplace_back(sql);
+    }
+    sqlite3_finalize(st);
+    for (const std::string& sql : drop) Exec(sql);
+  }
+
+  // Makes the indexes again; throws db::Error when one cannot be made.
+  void Restore() {
+    for (const std::string& sql : m_create) Exec(sql);
+    m_create.clear();
+  }
+
+ private:
+  void Exec(const std::string& sql) {
+    const int rc = sqlite3_exec(m_db.handle(), sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw db::sqliteError(m_db.handle(), rc, sql);
+  }
+
+  db::Database& m_db;
+  std::vector<std::string> m_create;
+};
 
 std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
   std::string out;
@@ -966,9 +1010,10 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
     sqlite3_exec(fresh.handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(fresh.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     // Only this connection uses the file while it is built: no lock traffic
-    // per statement, and a large page cache for the inserts.
+    // per statement. A page cache of 8 MB: the pages are written out as they
+    // fill, and larger caches measured slower.
     sqlite3_exec(fresh.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-    sqlite3_exec(fresh.handle(), "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(fresh.handle(), "PRAGMA cache_size=-8192", nullptr, nullptr, nullptr);
     QzGetApp().CreateTables(&fresh);
     m_pTarget = &fresh;
     db::Transaction tx(fresh);
@@ -1066,6 +1111,8 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   // The archive holds the whole table: rows the schema creation wrote (the
   // data-version row) give way to the archive's, so none is doubled.
   if (!realName.empty()) m_pTarget->execute("Delete From " + realName);
+  std::optional<DeferredIndexes> indexes;
+  if (!realName.empty() && !insCols.empty()) indexes.emplace(*m_pTarget, realName);
   // Widths checked here instead of by the engine's per-text checks, when
   // those are the table's only checks and every checked column gets texts.
   std::vector<int> widthLimit(cols.size(), -1);
@@ -1145,5 +1192,6 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
       if (!askRow()) return false;
     }
   }
+  if (indexes) indexes->Restore();
   return true;
 }

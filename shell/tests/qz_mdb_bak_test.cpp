@@ -1,6 +1,7 @@
 #include "shell/qz_mdb_bak.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -391,6 +392,50 @@ TEST_F(MdbBakTest, RowsWiderThanTheirColumnsAskAndAreSkipped) {
   opr.reset();
   // The engine checks widths again afterwards.
   EXPECT_THROW(yearDb_.execute("UPDATE SYSTAB SET NA='" + std::string(41, 'y') + "'"), db::Error);
+}
+
+// Indexes are made again after the rows are in: the restored file has the
+// schema's indexes, consistent with its rows.
+TEST_F(MdbBakTest, RestoredFileHasTheSchemaIndexes) {
+  MakeYear();
+  app_.createTables = [](db::Database* d) {
+    CQzApp real;
+    real.CreateTables(d);
+    d->execute("CREATE TABLE ZT(A LONG,C CHAR(20))");
+    d->execute("CREATE INDEX ZTC ON ZT(C,A)");
+    d->execute("CREATE UNIQUE INDEX ZTA ON ZT(A)");
+  };
+  yearDb_.execute("CREATE TABLE ZT(A LONG,C CHAR(20))");
+  yearDb_.execute("CREATE INDEX ZTC ON ZT(C,A)");
+  yearDb_.execute("CREATE UNIQUE INDEX ZTA ON ZT(A)");
+  for (int i = 0; i < 50; ++i)
+    yearDb_.execute("INSERT INTO ZT VALUES(" + std::to_string(i) + ",'" + (i % 2 ? "乙" : "甲") + std::to_string(i % 7) +
+                    "')");
+  auto indexes = [&] {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(yearDb_.handle(), "SELECT name||':'||IFNULL(sql,'') FROM sqlite_master WHERE type='index' ORDER BY 1",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+  };
+  const std::vector<std::string> before = indexes();
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("i.bak")));
+    ASSERT_TRUE(bak.LoadArchive(dir_.file("i.bak"), CQzMDBBak::kRestore));
+  }
+  EXPECT_EQ(indexes(), before);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(yearDb_.handle(), "PRAGMA integrity_check", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+  sqlite3_finalize(st);
+  db::PreparedStatement q(yearDb_, "Select Count(*) From ZT Where C='甲3'");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 3);  // 10, 24 and 38
+  q.reset();
 }
 
 TEST_F(MdbBakTest, IdentityQuestionAnsweredNoChangesNothing) {
