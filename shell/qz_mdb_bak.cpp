@@ -32,7 +32,6 @@ using platform::MsgIcon;
 namespace db = platform::db;
 
 // Large buffers: the archive is written and read in few system calls.
-constexpr std::size_t kFlushAt = 1024 * 1024;
 constexpr std::size_t kReadBuffer = 1024 * 1024;
 
 std::string Upper(std::string_view s) {
@@ -163,6 +162,16 @@ std::size_t GbEncode(std::string_view in, char* out) {
   const std::uint32_t* table = nullptr;  // looked up at the first non-ASCII character
   char* o = out;
   while (p < end) {
+    if (end - p >= 8) {  // eight ASCII bytes at a time
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        std::memcpy(o, p, 8);
+        p += 8;
+        o += 8;
+        continue;
+      }
+    }
     const unsigned char b0 = *p;
     if (b0 < 0x80) {
       *o++ = static_cast<char>(b0);
@@ -204,6 +213,16 @@ std::size_t GbDecode(std::string_view in, char* out) {
   const DecodeTables* tables = nullptr;  // looked up at the first non-ASCII byte
   char* o = out;
   while (p < end) {
+    if (end - p >= 8) {  // eight ASCII bytes at a time
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        std::memcpy(o, p, 8);
+        p += 8;
+        o += 8;
+        continue;
+      }
+    }
     const unsigned char b0 = *p;
     if (b0 < 0x80) {
       *o++ = static_cast<char>(b0);
@@ -433,23 +452,16 @@ CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) {
 
 CQzArchiveWriter::~CQzArchiveWriter() = default;
 
-char* CQzArchiveWriter::Room(std::size_t n) {
+char* CQzArchiveWriter::Grow(std::size_t n) {
+  if (m_file) Flush();
   if (m_len + n > m_cap) {
-    if (m_file) Flush();
-    if (m_len + n > m_cap) {
-      const std::size_t cap = std::max(m_cap * 2, m_len + n);
-      auto data = std::make_unique<char[]>(cap);
-      std::memcpy(data.get(), m_data.get(), m_len);
-      m_data = std::move(data);
-      m_cap = cap;
-    }
+    const std::size_t cap = std::max(m_cap * 2, m_len + n);
+    auto data = std::make_unique<char[]>(cap);
+    std::memcpy(data.get(), m_data.get(), m_len);
+    m_data = std::move(data);
+    m_cap = cap;
   }
   return m_data.get() + m_len;
-}
-
-void CQzArchiveWriter::Done(std::size_t n) {
-  m_len += n;
-  if (m_file && m_len >= kFlushAt) Flush();
 }
 
 void CQzArchiveWriter::Put(const void* p, std::size_t n) {

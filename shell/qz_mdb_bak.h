@@ -123,8 +123,13 @@ class CQzArchiveWriter {
  private:
   // Space for n more bytes at the end of the buffer (flushing or growing
   // it), then Done(k) for the k bytes written there.
-  char* Room(std::size_t n);
-  void Done(std::size_t n);
+  char* Room(std::size_t n) { return m_len + n <= m_cap ? m_data.get() + m_len : Grow(n); }
+  void Done(std::size_t n) {
+    m_len += n;
+    if (m_file && m_len >= kFlushAt) Flush();
+  }
+  char* Grow(std::size_t n);
+  static constexpr std::size_t kFlushAt = 1024 * 1024;
   void Put(const void* p, std::size_t n);
   QzAtomicFile* m_file = nullptr;
   std::unique_ptr<char[]> m_data;
