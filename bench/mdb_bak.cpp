@@ -4,9 +4,11 @@
 // year file, measured in the same run. The file is built here (ledger-like
 // rows with Chinese texts): the shared ledger generator (ledger_year_file.h)
 // makes a fixed 1,000,000-record file of about 148 MB, short of the 200 MB
-// this benchmark measures.
+// this benchmark measures. BareRead and BareInsert measure the database
+// engine alone, the bound of backup and restore.
 //
 //   ./build/bench/bench_mdb_bak [--benchmark_filter=...]
+//   QZ_BENCH_DIR=/tmp/mdbbak ./build/bench/bench_mdb_bak   (keeps the year file there between runs)
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -165,8 +167,10 @@ void BM_BareInsert(benchmark::State& state) {
     std::filesystem::remove(path);
     platform::db::Database fresh;
     CreateDaoDatabase(&fresh, path);
+    // As a restore sets up its file: no journal, 8 MB of page cache, and
+    // the width checks made by the caller instead of the engine.
     for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA locking_mode=EXCLUSIVE",
-                               "PRAGMA cache_size=-65536"})
+                               "PRAGMA cache_size=-8192", "PRAGMA ignore_check_constraints=ON"})
       sqlite3_exec(fresh.handle(), pragma, nullptr, nullptr, nullptr);
     f.app.createTables(&fresh);
     platform::db::Transaction tx(fresh);
