@@ -94,9 +94,10 @@ struct Fixture {
   platform::db::Database db;
 };
 
+// Made at the first use and removed (with its folder) when the program ends.
 Fixture& Shared() {
-  static Fixture* f = new Fixture;
-  return *f;
+  static Fixture f;
+  return f;
 }
 
 void BM_PlainCopy(benchmark::State& state) {
