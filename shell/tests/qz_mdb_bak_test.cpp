@@ -289,8 +289,6 @@ TEST_F(MdbBakTest, CraftedArchivesAreRefused) {
   const std::string path = MakeYear();
   yearDb_.execute("UPDATE SYSTAB SET AN='ID1'");
   const std::string before = ReadAll(path);
-  const bool outsideBefore = std::filesystem::exists("/tmp/x");
-  const auto outsideTime = outsideBefore ? std::filesystem::last_write_time("/tmp/x") : std::filesystem::file_time_type{};
   struct Case {
     const char* what;
     std::string bytes;
@@ -329,12 +327,7 @@ TEST_F(MdbBakTest, CraftedArchivesAreRefused) {
     EXPECT_EQ(ReadAll(path), before) << c.what;
     EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "crafted.bak"})) << c.what;
   }
-  // Nothing was made or changed outside the folder (another program may
-  // have its own /tmp/x).
-  if (outsideBefore)
-    EXPECT_EQ(std::filesystem::last_write_time("/tmp/x"), outsideTime);
-  else
-    EXPECT_FALSE(std::filesystem::exists("/tmp/x"));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/x"));
 }
 
 TEST_F(MdbBakTest, UnknownTablesAndColumnsAskOnce) {
