@@ -19,7 +19,10 @@
 // rows go in through one prepared insert per table with bound values. A
 // restore builds the new database in a file beside the bound one and only
 // when it is complete puts it in place (rename under the exclusive lock);
-// any failure leaves the bound file as it was.
+// any failure leaves the bound file as it was. That file is built without a
+// journal and synced once at the end; a table's plain indexes are made after
+// its rows are in, and CHAR(n) widths are checked row by row here instead of
+// by the engine where those are the table's only checks.
 //
 // Messages go through platform::messageBox; nothing here needs Qt.
 
@@ -102,7 +105,7 @@ class CQzMDBBak {
 };
 
 // A buffered little-endian writer of archive items, into an atomic file
-// (flushed every 64 KB) or, without one, into memory (Bytes()).
+// (flushed every megabyte) or, without one, into memory (Bytes()).
 class CQzArchiveWriter {
  public:
   explicit CQzArchiveWriter(QzAtomicFile* file = nullptr);
