@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_atomic_file.h"
 #include "platform/db/database.h"
+#include "platform/db/collation.h"
 #include "platform/db/error.h"
 #include "platform/db/file_lock.h"
 #include "platform/db/prepared_statement.h"
@@ -30,7 +32,6 @@ using platform::MsgIcon;
 namespace db = platform::db;
 
 // Large buffers: the archive is written and read in few system calls.
-constexpr std::size_t kFlushAt = 1024 * 1024;
 constexpr std::size_t kReadBuffer = 1024 * 1024;
 
 std::string Upper(std::string_view s) {
@@ -77,6 +78,196 @@ void DropHalfCharacter(std::string& s) {
   }
 }
 
+// GB18030 <-> UTF-8 for the archive's texts through tables made once from the
+// general converter (so the bytes are the same), without its per-call cost.
+// Only characters of the Basic Multilingual Plane in two- and four-byte form
+// are in the tables; a text with anything else (a bad byte, a character
+// beyond the plane) goes through the general converter as a whole.
+constexpr std::size_t kNotCovered = static_cast<std::size_t>(-1);
+
+bool IsFourByteKey(std::uint32_t key) {
+  const unsigned b1 = (key >> 16) & 0xFF;
+  return b1 >= 0x30 && b1 <= 0x39;
+}
+
+// The GB18030 bytes of each character, packed from the top; 0 = not covered.
+const std::vector<std::uint32_t>& EncodeTable() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> t(0x10000, 0);
+    // The converter's bytes of each character, kept when they are a
+    // well-formed two- or four-byte sequence.
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      const std::uint32_t key = platform::text::gbkKey(cp);
+      const unsigned b0 = key >> 24, b1 = (key >> 16) & 0xFF, b2 = (key >> 8) & 0xFF, b3 = key & 0xFF;
+      if (b0 < 0x81 || b0 > 0xFE) continue;
+      if (IsFourByteKey(key)) {
+        if (b0 > 0x84 || b2 < 0x81 || b2 > 0xFE || b3 < 0x30 || b3 > 0x39) continue;
+      } else if (b1 < 0x40 || b1 > 0xFE || b1 == 0x7F || b2 != 0 || b3 != 0) {
+        continue;
+      }
+      t[cp] = key;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The characters of the two-byte sequences (lead 81..FE, trail 40..FE) and
+// of the four-byte ones 81 30 81 30 .. 84 39 FE 39; 0 = not covered.
+struct DecodeTables {
+  std::vector<char16_t> two = std::vector<char16_t>(126 * 191, 0);
+  std::vector<char16_t> four = std::vector<char16_t>(4 * 10 * 1260, 0);
+};
+
+const DecodeTables& DecodeTable() {
+  static const DecodeTables tables = [] {
+    DecodeTables t;
+    // Each sequence through the converter, kept when it gives one character
+    // of the plane.
+    std::string seq, utf8;
+    auto decodeOne = [&](char16_t& slot) {
+      utf8.clear();
+      if (!platform::text::gbkToUtf8(seq, utf8, platform::text::BadBytes::Fail) || utf8.empty()) return;
+      const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+      char32_t cp = 0;
+      if (utf8.size() == 2 && (u[0] & 0xE0) == 0xC0)
+        cp = (char32_t(u[0] & 0x1F) << 6) | (u[1] & 0x3F);
+      else if (utf8.size() == 3 && (u[0] & 0xF0) == 0xE0)
+        cp = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
+      if (cp >= 0x80 && cp < 0x10000) slot = static_cast<char16_t>(cp);
+    };
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        seq = {static_cast<char>(lead), static_cast<char>(trail)};
+        decodeOne(t.two[(lead - 0x81) * 191 + (trail - 0x40)]);
+      }
+    for (unsigned b0 = 0x81; b0 <= 0x84; ++b0)
+      for (unsigned b1 = 0x30; b1 <= 0x39; ++b1)
+        for (unsigned b2 = 0x81; b2 <= 0xFE; ++b2)
+          for (unsigned b3 = 0x30; b3 <= 0x39; ++b3) {
+            seq = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3)};
+            decodeOne(t.four[((b0 - 0x81) * 10 + (b1 - 0x30)) * 1260 + (b2 - 0x81) * 10 + (b3 - 0x30)]);
+          }
+    return t;
+  }();
+  return tables;
+}
+
+// Writes the GB18030 form of UTF-8 `in` to `out` (room for 2 * in.size()
+// bytes) and returns its length, or kNotCovered.
+std::size_t GbEncode(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const auto* end = p + in.size();
+  const std::uint32_t* table = nullptr;  // looked up at the first non-ASCII character
+  char* o = out;
+  while (p < end) {
+    if (end - p >= 8) {  // eight ASCII bytes at a time
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        std::memcpy(o, p, 8);
+        p += 8;
+        o += 8;
+        continue;
+      }
+    }
+    const unsigned char b0 = *p;
+    if (b0 < 0x80) {
+      *o++ = static_cast<char>(b0);
+      ++p;
+      continue;
+    }
+    char32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      if (end - p < 2 || (p[1] & 0xC0) != 0x80) return kNotCovered;
+      cp = (char32_t(b0 & 0x1F) << 6) | (p[1] & 0x3F);
+      p += 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return kNotCovered;
+      cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return kNotCovered;
+      p += 3;
+    } else {
+      return kNotCovered;  // four-byte forms and bad bytes
+    }
+    if (!table) table = EncodeTable().data();
+    const std::uint32_t key = table[cp];
+    if (key == 0) return kNotCovered;
+    *o++ = static_cast<char>(key >> 24);
+    *o++ = static_cast<char>(key >> 16);
+    if (IsFourByteKey(key)) {
+      *o++ = static_cast<char>(key >> 8);
+      *o++ = static_cast<char>(key);
+    }
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// Writes the UTF-8 form of GB18030 `in` to `out` (room for 2 * in.size()
+// bytes), dropping a last character that is cut off, and returns its length,
+// or kNotCovered.
+std::size_t GbDecode(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const auto* end = p + in.size();
+  const DecodeTables* tables = nullptr;  // looked up at the first non-ASCII byte
+  char* o = out;
+  while (p < end) {
+    if (end - p >= 8) {  // eight ASCII bytes at a time
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        std::memcpy(o, p, 8);
+        p += 8;
+        o += 8;
+        continue;
+      }
+    }
+    const unsigned char b0 = *p;
+    if (b0 < 0x80) {
+      *o++ = static_cast<char>(b0);
+      ++p;
+      continue;
+    }
+    if (b0 == 0x80 || b0 == 0xFF) return kNotCovered;
+    if (end - p < 2) break;  // the first half of a character
+    if (!tables) tables = &DecodeTable();
+    char16_t cp = 0;
+    if (p[1] >= 0x30 && p[1] <= 0x39) {
+      if (end - p < 4) break;  // part of a four-byte character
+      if (b0 > 0x84 || p[2] < 0x81 || p[2] == 0xFF || p[3] < 0x30 || p[3] > 0x39) return kNotCovered;
+      cp = tables->four[((b0 - 0x81) * 10 + (p[1] - 0x30)) * 1260 + (p[2] - 0x81) * 10 + (p[3] - 0x30)];
+      p += 4;
+    } else {
+      if (p[1] < 0x40 || p[1] == 0xFF) return kNotCovered;
+      cp = tables->two[(b0 - 0x81) * 191 + (p[1] - 0x40)];
+      p += 2;
+    }
+    if (cp == 0) return kNotCovered;
+    if (cp < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// Holds the connection's own lock over a loop of many calls, each of which
+// would otherwise take and give it back (the lock is recursive).
+class HoldConnection {
+ public:
+  explicit HoldConnection(db::Database& d) : m_mutex(sqlite3_db_mutex(d.handle())) { sqlite3_mutex_enter(m_mutex); }
+  ~HoldConnection() { sqlite3_mutex_leave(m_mutex); }
+  HoldConnection(const HoldConnection&) = delete;
+  HoldConnection& operator=(const HoldConnection&) = delete;
+
+ private:
+  sqlite3_mutex* m_mutex;
+};
+
 // A table or column name of an archive: letters, digits, "_" and non-ASCII
 // characters only, so that it can neither leave its place in a statement nor
 // name a path.
@@ -109,6 +300,105 @@ bool ParseTableHead(const std::string& head, std::string& name, std::vector<std:
       if (SameName(cols[i], cols[j])) return false;
   return true;
 }
+
+// The engine's checks off on a connection for a while (the inserts of one
+// table whose checks are made by the caller), on again at the end.
+class CheckSwitch {
+ public:
+  CheckSwitch() = default;
+  ~CheckSwitch() {
+    if (m_db) sqlite3_exec(m_db->handle(), "PRAGMA ignore_check_constraints=OFF", nullptr, nullptr, nullptr);
+  }
+  CheckSwitch(const CheckSwitch&) = delete;
+  CheckSwitch& operator=(const CheckSwitch&) = delete;
+  void Off(db::Database& d) {
+    if (sqlite3_exec(d.handle(), "PRAGMA ignore_check_constraints=ON", nullptr, nullptr, nullptr) == SQLITE_OK)
+      m_db = &d;
+  }
+
+ private:
+  db::Database* m_db = nullptr;
+};
+
+// The text-width checks of a table as its declaration holds them
+// (CHECK(qz_fits("COL",n,'COL')) after each CHAR(n) column): true with
+// (column, n) for each when they are the table's only checks, false when it
+// has any other.
+bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std::pair<std::string, int>>& out) {
+  out.clear();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(d.handle(), "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  std::string sql;
+  const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0);
+  if (found) sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  if (!found) return false;
+  const std::string upper = Upper(sql);
+  const std::string head = std::string("CHECK(") + db::kFitsFunction + "(\"";
+  for (std::size_t at = upper.find("CHECK"); at != std::string::npos; at = upper.find("CHECK", at + 5)) {
+    // CHECK(qz_fits("COL",n,'COL'))
+    if (sql.compare(at, head.size(), head) != 0) return false;
+    std::size_t p = at + head.size();
+    const std::size_t close = sql.find('"', p);
+    if (close == std::string::npos) return false;
+    const std::string column = sql.substr(p, close - p);
+    p = close + 1;
+    if (p >= sql.size() || sql[p] != ',') return false;
+    int n = 0;
+    std::size_t digits = 0;
+    for (++p; p < sql.size() && sql[p] >= '0' && sql[p] <= '9' && digits < 9; ++p, ++digits) n = n * 10 + (sql[p] - '0');
+    if (digits == 0 || sql.compare(p, 2 + column.size() + 3, ",'" + column + "'))") != 0) return false;
+    if (!IsPlainName(column)) return false;
+    out.emplace_back(column, n);
+  }
+  return true;
+}
+
+// The plain (not unique) indexes of a table, dropped while its rows go in
+// and made again from their own statements afterwards: one sort instead of
+// an index update per row. Unique indexes stay, so that a doubled row is
+// still refused row by row.
+class DeferredIndexes {
+ public:
+  DeferredIndexes(db::Database& d, const std::string& table) : m_db(d) {
+    sqlite3* h = d.handle();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(h, "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=?1", -1, &st,
+                                nullptr);
+    if (rc != SQLITE_OK) throw db::sqliteError(h, rc);
+    sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    std::vector<std::string> drop;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      if (!name || !sql || Upper(sql).rfind("CREATE INDEX", 0) != 0) continue;  // automatic or unique
+      std::string quoted = "\"";
+      for (const char* c = name; *c; ++c) quoted += *c == '"' ? std::string("\"\"") : std::string(1, *c);
+      drop.push_back("DROP INDEX " + quoted + "\"");
+      m_create.emplace_back(sql);
+    }
+    sqlite3_finalize(st);
+    for (const std::string& sql : drop) Exec(sql);
+  }
+
+  // Makes the indexes again; throws db::Error when one cannot be made.
+  void Restore() {
+    for (const std::string& sql : m_create) Exec(sql);
+    m_create.clear();
+  }
+
+ private:
+  void Exec(const std::string& sql) {
+    const int rc = sqlite3_exec(m_db.handle(), sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw db::sqliteError(m_db.handle(), rc, sql);
+  }
+
+  db::Database& m_db;
+  std::vector<std::string> m_create;
+};
 
 std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
   std::string out;
@@ -155,39 +445,57 @@ bool SyncFile(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Writer
 
-CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) { m_buf.reserve(kFlushAt + 1024); }
+CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) {
+  m_cap = file ? kFlushAt + 64 * 1024 : 4096;
+  m_data = std::make_unique<char[]>(m_cap);
+}
 
 CQzArchiveWriter::~CQzArchiveWriter() = default;
 
+char* CQzArchiveWriter::Grow(std::size_t n) {
+  if (m_file) Flush();
+  if (m_len + n > m_cap) {
+    const std::size_t cap = std::max(m_cap * 2, m_len + n);
+    auto data = std::make_unique<char[]>(cap);
+    std::memcpy(data.get(), m_data.get(), m_len);
+    m_data = std::move(data);
+    m_cap = cap;
+  }
+  return m_data.get() + m_len;
+}
+
 void CQzArchiveWriter::Put(const void* p, std::size_t n) {
-  m_buf.append(static_cast<const char*>(p), n);
-  if (m_file && m_buf.size() >= kFlushAt) Flush();
+  std::memcpy(Room(n), p, n);
+  Done(n);
 }
 
 bool CQzArchiveWriter::Flush() {
-  if (m_file && !m_buf.empty()) {
-    if (m_ok && !m_file->Write(m_buf)) {
+  if (m_file && m_len > 0) {
+    if (m_ok && !m_file->Write(std::string_view(m_data.get(), m_len))) {
       m_ok = false;
       m_error = m_file->GetError();
     }
-    m_buf.clear();
+    m_len = 0;
   }
   return m_ok;
 }
 
 void CQzArchiveWriter::WriteInt(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
-  const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-  Put(b, 4);
+  auto* b = reinterpret_cast<unsigned char*>(Room(4));
+  b[0] = static_cast<unsigned char>(u);
+  b[1] = static_cast<unsigned char>(u >> 8);
+  b[2] = static_cast<unsigned char>(u >> 16);
+  b[3] = static_cast<unsigned char>(u >> 24);
+  Done(4);
 }
 
 void CQzArchiveWriter::WriteDouble(double v) {
   std::uint64_t u;
   std::memcpy(&u, &v, 8);
-  unsigned char b[8];
+  auto* b = reinterpret_cast<unsigned char*>(Room(8));
   for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-  Put(b, 8);
+  Done(8);
 }
 
 void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
@@ -207,9 +515,27 @@ void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
 }
 
 void CQzArchiveWriter::WriteText(std::string_view utf8) {
-  if (IsAscii(utf8)) {  // the same bytes in both encodings
+  const std::size_t n = utf8.size();
+  if (n <= 127) {
+    // At most 254 bytes in GB18030: a one-byte length, converted in place.
+    char* p = Room(1 + 2 * n);
+    const std::size_t len = GbEncode(utf8, p + 1);
+    if (len != kNotCovered) {
+      p[0] = static_cast<char>(static_cast<unsigned char>(len));
+      Done(1 + len);
+      return;
+    }
+  } else if (IsAscii(utf8)) {  // the same bytes in both encodings
     WriteBytes(utf8);
     return;
+  } else {
+    // Room for the longest form: two bytes per byte.
+    if (m_gbk.size() < 2 * n) m_gbk.resize(2 * n);
+    const std::size_t len = GbEncode(utf8, m_gbk.data());
+    if (len != kNotCovered) {
+      WriteBytes(std::string_view(m_gbk.data(), len));
+      return;
+    }
   }
   platform::text::utf8ToGbk(utf8, m_gbk, platform::text::BadBytes::Replace);
   WriteBytes(m_gbk);
@@ -224,16 +550,52 @@ CQzArchiveReader::CQzArchiveReader(std::FILE* file, std::uint64_t size) : m_file
 
 CQzArchiveReader::CQzArchiveReader(std::string_view bytes) : m_mem(bytes), m_left(bytes.size()) {}
 
-bool CQzArchiveReader::Get(void* p, std::size_t n) {
+bool CQzArchiveReader::View(std::size_t n, std::string_view& v) {
   if (!m_ok || n > m_left) {
     m_ok = false;
     return false;
   }
-  auto* out = static_cast<char*>(p);
   if (!m_file) {
-    std::memcpy(out, m_mem.data() + (m_mem.size() - m_left), n);
+    v = m_mem.substr(m_mem.size() - m_left, n);
     m_left -= n;
     return true;
+  }
+  if (m_buf.size() - m_bufPos < n) {
+    if (n > kReadBuffer) {  // longer than the buffer: copied out
+      m_text.resize(n);
+      if (!Get(m_text.data(), n)) return false;
+      v = m_text;
+      return true;
+    }
+    // Keep the bytes not read yet and fill up the buffer behind them.
+    const std::size_t rest = m_buf.size() - m_bufPos;
+    std::memmove(m_buf.data(), m_buf.data() + m_bufPos, rest);
+    m_buf.resize(kReadBuffer);
+    const std::size_t got = std::fread(m_buf.data() + rest, 1, kReadBuffer - rest, m_file);
+    m_buf.resize(rest + got);
+    m_bufPos = 0;
+    if (m_buf.size() < n) {
+      m_ok = false;
+      return false;
+    }
+  }
+  v = std::string_view(m_buf.data() + m_bufPos, n);
+  m_bufPos += n;
+  m_left -= n;
+  return true;
+}
+
+bool CQzArchiveReader::Get(void* p, std::size_t n) {
+  auto* out = static_cast<char*>(p);
+  if (n <= kReadBuffer || !m_file) {
+    std::string_view v;
+    if (!View(n, v)) return false;
+    std::memcpy(out, v.data(), n);
+    return true;
+  }
+  if (!m_ok || n > m_left) {
+    m_ok = false;
+    return false;
   }
   while (n > 0) {
     if (m_bufPos == m_buf.size()) {
@@ -279,7 +641,7 @@ bool CQzArchiveReader::ReadDouble(double& v) {
   return true;
 }
 
-bool CQzArchiveReader::ReadBytes(std::string& bytes) {
+bool CQzArchiveReader::ReadBytesView(std::string_view& bytes) {
   unsigned char b;
   if (!Get(&b, 1)) return false;
   std::uint64_t n = b;
@@ -299,19 +661,34 @@ bool CQzArchiveReader::ReadBytes(std::string& bytes) {
     m_ok = false;
     return false;
   }
-  bytes.resize(static_cast<std::size_t>(n));
-  return Get(bytes.data(), bytes.size());
+  return View(static_cast<std::size_t>(n), bytes);
+}
+
+bool CQzArchiveReader::ReadBytes(std::string& bytes) {
+  std::string_view v;
+  if (!ReadBytesView(v)) return false;
+  bytes.assign(v);
+  return true;
 }
 
 bool CQzArchiveReader::ReadText(std::string& utf8) {
-  std::string& raw = m_text;
-  if (!ReadBytes(raw)) return false;
-  if (IsAscii(raw)) {
-    utf8 = raw;
+  std::string_view raw;
+  if (!ReadBytesView(raw)) return false;
+  if (raw.size() <= 127 || !IsAscii(raw)) {
+    // Converted in place (an ASCII text comes out as it is).
+    utf8.resize(2 * raw.size());
+    const std::size_t n = GbDecode(raw, utf8.data());
+    if (n != kNotCovered) {
+      utf8.resize(n);
+      return true;
+    }
+  } else {
+    utf8.assign(raw);  // the same bytes in both encodings
     return true;
   }
-  DropHalfCharacter(raw);
-  platform::text::gbkToUtf8(raw, utf8, platform::text::BadBytes::Replace);
+  std::string cut(raw);
+  DropHalfCharacter(cut);
+  platform::text::gbkToUtf8(cut, utf8, platform::text::BadBytes::Replace);
   return true;
 }
 
@@ -491,6 +868,7 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
   const int nt = static_cast<int>(txts.size());
   try {
     db::PreparedStatement sel(*m_pDB, "Select " + list + " From " + name);
+    HoldConnection hold(*m_pDB);
     std::int32_t written = 0;
     while (written < rows && sel.step()) {
       for (int i = 0; i < ni; ++i)
@@ -644,9 +1022,10 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
     sqlite3_exec(fresh.handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(fresh.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     // Only this connection uses the file while it is built: no lock traffic
-    // per statement, and a large page cache for the inserts.
+    // per statement. A page cache of 8 MB: the pages are written out as they
+    // fill, and larger caches measured slower.
     sqlite3_exec(fresh.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-    sqlite3_exec(fresh.handle(), "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(fresh.handle(), "PRAGMA cache_size=-8192", nullptr, nullptr, nullptr);
     QzGetApp().CreateTables(&fresh);
     m_pTarget = &fresh;
     db::Transaction tx(fresh);
@@ -744,6 +1123,25 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   // The archive holds the whole table: rows the schema creation wrote (the
   // data-version row) give way to the archive's, so none is doubled.
   if (!realName.empty()) m_pTarget->execute("Delete From " + realName);
+  std::optional<DeferredIndexes> indexes;
+  if (!realName.empty() && !insCols.empty()) indexes.emplace(*m_pTarget, realName);
+  // Widths checked here instead of by the engine's per-text checks, when
+  // those are the table's only checks and every checked column gets texts.
+  std::vector<int> widthLimit(cols.size(), -1);
+  CheckSwitch checks;
+  if (!realName.empty() && !insCols.empty()) {
+    std::vector<std::pair<std::string, int>> widths;
+    bool own = TextWidthChecks(*m_pTarget, realName, widths);
+    for (const auto& [column, limit] : widths)
+      for (std::size_t c = 0; c < cols.size() && own; ++c)
+        if (keep[c] && SameName(cols[c], column)) {
+          if (static_cast<std::int64_t>(c) < static_cast<std::int64_t>(ni) + nd)
+            own = false;
+          else
+            widthLimit[c] = limit;
+        }
+    if (own) checks.Off(*m_pTarget);
+  }
   std::unique_ptr<db::PreparedStatement> ins;
   if (!realName.empty() && !insCols.empty())
     ins = std::make_unique<db::PreparedStatement>(*m_pTarget,
@@ -751,6 +1149,22 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   std::vector<std::int32_t> iv(static_cast<std::size_t>(ni));
   std::vector<double> dv(static_cast<std::size_t>(nd));
   std::vector<std::string> tv(static_cast<std::size_t>(nt));
+  // The question about a row that cannot go in, with the whole statement.
+  auto askRow = [&] {
+    std::string shown = shownPrefix;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      const auto ci = static_cast<std::int32_t>(c);
+      if (c) shown += ",";
+      if (ci < ni)
+        shown += std::to_string(iv[c] == kNullLong ? 0 : iv[c]);
+      else if (ci < ni + nd)
+        shown += ShownValue(std::fabs(dv[c - ni]) <= 1e18 ? dv[c - ni] : 0.0);
+      else
+        shown += QuoteText(tv[c - ni - nd]);
+    }
+    return Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？");
+  };
+  HoldConnection hold(*m_pTarget);
   for (std::int32_t r = 0; r < rows; ++r) {
     for (auto& v : iv)
       if (!in.ReadInt(v)) return false;
@@ -760,6 +1174,7 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
       if (!in.ReadText(v)) return false;
     if (!ins) continue;
     int param = 1;
+    bool fits = true;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       if (!keep[c]) continue;
       const auto ci = static_cast<std::int32_t>(c);
@@ -770,25 +1185,25 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
         const double v = dv[c - ni];
         ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
       } else {
-        ins->bindStatic(param++, tv[c - ni - nd]);  // tv outlives the execute below
+        const std::string& v = tv[c - ni - nd];
+        // The width as the engine's check counts it: GBK widths, and only
+        // when the bytes are more than the limit.
+        const int limit = widthLimit[c];
+        if (limit >= 0 && v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit)
+          fits = false;
+        ins->bindStatic(param++, v);  // tv outlives the execute below
       }
+    }
+    if (!fits) {
+      if (!askRow()) return false;
+      continue;
     }
     try {
       ins->execute();
     } catch (const db::Error&) {
-      std::string shown = shownPrefix;
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        const auto ci = static_cast<std::int32_t>(c);
-        if (c) shown += ",";
-        if (ci < ni)
-          shown += std::to_string(iv[c] == kNullLong ? 0 : iv[c]);
-        else if (ci < ni + nd)
-          shown += ShownValue(std::fabs(dv[c - ni]) <= 1e18 ? dv[c - ni] : 0.0);
-        else
-          shown += QuoteText(tv[c - ni - nd]);
-      }
-      if (!Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？")) return false;
+      if (!askRow()) return false;
     }
   }
+  if (indexes) indexes->Restore();
   return true;
 }

@@ -19,12 +19,16 @@
 // rows go in through one prepared insert per table with bound values. A
 // restore builds the new database in a file beside the bound one and only
 // when it is complete puts it in place (rename under the exclusive lock);
-// any failure leaves the bound file as it was.
+// any failure leaves the bound file as it was. That file is built without a
+// journal and synced once at the end; a table's plain indexes are made after
+// its rows are in, and CHAR(n) widths are checked row by row here instead of
+// by the engine where those are the table's only checks.
 //
 // Messages go through platform::messageBox; nothing here needs Qt.
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,7 +105,7 @@ class CQzMDBBak {
 };
 
 // A buffered little-endian writer of archive items, into an atomic file
-// (flushed every 64 KB) or, without one, into memory (Bytes()).
+// (flushed every megabyte) or, without one, into memory (Bytes()).
 class CQzArchiveWriter {
  public:
   explicit CQzArchiveWriter(QzAtomicFile* file = nullptr);
@@ -116,12 +120,24 @@ class CQzArchiveWriter {
   bool Flush();
   bool Ok() const { return m_ok; }
   const std::string& Error() const { return m_error; }
-  const std::string& Bytes() const { return m_buf; }
+  // What was written, without a file.
+  std::string_view Bytes() const { return {m_data.get(), m_len}; }
 
  private:
+  // Space for n more bytes at the end of the buffer (flushing or growing
+  // it), then Done(k) for the k bytes written there.
+  char* Room(std::size_t n) { return m_len + n <= m_cap ? m_data.get() + m_len : Grow(n); }
+  void Done(std::size_t n) {
+    m_len += n;
+    if (m_file && m_len >= kFlushAt) Flush();
+  }
+  char* Grow(std::size_t n);
+  static constexpr std::size_t kFlushAt = 1024 * 1024;
   void Put(const void* p, std::size_t n);
   QzAtomicFile* m_file = nullptr;
-  std::string m_buf;
+  std::unique_ptr<char[]> m_data;
+  std::size_t m_len = 0;
+  std::size_t m_cap = 0;
   std::string m_gbk;  // the GBK bytes of the text being written
   std::string m_error;
   bool m_ok = true;
@@ -138,6 +154,8 @@ class CQzArchiveReader {
   // A text; GB18030 bytes converted to UTF-8 (a last half character dropped).
   bool ReadText(std::string& utf8);
   bool ReadBytes(std::string& bytes);
+  // The same as a view, valid until the next read.
+  bool ReadBytesView(std::string_view& bytes);
   // Up to n bytes (for recognising): fewer when the file is shorter.
   std::string Peek(std::size_t n);
   std::uint64_t Left() const { return m_left; }
@@ -147,11 +165,13 @@ class CQzArchiveReader {
 
  private:
   bool Get(void* p, std::size_t n);
+  // The next n bytes in place (in the buffer, or copied into m_text).
+  bool View(std::size_t n, std::string_view& v);
   std::FILE* m_file = nullptr;
   std::string_view m_mem;
   std::uint64_t m_left = 0;
   std::vector<char> m_buf;
-  std::string m_text;  // the bytes of the text last read
+  std::string m_text;  // the bytes of a text longer than the buffer
   std::size_t m_bufPos = 0;
   bool m_ok = true;
 };

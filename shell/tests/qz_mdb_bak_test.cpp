@@ -1,6 +1,7 @@
 #include "shell/qz_mdb_bak.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/fakes.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 #include "shell/tests/year_file.h"
 #include "testsupport/temp_dir.h"
@@ -361,6 +363,82 @@ TEST_F(MdbBakTest, UnknownTablesAndColumnsAskOnce) {
   db::PreparedStatement q(yearDb_, "Select PY From SysTab");
   ASSERT_TRUE(q.step());
   EXPECT_EQ(q.getInt64(0), 2006);
+  q.reset();
+}
+
+TEST_F(MdbBakTest, RowsWiderThanTheirColumnsAskAndAreSkipped) {
+  MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET AN='ID1'");
+  std::string twenty;  // 40 wide as GBK counts (NA is CHAR(40)), 60 bytes in UTF-8
+  for (int i = 0; i < 20; ++i) twenty += "甲";
+  Bytes b = Header(3, 2006, "ID1", 2);
+  b.T("SysTab(PY,NA)").I(2).I(1).I(0).I(1).I(2).I(2006).T(std::string(41, 'x')).I(2007).T(platform::text::toGbk(twenty));
+  b.T("OPR(OPNO)").I(1).I(1).I(0).I(0).I(1).I(1234);  // an integer into CHAR(3): four wide
+  WriteAll(dir_.file("w.bak"), b.s);
+  msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  {
+    CQzMDBBak bak(&yearDb_);
+    EXPECT_TRUE(bak.LoadArchive(dir_.file("w.bak"), CQzMDBBak::kImport));
+  }
+  ASSERT_EQ(msgs_.shown.size(), 2u);
+  EXPECT_EQ(msgs_.shown[0].text,
+            "执行下列语句出错：\nInsert Into SysTab(PY,NA)Values(2006,'" + std::string(41, 'x') + "')\n\t继续吗？");
+  EXPECT_EQ(msgs_.shown[1].text, "执行下列语句出错：\nInsert Into OPR(OPNO)Values(1234)\n\t继续吗？");
+  db::PreparedStatement q(yearDb_, "Select PY, RTrim(NA) From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 2007);
+  EXPECT_EQ(q.getText(1), twenty);
+  EXPECT_FALSE(q.step());
+  db::PreparedStatement opr(yearDb_, "Select COUNT(*) From OPR");
+  ASSERT_TRUE(opr.step());
+  EXPECT_EQ(opr.getInt64(0), 0);
+  opr.reset();
+  // The engine checks widths again afterwards.
+  EXPECT_THROW(yearDb_.execute("UPDATE SYSTAB SET NA='" + std::string(41, 'y') + "'"), db::Error);
+}
+
+// Indexes are made again after the rows are in: the restored file has the
+// schema's indexes, consistent with its rows.
+TEST_F(MdbBakTest, RestoredFileHasTheSchemaIndexes) {
+  MakeYear();
+  app_.createTables = [](db::Database* d) {
+    CQzApp real;
+    real.CreateTables(d);
+    d->execute("CREATE TABLE ZT(A LONG,C CHAR(20))");
+    d->execute("CREATE INDEX ZTC ON ZT(C,A)");
+    d->execute("CREATE UNIQUE INDEX ZTA ON ZT(A)");
+  };
+  yearDb_.execute("CREATE TABLE ZT(A LONG,C CHAR(20))");
+  yearDb_.execute("CREATE INDEX ZTC ON ZT(C,A)");
+  yearDb_.execute("CREATE UNIQUE INDEX ZTA ON ZT(A)");
+  for (int i = 0; i < 50; ++i)
+    yearDb_.execute("INSERT INTO ZT VALUES(" + std::to_string(i) + ",'" + (i % 2 ? "乙" : "甲") + std::to_string(i % 7) +
+                    "')");
+  auto indexes = [&] {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(yearDb_.handle(), "SELECT name||':'||IFNULL(sql,'') FROM sqlite_master WHERE type='index' ORDER BY 1",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+  };
+  const std::vector<std::string> before = indexes();
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("i.bak")));
+    ASSERT_TRUE(bak.LoadArchive(dir_.file("i.bak"), CQzMDBBak::kRestore));
+  }
+  EXPECT_EQ(indexes(), before);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(yearDb_.handle(), "PRAGMA integrity_check", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+  sqlite3_finalize(st);
+  db::PreparedStatement q(yearDb_, "Select Count(*) From ZT Where C='甲3'");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 3);  // 10, 24 and 38
   q.reset();
 }
 
