@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <mutex>
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +69,9 @@ std::string toUtf8(const QVariant& v) {
 struct IniSettingsStore::Impl {
   explicit Impl(const QString& file) : qs(file, QSettings::IniFormat) {}
   QSettings qs;
+  // Year files are opened from worker threads too; the group walk below moves
+  // QSettings' current group, so every call holds this lock.
+  std::mutex mutex;
 
   // The stored group path ("A/B") that matches the key without regard to
   // ASCII case; with `create`, missing parts take their given names.
@@ -119,6 +123,7 @@ IniSettingsStore::IniSettingsStore(const std::string& file, bool readOnly)
 IniSettingsStore::~IniSettingsStore() = default;
 
 bool IniSettingsStore::keyExists(std::string_view key) const {
+  std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
   if (group->isEmpty()) return !impl_->qs.allKeys().isEmpty();
@@ -129,6 +134,7 @@ bool IniSettingsStore::keyExists(std::string_view key) const {
 }
 
 std::optional<std::string> IniSettingsStore::value(std::string_view key, std::string_view name) const {
+  std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return std::nullopt;
   auto k = impl_->resolveKey(*group, name);
@@ -140,6 +146,7 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
   if (readOnly_) return false;
   QFileInfo info(fromUtf8(file_));
   if (!QDir().mkpath(info.absolutePath())) return false;
+  std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, true);
   auto k = impl_->resolveKey(*group, name);
   QString stored = k ? *k : encodeName(name);
@@ -149,6 +156,7 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
 
 bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) {
   if (readOnly_) return false;
+  std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
   auto k = impl_->resolveKey(*group, name);
@@ -158,6 +166,7 @@ bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) 
 }
 
 std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::string_view key) const {
+  std::lock_guard lock(impl_->mutex);
   std::vector<std::pair<std::string, std::string>> out;
   auto group = impl_->resolveGroup(key, false);
   if (!group) return out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/services/places.h"
 
@@ -162,9 +163,13 @@ std::unique_ptr<SettingsStore> g_defaultUser;
 std::unique_ptr<SettingsStore> g_defaultMachine;
 }  // namespace
 
+// The default stores are made once, on first use from whichever thread.
+std::once_flag g_defaultUserOnce, g_defaultMachineOnce;
+
 SettingsStore& userSettings() {
   if (g_user) return *g_user;
-  if (!g_defaultUser) g_defaultUser = std::make_unique<IniSettingsStore>(defaultUserSettingsFile());
+  std::call_once(g_defaultUserOnce,
+                 [] { g_defaultUser = std::make_unique<IniSettingsStore>(defaultUserSettingsFile()); });
   return *g_defaultUser;
 }
 
@@ -172,8 +177,9 @@ void setUserSettings(SettingsStore* store) { g_user = store; }
 
 SettingsStore& machineSettings() {
   if (g_machine) return *g_machine;
-  if (!g_defaultMachine)
+  std::call_once(g_defaultMachineOnce, [] {
     g_defaultMachine = std::make_unique<IniSettingsStore>(defaultMachineSettingsFile(), true);
+  });
   return *g_defaultMachine;
 }
 

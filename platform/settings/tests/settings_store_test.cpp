@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "platform/settings/settings_store.h"
 
@@ -157,6 +159,31 @@ TEST(SettingsStore, ScopedStoresReplaceTheDefaults) {
     EXPECT_EQ(&platform::userSettings(), &user);
     EXPECT_EQ(&platform::machineSettings(), &machine);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Year files are opened from worker threads, and each open reads settings;
+// one store read and written from several threads at once stays whole.
+TEST(IniSettingsStoreThreads, ReadersAndAWriterAtOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  IniSettingsStore store(dir.path().toStdString() + "/qzlv.ini");
+  ASSERT_TRUE(store.setValue("Software\\A\\B", "Name", "v"));
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        if (t == 0) store.setValue("Software\\A\\C", "N" + std::to_string(i % 7), "x");
+        if (store.value("software\\a\\b", "name") != std::optional<std::string>("v")) ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(store.values("Software\\A\\C").size(), 7u);
 }
 
 }  // namespace
