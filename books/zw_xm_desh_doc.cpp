@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "books/books_template.h"
 #include "books/cash_check.h"
 #include "books/cash_check_dlg.h"
 #include "forms/form_data_type.h"
@@ -220,21 +221,12 @@ void CZwXmDeshDoc::InitDefaultTemplate(CQzFormTemplate* t) {
 }
 
 void CZwXmDeshDoc::InitDefaultColumns(CQzFormTemplate* t) {
-  struct Column {
-    const char* text;
-    int type, fact, less, more;
-  } columns[] = {
+  SetBooksColumns(t, {
       {"凭证\\号码/STRING/MID", 101, 404, 0, 0},    {"会计账摘要/STRING/LEFT", 102, 2525, 0, 0},
       {"方向/STRING/MID", 103, 202, 0, 0},          {"会计账金额/NUMBER/RIGHT", 104, 1010, 2, 2},
       {"日期/STRING/MID", 111, 404, 0, 0},          {"出纳账摘要/STRING/LEFT", 112, 2525, 0, 0},
       {"方向/STRING/MID", 113, 202, 0, 0},          {"出纳账金额/NUMBER/RIGHT", 114, 1010, 2, 2},
-  };
-  t->arFormula.clear();
-  for (const Column& c : columns) {
-    CQzFormFormula f;
-    f.Set(c.type, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
-  }
+  });
   CQzDoc::InitDefaultColumns(t);
 }
 
@@ -245,21 +237,12 @@ int CZwXmDeshDoc::GetColumnVisibility(CQzFormTemplate* t, int index) {
 }
 
 void CZwXmDeshDoc::InitDefaultHeadNotes(CQzFormTemplate* t) {
-  struct Note {
-    int tail, row, col;
-    const char *note, *words;
-  } notes[] = {
+  SetBooksHeadNotes(t, {
       {0, 0, 1, "科目", "系统生成"},       {0, 0, 45, "日期", "系统生成"},
       {0, 0, 90, "页码", "第 #pp 页"},     {0, 0, 91, "套打页码", "#pp"},
       {1, 0, 0, "主管前导", "主管："},     {1, 0, 10, "主管名", "系统生成"},
       {1, 0, 60, "会计", "会计：________"}, {1, 0, 80, "出纳", "出纳：________"},
-  };
-  t->arHeadNote.clear();
-  for (const Note& n : notes) {
-    CQzFormHeadNote h;
-    h.Set(n.tail, n.row, n.col, 1, 0, n.note, n.words);
-    t->arHeadNote.push_back(h);
-  }
+  });
 }
 
 void CZwXmDeshDoc::SetParameters(const std::string& month, const std::string& code0,

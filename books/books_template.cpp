@@ -1,0 +1,21 @@
+#include "books/books_template.h"
+
+#include "forms/qz_form_template.h"
+
+void SetBooksColumns(CQzFormTemplate* t, std::initializer_list<CBooksColumn> columns) {
+  t->arFormula.clear();
+  for (const CBooksColumn& c : columns) {
+    CQzFormFormula f;
+    f.Set(c.type, c.fact, c.less, c.more, c.text);
+    t->arFormula.push_back(f);
+  }
+}
+
+void SetBooksHeadNotes(CQzFormTemplate* t, std::initializer_list<CBooksHeadNote> notes) {
+  t->arHeadNote.clear();
+  for (const CBooksHeadNote& n : notes) {
+    CQzFormHeadNote h;
+    h.Set(n.tail, n.row, n.col, 1, 0, n.note, n.words);
+    t->arHeadNote.push_back(h);
+  }
+}
