@@ -1,5 +1,7 @@
 #include "books/books_template.h"
 
+#include <algorithm>
+
 #include "forms/qz_form_template.h"
 
 void SetBooksColumns(CQzFormTemplate* t, std::initializer_list<CBooksColumn> columns) {
@@ -18,4 +20,13 @@ void SetBooksHeadNotes(CQzFormTemplate* t, std::initializer_list<CBooksHeadNote>
     h.Set(n.tail, n.row, n.col, 1, 0, n.note, n.words);
     t->arHeadNote.push_back(h);
   }
+}
+
+void InsertBooksMenuItems(platform::Menu* popup, int beforeId,
+                          const std::vector<platform::MenuItem>& items) {
+  platform::Menu* list = popup;
+  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
+  auto at = std::find_if(list->begin(), list->end(),
+                         [&](const platform::MenuItem& m) { return m.id == beforeId; });
+  list->insert(at, items.begin(), items.end());
 }

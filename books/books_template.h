@@ -1,8 +1,11 @@
 #pragma once
-// The default columns and head and foot fields of the account-book tables,
-// written from tables of constants.
+// The default columns, head and foot fields and context-menu items of the
+// account-book tables.
 
 #include <initializer_list>
+#include <vector>
+
+#include "platform/framework/resources.h"
 
 class CQzFormTemplate;
 
@@ -19,6 +22,11 @@ struct CBooksHeadNote {
   const char* note;
   const char* words;
 };
+
+// Inserts items into a table view's context menu (the first popup of it,
+// when it has one) before the item with id beforeId, or at its end.
+void InsertBooksMenuItems(platform::Menu* popup, int beforeId,
+                          const std::vector<platform::MenuItem>& items);
 
 // Replaces the template's columns.
 void SetBooksColumns(CQzFormTemplate* t, std::initializer_list<CBooksColumn> columns);

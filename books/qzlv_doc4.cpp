@@ -182,12 +182,8 @@ void CQzlvView4::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
 }
 
 void CQzlvView4::PrepareContextMenu(platform::Menu* popup) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(), [](const platform::MenuItem& m) {
-    return m.id == platform::cmd::EditSelectAll;
-  });
-  list->insert(at, platform::MenuItem::command(kRefresh, "刷新"));
+  InsertBooksMenuItems(popup, platform::cmd::EditSelectAll,
+                       {platform::MenuItem::command(kRefresh, "刷新")});
 }
 
 bool CQzlvView4::IsCommandEnabled(int id) { return id != 43013; }

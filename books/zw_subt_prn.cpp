@@ -24,15 +24,6 @@ int LevelsOf(const std::string& code) {
   return code.empty() ? 0 : 1 + static_cast<int>(std::count(code.begin(), code.end(), '-'));
 }
 
-// Inserts items before the item of a command (at the end when absent).
-void InsertBefore(platform::Menu* popup, int beforeId, std::vector<platform::MenuItem> items) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(),
-                         [&](const platform::MenuItem& m) { return m.id == beforeId; });
-  list->insert(at, items.begin(), items.end());
-}
-
 }  // namespace
 
 // ---- CZwSubtPrnDoc ----------------------------------------------------------
@@ -184,10 +175,12 @@ void CZwSubtPrnView::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNo
 }
 
 void CZwSubtPrnView::PrepareContextMenu(platform::Menu* popup) {
-  InsertBefore(popup, platform::cmd::EditCut,
-               {platform::MenuItem::command(kForward, "前进"), platform::MenuItem::command(kBack, "后退"),
-                platform::MenuItem::makeSeparator()});
-  InsertBefore(popup, platform::cmd::EditSelectAll, {platform::MenuItem::command(kRefresh, "刷新")});
+  InsertBooksMenuItems(
+      popup, platform::cmd::EditCut,
+      {platform::MenuItem::command(kForward, "前进"), platform::MenuItem::command(kBack, "后退"),
+       platform::MenuItem::makeSeparator()});
+  InsertBooksMenuItems(popup, platform::cmd::EditSelectAll,
+                       {platform::MenuItem::command(kRefresh, "刷新")});
 }
 
 bool CZwSubtPrnView::IsCommandEnabled(int id) {

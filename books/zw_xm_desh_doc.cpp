@@ -336,17 +336,12 @@ void CZwXmDeshView::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNot
 }
 
 void CZwXmDeshView::PrepareContextMenu(platform::Menu* popup) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto find = [list](int id) {
-    return std::find_if(list->begin(), list->end(),
-                        [id](const platform::MenuItem& m) { return m.id == id; });
-  };
-  list->insert(find(platform::cmd::EditCut),
-               {platform::MenuItem::command(kVoucherCmd, "查凭证"),
-                platform::MenuItem::command(kLedgerCmd, "查单式账"),
-                platform::MenuItem::makeSeparator()});
-  list->insert(find(platform::cmd::EditSelectAll), platform::MenuItem::command(kRefresh, "刷新"));
+  InsertBooksMenuItems(popup, platform::cmd::EditCut,
+                       {platform::MenuItem::command(kVoucherCmd, "查凭证"),
+                        platform::MenuItem::command(kLedgerCmd, "查单式账"),
+                        platform::MenuItem::makeSeparator()});
+  InsertBooksMenuItems(popup, platform::cmd::EditSelectAll,
+                       {platform::MenuItem::command(kRefresh, "刷新")});
 }
 
 bool CZwXmDeshView::IsCommandEnabled(int id) {
