@@ -26,63 +26,19 @@
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/main_frame.h"
 #include "platform/services/fakes.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
 
 namespace acceptance {
 
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 1500) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-inline void Click(CQzDlg* dlg, int id) {
-  auto* button = qobject_cast<QPushButton*>(dlg->GetDlgItem(id));
-  ASSERT_NE(button, nullptr) << id;
-  ASSERT_TRUE(button->isEnabled()) << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Types `text` into an edit in place of what it holds; Chinese text comes
-// from the input method, as it does for a user.
-inline void TypeInto(QWidget* edit, const std::string& text) {
-  ASSERT_NE(edit, nullptr);
-  edit->setFocus();
-  if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  const QString typed = QString::fromStdString(text);
-  bool ascii = true;
-  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(edit, typed);
-  } else {
-    QInputMethodEvent commit;
-    commit.setCommitString(typed);
-    QApplication::sendEvent(edit, &commit);
-  }
-}
+// The user's hands of every test of the running program.
+using qzprog::Click;
+using qzprog::MenuAction;
+using qzprog::TypeInto;
+using qzprog::WhenShown;
 
 inline void Type(CQzDlg* dlg, int id, const std::string& text) { TypeInto(dlg->GetDlgItem(id), text); }
-
-// The action of a command in the main window's menu bar, its state updated
-// as when its menu opens; null when no menu has it.
-inline QAction* MenuAction(QMainWindow* frame, int id) {
-  for (QAction* top : frame->menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    if (!menu) continue;
-    platform::updateActions(menu->actions());
-    for (QAction* a : menu->actions())
-      if (!a->menu() && a->data().toInt() == id) return a;
-  }
-  return nullptr;
-}
 
 // The program in a temporary home, with scripted message boxes and a fixed
 // clock (2 March 2026).

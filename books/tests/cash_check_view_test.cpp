@@ -19,25 +19,19 @@
 #include "books/tests/books_fixture.h"
 #include "books/zw_xm_desh_doc.h"
 #include "forms/form_data_type.h"
-#include "forms/form_resources.h"
 #include "forms/qz_template_list.h"
-#include "foundation/tests/temp_home.h"
 #include "ledger/qzlv_doc1.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/command.h"
-#include "platform/services/fakes.h"
-#include "shell/qz_app_commands.h"
-#include "shell/qz_app_windows.h"
-#include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
-#include "shell/tests/year_tools_fixture.h"
+#include "shell/tests/qz_program_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using books_test::Account;
 using books_test::Rec;
-using qzshell_test::WhenShown;
+using qzprog::WhenShown;
 
 // A module descriptor with the double-entry module's number and nothing
 // else: what the check needs to open.
@@ -66,12 +60,10 @@ std::string P0(const std::string& date, const std::string& voucher, const std::s
          "," + SqlQuote(date.substr(4, 2)) + ",'101','0','0')";
 }
 
-class CashCheckView : public ::testing::Test {
+class CashCheckView : public qzprog::ProgramTest<> {
  protected:
   void SetUp() override {
-    folder = home.home() + "/Ravonel数据/单位丙";
-    fs::create_directories(folder);
-    yearFile = folder + "/2026.lvd";
+    MakeFolder("单位丙");
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
@@ -105,24 +97,11 @@ class CashCheckView : public ::testing::Test {
                {"20260203", "2", "2", 1, 70, 0, "二月", "5"}})
         db.execute(books_test::Insert(r, rn++));
     }
-    // After the year file: making it runs an application object of its own.
-    app = std::make_unique<CQzlvApp>();
-    platform::setMessageService(&messages);
-    QzRegisterFormResources();
-    QzRegisterShellResources();
-    QzSetApp(app.get());
-    QzInstallAppWindows(*app);
+    MakeApp();
     QzRegisterBooks();
     XmRegisterEntryFactories();
-    app->m_hooks.desktopServices = false;
-    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
-      req.path = yearFile;
-      req.opno = "102";
-      return true;
-    };
     app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
-    ASSERT_TRUE(app->InitInstance({"qzlv"}));
+    ASSERT_TRUE(StartProgram());
     frame = dynamic_cast<CQzMainFrm*>(app->GetMainFrame());
     ASSERT_NE(frame, nullptr);
     frame->resize(1100, 650);
@@ -131,14 +110,6 @@ class CashCheckView : public ::testing::Test {
       if (l->GetSoft() == 2) list = l;
     ASSERT_NE(list, nullptr);
   }
-  void TearDown() override {
-    if (frame) frame->close();
-    app->ExitInstance();
-    app.reset();
-    QzSetApp(nullptr);
-    platform::setMessageService(nullptr);
-  }
-  std::string LastMessage() const { return messages.shown.empty() ? "" : messages.shown.back().text; }
   // Opens "会计与出纳对账单" from the module box.
   CZwXmDeshView* OpenFromBox() {
     list->SelectEntry(131, 0);
@@ -148,12 +119,8 @@ class CashCheckView : public ::testing::Test {
     return views.isEmpty() ? nullptr : views.back();
   }
 
-  StandInDoubleEntry doubleEntry;  // outlives the application's list of modules
-  TempHome home;
-  std::string folder, yearFile;
-  platform::RecordingMessageService messages;
+  StandInDoubleEntry doubleEntry;
   CXmDataType ledger;
-  std::unique_ptr<CQzlvApp> app;
   CQzMainFrm* frame = nullptr;
   CQzTemplateList* list = nullptr;
 };
