@@ -4,13 +4,16 @@
 
 #include "forms/qz_form_template.h"
 
+void AddBooksColumn(CQzFormTemplate* t, int type, int fact, int less, int more,
+                    const std::string& text) {
+  CQzFormFormula f;
+  f.Set(type, fact, less, more, text);
+  t->arFormula.push_back(f);
+}
+
 void SetBooksColumns(CQzFormTemplate* t, std::initializer_list<CBooksColumn> columns) {
   t->arFormula.clear();
-  for (const CBooksColumn& c : columns) {
-    CQzFormFormula f;
-    f.Set(c.type, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
-  }
+  for (const CBooksColumn& c : columns) AddBooksColumn(t, c.type, c.fact, c.less, c.more, c.text);
 }
 
 void SetBooksHeadNotes(CQzFormTemplate* t, std::initializer_list<CBooksHeadNote> notes) {

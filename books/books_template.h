@@ -3,6 +3,7 @@
 // account-book tables.
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/framework/resources.h"
@@ -28,6 +29,9 @@ struct CBooksHeadNote {
 void InsertBooksMenuItems(platform::Menu* popup, int beforeId,
                           const std::vector<platform::MenuItem>& items);
 
+// Appends one column to the template.
+void AddBooksColumn(CQzFormTemplate* t, int type, int fact, int less, int more,
+                    const std::string& text);
 // Replaces the template's columns.
 void SetBooksColumns(CQzFormTemplate* t, std::initializer_list<CBooksColumn> columns);
 // Replaces the template's head and foot fields.

@@ -127,9 +127,7 @@ void CZwFaShengEDoc::InitDefaultColumns(CQzFormTemplate* t) {
     if (!present) continue;
     int type = c.type;
     if (type == 3 && !turnover) type = 103;
-    CQzFormFormula f;
-    f.Set(type, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
+    AddBooksColumn(t, type, c.fact, c.less, c.more, c.text);
   }
   CQzDoc::InitDefaultColumns(t);
 }

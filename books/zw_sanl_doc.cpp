@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "books/books_template.h"
 #include "books/zw_sanl_rows.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_string.h"
@@ -50,12 +51,9 @@ void CZwSanLDoc::InitDefaultColumns(CQzFormTemplate* pTemplate) {
   const bool amounts = kind != 9;
   const std::string qty = ZwQuantityCaption(kind) + "/NUMBER/RIGHT";
   const std::string price = ZwPriceCaption(kind) + "/NUMBER/RIGHT";
-  auto& cols = pTemplate->arFormula;
-  cols.clear();
-  auto add = [&cols](int type, int fact, int less, int more, const std::string& spec) {
-    CQzFormFormula f;
-    f.Set(type, fact, less, more, spec);
-    cols.push_back(f);
+  pTemplate->arFormula.clear();
+  auto add = [pTemplate](int type, int fact, int less, int more, const std::string& text) {
+    AddBooksColumn(pTemplate, type, fact, less, more, text);
   };
   add(2, 404, 0, 0, "年/STRING/MID");
   add(103, 202, 0, 0, "月/STRING/MID");
