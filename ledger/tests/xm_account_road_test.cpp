@@ -222,6 +222,10 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
                         QPoint(4, 4));
       Type(&entry, CAcctEntryDlg::IDC_QUANTITY, "2.5");
       Type(&entry, CAcctEntryDlg::IDC_AMOUNT, "1000");
+      // The price is worked out when its field takes the focus, which a
+      // window only hands out once it is active (slow on a busy machine).
+      entry.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&entry));
       entry.GotoDlgCtrl(CAcctEntryDlg::IDC_PRICE);
       EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_PRICE), "400");
       entry.grab().save("/tmp/xm_acct_entry_quantity.png");
