@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "books/books_dlg.h"
 #include "books/zw_balance_adjust.h"
 #include "foundation/dao_query.h"
 #include "ledger/xm_account_dlg.h"
@@ -28,23 +29,11 @@ CBalanceAdjustDlg::CBalanceAdjustDlg(platform::db::Database* db, const std::vect
 
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(220, 118);
-  auto dateRow = [this](int y, const QString& caption, int yearId, int monthId, int dayId) {
-    AddLabel(-1, caption, 10, y + 2, 50, 10);
-    CQzEdit* year = AddEdit(yearId, 64, y, 28, 13);
-    AddLabel(-1, QStringLiteral("年"), 94, y + 2, 10, 10);
-    CQzEdit* month = AddEdit(monthId, 106, y, 18, 13);
-    AddLabel(-1, QStringLiteral("月"), 126, y + 2, 10, 10);
-    CQzEdit* day = AddEdit(dayId, 138, y, 18, 13);
-    AddLabel(-1, QStringLiteral("日"), 158, y + 2, 10, 10);
-    year->SetInputType("STRING DIGIT", 4);
-    year->SetLimitText(4);
-    for (CQzEdit* e : {month, day}) {
-      e->SetInputType("STRING DIGIT", 2);
-      e->SetLimitText(2);
-    }
-  };
-  dateRow(10, QStringLiteral("起始时间:"), IDC_START_YEAR, IDC_START_MONTH, IDC_START_DAY);
-  dateRow(28, QStringLiteral("终止时间:"), IDC_END_YEAR, IDC_END_MONTH, IDC_END_DAY);
+
+  AddBooksDateRow(this, 64, 10, 50, QStringLiteral("起始时间:"), IDC_START_YEAR, IDC_START_MONTH,
+                  IDC_START_DAY);
+  AddBooksDateRow(this, 64, 28, 50, QStringLiteral("终止时间:"), IDC_END_YEAR, IDC_END_MONTH,
+                  IDC_END_DAY);
   AddLabel(-1, QStringLiteral("账 户 代 码:"), 10, 48, 52, 10);
   CQzEdit* code = AddEdit(IDC_ACCOUNT, 64, 46, 92, 13);
   code->SetInputType("CLASSNOSTRING", -1, 20);

@@ -7,6 +7,7 @@
 #include "books/bal_query_dlg.h"
 #include "books/rec_search_dlg.h"
 #include "books/velky.h"
+#include "books/zw_xm_desh_doc.h"
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_data_type.h"
 
@@ -40,4 +41,6 @@ void QzRegisterBooks() {
       122, [] { return new CZwSanLDoc; }, [] { return new CZwSanLView; });
   // Template 127 "账簿记录搜索".
   CXmDataType::SetFactories(127, [] { return new CVelkyDoc; }, [] { return new CVelkyView; });
+  // Template 131 "会计与出纳对账单" (opens only beside a double-entry module).
+  CXmDataType::SetFactories(131, [] { return new CZwXmDeshDoc; }, [] { return new CZwXmDeshView; });
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "books/books_dlg.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
@@ -112,23 +113,11 @@ CInterestDlg::CInterestDlg(int doubleEntry, platform::db::Database* db, const st
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(222, 190);
   AddLabel(-1, QStringLiteral("输入下列条件"), 8, 6, 120, 10);
-  auto dateRow = [this](int y, const QString& caption, int yearId, int monthId, int dayId) {
-    AddLabel(-1, caption, 10, y + 2, 40, 10);
-    CQzEdit* year = AddEdit(yearId, 52, y, 28, 13);
-    AddLabel(-1, QStringLiteral("年"), 82, y + 2, 10, 10);
-    CQzEdit* month = AddEdit(monthId, 94, y, 18, 13);
-    AddLabel(-1, QStringLiteral("月"), 114, y + 2, 10, 10);
-    CQzEdit* day = AddEdit(dayId, 126, y, 18, 13);
-    AddLabel(-1, QStringLiteral("日"), 146, y + 2, 10, 10);
-    year->SetInputType("STRING DIGIT", 4);
-    year->SetLimitText(4);
-    for (CQzEdit* e : {month, day}) {
-      e->SetInputType("STRING DIGIT", 2);
-      e->SetLimitText(2);
-    }
-  };
-  dateRow(20, QStringLiteral("起息时间:"), IDC_START_YEAR, IDC_START_MONTH, IDC_START_DAY);
-  dateRow(37, QStringLiteral("止息时间:"), IDC_END_YEAR, IDC_END_MONTH, IDC_END_DAY);
+
+  AddBooksDateRow(this, 52, 20, 40, QStringLiteral("起息时间:"), IDC_START_YEAR, IDC_START_MONTH,
+                  IDC_START_DAY);
+  AddBooksDateRow(this, 52, 37, 40, QStringLiteral("止息时间:"), IDC_END_YEAR, IDC_END_MONTH,
+                  IDC_END_DAY);
   AddLabel(-1, QStringLiteral("账户代码:"), 10, 56, 40, 10);
   CQzEdit* account = AddEdit(IDC_ACCOUNT, 52, 54, 110, 13);
   account->SetInputType("CLASSNOSTRING", -1, 25);

@@ -213,14 +213,10 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   std::string from = " From " + table + " Where " + a + " And CER<>'' And TT>=" +
                      SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth);
   if (!s.empty()) from += " And " + s;
-  // Room for the lines at once: a book of many records would otherwise be
-  // copied over and over while it grows.
-  std::size_t records = 0;
-  LedgerReserve(&records, from, db);
-  out->reserve(out->size() + records + 26);
-  std::string sql = "select T,Trim(" + std::string(doubleEntry ? "CER" : "DZ") +
+  LedgerReserveLines(out, from, db);
+  std::string sql = "select T,Trim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
                     "),MRY+'\t'+CER,0.5*(1+F)*MY,0.5*(1-F)*MY,TT,OPNO" + from;
-  sql += doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
+  sql += LedgerRecordOrder(doubleEntry);
   QZ_Dbset rs(0, 2, 5, db);
   rs.m_strTextName[0] = "T";
   rs.m_strTextName[1] = "Expr1001";

@@ -139,5 +139,21 @@ std::string LedgerAmountText(double value);
 // for a book's lines.
 void LedgerReserve(std::size_t* capacity, const std::string& fromWhere,
                    platform::db::Database* db);
+// Reserves room in `lines` for the records of fromWhere and the month and
+// year lines between them; a book of many records would otherwise be
+// copied over and over while it grows.
+template <class Line>
+void LedgerReserveLines(std::vector<Line>* lines, const std::string& fromWhere,
+                        platform::db::Database* db) {
+  std::size_t records = 0;
+  LedgerReserve(&records, fromWhere, db);
+  lines->reserve(lines->size() + records + 26);
+}
+// The voucher column of a record table (CER of the double-entry records,
+// DZ of the ledger's) and the order of a book's records.
+inline const char* LedgerVoucherColumn(bool doubleEntry) { return doubleEntry ? "CER" : "DZ"; }
+inline const char* LedgerRecordOrder(bool doubleEntry) {
+  return doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
+}
 // A number read from a recordset: the null marker reads as 0.
 double LedgerValue(double value);

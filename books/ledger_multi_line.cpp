@@ -240,12 +240,10 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
   std::string from = " From " + table + " \t\tWhere TT>=" + SqlQuote(startMonth) +
                      " And TT<=" + SqlQuote(endMonth) + " And Cer<>''";
   if (!condition.empty()) from += " And " + condition;
-  std::size_t records = 0;
-  LedgerReserve(&records, from, db);
-  out->reserve(out->size() + records + 26);
-  std::string sql = "Select F*MY,RTrim(TT),RTrim(" + std::string(doubleEntry ? "CER" : "DZ") +
+  LedgerReserveLines(out, from, db);
+  std::string sql = "Select F*MY,RTrim(TT),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
                     "),KNO,RTrim(T),Mry+'\t'+CER" + from;
-  sql += doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
+  sql += LedgerRecordOrder(doubleEntry);
   QZ_Dbset rs(0, 1, 5, db);
   rs.m_strDoubleName[0] = "Expr1000";
   for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1001 + i);
@@ -409,13 +407,12 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
                 StrToInt(endMonth));
   std::string from = " From " + name + " Where KNO=" + SqlQuote(account) + " And CER<>''" + months;
   if (!condition.empty()) from += " And " + condition;
-  std::size_t records = 0;
-  LedgerReserve(&records, from, db);
-  out->reserve(out->size() + records + 26);
-  std::string sql = "select RTrim(T),RTrim(" + std::string(doubleEntry ? "CER" : "DZ") +
+  LedgerReserveLines(out, from, db);
+  std::string sql = "select RTrim(T),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
                     "),MRY+'\t'+CER,Rtrim(TT),Rtrim(OPNO),0.5*(1+F)*NU,0.5*(1+F)*MY,"
-                    "0.5*(1-F)*NU,0.5*(1-F)*MY" + from;
-  sql += doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
+                    "0.5*(1-F)*NU,0.5*(1-F)*MY" +
+                    from;
+  sql += LedgerRecordOrder(doubleEntry);
   QZ_Dbset rs(0, 4, 5, db);
   for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1000 + i);
   for (int i = 0; i < 4; ++i) rs.m_strDoubleName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1005 + i);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "books/books_template.h"
 #include "books/interest_dlg.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_format.h"
@@ -75,29 +76,17 @@ void CQzlvDoc3::InitDefaultTemplate(CQzFormTemplate* t) {
 }
 
 void CQzlvDoc3::InitDefaultColumns(CQzFormTemplate* t) {
-  struct Column {
-    const char* text;
-    int type, fact, less, more;
-  } columns[] = {
+  SetBooksColumns(t, {
       {"账户代码/CLASSNOSTRING/LEFT", 2, 1414, 0, 0},
       {"账户名称/MDBSTRING/LEFT", 103, 4550, 0, 0},
       {"积    数/NUMBER/RIGHT", 120, 1515, 2, 2},
       {"利    息/NUMBER/RIGHT", 121, 1515, 2, 2},
-  };
-  t->arFormula.clear();
-  for (const Column& c : columns) {
-    CQzFormFormula f;
-    f.Set(c.type, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
-  }
+  });
   CQzDoc::InitDefaultColumns(t);
 }
 
 void CQzlvDoc3::InitDefaultHeadNotes(CQzFormTemplate* t) {
-  struct Note {
-    int tail, row, col;
-    const char *note, *words;
-  } notes[] = {
+  SetBooksHeadNotes(t, {
       {0, 0, 0, "账户代码前导", "账户代码："}, {0, 0, 9, "账户代码", "系统生成"},
       {0, 1, 0, "账户名称前导", "账户名称："}, {0, 1, 9, "账户名称", "系统生成"},
       {0, 2, 0, "利率名称", "系统生成"},       {0, 2, 9, "利率", "系统生成"},
@@ -106,13 +95,7 @@ void CQzlvDoc3::InitDefaultHeadNotes(CQzFormTemplate* t) {
       {0, 3, 89, "套打页码", "#pp"},           {1, 0, 0, "主管前导", "会计主管："},
       {1, 0, 10, "主管名", "系统生成"},        {1, 0, 80, "制表员前导", "制表："},
       {1, 0, 88, "操作员", ""},
-  };
-  t->arHeadNote.clear();
-  for (const Note& n : notes) {
-    CQzFormHeadNote h;
-    h.Set(n.tail, n.row, n.col, 1, 0, n.note, n.words);
-    t->arHeadNote.push_back(h);
-  }
+  });
 }
 
 bool CQzlvDoc3::QueryParameters(int) { return m_fnQuery ? m_fnQuery(*this) : RunQueryDialog(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "books/books_template.h"
 #include "books/balance_adjust_dlg.h"
 #include "books/zw_balance_adjust.h"
 #include "foundation/dao_query.h"
@@ -44,20 +45,11 @@ void CQzlvDoc4::InitDefaultTemplate(CQzFormTemplate* t) {
 }
 
 void CQzlvDoc4::InitDefaultColumns(CQzFormTemplate* t) {
-  struct Column {
-    const char* text;
-    int type, fact, less, more;
-  } columns[] = {
+  SetBooksColumns(t, {
       {"本账日期/CLASSNOSTRING/LEFT", 2, 808, 0, 0},  {"本账摘要/MDBSTRING/LEFT", 3, 3030, 0, 0},
       {"本账金额/NUMBER/RIGHT", 20, 1212, 2, 2},      {"对方日期/CLASSNOSTRING/LEFT", 4, 808, 0, 0},
       {"对方摘要/MDBSTRING/LEFT", 5, 3030, 0, 0},     {"对方金额/NUMBER/RIGHT", 21, 1212, 2, 2},
-  };
-  t->arFormula.clear();
-  for (const Column& c : columns) {
-    CQzFormFormula f;
-    f.Set(c.type, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
-  }
+  });
   CQzDoc::InitDefaultColumns(t);
 }
 
@@ -67,23 +59,14 @@ int CQzlvDoc4::GetColumnVisibility(CQzFormTemplate* t, int index) {
 }
 
 void CQzlvDoc4::InitDefaultHeadNotes(CQzFormTemplate* t) {
-  struct Note {
-    int tail, row, col;
-    const char *note, *words;
-  } notes[] = {
+  SetBooksHeadNotes(t, {
       {0, 0, 0, "账户代码前导", "账户代码："}, {0, 0, 9, "账户代码", "系统生成"},
       {0, 1, 0, "账户前导", "账户名称："},     {0, 1, 9, "账户名称", "系统生成"},
       {0, 1, 38, "时间", "系统生成"},          {0, 1, 90, "页码", "第 #pp 页"},
       {0, 1, 91, "套打页码", "#pp"},           {1, 0, 0, "主管前导", "会计主管："},
       {1, 0, 10, "主管名", "系统生成"},        {1, 0, 80, "制表员前导", "制表："},
       {1, 0, 88, "操作员(制表)", ""},
-  };
-  t->arHeadNote.clear();
-  for (const Note& n : notes) {
-    CQzFormHeadNote h;
-    h.Set(n.tail, n.row, n.col, 1, 0, n.note, n.words);
-    t->arHeadNote.push_back(h);
-  }
+  });
 }
 
 void CQzlvDoc4::BuildDefaultTopWords(CQzFormTemplate* t) {
@@ -199,12 +182,8 @@ void CQzlvView4::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
 }
 
 void CQzlvView4::PrepareContextMenu(platform::Menu* popup) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(), [](const platform::MenuItem& m) {
-    return m.id == platform::cmd::EditSelectAll;
-  });
-  list->insert(at, platform::MenuItem::command(kRefresh, "刷新"));
+  InsertBooksMenuItems(popup, platform::cmd::EditSelectAll,
+                       {platform::MenuItem::command(kRefresh, "刷新")});
 }
 
 bool CQzlvView4::IsCommandEnabled(int id) { return id != 43013; }

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "books/books_template.h"
 #include "books/interest_dlg.h"
 #include "books/qzlv_doc3.h"
 #include "foundation/qz_app_services.h"
@@ -10,14 +11,6 @@
 #include "platform/services/services.h"
 
 namespace {
-
-void InsertBefore(platform::Menu* popup, int beforeId, const std::vector<platform::MenuItem>& items) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(),
-                         [&](const platform::MenuItem& m) { return m.id == beforeId; });
-  list->insert(at, items.begin(), items.end());
-}
 
 std::string DatePart(const std::string& s, std::size_t pos, std::size_t n) {
   return pos < s.size() ? s.substr(pos, n) : std::string();
@@ -99,8 +92,8 @@ void CQzlvView3::PrepareContextMenu(platform::Menu* popup) {
     items.push_back(MenuItem::command(kPost, "记账"));
     items.push_back(MenuItem::makeSeparator());
   }
-  InsertBefore(popup, platform::cmd::EditCut, items);
-  InsertBefore(popup, platform::cmd::EditSelectAll, {MenuItem::command(kRefresh, "刷新")});
+  InsertBooksMenuItems(popup, platform::cmd::EditCut, items);
+  InsertBooksMenuItems(popup, platform::cmd::EditSelectAll, {MenuItem::command(kRefresh, "刷新")});
 }
 
 std::string CQzlvView3::RowCode(int row) const {

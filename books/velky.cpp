@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "books/books_template.h"
 #include "books/rec_search_dlg.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_number.h"
@@ -46,12 +47,9 @@ void CVelkyDoc::InitDefaultTemplate(CQzFormTemplate* pTemplate) {
 }
 
 void CVelkyDoc::InitDefaultColumns(CQzFormTemplate* pTemplate) {
-  auto& cols = pTemplate->arFormula;
-  cols.clear();
-  auto add = [&cols](int type, int fact, int less, int more, const char* spec) {
-    CQzFormFormula f;
-    f.Set(type, fact, less, more, spec);
-    cols.push_back(f);
+  pTemplate->arFormula.clear();
+  auto add = [pTemplate](int type, int fact, int less, int more, const std::string& text) {
+    AddBooksColumn(pTemplate, type, fact, less, more, text);
   };
   add(2, 404, 0, 0, "年/STRING/MID");
   add(103, 202, 0, 0, "月/STRING/MID");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "books/books_template.h"
 #include "books/bal_query_dlg.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
@@ -126,9 +127,7 @@ void CZwFaShengEDoc::InitDefaultColumns(CQzFormTemplate* t) {
     if (!present) continue;
     int type = c.type;
     if (type == 3 && !turnover) type = 103;
-    CQzFormFormula f;
-    f.Set(type, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
+    AddBooksColumn(t, type, c.fact, c.less, c.more, c.text);
   }
   CQzDoc::InitDefaultColumns(t);
 }
@@ -139,23 +138,14 @@ int CZwFaShengEDoc::GetColumnVisibility(CQzFormTemplate* t, int index) {
 }
 
 void CZwFaShengEDoc::InitDefaultHeadNotes(CQzFormTemplate* t) {
-  struct Note {
-    int tail, row, col;
-    const char *note, *words;
-  } notes[] = {
+  SetBooksHeadNotes(t, {
       {0, 0, 1, "账户代码前导", "账户代码："}, {0, 0, 10, "账户代码", "系统生成"},
       {0, 1, 1, "账户名称前导", "账户名称："}, {0, 1, 10, "账户名称", "系统生成"},
       {0, 1, 40, "日期", "系统生成"},           {0, 1, 85, "页码", "第 #pp 页"},
       {0, 1, 86, "套打页码", "#pp"},            {1, 0, 0, "主管前导", "会计主管："},
       {1, 0, 10, "主管名", "系统生成"},         {1, 0, 80, "制表员前导", "制表："},
       {1, 0, 88, "操作员(制表)", ""},
-  };
-  t->arHeadNote.clear();
-  for (const Note& n : notes) {
-    CQzFormHeadNote h;
-    h.Set(n.tail, n.row, n.col, 1, 0, n.note, n.words);
-    t->arHeadNote.push_back(h);
-  }
+  });
 }
 
 void CZwFaShengEDoc::BuildDefaultTopWords(CQzFormTemplate* t) {

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "books/books_template.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
 #include "platform/framework/command.h"
 
 namespace {
-
-void InsertBefore(platform::Menu* popup, int beforeId, const std::vector<platform::MenuItem>& items) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(),
-                         [&](const platform::MenuItem& m) { return m.id == beforeId; });
-  list->insert(at, items.begin(), items.end());
-}
 
 std::string WithoutCommas(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), ','), s.end());
@@ -81,8 +74,8 @@ void CZwFaShengEView::PrepareContextMenu(platform::Menu* popup) {
   items.push_back(MenuItem::command(kDropClosing, "去掉余额平的账户"));
   if (doc && doc->m_nTurnover) items.push_back(MenuItem::command(kDropTurnover, "去掉零发生额的账户"));
   items.push_back(MenuItem::makeSeparator());
-  InsertBefore(popup, platform::cmd::EditCut, items);
-  InsertBefore(popup, platform::cmd::EditSelectAll, {MenuItem::command(kRefresh, "刷新")});
+  InsertBooksMenuItems(popup, platform::cmd::EditCut, items);
+  InsertBooksMenuItems(popup, platform::cmd::EditSelectAll, {MenuItem::command(kRefresh, "刷新")});
 }
 
 bool CZwFaShengEView::IsCommandEnabled(int id) {

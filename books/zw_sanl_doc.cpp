@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "books/books_template.h"
+#include "books/zw_sanl_rows.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_string.h"
 #include "platform/text/gbk.h"
@@ -49,12 +51,9 @@ void CZwSanLDoc::InitDefaultColumns(CQzFormTemplate* pTemplate) {
   const bool amounts = kind != 9;
   const std::string qty = ZwQuantityCaption(kind) + "/NUMBER/RIGHT";
   const std::string price = ZwPriceCaption(kind) + "/NUMBER/RIGHT";
-  auto& cols = pTemplate->arFormula;
-  cols.clear();
-  auto add = [&cols](int type, int fact, int less, int more, const std::string& spec) {
-    CQzFormFormula f;
-    f.Set(type, fact, less, more, spec);
-    cols.push_back(f);
+  pTemplate->arFormula.clear();
+  auto add = [pTemplate](int type, int fact, int less, int more, const std::string& text) {
+    AddBooksColumn(pTemplate, type, fact, less, more, text);
   };
   add(2, 404, 0, 0, "年/STRING/MID");
   add(103, 202, 0, 0, "月/STRING/MID");
@@ -405,35 +404,18 @@ int CZwSanLDoc::FillMultiColumnRows(int count, std::vector<CLedgerMultiLine>* li
     lines->push_back(carry);
   }
 
-  const int year = FindShownColumn(kZwColYear), month = FindShownColumn(kZwColMonth),
-            day = FindShownColumn(kZwColDay), voucher = FindShownColumn(kZwColVoucher),
-            summary = FindShownColumn(kZwColSummary),
-            direction = FindShownColumn(kZwColDirection),
-            balance = FindShownColumn(kZwColBalance);
+  const BookTextColumns texts(*this);
+  const int direction = FindShownColumn(kZwColDirection), balance = FindShownColumn(kZwColBalance);
   for (const CLedgerMultiLine& l : *lines) {
     std::vector<std::string> row;
     std::string marks;
-    const int n = MakeBlankRow(&row, &marks);
-    auto put = [&row](int at, const std::string& text) {
-      if (at >= 0 && static_cast<std::size_t>(at) < row.size()) row[static_cast<std::size_t>(at)] = text;
-    };
-    const std::size_t tab = l.m_strSummary.find('\t');
-    const std::string shown = l.m_strSummary.substr(0, tab);
-    put(n, l.m_strYear + l.m_strMonth + l.m_strDay);
-    put(n + 1, l.m_strVoucher);
-    put(n + 2, l.m_strSummary);
-    if (tab != std::string::npos) put(n + 3, l.m_strSummary.substr(tab + 1));
-    put(year, l.m_strYear);
-    put(month, l.m_strMonth);
-    put(day, l.m_strDay);
-    put(voucher, l.m_strVoucher);
-    put(summary, shown);
+    texts.Fill(l, MakeBlankRow(&row, &marks), &row);
+    auto put = [&row](int at, const std::string& text) { PutCell(&row, at, text); };
     for (int j = 0; j < m_nPageColumnCount; ++j) {
       const auto c = static_cast<std::size_t>(m_nPageFirstColumn + j);
       if (c < l.m_arrAmounts.size()) put(m_nBalanceColumnPos + j, LedgerAmountText(l.m_arrAmounts[c]));
     }
-    const std::string bare = StrRemoveSet(l.m_strSummary, " \t\r\n");
-    if (!(l.m_strVoucher.empty() && (bare == "本年累计" || bare == "结转下年"))) {
+    if (!IsYearOrCarry(l.m_strVoucher, l.m_strSummary)) {
       put(direction, LedgerDirectionText(l.m_dBalance));
       put(balance, LedgerAmountText(std::fabs(l.m_dBalance)));
     }
@@ -442,4 +424,10 @@ int CZwSanLDoc::FillMultiColumnRows(int count, std::vector<CLedgerMultiLine>* li
     m_arScaled.push_back(0);
   }
   return static_cast<int>(lines->size());
+}
+
+bool IsYearOrCarry(const std::string& voucher, const std::string& summary) {
+  if (!voucher.empty()) return false;
+  const std::string bare = StrRemoveSet(summary, " \t\r\n");
+  return bare == "本年累计" || bare == "结转下年";
 }

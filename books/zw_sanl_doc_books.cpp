@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "books/zw_sanl_doc.h"
+#include "books/zw_sanl_rows.h"
 #include "foundation/qz_amount.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_number.h"
@@ -53,12 +54,6 @@ std::string Joined(const std::vector<std::string>& list) {
   std::string s;
   for (std::size_t i = 0; i < list.size(); ++i) s += (i ? ";" : "") + list[i];
   return s;
-}
-
-bool IsYearOrCarry(const std::string& voucher, const std::string& summary) {
-  if (!voucher.empty()) return false;
-  const std::string bare = StrRemoveSet(summary, " \t\r\n");
-  return bare == "本年累计" || bare == "结转下年";
 }
 
 std::string QtyText(double v) { return StrRemoveSet(FormatNumber(v, 0, 0, 4, 0), ","); }
@@ -517,30 +512,15 @@ int CZwSanLDoc::FillAmountRows(std::vector<CLedgerLine>* lines) {
     carry.m_strSummary = "  结 转 下 年";
     lines->push_back(carry);
   }
-  const int year = FindShownColumn(kZwColYear), month = FindShownColumn(kZwColMonth),
-            day = FindShownColumn(kZwColDay), voucher = FindShownColumn(kZwColVoucher),
-            summary = FindShownColumn(kZwColSummary), op = FindShownColumn(kZwColOperator),
-            debit = FindShownColumn(kZwColDebit), credit = FindShownColumn(kZwColCredit),
+  const BookTextColumns texts(*this);
+  const int debit = FindShownColumn(kZwColDebit), credit = FindShownColumn(kZwColCredit),
             direction = FindShownColumn(kZwColDirection),
             balance = FindShownColumn(kZwColBalance);
   for (const CLedgerLine& l : *lines) {
     std::vector<std::string> row;
     std::string marks;
-    const int n = MakeBlankRow(&row, &marks);
-    auto put = [&row](int at, const std::string& text) {
-      if (at >= 0 && static_cast<std::size_t>(at) < row.size()) row[static_cast<std::size_t>(at)] = text;
-    };
-    const std::size_t tab = l.m_strSummary.find('\t');
-    put(n, l.m_strYear + l.m_strMonth + l.m_strDay);
-    put(n + 1, l.m_strVoucher);
-    put(n + 2, l.m_strSummary);
-    if (tab != std::string::npos) put(n + 3, l.m_strSummary.substr(tab + 1));
-    put(year, l.m_strYear);
-    put(month, l.m_strMonth);
-    put(day, l.m_strDay);
-    put(voucher, l.m_strVoucher);
-    put(summary, l.m_strSummary.substr(0, tab));
-    put(op, l.m_strOperator);
+    texts.Fill(l, MakeBlankRow(&row, &marks), &row);
+    auto put = [&row](int at, const std::string& text) { PutCell(&row, at, text); };
     put(debit, LedgerAmountText(l.m_dDebit));
     put(credit, LedgerAmountText(l.m_dCredit));
     if (!IsYearOrCarry(l.m_strVoucher, l.m_strSummary)) {
@@ -567,10 +547,8 @@ int CZwSanLDoc::FillQuantityRows(std::vector<CLedgerQtyLine>* lines) {
     carry.m_strSummary = "  结 转 下 年";
     lines->push_back(carry);
   }
-  const int year = FindShownColumn(kZwColYear), month = FindShownColumn(kZwColMonth),
-            day = FindShownColumn(kZwColDay), voucher = FindShownColumn(kZwColVoucher),
-            summary = FindShownColumn(kZwColSummary), op = FindShownColumn(kZwColOperator),
-            debit = FindShownColumn(kZwColDebit), credit = FindShownColumn(kZwColCredit),
+  const BookTextColumns texts(*this);
+  const int debit = FindShownColumn(kZwColDebit), credit = FindShownColumn(kZwColCredit),
             direction = FindShownColumn(kZwColDirection),
             balance = FindShownColumn(kZwColBalance),
             debitQty = FindShownColumn(kZwColDebitQty),
@@ -582,21 +560,8 @@ int CZwSanLDoc::FillQuantityRows(std::vector<CLedgerQtyLine>* lines) {
   for (const CLedgerQtyLine& l : *lines) {
     std::vector<std::string> row;
     std::string marks;
-    const int n = MakeBlankRow(&row, &marks);
-    auto put = [&row](int at, const std::string& text) {
-      if (at >= 0 && static_cast<std::size_t>(at) < row.size()) row[static_cast<std::size_t>(at)] = text;
-    };
-    const std::size_t tab = l.m_strSummary.find('\t');
-    put(n, l.m_strYear + l.m_strMonth + l.m_strDay);
-    put(n + 1, l.m_strVoucher);
-    put(n + 2, l.m_strSummary);
-    if (tab != std::string::npos) put(n + 3, l.m_strSummary.substr(tab + 1));
-    put(year, l.m_strYear);
-    put(month, l.m_strMonth);
-    put(day, l.m_strDay);
-    put(voucher, l.m_strVoucher);
-    put(summary, l.m_strSummary.substr(0, tab));
-    put(op, l.m_strOperator);
+    texts.Fill(l, MakeBlankRow(&row, &marks), &row);
+    auto put = [&row](int at, const std::string& text) { PutCell(&row, at, text); };
     put(debitQty, QtyText(l.m_dDebitQty));
     put(debitPrice, PriceText(Price(l.m_dDebit, l.m_dDebitQty)));
     put(debit, LedgerAmountText(l.m_dDebit));

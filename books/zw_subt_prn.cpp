@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "books/books_template.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
@@ -21,15 +22,6 @@ std::string ParentCode(const std::string& code) {
 
 int LevelsOf(const std::string& code) {
   return code.empty() ? 0 : 1 + static_cast<int>(std::count(code.begin(), code.end(), '-'));
-}
-
-// Inserts items before the item of a command (at the end when absent).
-void InsertBefore(platform::Menu* popup, int beforeId, std::vector<platform::MenuItem> items) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(),
-                         [&](const platform::MenuItem& m) { return m.id == beforeId; });
-  list->insert(at, items.begin(), items.end());
 }
 
 }  // namespace
@@ -55,20 +47,11 @@ void CZwSubtPrnDoc::InitDefaultTemplate(CQzFormTemplate* t) {
 }
 
 void CZwSubtPrnDoc::InitDefaultColumns(CQzFormTemplate* t) {
-  struct Column {
-    const char* text;
-    int type, fact;
-  } columns[] = {
+  SetBooksColumns(t, {
       {"账户代码/CLASSNOSTRING/LEFT", 2, 1414}, {"账 户 名 称/STRING/LEFT", 3, 4550},
       {"级别/STRING/MID", 4, 404},              {"多栏/STRING/MID", 105, 404},
       {"多栏方向/STRING/MID", 106, 808},        {"数量或外币/STRING/LEFT", 107, 1010},
-  };
-  t->arFormula.clear();
-  for (const Column& c : columns) {
-    CQzFormFormula f;
-    f.Set(c.type, c.fact, 0, 0, c.text);
-    t->arFormula.push_back(f);
-  }
+  });
   CQzDoc::InitDefaultColumns(t);
 }
 
@@ -78,20 +61,16 @@ int CZwSubtPrnDoc::GetColumnVisibility(CQzFormTemplate* t, int index) {
 }
 
 void CZwSubtPrnDoc::InitDefaultHeadNotes(CQzFormTemplate* t) {
-  struct Note {
-    int tail, col;
-    const char *note, *words;
-  } notes[] = {
-      {0, 0, "主体名", "系统生成"},     {0, 40, "日期", "系统生成"},  {0, 88, "页码", "第 #pp 页"},
-      {0, 89, "套打页码", "#pp"},       {1, 0, "主管前导", "会计主管："}, {1, 10, "主管名", "系统生成"},
-      {1, 80, "制表员前导", "制表："}, {1, 88, "操作员(制表)", ""},
-  };
-  t->arHeadNote.clear();
-  for (const Note& n : notes) {
-    CQzFormHeadNote h;
-    h.Set(n.tail, 0, n.col, 1, 0, n.note, n.words);
-    t->arHeadNote.push_back(h);
-  }
+  SetBooksHeadNotes(t, {
+      {0, 0, 0, "主体名", "系统生成"},
+      {0, 0, 40, "日期", "系统生成"},
+      {0, 0, 88, "页码", "第 #pp 页"},
+      {0, 0, 89, "套打页码", "#pp"},
+      {1, 0, 0, "主管前导", "会计主管："},
+      {1, 0, 10, "主管名", "系统生成"},
+      {1, 0, 80, "制表员前导", "制表："},
+      {1, 0, 88, "操作员(制表)", ""},
+  });
 }
 
 void CZwSubtPrnDoc::BuildDefaultTopWords(CQzFormTemplate* t) {
@@ -196,10 +175,12 @@ void CZwSubtPrnView::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNo
 }
 
 void CZwSubtPrnView::PrepareContextMenu(platform::Menu* popup) {
-  InsertBefore(popup, platform::cmd::EditCut,
-               {platform::MenuItem::command(kForward, "前进"), platform::MenuItem::command(kBack, "后退"),
-                platform::MenuItem::makeSeparator()});
-  InsertBefore(popup, platform::cmd::EditSelectAll, {platform::MenuItem::command(kRefresh, "刷新")});
+  InsertBooksMenuItems(
+      popup, platform::cmd::EditCut,
+      {platform::MenuItem::command(kForward, "前进"), platform::MenuItem::command(kBack, "后退"),
+       platform::MenuItem::makeSeparator()});
+  InsertBooksMenuItems(popup, platform::cmd::EditSelectAll,
+                       {platform::MenuItem::command(kRefresh, "刷新")});
 }
 
 bool CZwSubtPrnView::IsCommandEnabled(int id) {

@@ -19,12 +19,15 @@
 #include "forms/form_resources.h"
 #include "foundation/paper_forms.h"
 #include "foundation/tests/temp_home.h"
+#include "forms/qz_template_list.h"
+#include "ledger/qzlv_doc1.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
 #include "shell/tests/qz_program_fixture.h"
 
 namespace {
@@ -127,6 +130,93 @@ TEST_F(BalanceAdjustView, DialogRefusesThenTableOpensAndPrints) {
     dlg->EndDialog(IDCANCEL);
   });
   EXPECT_EQ(ledger.OpenEntry(129, 0, {}), nullptr);
+}
+
+// The marks typed in the entry grid are what the statement lists.
+class BalanceAdjustFromEntry : public BalanceAdjustView {
+ protected:
+  void SetUp() override {
+    XmRegisterEntryFactories();
+    BalanceAdjustView::SetUp();
+    // Journal entry besides the statement.
+    app->GetYearDatabase()->execute("Insert Into PWR(OPNO,PWR) Values('102','0213')");
+    // The records are the logged-in operator's own, so the grid lets them
+    // change, and the opening row is numbered 0 as opening rows are.
+    app->GetYearDatabase()->execute("Update PX Set OPNO='102'");
+    app->GetYearDatabase()->execute("Update PX Set RN=0 Where CER=''");
+    app->m_env.LoadRights();
+    ledger.RefreshPane();  // the box enables the entries the rights allow
+  }
+};
+
+TEST_F(BalanceAdjustFromEntry, MarksTypedInEntryReachTheStatementAndItsPrint) {
+  auto* entry = qobject_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202601", "1-1"}));
+  ASSERT_NE(entry, nullptr) << LastMessage();
+  auto* grid = dynamic_cast<CQzlvView1*>(entry->firstView());
+  ASSERT_NE(grid, nullptr);
+  const int summary = entry->FindShownColumn(CQzlvDoc1::kSummary);
+  const int mark = entry->FindShownColumn(CQzlvDoc1::kMark);
+  ASSERT_GE(mark, 0);
+  auto rowOf = [&](const std::string& text) {
+    for (std::size_t r = 0; r < entry->m_arRows.size(); ++r)
+      if (entry->m_arRows[r][static_cast<std::size_t>(summary)] == text) return static_cast<int>(r);
+    return -1;
+  };
+  // The refund is now shown by the bank too ("2"); the cheque stays open on
+  // the bank's side and the interest on ours.
+  const int refund = rowOf("银行退款");
+  ASSERT_GE(refund, 0);
+  grid->setFocus();
+  grid->SetCaretCell(refund, mark, 0, "TEXT");
+  QTest::keyClick(grid, Qt::Key_Delete);
+  QTest::keyClicks(grid, "2");
+  grid->SetCaretCell(refund, summary, 0, "TEXT");
+  EXPECT_EQ(entry->m_arRows[static_cast<std::size_t>(refund)][static_cast<std::size_t>(mark)], "2");
+  ASSERT_TRUE(entry->doFileSave());
+  EXPECT_EQ(xm_test::Rows(*app->GetYearDatabase(),
+                          "Select Rtrim(MRY),Rtrim(CER),MK From PX Where RN>0 Order By T"),
+            (std::vector<std::string>{"银行收息|1|0", "开出支票|0|4", "银行退款|2|4"}));
+  entry->onCloseDocument();
+
+  // "余额调节表" from the module box: dialog 882, then the statement.
+  auto* frame = dynamic_cast<CQzMainFrm*>(app->GetMainFrame());
+  ASSERT_NE(frame, nullptr);
+  CQzTemplateList* list = nullptr;
+  for (CQzTemplateList* l : frame->findChildren<CQzTemplateList*>())
+    if (l->GetSoft() == 2) list = l;
+  ASSERT_NE(list, nullptr);
+  WhenShown<CBalanceAdjustDlg>([&](CBalanceAdjustDlg* dlg) {
+    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_ACCOUNT), "1-1");
+    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE), "1030");
+    QTest::mouseClick(dlg->Item<QPushButton>(CBalanceAdjustDlg::IDC_CONFIRM), Qt::LeftButton);
+    if (dlg->isVisible()) {
+      ADD_FAILURE() << "still open: " << (messages.shown.empty() ? "" : messages.shown.back().text);
+      dlg->EndDialog(IDCANCEL);
+    }
+  });
+  list->SelectEntry(129, 0);
+  list->OnOpenItem();
+  QApplication::processEvents();
+  auto views = frame->findChildren<CQzlvView4*>();
+  ASSERT_FALSE(views.isEmpty()) << LastMessage();
+  CQzlvView4* view = views.back();
+  CQzlvDoc4* doc = view->GetDoc();
+  std::vector<std::string> lines;
+  for (const auto& row : doc->m_arRows) lines.push_back(row[0] + "|" + row[1] + "|" + row[2] + "|" +
+                                                       row[3] + "|" + row[4] + "|" + row[5]);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "|调节前本账户余额|980||调节前对方账户余额|1030",
+                       "|加：未达收入|50||加：未达收入|",
+                       "2026.01.10|银行收息|50||减：未达支出|40",
+                       "|减：未达支出||2026.01.11|开出支票|40",
+                       "|调节后本账户余额|1030||调节后对方账户余额|990",
+                   }));
+  ASSERT_TRUE(view->filePrint(57608));
+  const std::string text = qzprog::PdfText(app->pdf);
+  for (const char* s : {"银行收息", "开出支票", "调节后本账户余额"})
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  EXPECT_EQ(text.find("银行退款"), std::string::npos) << text;
+  doc->onCloseDocument();
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "books/books_dlg.h"
+
+#include "ui/qz_dlg.h"
+#include "ui/qz_edit.h"
+
+void AddBooksDateRow(CQzDlg* dlg, int x, int y, int labelWidth, const QString& caption, int yearId,
+                     int monthId, int dayId) {
+  dlg->AddLabel(-1, caption, 10, y + 2, labelWidth, 10);
+  CQzEdit* year = dlg->AddEdit(yearId, x, y, 28, 13);
+  dlg->AddLabel(-1, QStringLiteral("年"), x + 30, y + 2, 10, 10);
+  CQzEdit* month = dlg->AddEdit(monthId, x + 42, y, 18, 13);
+  dlg->AddLabel(-1, QStringLiteral("月"), x + 62, y + 2, 10, 10);
+  CQzEdit* day = dlg->AddEdit(dayId, x + 74, y, 18, 13);
+  dlg->AddLabel(-1, QStringLiteral("日"), x + 94, y + 2, 10, 10);
+  year->SetInputType("STRING DIGIT", 4);
+  year->SetLimitText(4);
+  for (CQzEdit* e : {month, day}) {
+    e->SetInputType("STRING DIGIT", 2);
+    e->SetLimitText(2);
+  }
+}
