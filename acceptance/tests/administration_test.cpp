@@ -20,7 +20,6 @@
 #include <map>
 
 #include "acceptance/tests/acceptance_util.h"
-#include "acceptance/tests/account_steps.h"
 #include "forms/qz_template_list.h"
 #include "ledger/xm_commands.h"
 #include "platform/framework/child_frame.h"
@@ -150,26 +149,10 @@ TEST(Acceptance, AdministrationOfAnAccountSet) {
   ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
   Frame(p)->resize(1000, 650);
   Frame(p)->show();
+  std::vector<OpeningAccount> typed;
+  for (const Account& a : kAccounts) typed.push_back({a.code, a.name, a.opening >= 0, Money(a.opening)});
+  ASSERT_TRUE(SetUpAccounts(p, typed));
   bool ran = false;
-  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
-    ran = true;
-    std::vector<Entry> steps;
-    for (const Account& a : kAccounts) steps.push_back(NewAccount(a.code, a.name));
-    WithEntries(std::move(steps), [&] { Click(dlg, CQzAccountDlg::IDC_NEW); });
-    EXPECT_EQ(dlg->m_list.GetItemCount(), 3);
-    Click(dlg, CQzAccountDlg::IDC_CLOSE);
-  });
-  ASSERT_TRUE(TakeMenuCommand(p, kXmCmdAccounts));
-  ASSERT_TRUE(ran);
-  ran = false;
-  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
-    ran = true;
-    for (const Account& a : kAccounts)
-      EnterOpeningBalance(dlg, a.code, OpeningBalance(a.opening >= 0, Money(a.opening)));
-    Click(dlg, CQzAccountDlg::IDC_CLOSE);
-  });
-  ASSERT_TRUE(TakeMenuCommand(p, kXmCmdOpeningBalances));
-  ASSERT_TRUE(ran);
   Rows_ expected;
   for (const Account& a : kAccounts) expected.push_back(BalanceRow(a));
   ASSERT_EQ(OpeningBalances(p), expected);
@@ -283,7 +266,13 @@ TEST(Acceptance, AdministrationOfAnAccountSet) {
   ran = false;
   WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
     ran = true;
-    EnterOpeningBalance(dlg, "1", OpeningBalance(true, "99.5"));
+    Select(dlg, "1");
+    EXPECT_EQ(WithEntries({[](CAcctEntryDlg* e) {
+                            Type(e, CAcctEntryDlg::IDC_AMOUNT, "99.5");
+                            Click(e, IDOK);
+                          }},
+                          [&] { Click(dlg, CQzAccountDlg::IDC_OPEN); }),
+              1);
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
   });
   ASSERT_TRUE(TakeMenuCommand(p, kXmCmdOpeningBalances));

@@ -12,7 +12,6 @@
 #include <QTreeView>
 
 #include "acceptance/tests/acceptance_util.h"
-#include "acceptance/tests/account_steps.h"
 #include "ledger/wb_currency_dlg.h"
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_acct_attr_dlg.h"
@@ -22,14 +21,6 @@
 namespace {
 
 using namespace acceptance;
-
-void FocusList(CQzListCtrl* list) {
-  list->window()->activateWindow();
-  QTest::mouseClick(list->reportView()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-  list->reportView()->setFocus(Qt::MouseFocusReason);
-  QApplication::processEvents();
-}
-
 TEST(Acceptance, SetUpOfANewAccountSet) {
   Session s;
   const std::string folder = s.home.home() + "/Ravonel数据/第一单位";
@@ -133,7 +124,11 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
     ran = false;
     WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
       ran = true;
-      auto open = [&](const std::string& code, Entry step) { EnterOpeningBalance(dlg, code, std::move(step)); };
+      auto open = [&](const std::string& code, Entry step) {
+        Select(dlg, code);
+        EXPECT_EQ(WithEntries({std::move(step)}, [&] { Click(dlg, CQzAccountDlg::IDC_OPEN); }), 1)
+            << code;
+      };
       open("1", [](CAcctEntryDlg* e) {
         ClickRadio(e, CAcctEntryDlg::IDC_DEBIT);
         Type(e, CAcctEntryDlg::IDC_AMOUNT, "1000");
