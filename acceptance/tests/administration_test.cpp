@@ -21,7 +21,9 @@
 
 #include "acceptance/tests/acceptance_util.h"
 #include "forms/qz_template_list.h"
+#include "ledger/qzlv_doc2.h"
 #include "ledger/xm_commands.h"
+#include "ledger/xm_entry_dlg.h"
 #include "platform/framework/child_frame.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_app_commands.h"
@@ -126,6 +128,23 @@ struct Account {
 const std::vector<Account> kAccounts = {
     {"1", "现金", 1200}, {"2", "银行存款", 8000}, {"3", "短期借款", -3500}};
 
+// The records typed by date on 8 January: account, debit, credit.
+struct Record {
+  std::string account;
+  double debit, credit;
+};
+const std::vector<Record> kRecords = {{"1", 600, 0}, {"2", 0, 600}, {"2", 2500, 0}, {"3", 0, 2500}};
+
+// Each account's closing balance of the year: its opening balance plus
+// the debits less the credits of its records.
+std::vector<Account> Closing() {
+  std::vector<Account> out = kAccounts;
+  for (Account& a : out)
+    for (const Record& r : kRecords)
+      if (r.account == a.code) a.opening += r.debit - r.credit;
+  return out;
+}
+
 std::string Money(double v) {
   // The list's amount: the absolute value with thousands separators.
   const long long cents = static_cast<long long>(std::llround((v < 0 ? -v : v) * 100));
@@ -156,6 +175,41 @@ TEST(Acceptance, AdministrationOfAnAccountSet) {
   Rows_ expected;
   for (const Account& a : kAccounts) expected.push_back(BalanceRow(a));
   ASSERT_EQ(OpeningBalances(p), expected);
+
+  // The records of 8 January, by date (module box, dialog 881, the grid).
+  ran = false;
+  WhenShown<CEntryByDateDlg>([&](CEntryByDateDlg* dlg) {
+    ran = true;
+    Type(dlg, CEntryByDateDlg::IDC_MONTH, "1");
+    Type(dlg, CEntryByDateDlg::IDC_DAY, "8");
+    Click(dlg, CEntryByDateDlg::IDC_OPEN);
+    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);
+  });
+  OpenFromModuleBox(p, 121);
+  ASSERT_TRUE(ran);
+  {
+    auto* view = ActiveView<CQzlvView2>(p);
+    ASSERT_NE(view, nullptr);
+    CQzlvDoc2* doc = view->Doc();
+    const auto money = [](double v) { return v == 0 ? std::string() : Money(v); };
+    for (size_t r = 0; r < kRecords.size(); ++r) {
+      const int row = static_cast<int>(r);
+      TypeCell(view, row, doc->FindShownColumn(CQzlvDoc2::kSummary), r < 2 ? "提取现金" : "借款入账");
+      TypeCell(view, row, doc->FindShownColumn(CQzlvDoc2::kAccount), kRecords[r].account);
+      TypeCell(view, row, doc->FindShownColumn(CQzlvDoc2::kVoucher), r < 2 ? "0001" : "0002");
+      if (kRecords[r].debit != 0)
+        TypeCell(view, row, doc->FindShownColumn(CQzlvDoc2::kDebit), money(kRecords[r].debit));
+      if (kRecords[r].credit != 0)
+        TypeCell(view, row, doc->FindShownColumn(CQzlvDoc2::kCredit), money(kRecords[r].credit));
+    }
+    ClickCell(view, 0, doc->FindShownColumn(CQzlvDoc2::kSummary));
+    s.messages.shown.clear();
+    ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileSave));
+    for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
+    EXPECT_FALSE(doc->isModified());
+    ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileClose));
+    ASSERT_EQ(ActiveView<CQzlvView2>(p), nullptr);
+  }
 
   // ---- the system operator (101) adds 103, who may look at the accounts
   // and the books and nothing more ----
@@ -378,10 +432,11 @@ TEST(Acceptance, AdministrationOfAnAccountSet) {
   ASSERT_TRUE(ran);
 
   // The bookkeeper's opening balances of 2027: last year's closing ones.
-  // No record was posted in 2026, so each closes with its opening balance.
   ASSERT_NO_FATAL_FAILURE(Relogin(p, "102"));
   ASSERT_EQ(p.app.GetYear(), 2027);
-  EXPECT_EQ(OpeningBalances(p), expected);
+  Rows_ carried;
+  for (const Account& a : Closing()) carried.push_back(BalanceRow(a));
+  EXPECT_EQ(OpeningBalances(p), carried);
 }
 
 }  // namespace
