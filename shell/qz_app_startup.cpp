@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QStringList>
@@ -22,6 +23,8 @@
 #include "forms/qz_data_type.h"
 #include "platform/framework/desktop_services.h"
 #include "platform/framework/main_frame.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
 #include "platform/qt/qt_window_relations.h"
 #include "platform/services/window_relations.h"
 #include "platform/text/numbers.h"
@@ -383,7 +386,11 @@ bool CQzApp::ChoosePrinter() {
     QPrintDialog dialog(&printer);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     ok = dialog.exec() == QDialog::Accepted;
-    if (ok) chosen = printer.printerName().toStdString();
+    // Printing to a file leaves the printer name empty: that is the PDF
+    // printer of the printer list.
+    if (ok)
+      chosen = printer.outputFormat() == QPrinter::PdfFormat ? std::string(platform::kPdfPrinterName)
+                                                              : printer.printerName().toStdString();
   }
   if (!ok || chosen.empty()) return false;
   m_strPrinter = chosen;
@@ -395,6 +402,13 @@ bool CQzApp::GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform:
   std::optional<platform::PrinterMode> mode = CheckPaperAndMargins(m_strPrinter, record, dc);
   if (!mode) return false;
   m_printerMode = *mode;
+  // The pages are painted on the program's printer: it takes the paper and
+  // the orientation that were checked, or a landscape book would come out
+  // cut on the default portrait page. A printer Qt does not know (a test
+  // double's) keeps its page.
+  if (mode->printer == platform::kPdfPrinterName ||
+      !QPrinterInfo::printerInfo(QString::fromStdString(mode->printer)).isNull())
+    platform::configurePrinter(platform::appPrinter(), *mode);
   m_nPrintOffsetX = record[4];
   m_nPrintOffsetY = record[5];
   return true;

@@ -26,63 +26,19 @@
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/main_frame.h"
 #include "platform/services/fakes.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
 
 namespace acceptance {
 
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 1500) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-inline void Click(CQzDlg* dlg, int id) {
-  auto* button = qobject_cast<QPushButton*>(dlg->GetDlgItem(id));
-  ASSERT_NE(button, nullptr) << id;
-  ASSERT_TRUE(button->isEnabled()) << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Types `text` into an edit in place of what it holds; Chinese text comes
-// from the input method, as it does for a user.
-inline void TypeInto(QWidget* edit, const std::string& text) {
-  ASSERT_NE(edit, nullptr);
-  edit->setFocus();
-  if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  const QString typed = QString::fromStdString(text);
-  bool ascii = true;
-  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(edit, typed);
-  } else {
-    QInputMethodEvent commit;
-    commit.setCommitString(typed);
-    QApplication::sendEvent(edit, &commit);
-  }
-}
+// The user's hands of every test of the running program.
+using qzprog::Click;
+using qzprog::MenuAction;
+using qzprog::TypeInto;
+using qzprog::WhenShown;
 
 inline void Type(CQzDlg* dlg, int id, const std::string& text) { TypeInto(dlg->GetDlgItem(id), text); }
-
-// The action of a command in the main window's menu bar, its state updated
-// as when its menu opens; null when no menu has it.
-inline QAction* MenuAction(QMainWindow* frame, int id) {
-  for (QAction* top : frame->menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    if (!menu) continue;
-    platform::updateActions(menu->actions());
-    for (QAction* a : menu->actions())
-      if (!a->menu() && a->data().toInt() == id) return a;
-  }
-  return nullptr;
-}
 
 // The program in a temporary home, with scripted message boxes and a fixed
 // clock (2 March 2026).
@@ -203,6 +159,8 @@ inline bool TakeMenuCommand(QzProgram& p, int id) {
 }  // namespace acceptance
 
 #include <QRadioButton>
+
+#include <algorithm>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -267,23 +225,48 @@ inline void FocusList(CQzListCtrl* list) {
   QApplication::processEvents();
 }
 
-// A top-level account and its opening balance ("" for none).
+// An account and its opening balance ("" for none). A sub-account's code
+// is its parent's code, "-" and its number ("2-1"); it follows its parent
+// and the sub-accounts of a parent are numbered from 1 in order.
 struct OpeningAccount {
   std::string code, name;
   bool debit = true;
   std::string amount;
 };
 
-// Adds top-level accounts through "设置账户..." (43507) and types their
-// opening balances through "年初账户余额..." (43508). False when a menu
-// command or a dialog did not do its part.
+inline std::string ParentCode(const std::string& code) {
+  const auto dash = code.rfind('-');
+  return dash == std::string::npos ? std::string() : code.substr(0, dash);
+}
+
+// Adds accounts of one or two levels through "设置账户..." (43507) and
+// types their opening balances through "年初账户余额..." (43508). False
+// when a menu command or a dialog did not do its part.
 inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accounts) {
-  bool ok = false;
+  bool ok = true;
   WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
-    std::vector<Entry> steps;
-    for (const OpeningAccount& a : accounts) steps.push_back(NewAccount(a.code, a.name));
-    WithEntries(std::move(steps), [&] { Click(dlg, CQzAccountDlg::IDC_NEW); });
-    ok = dlg->m_list.GetItemCount() == static_cast<int>(accounts.size());
+    // The accounts of each level, entered with the list on that level.
+    std::vector<std::string> parents{""};
+    for (const OpeningAccount& a : accounts)
+      if (!ParentCode(a.code).empty() &&
+          std::find(parents.begin(), parents.end(), ParentCode(a.code)) == parents.end())
+        parents.push_back(ParentCode(a.code));
+    for (const std::string& parent : parents) {
+      std::vector<Entry> steps;
+      int count = 0;
+      for (const OpeningAccount& a : accounts) {
+        if (ParentCode(a.code) != parent) continue;
+        steps.push_back(NewAccount(parent.empty() ? a.code : "", a.name));
+        ++count;
+      }
+      if (!parent.empty()) {
+        Select(dlg, parent);
+        Click(dlg, CQzAccountDlg::IDC_ENTER);
+      }
+      WithEntries(std::move(steps), [&] { Click(dlg, CQzAccountDlg::IDC_NEW); });
+      ok = ok && dlg->m_list.GetItemCount() == count;
+      if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
+    }
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
   });
   if (!TakeMenuCommand(p, kXmCmdAccounts) || !ok) return false;
@@ -292,6 +275,11 @@ inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accou
     for (const OpeningAccount& a : accounts) {
       if (a.amount.empty()) continue;
       ++wanted;
+      const std::string parent = ParentCode(a.code);
+      if (!parent.empty()) {
+        Select(dlg, parent);
+        Click(dlg, CQzAccountDlg::IDC_ENTER);
+      }
       Select(dlg, a.code);
       typed += WithEntries({[a](CAcctEntryDlg* e) {
                              ClickRadio(e, a.debit ? CAcctEntryDlg::IDC_DEBIT : CAcctEntryDlg::IDC_CREDIT);
@@ -299,6 +287,7 @@ inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accou
                              Click(e, IDOK);
                            }},
                            [&] { Click(dlg, CQzAccountDlg::IDC_OPEN); });
+      if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
     }
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
   });
