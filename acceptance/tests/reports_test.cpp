@@ -1,6 +1,7 @@
 // Scenario 6: a report over the ledger. The bookkeeper designs a report in
 // the report module -- its size, texts, fetch formulas over the ledger's
-// balances -- and saves it in the year file.
+// balances -- and saves it in the year file; its January table,
+// calculated, shows the balances the test computes from what it typed.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,39 @@ TEST(Acceptance, ReportOverTheLedger) {
   // The tree lists it.
   ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0).toStdString(), "(1)资金表");
+
+  // ---- its January table (Ctrl+N on the report, dialog 832), calculated
+  // (F5) ----
+  ClickItem(tree, tree->topLevelItem(0)->child(0));
+  bool added = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    added = true;
+    Type(dlg, CBbSaveDlg::IDC_CHILD_NAME, "一月");
+    Click(dlg, IDOK);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(added);
+  view = ActiveReportView(p);
+  ASSERT_NE(view, nullptr);
+  doc = view->GetDocument();
+  ASSERT_TRUE(doc->m_bSubTable);
+  view->setFocus();
+  bool calculated = false;
+  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    calculated = true;
+    Click(dlg, CBbCalcDlg::IDC_START);
+    Click(dlg, CBbCalcDlg::IDC_START);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  QTest::keyClick(view, Qt::Key_F5);
+  ASSERT_TRUE(calculated);
+  // The balances at the end of January: the opening balances typed.
+  EXPECT_EQ(doc->GetCellText(1, 1, 3), "1200.00");
+  EXPECT_EQ(doc->GetCellText(1, 2, 3), "8000.00");
+  EXPECT_EQ(doc->GetCellText(1, 3, 3), "9200.00");
+  QApplication::processEvents();
+  Frame(p)->grab().save("/tmp/acceptance_report_calculated.png");
 }
 
 }  // namespace
