@@ -180,6 +180,9 @@ TEST(Acceptance, ReportOverTheLedger) {
   EXPECT_EQ(doc->GetCellText(1, 1, 3), "1200.00");
   EXPECT_EQ(doc->GetCellText(1, 2, 3), "8000.00");
   EXPECT_EQ(doc->GetCellText(1, 3, 3), "9200.00");
+  // The table keeps the report's texts.
+  EXPECT_EQ(doc->GetCellText(0, 0, 0), "项目");
+  EXPECT_EQ(doc->GetCellText(0, 3, 0), "合计");
   QApplication::processEvents();
   Frame(p)->grab().save("/tmp/acceptance_report_calculated.png");
 }
