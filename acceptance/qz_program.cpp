@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "books/balance_adjust_install.h"
 #include "books/books_module.h"
 #include "books/qzlv_doc3.h"
 #include "books/zw_tables_install.h"
@@ -15,6 +16,7 @@
 #include "resources/qz_resources.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
+#include "shell/qz_year_tools.h"
 
 QzProgram::QzProgram() {
   QzInitResources();
@@ -26,7 +28,9 @@ QzProgram::QzProgram() {
   app.m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
   app.m_moduleRegistrars.push_back([this] { reports.Initialize(); });
   QzInstallAppWindows(app);
+  QzInstallYearTools(app);
   ZwTablesRegisterFactories();
+  BalanceAdjustRegisterFactories();
   InterestRegisterFactories();
   XmRegisterEntryFactories();
   XmRegisterDateEntryFactories();

@@ -49,6 +49,13 @@ inline YearFileInfo GenerateYearFile(const std::string& folder, long records, un
     if (!CreateDaoDatabase(&db, info.path)) throw std::runtime_error("cannot create " + info.path);
     app.CreateTables(&db);
     app.InsertDefaultRows(&db, 2026);
+    // The module's number is set when it registers, which a file made
+    // without the running program skips: the bookkeeper's ledger rights,
+    // as a new year file of the program gives them, are added here.
+    std::vector<std::string> items, names;
+    xm.GetPowerItems(&items, &names);
+    for (const std::string& item : items)
+      db.execute("INSERT INTO PWR(OPNO,PWR) VALUES('102','" + CQzDataType::GetPowerCode(kXmSoft, item) + "')");
   }
   sqlite3* h = db.handle();
   std::mt19937 rng(seed);

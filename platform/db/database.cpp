@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/db/collation.h"
@@ -58,6 +61,40 @@ std::vector<unsigned char> pbkdf2(std::string_view password, const unsigned char
                         kHashBytes, out.data()) != 1)
     throw Error(errc::kCannotOpen, "无法计算密码的散列值。");
   return out;
+}
+
+// The derivation that checks a file's password when it opens. The program
+// opens one file many times (the login dialog, the environment, each
+// module), and each derivation is deliberately slow: the results for the
+// last few (password, salt, rounds) are kept for the process. They live in
+// memory only, as the open database's own copy of the password does.
+struct KnownChecks {
+  std::mutex mutex;
+  std::deque<std::pair<std::string, std::vector<unsigned char>>> entries;
+};
+
+KnownChecks& knownChecks() {
+  static KnownChecks known;
+  return known;
+}
+
+std::vector<unsigned char> pbkdf2ForOpen(std::string_view password, const unsigned char* salt, int saltLen,
+                                         int rounds) {
+  constexpr std::size_t kKnown = 8;
+  std::string key(reinterpret_cast<const char*>(salt), static_cast<std::size_t>(saltLen > 0 ? saltLen : 0));
+  key += '\0' + std::to_string(rounds) + '\0';
+  key += password;
+  KnownChecks& known = knownChecks();
+  {
+    std::lock_guard<std::mutex> lock(known.mutex);
+    for (const auto& [k, hash] : known.entries)
+      if (k == key) return hash;
+  }
+  auto hash = pbkdf2(password, salt, saltLen, rounds);
+  std::lock_guard<std::mutex> lock(known.mutex);
+  known.entries.emplace_front(std::move(key), hash);
+  if (known.entries.size() > kKnown) known.entries.pop_back();
+  return hash;
 }
 
 // Prepared statement that finalizes itself.
@@ -293,7 +330,7 @@ void Database::open(const std::string& path, Sharing sharing, Access access, std
         const int hashLen = sqlite3_column_bytes(st.get(), 2);
         if (rounds <= 0 || hashLen != kHashBytes)
           throw Error(errc::kNotDataFile, "数据库 '" + full + "' 的密码记录已损坏。");
-        const auto given = pbkdf2(password, salt, saltLen, rounds);
+        const auto given = pbkdf2ForOpen(password, salt, saltLen, rounds);
         if (CRYPTO_memcmp(given.data(), hash, kHashBytes) != 0)
           throw Error(errc::kNotValidPassword, "不是有效的密码。");
       }
@@ -303,6 +340,12 @@ void Database::open(const std::string& path, Sharing sharing, Access access, std
     throw;
   }
   password_ = std::string(password);
+}
+
+void Database::forgetPasswordChecks() {
+  KnownChecks& known = knownChecks();
+  std::lock_guard<std::mutex> lock(known.mutex);
+  known.entries.clear();
 }
 
 void Database::create(const std::string& path, std::string_view password) {

@@ -75,6 +75,11 @@ class Database {
   void open(const std::string& path, Sharing sharing = Sharing::Shared,
             Access access = Access::ReadWrite, std::string_view password = {});
 
+  // The password checks of opens are slow on purpose; the process remembers
+  // the last few it made (same password, salt and rounds), so that opening
+  // one file again is quick. This forgets them, as a new process starts.
+  static void forgetPasswordChecks();
+
   // Creates a new, empty file and leaves it open exclusively, read-write.
   // A non-empty password is set on it. Throws errc::kFileExists when the
   // file exists (nothing is overwritten).

@@ -278,6 +278,34 @@ TEST_F(DatabaseTest, Passwords) {
   c.open(dir.file("b.lvd"), db::Sharing::Shared, db::Access::ReadOnly, "pw");
 }
 
+// Opens of one file remember their password checks: a wrong password is
+// still refused after the right one opened it, and a changed password
+// counts at once.
+TEST_F(DatabaseTest, RepeatedOpensStillCheckThePassword) {
+  d.close();
+  db::Database::forgetPasswordChecks();
+  const std::string file = dir.file("again.lvd");
+  db::Database c;
+  c.create(file, "pw1");
+  c.close();
+  for (int round = 0; round < 2; ++round) {
+    c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw1");
+    c.close();
+    EXPECT_EQ(errorCode([&] { c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw2"); }),
+              db::errc::kNotValidPassword);
+    EXPECT_EQ(errorCode([&] { c.open(file); }), db::errc::kNotValidPassword);
+  }
+  c.open(file, db::Sharing::Exclusive, db::Access::ReadWrite, "pw1");
+  c.setPassword("pw1", "pw2");
+  c.close();
+  EXPECT_EQ(errorCode([&] { c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw1"); }),
+            db::errc::kNotValidPassword);
+  c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw2");
+  c.close();
+  db::Database::forgetPasswordChecks();
+  c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw2");
+}
+
 TEST_F(DatabaseTest, LocksBetweenOpens) {
   db::Database other;
   // Created files are open exclusively.
