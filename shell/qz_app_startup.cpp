@@ -22,6 +22,8 @@
 #include "forms/qz_data_type.h"
 #include "platform/framework/desktop_services.h"
 #include "platform/framework/main_frame.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
 #include "platform/qt/qt_window_relations.h"
 #include "platform/services/window_relations.h"
 #include "platform/text/numbers.h"
@@ -379,11 +381,15 @@ bool CQzApp::ChoosePrinter() {
   } else {
     // No page range, selection or print-to-file: only the printer is chosen.
     QPrinter printer;
-    if (!m_strPrinter.empty()) printer.setPrinterName(QString::fromStdString(m_strPrinter));
+    if (m_strPrinter == platform::kPdfPrinterName) printer.setOutputFormat(QPrinter::PdfFormat);
+    else if (!m_strPrinter.empty()) printer.setPrinterName(QString::fromStdString(m_strPrinter));
     QPrintDialog dialog(&printer);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     ok = dialog.exec() == QDialog::Accepted;
-    if (ok) chosen = printer.printerName().toStdString();
+    // Printing into a file is the PDF printer of the printer list.
+    if (ok)
+      chosen = printer.outputFormat() == QPrinter::PdfFormat ? std::string(platform::kPdfPrinterName)
+                                                              : printer.printerName().toStdString();
   }
   if (!ok || chosen.empty()) return false;
   m_strPrinter = chosen;
@@ -394,6 +400,13 @@ bool CQzApp::GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform:
   if (m_strPrinter.empty() && !ChoosePrinter()) return false;
   std::optional<platform::PrinterMode> mode = CheckPaperAndMargins(m_strPrinter, record, dc);
   if (!mode) return false;
+  // The program's printer takes the checked paper and orientation, so that
+  // the pages come out on that paper (or that page size in a PDF file).
+  if (!platform::configurePrinter(platform::appPrinter(), *mode)) {
+    platform::messageBox("打印机不支持这种规格的纸张！", "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Error);
+    return false;
+  }
   m_printerMode = *mode;
   m_nPrintOffsetX = record[4];
   m_nPrintOffsetY = record[5];
