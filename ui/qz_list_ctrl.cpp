@@ -912,7 +912,7 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
       if (qobject_cast<QDialog*>(w)) return false;
       if (w->isWindow()) break;
     }
-    if (IsCommandEnabled(kOpen)) OnOpenItem();
+    if (IsCommandEnabled(kOpen)) guarded([this] { OnOpenItem(); });
     return true;
   }
 
