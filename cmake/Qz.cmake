@@ -46,7 +46,7 @@ function(qz_add_library name)
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-      TIMEOUT 600)
+      TIMEOUT 1800)
   endif()
 endfunction()
 

@@ -119,16 +119,25 @@ void CForthView::SetCellData(int row, int col, const std::string& region, const 
   if (CQzDoc* doc = GetDocument()) {
     doc->SetCellData(row, col, region == "TAIL" ? "FOOT" : region, text);
     if (region == "TEXT") InvalidateTotals();
+    // An edit makes the document modified, so that closing asks before the
+    // typed data are dropped.
+    if (m_bEditable) doc->setModifiedFlag(true);
   }
 }
 
 void CForthView::ChangeRowCount(int count) {
-  if (CQzDoc* doc = GetDocument()) doc->AddRowsAtEnd(count);
+  if (CQzDoc* doc = GetDocument()) {
+    doc->AddRowsAtEnd(count);
+    if (m_bEditable && count < 0) doc->setModifiedFlag(true);
+  }
   InvalidateTotals();
 }
 
 void CForthView::MoveRows(int at, int last, int count) {
-  if (CQzDoc* doc = GetDocument()) doc->ShiftRows(at, last, count);
+  if (CQzDoc* doc = GetDocument()) {
+    doc->ShiftRows(at, last, count);
+    if (m_bEditable) doc->setModifiedFlag(true);
+  }
   InvalidateTotals();
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
@@ -31,20 +32,7 @@ std::string Trimmed(const std::string& s) {
   return out;
 }
 
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12) return 0;
-  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-  return days[m - 1];
-}
-
-struct Column {
-  int code, fact, less, more;
-  const char* text;
-  bool auxOnly;
-};
-
-const Column kColumns[] = {
+const std::vector<XmEntryColumn> kColumns = {
     {1, 202, 0, 0, "日/STRING 0123456789/MID", false},
     {4, 404, 0, 0, "凭证\\号码/STRING 0123456789/MID", false},
     {2, 3040, 0, 0, "摘      要/MDBSTRING/LEFT", false},
@@ -57,20 +45,9 @@ const Column kColumns[] = {
 
 }  // namespace
 
-CQzlvDoc1::CQzlvDoc1() = default;
+CQzlvDoc1::CQzlvDoc1() : CXmEntryDoc({kSummary, kMark, kVoucher, kQuantity, kRate, kDebit, kCredit}) {}
 
-void CQzlvDoc1::MakeTitle() {
-  if (m_bFirst) {
-    m_entry.nForm = 0;
-    m_bFirst = false;
-  }
-  m_nExtraCells = kExtraCount;
-  std::vector<std::string>& texts = Remembered();
-  if (texts.size() != 4) {
-    const platform::LocalDateTime now = platform::clockService().localNow();
-    texts = {StrFormat("%d", now.year), StrFormat("%02d", now.month), "", "0"};
-  }
-}
+void CQzlvDoc1::MakeTitle() { MakeEntryTitle(kExtraCount, ""); }
 
 void CQzlvDoc1::InitDefaultTemplate(CQzFormTemplate* t) {
   t->sFna = "按户数据录入";
@@ -78,16 +55,7 @@ void CQzlvDoc1::InitDefaultTemplate(CQzFormTemplate* t) {
   t->nTopNum = 2;
 }
 
-void CQzlvDoc1::InitDefaultColumns(CQzFormTemplate* t) {
-  t->arFormula.clear();
-  for (const Column& c : kColumns) {
-    if (c.auxOnly && t->nForm == 0) continue;
-    CQzFormFormula f;
-    f.Set(100 + c.code, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
-  }
-  CQzDoc::InitDefaultColumns(t);
-}
+void CQzlvDoc1::InitDefaultColumns(CQzFormTemplate* t) { InitEntryColumns(t, kColumns); }
 
 int CQzlvDoc1::GetColumnVisibility(CQzFormTemplate* t, int index) {
   const int code = t->arFormula[static_cast<std::size_t>(index)].nType % 100;
@@ -119,14 +87,6 @@ void CQzlvDoc1::InitDefaultHeadNotes(CQzFormTemplate* t) {
   }
 }
 
-bool CQzlvDoc1::IsReadOnly() {
-  // Without the right of data entry the document is read-only, whatever
-  // path opened it.
-  if (!QzGetApp().HasPower("0213")) return true;
-  const std::vector<std::string>& texts = Remembered();
-  return texts.size() > 3 && texts[3] == "1";
-}
-
 bool CQzlvDoc1::SetParameters(std::vector<std::string> params) {
   if (params.size() != 2) return false;
   const std::string& month = params[0];
@@ -153,8 +113,6 @@ bool CQzlvDoc1::QueryParameters(int bOpened) {
   return true;
 }
 
-void CQzlvDoc1::NewData() { AppendBlankRow(); }
-
 void CQzlvDoc1::LoadRows() {
   CZwSubt account;
   account.KNO() = m_strAccount;
@@ -179,31 +137,17 @@ void CQzlvDoc1::FillRows(const std::vector<CEntryRow>& rows) {
   m_arRowMark.clear();
   m_arScaled.clear();
   const std::string me = QzGetApp().GetOperatorNo();
-  const int day = FindShownColumn(kDay), summary = FindShownColumn(kSummary),
-            mark = FindShownColumn(kMark), voucher = FindShownColumn(kVoucher),
-            quantity = FindShownColumn(kQuantity), rate = FindShownColumn(kRate),
-            debit = FindShownColumn(kDebit), credit = FindShownColumn(kCredit);
-  auto put = [](std::vector<std::string>& row, int col, const std::string& text) {
-    if (col >= 0 && static_cast<std::size_t>(col) < row.size()) row[static_cast<std::size_t>(col)] = text;
-  };
+  const int day = FindShownColumn(kDay);
   for (const CEntryRow& r : rows) {
     std::vector<std::string> row;
     std::string marks;
     MakeBlankRow(&row, &marks);
-    if (!r.OPNO.empty() && r.OPNO != me) put(row, m_nColNum + kExtraOperator, r.OPNO);
+    if (!r.OPNO.empty() && r.OPNO != me) XmCellOf(row, m_nColNum + kExtraOperator) = r.OPNO;
     const std::string d = r.T.size() >= 2 ? r.T.substr(r.T.size() - 2) : std::string();
-    put(row, day, d);
+    XmCellOf(row, day) = d;
     if (d.empty() && day >= 0 && static_cast<std::size_t>(day) < marks.size())
       marks[static_cast<std::size_t>(day)] = '1';
-    put(row, summary, r.MRY);
-    put(row, mark, r.CER);
-    put(row, voucher, r.DZ);
-    if (quantity >= 0) {
-      put(row, quantity, XmCellNumber(r.NU, 6));
-      put(row, m_nColNum + kExtraQuantity, XmCellNumber(r.NU, 6));
-    }
-    put(row, r.F < 1 ? credit : debit, XmCellNumber(r.MY, 2));
-    if (std::fabs(r.NU) > 0.000001 && rate >= 0) put(row, rate, XmLoadedRate(r.MY, r.NU));
+    PutRecordCells(row, r, kExtraQuantity);
     m_arRows.push_back(row);
     m_arRowMark.push_back(marks);
     m_arScaled.push_back(0);
@@ -222,18 +166,13 @@ bool CQzlvDoc1::IsValidDay(const std::string& dayText) {
   const int d = StrToInt(Trimmed(dayText));
   if (d < 1 || d > DaysInMonth(y, m)) return false;
   const std::string date = m_strMonth + StrFormat("%02d", d);
-  CQzSysCs cs(m_pDatabase);
-  const std::string first = Trimmed(cs.GetValue(4, 1)), last = Trimmed(cs.GetValue(4, 13));
+  std::string first, last;
+  XmBusinessYear(m_pDatabase, &first, &last);
   return !(date < first || (!last.empty() && date > last));
 }
 
 std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
-  XmEntryColumns c;
-  c.summary = FindShownColumn(kSummary);
-  c.voucher = FindShownColumn(kVoucher);
-  c.quantity = FindShownColumn(kQuantity);
-  c.debit = FindShownColumn(kDebit);
-  c.credit = FindShownColumn(kCredit);
+  XmEntryColumns c = EntryColumns();
   const int day = FindShownColumn(kDay), mark = FindShownColumn(kMark);
   std::vector<std::vector<std::string>> cells;
   std::vector<int> source;  // grid row of each collected row
@@ -270,18 +209,9 @@ std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
   return faults;
 }
 
-bool CQzlvDoc1::SaveData(int) {
-  if (UpdateReadOnly()) {
-    platform::messageBox("该文档是只读的，不能存盘！", "");
-    return true;
-  }
-  std::vector<CEntryRow> rows;
-  const std::vector<XmRowFault> faults = CollectRows(rows);
-  if (!faults.empty()) {
-    // The faulty rows are marked and nothing is written.
-    XmShowRowFaults(faults, FindShownColumn(kDay), m_arRowMark);
-    return false;
-  }
+int CQzlvDoc1::FaultColumn() { return FindShownColumn(kDay); }
+
+bool CQzlvDoc1::WriteRows(const std::vector<CEntryRow>& rows) {
   if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true)) return false;
   QzGetApp().WriteLog(202, "修改账户：" + m_strName + "(" + m_strAccount + ")" +
                                m_strMonth.substr(0, 4) + "年" +
@@ -324,38 +254,14 @@ std::string CQzlvDoc1::HeadFootText(const std::string& name) {
 
 // ---- the view ----
 
-CQzlvView1::CQzlvView1() {
-  mapCommand(kXmCmdCheckBook, [this] {
-    if (IsCommandEnabled(kXmCmdCheckBook)) OnCheckBook();
-  });
-}
-
-void CQzlvView1::DrawCellString(int row, int position, platform::DrawContext* pDC,
-                                const std::string& text, const std::string& align,
-                                const std::string& region, int offsetY) {
-  CQzlvDoc1* doc = Doc();
-  if (doc && region == "TEXT" && position == doc->FindShownColumn(CQzlvDoc1::kMark)) {
-    CForthView::DrawCellString(row, position, pDC, XmMarkText(text), align, region, offsetY);
-    return;
-  }
-  CForthView::DrawCellString(row, position, pDC, text, align, region, offsetY);
-}
+CQzlvView1::CQzlvView1() = default;
 
 void CQzlvView1::PrepareContextMenu(platform::Menu* popup) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(),
-                         [](const platform::MenuItem& m) { return m.id == platform::cmd::EditCut; });
-  list->insert(at, {platform::MenuItem::command(kXmCmdCheckBook, "查账"),
-                    platform::MenuItem::makeSeparator()});
+  InsertBeforeCut(popup, {platform::MenuItem::command(kXmCmdCheckBook, "查账"),
+                          platform::MenuItem::makeSeparator()});
 }
 
-bool CQzlvView1::IsCommandEnabled(int id) {
-  if (id != kXmCmdCheckBook) return true;
-  CQzlvDoc1* doc = Doc();
-  return doc && m_strCaretRegion == "TEXT" && m_nCaretRow >= 0 &&
-         m_nCaretRow < static_cast<int>(doc->m_arRows.size()) && QzGetApp().HasPower("0201");
-}
+bool CQzlvView1::IsCommandEnabled(int id) { return id != kXmCmdCheckBook || CanCheckBook(); }
 
 void CQzlvView1::OnDoubleClick() {
   CQzlvDoc1* doc = Doc();
@@ -364,15 +270,7 @@ void CQzlvView1::OnDoubleClick() {
 }
 
 void CQzlvView1::OnCheckBook() {
-  CQzlvDoc1* doc = Doc();
-  if (!doc) return;
-  const std::vector<std::string> params = {"01", "12", doc->m_strAccount};
-  if (m_fnOpenBook) {
-    m_fnOpenBook(params);
-    return;
-  }
-  if (auto* module = dynamic_cast<CFormDataType*>(QzGetApp().FindDataType(kXmSoft)))
-    module->OpenEntry(122, 0, params);
+  if (CQzlvDoc1* doc = Doc()) OpenBook(doc->m_strAccount);
 }
 
 CQzlvDoc1* CQzlvView1::Doc() const { return dynamic_cast<CQzlvDoc1*>(GetDocument()); }
@@ -380,7 +278,7 @@ CQzlvDoc1* CQzlvView1::Doc() const { return dynamic_cast<CQzlvDoc1*>(GetDocument
 void CQzlvView1::SetupLayout() {
   m_nFootFormRows = 1;
   m_strCaretRegion = "TEXT";
-  CForthView::SetupLayout();
+  CXmEntryView::SetupLayout();
 }
 
 bool CQzlvView1::IsCellEditable(int row, int, const std::string& region) {
@@ -391,17 +289,12 @@ bool CQzlvView1::IsCellEditable(int row, int, const std::string& region) {
 
 platform::ColorRef CQzlvView1::GetCellTextColor(int col, int row, const std::string& region) {
   CQzlvDoc1* doc = Doc();
-  if (doc && region == "TEXT") {
-    if (doc->IsOtherOperatorRow(row)) return platform::rgb(192, 192, 192);
-    if (row >= 0 && static_cast<std::size_t>(row) < doc->m_arRowMark.size() &&
-        XmIsFlagged(doc->m_arRowMark[static_cast<std::size_t>(row)], col))
-      return platform::rgb(0, 0, 255);
-  }
-  return CForthView::GetCellTextColor(col, row, region);
+  if (doc && region == "TEXT" && doc->IsOtherOperatorRow(row)) return platform::rgb(192, 192, 192);
+  return CXmEntryView::GetCellTextColor(col, row, region);
 }
 
 void CQzlvView1::DrawTotals(platform::DrawContext* pDC) {
-  CForthView::DrawTotals(pDC);
+  CXmEntryView::DrawTotals(pDC);
   CQzlvDoc1* doc = Doc();
   if (!doc || !pDC) return;
   const std::string text = doc->HeadFootText("月末余额");
@@ -420,46 +313,17 @@ void CQzlvView1::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
     return;
   }
   const std::string text = doc ? doc->HeadFootText(field.sNote) : std::string();
+  // An account without auxiliary accounting has no auxiliary text: the
+  // field stays empty rather than showing the template's placeholder.
+  if (doc && field.sNote == "辅助核算") {
+    field.sWords = text;
+    return;
+  }
   if (!text.empty()) {
     field.sWords = text;
     return;
   }
-  CForthView::FillHeadNoteValue(pDC, field);
-}
-
-void CQzlvView1::Recalculate(int row, int col) {
-  CQzlvDoc1* doc = Doc();
-  if (!doc || row < 0 || static_cast<std::size_t>(row) >= doc->m_arRows.size()) return;
-  auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
-  const int q = doc->FindShownColumn(CQzlvDoc1::kQuantity), r = doc->FindShownColumn(CQzlvDoc1::kRate),
-            d = doc->FindShownColumn(CQzlvDoc1::kDebit), c = doc->FindShownColumn(CQzlvDoc1::kCredit);
-  XmAmountCells v;
-  auto load = [&cells](int at, bool& has, std::string& text) {
-    has = at >= 0;
-    if (has) text = cells[static_cast<std::size_t>(at)];
-  };
-  load(q, v.hasQuantity, v.quantity);
-  load(r, v.hasRate, v.rate);
-  load(d, v.hasDebit, v.debit);
-  load(c, v.hasCredit, v.credit);
-  XmChangedCell changed;
-  if (col == q)
-    changed = XmChangedCell::Quantity;
-  else if (col == r)
-    changed = XmChangedCell::Rate;
-  else if (col == d)
-    changed = XmChangedCell::Debit;
-  else if (col == c)
-    changed = XmChangedCell::Credit;
-  else
-    return;
-  XmRecalculate(v, changed);
-  if (q >= 0) cells[static_cast<std::size_t>(q)] = v.quantity;
-  if (r >= 0) cells[static_cast<std::size_t>(r)] = v.rate;
-  if (d >= 0) cells[static_cast<std::size_t>(d)] = v.debit;
-  if (c >= 0) cells[static_cast<std::size_t>(c)] = v.credit;
-  InvalidateTotals();
-  RedrawTotals();
+  CXmEntryView::FillHeadNoteValue(pDC, field);
 }
 
 void CQzlvView1::OnCellChanged(int row, int col, const std::string& region, const std::string& text) {

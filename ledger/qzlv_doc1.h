@@ -16,11 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/qz_doc.h"
-#include "forms/qz_forth_view.h"
-#include "ledger/xm_entry_rows.h"
+#include "ledger/xm_entry_doc.h"
 
-class CQzlvDoc1 : public CQzDoc {
+class CQzlvDoc1 : public CXmEntryDoc {
   Q_OBJECT
 
  public:
@@ -39,27 +37,21 @@ class CQzlvDoc1 : public CQzDoc {
   std::string m_strFz = "0";
   double m_dOpening = 0;
   int m_nAux = 0;  // 2 with auxiliary accounting
-  bool m_bFirst = true;
 
   void MakeTitle() override;
   void InitDefaultTemplate(CQzFormTemplate* pTemplate) override;
   void InitDefaultColumns(CQzFormTemplate* pTemplate) override;
   int GetColumnVisibility(CQzFormTemplate* pTemplate, int index) override;
   void InitDefaultHeadNotes(CQzFormTemplate* pTemplate) override;
-  // Read-only when the fourth remembered text is "1" or the operator lacks
-  // the right of data entry (0213).
-  bool IsReadOnly() override;
   bool SetParameters(std::vector<std::string> params) override;
   bool QueryParameters(int bOpened) override;
-  void NewData() override;
   void LoadRows() override;
-  bool SaveData(int n) override;
   bool IsDataModified(std::string* message) override;
 
   // Fills the grid from the records.
   void FillRows(const std::vector<CEntryRow>& rows);
   // The records of the operator's rows; the faulty rows (with reasons).
-  std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows);
+  std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows) override;
   // The text of a system head or foot field ("月初余额", "账户代码", ...).
   std::string HeadFootText(const std::string& name);
   // The closing balance: opening plus debits minus credits of every row.
@@ -74,11 +66,14 @@ class CQzlvDoc1 : public CQzDoc {
   // Runs dialog 880 (tests replace it); true with OK.
   std::function<bool(CQzlvDoc1& doc)> m_fnQuery;
 
- private:
-  std::vector<std::string>& Remembered() { return RememberedTexts(); }
+ protected:
+  // Faults show in the day column.
+  int FaultColumn() override;
+  // Replaces the operator's records of the account and month; logged.
+  bool WriteRows(const std::vector<CEntryRow>& rows) override;
 };
 
-class CQzlvView1 : public CForthView {
+class CQzlvView1 : public CXmEntryView {
   Q_OBJECT
 
  public:
@@ -89,31 +84,22 @@ class CQzlvView1 : public CForthView {
   bool IsCellEditable(int row, int col, const std::string& region) override;
   void OnCellChanged(int row, int col, const std::string& region, const std::string& text) override;
   void OnEnterCell(int row, int col, const std::string& region) override;
+  // Other operators' rows are grey.
   platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
   void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
   // The totals line, then "月末：" and the closing balance in the place of
   // every used "月末余额" field.
   void DrawTotals(platform::DrawContext* pDC) override;
-  // The mark column shows "本账达", "对方达" or "双方达" for its digit.
-  void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
-                      const std::string& align, const std::string& region, int offsetY) override;
   void PrepareContextMenu(platform::Menu* popup) override;
   bool IsCommandEnabled(int id) override;
   // Double click and F2: an empty summary takes the nearest one above or below.
   void OnDoubleClick() override;
   // Command 43111 "查账": the account book of the account, months 01 to 12.
-  void OnCheckBook();
-  // Opens the account book with its parameters (tests replace it).
-  std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
+  void OnCheckBook() override;
 
-  // The recalculation of a changed number cell (Part of the grid rules).
-  void Recalculate(int row, int col);
   // The rate fill on entering an empty rate cell of a foreign-currency row.
   void FillRate(int row);
 };
-
-// The command of the book check.
-inline constexpr int kXmCmdCheckBook = 43111;
 
 // Registers the document and view of template 120.
 void XmRegisterEntryFactories();

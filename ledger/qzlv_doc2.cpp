@@ -11,7 +11,6 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
-#include "ledger/qzlv_doc1.h"
 #include "ledger/wb_currency.h"
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_data_type.h"
@@ -23,13 +22,7 @@
 
 namespace {
 
-struct Column {
-  int code, fact, less, more;
-  const char* text;
-  bool quantityOnly;
-};
-
-const Column kColumns[] = {
+const std::vector<XmEntryColumn> kColumns = {
     {5, 604, 0, 0, "凭证\\号码/STRING 0123456789/MID", false},
     {1, 3040, 0, 0, "摘      要/MDBSTRING/LEFT", false},
     {2, 3014, 0, 0, "账户代码/CLASSNOSTRING/LEFT", false},
@@ -41,30 +34,15 @@ const Column kColumns[] = {
     {4, 601, 0, 0, "对账/STRING 012/LEFT", false},
 };
 
-std::string& CellOf(std::vector<std::string>& row, int col) {
-  static std::string none;
-  none.clear();
-  return col >= 0 && static_cast<std::size_t>(col) < row.size() ? row[static_cast<std::size_t>(col)] : none;
-}
-
 }  // namespace
 
-CQzlvDoc2::CQzlvDoc2() = default;
+CQzlvDoc2::CQzlvDoc2() : CXmEntryDoc({kSummary, kMark, kVoucher, kQuantity, kRate, kDebit, kCredit}) {}
 
 void CQzlvDoc2::setTitle(const std::string&) { platform::Document::setTitle(std::string()); }
 
 void CQzlvDoc2::MakeTitle() {
-  if (m_bFirst) {
-    m_entry.nForm = 0;
-    m_bFirst = false;
-  }
-  m_nExtraCells = kExtraCount;
-  std::vector<std::string>& texts = Remembered();
-  if (texts.size() != 4) {
-    const platform::LocalDateTime now = platform::clockService().localNow();
-    texts = {StrFormat("%d", now.year), StrFormat("%02d", now.month), StrFormat("%02d", now.day), "0"};
-  }
-  texts[0] = StrFormat("%d", QzGetApp().GetYear());
+  MakeEntryTitle(kExtraCount, StrFormat("%02d", platform::clockService().localNow().day));
+  Remembered()[0] = StrFormat("%d", QzGetApp().GetYear());
 }
 
 void CQzlvDoc2::InitDefaultTemplate(CQzFormTemplate* t) {
@@ -73,17 +51,8 @@ void CQzlvDoc2::InitDefaultTemplate(CQzFormTemplate* t) {
   t->nTopNum = 2;
 }
 
-void CQzlvDoc2::InitDefaultColumns(CQzFormTemplate* t) {
-  t->arFormula.clear();
-  for (const Column& c : kColumns) {
-    if (c.quantityOnly && t->nForm == 0) continue;
-    CQzFormFormula f;
-    // The account name starts hidden.
-    f.Set((c.code == kName ? 0 : 100) + c.code, c.fact, c.less, c.more, c.text);
-    t->arFormula.push_back(f);
-  }
-  CQzDoc::InitDefaultColumns(t);
-}
+// The account name starts hidden.
+void CQzlvDoc2::InitDefaultColumns(CQzFormTemplate* t) { InitEntryColumns(t, kColumns, kName); }
 
 int CQzlvDoc2::GetColumnVisibility(CQzFormTemplate* t, int index) {
   const int code = t->arFormula[static_cast<std::size_t>(index)].nType % 100;
@@ -113,12 +82,6 @@ void CQzlvDoc2::InitDefaultHeadNotes(CQzFormTemplate* t) {
   }
 }
 
-bool CQzlvDoc2::IsReadOnly() {
-  if (!QzGetApp().HasPower("0213")) return true;
-  const std::vector<std::string>& texts = Remembered();
-  return texts.size() > 3 && texts[3] == "1";
-}
-
 bool CQzlvDoc2::QueryParameters(int bOpened) {
   if (!bOpened) return true;
   if (m_fnQuery) return m_fnQuery(*this);
@@ -130,8 +93,6 @@ bool CQzlvDoc2::QueryParameters(int bOpened) {
   m_bReadOnly = IsReadOnly();
   return true;
 }
-
-void CQzlvDoc2::NewData() { AppendBlankRow(); }
 
 bool CQzlvDoc2::LookUpAccount(const std::string& code, std::string* kind, std::string* name) {
   kind->clear();
@@ -154,27 +115,17 @@ void CQzlvDoc2::FillRow(const CEntryRow& r) {
   std::vector<std::string> row;
   std::string marks;
   MakeBlankRow(&row, &marks);
-  CellOf(row, m_nColNum + kExtraKind) = "0";
-  CellOf(row, FindShownColumn(kSummary)) = r.MRY;
+  XmCellOf(row, m_nColNum + kExtraKind) = "0";
   const int account = FindShownColumn(kAccount);
   if (account >= 0) {
-    CellOf(row, account) = r.KNO;
+    XmCellOf(row, account) = r.KNO;
     std::string kind, name;
     LookUpAccount(r.KNO, &kind, &name);
-    if (!kind.empty()) CellOf(row, m_nColNum + kExtraKind) = kind;
+    if (!kind.empty()) XmCellOf(row, m_nColNum + kExtraKind) = kind;
     const int nameCol = FindShownColumn(kName);
-    CellOf(row, nameCol >= 0 ? nameCol : m_nColNum + kExtraName) = name;
+    XmCellOf(row, nameCol >= 0 ? nameCol : m_nColNum + kExtraName) = name;
   }
-  CellOf(row, FindShownColumn(kMark)) = r.CER;
-  CellOf(row, FindShownColumn(kVoucher)) = r.DZ;
-  const int quantity = FindShownColumn(kQuantity);
-  if (quantity >= 0) {
-    CellOf(row, quantity) = XmCellNumber(r.NU, 6);
-    CellOf(row, m_nColNum + kExtraQuantity) = XmCellNumber(r.NU, 6);
-  }
-  CellOf(row, FindShownColumn(r.F < 1 ? kCredit : kDebit)) = XmCellNumber(r.MY, 2);
-  const int rate = FindShownColumn(kRate);
-  if (std::fabs(r.NU) > 0.000001 && rate >= 0) CellOf(row, rate) = XmLoadedRate(r.MY, r.NU);
+  PutRecordCells(row, r, kExtraQuantity);
   m_arRows.push_back(row);
   m_arRowMark.push_back(marks);
   m_arScaled.push_back(0);
@@ -228,12 +179,7 @@ void CQzlvDoc2::GoToDate(const std::string& date) {
 }
 
 std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
-  XmEntryColumns c;
-  c.summary = FindShownColumn(kSummary);
-  c.voucher = FindShownColumn(kVoucher);
-  c.quantity = FindShownColumn(kQuantity);
-  c.debit = FindShownColumn(kDebit);
-  c.credit = FindShownColumn(kCredit);
+  XmEntryColumns c = EntryColumns();
   const int account = FindShownColumn(kAccount), mark = FindShownColumn(kMark);
   if (account < 0) c.summary = -1;  // without the account column every row is faulty
   std::vector<std::vector<std::string>> cells = m_arRows;
@@ -242,9 +188,9 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
       [&](int row, CEntryRow& r, bool* auxiliary, std::string* reason) {
         auto& cellsRow = cells[static_cast<std::size_t>(row)];
         r.T = m_strDate;
-        const std::string markText = mark >= 0 ? CellOf(cellsRow, mark) : std::string();
+        const std::string markText = mark >= 0 ? XmCellOf(cellsRow, mark) : std::string();
         r.CER = markText.empty() ? "0" : markText;
-        r.KNO = CellOf(cellsRow, account);
+        r.KNO = XmCellOf(cellsRow, account);
         std::string kind, name;
         if (!LookUpAccount(r.KNO, &kind, &name)) {
           // A row with amounts but no account at all is an empty row.
@@ -259,18 +205,9 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
   return faults;
 }
 
-bool CQzlvDoc2::SaveData(int) {
-  if (UpdateReadOnly()) {
-    platform::messageBox("该文档是只读的，不能存盘！", "");
-    return true;
-  }
-  std::vector<CEntryRow> rows;
-  const std::vector<XmRowFault> faults = CollectRows(rows);
-  if (!faults.empty()) {
-    // The faulty rows are marked and nothing is written.
-    XmShowRowFaults(faults, FindShownColumn(kAccount), m_arRowMark);
-    return false;
-  }
+int CQzlvDoc2::FaultColumn() { return FindShownColumn(kAccount); }
+
+bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
   if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false)) return false;
   QzGetApp().WriteLog(202, "修改：" + m_strDateText + "的账簿记录");
   return true;
@@ -314,13 +251,13 @@ std::vector<CQzlvDoc2::KeptRow> CQzlvDoc2::GridToRows() {
     for (int code : kKeptCodes) {
       const int col = FindShownColumn(code);
       if (col < 0) continue;
-      k.cells.emplace_back(code, CellOf(row, col));
+      k.cells.emplace_back(code, XmCellOf(row, col));
       if (i < m_arRowMark.size() && XmIsFlagged(m_arRowMark[i], col)) k.flagged.push_back(code);
     }
-    for (int e = 0; e < kExtraCount; ++e) k.extra.push_back(CellOf(row, m_nColNum + e));
+    for (int e = 0; e < kExtraCount; ++e) k.extra.push_back(XmCellOf(row, m_nColNum + e));
     // The quantity outlives a hidden quantity column in its hidden cell.
     const int q = FindShownColumn(kQuantity);
-    if (q >= 0) k.extra[kExtraQuantity] = CellOf(row, q);
+    if (q >= 0) k.extra[kExtraQuantity] = XmCellOf(row, q);
     out.push_back(std::move(k));
   }
   return out;
@@ -335,10 +272,10 @@ void CQzlvDoc2::FillRows(const std::vector<KeptRow>& rows) {
     std::string marks;
     MakeBlankRow(&row, &marks);
     for (int e = 0; e < kExtraCount && static_cast<std::size_t>(e) < k.extra.size(); ++e)
-      CellOf(row, m_nColNum + e) = k.extra[static_cast<std::size_t>(e)];
-    for (const auto& [code, text] : k.cells) CellOf(row, FindShownColumn(code)) = text;
+      XmCellOf(row, m_nColNum + e) = k.extra[static_cast<std::size_t>(e)];
+    for (const auto& [code, text] : k.cells) XmCellOf(row, FindShownColumn(code)) = text;
     const int q = FindShownColumn(kQuantity);
-    if (q >= 0) CellOf(row, q) = CellOf(row, m_nColNum + kExtraQuantity);
+    if (q >= 0) XmCellOf(row, q) = XmCellOf(row, m_nColNum + kExtraQuantity);
     for (int code : k.flagged) {
       const int col = FindShownColumn(code);
       if (col >= 0 && static_cast<std::size_t>(col) < marks.size()) marks[static_cast<std::size_t>(col)] = '1';
@@ -353,9 +290,6 @@ void CQzlvDoc2::FillRows(const std::vector<KeptRow>& rows) {
 
 CQzlvView2::CQzlvView2() {
   mapCommand(43507, [this] { OnAccountList(); });
-  mapCommand(kXmCmdCheckBook, [this] {
-    if (IsCommandEnabled(kXmCmdCheckBook)) OnCheckBook();
-  });
   for (int id : {43012, 43013})
     mapCommand(id, [this, id] {
       if (IsCommandEnabled(id)) StepDay(id == 43013);
@@ -363,18 +297,12 @@ CQzlvView2::CQzlvView2() {
 }
 
 bool CQzlvView2::IsCommandEnabled(int id) {
-  CQzlvDoc2* doc = Doc();
-  if (id == kXmCmdCheckBook)
-    return doc && m_strCaretRegion == "TEXT" && m_nCaretRow >= 0 &&
-           m_nCaretRow < static_cast<int>(doc->m_arRows.size()) && QzGetApp().HasPower("0201");
+  if (id == kXmCmdCheckBook) return CanCheckBook();
   if (id != 43012 && id != 43013) return true;
+  CQzlvDoc2* doc = Doc();
   if (!doc) return false;
-  CQzSysCs cs(doc->m_pDatabase);
   std::string first, last;
-  for (char ch : cs.GetValue(4, 1))
-    if (ch != ' ') first += ch;
-  for (char ch : cs.GetValue(4, 13))
-    if (ch != ' ') last += ch;
+  XmBusinessYear(doc->m_pDatabase, &first, &last);
   return id == 43012 ? doc->m_strDate > first : doc->m_strDate < last;
 }
 
@@ -384,19 +312,15 @@ bool CQzlvView2::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (IsCommandEnabled(id)) StepDay(id == 43013);
     return true;
   }
-  return CForthView::OnKeyDown(key, modifiers);
+  return CXmEntryView::OnKeyDown(key, modifiers);
 }
 
 void CQzlvView2::StepDay(bool forward) {
   CQzlvDoc2* doc = Doc();
   if (!doc) return;
   const std::string next = XmStepDate(doc->m_strDate, forward);
-  CQzSysCs cs(doc->m_pDatabase);
   std::string first, last;
-  for (char ch : cs.GetValue(4, 1))
-    if (ch != ' ') first += ch;
-  for (char ch : cs.GetValue(4, 13))
-    if (ch != ' ') last += ch;
+  XmBusinessYear(doc->m_pDatabase, &first, &last);
   if (next < first || next > last) return;
   // The edits of the day are kept or saved first; a refused save stays.
   if (m_bModified) doc->setModifiedFlag(true);
@@ -421,20 +345,12 @@ CQzlvDoc2* CQzlvView2::Doc() const { return dynamic_cast<CQzlvDoc2*>(GetDocument
 
 void CQzlvView2::SetupLayout() {
   m_nFootFormRows = 1;
-  CForthView::SetupLayout();
+  CXmEntryView::SetupLayout();
 }
 
 bool CQzlvView2::IsCellEditable(int, int col, const std::string& region) {
   CQzlvDoc2* doc = Doc();
   return doc && !(region == "TEXT" && col == doc->FindShownColumn(CQzlvDoc2::kName));
-}
-
-platform::ColorRef CQzlvView2::GetCellTextColor(int col, int row, const std::string& region) {
-  CQzlvDoc2* doc = Doc();
-  if (doc && region == "TEXT" && row >= 0 && static_cast<std::size_t>(row) < doc->m_arRowMark.size() &&
-      XmIsFlagged(doc->m_arRowMark[static_cast<std::size_t>(row)], col))
-    return platform::rgb(0, 0, 255);
-  return CForthView::GetCellTextColor(col, row, region);
 }
 
 void CQzlvView2::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) {
@@ -443,7 +359,7 @@ void CQzlvView2::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
     field.sWords = doc->m_strDateText;
     return;
   }
-  CForthView::FillHeadNoteValue(pDC, field);
+  CXmEntryView::FillHeadNoteValue(pDC, field);
 }
 
 void CQzlvView2::DrawCellString(int row, int position, platform::DrawContext* pDC,
@@ -451,23 +367,18 @@ void CQzlvView2::DrawCellString(int row, int position, platform::DrawContext* pD
                                 const std::string& region, int offsetY) {
   CQzlvDoc2* doc = Doc();
   if (doc && region == "TEXT") {
-    if (position == doc->FindShownColumn(CQzlvDoc2::kMark)) {
-      CForthView::DrawCellString(row, position, pDC, XmMarkText(text), align, region, offsetY);
-      return;
-    }
-    // Without the name column the code cells show the account names.
     if (position == doc->FindShownColumn(CQzlvDoc2::kAccount) &&
         doc->FindShownColumn(CQzlvDoc2::kName) < 0 && row >= 0 &&
         static_cast<std::size_t>(row) < doc->m_arRows.size() && !(row == m_nCaretRow && position == m_nCaretCol)) {
       const auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
       const std::size_t at = static_cast<std::size_t>(doc->m_nColNum + CQzlvDoc2::kExtraName);
       if (at < cells.size() && !cells[at].empty()) {
-        CForthView::DrawCellString(row, position, pDC, cells[at], align, region, offsetY);
+        CXmEntryView::DrawCellString(row, position, pDC, cells[at], align, region, offsetY);
         return;
       }
     }
   }
-  CForthView::DrawCellString(row, position, pDC, text, align, region, offsetY);
+  CXmEntryView::DrawCellString(row, position, pDC, text, align, region, offsetY);
 }
 
 void CQzlvView2::OnAccountChanged(int row, const std::string& code) {
@@ -476,7 +387,7 @@ void CQzlvView2::OnAccountChanged(int row, const std::string& code) {
   auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
   std::string kind, name;
   const bool leaf = doc->LookUpAccount(code, &kind, &name);
-  CellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) = kind;
+  XmCellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) = kind;
   const bool bad = !leaf && !code.empty();
   if (bad) QApplication::beep();
   const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
@@ -484,7 +395,7 @@ void CQzlvView2::OnAccountChanged(int row, const std::string& code) {
   if (account >= 0 && static_cast<std::size_t>(account) < marks.size())
     marks[static_cast<std::size_t>(account)] = bad ? '1' : '0';
   const int nameCol = doc->FindShownColumn(CQzlvDoc2::kName);
-  CellOf(cells, nameCol >= 0 ? nameCol : doc->m_nColNum + CQzlvDoc2::kExtraName) = name;
+  XmCellOf(cells, nameCol >= 0 ? nameCol : doc->m_nColNum + CQzlvDoc2::kExtraName) = name;
 }
 
 void CQzlvView2::OnCellChanged(int row, int col, const std::string& region, const std::string& text) {
@@ -494,29 +405,7 @@ void CQzlvView2::OnCellChanged(int row, int col, const std::string& region, cons
     OnAccountChanged(row, text);
     return;
   }
-  auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
-  const int q = doc->FindShownColumn(CQzlvDoc2::kQuantity), r = doc->FindShownColumn(CQzlvDoc2::kRate),
-            d = doc->FindShownColumn(CQzlvDoc2::kDebit), c = doc->FindShownColumn(CQzlvDoc2::kCredit);
-  XmChangedCell changed;
-  if (col == q && q >= 0)
-    changed = XmChangedCell::Quantity;
-  else if (col == r && r >= 0)
-    changed = XmChangedCell::Rate;
-  else if (col == d && d >= 0)
-    changed = XmChangedCell::Debit;
-  else if (col == c && c >= 0)
-    changed = XmChangedCell::Credit;
-  else
-    return;
-  XmAmountCells v{q >= 0, r >= 0, d >= 0, c >= 0, CellOf(cells, q), CellOf(cells, r), CellOf(cells, d),
-                  CellOf(cells, c)};
-  XmRecalculate(v, changed);
-  if (q >= 0) CellOf(cells, q) = v.quantity;
-  if (r >= 0) CellOf(cells, r) = v.rate;
-  if (d >= 0) CellOf(cells, d) = v.debit;
-  if (c >= 0) CellOf(cells, c) = v.credit;
-  InvalidateTotals();
-  RedrawTotals();
+  Recalculate(row, col);
 }
 
 void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
@@ -532,32 +421,28 @@ void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
   }
   const int r = doc->FindShownColumn(CQzlvDoc2::kRate);
   auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
-  if (col != r || r < 0 || CellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) != "2") return;
+  if (col != r || r < 0 || XmCellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) != "2") return;
   const double rate =
-      GetWbrRate(doc->m_strDate, CellOf(cells, doc->FindShownColumn(CQzlvDoc2::kAccount)), doc->m_pDatabase, 0);
+      GetWbrRate(doc->m_strDate, XmCellOf(cells, doc->FindShownColumn(CQzlvDoc2::kAccount)), doc->m_pDatabase, 0);
   const int q = doc->FindShownColumn(CQzlvDoc2::kQuantity), d = doc->FindShownColumn(CQzlvDoc2::kDebit),
             c = doc->FindShownColumn(CQzlvDoc2::kCredit);
-  XmAmountCells v{q >= 0, true, d >= 0, c >= 0, CellOf(cells, q), CellOf(cells, r), CellOf(cells, d),
-                  CellOf(cells, c)};
+  XmAmountCells v{q >= 0, true, d >= 0, c >= 0, XmCellOf(cells, q), XmCellOf(cells, r), XmCellOf(cells, d),
+                  XmCellOf(cells, c)};
   if (!XmFillRate(v, rate)) return;
-  CellOf(cells, r) = v.rate;
-  if (d >= 0) CellOf(cells, d) = v.debit;
-  if (c >= 0) CellOf(cells, c) = v.credit;
+  XmCellOf(cells, r) = v.rate;
+  if (d >= 0) XmCellOf(cells, d) = v.debit;
+  if (c >= 0) XmCellOf(cells, c) = v.credit;
   InvalidateTotals();
   RedrawTotals();
 }
 
 void CQzlvView2::PrepareContextMenu(platform::Menu* popup) {
-  platform::Menu* list = popup;
-  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
-  auto at = std::find_if(list->begin(), list->end(),
-                         [](const platform::MenuItem& m) { return m.id == platform::cmd::EditCut; });
-  list->insert(at, {platform::MenuItem::command(43507, "账户目录...(&S)\tF2"),
-                    platform::MenuItem::command(kXmCmdCheckBook, "查账"),
-                    platform::MenuItem::makeSeparator(),
-                    platform::MenuItem::command(43012, "上一天\tCtrl+PaUp"),
-                    platform::MenuItem::command(43013, "下一天\tCtrl+PaDn"),
-                    platform::MenuItem::makeSeparator()});
+  InsertBeforeCut(popup, {platform::MenuItem::command(43507, "账户目录...(&S)\tF2"),
+                          platform::MenuItem::command(kXmCmdCheckBook, "查账"),
+                          platform::MenuItem::makeSeparator(),
+                          platform::MenuItem::command(43012, "上一天\tCtrl+PaUp"),
+                          platform::MenuItem::command(43013, "下一天\tCtrl+PaDn"),
+                          platform::MenuItem::makeSeparator()});
 }
 
 bool CQzlvView2::OnEnterKey() {
@@ -568,7 +453,7 @@ bool CQzlvView2::OnEnterKey() {
   const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
   if (account < 0 || m_nCaretCol != account) return false;
   std::string kind, name;
-  const std::string code = CellOf(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)], account);
+  const std::string code = XmCellOf(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)], account);
   if (!code.empty() && doc->LookUpAccount(code, &kind, &name)) return false;
   OnAccountList();
   return true;
@@ -590,14 +475,14 @@ void CQzlvView2::OnAccountList() {
   const int row = m_nCaretRow;
   const bool pick = !doc->m_bReadOnly && m_strCaretRegion == "TEXT" && account >= 0 &&
                     m_nCaretCol == account && row >= 0 && row < static_cast<int>(doc->m_arRows.size());
-  const std::string start = pick ? CellOf(doc->m_arRows[static_cast<std::size_t>(row)], account) : "";
+  const std::string start = pick ? XmCellOf(doc->m_arRows[static_cast<std::size_t>(row)], account) : "";
   CQzAccountDlg dlg(0, doc->m_pDatabase, pick ? 1 : 0, start, false, false, false, false, false,
                     false, false, 5, false, QApplication::activeWindow());
   dlg.m_bCanChange = QzGetApp().HasPower("0211");
   dlg.setWindowTitle(QString::fromUtf8("设置或修改账户"));
   const int answer = m_fnRunDialog ? m_fnRunDialog(dlg) : dlg.DoModal();
   if (answer != IDOK || !pick || dlg.m_strCode.empty()) return;
-  CellOf(doc->m_arRows[static_cast<std::size_t>(row)], account) = dlg.m_strCode;
+  XmCellOf(doc->m_arRows[static_cast<std::size_t>(row)], account) = dlg.m_strCode;
   OnAccountChanged(row, dlg.m_strCode);
   m_bModified = true;
   doc->setModifiedFlag(true);
@@ -611,22 +496,15 @@ void CQzlvView2::OnCheckBook() {
   CQzlvDoc2* doc = Doc();
   if (!doc || m_nCaretRow < 0 || m_nCaretRow >= static_cast<int>(doc->m_arRows.size())) return;
   const std::string code =
-      CellOf(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)], doc->FindShownColumn(CQzlvDoc2::kAccount));
-  if (code.empty()) return;
-  const std::vector<std::string> params = {"01", "12", code};
-  if (m_fnOpenBook) {
-    m_fnOpenBook(params);
-    return;
-  }
-  if (auto* module = dynamic_cast<CFormDataType*>(QzGetApp().FindDataType(kXmSoft)))
-    module->OpenEntry(122, 0, params);
+      XmCellOf(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)], doc->FindShownColumn(CQzlvDoc2::kAccount));
+  if (!code.empty()) OpenBook(code);
 }
 
 void CQzlvView2::CheckAccountCell(int row) {
   CQzlvDoc2* doc = Doc();
   const int account = doc ? doc->FindShownColumn(CQzlvDoc2::kAccount) : -1;
   if (account < 0 || row < 0 || row >= static_cast<int>(doc->m_arRows.size())) return;
-  const std::string code = CellOf(doc->m_arRows[static_cast<std::size_t>(row)], account);
+  const std::string code = XmCellOf(doc->m_arRows[static_cast<std::size_t>(row)], account);
   std::string kind, name;
   if (!code.empty() && !doc->LookUpAccount(code, &kind, &name)) QApplication::beep();
 }

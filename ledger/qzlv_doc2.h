@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "forms/qz_doc.h"
-#include "forms/qz_forth_view.h"
+#include "ledger/xm_entry_doc.h"
 #include "ui/qz_dlg.h"
-#include "ledger/xm_entry_rows.h"
 
-class CQzlvDoc2 : public CQzDoc {
+class CQzlvDoc2 : public CXmEntryDoc {
   Q_OBJECT
 
  public:
@@ -28,7 +26,6 @@ class CQzlvDoc2 : public CQzDoc {
 
   std::string m_strDate;  // YYYYMMDD
   std::string m_strDateText;
-  bool m_bFirst = true;
 
   void setTitle(const std::string& ignored) override;
   void MakeTitle() override;
@@ -36,11 +33,8 @@ class CQzlvDoc2 : public CQzDoc {
   void InitDefaultColumns(CQzFormTemplate* pTemplate) override;
   int GetColumnVisibility(CQzFormTemplate* pTemplate, int index) override;
   void InitDefaultHeadNotes(CQzFormTemplate* pTemplate) override;
-  bool IsReadOnly() override;
   bool QueryParameters(int bOpened) override;
-  void NewData() override;
   void LoadRows() override;
-  bool SaveData(int n) override;
   bool IsDataModified(std::string* message) override;
 
   // Reads the operator's rows of the date into the grid.
@@ -50,7 +44,7 @@ class CQzlvDoc2 : public CQzDoc {
   // Whether some row's account has quantity or foreign-currency accounting.
   bool NeedsQuantityColumns() const;
   // The records of the rows; the faulty rows (with reasons).
-  std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows);
+  std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows) override;
   // The account of a code: its kind (FZ, empty when unknown) and full name;
   // true when it is a leaf account.
   bool LookUpAccount(const std::string& code, std::string* kind, std::string* name);
@@ -70,12 +64,17 @@ class CQzlvDoc2 : public CQzDoc {
   // Runs dialog 881 (tests replace it); true with OK.
   std::function<bool(CQzlvDoc2& doc)> m_fnQuery;
 
+ protected:
+  // Faults show in the account column.
+  int FaultColumn() override;
+  // Replaces the operator's records of the date; logged.
+  bool WriteRows(const std::vector<CEntryRow>& rows) override;
+
  private:
   void FillRow(const CEntryRow& r);
-  std::vector<std::string>& Remembered() { return RememberedTexts(); }
 };
 
-class CQzlvView2 : public CForthView {
+class CQzlvView2 : public CXmEntryView {
   Q_OBJECT
 
  public:
@@ -86,8 +85,8 @@ class CQzlvView2 : public CForthView {
   bool IsCellEditable(int row, int col, const std::string& region) override;
   void OnCellChanged(int row, int col, const std::string& region, const std::string& text) override;
   void OnEnterCell(int row, int col, const std::string& region) override;
-  platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
   void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
+  // Without the name column the code cells show the account names.
   void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
                       const std::string& align, const std::string& region, int offsetY) override;
 
@@ -110,15 +109,14 @@ class CQzlvView2 : public CForthView {
   // document it picks a leaf account into the cell.
   void OnAccountList();
   // Command 43111 "查账": the account book of the caret row's account.
-  void OnCheckBook();
+  void OnCheckBook() override;
   // A beep when the caret row's account is unknown or has sub-accounts.
   void CheckAccountCell(int row);
   // Shows or hides the quantity columns as the rows' accounts need them.
   void SwitchVariant();
 
-  // Tests replace the account list's modal run and the book opening.
+  // Tests replace the account list's modal run.
   std::function<int(CQzDlg& dlg)> m_fnRunDialog;
-  std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
 };
 
 // Registers the document and view of template 121.

@@ -16,6 +16,7 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_data_file_check.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_number.h"
@@ -44,12 +45,6 @@ int ReadInt(const std::string& text, bool* ok = nullptr) {
   const int n = std::sscanf(text.c_str(), "%d", &value);
   if (ok) *ok = n == 1;
   return n == 1 ? value : 0;
-}
-
-int DaysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-  return days[month - 1];
 }
 
 std::string WithoutCommas(std::string s) {

@@ -7,6 +7,7 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
@@ -31,23 +32,22 @@ std::string MonthText(const std::string& year, const std::string& month) {
   return m;
 }
 
-int DaysOf(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12) return 0;
-  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-  return days[m - 1];
-}
-
 void Warn(const std::string& text) {
   platform::messageBox(text, "Ravonel软件", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 }  // namespace
 
+void XmBusinessYear(platform::db::Database* db, std::string* first, std::string* last) {
+  CQzSysCs cs(db);
+  *first = Trimmed(cs.GetValue(4, 1));
+  *last = Trimmed(cs.GetValue(4, 13));
+}
+
 int XmCheckEntryByDate(platform::db::Database* db, const std::string& year,
                        const std::string& month, const std::string& day, std::string& message) {
-  CQzSysCs cs(db);
-  const std::string first = Trimmed(cs.GetValue(4, 1)), last = Trimmed(cs.GetValue(4, 13));
+  std::string first, last;
+  XmBusinessYear(db, &first, &last);
   const std::string y = Trimmed(year);
   if (y < first.substr(0, 4) || y > last.substr(0, 4)) {
     message = "你输入的年已不在本年度之内，请重输";
@@ -58,7 +58,7 @@ int XmCheckEntryByDate(platform::db::Database* db, const std::string& year,
     message = "非法的月份，请重输";
     return CEntryByDateDlg::IDC_MONTH;
   }
-  if (d < 1 || d > DaysOf(yy, m)) {
+  if (d < 1 || d > DaysInMonth(yy, m)) {
     message = "非法的日期，请重输";
     return CEntryByDateDlg::IDC_DAY;
   }
@@ -73,7 +73,7 @@ int XmCheckEntryByDate(platform::db::Database* db, const std::string& year,
 std::string XmStepDate(const std::string& date, bool forward) {
   int y = StrToInt(date.substr(0, 4)), m = StrToInt(date.substr(4, 2)), d = StrToInt(date.substr(6, 2));
   if (forward) {
-    if (++d > DaysOf(y, m)) {
+    if (++d > DaysInMonth(y, m)) {
       d = 1;
       if (++m > 12) {
         m = 1;
@@ -85,7 +85,7 @@ std::string XmStepDate(const std::string& date, bool forward) {
       m = 12;
       --y;
     }
-    d = DaysOf(y, m);
+    d = DaysInMonth(y, m);
   }
   return StrFormat("%04d%02d%02d", y, m, d);
 }
@@ -136,8 +136,8 @@ bool CEntryByDateDlg::OnInitDialog() {
   if (!mayWrite) m_bReadOnly = true;
   UpdateData(false);
   EnableDlgItem(IDC_READ_ONLY, mayWrite);
-  CQzSysCs cs(m_pDatabase);
-  const std::string first = Trimmed(cs.GetValue(4, 1)), last = Trimmed(cs.GetValue(4, 13));
+  std::string first, last;
+  XmBusinessYear(m_pDatabase, &first, &last);
   EnableDlgItem(IDC_YEAR, first.substr(0, 4) != last.substr(0, 4));
   GotoDlgCtrl(IDC_MONTH);
   return true;
@@ -191,10 +191,9 @@ int XmCheckEntryByAccount(platform::db::Database* db, const std::string& year,
     return CEntryByAccountDlg::IDC_MONTH;
   }
   const std::string ym = MonthText(year, month);
-  CQzSysCs cs(db);
-  const std::string first = Trimmed(cs.GetValue(4, 1)).substr(0, 6);
-  const std::string last = Trimmed(cs.GetValue(4, 13)).substr(0, 6);
-  if (ym < first || ym > last) {
+  std::string first, last;
+  XmBusinessYear(db, &first, &last);
+  if (ym < first.substr(0, 6) || ym > last.substr(0, 6)) {
     message = "指定月份不在本年度内，请重输！";
     return CEntryByAccountDlg::IDC_YEAR;
   }

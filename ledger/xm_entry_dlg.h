@@ -103,3 +103,6 @@ int XmCheckEntryByDate(platform::db::Database* db, const std::string& year,
 // The next (forward) or previous day of a date YYYYMMDD, across months and
 // years.
 std::string XmStepDate(const std::string& date, bool forward);
+
+// The first and last date of the business year (YYYYMMDD, spaces cut).
+void XmBusinessYear(platform::db::Database* db, std::string* first, std::string* last);

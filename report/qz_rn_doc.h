@@ -257,6 +257,40 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   bool GetRangeLines(RangeLines& values, RangeLineFlags& same) const;
   bool SetRangeLines(const RangeLines& values, const RangeLineFlags& set);
 
+  // --- Rows, columns, alignment and sizes; report/qz_rn_doc_format.cpp. ---
+  // Inserts count rows (columns) at start (below 0 or past the end: append).
+  // New rows copy the heights, lines, backgrounds, alignments and spans of
+  // the row at start (or the last row) and get the format (2, 2) and empty
+  // texts; a span holding that row grows with them.
+  void InsertRows(int start, int count);
+  void InsertColumns(int start, int count);
+  // Removes a band of columns and rows (a band outside the sheet changes
+  // nothing); spans shrink, the current cell and the range move out of the
+  // band, range mode ends, and page breaks and fixed rows and columns that
+  // no longer fit the sheet are dropped or cut down.
+  void DeleteRowsCols(int col, int row, int colCount, int rowCount);
+  // A point of the sheet after such a deletion, kept inside the sheet.
+  void AdjustPointAfterDelete(std::int32_t& x, std::int32_t& y, int col, int row, int colCount,
+                              int rowCount) const;
+  // The codes of the current cell or the range's anchor cell, whether each
+  // is the same over every selected cell, and whether Ctrl areas are
+  // selected.
+  void GetRangeAlignment(QzCellPair& codes, bool& uniformH, bool& uniformV, bool& several);
+  // Stores alignment codes (a span code gives every cell of a range the
+  // range as its span); false when nothing may have changed or a span over
+  // several areas was refused.
+  bool SetAlignment(int h, int v, bool setH, bool setV);
+  void ApplyAlignmentToRange(int h, int v, const QzRect& r, bool setH, bool setV);
+  void ClearSpansInRange(const QzRect& r, bool setH, bool setV);
+  // Dissolves the span that cell (col, row) belongs to: every cell of it
+  // loses the span codes and extents of the kinds being set.
+  void ClearSpan(int col, int row, bool setH, bool setV);
+  // The range of the size command (the range or the current cell), the
+  // width of its first column and height of its first row, and whether all
+  // its columns and rows have them.
+  bool GetSizeRange(QzRect& range, int& width, int& height, bool& sameWidth, bool& sameHeight) const;
+  void ApplySizes(const QzRect& range, int width, int height, bool setWidths, bool setHeights);
+
  private:
   // Takes the grid and cell members of a snapshot (and its current cell and
   // selection); passwords, page layout, breaks, zoom and the aggregation

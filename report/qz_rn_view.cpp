@@ -87,6 +87,7 @@ CQzrnView::CQzrnView() {
   MapPageCommands();
   MapFormulaCommands();
   MapFormatCommands();
+  MapLayoutCommands();
 }
 
 CQzrnView::~CQzrnView() = default;

@@ -155,9 +155,27 @@ class CQzrnView : public platform::ScrollView {
   // The enable rule of the commands that change the sheet: a sheet with
   // cells that is not read-only.
   void OnUpdateEditCommand(platform::CommandUi& ui);
-  // The nine preset table-line styles 0 .. 8 (43336 .. 43343, 33354) on
-  // the current range, one undo step when anything changed.
+  // The table lines: the preset styles 0 .. 8 (43336 .. 43343, 33354) or
+  // -1 the line dialog (43303), on the current range, one undo step when
+  // anything changed.
   void ApplyLineStyle(int style);
+
+  // --- Layout commands; report/qz_rn_view_layout.cpp. ---
+  // 43302 / 43317: rows and columns through dialog 825.
+  void OnInsertRowsCols();
+  void OnDeleteRowsCols();
+  // Alignment: -1 dialog 826 (43304), 0 .. 7 a horizontal code, 10 + a
+  // vertical code (10, 11, 12, 14).
+  void ApplyAlignment(int code);
+  // 43305: row heights and column widths through dialog 829.
+  void OnRowColSizes();
+  // 43318: the number format of the selected cells through dialog 833.
+  void OnNumberFormat();
+  // 43325 / 43326: the print order states.
+  void OnPrintByRow();
+  void OnPrintByCol();
+  // 43313 (0), 43314 (3), 43316 (1), 43315 (2): the layer shown and edited.
+  void SetEditState(int state);
 
   // --- Help. ---
   std::string GetHelpKeyword() const;
@@ -288,6 +306,14 @@ class CQzrnView : public platform::ScrollView {
   void paintEvent(QPaintEvent* event) override;
   void MapEditCommands();
   void MapFormatCommands();
+  void MapLayoutCommands();
+  // One step of the current cell (or, extending, of the range's moving
+  // corner) to (col, row), scrolling a line or, with Ctrl, as far as needed
+  // when the cell lies outside the pane.
+  void StepToCell(int col, int row, bool extending, Qt::KeyboardModifiers mods, bool vertical, bool forward);
+  // After the caret moved inside the cell: Shift extends the text selection.
+  void FinishCaretStep(Qt::KeyboardModifiers mods);
+  void RowColCommand(bool insert);
   void ConnectFormatBar();
   CQzrnFormatBar* FormatBar() const;
   // 0 bold, 1 italic, 2 underline.

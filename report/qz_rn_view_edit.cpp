@@ -214,6 +214,14 @@ void CQzrnView::onTextInput(const std::string& text) { OnChar(text); }
 bool CQzrnView::OnKeyDown(int key, Qt::KeyboardModifiers mods) {
   CQzrnDoc* doc = GetDocument();
   if (!doc) return false;
+  // A navigation key: the key action first, then the move it asks for.
+  auto navigate = [&](void (CQzrnView::*move)(int, Qt::KeyboardModifiers)) {
+    if (HasSheet()) {
+      BeginKeyAction(key, mods);
+      (this->*move)(key, mods);
+    }
+    return true;
+  };
   const bool handled = [&] {
     switch (key) {
       case Qt::Key_Backspace:
@@ -233,28 +241,16 @@ bool CQzrnView::OnKeyDown(int key, Qt::KeyboardModifiers mods) {
       case Qt::Key_Enter:
       case Qt::Key_Up:
       case Qt::Key_Down:
-        if (!HasSheet()) return true;
-        BeginKeyAction(key, mods);
-        MoveVertical(key, mods);
-        return true;
+        return navigate(&CQzrnView::MoveVertical);
       case Qt::Key_PageUp:
       case Qt::Key_PageDown:
-        if (!HasSheet()) return true;
-        BeginKeyAction(key, mods);
-        OnPageKey(key, mods);
-        return true;
+        return navigate(&CQzrnView::OnPageKey);
       case Qt::Key_Home:
       case Qt::Key_End:
-        if (!HasSheet()) return true;
-        BeginKeyAction(key, mods);
-        OnHomeEnd(key, mods);
-        return true;
+        return navigate(&CQzrnView::OnHomeEnd);
       case Qt::Key_Left:
       case Qt::Key_Right:
-        if (!HasSheet()) return true;
-        BeginKeyAction(key, mods);
-        MoveHorizontal(key, mods);
-        return true;
+        return navigate(&CQzrnView::MoveHorizontal);
       default:
         return false;
     }
@@ -345,31 +341,8 @@ void CQzrnView::MoveVertical(int key, Qt::KeyboardModifiers mods) {
   const bool down = key != Qt::Key_Up;
   const int next = NextVisible(row, d.m_nRows, down, Ctrl(mods), [this](int r) { return RowHeight(r); });
   if (next < 0 || next == row) return;
-  if (extending) {
-    d.m_nSelMode = 2;
-    d.m_rectSel.right = col;
-    d.m_rectSel.bottom = next;
-  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    d.m_nCaretPos = 0;
-  }
-  const Rect c = GetCellRect(col, next);
-  const Rect s = GetSheetRect(false);
-  if (c.top < s.top || c.bottom >= s.bottom) {
-    if (!extending) {
-      d.m_nCurCol = col;
-      d.m_nCurRow = next;
-      d.m_nTextFirst = 0;
-    }
-    if (Ctrl(mods)) EnsureCellVisible(true, col, next);
-    else OnVScroll(down ? QzrnScroll::LineOn : QzrnScroll::LineBack);
-    RedrawAllPanes(false);
-    if (!extending) MoveCaretCell(col, next, false, 1);
-  } else if (extending) {
-    RedrawAllPanes(false);
-  } else {
-    d.m_nTextFirst = 0;
-    MoveCaretCell(col, next, false, 0);
-  }
+  if (!extending && (key == Qt::Key_Return || key == Qt::Key_Enter)) d.m_nCaretPos = 0;
+  StepToCell(col, next, extending, mods, true, down);
 }
 
 void CQzrnView::MoveHorizontal(int key, Qt::KeyboardModifiers mods) {
@@ -384,28 +357,37 @@ void CQzrnView::MoveHorizontal(int key, Qt::KeyboardModifiers mods) {
   const bool right = key != Qt::Key_Left;
   const int next = NextVisible(col, d.m_nCols, right, Ctrl(mods), [this](int c) { return ColumnWidth(c); });
   if (next < 0 || next == col) return;
+  StepToCell(next, row, extending, mods, false, right);
+}
+
+void CQzrnView::StepToCell(int col, int row, bool extending, Qt::KeyboardModifiers mods, bool vertical,
+                           bool forward) {
+  CQzrnData& d = GetDocument()->m_data;
   if (extending) {
     d.m_nSelMode = 2;
-    d.m_rectSel.right = next;
+    d.m_rectSel.right = col;
     d.m_rectSel.bottom = row;
   }
-  const Rect c = GetCellRect(next, row);
+  const Rect c = GetCellRect(col, row);
   const Rect s = GetSheetRect(false);
-  if (c.left < s.left || c.right >= s.right) {
+  const bool outside = vertical ? c.top < s.top || c.bottom >= s.bottom : c.left < s.left || c.right >= s.right;
+  if (outside) {
     if (!extending) {
-      d.m_nCurCol = next;
+      d.m_nCurCol = col;
       d.m_nCurRow = row;
       d.m_nTextFirst = 0;
     }
-    if (Ctrl(mods)) EnsureCellVisible(true, next, row);
-    else OnHScroll(right ? QzrnScroll::LineOn : QzrnScroll::LineBack);
+    const QzrnScroll step = forward ? QzrnScroll::LineOn : QzrnScroll::LineBack;
+    if (Ctrl(mods)) EnsureCellVisible(true, col, row);
+    else if (vertical) OnVScroll(step);
+    else OnHScroll(step);
     RedrawAllPanes(false);
-    if (!extending) MoveCaretCell(next, row, false, 1);
+    if (!extending) MoveCaretCell(col, row, false, 1);
   } else if (extending) {
     RedrawAllPanes(false);
   } else {
     d.m_nTextFirst = 0;
-    MoveCaretCell(next, row, false, 0);
+    MoveCaretCell(col, row, false, 0);
   }
 }
 
@@ -418,11 +400,7 @@ bool CQzrnView::CaretRight(Qt::KeyboardModifiers mods) {
   const int length = platform::text::gbkWidth(visible);
   if (d.m_nCaretPos >= length) return false;
   d.m_nCaretPos = std::min(length, d.m_nCaretPos + std::max(1, CharWidthAt(visible, d.m_nCaretPos)));
-  if (Shift(mods)) {
-    d.m_nSelMode = 1;
-    d.m_nSelEnd = d.m_nCaretPos;
-  }
-  MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
+  FinishCaretStep(mods);
   return true;
 }
 
@@ -434,12 +412,17 @@ bool CQzrnView::CaretLeft(Qt::KeyboardModifiers mods) {
   const std::string visible =
       CQzrnDocModel::StripTextCodes(doc->GetCellText(d.m_nCurCol, d.m_nCurRow, doc->m_nEditState));
   d.m_nCaretPos = std::max(0, d.m_nCaretPos - CharWidthBefore(visible, d.m_nCaretPos));
+  FinishCaretStep(mods);
+  return true;
+}
+
+void CQzrnView::FinishCaretStep(Qt::KeyboardModifiers mods) {
+  CQzrnData& d = GetDocument()->m_data;
   if (Shift(mods)) {
     d.m_nSelMode = 1;
     d.m_nSelEnd = d.m_nCaretPos;
   }
   MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
-  return true;
 }
 
 void CQzrnView::OnPageKey(int key, Qt::KeyboardModifiers mods) {
@@ -583,32 +566,27 @@ int CQzrnView::HitTest(QPoint pt, QPoint& cell, Rect& rect) const {
   if (!m_bCaptured && !inside) return 0;
   int col = -1, row = -1;
   rect = s;
-  if (pt.x() >= s.left) {
-    col = d.m_nCols;
-    for (int c = m_nFirstCol, x = GetCellPos(m_nFirstCol, -1).x(); c < d.m_nCols; ++c) {
-      const int w = ColumnWidth(c);
-      if (pt.x() >= x && pt.x() < x + w && pt.x() < s.right) {
-        col = c;
-        rect.left = x;
-        rect.right = x + w;
-        break;
+  // The column (row) under p from the first visible one on, with its
+  // extent; the count when p lies past the last.
+  auto find = [](int p, int first, int count, int start, int limit, const std::function<int(int)>& size,
+                 int& lo, int& hi) {
+    for (int i = first, x = start; i < count; ++i) {
+      const int w = size(i);
+      if (p >= x && p < x + w && p < limit) {
+        lo = x;
+        hi = x + w;
+        return i;
       }
       x += w;
     }
-  }
-  if (pt.y() >= s.top) {
-    row = d.m_nRows;
-    for (int r = m_nFirstRow, y = GetCellPos(-1, m_nFirstRow).y(); r < d.m_nRows; ++r) {
-      const int h = RowHeight(r);
-      if (pt.y() >= y && pt.y() < y + h && pt.y() < s.bottom) {
-        row = r;
-        rect.top = y;
-        rect.bottom = y + h;
-        break;
-      }
-      y += h;
-    }
-  }
+    return count;
+  };
+  if (pt.x() >= s.left)
+    col = find(pt.x(), m_nFirstCol, d.m_nCols, GetCellPos(m_nFirstCol, -1).x(), s.right,
+               [this](int c) { return ColumnWidth(c); }, rect.left, rect.right);
+  if (pt.y() >= s.top)
+    row = find(pt.y(), m_nFirstRow, d.m_nRows, GetCellPos(-1, m_nFirstRow).y(), s.bottom,
+               [this](int r) { return RowHeight(r); }, rect.top, rect.bottom);
   cell = QPoint(col, row);
   if (col < 0 || row < 0 || col >= d.m_nCols || row >= d.m_nRows || !inside) return 0;
   return col == d.m_nCurCol && row == d.m_nCurRow ? 11 : 10;
@@ -728,28 +706,31 @@ void CQzrnView::ClickCell(QPoint pt, Qt::KeyboardModifiers mods) {
   const bool wasRange = d.m_nSelMode == 2;
   doc->AddCtrlArea(col, row, Shift(mods), Ctrl(mods));
   const bool header = m_nHitKind == 1;
+  // A header click selects its column or row (the corner: every cell);
+  // extending, the range's moving corner goes to it.
+  auto selectHeader = [&](bool extend) {
+    auto axis = [extend](int index, int last, std::int32_t& lo, std::int32_t& hi, int& current) {
+      if (index < 0) {
+        lo = 0;
+        hi = last;
+        current = 0;
+      } else if (extend) {
+        hi = index;
+      } else {
+        lo = hi = index;
+        current = index;
+      }
+    };
+    d.m_nSelMode = 2;
+    axis(col, lastCol, d.m_rectSel.left, d.m_rectSel.right, d.m_nCurCol);
+    axis(row, lastRow, d.m_rectSel.top, d.m_rectSel.bottom, d.m_nCurRow);
+    d.m_nCaretPos = 0;
+    doc->ClampSelection();
+    RedrawAllPanes(false);
+  };
   if (!Shift(mods) && !Ctrl(mods)) {
     if (header) {
-      d.m_nSelMode = 2;
-      if (col >= 0) {
-        d.m_rectSel.left = d.m_rectSel.right = col;
-        d.m_nCurCol = col;
-      } else {
-        d.m_rectSel.left = 0;
-        d.m_rectSel.right = lastCol;
-        d.m_nCurCol = 0;
-      }
-      if (row >= 0) {
-        d.m_rectSel.top = d.m_rectSel.bottom = row;
-        d.m_nCurRow = row;
-      } else {
-        d.m_rectSel.top = 0;
-        d.m_rectSel.bottom = lastRow;
-        d.m_nCurRow = 0;
-      }
-      d.m_nCaretPos = 0;
-      doc->ClampSelection();
-      RedrawAllPanes(false);
+      selectHeader(false);
       return;
     }
     d.m_rectSel = {col, row, col, row};
@@ -774,22 +755,7 @@ void CQzrnView::ClickCell(QPoint pt, Qt::KeyboardModifiers mods) {
     return;
   }
   if (header) {
-    d.m_nSelMode = 2;
-    if (col >= 0) d.m_rectSel.right = col;
-    else {
-      d.m_rectSel.left = 0;
-      d.m_rectSel.right = lastCol;
-      d.m_nCurCol = 0;
-    }
-    if (row >= 0) d.m_rectSel.bottom = row;
-    else {
-      d.m_rectSel.top = 0;
-      d.m_rectSel.bottom = lastRow;
-      d.m_nCurRow = 0;
-    }
-    d.m_nCaretPos = 0;
-    doc->ClampSelection();
-    RedrawAllPanes(false);
+    selectHeader(true);
     return;
   }
   if (m_nHitKind == 11 && d.m_nSelMode != 2) {

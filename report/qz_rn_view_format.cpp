@@ -10,6 +10,7 @@
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_view.h"
+#include "report/bb_format_dlg.h"
 #include "ui/qz_font_dlg.h"
 
 namespace {
@@ -52,6 +53,8 @@ void CQzrnView::MapFormatCommands() {
     mapCommand(lineCommands[i], [this, i] { ApplyLineStyle(i); });
     mapUpdate(lineCommands[i], [this](platform::CommandUi& ui) { OnUpdateEditCommand(ui); });
   }
+  mapCommand(43303, [this] { ApplyLineStyle(-1); });
+  mapUpdate(43303, [this](platform::CommandUi& ui) { OnUpdateEditCommand(ui); });
 }
 
 void CQzrnView::OnUpdateEditCommand(platform::CommandUi& ui) { ui.enable(HasSheet() && !IsReadOnly()); }
@@ -151,6 +154,11 @@ void CQzrnView::UpdateFormatBar() {
   doc->m_bBold = !HasCode(mixed, qz_code::kBoldOn) && font.lfWeight == 700;
   doc->m_bItalic = !HasCode(mixed, qz_code::kItalicOn) && font.lfItalic;
   doc->m_bUnderline = !HasCode(mixed, qz_code::kUnderlineOn) && font.lfUnderline;
+  QzCellPair codes;
+  bool sameH = true, sameV = true, several = false;
+  doc->GetRangeAlignment(codes, sameH, sameV, several);
+  doc->m_nHorzAlign = sameH && codes.first >= 0 ? codes.first : -1;
+  doc->m_nVertAlign = sameV && codes.second >= 0 ? codes.second : -1;
   if (CQzrnChildFrm* frame = GetFrame()) {
     frame->OnCaretCellChanged(this);
     frame->updateCommandUi();
@@ -202,7 +210,7 @@ void CQzrnView::OnUnderline() { ToggleStyle(2); }
 
 void CQzrnView::ApplyLineStyle(int style) {
   CQzrnDoc* doc = GetDocument();
-  if (!HasSheet() || IsReadOnly() || style < 0 || style > 8) return;
+  if (!HasSheet() || IsReadOnly() || style < -1 || style > 8) return;
   CQzrnDoc::RangeLines values;
   CQzrnDoc::RangeLineFlags same;
   if (!doc->GetRangeLines(values, same)) return;
@@ -210,28 +218,34 @@ void CQzrnView::ApplyLineStyle(int style) {
   const std::vector<QzCellPair> lines = d.m_gridLines;
   const std::vector<QzColorPair> colors = d.m_gridColors;
   const std::vector<QzCellAttr> bk = d.m_cellBkColors;
-  // Frame style (-1 kept), frame colour set, inner style (-1 kept).
-  struct Preset {
-    int frame;
-    bool frameColor;
-    int inner;
-  };
-  static constexpr Preset kPresets[9] = {{2, true, 1},  {2, true, 0},  {1, true, 1},
-                                         {2, true, -1}, {1, true, -1}, {-1, false, 2},
-                                         {-1, false, 1}, {-1, false, 0}, {0, false, 0}};
-  const Preset& p = kPresets[style];
   CQzrnDoc::RangeLines v;
   CQzrnDoc::RangeLineFlags set;
-  for (int i = 0; i < 4; ++i) {
-    v.styles[i] = p.frame;
-    set.styles[i] = p.frame >= 0;
-    v.colors[i] = 0;
-    set.colors[i] = p.frameColor;
+  if (style < 0) {
+    CBbLineDlg dlg(values, same, this);
+    if (dlg.DoModal() != IDOK) return;
+    dlg.GetResult(v, set);
+  } else {
+    // Frame style (-1 kept), frame colour set, inner style (-1 kept).
+    struct Preset {
+      int frame;
+      bool frameColor;
+      int inner;
+    };
+    static constexpr Preset kPresets[9] = {{2, true, 1},  {2, true, 0},  {1, true, 1},
+                                           {2, true, -1}, {1, true, -1}, {-1, false, 2},
+                                           {-1, false, 1}, {-1, false, 0}, {0, false, 0}};
+    const Preset& p = kPresets[style];
+    for (int i = 0; i < 4; ++i) {
+      v.styles[i] = p.frame;
+      set.styles[i] = p.frame >= 0;
+      v.colors[i] = 0;
+      set.colors[i] = p.frameColor;
+    }
+    v.inner = p.inner;
+    set.inner = p.inner >= 0;
+    v.innerColor = 0;
+    set.innerColor = p.inner >= 0;
   }
-  v.inner = p.inner;
-  set.inner = p.inner >= 0;
-  v.innerColor = 0;
-  set.innerColor = p.inner >= 0;
   doc->SetRangeLines(v, set);
   RedrawAllPanes(false);
   ReportUndoRecord rec;

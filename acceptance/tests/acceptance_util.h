@@ -26,63 +26,19 @@
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/main_frame.h"
 #include "platform/services/fakes.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
 
 namespace acceptance {
 
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 1500) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-inline void Click(CQzDlg* dlg, int id) {
-  auto* button = qobject_cast<QPushButton*>(dlg->GetDlgItem(id));
-  ASSERT_NE(button, nullptr) << id;
-  ASSERT_TRUE(button->isEnabled()) << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Types `text` into an edit in place of what it holds; Chinese text comes
-// from the input method, as it does for a user.
-inline void TypeInto(QWidget* edit, const std::string& text) {
-  ASSERT_NE(edit, nullptr);
-  edit->setFocus();
-  if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  const QString typed = QString::fromStdString(text);
-  bool ascii = true;
-  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(edit, typed);
-  } else {
-    QInputMethodEvent commit;
-    commit.setCommitString(typed);
-    QApplication::sendEvent(edit, &commit);
-  }
-}
+// The user's hands of every test of the running program.
+using qzprog::Click;
+using qzprog::MenuAction;
+using qzprog::TypeInto;
+using qzprog::WhenShown;
 
 inline void Type(CQzDlg* dlg, int id, const std::string& text) { TypeInto(dlg->GetDlgItem(id), text); }
-
-// The action of a command in the main window's menu bar, its state updated
-// as when its menu opens; null when no menu has it.
-inline QAction* MenuAction(QMainWindow* frame, int id) {
-  for (QAction* top : frame->menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    if (!menu) continue;
-    platform::updateActions(menu->actions());
-    for (QAction* a : menu->actions())
-      if (!a->menu() && a->data().toInt() == id) return a;
-  }
-  return nullptr;
-}
 
 // The program in a temporary home, with scripted message boxes and a fixed
 // clock (2 March 2026).
@@ -198,6 +154,205 @@ inline bool TakeMenuCommand(QzProgram& p, int id) {
   if (!a || !a->isEnabled()) return false;
   a->trigger();
   return true;
+}
+
+}  // namespace acceptance
+
+#include <QRadioButton>
+
+#include <algorithm>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include "forms/qz_doc.h"
+#include "forms/qz_form_view.h"
+#include "forms/qz_template_list.h"
+#include "ledger/xm_account_dlg.h"
+#include "ledger/xm_acct_entry_dlg.h"
+#include "ledger/xm_commands.h"
+#include "platform/framework/child_frame.h"
+
+namespace acceptance {
+
+// ---- the account list of the settings menu (dialogs 860/861) ----
+
+using Entry = std::function<void(CAcctEntryDlg*)>;
+
+inline void Select(CQzAccountDlg* dlg, const std::string& code) {
+  dlg->m_list.ClearSelection();
+  ASSERT_GE(dlg->m_list.SelectItemByText(code), 0) << code;
+}
+
+inline std::vector<std::string> Row(CQzAccountDlg* dlg, int row) {
+  std::vector<std::string> out;
+  for (int c = 0; c < dlg->m_list.GetColumnCount(); ++c) out.push_back(dlg->m_list.GetItemText(row, c));
+  return out;
+}
+
+inline std::vector<std::vector<std::string>> Rows(CQzAccountDlg* dlg) {
+  std::vector<std::vector<std::string>> out;
+  for (int r = 0; r < dlg->m_list.GetItemCount(); ++r) out.push_back(Row(dlg, r));
+  return out;
+}
+
+inline void ClickRadio(CQzDlg* dlg, int id) {
+  auto* radio = dlg->Item<QRadioButton>(id);
+  ASSERT_NE(radio, nullptr) << id;
+  QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(4, 4));
+}
+
+// Runs `click` with the entry dialog 861 scripted by `steps`; the showing
+// after the last step is cancelled. Returns the number of showings.
+inline int WithEntries(std::vector<Entry> steps, const std::function<void()>& click) {
+  auto s = Showings<CAcctEntryDlg>::Start(std::move(steps));
+  click();
+  s->Stop();
+  return s->Shown();
+}
+
+inline Entry NewAccount(const std::string& code, const std::string& name) {
+  return [code, name](CAcctEntryDlg* e) {
+    if (!code.empty()) Type(e, CAcctEntryDlg::IDC_CODE, code);
+    Type(e, CAcctEntryDlg::IDC_NAME, name);
+    Click(e, IDOK);
+  };
+}
+
+inline void FocusList(CQzListCtrl* list) {
+  list->window()->activateWindow();
+  QTest::mouseClick(list->reportView()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+  list->reportView()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+}
+
+// An account and its opening balance ("" for none). A sub-account's code
+// is its parent's code, "-" and its number ("2-1"); it follows its parent
+// and the sub-accounts of a parent are numbered from 1 in order.
+struct OpeningAccount {
+  std::string code, name;
+  bool debit = true;
+  std::string amount;
+};
+
+inline std::string ParentCode(const std::string& code) {
+  const auto dash = code.rfind('-');
+  return dash == std::string::npos ? std::string() : code.substr(0, dash);
+}
+
+// Adds accounts of one or two levels through "设置账户..." (43507) and
+// types their opening balances through "年初账户余额..." (43508). False
+// when a menu command or a dialog did not do its part.
+inline bool SetUpAccounts(QzProgram& p, const std::vector<OpeningAccount>& accounts) {
+  bool ok = true;
+  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
+    // The accounts of each level, entered with the list on that level.
+    std::vector<std::string> parents{""};
+    for (const OpeningAccount& a : accounts)
+      if (!ParentCode(a.code).empty() &&
+          std::find(parents.begin(), parents.end(), ParentCode(a.code)) == parents.end())
+        parents.push_back(ParentCode(a.code));
+    for (const std::string& parent : parents) {
+      std::vector<Entry> steps;
+      int count = 0;
+      for (const OpeningAccount& a : accounts) {
+        if (ParentCode(a.code) != parent) continue;
+        steps.push_back(NewAccount(parent.empty() ? a.code : "", a.name));
+        ++count;
+      }
+      if (!parent.empty()) {
+        Select(dlg, parent);
+        Click(dlg, CQzAccountDlg::IDC_ENTER);
+      }
+      WithEntries(std::move(steps), [&] { Click(dlg, CQzAccountDlg::IDC_NEW); });
+      ok = ok && dlg->m_list.GetItemCount() == count;
+      if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
+    }
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);
+  });
+  if (!TakeMenuCommand(p, kXmCmdAccounts) || !ok) return false;
+  int typed = 0, wanted = 0;
+  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
+    for (const OpeningAccount& a : accounts) {
+      if (a.amount.empty()) continue;
+      ++wanted;
+      const std::string parent = ParentCode(a.code);
+      if (!parent.empty()) {
+        Select(dlg, parent);
+        Click(dlg, CQzAccountDlg::IDC_ENTER);
+      }
+      Select(dlg, a.code);
+      typed += WithEntries({[a](CAcctEntryDlg* e) {
+                             ClickRadio(e, a.debit ? CAcctEntryDlg::IDC_DEBIT : CAcctEntryDlg::IDC_CREDIT);
+                             Type(e, CAcctEntryDlg::IDC_AMOUNT, a.amount);
+                             Click(e, IDOK);
+                           }},
+                           [&] { Click(dlg, CQzAccountDlg::IDC_OPEN); });
+      if (!parent.empty()) Click(dlg, CQzAccountDlg::IDC_CLOSE);
+    }
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);
+  });
+  return TakeMenuCommand(p, kXmCmdOpeningBalances) && typed == wanted;
+}
+
+// ---- the module box and the document windows ----
+
+// Opens document kind `kind` of the ledger module (the first tab of the
+// module box): its row selected, then Enter. Dialogs the opening shows
+// must be scripted beforehand.
+inline void OpenFromModuleBox(QzProgram& p, int kind) {
+  CQzMainFrm* frame = Frame(p);
+  ASSERT_NE(frame, nullptr);
+  frame->SelectTemplateTab(0);
+  auto* list = qobject_cast<CQzTemplateList*>(frame->Tabs()->widget(0));
+  ASSERT_NE(list, nullptr);
+  list->SelectEntry(kind, 0);
+  ASSERT_GE(list->FindRow(kind, 0), 0) << kind;
+  QWidget* keys = list->focusProxy() ? list->focusProxy() : list;
+  keys->setFocus();
+  QTest::keyClick(keys, Qt::Key_Return);
+}
+
+// The document of the active window, as T; null when none or another kind.
+template <typename T>
+T* ActiveDocument(QzProgram& p) {
+  CQzMainFrm* frame = Frame(p);
+  if (!frame) return nullptr;
+  platform::ChildFrame* child = frame->activeChildFrame();
+  return child ? dynamic_cast<T*>(child->activeDocument()) : nullptr;
+}
+
+template <typename T>
+T* ActiveView(QzProgram& p) {
+  CQzMainFrm* frame = Frame(p);
+  if (!frame) return nullptr;
+  platform::ChildFrame* child = frame->activeChildFrame();
+  return child ? dynamic_cast<T*>(child->activeView()) : nullptr;
+}
+
+// A mouse click into a body cell of a form view.
+inline void ClickCell(CQzFormView* view, int row, int col) {
+  ASSERT_GE(col, 0);
+  const platform::Rect rc = view->GetCellRect(row, col, "TEXT", nullptr);
+  const QPoint at((rc.left + rc.right) / 2 - view->horizontalScrollBar()->value(), (rc.top + rc.bottom) / 2);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(view->m_nCaretRow, row);
+  ASSERT_EQ(view->m_nCaretCol, col);
+}
+
+// Clicks a body cell and types `text` into it (Chinese through the input
+// method).
+inline void TypeCell(CQzFormView* view, int row, int col, const std::string& text) {
+  ClickCell(view, row, col);
+  const QString typed = QString::fromStdString(text);
+  bool ascii = true;
+  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    QTest::keyClicks(view, typed);
+  } else {
+    QInputMethodEvent commit;
+    commit.setCommitString(typed);
+    QApplication::sendEvent(view, &commit);
+  }
 }
 
 }  // namespace acceptance

@@ -21,55 +21,6 @@
 namespace {
 
 using namespace acceptance;
-using Entry = std::function<void(CAcctEntryDlg*)>;
-
-void Select(CQzAccountDlg* dlg, const std::string& code) {
-  dlg->m_list.ClearSelection();
-  ASSERT_GE(dlg->m_list.SelectItemByText(code), 0) << code;
-}
-
-std::vector<std::string> Row(CQzAccountDlg* dlg, int row) {
-  std::vector<std::string> out;
-  for (int c = 0; c < dlg->m_list.GetColumnCount(); ++c) out.push_back(dlg->m_list.GetItemText(row, c));
-  return out;
-}
-
-std::vector<std::vector<std::string>> Rows(CQzAccountDlg* dlg) {
-  std::vector<std::vector<std::string>> out;
-  for (int r = 0; r < dlg->m_list.GetItemCount(); ++r) out.push_back(Row(dlg, r));
-  return out;
-}
-
-void ClickRadio(CQzDlg* dlg, int id) {
-  auto* radio = dlg->Item<QRadioButton>(id);
-  ASSERT_NE(radio, nullptr) << id;
-  QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(4, 4));
-}
-
-// Runs `click` with the entry dialog 861 scripted by `steps`; the showing
-// after the last step is cancelled. Returns the number of showings.
-int WithEntries(std::vector<Entry> steps, const std::function<void()>& click) {
-  auto s = Showings<CAcctEntryDlg>::Start(std::move(steps));
-  click();
-  s->Stop();
-  return s->Shown();
-}
-
-Entry NewAccount(const std::string& code, const std::string& name) {
-  return [code, name](CAcctEntryDlg* e) {
-    if (!code.empty()) Type(e, CAcctEntryDlg::IDC_CODE, code);
-    Type(e, CAcctEntryDlg::IDC_NAME, name);
-    Click(e, IDOK);
-  };
-}
-
-void FocusList(CQzListCtrl* list) {
-  list->window()->activateWindow();
-  QTest::mouseClick(list->reportView()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-  list->reportView()->setFocus(Qt::MouseFocusReason);
-  QApplication::processEvents();
-}
-
 TEST(Acceptance, SetUpOfANewAccountSet) {
   Session s;
   const std::string folder = s.home.home() + "/Ravonel数据/第一单位";

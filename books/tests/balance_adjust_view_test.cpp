@@ -25,53 +25,19 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/tests/qz_program_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using books_test::Account;
 using books_test::Rec;
+using qzprog::WhenShown;
 
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(10, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    } else {
-      ADD_FAILURE() << "dialog not shown";
-    }
-  });
-}
-
-class AnsweringDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-};
-
-class PdfApp : public CQzlvApp {
- public:
-  bool GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform::PrinterDevice>*) override {
-    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-    if (!mode) return false;
-    if (!platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-    m_nPrintOffsetX = record[4];
-    m_nPrintOffsetY = record[5];
-    return true;
-  }
-  std::string pdf;
-};
-
-class BalanceAdjustView : public ::testing::Test {
+class BalanceAdjustView : public qzprog::ProgramTest<> {
  protected:
   void SetUp() override {
-    folder = home.home() + "/Ravonel数据/单位甲";
-    fs::create_directories(folder);
-    yearFile = folder + "/2026.lvd";
+    MakeFolder("单位甲");
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
@@ -85,47 +51,14 @@ class BalanceAdjustView : public ::testing::Test {
                                            {"20260111", "0", "1-1", -1, 40, 0, "开出支票"}})
         db.execute(books_test::Insert(r, rn++));
     }
-    app = std::make_unique<PdfApp>();
-    platform::setMessageService(&messages);
-    platform::setClock(&clock);
+    MakeApp();
     clock.time = {2026, 1, 20, 9, 0, 0, 2};
-    platform::setPrinterService(&printers);
-    platform::setPrintDialogs(&dialogs);
-    app->pdf = home.home() + "/out.pdf";
-    QzRegisterFormResources();
-    QzRegisterShellResources();
-    QzSetApp(app.get());
-    QzInstallAppWindows(*app);
-    app->m_hooks.desktopServices = false;
-    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
-      req.path = yearFile;
-      req.opno = "102";
-      return true;
-    };
     BalanceAdjustRegisterFactories();
     app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
-    ASSERT_TRUE(app->InitInstance({"qzlv"}));
-  }
-  void TearDown() override {
-    if (QWidget* frame = dynamic_cast<QWidget*>(app->GetMainFrame())) frame->close();
-    app->ExitInstance();
-    QzSetApp(nullptr);
-    app.reset();
-    platform::setMessageService(nullptr);
-    platform::setClock(nullptr);
-    platform::setPrintDialogs(nullptr);
-    platform::setPrinterService(nullptr);
+    ASSERT_TRUE(StartProgram());
   }
 
-  TempHome home;
-  std::string folder, yearFile;
-  platform::RecordingMessageService messages;
-  platform::FixedClock clock;
-  platform::QtPrinterService printers;
-  AnsweringDialogs dialogs;
   CXmDataType ledger;
-  std::unique_ptr<PdfApp> app;
 };
 
 TEST_F(BalanceAdjustView, DialogRefusesThenTableOpensAndPrints) {
@@ -174,7 +107,7 @@ TEST_F(BalanceAdjustView, DialogRefusesThenTableOpensAndPrints) {
   view->window()->grab().save("/tmp/qz_view129.png");
 
   EXPECT_TRUE(view->filePrint(57608));
-  const std::string text = qztest::commandOutput("pdftotext -layout '" + app->pdf + "' -");
+  const std::string text = qzprog::PdfText(app->pdf);
   for (const char* s : {"本账账户", "对账账户", "调节前本账户余额", "银行收息", "开出支票",
                         "调节后对方账户余额", "工商银行", "2026年01月01日至2026年12月31日"})
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;

@@ -24,6 +24,7 @@
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
+#include "shell/tests/qz_program_fixture.h"
 
 using books_test::Account;
 using books_test::Rec;
@@ -31,18 +32,7 @@ using books_test::Rec;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 200) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
+using qzprog::WhenShown;
 
 TEST(BooksApp, ModuleBoxOpensTheAccountBooksAndTheRecordSearch) {
   TempHome home;
@@ -69,13 +59,8 @@ TEST(BooksApp, ModuleBoxOpensTheAccountBooksAndTheRecordSearch) {
 
   CXmDataType ledger;
   CQzlvApp app;
-  QzSetApp(&app);
-  QzRegisterFormResources();
-  QzRegisterShellResources();
-  QzInstallAppWindows(app);
+  qzprog::InstallProgram(app);
   QzRegisterBooks();
-  app.m_hooks.desktopServices = false;
-  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
   app.m_hooks.openData = [&](CQzApp&, CQzLoginRequest& req) {
     req.path = path;
     req.opno = "102";  // the operator holding every right of the modules

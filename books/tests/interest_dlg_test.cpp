@@ -17,24 +17,13 @@
 #include "foundation/qz_number.h"
 #include "ledger/xm_account_dlg.h"
 #include "platform/services/fakes.h"
+#include "shell/tests/qz_program_fixture.h"
 
 namespace {
 
 using books_test::Account;
 using books_test::Rec;
-
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(10, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    } else {
-      ADD_FAILURE() << "dialog not shown";
-    }
-  });
-}
+using qzprog::WhenShown;
 
 class InterestDialogs : public books_test::BooksTest {
  protected:

@@ -39,6 +39,7 @@
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -46,40 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using books_test::Account;
 using books_test::Rec;
-
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(10, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    } else {
-      ADD_FAILURE() << "dialog not shown";
-    }
-  });
-}
-
-class AnsweringDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-};
-
-class PdfApp : public CQzlvApp {
- public:
-  bool GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform::PrinterDevice>*) override {
-    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-    if (!mode) return false;
-    if (!platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-    m_nPrintOffsetX = record[4];
-    m_nPrintOffsetY = record[5];
-    return true;
-  }
-  std::string pdf;
-};
+using qzprog::WhenShown;
 
 // Types into an edit as the user does (the members follow at once).
 void Type(CQzDlg* dlg, int id, const QString& text) {
@@ -99,12 +67,10 @@ void ChooseUnit(CInterestDlg* dlg, int unit) {
   emit units->activated(unit);
 }
 
-class InterestApp : public ::testing::Test {
+class InterestApp : public qzprog::ProgramTest<> {
  protected:
   void SetUp() override {
-    folder = home.home() + "/Ravonel数据/单位乙";
-    fs::create_directories(folder);
-    yearFile = folder + "/2026.lvd";
+    MakeFolder("单位乙");
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
@@ -118,29 +84,14 @@ class InterestApp : public ::testing::Test {
                                            {"20260301", "0", "1-2", 1, 500}})
         db.execute(books_test::Insert(r, rn++));
     }
-    app = std::make_unique<PdfApp>();
-    platform::setMessageService(&messages);
-    platform::setClock(&clock);
+    MakeApp();
     clock.time = {2026, 4, 20, 9, 0, 0, 1};
-    platform::setPrinterService(&printers);
-    platform::setPrintDialogs(&dialogs);
     app->pdf = home.home() + "/interest.pdf";
-    QzRegisterFormResources();
-    QzRegisterShellResources();
-    QzSetApp(app.get());
-    QzInstallAppWindows(*app);
     QzRegisterBooks();
     ZwTablesRegisterFactories();
     InterestRegisterFactories();
-    app->m_hooks.desktopServices = false;
-    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
-      req.path = yearFile;
-      req.opno = "102";
-      return true;
-    };
     app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
-    ASSERT_TRUE(app->InitInstance({"qzlv"}));
+    ASSERT_TRUE(StartProgram());
     frame = dynamic_cast<CQzMainFrm*>(app->GetMainFrame());
     ASSERT_NE(frame, nullptr);
     frame->resize(1000, 650);
@@ -149,17 +100,6 @@ class InterestApp : public ::testing::Test {
       if (l->GetSoft() == 2) list = l;
     ASSERT_NE(list, nullptr);
   }
-  void TearDown() override {
-    if (frame) frame->close();
-    app->ExitInstance();
-    QzSetApp(nullptr);
-    app.reset();
-    platform::setMessageService(nullptr);
-    platform::setClock(nullptr);
-    platform::setPrintDialogs(nullptr);
-    platform::setPrinterService(nullptr);
-  }
-  std::string LastMessage() const { return messages.shown.empty() ? "" : messages.shown.back().text; }
   CQzlvView3* OpenTable() {
     list->SelectEntry(128, 0);
     list->OnOpenItem();
@@ -168,14 +108,7 @@ class InterestApp : public ::testing::Test {
     return views.isEmpty() ? nullptr : views.back();
   }
 
-  TempHome home;
-  std::string folder, yearFile;
-  platform::RecordingMessageService messages;
-  platform::FixedClock clock;
-  platform::QtPrinterService printers;
-  AnsweringDialogs dialogs;
   CXmDataType ledger;
-  std::unique_ptr<PdfApp> app;
   CQzMainFrm* frame = nullptr;
   CQzTemplateList* list = nullptr;
 };
@@ -303,7 +236,7 @@ TEST_F(InterestApp, QueryDrillPostAndPrint) {
 
   // The head fields in print.
   EXPECT_TRUE(view->filePrint(57608));
-  const std::string text = qztest::commandOutput("pdftotext -layout '" + app->pdf + "' -");
+  const std::string text = qzprog::PdfText(app->pdf);
   for (const char* s : {"年 利 率：", "20‰", "实月法", "2026年01月01日 至 2026年03月31日", "存款", "活期", "4.94"})
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
 

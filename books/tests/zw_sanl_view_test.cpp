@@ -25,6 +25,7 @@
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "testsupport/temp_dir.h"
 
 using books_test::Account;
@@ -283,23 +284,8 @@ TEST_F(ZwSanLViewTest, ExcelExportKeepsTheBalances) {
     EXPECT_NE(strings.find(text), std::string::npos) << text;
 }
 
-class AnsweringDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override {
-    ++shown;
-    return true;
-  }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-  int shown = 0;
-};
-
-std::string PdfText(const std::string& pdf) {
-  QProcess p;
-  p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-  p.waitForFinished(30000);
-  return p.readAllStandardOutput().toStdString();
-}
+using qzprog::AnsweringDialogs;
+using qzprog::PdfText;
 
 // A long book printed to PDF: carry rows at the page ends on paper, none
 // left in the document afterwards.

@@ -27,58 +27,20 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/tests/qz_program_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using books_test::Account;
 using books_test::Rec;
+using qzprog::PdfText;
+using qzprog::WhenShown;
 
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(10, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    } else {
-      ADD_FAILURE() << "dialog not shown";
-    }
-  });
-}
-
-class AnsweringDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-};
-
-// The program's application printing into a PDF file.
-class PdfApp : public CQzlvApp {
- public:
-  bool GetPrinterDC(std::array<int, 10>& record, std::unique_ptr<platform::PrinterDevice>*) override {
-    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-    if (!mode) return false;
-    if (!platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-    m_nPrintOffsetX = record[4];
-    m_nPrintOffsetY = record[5];
-    return true;
-  }
-  std::string pdf;
-};
-
-std::string PdfText(const std::string& pdf) {
-  return qztest::commandOutput("pdftotext -layout '" + pdf + "' -");
-}
-
-class TableViews : public ::testing::Test {
+class TableViews : public qzprog::ProgramTest<> {
  protected:
   void SetUp() override {
-    folder = home.home() + "/Ravonel数据/单位甲";
-    fs::create_directories(folder);
-    yearFile = folder + "/2026.lvd";
+    MakeFolder("单位甲");
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
@@ -102,49 +64,14 @@ class TableViews : public ::testing::Test {
                                            {"20260111", "0", "104-1", 1, 720, 100}})
         db.execute(books_test::Insert(r, rn++));
     }
-    // The application is made after the file: making a year file runs an
-    // application object of its own.
-    app = std::make_unique<PdfApp>();
-    platform::setMessageService(&messages);
-    platform::setClock(&clock);
+    MakeApp();
     clock.time = {2026, 1, 20, 9, 0, 0, 2};
-    platform::setPrinterService(&printers);
-    platform::setPrintDialogs(&dialogs);
-    app->pdf = home.home() + "/out.pdf";
-    QzRegisterFormResources();
-    QzRegisterShellResources();
-    QzSetApp(app.get());
-    QzInstallAppWindows(*app);
-    app->m_hooks.desktopServices = false;
-    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
-      req.path = yearFile;
-      req.opno = "102";
-      return true;
-    };
     ZwTablesRegisterFactories();
     app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
-    ASSERT_TRUE(app->InitInstance({"qzlv"}));
-  }
-  void TearDown() override {
-    if (QWidget* frame = dynamic_cast<QWidget*>(app->GetMainFrame())) frame->close();
-    app->ExitInstance();
-    QzSetApp(nullptr);
-    app.reset();
-    platform::setMessageService(nullptr);
-    platform::setClock(nullptr);
-    platform::setPrintDialogs(nullptr);
-    platform::setPrinterService(nullptr);
+    ASSERT_TRUE(StartProgram());
   }
 
-  TempHome home;
-  std::string folder, yearFile;
-  platform::RecordingMessageService messages;
-  platform::FixedClock clock;
-  platform::QtPrinterService printers;
-  AnsweringDialogs dialogs;
   CXmDataType ledger;
-  std::unique_ptr<PdfApp> app;
 };
 
 TEST_F(TableViews, AccountTableBrowsesAndPrints) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QTest>
 
 #include <memory>
 
@@ -159,6 +160,28 @@ TEST_F(ForthView, TotalsAreCachedUntilTheDataChange) {
   EXPECT_EQ(v->GetTotalTexts(0, 2)[2], "15");
   v->RedrawTotals();
   EXPECT_EQ(v->GetTotalTexts(0, 2)[2], "33");
+}
+
+// Typing into a cell makes the document modified (closing asks before the
+// typed data are dropped); a read-only view changes nothing.
+TEST_F(ForthView, TypedCellMakesTheDocumentModified) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  FillRows(v, doc, 2);
+  doc->setModifiedFlag(false);
+  v->setFocus();
+  v->SetCaretCell(0, 2, 0, "TEXT");
+  QTest::keyClicks(v, "7");
+  EXPECT_EQ(doc->m_arRows[0][2], "71");
+  EXPECT_TRUE(doc->isModified());
+
+  doc->setModifiedFlag(false);
+  v->m_bEditable = false;
+  v->SetCaretCell(1, 2, 0, "TEXT");
+  QTest::keyClicks(v, "7");
+  EXPECT_EQ(doc->m_arRows[1][2], "2");
+  EXPECT_FALSE(doc->isModified());
 }
 
 TEST_F(ForthView, LabelsAndNumberDisplay) {

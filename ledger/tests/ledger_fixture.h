@@ -13,6 +13,7 @@
 
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
+#include "forms/qz_doc.h"
 #include "foundation/qz_app_fake.h"
 #include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
@@ -111,5 +112,48 @@ inline std::string Record(const std::string& date, const std::string& cer, int r
          std::to_string(my) + "," + std::to_string(nu) + ",'" + mk + "','" + date.substr(4, 2) +
          "','101','0','0')";
 }
+
+// A module whose records refer to accounts through a table that does not
+// exist: any re-code through it fails.
+class BrokenModule : public CQzDataType {
+ public:
+  void GetReferences(const std::string& valueName, std::vector<std::string>* tables,
+                     std::vector<std::string>* columns,
+                     std::vector<std::string>* conditions) override {
+    if (valueName != "XM") return;
+    tables->push_back("NOSUCHTABLE");
+    columns->push_back("KNO");
+    conditions->push_back("");
+  }
+};
+
+// An entry document's test without windows: a year file of 2026, operator
+// 102 logged in, recorded messages.
+class EntryDocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::setMessageService(&messages);
+    MakeYearFile(db, dir.file("2026.lvd"), 2026);
+    app.yearDb = &db;
+    app.year = 2026;
+    app.operatorNo = "102";
+    QzSetApp(&app);
+  }
+  void TearDown() override {
+    QzSetApp(nullptr);
+    platform::setMessageService(nullptr);
+  }
+  // The cell of a row in the shown column of `code` (which must be shown).
+  static std::string& Cell(CQzDoc& doc, std::size_t row, int code) {
+    const int col = doc.FindShownColumn(code);
+    EXPECT_GE(col, 0) << code;
+    return doc.m_arRows[row][static_cast<std::size_t>(col)];
+  }
+
+  qztest::TempDir dir{"xm-doc"};
+  platform::db::Database db;
+  platform::RecordingMessageService messages;
+  FakeQzApp app;
+};
 
 }  // namespace xm_test

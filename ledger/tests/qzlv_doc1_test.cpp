@@ -12,25 +12,16 @@ using xm_test::Rows;
 
 namespace {
 
-class Doc1Test : public ::testing::Test {
+class Doc1Test : public xm_test::EntryDocTest {
  protected:
   void SetUp() override {
-    platform::setMessageService(&messages);
-    xm_test::MakeYearFile(db, dir.file("2026.lvd"), 2026);
-    app.yearDb = &db;
-    app.year = 2026;
-    app.operatorNo = "102";
-    QzSetApp(&app);
+    EntryDocTest::SetUp();
     Exec(db, {Account("1", "现金"), Account("2", "美元户", "0", "2", "1"), Account("3", "往来"),
               Account("3-1", "甲"), "Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
               "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
               "'20260310','0',1,'0001','他人','1',-1,30,0,'4','03','103','0','0')",
               "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
               "'20260101','',0,'','期初','1',-1,250,0,'4','01','101','0','0')"});
-  }
-  void TearDown() override {
-    QzSetApp(nullptr);
-    platform::setMessageService(nullptr);
   }
   void Open(CQzlvDoc1& doc, const std::string& month, const std::string& code) {
     doc.m_pDatabase = &db;
@@ -41,15 +32,6 @@ class Doc1Test : public ::testing::Test {
     doc.UpdateReadOnly();
     doc.LoadRows();
   }
-  std::string& Cell(CQzlvDoc1& doc, std::size_t row, int code) {
-    const int col = doc.FindShownColumn(code);
-    EXPECT_GE(col, 0) << code;
-    return doc.m_arRows[row][static_cast<std::size_t>(col)];
-  }
-  qztest::TempDir dir{"xm-doc1"};
-  platform::db::Database db;
-  platform::RecordingMessageService messages;
-  FakeQzApp app;
 };
 
 TEST_F(Doc1Test, RowsOfEveryOperatorAndTheSave) {
@@ -64,6 +46,18 @@ TEST_F(Doc1Test, RowsOfEveryOperatorAndTheSave) {
   EXPECT_EQ(doc.HeadFootText("月初余额"), "月初：250.00(贷)");
   EXPECT_EQ(doc.HeadFootText("时间"), "2026年3月");
   EXPECT_EQ(doc.HeadFootText("账户名称"), "现金");
+  {
+    // Without auxiliary accounting the head field shows nothing, not the
+    // template's placeholder.
+    CQzlvView1 view;
+    view.attachDocument(&doc);
+    CQzFormHeadNote field;
+    field.sNote = "辅助核算";
+    field.sWords = "系统生成";
+    view.FillHeadNoteValue(nullptr, field);
+    EXPECT_EQ(field.sWords, "");
+    view.attachDocument(nullptr);
+  }
 
   doc.AppendBlankRow();
   Cell(doc, 1, CQzlvDoc1::kDay) = "5";

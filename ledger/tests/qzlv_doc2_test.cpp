@@ -11,25 +11,16 @@ using xm_test::Rows;
 
 namespace {
 
-class Doc2Test : public ::testing::Test {
+class Doc2Test : public xm_test::EntryDocTest {
  protected:
   void SetUp() override {
-    platform::setMessageService(&messages);
-    xm_test::MakeYearFile(db, dir.file("2026.lvd"), 2026);
-    app.yearDb = &db;
-    app.year = 2026;
-    app.operatorNo = "102";
-    QzSetApp(&app);
+    EntryDocTest::SetUp();
     Exec(db, {Account("1", "现金"), Account("2", "银行"), Account("2-1", "美元户", "0", "2", "1"),
               "Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
               "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
               "'20260310','0',1,'','他人','1',1,9,0,'4','03','103','0','0')",
               "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
               "'20260311','0',1,'','结汇','2-1',1,720,100,'4','03','102','0','0')"});
-  }
-  void TearDown() override {
-    QzSetApp(nullptr);
-    platform::setMessageService(nullptr);
   }
   void Open(CQzlvDoc2& doc, const std::string& date) {
     doc.m_pDatabase = &db;
@@ -41,15 +32,6 @@ class Doc2Test : public ::testing::Test {
     doc.LoadTemplate();
     doc.LoadRows();
   }
-  std::string& Cell(CQzlvDoc2& doc, std::size_t row, int code) {
-    const int col = doc.FindShownColumn(code);
-    EXPECT_GE(col, 0) << code;
-    return doc.m_arRows[row][static_cast<std::size_t>(col)];
-  }
-  qztest::TempDir dir{"xm-doc2"};
-  platform::db::Database db;
-  platform::RecordingMessageService messages;
-  FakeQzApp app;
 };
 
 TEST_F(Doc2Test, DayVariantsAndSave) {

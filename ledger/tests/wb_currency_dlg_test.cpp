@@ -28,32 +28,15 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qzprog::Click;
+using qzprog::WhenShown;
 using xm_test::Rows;
-
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(10, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    } else {
-      ADD_FAILURE() << "dialog not shown";
-    }
-  });
-}
-
-void Click(CQzDlg* dlg, int id) {
-  auto* button = qobject_cast<QPushButton*>(dlg->GetDlgItem(id));
-  ASSERT_NE(button, nullptr) << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
 
 CQzEdit* Edit(CQzDlg* dlg, int id) { return qobject_cast<CQzEdit*>(dlg->GetDlgItem(id)); }
 
@@ -89,55 +72,25 @@ class LogApp : public CQzlvApp {
   std::vector<std::pair<int, std::string>> logs;
 };
 
-class CurrencyDialogs : public ::testing::Test {
+class CurrencyDialogs : public qzprog::ProgramTest<LogApp> {
  protected:
   void SetUp() override {
-    folder = home.home() + "/Ravonel数据/单位甲";
-    fs::create_directories(folder);
-    yearFile = folder + "/2026.lvd";
+    MakeFolder("单位甲");
     otherFile = folder + "/2027.lvd";
     for (auto [path, year] : {std::pair{yearFile, 2026}, std::pair{otherFile, 2027}}) {
       platform::db::Database db;
       xm_test::MakeYearFile(db, path, year);
     }
     // Made after the files: making a year file runs an application of its own.
-    app = std::make_unique<LogApp>();
-    platform::setMessageService(&messages);
-    platform::setClock(&clock);
+    MakeApp();
     clock.time = {2026, 3, 15, 9, 0, 0, 0};
-    QzRegisterFormResources();
-    QzRegisterShellResources();
-    QzSetApp(app.get());
-    QzInstallAppWindows(*app);
-    app->m_hooks.desktopServices = false;
-    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
-      req.path = yearFile;
-      req.opno = "102";
-      return true;
-    };
     app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
     for (auto& [id, action] : XmCommandActions()) app->SetCommandAction(id, action);
-    ASSERT_TRUE(app->InitInstance({"qzlv"}));
-  }
-  void TearDown() override {
-    if (QWidget* frame = dynamic_cast<QWidget*>(app->GetMainFrame())) frame->close();
-    app->ExitInstance();
-    QzSetApp(nullptr);
-    app.reset();
-    platform::setMessageService(nullptr);
-    platform::setClock(nullptr);
-  }
-  std::string LastMessage() const {
-    return messages.shown.empty() ? std::string() : messages.shown.back().text;
+    ASSERT_TRUE(StartProgram());
   }
 
-  TempHome home;
-  std::string folder, yearFile, otherFile;
-  platform::RecordingMessageService messages;
-  platform::FixedClock clock;
+  std::string otherFile;
   CXmDataType ledger;
-  std::unique_ptr<LogApp> app;
 };
 
 TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {

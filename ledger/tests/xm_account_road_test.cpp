@@ -29,48 +29,20 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qzprog::Click;
+using qzprog::WhenShown;
 using xm_test::Rows;
-
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-void Click(CQzDlg* dlg, int id) {
-  auto* button = qobject_cast<QPushButton*>(dlg->GetDlgItem(id));
-  ASSERT_NE(button, nullptr) << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
 
 void Type(CQzDlg* dlg, int id, const std::string& text) {
   auto* edit = dynamic_cast<CQzEdit*>(dlg->GetDlgItem(id));
   ASSERT_NE(edit, nullptr) << id;
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  const QString typed = QString::fromStdString(text);
-  bool ascii = true;
-  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(edit, typed);
-  } else {
-    // Chinese text comes from the input method.
-    QInputMethodEvent commit;
-    commit.setCommitString(typed);
-    QApplication::sendEvent(edit, &commit);
-  }
+  qzprog::TypeInto(edit, text);
 }
 
 // Runs a dialog modally, as the program does, with `step` run on it once it
@@ -102,12 +74,11 @@ std::vector<std::string> RowTexts(CQzAccountDlg* dlg, int row) {
   return out;
 }
 
-class AccountRoad : public ::testing::Test {
+class AccountRoad : public qzprog::ProgramTest<CQzlvApp> {
  protected:
   void SetUp() override {
-    folder = home.home() + "/Ravonel数据/单位甲";
-    fs::create_directories(folder);
-    yearFile = folder + "/2026.lvd";
+    fixedClock = false;
+    MakeFolder("单位甲");
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
@@ -123,37 +94,15 @@ class AccountRoad : public ::testing::Test {
     }
   }
   void Start() {
-    app = std::make_unique<CQzlvApp>();
-    QzSetApp(app.get());
-    QzRegisterFormResources();
-    QzRegisterShellResources();
-    QzInstallAppWindows(*app);
-    app->m_hooks.desktopServices = false;
-    app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    app->m_hooks.openData = [this](CQzApp&, CQzLoginRequest& req) {
-      req.path = yearFile;
-      req.opno = "102";
-      return true;
-    };
+    MakeApp();
     app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
     for (auto& [id, action] : XmCommandActions()) app->SetCommandAction(id, action);
-    ASSERT_TRUE(app->InitInstance({"qzlv"}));
+    ASSERT_TRUE(StartProgram());
     ASSERT_EQ(app->GetOperatorNo(), "102");
   }
-  void Stop() {
-    if (!app) return;
-    app->ExitInstance();
-    QzSetApp(nullptr);
-    app.reset();
-  }
-  void TearDown() override { Stop(); }
+  void Stop() { StopProgram(); }
 
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped{&messages};
-  std::string folder, yearFile;
   CXmDataType ledger;
-  std::unique_ptr<CQzlvApp> app;
 };
 
 TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
@@ -273,6 +222,10 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
                         QPoint(4, 4));
       Type(&entry, CAcctEntryDlg::IDC_QUANTITY, "2.5");
       Type(&entry, CAcctEntryDlg::IDC_AMOUNT, "1000");
+      // The price is worked out when its field takes the focus, which a
+      // window only hands out once it is active (slow on a busy machine).
+      entry.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&entry));
       entry.GotoDlgCtrl(CAcctEntryDlg::IDC_PRICE);
       EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_PRICE), "400");
       entry.grab().save("/tmp/xm_acct_entry_quantity.png");

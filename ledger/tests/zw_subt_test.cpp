@@ -13,19 +13,7 @@ using xm_test::Rows;
 
 namespace {
 
-// A module whose records refer to accounts through a table that does not
-// exist: any re-code through it fails.
-class BrokenModule : public CQzDataType {
- public:
-  void GetReferences(const std::string& valueName, std::vector<std::string>* tables,
-                     std::vector<std::string>* columns,
-                     std::vector<std::string>* conditions) override {
-    if (valueName != "XM") return;
-    tables->push_back("NOSUCHTABLE");
-    columns->push_back("KNO");
-    conditions->push_back("");
-  }
-};
+using xm_test::BrokenModule;
 
 class ZwSubtTest : public ::testing::Test {
  protected:

@@ -36,23 +36,16 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
 #include "shell/qz_open_data_dlg.h"
+#include "report/tests/report_program.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
-// Runs `step` on the first modal dialog of type T that comes up.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+using qzprog::Button;
+using qzprog::WhenShown;
+using rnprog::CloseChild;
+using rnprog::FindAction;
+using rnprog::OpenFromTree;
 
 void Type(CQzDlg* dlg, int id, const QString& text) {
   auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id));
@@ -284,65 +277,17 @@ TEST(ReportPasswordDlg, ReportFileWithClearPasswordsOpensWithThem) {
   QzrnSetPasswordPrompt({});
 }
 
-QAction* FindAction(QMenuBar* bar, int id) {
-  for (QAction* top : bar->actions())
-    if (top->menu())
-      for (QAction* a : top->menu()->actions())
-        if (a->data().toInt() == id) return a;
-  return nullptr;
-}
-
-// Opens the first report of the tree by a double click; its child frame.
-CQzrnChildFrm* OpenFromTree(CQzrnTree* tree, CQzMainFrm* frame) {
-  QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
-  if (!item) return nullptr;
-  tree->scrollToItem(item);
-  const QPoint at = tree->visualItemRect(item).center();
-  QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
-  QApplication::processEvents();
-  return dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
-}
-
-void CloseChild(CQzrnChildFrm* child) {
-  child->subWindow()->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-}
-
 TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpensAgain) {
   TempHome home;
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scoped(&messages);
   CBbDataType reports;
   CQzlvApp app;
-  QzSetApp(&app);
-  QzInitResources();
-  QzRegisterFormResources();
-  QzRegisterShellResources();
-  QzInstallAppWindows(app);
-  app.m_hooks.desktopServices = false;
-  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-  app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
+  rnprog::InstallReportProgram(app, reports);
   QzrnSetPasswordPrompt({});  // the module's start-up installs dialog 835
 
   const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
-    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
-      create->Folder()->setText(QString::fromStdString(folder));
-      QTest::keyClicks(create->Year(), "2026");
-      messages.queueAnswer(platform::MsgAnswer::Yes);
-      QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
-      // Dialog 813 stays open for more files.
-      QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
-    });
-    QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
-    ASSERT_GE(open->Operators()->count(), 2);
-    open->Operators()->setCurrentIndex(1);
-    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
-  });
+  qzprog::AnswerFirstStart(messages, folder, 1);
   ASSERT_TRUE(app.InitInstance({"qzlv"}));
   auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
   ASSERT_NE(frame, nullptr);

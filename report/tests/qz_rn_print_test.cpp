@@ -41,9 +41,11 @@
 #include "testsupport/temp_dir.h"
 #include "ui/tests/print_test_support.h"
 #include "ui/qz_dlg.h"
+#include "report/tests/report_program.h"
 #include "ui/qz_edit.h"
 
 namespace {
+
 
 // A sheet of one body row (no fixed cells) whose page width budget is
 // `budget` at 100 % and whose body columns have the widths given.
@@ -147,51 +149,16 @@ TEST(ReportPages, FixedBlocksScaleAndStatesChangeTheBudget) {
 
 // --- The running program. ---
 
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
+using qzprog::Button;
+using qzprog::WhenShown;
+using rnprog::FindAction;
+using rnprog::OpenFromTree;
 
-QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
-
-QAction* FindAction(QMenuBar* bar, int id) {
-  for (QAction* top : bar->actions())
-    if (top->menu())
-      for (QAction* a : top->menu()->actions())
-        if (a->data().toInt() == id) return a;
-  return nullptr;
-}
-
-CQzrnChildFrm* OpenFromTree(CQzrnTree* tree, CQzMainFrm* frame) {
-  QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
-  if (!item) return nullptr;
-  tree->scrollToItem(item);
-  const QPoint at = tree->visualItemRect(item).center();
-  QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
-  QApplication::processEvents();
-  return dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
-}
-
-// The print dialog answered without a display: the pages go to a PDF file.
-class PdfDialogs : public platform::PrintDialogs {
+// The print dialog answered without a display: the pages go to a PDF file,
+// the preview to a PDF file of its own.
+class PdfDialogs : public qzprog::PdfDialogs {
  public:
-  explicit PdfDialogs(std::string file) : pdf(std::move(file)) {}
-  bool print(QPrinter& printer, platform::PrintInfo&, QWidget*) override {
-    ++shown;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf));
-    return true;
-  }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  using qzprog::PdfDialogs::PdfDialogs;
   void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
     ++previews;
     toolBarHidden = toolBar && !toolBar->isVisible();
@@ -199,19 +166,14 @@ class PdfDialogs : public platform::PrintDialogs {
     printer.setOutputFileName(QString::fromStdString(pdf + ".preview.pdf"));
     render(&printer);
   }
-  std::string pdf;
-  int shown = 0;
   int previews = 0;
   QWidget* toolBar = nullptr;
   bool toolBarHidden = false;
 };
 
+// The text of one page, without its spaces.
 std::string PdfText(const std::string& pdf, int page) {
-  QProcess p;
-  p.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page),
-                        QString::fromStdString(pdf), "-"});
-  p.waitForFinished(30000);
-  std::string text = p.readAllStandardOutput().toStdString();
+  std::string text = qzprog::PdfText(pdf, page);
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   return text;
 }
@@ -248,30 +210,10 @@ TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
   platform::ScopedPrinterService scopePrinters(&printers);
   CBbDataType reports;
   CQzlvApp app;
-  QzSetApp(&app);
-  QzInitResources();
-  QzRegisterFormResources();
-  QzRegisterShellResources();
-  QzInstallAppWindows(app);
-  app.m_hooks.desktopServices = false;
-  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-  app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
+  rnprog::InstallReportProgram(app, reports);
 
   const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
-    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
-      create->Folder()->setText(QString::fromStdString(folder));
-      QTest::keyClicks(create->Year(), "2026");
-      messages.queueAnswer(platform::MsgAnswer::Yes);
-      QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
-      // Dialog 813 stays open for more files.
-      QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
-    });
-    QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
-    ASSERT_GE(open->Operators()->count(), 2);
-    open->Operators()->setCurrentIndex(1);
-    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
-  });
+  qzprog::AnswerFirstStart(messages, folder, 1);
   ASSERT_TRUE(app.InitInstance({"qzlv"}));
   auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
   ASSERT_NE(frame, nullptr);

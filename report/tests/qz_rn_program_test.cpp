@@ -32,22 +32,12 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
 #include "shell/qz_open_data_dlg.h"
+#include "report/tests/report_program.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 200) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+using qzprog::WhenShown;
 
 TEST(ReportProgram, ModuleBoxTabShowsTheTreeAndOpensReports) {
   TempHome home;
@@ -55,31 +45,11 @@ TEST(ReportProgram, ModuleBoxTabShowsTheTreeAndOpensReports) {
   platform::ScopedMessageService scoped(&messages);
   CBbDataType reports;
   CQzlvApp app;
-  QzSetApp(&app);
-  QzInitResources();
-  QzRegisterFormResources();
-  QzRegisterShellResources();
-  QzInstallAppWindows(app);
-  app.m_hooks.desktopServices = false;
-  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-  app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
+  rnprog::InstallReportProgram(app, reports);
 
   const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
-    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
-      create->Folder()->setText(QString::fromStdString(folder));
-      QTest::keyClicks(create->Year(), "2026");
-      messages.queueAnswer(platform::MsgAnswer::Yes);
-      QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
-      // Dialog 813 stays open for more files.
-      QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
-    });
-    QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
-    // The report commands are not for the system operator: log in as 102.
-    ASSERT_GE(open->Operators()->count(), 2);
-    open->Operators()->setCurrentIndex(1);
-    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
-  });
+  // The report commands are not for the system operator: log in as 102.
+  qzprog::AnswerFirstStart(messages, folder, 1);
   ASSERT_TRUE(app.InitInstance({"qzlv"}));
   auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
   ASSERT_NE(frame, nullptr);

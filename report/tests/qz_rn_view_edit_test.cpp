@@ -22,38 +22,8 @@
 namespace rntest {
 namespace {
 
-class ReportEditTest : public ReportFixture {
+class ReportEditTest : public ReportWindowFixture {
  protected:
-  void SetUp() override {
-    ReportFixture::SetUp();
-    shell.findDataType = [this](int soft) -> CQzDataType* { return soft == 3 ? &module : nullptr; };
-    AddReport(7, "资产负债表", 60, 12);
-    host = std::make_unique<QWidget>();
-    host->resize(300, 400);
-    ASSERT_TRUE(module.CreatePane(host.get()));
-    host->show();
-    auto* tree = host->findChild<CQzrnTree*>();
-    ASSERT_NE(tree, nullptr);
-    tree->expandAll();
-    const QList<QTreeWidgetItem*> items =
-        tree->findItems(QString::fromUtf8("(7)资产负债表"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(items.isEmpty());
-    tree->setCurrentItem(items.front());
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       tree->visualItemRect(items.front()).center());
-    QCoreApplication::processEvents();
-    frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
-    ASSERT_NE(frame, nullptr);
-    doc = dynamic_cast<CQzrnDoc*>(frame->activeDocument());
-    view = frame->Panes().front();
-    main->activateWindow();
-    view->setFocus();
-    QCoreApplication::processEvents();
-  }
-  void TearDown() override {
-    host.reset();
-    ReportFixture::TearDown();
-  }
   void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(view, static_cast<Qt::Key>(key), mods);
   }
@@ -70,11 +40,6 @@ class ReportEditTest : public ReportFixture {
     QApplication::sendEvent(view, &e);
   }
   bool Dispatch(int id) { return app->dispatchCommand(id); }
-
-  std::unique_ptr<QWidget> host;
-  CQzrnChildFrm* frame = nullptr;
-  CQzrnDoc* doc = nullptr;
-  CQzrnView* view = nullptr;
 };
 
 TEST_F(ReportEditTest, TypingChineseArrowsAndOneUndoStepPerRun) {

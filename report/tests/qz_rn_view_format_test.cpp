@@ -14,38 +14,8 @@
 namespace rntest {
 namespace {
 
-class ReportFormatTest : public ReportFixture {
+class ReportFormatTest : public ReportWindowFixture {
  protected:
-  void SetUp() override {
-    ReportFixture::SetUp();
-    shell.findDataType = [this](int soft) -> CQzDataType* { return soft == 3 ? &module : nullptr; };
-    AddReport(7, "资产负债表", 60, 12);
-    host = std::make_unique<QWidget>();
-    host->resize(300, 400);
-    ASSERT_TRUE(module.CreatePane(host.get()));
-    host->show();
-    auto* tree = host->findChild<CQzrnTree*>();
-    ASSERT_NE(tree, nullptr);
-    tree->expandAll();
-    const QList<QTreeWidgetItem*> items =
-        tree->findItems(QString::fromUtf8("(7)资产负债表"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(items.isEmpty());
-    tree->setCurrentItem(items.front());
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       tree->visualItemRect(items.front()).center());
-    QCoreApplication::processEvents();
-    frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
-    ASSERT_NE(frame, nullptr);
-    doc = dynamic_cast<CQzrnDoc*>(frame->activeDocument());
-    view = frame->Panes().front();
-    main->activateWindow();
-    view->setFocus();
-    QCoreApplication::processEvents();
-  }
-  void TearDown() override {
-    host.reset();
-    ReportFixture::TearDown();
-  }
   QPoint At(int c, int r) const {
     const platform::Rect rect = view->GetCellRect(c, r);
     const QPoint off = view->ScrollOffset();
@@ -73,11 +43,6 @@ class ReportFormatTest : public ReportFixture {
       if (a->data().toInt() == id) return a;
     return nullptr;
   }
-
-  std::unique_ptr<QWidget> host;
-  CQzrnChildFrm* frame = nullptr;
-  CQzrnDoc* doc = nullptr;
-  CQzrnView* view = nullptr;
 };
 
 TEST_F(ReportFormatTest, FontSizeComboChangesTheSelectedCellsInOneUndoStep) {

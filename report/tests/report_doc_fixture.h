@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +28,12 @@
 #include "report/bb_data_type.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_doc_template.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_sample.h"
+#include "report/qz_rn_tree.h"
+#include "report/qz_rn_view.h"
 #include "shell/qz_app.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "testsupport/temp_dir.h"
 
 namespace rntest {
@@ -38,17 +44,7 @@ inline void ProcessDeletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 200) {
-  QTimer::singleShot(10, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
+using qzprog::WhenShown;
 
 // A year data file made by the application's own schema (the report
 // tables come from the report module).
@@ -164,6 +160,47 @@ class ReportFixture : public ::testing::Test {
   CBbDataType module;
   std::vector<std::string> prompts;
   std::deque<bool> passwordAnswers;
+};
+
+// ReportFixture with report 7 (60 rows of 12 columns) opened in its window by
+// a double click in the report tree of the module's pane, the view focused.
+class ReportWindowFixture : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    shell.findDataType = [this](int soft) -> CQzDataType* { return soft == 3 ? &module : nullptr; };
+    AddReport(7, "资产负债表", 60, 12);
+    host = std::make_unique<QWidget>();
+    host->resize(300, 400);
+    ASSERT_TRUE(module.CreatePane(host.get()));
+    host->show();
+    auto* tree = host->findChild<CQzrnTree*>();
+    ASSERT_NE(tree, nullptr);
+    tree->expandAll();
+    const QList<QTreeWidgetItem*> items =
+        tree->findItems(QString::fromUtf8("(7)资产负债表"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(items.isEmpty());
+    tree->setCurrentItem(items.front());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       tree->visualItemRect(items.front()).center());
+    QCoreApplication::processEvents();
+    frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+    ASSERT_NE(frame, nullptr);
+    doc = dynamic_cast<CQzrnDoc*>(frame->activeDocument());
+    view = frame->Panes().front();
+    main->activateWindow();
+    view->setFocus();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    host.reset();
+    ReportFixture::TearDown();
+  }
+
+  std::unique_ptr<QWidget> host;
+  CQzrnChildFrm* frame = nullptr;
+  CQzrnDoc* doc = nullptr;
+  CQzrnView* view = nullptr;
 };
 
 }  // namespace rntest

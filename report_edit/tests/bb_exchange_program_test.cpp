@@ -33,28 +33,18 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
 #include "shell/qz_open_data_dlg.h"
+#include "report/tests/report_program.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-      // A step that stopped on a failed assertion still closes its dialog.
-      if (QApplication::activeModalWidget() == dlg) dlg->reject();
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+using qzprog::Button;
+// A step stopped by a failed assertion still closes its dialog.
+using qzprog::WhenShownClosing;
 
 // Answers the file dialog with `path` once it shows.
 void ChooseFile(const std::string& path) {
-  WhenShown<QFileDialog>([path](QFileDialog* files) {
+  WhenShownClosing<QFileDialog>([path](QFileDialog* files) {
     auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
     name->setText(QString::fromStdString(path));
@@ -105,31 +95,11 @@ TEST(ExchangeProgram, ReportTreeMenuExportsAndLoads) {
   platform::ScopedMessageService scoped(&messages);
   CBbDataType reports;
   CQzlvApp app;
-  QzSetApp(&app);
-  QzInitResources();
-  QzRegisterFormResources();
-  QzRegisterShellResources();
-  QzInstallAppWindows(app);
+  rnprog::InstallReportProgram(app, reports);
   QzInstallReportExchange();
-  app.m_hooks.desktopServices = false;
-  app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-  app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
 
   const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
-    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
-      create->Folder()->setText(QString::fromStdString(folder));
-      QTest::keyClicks(create->Year(), "2026");
-      messages.queueAnswer(platform::MsgAnswer::Yes);
-      QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
-      // Dialog 813 stays open for more files.
-      QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
-    });
-    QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
-    ASSERT_GE(open->Operators()->count(), 2);
-    open->Operators()->setCurrentIndex(1);
-    QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
-  });
+  qzprog::AnswerFirstStart(messages, folder, 1);
   ASSERT_TRUE(app.InitInstance({"qzlv"}));
   auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
   ASSERT_NE(frame, nullptr);
@@ -150,7 +120,7 @@ TEST(ExchangeProgram, ReportTreeMenuExportsAndLoads) {
 
   const std::string file = home.home() + "/第一单位报表数据.bbdata";
   bool exported = false;
-  WhenShown<CBbExChangeDlg>([&](CBbExChangeDlg* dlg) {
+  WhenShownClosing<CBbExChangeDlg>([&](CBbExChangeDlg* dlg) {
     EXPECT_EQ(dlg->windowTitle().toStdString(), "导出报表");
     EXPECT_EQ(dlg->m_editUnit->text().toStdString(), app.GetUnitName());
     // "此表导出" lists the report and its child table (a double click on a
@@ -214,7 +184,7 @@ TEST(ExchangeProgram, ReportTreeMenuExportsAndLoads) {
   ASSERT_TRUE(RunMenuCommand(tree, kQzrnCmdExport));
   ASSERT_TRUE(exported);
 
-  WhenShown<CBbExChangeDlg>([&](CBbExChangeDlg* dlg) {
+  WhenShownClosing<CBbExChangeDlg>([&](CBbExChangeDlg* dlg) {
     EXPECT_EQ(dlg->windowTitle().toStdString(), "载入报表");
     EXPECT_EQ(Button(dlg, IDOK)->text().toStdString(), "&S.载入");
     ChooseFile(file);

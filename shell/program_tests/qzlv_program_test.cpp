@@ -47,6 +47,7 @@
 #include "forms/qz_public_sheet.h"
 #include "forms/qz_template_list.h"
 #include "shell/qz_month_dlg.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
@@ -58,32 +59,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 1500) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
-
-// The action of a command in the main window's menu bar, its state updated
-// as when its menu opens; null when the menu has none.
-QAction* MenuAction(QMainWindow* frame, int id) {
-  for (QAction* top : frame->menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    if (!menu) continue;
-    platform::updateActions(menu->actions());
-    for (QAction* a : menu->actions())
-      if (!a->menu() && a->data().toInt() == id) return a;
-  }
-  return nullptr;
-}
+using qzprog::Button;
+using qzprog::MenuAction;
+using qzprog::PdfDialogs;
+using qzprog::WhenShown;
 
 // The program as main() makes it, with the test's hooks.
 struct Program {
@@ -119,19 +98,7 @@ struct Program {
 
   // Start-up: dialog 815 → 1075 → 813 makes 2026 → login as 101.
   bool StartWithFirstYear() {
-    WhenShown<CQzOpenDataDlg>([this](CQzOpenDataDlg* open) {
-      WhenShown<CQzNewYearDlg>([this](CQzNewYearDlg* create) {
-        create->Folder()->setText(QString::fromStdString(folder));
-        QTest::keyClicks(create->Year(), "2026");
-        messages.queueAnswer(platform::MsgAnswer::Yes);
-        QTest::mouseClick(Button(create, CQzNewYearDlg::IDC_CREATE), Qt::LeftButton);
-        // Dialog 813 stays open for more files.
-        QTest::mouseClick(Button(create, IDCANCEL), Qt::LeftButton);
-      });
-      QTest::mouseClick(Button(open, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
-      open->Operators()->setCurrentIndex(0);
-      QTest::mouseClick(Button(open, IDOK), Qt::LeftButton);
-    });
+    qzprog::AnswerFirstStart(messages, folder, 0);
     return app.InitInstance({"qzlv"});
   }
   CQzMainFrm* Frame() { return dynamic_cast<CQzMainFrm*>(app.GetMainFrame()); }
@@ -382,20 +349,6 @@ TEST(Program, DialogsReachedFromTheMainWindow) {
   EXPECT_EQ(viaMenu(qz_cmd::kSpecialPrint), "CQzSpecialPrintDlg");
 }
 
-// Print dialogs that answer by themselves and send the pages to a PDF file.
-class PdfDialogs : public platform::PrintDialogs {
- public:
-  explicit PdfDialogs(std::string file) : m_file(std::move(file)) {}
-  bool print(QPrinter& printer, platform::PrintInfo&, QWidget*) override {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(m_file));
-    return true;
-  }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-  std::string m_file;
-};
-
 // A list of a dialog of menu 128 printed on the PDF printer the program chose.
 TEST(Program, ListOfADialogPrintsToPdf) {
   Program p;
@@ -426,13 +379,7 @@ TEST(Program, ListOfADialogPrintsToPdf) {
   EXPECT_EQ(head, "%PDF");
   EXPECT_GT(fs::file_size(pdf), 500u);
   // The operators are on the page, in Chinese.
-  std::string text;
-  if (FILE* out = ::popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
-    ::pclose(out);
-  }
+  const std::string text = qzprog::PdfText(pdf);
   EXPECT_NE(text.find("管理员"), std::string::npos) << text;
 }
 

@@ -29,25 +29,14 @@
 #include "shell/qz_new_year_dlg.h"
 #include "shell/qz_template_box.h"
 #include "shell/qz_open_data_dlg.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 200) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
+using qzprog::Button;
+using qzprog::WhenShown;
 
 // A module with a pane, standing in for the ledger module.
 class TestModule : public CQzDataType {

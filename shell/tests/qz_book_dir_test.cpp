@@ -25,26 +25,16 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/tests/year_file.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_list_commands.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qzprog::Button;
+using qzprog::WhenShown;
 using qzshell_test::MakeYearFile;
-
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 1500) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
-
-QPushButton* Button(CQzDlg* dlg, int id) { return qobject_cast<QPushButton*>(dlg->GetDlgItem(id)); }
 
 void MakeYear(const std::string& path, int year) {
   fs::create_directories(fs::path(path).parent_path());

@@ -34,22 +34,13 @@
 #include "shell/qz_main_frm.h"
 #include "shell/qz_template_box.h"
 #include "shell/tests/year_file.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 1500) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
+using qzprog::WhenShown;
 
 // A module with a settings popup of one command.
 class MenuModule : public CQzDataType {

@@ -313,6 +313,10 @@ TEST_F(MdbBakTest, CraftedArchivesAreRefused) {
       {"bytes after the last table", withTable("SysTab(PY)", 1, 1, 0, 0, 1, Bytes().I(2006).I(5).s)},
       {"empty file", ""},
   };
+  // "../x" beside the test folder must not appear (the folder above is shared
+  // with other programs, so compare with what was there before).
+  const auto outside = dir_.path().parent_path() / "x";
+  const bool outsideBefore = std::filesystem::exists(outside);
   for (const Case& c : cases) {
     msgs_.shown.clear();
     const std::string f = dir_.file("crafted.bak");
@@ -325,7 +329,7 @@ TEST_F(MdbBakTest, CraftedArchivesAreRefused) {
     EXPECT_EQ(ReadAll(path), before) << c.what;
     EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "crafted.bak"})) << c.what;
   }
-  EXPECT_FALSE(std::filesystem::exists("/tmp/x"));
+  EXPECT_EQ(std::filesystem::exists(outside), outsideBefore);
 }
 
 TEST_F(MdbBakTest, UnknownTablesAndColumnsAskOnce) {

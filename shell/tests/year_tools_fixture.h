@@ -26,20 +26,11 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_year_tools.h"
 #include "shell/tests/year_file.h"
+#include "shell/tests/qz_program_fixture.h"
 
 namespace qzshell_test {
 
-// Runs `step` on the first modal dialog of type T once it is shown.
-template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 300) {
-  QTimer::singleShot(20, [step, tries] {
-    if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      step(dlg);
-    } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
-    }
-  });
-}
+using qzprog::WhenShown;
 
 class RunningProgram {
  public:

@@ -1,0 +1,108 @@
+#pragma once
+// What the scenarios read back from the files the program writes: printing
+// a document window on the PDF printer (the print dialog answered by
+// choosing a file, as a user does) and the text pdftotext finds there;
+// exporting through "另存为" into an .xlsx workbook and the numbers of its
+// first sheet; amounts written as the books print them.
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QPrinter>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "acceptance/tests/acceptance_util.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
+#include "testsupport/temp_dir.h"
+#include "ui/qz_save_as.h"
+
+namespace acceptance {
+
+// The printers of the machine with the PDF printer chosen as the program's
+// printer, for the life of the object.
+struct PdfPrinting {
+  explicit PdfPrinting(QzProgram& p) {
+    p.app.m_hooks.choosePrinter = [](std::string& printer) {
+      printer = platform::kPdfPrinterName;
+      return true;
+    };
+    platform::setPrintDialogs(&dialogs);
+  }
+  ~PdfPrinting() { platform::setPrintDialogs(nullptr); }
+  PdfPrinting(const PdfPrinting&) = delete;
+  PdfPrinting& operator=(const PdfPrinting&) = delete;
+
+  // "打印" of the active window's file menu into `pdf`; the text of the
+  // pages ("" when nothing was printed).
+  std::string Print(QzProgram& p, const std::string& pdf) {
+    dialogs.pdf = pdf;
+    std::remove(pdf.c_str());
+    if (!TakeMenuCommand(p, platform::cmd::FilePrint)) {
+      ADD_FAILURE() << "no print command";
+      return {};
+    }
+    return qzprog::PdfText(pdf);
+  }
+
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopedPrinters{&printers};
+  // The system's print dialog, answered by printing into a file.
+  qzprog::PdfDialogs dialogs{""};
+};
+
+// "另存为..." of the active window into `path` (an .xlsx name), through the
+// program's save dialog. True when the file was written.
+inline bool ExportXlsx(QzProgram& p, const std::string& path) {
+  std::remove(path.c_str());
+  bool asked = false;
+  WhenShown<CQzSaveAsDlg>([&](CQzSaveAsDlg* dlg) {
+    asked = true;
+    dlg->NameEdit()->setText(QString::fromStdString(path));
+    dlg->grab().save("/tmp/acceptance_save_as.png");
+    QTest::keyClick(dlg->NameEdit(), Qt::Key_Return);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  if (!TakeMenuCommand(p, platform::cmd::FileSaveAs)) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) std::fclose(f);
+  return asked && f;
+}
+
+// The numbers of the first sheet of a workbook (text cells left out).
+inline std::multiset<double> XlsxNumbers(const std::string& path) {
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  std::multiset<double> out;
+  for (size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 3)) {
+    const size_t tagEnd = xml.find('>', at);
+    const size_t cellEnd = xml.find("</c>", at);
+    if (tagEnd == std::string::npos || cellEnd == std::string::npos) break;
+    const std::string attrs = xml.substr(at, tagEnd - at);
+    if (attrs.back() == '/' || attrs.find(" t=\"") != std::string::npos) continue;  // empty or text
+    const size_t v = xml.find("<v>", tagEnd);
+    if (v == std::string::npos || v > cellEnd) continue;
+    out.insert(std::round(std::stod(xml.substr(v + 3, xml.find("</v>", v) - v - 3)) * 100) / 100);
+  }
+  return out;
+}
+
+// An amount as the books print it: thousands separated, two decimals.
+inline std::string Money(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", std::fabs(x));
+  std::string digits(buf);
+  const auto dot = digits.find('.');
+  std::string whole;
+  for (size_t i = 0; i < dot; ++i) {
+    if (i && (dot - i) % 3 == 0) whole += ',';
+    whole += digits[i];
+  }
+  return (x < 0 ? "-" : "") + whole + digits.substr(dot);
+}
+
+}  // namespace acceptance

@@ -1,0 +1,175 @@
+#include "ledger/xm_entry_doc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "forms/form_data_type.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_format.h"
+#include "ledger/xm_data_type.h"
+#include "ledger/xm_entry_dlg.h"
+#include "platform/framework/draw_context.h"
+#include "platform/services/services.h"
+
+std::string& XmCellOf(std::vector<std::string>& row, int col) {
+  static std::string none;
+  none.clear();
+  return col >= 0 && static_cast<std::size_t>(col) < row.size() ? row[static_cast<std::size_t>(col)] : none;
+}
+
+// ---- the document ----
+
+bool CXmEntryDoc::IsReadOnly() {
+  if (!QzGetApp().HasPower("0213")) return true;
+  const std::vector<std::string>& texts = Remembered();
+  return texts.size() > 3 && texts[3] == "1";
+}
+
+void CXmEntryDoc::NewData() { AppendBlankRow(); }
+
+bool CXmEntryDoc::SaveData(int) {
+  if (UpdateReadOnly()) {
+    platform::messageBox("该文档是只读的，不能存盘！", "");
+    return true;
+  }
+  std::vector<CEntryRow> rows;
+  const std::vector<XmRowFault> faults = CollectRows(rows);
+  if (!faults.empty()) {
+    // The faulty rows are marked and nothing is written.
+    XmShowRowFaults(faults, FaultColumn(), m_arRowMark);
+    return false;
+  }
+  return WriteRows(rows);
+}
+
+void CXmEntryDoc::MakeEntryTitle(int extraCells, const std::string& third) {
+  if (m_bFirst) {
+    m_entry.nForm = 0;
+    m_bFirst = false;
+  }
+  m_nExtraCells = extraCells;
+  std::vector<std::string>& texts = Remembered();
+  if (texts.size() != 4) {
+    const platform::LocalDateTime now = platform::clockService().localNow();
+    texts = {StrFormat("%d", now.year), StrFormat("%02d", now.month), third, "0"};
+  }
+}
+
+void CXmEntryDoc::InitEntryColumns(CQzFormTemplate* t, const std::vector<XmEntryColumn>& columns,
+                                   int hiddenCode) {
+  t->arFormula.clear();
+  for (const XmEntryColumn& c : columns) {
+    if (c.quantityOnly && t->nForm == 0) continue;
+    CQzFormFormula f;
+    f.Set((c.code == hiddenCode ? 0 : 100) + c.code, c.fact, c.less, c.more, c.text);
+    t->arFormula.push_back(f);
+  }
+  CQzDoc::InitDefaultColumns(t);
+}
+
+void CXmEntryDoc::PutRecordCells(std::vector<std::string>& row, const CEntryRow& r, int extraQuantity) {
+  XmCellOf(row, FindShownColumn(m_codes.summary)) = r.MRY;
+  XmCellOf(row, FindShownColumn(m_codes.mark)) = r.CER;
+  XmCellOf(row, FindShownColumn(m_codes.voucher)) = r.DZ;
+  const int quantity = FindShownColumn(m_codes.quantity);
+  if (quantity >= 0) {
+    XmCellOf(row, quantity) = XmCellNumber(r.NU, 6);
+    XmCellOf(row, m_nColNum + extraQuantity) = XmCellNumber(r.NU, 6);
+  }
+  XmCellOf(row, FindShownColumn(r.F < 1 ? m_codes.credit : m_codes.debit)) = XmCellNumber(r.MY, 2);
+  const int rate = FindShownColumn(m_codes.rate);
+  if (std::fabs(r.NU) > 0.000001 && rate >= 0) XmCellOf(row, rate) = XmLoadedRate(r.MY, r.NU);
+}
+
+XmEntryColumns CXmEntryDoc::EntryColumns() {
+  XmEntryColumns c;
+  c.summary = FindShownColumn(m_codes.summary);
+  c.voucher = FindShownColumn(m_codes.voucher);
+  c.quantity = FindShownColumn(m_codes.quantity);
+  c.debit = FindShownColumn(m_codes.debit);
+  c.credit = FindShownColumn(m_codes.credit);
+  return c;
+}
+
+// ---- the view ----
+
+CXmEntryView::CXmEntryView() {
+  mapCommand(kXmCmdCheckBook, [this] {
+    if (IsCommandEnabled(kXmCmdCheckBook)) OnCheckBook();
+  });
+}
+
+CXmEntryDoc* CXmEntryView::EntryDoc() const { return dynamic_cast<CXmEntryDoc*>(GetDocument()); }
+
+void CXmEntryView::DrawCellString(int row, int position, platform::DrawContext* pDC,
+                                  const std::string& text, const std::string& align,
+                                  const std::string& region, int offsetY) {
+  CXmEntryDoc* doc = EntryDoc();
+  if (doc && region == "TEXT" && position == doc->FindShownColumn(doc->m_codes.mark)) {
+    CForthView::DrawCellString(row, position, pDC, XmMarkText(text), align, region, offsetY);
+    return;
+  }
+  CForthView::DrawCellString(row, position, pDC, text, align, region, offsetY);
+}
+
+platform::ColorRef CXmEntryView::GetCellTextColor(int col, int row, const std::string& region) {
+  CXmEntryDoc* doc = EntryDoc();
+  if (doc && region == "TEXT" && row >= 0 && static_cast<std::size_t>(row) < doc->m_arRowMark.size() &&
+      XmIsFlagged(doc->m_arRowMark[static_cast<std::size_t>(row)], col))
+    return platform::rgb(0, 0, 255);
+  return CForthView::GetCellTextColor(col, row, region);
+}
+
+void CXmEntryView::Recalculate(int row, int col) {
+  CXmEntryDoc* doc = EntryDoc();
+  if (!doc || row < 0 || static_cast<std::size_t>(row) >= doc->m_arRows.size()) return;
+  auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+  const XmEntryCodes& codes = doc->m_codes;
+  const int q = doc->FindShownColumn(codes.quantity), r = doc->FindShownColumn(codes.rate),
+            d = doc->FindShownColumn(codes.debit), c = doc->FindShownColumn(codes.credit);
+  if (col < 0) return;  // not a column, nor an absent one
+  XmChangedCell changed;
+  if (col == q)
+    changed = XmChangedCell::Quantity;
+  else if (col == r)
+    changed = XmChangedCell::Rate;
+  else if (col == d)
+    changed = XmChangedCell::Debit;
+  else if (col == c)
+    changed = XmChangedCell::Credit;
+  else
+    return;
+  XmAmountCells v{q >= 0, r >= 0, d >= 0, c >= 0, XmCellOf(cells, q), XmCellOf(cells, r), XmCellOf(cells, d),
+                  XmCellOf(cells, c)};
+  XmRecalculate(v, changed);
+  if (q >= 0) XmCellOf(cells, q) = v.quantity;
+  if (r >= 0) XmCellOf(cells, r) = v.rate;
+  if (d >= 0) XmCellOf(cells, d) = v.debit;
+  if (c >= 0) XmCellOf(cells, c) = v.credit;
+  InvalidateTotals();
+  RedrawTotals();
+}
+
+bool CXmEntryView::CanCheckBook() {
+  CXmEntryDoc* doc = EntryDoc();
+  return doc && m_strCaretRegion == "TEXT" && m_nCaretRow >= 0 &&
+         m_nCaretRow < static_cast<int>(doc->m_arRows.size()) && QzGetApp().HasPower("0201");
+}
+
+void CXmEntryView::OpenBook(const std::string& code) {
+  const std::vector<std::string> params = {"01", "12", code};
+  if (m_fnOpenBook) {
+    m_fnOpenBook(params);
+    return;
+  }
+  if (auto* module = dynamic_cast<CFormDataType*>(QzGetApp().FindDataType(kXmSoft)))
+    module->OpenEntry(122, 0, params);
+}
+
+void CXmEntryView::InsertBeforeCut(platform::Menu* popup, std::vector<platform::MenuItem> items) {
+  platform::Menu* list = popup;
+  if (!popup->empty() && popup->front().popup) list = &popup->front().items;
+  auto at = std::find_if(list->begin(), list->end(),
+                         [](const platform::MenuItem& m) { return m.id == platform::cmd::EditCut; });
+  list->insert(at, items.begin(), items.end());
+}

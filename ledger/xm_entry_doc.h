@@ -1,0 +1,107 @@
+#pragma once
+// What the two ledger entry documents share (by account and month, template
+// 120; by date, template 121): the column table and the record cells of a
+// grid row, the read-only rule, the save with its refusal of faulty rows;
+// and of their views the mark column's text, the blue flagged cells, the
+// recalculation of the amount cells and the account book opened by "查账".
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/qz_doc.h"
+#include "forms/qz_forth_view.h"
+#include "ledger/xm_entry_rows.h"
+
+// The command of the book check.
+inline constexpr int kXmCmdCheckBook = 43111;
+
+// The codes of the columns both documents have (their numbers differ).
+struct XmEntryCodes {
+  int summary, mark, voucher, quantity, rate, debit, credit;
+};
+
+// One column of a document's default template.
+struct XmEntryColumn {
+  int code, fact, less, more;
+  const char* text;
+  bool quantityOnly;  // only in the variants with quantity and rate
+};
+
+// The cell of column `col` of a grid row; a column the row lacks (or -1)
+// gives a scratch text, so that writes to it go nowhere.
+std::string& XmCellOf(std::vector<std::string>& row, int col);
+
+class CXmEntryDoc : public CQzDoc {
+  Q_OBJECT
+
+ public:
+  explicit CXmEntryDoc(const XmEntryCodes& codes) : m_codes(codes) {}
+
+  bool m_bFirst = true;
+
+  // Read-only when the fourth remembered text is "1" or the operator lacks
+  // the right of data entry (0213), whatever path opened the document.
+  bool IsReadOnly() override;
+  void NewData() override;
+  // A read-only document says so and keeps its rows; faulty rows are marked
+  // in the column of FaultColumn and nothing is written; otherwise
+  // WriteRows stores the records.
+  bool SaveData(int n) override;
+
+  // The records of the rows to save; the faulty rows (with reasons).
+  virtual std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows) = 0;
+
+  const XmEntryCodes m_codes;
+
+ protected:
+  // The first title takes variant 0; `extraCells` hidden cells per row; the
+  // remembered texts, when not four, become the clock's year and month,
+  // `third` and "0" (writable).
+  void MakeEntryTitle(int extraCells, const std::string& third);
+  // The template's columns from `columns` (those of the quantity variants
+  // only when the variant is not 0); `hiddenCode` starts hidden.
+  void InitEntryColumns(CQzFormTemplate* t, const std::vector<XmEntryColumn>& columns, int hiddenCode = -1);
+  // Puts a record's summary, mark, voucher, quantity (also into the hidden
+  // cell `extraQuantity` after the shown ones), amount and rate into a row.
+  void PutRecordCells(std::vector<std::string>& row, const CEntryRow& r, int extraQuantity);
+  // Where the collection's columns stand.
+  XmEntryColumns EntryColumns();
+  // The column whose cells show the faults of a refused save.
+  virtual int FaultColumn() = 0;
+  // Stores the collected records and logs the change; false when that failed.
+  virtual bool WriteRows(const std::vector<CEntryRow>& rows) = 0;
+  std::vector<std::string>& Remembered() { return RememberedTexts(); }
+};
+
+class CXmEntryView : public CForthView {
+  Q_OBJECT
+
+ public:
+  // Command 43111 "查账" runs OnCheckBook when it is enabled.
+  CXmEntryView();
+  CXmEntryDoc* EntryDoc() const;
+
+  // The mark column shows "本账达", "对方达" or "双方达" for its digit.
+  void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
+                      const std::string& align, const std::string& region, int offsetY) override;
+  // Flagged cells (faulty or unknown) are blue.
+  platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
+  // The recalculation of a changed quantity, rate, debit or credit cell;
+  // nothing for another column.
+  void Recalculate(int row, int col);
+  // Command 43111 "查账": the account book of the document's account.
+  virtual void OnCheckBook() = 0;
+
+  // Opens the account book with its parameters (tests replace it).
+  std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
+
+ protected:
+  // Whether "查账" applies: the caret on a body row, and the right to
+  // see the books (0201).
+  bool CanCheckBook();
+  // Opens the account book of `code`, months 01 to 12.
+  void OpenBook(const std::string& code);
+  // Puts `items` before "剪切" in the context menu (or its first popup).
+  static void InsertBeforeCut(platform::Menu* popup, std::vector<platform::MenuItem> items);
+};

@@ -1,0 +1,67 @@
+// The printer the application hands to the print loop takes the paper and
+// orientation of the page that was checked.
+
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
+#include <array>
+
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_app.h"
+
+namespace {
+
+TEST(AppPrinter, TakesTheCheckedPaperAndOrientation) {
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scoped(&printers);
+  CQzApp app;
+  app.m_hooks.choosePrinter = [](std::string& printer) {
+    printer = platform::kPdfPrinterName;
+    return true;
+  };
+  QPrinter& printer = platform::appPrinter();
+  printer.setPageOrientation(QPageLayout::Portrait);
+  // A4 (0.1 mm) laid across, no wanted margins.
+  std::array<int, 10> across = {2100, 2970, 0, 0, -1, -1, -1, -1, 1, 0};
+  ASSERT_TRUE(app.GetPrinterDC(across));
+  EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+  const QRectF page = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+  EXPECT_NEAR(page.width(), 297, 1);
+  EXPECT_NEAR(page.height(), 210, 1);
+
+  std::array<int, 10> upright = {2100, 2970, 0, 0, -1, -1, -1, -1, 0, 0};
+  ASSERT_TRUE(app.GetPrinterDC(upright));
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+  EXPECT_NEAR(printer.pageLayout().fullRect(QPageLayout::Millimeter).width(), 210, 1);
+}
+
+// "打印到文件" chosen in the system's printer dialog is the PDF printer.
+TEST(AppPrinter, PrintingToAFileChoosesThePdfPrinter) {
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scoped(&printers);
+  CQzApp app;
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    shown = true;
+    auto* list = dlg->findChild<QComboBox*>("printers");
+    if (list) list->setCurrentIndex(list->count() - 1);  // the file, last in the list
+    dlg->accept();
+  });
+  std::array<int, 10> upright = {2100, 2970, 0, 0, -1, -1, -1, -1, 0, 0};
+  ASSERT_TRUE(app.GetPrinterDC(upright));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(platform::appPrinter().outputFormat(), QPrinter::PdfFormat);
+}
+
+}  // namespace
