@@ -8,6 +8,7 @@
 #include "forms/qz_public_sheet.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_sys_cs.h"
+#include "platform/db/error.h"
 #include "platform/framework/application.h"
 #include "platform/framework/main_frame.h"
 #include "platform/services/services.h"
@@ -174,8 +175,17 @@ void CQzDoc::LoadTemplate() {
   }
   if (!found) {
     BuildDefaultTopWords(&m_template);
-    // The default template is stored once, whole, in one transaction.
-    if (m_pDatabase) m_template.StoreWhole();
+    // The default template is stored once, whole, in one transaction. While
+    // another program keeps the file in a save past the wait, it is stored
+    // at a later opening instead: the document works from the template in
+    // memory, and nothing was written.
+    if (m_pDatabase) {
+      try {
+        m_template.StoreWhole();
+      } catch (const platform::db::Error& e) {
+        if (!platform::db::isBusy(e)) throw;
+      }
+    }
   }
   OnTemplateReady(&m_template);
 

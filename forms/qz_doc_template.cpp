@@ -4,6 +4,8 @@
 #include "forms/form_child_frm.h"
 #include "forms/qz_public_sheet.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_format.h"
+#include "platform/db/error.h"
 #include "platform/framework/application.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/main_frame.h"
@@ -44,6 +46,24 @@ class OpeningGuard {
   CQzDoc* doc_;
   platform::ChildFrame* frame_ = nullptr;
 };
+
+// Runs an opening; when another program keeps the data file past the wait
+// (an instance in the middle of a save), says so and opens nothing. The
+// opening's guard has already let go of whatever it had made.
+template <class Open>
+CQzDoc* OpenUnlessBusy(const CQzTemplateEntry& entry, Open&& open) {
+  try {
+    return open();
+  } catch (const platform::db::Error& e) {
+    if (!platform::db::isBusy(e)) throw;
+    platform::Application* app = platform::Application::instance();
+    platform::messageBox(
+        StrFormat("数据文件正被其他用户使用（可能正在存盘），暂时不能打开“%s”，请稍后再试。",
+                  entry.sTitle),
+        app ? app->title() : std::string(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return nullptr;
+  }
+}
 
 }  // namespace
 
@@ -92,30 +112,34 @@ CQzDoc* CQzDocTemplate::MakeDocument(const CQzTemplateEntry& entry, bool bOpen) 
 
 CQzDoc* CQzDocTemplate::OpenEntry(const CQzTemplateEntry& entry, bool bOpen, bool bMakeVisible,
                                   bool bProps) {
-  OpeningGuard guard(MakeDocument(entry, bOpen));
-  CQzDoc* doc = guard.doc();
-  if (!doc) return nullptr;
-  doc->InitDocument();
-  if (!bProps && !doc->QueryParameters(bOpen ? 1 : 0)) return nullptr;
-  doc->LoadTemplate();
-  if (!bProps) return OpenEntryDocument(bOpen, guard.handOver(), bMakeVisible);
-  if (doc->CanEditTemplate()) {
-    CQzPublicSheet sheet(doc, "文档属性");
-    sheet.DoModal();
-  }
-  return nullptr;
+  return OpenUnlessBusy(entry, [&]() -> CQzDoc* {
+    OpeningGuard guard(MakeDocument(entry, bOpen));
+    CQzDoc* doc = guard.doc();
+    if (!doc) return nullptr;
+    doc->InitDocument();
+    if (!bProps && !doc->QueryParameters(bOpen ? 1 : 0)) return nullptr;
+    doc->LoadTemplate();
+    if (!bProps) return OpenEntryDocument(bOpen, guard.handOver(), bMakeVisible);
+    if (doc->CanEditTemplate()) {
+      CQzPublicSheet sheet(doc, "文档属性");
+      sheet.DoModal();
+    }
+    return nullptr;
+  });
 }
 
 CQzDoc* CQzDocTemplate::OpenEntryWithParams(const CQzTemplateEntry& entry,
                                             const std::vector<std::string>& params,
                                             bool bMakeVisible) {
-  OpeningGuard guard(MakeDocument(entry, true));
-  CQzDoc* doc = guard.doc();
-  if (!doc) return nullptr;
-  doc->InitDocument();
-  if (!doc->SetParameters(params) && !doc->QueryParameters(1)) return nullptr;
-  doc->LoadTemplate();
-  return OpenEntryDocument(true, guard.handOver(), bMakeVisible);
+  return OpenUnlessBusy(entry, [&]() -> CQzDoc* {
+    OpeningGuard guard(MakeDocument(entry, true));
+    CQzDoc* doc = guard.doc();
+    if (!doc) return nullptr;
+    doc->InitDocument();
+    if (!doc->SetParameters(params) && !doc->QueryParameters(1)) return nullptr;
+    doc->LoadTemplate();
+    return OpenEntryDocument(true, guard.handOver(), bMakeVisible);
+  });
 }
 
 CQzDoc* CQzDocTemplate::OpenEntryDocument(bool bOpen, CQzDoc* doc, bool bMakeVisible) {

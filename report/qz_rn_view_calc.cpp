@@ -38,6 +38,7 @@ void CQzrnView::MapFormulaCommands() {
   mapCommand(43323, [this] { OnAggregate(); });
   mapUpdate(43323, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(-1)); });
   mapCommand(43119, [this] { OnVariables(); });
+  mapUpdate(43119, [this](platform::CommandUi& ui) { OnUpdateEditCommand(ui); });
   mapCommand(43002, [this] { OnCalculator(); });
 }
 
@@ -93,7 +94,7 @@ void CQzrnView::OnAudit() {
 
 void CQzrnView::OnVariables() {
   CQzrnDoc* doc = GetDocument();
-  if (!doc) return;
+  if (!doc || !HasSheet() || IsReadOnly()) return;
   CQzVarTableDlg dlg(doc->m_data.m_vars, this);
   if (dlg.DoModal() != IDOK) return;
   if (dlg.m_resultSet == doc->m_data.m_vars) return;

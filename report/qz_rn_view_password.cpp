@@ -11,9 +11,7 @@ constexpr int kCmdReportPasswords = 43324;  // "报表加密..."
 
 void CQzrnView::MapPasswordCommands() {
   mapCommand(kCmdReportPasswords, [this] { OnReportPasswords(); });
-  // Enabled when the sheet has rows and columns and the document can be
-  // changed, as the other sheet commands.
-  mapUpdate(kCmdReportPasswords, [this](platform::CommandUi& ui) { ui.enable(HasSheet() && !IsReadOnly()); });
+  mapUpdate(kCmdReportPasswords, [this](platform::CommandUi& ui) { OnUpdateEditCommand(ui); });
 }
 
 void CQzrnView::OnReportPasswords() {

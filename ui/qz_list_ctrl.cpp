@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -129,6 +130,129 @@ class GridDelegate : public QStyledItemDelegate {
 
  private:
   CQzListCtrl* owner_;
+};
+
+// The large-icon view draws its cells itself: the icon centred at the top,
+// the row's check box (with the check-box style) beside the icon's lower
+// left corner as a state image, and the whole name below, broken between
+// characters over as many lines as it needs, never shortened. The other
+// modes of the view are drawn as Qt draws them.
+class IconDelegate : public QStyledItemDelegate {
+ public:
+  static constexpr int kIcon = 32, kPad = 4, kCheck = 16, kLines = 3;
+  static constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere;
+
+  IconDelegate(CQzListCtrl* owner, QListView* view)
+      : QStyledItemDelegate(view), owner_(owner), view_(view) {}
+
+  // The grid of the large-icon view for a font: six characters a line,
+  // three lines of name below the icon.
+  static QSize GridFor(const QFontMetrics& fm) {
+    const int text = fm.horizontalAdvance(QString(6, QChar(0x5B57))) + 2 * kPad;
+    const int width = std::max({84, text, kIcon + 2 * (kCheck + 2 * kPad)});
+    return {width, kPad + kIcon + kPad + kLines * fm.lineSpacing() + kPad};
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!IconMode()) return QStyledItemDelegate::sizeHint(option, index);
+    const QSize grid = view_->gridSize();
+    const QRect text = TextBounds(option, index, QRect(QPoint(0, 0), grid));
+    return {grid.width(), std::max(text.bottom() + 1 + kPad, kPad + kIcon + kPad)};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (!IconMode()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const bool selected = opt.state & QStyle::State_Selected;
+    painter->save();
+    const QRect icon = IconRect(opt.rect);
+    if (!opt.icon.isNull())
+      opt.icon.paint(painter, icon, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+    if (Checkable(index)) {
+      QStyleOptionViewItem check = opt;
+      check.rect = CheckRect(opt.rect);
+      check.state &= ~QStyle::State_HasFocus;
+      check.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+      style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
+    const QRect text = TextBounds(opt, index, opt.rect);
+    const QPalette::ColorGroup group =
+        opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (selected) painter->fillRect(text.adjusted(-2, 0, 2, 0), opt.palette.brush(group, QPalette::Highlight));
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(TextArea(opt.rect), kTextFlags, opt.text);
+    if (opt.state & QStyle::State_HasFocus) {
+      QStyleOptionFocusRect focus;
+      focus.QStyleOption::operator=(opt);
+      focus.rect = text.adjusted(-2, 0, 2, 0);
+      style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
+  }
+
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    if (!IconMode()) return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (!Checkable(index)) return false;
+    const Qt::CheckState state = static_cast<Qt::CheckState>(index.data(Qt::CheckStateRole).toInt());
+    const Qt::CheckState flipped = state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton ||
+            !CheckRect(option.rect).contains(mouse->position().toPoint()))
+          return false;
+        if (event->type() == QEvent::MouseButtonRelease)
+          model->setData(index, flipped, Qt::CheckStateRole);
+        return true;
+      }
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
+        return model->setData(index, flipped, Qt::CheckStateRole);
+      }
+      default: return false;
+    }
+  }
+
+ private:
+  bool IconMode() const { return view_->viewMode() == QListView::IconMode; }
+  bool Checkable(const QModelIndex& index) const {
+    return (owner_->GetExtendedStyle() & LVS_EX_CHECKBOXES) && index.data(Qt::CheckStateRole).isValid();
+  }
+  static QRect IconRect(const QRect& cell) {
+    return {cell.left() + (cell.width() - kIcon) / 2, cell.top() + kPad, kIcon, kIcon};
+  }
+  static QRect CheckRect(const QRect& cell) {
+    const QRect icon = IconRect(cell);
+    return {icon.left() - kCheck - 2, icon.bottom() + 1 - kCheck, kCheck, kCheck};
+  }
+  static QRect TextArea(const QRect& cell) {
+    return QRect(cell.left() + kPad, IconRect(cell).bottom() + 1 + kPad, cell.width() - 2 * kPad,
+                 1 << 16);
+  }
+  // Where the name lies when drawn in the cell.
+  QRect TextBounds(const QStyleOptionViewItem& option, const QModelIndex& index, const QRect& cell) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect area = TextArea(cell);
+    if (text.isEmpty()) return {area.topLeft(), QSize(0, 0)};
+    const QFontMetrics fm(option.font);
+    const QRect used = fm.boundingRect(area, kTextFlags, text);
+    return used.intersected(QRect(area.left(), area.top(), area.width(), used.height()));
+  }
+
+  CQzListCtrl* owner_;
+  QListView* view_;
 };
 
 // The two views share the key, mouse and menu handling of the list; Qt's
@@ -259,6 +383,7 @@ CQzListCtrl::CQzListCtrl(QWidget* parent) : QWidget(parent) {
   m_pReport->header()->setSectionsMovable(false);
   m_pReport->setItemDelegate(new GridDelegate(this, m_pReport));
   m_pIcons->setModelColumn(0);
+  m_pIcons->setItemDelegate(new IconDelegate(this, m_pIcons));
   SetViewType(LVS_REPORT);
   connect(m_pSelection, &QItemSelectionModel::selectionChanged, this,
           [this] { emit selectionChanged(); });
@@ -509,9 +634,9 @@ void CQzListCtrl::SetViewType(int type) {
   } else {
     if (m_nViewType == LVS_ICON) {
       m_pIcons->setViewMode(QListView::IconMode);
-      m_pIcons->setIconSize(QSize(32, 32));
+      m_pIcons->setIconSize(QSize(IconDelegate::kIcon, IconDelegate::kIcon));
       m_pIcons->setFlow(QListView::LeftToRight);
-      m_pIcons->setGridSize(QSize(84, 64));
+      m_pIcons->setGridSize(IconDelegate::GridFor(m_pIcons->fontMetrics()));
       m_pIcons->setWordWrap(true);
     } else {
       m_pIcons->setViewMode(QListView::ListMode);
@@ -787,7 +912,7 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
       if (qobject_cast<QDialog*>(w)) return false;
       if (w->isWindow()) break;
     }
-    if (IsCommandEnabled(kOpen)) OnOpenItem();
+    if (IsCommandEnabled(kOpen)) guarded([this] { OnOpenItem(); });
     return true;
   }
 

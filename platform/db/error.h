@@ -59,6 +59,13 @@ Error sqliteError(sqlite3* db, int rc, std::string_view sql = {});
 // errc::kFieldTooSmall.
 inline constexpr int kSqliteFieldTooSmall = 18;  // SQLITE_TOOBIG
 
+// True when the failure is another program holding the file (its write
+// lasted past the busy timeout): the work can be tried again later.
+inline bool isBusy(const Error& e) noexcept {
+  constexpr int kSqliteBusy = 5, kSqliteLocked = 6;
+  return e.code() == kSqliteBusy || e.code() == kSqliteLocked || e.code() == errc::kFileInUse;
+}
+
 // Message of a statement refused because its connection is in the middle of
 // another one (see Database::insideCancelCheck).
 inline constexpr const char* kBusyInStatement = "数据库正在执行一条语句，请等它结束或取消后再试。";

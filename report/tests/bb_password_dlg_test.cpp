@@ -311,9 +311,12 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   // "报表加密..." from the menu: modify password "Wr1", read-only "Rd2".
   QAction* action = FindAction(frame->menuBar(), 43324);
   ASSERT_NE(action, nullptr);
+  QAction* variables = FindAction(frame->menuBar(), 43119);
+  ASSERT_NE(variables, nullptr);
   frame->updateCommandUi();
-  platform::updateActions({action});
+  platform::updateActions({action, variables});
   ASSERT_TRUE(action->isEnabled());
+  EXPECT_TRUE(variables->isEnabled());
   bool confirmed = false;
   WhenShown<CBbSetPasswordDlg>([&](CBbSetPasswordDlg* dlg) {
     Type(dlg, CBbSetPasswordDlg::IDC_WRITE, "Wr1");
@@ -376,8 +379,10 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   ASSERT_NE(child, nullptr);
   doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
   EXPECT_TRUE(doc->m_bReadOnly);
-  platform::updateActions({action});
+  // Neither the passwords nor the variables of a read-only report change.
+  platform::updateActions({action, variables});
   EXPECT_FALSE(action->isEnabled());
+  EXPECT_FALSE(variables->isEnabled());
   CloseChild(child);
 
   frame->close();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrinter>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "forms/form_resources.h"
@@ -37,6 +39,7 @@
 #include "shell/qz_main_frm.h"
 #include "shell/qz_open_data_dlg.h"
 #include "testsupport/temp_dir.h"
+#include "ui/tests/print_test_support.h"
 #include "ui/qz_dlg.h"
 #include "report/tests/report_program.h"
 #include "ui/qz_edit.h"
@@ -175,6 +178,30 @@ std::string PdfText(const std::string& pdf, int page) {
   return text;
 }
 
+// The size of the first page of a PDF file, in points.
+QSizeF PdfPageSize(const std::string& pdf) {
+  const std::string info = qztest::commandOutput("pdfinfo '" + pdf + "'");
+  const auto at = info.find("Page size:");
+  double w = 0, h = 0;
+  if (at != std::string::npos) std::sscanf(info.c_str() + at + 10, " %lf x %lf", &w, &h);
+  return {w, h};
+}
+
+// The share of dark pixels on a page rendered in grey.
+double DarkShare(const std::string& pdf, int page) {
+  const std::string p = std::to_string(page);
+  const std::string pgm =
+      qztest::commandOutput("pdftoppm -gray -r 30 -f " + p + " -l " + p + " '" + pdf + "'");
+  QImage image;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(pgm.data()), static_cast<int>(pgm.size()),
+                          "PGM"))
+    return 1;
+  long dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  return static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
+}
+
 TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
   TempHome home;
   platform::RecordingMessageService messages;
@@ -262,6 +289,36 @@ TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
   doc->m_data.m_nPrintFlags = 1;
   print->trigger();
   EXPECT_NE(PdfText(dialogs.pdf, 2).find("R2C2"), std::string::npos);
+
+  // The report's paper reaches the printer: A4 upright, the first cell
+  // inside the 20 mm left and 25 mm top margins.
+  const double mm = 72 / 25.4;
+  QSizeF page = PdfPageSize(dialogs.pdf);
+  EXPECT_NEAR(page.width(), 210 * mm, 2);
+  EXPECT_NEAR(page.height(), 297 * mm, 2);
+  const auto words = qztest::pdfWords(dialogs.pdf, 1);
+  ASSERT_EQ(words.count("表头0"), 1u);
+  const qztest::WordBox first = words.find("表头0")->second;
+  EXPECT_GE(first.xMin, 20 * mm);
+  EXPECT_LT(first.xMin, 25 * mm);
+  EXPECT_GE(first.yMin, 25 * mm);
+  EXPECT_LT(first.yMin, 30 * mm);
+  // B5 lying down (the sheet keeps the size as printed).
+  doc->m_data.m_sizePaper = {2570, 1820};
+  doc->m_data.m_nPrintFlags = 2;
+  print->trigger();
+  page = PdfPageSize(dialogs.pdf);
+  EXPECT_NEAR(page.width(), 257 * mm, 2);
+  EXPECT_NEAR(page.height(), 182 * mm, 2);
+
+  // Selected cells print as they are, not in inverted colours: the page
+  // stays white but for lines and text.
+  doc->m_data.m_nSelMode = 2;
+  doc->m_data.m_rectSel = {0, 0, 3, 3};
+  ASSERT_TRUE(doc->IsCellSelected(1, 2));
+  print->trigger();
+  EXPECT_LT(DarkShare(dialogs.pdf, 1), 0.05);
+  doc->m_data.m_nSelMode = 0;
 
   // Preview: the report toolbar hides while it runs and comes back.
   ASSERT_TRUE(child->m_wndToolBar->isVisible());

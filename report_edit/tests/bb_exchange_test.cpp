@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <deque>
 #include <filesystem>
 
 #include "platform/db/error.h"
+#include "report/qz_rn_doc.h"
 #include "report_edit/bb_exchange.h"
 #include "report_edit/bb_exchange_dlg.h"
 #include "report_edit/tests/exchange_fixture.h"
@@ -240,6 +242,39 @@ TEST_F(ExchangeTest, PlaceholderLevelsAndTargetImages) {
   EXPECT_EQ(Texts(Catalogue(b)),
             (Ids{"5||五号表|", "5|2006|?|", "5|2006\\1|甲单位|", "8||旧资产表|", "12||旧利润表|"}));
   EXPECT_EQ(Load(b, 5, "2006\\1").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+}
+
+TEST_F(ExchangeTest, AProtectedReportAsksForTheSamePasswordsInTheOtherYearFile) {
+  {
+    CQzrnData sheet = Load(a, 7);
+    sheet.m_strWritePsd = "Wr1";
+    sheet.m_strReadPsd = "Rd2";
+    ASSERT_TRUE(sheet.SaveToDatabase(7, "", false, &a));
+  }
+  const std::string file = dir.file("protected.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}}, file)) << LastMessage();
+  ASSERT_TRUE(Receive(file)) << LastMessage();
+
+  // Opened from the receiving year file: the modify password first; a
+  // wrong one offers read-only, which asks for the read-only password.
+  std::vector<std::string> asked;
+  std::deque<bool> answers{false, true};
+  QzrnSetPasswordPrompt([&](const std::string& name, const std::string& password) {
+    asked.push_back(name + ":" + password);
+    const bool ok = !answers.empty() && answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return ok;
+  });
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  {
+    CQzrnDoc doc;
+    doc.m_bSaveToDb = true;
+    doc.m_nNo = 12;
+    EXPECT_TRUE(doc.OpenFromDatabase());
+    EXPECT_TRUE(doc.m_bReadOnly);
+  }
+  QzrnSetPasswordPrompt({});
+  EXPECT_EQ(asked, (std::vector<std::string>{"利润表:Wr1", "利润表:Rd2"}));
 }
 
 TEST_F(ExchangeTest, AFailureInTheThirdReportRollsBackTheOthers) {

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QListView>
+#include <QStyleOptionViewItem>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -379,6 +381,51 @@ TEST(Program, ListOfADialogPrintsToPdf) {
   // The operators are on the page, in Chinese.
   const std::string text = qzprog::PdfText(pdf);
   EXPECT_NE(text.find("管理员"), std::string::npos) << text;
+}
+
+// The ledger's module box in icon view: every name shown whole, and the
+// rows' check boxes show the operator's rights.
+TEST(Program, ModuleBoxShowsWholeNames) {
+  Program p;
+  ASSERT_TRUE(p.StartWithFirstYear());
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+  frame->resize(1000, 650);
+  frame->SelectTemplateTab(0);
+  QApplication::processEvents();
+  auto* list = qobject_cast<CQzTemplateList*>(frame->Tabs()->widget(0));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetViewStyle(), 0);
+  QListView* view = list->iconView();
+  ASSERT_EQ(view->viewMode(), QListView::IconMode);
+  ASSERT_GE(list->GetItemCount(), 9);
+  EXPECT_EQ(list->GetItemText(0, 0), "按户录入数据");
+  list->SetItemSelected(4, true);
+  QApplication::processEvents();
+  frame->grab().save("/tmp/qzlv_module_box.png");
+  // Each name, wrapped at the cell's width below the icon, fits its cell;
+  // the cells do not overlap.
+  const QSize grid = view->gridSize();
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.font = view->font();
+  QRect previous;
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    const QModelIndex index = view->model()->index(row, 0);
+    const QSize need = view->itemDelegate()->sizeHint(option, index);
+    EXPECT_LE(need.height(), grid.height()) << list->GetItemText(row, 0);
+    EXPECT_LE(need.width(), grid.width()) << list->GetItemText(row, 0);
+    const QRect cell = view->visualRect(index);
+    EXPECT_FALSE(cell.intersects(previous)) << row;
+    previous = cell;
+    // The check box shows the right: the administrator holds no ledger right.
+    EXPECT_FALSE(list->IsItemChecked(row)) << row;
+  }
+  // The boxes cannot be ticked by hand, also not by a click on the box.
+  const QRect first = view->visualRect(view->model()->index(0, 0));
+  const QPoint box(first.center().x() - 16 - 2 - 8, first.top() + 4 + 32 - 8);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box);
+  EXPECT_FALSE(list->IsItemChecked(0));
 }
 
 }  // namespace
