@@ -453,7 +453,11 @@ TEST_F(QzrnTreeTest, ReadOnlyMotherFileIsSavedUnderANewName) {
   WhenShown<CQzrnFileDialog>([&](CQzrnFileDialog* dlg) {
     asked = true;
     EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptSave);
-    dlg->selectFile(QString::fromStdString(copy));
+    // Type the new name as a user does: selectFile() leaves a focused name
+    // field alone, so the mother file would stay chosen.
+    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(fs::path(copy).filename().string()));
     dlg->accept();
   });
   ASSERT_TRUE(doc->doFileSave());
