@@ -26,19 +26,7 @@
 
 namespace {
 
-std::string YearFile() {
-  const char* env = std::getenv("QZ_BENCH_YEAR_FILE");
-  return bench_gen::GenYearFile(env && *env ? env : bench_gen::DefaultYearFile());
-}
-
-platform::db::Database& Db() {
-  static platform::db::Database* db = [] {
-    auto* d = new platform::db::Database;
-    if (!OpenDaoDatabase(d, YearFile())) std::abort();
-    return d;
-  }();
-  return *db;
-}
+platform::db::Database& Db() { return bench_gen::BenchYearDb(); }
 
 struct AppScope {
   AppScope() {

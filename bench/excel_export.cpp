@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_util.h"
 #include "foundation/excel_automation.h"
 
 namespace {
@@ -15,8 +16,7 @@ namespace {
 void BM_ExcelExport(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const int cols = 12;
-  std::string t = (std::filesystem::temp_directory_path() / "bench_excel_XXXXXX").string();
-  const std::string dir = mkdtemp(t.data());
+  const std::string dir = bench_util::MakeTempDir("bench_excel_");
   int n = 0;
   for (auto _ : state) {
     ExcelApplication app;

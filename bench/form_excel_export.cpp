@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_forth_view.h"
 #include "foundation/excel_automation.h"
@@ -23,10 +24,7 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kCols = 10;
 
-std::string TempDir() {
-  std::string t = (std::filesystem::temp_directory_path() / "bench_form_excel_XXXXXX").string();
-  return mkdtemp(t.data());
-}
+std::string TempDir() { return bench_util::MakeTempDir("bench_form_excel_"); }
 
 // A table document of kRows rows, columns alternately text and number.
 void FillDoc(CQzDoc& doc) {
@@ -124,11 +122,4 @@ BENCHMARK(BM_WrapperCells)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_util::RunWithQApplication(argc, argv); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_forth_view.h"
 
@@ -63,20 +64,7 @@ void PaintPages(benchmark::State& state) {
   FillDoc(doc, static_cast<int>(state.range(0)));
   TotalsView view;
   view.attachDocument(&doc);
-  view.InitViewState();
-  view.resize(1280, 800);
-  view.show();
-  view.onInitialUpdate();
-  const int u = std::max(1, view.GetVisibleRowCount(false));
-  int first = 0;
-  for (auto _ : state) {
-    first += u;
-    if (first + u > view.m_nBodyRows) first = 0;
-    view.ScrollToRow(first);
-    QImage image = view.renderToImage();
-    benchmark::DoNotOptimize(image.bits());
-  }
-  state.counters["rows_shown"] = u;
+  bench_util::ShowAndPaintPages(state, view);
   view.attachDocument(nullptr);
 }
 
@@ -84,11 +72,4 @@ BENCHMARK(PaintPages)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_util::RunWithQApplication(argc, argv); }

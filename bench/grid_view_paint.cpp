@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "forms/qz_second_view.h"
 
 namespace {
@@ -48,31 +49,11 @@ class BenchView : public CSecondView {
 
 void PaintPages(benchmark::State& state) {
   BenchView view(static_cast<int>(state.range(0)));
-  view.InitViewState();
-  view.resize(1280, 800);
-  view.show();
-  view.onInitialUpdate();
-  const int u = std::max(1, view.GetVisibleRowCount(false));
-  int first = 0;
-  for (auto _ : state) {
-    first += u;
-    if (first + u > view.m_nBodyRows) first = 0;
-    view.ScrollToRow(first);
-    QImage image = view.renderToImage();
-    benchmark::DoNotOptimize(image.bits());
-  }
-  state.counters["rows_shown"] = u;
+  bench_util::ShowAndPaintPages(state, view);
 }
 
 BENCHMARK(PaintPages)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_util::RunWithQApplication(argc, argv); }

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -150,6 +151,23 @@ inline std::string GenYearFile(const std::string& path) {
 // The default place of the generated file.
 inline std::string DefaultYearFile() {
   return (std::filesystem::temp_directory_path() / "qz_bench_2026.lvd").string();
+}
+
+// The file the benchmarks use: QZ_BENCH_YEAR_FILE when set, else the default
+// place; made when missing.
+inline std::string BenchYearFile() {
+  const char* env = std::getenv("QZ_BENCH_YEAR_FILE");
+  return GenYearFile(env && *env ? env : DefaultYearFile());
+}
+
+// That file, opened once for the whole program and never closed.
+inline platform::db::Database& BenchYearDb() {
+  static platform::db::Database* db = [] {
+    auto* d = new platform::db::Database;
+    if (!OpenDaoDatabase(d, BenchYearFile())) std::abort();
+    return d;
+  }();
+  return *db;
 }
 
 }  // namespace bench_gen

@@ -25,6 +25,27 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 CBbRunDlg::CBbRunDlg(int templateId, CQzrnDoc* doc, CBbCalcEngine::Mode mode, QWidget* parent)
     : CQzDlg(templateId, parent, 128), m_pDoc(doc), m_engine(*doc, mode) {}
 
+void CBbRunDlg::AddRunButtons(int pauseId, const QString& pauseCaption, int pauseWidth, int x, int y) {
+  AddRadio(pauseId, pauseCaption, 7, y + 1, pauseWidth, 12)->setAutoExclusive(false);
+  AddButton(StartId(), QStringLiteral("&B.开始"), x, y, 46, 15, true);
+  AddButton(NextId(), QStringLiteral("&N.下一个"), x + 50, y, 46, 15);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), x + 100, y, 46, 15);
+  m_bEnterToNext = false;
+}
+
+void CBbRunDlg::TogglePause(int pauseId) {
+  m_bPauseOnError = !m_bPauseOnError;
+  if (auto* r = Item<QRadioButton>(pauseId)) r->setChecked(m_bPauseOnError);
+}
+
+void CBbRunDlg::InitRun(const std::string& title, int areaId) {
+  CQzDlg::OnInitDialog();
+  m_engine.LoadRanges();
+  m_engine.InitEvaluator();
+  setWindowTitle(Q(title + m_engine.ReportName()));
+  SetDlgItemText(areaId, m_engine.Area());
+}
+
 void CBbRunDlg::OnCancel() {
   // Cancel during a run stops it; the dialog closes once the run returns,
   // and nothing computed is applied.
@@ -100,19 +121,11 @@ CBbCalcDlg::CBbCalcDlg(CQzrnDoc* doc, QWidget* parent)
   AddLabel(IDC_RESULT, QString(), 48, 78, 198, 10);
   AddLabel(-1, QStringLiteral("区  域："), 7, 92, 40, 10);
   AddLabel(IDC_AREA, QString(), 48, 92, 198, 10);
-  AddRadio(IDC_PAUSE, QStringLiteral("在公式错误处暂停"), 7, 117, 90, 12)->setAutoExclusive(false);
-  AddButton(IDC_START, QStringLiteral("&B.开始"), 100, 116, 46, 15, true);
-  AddButton(IDC_NEXT, QStringLiteral("&N.下一个"), 150, 116, 46, 15);
-  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 200, 116, 46, 15);
-  m_bEnterToNext = false;
+  AddRunButtons(IDC_PAUSE, QStringLiteral("在公式错误处暂停"), 90, 100, 116);
 }
 
 bool CBbCalcDlg::OnInitDialog() {
-  CQzDlg::OnInitDialog();
-  m_engine.LoadRanges();
-  m_engine.InitEvaluator();
-  setWindowTitle(Q("报表计算：" + m_engine.ReportName()));
-  SetDlgItemText(IDC_AREA, m_engine.Area());
+  InitRun("报表计算：", IDC_AREA);
   if (!m_engine.Finished()) m_engine.LoadCell();
   ShowStep();
   UpdateButtons();
@@ -141,10 +154,7 @@ bool CBbCalcDlg::OnCommand(int id) {
   switch (id) {
     case IDC_START: OnOK(); return true;
     case IDC_NEXT: if (!m_bRunning) OnNext(); return true;
-    case IDC_PAUSE:
-      m_bPauseOnError = !m_bPauseOnError;
-      if (auto* r = Item<QRadioButton>(IDC_PAUSE)) r->setChecked(m_bPauseOnError);
-      return true;
+    case IDC_PAUSE: TogglePause(IDC_PAUSE); return true;
     default: return CBbRunDlg::OnCommand(id);
   }
 }
@@ -164,19 +174,11 @@ CBbAuditDlg::CBbAuditDlg(CQzrnDoc* doc, QWidget* parent) : CBbRunDlg(IDD, doc, C
   AddControl(IDC_LIST, m_pList, 7, 22, 316, 140);
   const int widths[] = {50, 200, 70, 200};
   for (int i = 0; i < 4; ++i) m_pList->setColumnWidth(i, DluToPixels(0, 0, widths[i], 0).width() * 3 / 4);
-  AddRadio(IDC_PAUSE, QStringLiteral("&E.在公式错误处暂停"), 7, 169, 100, 12)->setAutoExclusive(false);
-  AddButton(IDC_START, QStringLiteral("&B.开始"), 176, 168, 46, 15, true);
-  AddButton(IDC_NEXT, QStringLiteral("&N.下一个"), 226, 168, 46, 15);
-  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 276, 168, 46, 15);
-  m_bEnterToNext = false;
+  AddRunButtons(IDC_PAUSE, QStringLiteral("&E.在公式错误处暂停"), 100, 176, 168);
 }
 
 bool CBbAuditDlg::OnInitDialog() {
-  CQzDlg::OnInitDialog();
-  m_engine.LoadRanges();
-  m_engine.InitEvaluator();
-  setWindowTitle(Q("报表审核：" + m_engine.ReportName()));
-  SetDlgItemText(IDC_AREA, m_engine.Area());
+  InitRun("报表审核：", IDC_AREA);
   UpdateButtons();
   return true;
 }
@@ -210,10 +212,7 @@ bool CBbAuditDlg::OnCommand(int id) {
       }
       return true;
     case IDC_NEXT: if (!m_bRunning) OnNext(); return true;
-    case IDC_PAUSE:
-      m_bPauseOnError = !m_bPauseOnError;
-      if (auto* r = Item<QRadioButton>(IDC_PAUSE)) r->setChecked(m_bPauseOnError);
-      return true;
+    case IDC_PAUSE: TogglePause(IDC_PAUSE); return true;
     default: return CBbRunDlg::OnCommand(id);
   }
 }

@@ -37,6 +37,15 @@ class CBbRunDlg : public CQzDlg {
   virtual void ShowStep() = 0;
   virtual int StartId() const = 0;
   virtual int NextId() const = 0;
+  // The pause check and the start, next and cancel buttons in one row at
+  // dialog units (x, y); the check sits at the left edge. Call from the
+  // constructor of the dialog that gives StartId and NextId.
+  void AddRunButtons(int pauseId, const QString& pauseCaption, int pauseWidth, int x, int y);
+  // Toggles pause on error and its check.
+  void TogglePause(int pauseId);
+  // The start of OnInitDialog: ranges and evaluator loaded, the title made
+  // of `title` and the report's name, the area shown in `areaId`.
+  void InitRun(const std::string& title, int areaId);
 
   CQzrnDoc* m_pDoc;
   CBbCalcEngine m_engine;

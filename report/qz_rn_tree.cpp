@@ -288,6 +288,17 @@ bool CQzrnTree::Selected(int& nNo, std::string& sSubNo) {
   return true;
 }
 
+bool CQzrnTree::SelectedForWriting(int& nNo, std::string& sSubNo) {
+  if (!Selected(nNo, sSubNo)) return false;
+  CQzrnData header;
+  header.ReadHeaderRow(nNo, m_pDatabase);
+  if (!header.m_strWritePsd.empty() && !QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) {
+    setFocus();
+    return false;
+  }
+  return true;
+}
+
 void CQzrnTree::Refresh() {
   GetItemPath(m_selectPath);
   FillTree();
@@ -402,13 +413,7 @@ void CQzrnTree::OnOpenItem() {
 void CQzrnTree::OnModifyItem() {
   int nNo;
   std::string sSubNo;
-  if (!Selected(nNo, sSubNo)) return;
-  CQzrnData header;
-  header.ReadHeaderRow(nNo, m_pDatabase);
-  if (!header.m_strWritePsd.empty() && !QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) {
-    setFocus();
-    return;
-  }
+  if (!SelectedForWriting(nNo, sSubNo)) return;
   CBbSaveDlg dlg(sSubNo.empty() ? 3 : 4, nNo, sSubNo, nullptr, m_pDatabase);
   if (dlg.DoModal() != IDOK) {
     setFocus();
@@ -421,13 +426,7 @@ void CQzrnTree::OnModifyItem() {
 void CQzrnTree::OnDeleteItem() {
   int nNo;
   std::string sSubNo;
-  if (!Selected(nNo, sSubNo)) return;
-  CQzrnData header;
-  header.ReadHeaderRow(nNo, m_pDatabase);
-  if (!header.m_strWritePsd.empty() && !QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) {
-    setFocus();
-    return;
-  }
+  if (!SelectedForWriting(nNo, sSubNo)) return;
   if (platform::messageBox("真的要删除此表吗？", "", platform::MsgButtons::YesNo, platform::MsgIcon::Question) !=
       platform::MsgAnswer::Yes) {
     setFocus();

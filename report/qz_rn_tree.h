@@ -91,6 +91,9 @@ class CQzrnTree : public CQzTreeCtrl {
  private:
   // The selected item's number and path; false for none or the root.
   bool Selected(int& nNo, std::string& sSubNo);
+  // Selected, and the report's write password (when it has one) answered;
+  // on a wrong or cancelled password the tree takes the focus back.
+  bool SelectedForWriting(int& nNo, std::string& sSubNo);
   void Refresh();
   bool HasUnitTable();
 };

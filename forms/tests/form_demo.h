@@ -16,6 +16,7 @@
 #include "forms/form_child_frm.h"
 #include "forms/form_data_type.h"
 #include "forms/form_resources.h"
+#include "forms/qz_forth_view.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_doc_template.h"
 #include "forms/qz_public_sheet.h"
@@ -335,6 +336,20 @@ class FormFixture : public ::testing::Test {
   platform::MainFrame* main = nullptr;
   std::unique_ptr<DemoDataType> module;
   std::vector<std::unique_ptr<DemoDataType>> extra;
+};
+
+// A data-bound view whose number of total rows the test sets beforehand
+// (every fixture that uses it sets the count in its SetUp).
+class FootRowsView : public CForthView {
+ public:
+  static int& footRows() {
+    static int n = 0;
+    return n;
+  }
+  void SetupLayout() override {
+    m_nFootFormRows = footRows();
+    CForthView::SetupLayout();
+  }
 };
 
 }  // namespace formtest

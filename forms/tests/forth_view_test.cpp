@@ -18,17 +18,7 @@ namespace formtest {
 namespace {
 
 // A data-bound view with a settable number of total rows.
-class TotalView : public CForthView {
- public:
-  static int& footRows() {
-    static int n = 0;
-    return n;
-  }
-  void SetupLayout() override {
-    m_nFootFormRows = footRows();
-    CForthView::SetupLayout();
-  }
-};
+using TotalView = FootRowsView;
 
 class ForthView : public FormFixture {
  protected:

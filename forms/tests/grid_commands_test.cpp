@@ -291,20 +291,6 @@ TEST_F(FindHistory, PageSetupCommandSavesTheChangedRecord) {
 }
 
 // Prints through the program's printer into a PDF file.
-class AnsweringDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-};
-
-std::string RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(30000);
-  return p.readAllStandardOutput().toStdString();
-}
-
 TEST_F(GridCommands, PrintsPagesOfRowsToPdf) {
   qztest::TempDir dir("gridpdf");
   const std::string pdf = dir.file("grid.pdf");

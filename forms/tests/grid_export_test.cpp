@@ -21,16 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExportView : public CForthView {
+class ExportView : public FootRowsView {
  public:
-  static int& footRows() {
-    static int n = 0;
-    return n;
-  }
-  void SetupLayout() override {
-    m_nFootFormRows = footRows();
-    CForthView::SetupLayout();
-  }
   bool ChooseTextFile(const std::string& folder, std::string* path) override {
     askedFolder = folder;
     if (chosen.empty()) return false;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
 
 #include <cstdlib>
 #include <QWidget>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/qz_second_view.h"
+#include "platform/framework/print.h"
 
 namespace gridtest {
 
@@ -130,5 +133,35 @@ class MemGridView : public CSecondView {
   std::set<std::tuple<std::string, int, int>> locked;
   std::vector<std::string> changes;
 };
+
+// Print dialogs that answer OK at once and show no preview.
+class AnsweringDialogs : public platform::PrintDialogs {
+ public:
+  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
+};
+
+// Runs a command-line tool (pdfinfo, pdftotext, pdftoppm) and returns what
+// it wrote to its standard output.
+inline std::string RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+// The page count of a PDF file, -1 when it cannot be read.
+inline int PdfPages(const std::string& pdf) {
+  const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  const std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// The text of one page of a PDF file, laid out as on paper.
+inline std::string PdfPageText(const std::string& pdf, int page) {
+  const QString p = QString::number(page);
+  return RunTool("pdftotext", {"-f", p, "-l", p, "-layout", QString::fromStdString(pdf), "-"});
+}
 
 }  // namespace gridtest

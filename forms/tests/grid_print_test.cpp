@@ -22,42 +22,11 @@
 namespace formtest {
 namespace {
 
-class PrintView : public CForthView {
- public:
-  static int& footRows() {
-    static int n = 0;
-    return n;
-  }
-  void SetupLayout() override {
-    m_nFootFormRows = footRows();
-    CForthView::SetupLayout();
-  }
-};
-
-class AnsweringDialogs : public platform::PrintDialogs {
- public:
-  bool print(QPrinter&, platform::PrintInfo&, QWidget*) override { return true; }
-  bool printerSetup(QPrinter&, QWidget*) override { return true; }
-  void preview(QPrinter&, const std::function<void(QPrinter*)>&, QWidget*) override {}
-};
-
-std::string RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(30000);
-  return p.readAllStandardOutput().toStdString();
-}
-
-int PdfPages(const std::string& pdf) {
-  const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
-  const std::size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::string PdfPageText(const std::string& pdf, int page) {
-  const QString p = QString::number(page);
-  return RunTool("pdftotext", {"-f", p, "-l", p, "-layout", QString::fromStdString(pdf), "-"});
-}
+using PrintView = FootRowsView;
+using gridtest::AnsweringDialogs;
+using gridtest::PdfPages;
+using gridtest::PdfPageText;
+using gridtest::RunTool;
 
 class GridPrint : public FormFixture {
  protected:

@@ -127,6 +127,35 @@ class BrokenModule : public CQzDataType {
   }
 };
 
+// A test on a new year file of 2026 in a folder of its own, with recorded
+// messages and the fake shell installed. Derived fixtures call
+// OpenYearFile from their SetUp.
+class YearFileTest : public ::testing::Test {
+ protected:
+  explicit YearFileTest(const char* folder) : dir(folder) {}
+  // Makes the year file `name`; with `shared` it is closed and opened again
+  // shared, as the program opens its year file.
+  void OpenYearFile(const std::string& name, bool shared) {
+    platform::setMessageService(&messages);
+    MakeYearFile(db, dir.file(name), 2026);
+    if (shared) {
+      db.close();
+      ASSERT_TRUE(OpenDaoDatabase(&db, dir.file(name)));
+    }
+    app.yearDb = &db;
+    QzSetApp(&app);
+  }
+  void TearDown() override {
+    QzSetApp(nullptr);
+    platform::setMessageService(nullptr);
+  }
+
+  qztest::TempDir dir;
+  platform::db::Database db;
+  platform::RecordingMessageService messages;
+  FakeQzApp app;
+};
+
 // An entry document's test without windows: a year file of 2026, operator
 // 102 logged in, recorded messages.
 class EntryDocTest : public ::testing::Test {

@@ -33,26 +33,17 @@ std::string Opening(const std::string& code, int f, double my, double nu, const 
          std::to_string(nu) + ",'4','01','" + op + "','0','0')";
 }
 
-class AccountsTest : public ::testing::Test {
+class AccountsTest : public xm_test::YearFileTest {
  protected:
+  AccountsTest() : YearFileTest("xm-accounts") {}
   void SetUp() override {
-    platform::setMessageService(&messages);
-    xm_test::MakeYearFile(db, dir.file("2026.lvd"), 2026);
-    // Open shared, as the program opens its year file.
-    db.close();
-    ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2026.lvd")));
-    app.yearDb = &db;
+    ASSERT_NO_FATAL_FAILURE(OpenYearFile("2026.lvd", true));
     app.operatorNo = "102";
     app.dataTypes.push_back(&xm);
-    QzSetApp(&app);
     Exec(db, {Account("1", "现金"), Account("1-2", "银行"), Account("1-2-1", "工行"),
               Account("1-2-3", "农行"), Account("1-2-10", "建行"), Account("2", "材料"),
               Account("2-1", "钢材", "0", "1", "吨"), Account("2-2", "木材", "0", "1", "方"),
               Account("3", "应付")});
-  }
-  void TearDown() override {
-    QzSetApp(nullptr);
-    platform::setMessageService(nullptr);
   }
   std::vector<CZwSubt> Children(const std::string& parent) {
     CZwSubt engine;
@@ -73,10 +64,6 @@ class AccountsTest : public ::testing::Test {
                     "X.KNO Like P.KNO || '-%')");
   }
 
-  qztest::TempDir dir{"xm-accounts"};
-  platform::db::Database db;
-  platform::RecordingMessageService messages;
-  FakeQzApp app;
   CXmDataType xm;
 };
 

@@ -171,16 +171,12 @@ TEST(EntryRules, RateFillMarksFlagsAndNumbers) {
   EXPECT_EQ(XmCellNumber(0.0000001, 6), "");
 }
 
-class EntrySaveTest : public ::testing::Test {
+class EntrySaveTest : public xm_test::YearFileTest {
  protected:
+  EntrySaveTest() : YearFileTest("xm-entry") {}
   void SetUp() override {
-    platform::setMessageService(&messages);
-    xm_test::MakeYearFile(db, dir.file("2026.lvd"), 2026);
-    db.close();
-    ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2026.lvd")));
-    app.yearDb = &db;
+    ASSERT_NO_FATAL_FAILURE(OpenYearFile("2026.lvd", true));
     app.operatorNo = "102";
-    QzSetApp(&app);
     // Business months start on the 26th of the month before.
     std::vector<std::string> months;
     for (int n = 1; n <= 12; ++n)
@@ -189,10 +185,6 @@ class EntrySaveTest : public ::testing::Test {
     months.push_back("Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13");
     Exec(db, months);
     Exec(db, {Account("1", "现金"), Account("2", "材料")});
-  }
-  void TearDown() override {
-    QzSetApp(nullptr);
-    platform::setMessageService(nullptr);
   }
   static CEntryRow Row(const std::string& t, int f, double my, double nu = 0,
                        const std::string& cer = "0", const std::string& kno = "1") {
@@ -211,10 +203,6 @@ class EntrySaveTest : public ::testing::Test {
     ASSERT_EQ(sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
   }
 
-  qztest::TempDir dir{"xm-entry"};
-  platform::db::Database db;
-  platform::RecordingMessageService messages;
-  FakeQzApp app;
 };
 
 TEST_F(EntrySaveTest, SaveByAccountNumbersRowsAndKeepsOtherOperators) {

@@ -15,24 +15,18 @@ namespace {
 
 using xm_test::BrokenModule;
 
-class ZwSubtTest : public ::testing::Test {
+class ZwSubtTest : public xm_test::YearFileTest {
  protected:
+  ZwSubtTest() : YearFileTest("zw-subt") {}
   void SetUp() override {
-    platform::setMessageService(&messages);
-    xm_test::MakeYearFile(db, dir.file("a.lvd"), 2026);
-    app.yearDb = &db;
+    OpenYearFile("a.lvd", false);
     app.dataTypes.push_back(&xm);
-    QzSetApp(&app);
     Exec(db, {Account("3", "三"), Account("3-1", "三一"), Account("3-1-2", "三一二"),
               Account("31", "三十一"), Account("5", "五"), Account("5-1", "五一", "1"),
               Account("6", "六"), Account("8", "八")});
     Exec(db, {Record("20260101", "", 0, "3", 1, 1), Record("20260102", "0", 1, "3-1", 1, 2),
               Record("20260103", "0", 2, "3-1-2", -1, 3), Record("20260104", "0", 3, "31", 1, 4),
               Record("20260105", "0", 4, "6", 1, 5)});
-  }
-  void TearDown() override {
-    QzSetApp(nullptr);
-    platform::setMessageService(nullptr);
   }
 
   CZwSubt Load(const std::string& code) {
@@ -42,10 +36,6 @@ class ZwSubtTest : public ::testing::Test {
     return rec;
   }
 
-  qztest::TempDir dir{"zw-subt"};
-  platform::db::Database db;
-  platform::RecordingMessageService messages;
-  FakeQzApp app;
   CXmDataType xm;
 };
 

@@ -52,10 +52,7 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   rnprog::InstallReportProgram(app, reports);
   QzSetReportLoader(&QzrnGetReportLoader());  // as the program's start does
 
-  const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  qzprog::AnswerFirstStart(messages, folder, 1);
-  ASSERT_TRUE(app.InitInstance({"qzlv"}));
-  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
   ASSERT_NE(frame, nullptr);
 
   // Report 1 with its formulas (row 2: fetch formulas; C2 an audit that

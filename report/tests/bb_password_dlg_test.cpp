@@ -286,10 +286,7 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   rnprog::InstallReportProgram(app, reports);
   QzrnSetPasswordPrompt({});  // the module's start-up installs dialog 835
 
-  const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  qzprog::AnswerFirstStart(messages, folder, 1);
-  ASSERT_TRUE(app.InitInstance({"qzlv"}));
-  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
   ASSERT_NE(frame, nullptr);
   frame->resize(900, 600);
 

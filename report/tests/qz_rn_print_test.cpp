@@ -212,10 +212,7 @@ TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
   CQzlvApp app;
   rnprog::InstallReportProgram(app, reports);
 
-  const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  qzprog::AnswerFirstStart(messages, folder, 1);
-  ASSERT_TRUE(app.InitInstance({"qzlv"}));
-  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
   ASSERT_NE(frame, nullptr);
   frame->resize(900, 600);
   app.m_strPrinter = platform::kPdfPrinterName;

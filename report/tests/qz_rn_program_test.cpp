@@ -47,11 +47,8 @@ TEST(ReportProgram, ModuleBoxTabShowsTheTreeAndOpensReports) {
   CQzlvApp app;
   rnprog::InstallReportProgram(app, reports);
 
-  const std::string folder = home.home() + "/Ravonel数据/第一单位";
   // The report commands are not for the system operator: log in as 102.
-  qzprog::AnswerFirstStart(messages, folder, 1);
-  ASSERT_TRUE(app.InitInstance({"qzlv"}));
-  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(app.GetOperatorNo(), "102");
 

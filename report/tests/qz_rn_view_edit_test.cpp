@@ -28,12 +28,6 @@ class ReportEditTest : public ReportWindowFixture {
     QTest::keyClick(view, static_cast<Qt::Key>(key), mods);
   }
   std::string Text(int c, int r) const { return doc->GetCellText(c, r, 0); }
-  // The centre of a cell in viewport coordinates.
-  QPoint At(int c, int r) const {
-    const platform::Rect rect = view->GetCellRect(c, r);
-    const QPoint off = view->ScrollOffset();
-    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) - off;
-  }
   void Ime(const QString& text) {
     QInputMethodEvent e;
     e.setCommitString(text);

@@ -16,11 +16,6 @@ namespace {
 
 class ReportFormatTest : public ReportWindowFixture {
  protected:
-  QPoint At(int c, int r) const {
-    const platform::Rect rect = view->GetCellRect(c, r);
-    const QPoint off = view->ScrollOffset();
-    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) - off;
-  }
   void SetText(int c, int r, const std::string& text) {
     doc->m_data.m_cellTexts[static_cast<std::size_t>(doc->m_data.CellIndex(c, r))] = text;
   }
@@ -37,11 +32,6 @@ class ReportFormatTest : public ReportWindowFixture {
     box->setCurrentIndex(i);
     Q_EMIT box->activated(i);
     QCoreApplication::processEvents();
-  }
-  QAction* BarAction(int id) const {
-    for (QAction* a : frame->m_pFormatBar->actions())
-      if (a->data().toInt() == id) return a;
-    return nullptr;
   }
 };
 

@@ -17,17 +17,6 @@ namespace {
 
 class ReportLayoutTest : public ReportWindowFixture {
  protected:
-  // The centre of a cell in the view's viewport.
-  QPoint At(int c, int r) const {
-    const platform::Rect rect = view->GetCellRect(c, r);
-    const QPoint off = view->ScrollOffset();
-    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) - off;
-  }
-  QAction* BarAction(int id) const {
-    for (QAction* a : frame->m_pFormatBar->actions())
-      if (a->data().toInt() == id) return a;
-    return nullptr;
-  }
   // A command of the menu bar, its state brought up to date.
   QAction* MenuAction(int id) const {
     frame->updateCommandUi();

@@ -3,6 +3,7 @@
 // application's own schema), a main frame, the report template registered
 // by CBbDataType, a scripted password prompt and recorded messages.
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
@@ -195,6 +196,18 @@ class ReportWindowFixture : public ReportFixture {
   void TearDown() override {
     host.reset();
     ReportFixture::TearDown();
+  }
+  // The centre of a cell in the view's viewport.
+  QPoint At(int c, int r) const {
+    const platform::Rect rect = view->GetCellRect(c, r);
+    const QPoint off = view->ScrollOffset();
+    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) - off;
+  }
+  // A button of the window's format bar by command id.
+  QAction* BarAction(int id) const {
+    for (QAction* a : frame->m_pFormatBar->actions())
+      if (a->data().toInt() == id) return a;
+    return nullptr;
   }
 
   std::unique_ptr<QWidget> host;

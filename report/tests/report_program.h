@@ -27,6 +27,19 @@ inline void InstallReportProgram(CQzlvApp& app, CBbDataType& reports) {
   app.m_moduleRegistrars.push_back([&reports] { reports.Initialize(); });
 }
 
+// Starts the installed program in a new unit folder under the home folder
+// `home`, the first start's questions answered so that operator 102 logs
+// in; its main frame, null (with a failure recorded) when the start fails.
+inline CQzMainFrm* StartInNewUnit(CQzlvApp& app, platform::RecordingMessageService& messages,
+                                  const std::string& home) {
+  qzprog::AnswerFirstStart(messages, home + "/Ravonel数据/第一单位", 1);
+  if (!app.InitInstance({"qzlv"})) {
+    ADD_FAILURE() << "the program did not start";
+    return nullptr;
+  }
+  return dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+}
+
 // The action of a command in a menu of the menu bar; null when none has it.
 inline QAction* FindAction(QMenuBar* bar, int id) {
   for (QAction* top : bar->actions())

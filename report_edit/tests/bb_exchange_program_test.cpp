@@ -98,10 +98,7 @@ TEST(ExchangeProgram, ReportTreeMenuExportsAndLoads) {
   rnprog::InstallReportProgram(app, reports);
   QzInstallReportExchange();
 
-  const std::string folder = home.home() + "/Ravonel数据/第一单位";
-  qzprog::AnswerFirstStart(messages, folder, 1);
-  ASSERT_TRUE(app.InitInstance({"qzlv"}));
-  auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
   ASSERT_NE(frame, nullptr);
 
   // Report 1 with child table 3, stored in the year file.

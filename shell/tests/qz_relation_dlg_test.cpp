@@ -18,16 +18,8 @@
 namespace {
 
 using qzshell_test::RunningProgram;
+using qzshell_test::TypeThroughIme;
 using qzshell_test::WhenShown;
-
-void Type(CQzDlg* dlg, int id, const QString& text) {
-  auto* edit = dlg->Item<CQzEdit>(id);
-  edit->selectAll();
-  edit->del();
-  QInputMethodEvent commit;
-  commit.setCommitString(text);
-  QApplication::sendEvent(edit, &commit);
-}
 
 class RelationDialog : public ::testing::Test {
  protected:
@@ -75,10 +67,10 @@ TEST_F(RelationDialog, ChecksEditsCopiesAndPastesTopics) {
       EXPECT_EQ(item->windowTitle(), QStringLiteral("修改数据关系检测主题"));
       EXPECT_EQ(item->GetDlgItemText(CQzRelationItemDlg::IDC_FORMULA), "1");
       item->grab().save("/tmp/qz_relation_item_dlg.png");
-      Type(item, CQzRelationItemDlg::IDC_NUMBER, "2");
+      TypeThroughIme(item, CQzRelationItemDlg::IDC_NUMBER, "2");
       QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
       EXPECT_EQ(program.LastMessage(), "此序号的主题已存在！");
-      Type(item, CQzRelationItemDlg::IDC_NUMBER, "9");
+      TypeThroughIme(item, CQzRelationItemDlg::IDC_NUMBER, "9");
       QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
     });
     ASSERT_TRUE(list->OnCommand(qz_list_cmd::kModify));
@@ -92,8 +84,8 @@ TEST_F(RelationDialog, ChecksEditsCopiesAndPastesTopics) {
     std::function<void(CQzRelationItemDlg*)> step = [&](CQzRelationItemDlg* item) {
       if (++round == 1) {
         EXPECT_EQ(item->GetDlgItemText(CQzRelationItemDlg::IDC_NUMBER), "10");
-        Type(item, CQzRelationItemDlg::IDC_TOPIC, "新主题");
-        Type(item, CQzRelationItemDlg::IDC_FORMULA, "2*3");
+        TypeThroughIme(item, CQzRelationItemDlg::IDC_TOPIC, "新主题");
+        TypeThroughIme(item, CQzRelationItemDlg::IDC_FORMULA, "2*3");
         QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
         WhenShown<CQzRelationItemDlg>(step);
       } else {

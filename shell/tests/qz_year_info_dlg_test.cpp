@@ -19,17 +19,8 @@
 namespace {
 
 using qzshell_test::RunningProgram;
+using qzshell_test::TypeThroughIme;
 using qzshell_test::WhenShown;
-
-void Type(CQzDlg* dlg, int id, const QString& text) {
-  auto* edit = dlg->Item<CQzEdit>(id);
-  edit->selectAll();
-  edit->del();
-  // Typed through the input method, as Chinese text is.
-  QInputMethodEvent commit;
-  commit.setCommitString(text);
-  QApplication::sendEvent(edit, &commit);
-}
 
 std::string LogSwitchRow(CQzApp& app) {
   return DaoQueryString(app.GetParamDatabase(), "Select Max(CsVal) From SysCsTab Where Cs=0 And CsN=0");
@@ -51,17 +42,17 @@ TEST(YearInfoDialog, RefusesBlankNamesStoresTheTextsAndSwitchesTheLog) {
     EXPECT_TRUE(dlg->GetDlgItem(CQzYearInfoDlg::IDC_BAK_TIME)->isEnabled());
     dlg->grab().save("/tmp/qz_year_info_dlg.png");
     // Blanks only: refused, in the order unit, legal representative, supervisor.
-    Type(dlg, CQzYearInfoDlg::IDC_UNIT, "   ");
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_UNIT, "   ");
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
     EXPECT_EQ(program.LastMessage(), "主体名不能为空！");
     EXPECT_TRUE(dlg->isVisible());
-    Type(dlg, CQzYearInfoDlg::IDC_UNIT, "甲公司");
-    Type(dlg, CQzYearInfoDlg::IDC_LEGAL, "");
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_UNIT, "甲公司");
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_LEGAL, "");
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
     EXPECT_EQ(program.LastMessage(), "法人代表名不能为空！");
-    Type(dlg, CQzYearInfoDlg::IDC_LEGAL, "张三");
-    Type(dlg, CQzYearInfoDlg::IDC_SUPERVISOR, "李四");
-    Type(dlg, CQzYearInfoDlg::IDC_IDENT, "");
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_LEGAL, "张三");
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_SUPERVISOR, "李四");
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_IDENT, "");
     // Manual backup greys the time, the folder and its button.
     QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_BAK_MANUAL), Qt::LeftButton);
     EXPECT_FALSE(dlg->GetDlgItem(CQzYearInfoDlg::IDC_BAK_TIME)->isEnabled());

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -27,8 +28,20 @@
 #include "shell/qz_year_tools.h"
 #include "shell/tests/year_file.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "ui/qz_edit.h"
 
 namespace qzshell_test {
+
+// Replaces the text of the dialog's edit `id`, the new text typed through
+// the input method, as Chinese text is.
+inline void TypeThroughIme(CQzDlg* dlg, int id, const QString& text) {
+  auto* edit = dlg->Item<CQzEdit>(id);
+  edit->selectAll();
+  edit->del();
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(edit, &commit);
+}
 
 using qzprog::WhenShown;
 
