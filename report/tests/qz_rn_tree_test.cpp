@@ -3,6 +3,7 @@
 // through the clipboard, generated child tables, the open-file dialog and
 // saving a new report from its window.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -453,8 +454,11 @@ TEST_F(QzrnTreeTest, ReadOnlyMotherFileIsSavedUnderANewName) {
   WhenShown<CQzrnFileDialog>([&](CQzrnFileDialog* dlg) {
     asked = true;
     EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptSave);
-    // Type the new name as a user does: selectFile() leaves a focused name
-    // field alone, so the mother file would stay chosen.
+    // Type the new name as a user does, with the proposed mother file no
+    // longer picked in the list: selectFile() leaves a focused name field
+    // alone, and a picked list entry wins over typed text unless the name
+    // field has the focus, so either way the mother file would be chosen.
+    for (auto* view : dlg->findChildren<QAbstractItemView*>()) view->clearSelection();
     auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     edit->setText(QString::fromStdString(fs::path(copy).filename().string()));
