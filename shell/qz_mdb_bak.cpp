@@ -154,15 +154,11 @@ const DecodeTables& DecodeTable() {
   return tables;
 }
 
-// Writes the GB18030 form of UTF-8 `in` to `out` (room for 2 * in.size()
-// bytes) and returns its length, or kNotCovered.
-std::size_t GbEncode(std::string_view in, char* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  const auto* end = p + in.size();
-  const std::uint32_t* table = nullptr;  // looked up at the first non-ASCII character
-  char* o = out;
+// Copies the ASCII bytes at `p` to `o`, eight at a time where it can, up to
+// the first byte above 0x7F or the end; both pointers move past what it copied.
+inline void CopyAscii(const unsigned char*& p, const unsigned char* end, char*& o) {
   while (p < end) {
-    if (end - p >= 8) {  // eight ASCII bytes at a time
+    if (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
       if ((w & 0x8080808080808080ull) == 0) {
@@ -172,12 +168,22 @@ std::size_t GbEncode(std::string_view in, char* out) {
         continue;
       }
     }
+    if (*p >= 0x80) return;
+    *o++ = static_cast<char>(*p++);
+  }
+}
+
+// Writes the GB18030 form of UTF-8 `in` to `out` (room for 2 * in.size()
+// bytes) and returns its length, or kNotCovered.
+std::size_t GbEncode(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const auto* end = p + in.size();
+  const std::uint32_t* table = nullptr;  // looked up at the first non-ASCII character
+  char* o = out;
+  while (p < end) {
+    CopyAscii(p, end, o);
+    if (p == end) break;
     const unsigned char b0 = *p;
-    if (b0 < 0x80) {
-      *o++ = static_cast<char>(b0);
-      ++p;
-      continue;
-    }
     char32_t cp;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
       if (end - p < 2 || (p[1] & 0xC0) != 0x80) return kNotCovered;
@@ -213,22 +219,9 @@ std::size_t GbDecode(std::string_view in, char* out) {
   const DecodeTables* tables = nullptr;  // looked up at the first non-ASCII byte
   char* o = out;
   while (p < end) {
-    if (end - p >= 8) {  // eight ASCII bytes at a time
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
-        std::memcpy(o, p, 8);
-        p += 8;
-        o += 8;
-        continue;
-      }
-    }
+    CopyAscii(p, end, o);
+    if (p == end) break;
     const unsigned char b0 = *p;
-    if (b0 < 0x80) {
-      *o++ = static_cast<char>(b0);
-      ++p;
-      continue;
-    }
     if (b0 == 0x80 || b0 == 0xFF) return kNotCovered;
     if (end - p < 2) break;  // the first half of a character
     if (!tables) tables = &DecodeTable();

@@ -351,16 +351,7 @@ inline void ClickCell(CQzFormView* view, int row, int col) {
 // method).
 inline void TypeCell(CQzFormView* view, int row, int col, const std::string& text) {
   ClickCell(view, row, col);
-  const QString typed = QString::fromStdString(text);
-  bool ascii = true;
-  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(view, typed);
-  } else {
-    QInputMethodEvent commit;
-    commit.setCommitString(typed);
-    QApplication::sendEvent(view, &commit);
-  }
+  qzprog::TypeKeys(view, text);
 }
 
 }  // namespace acceptance

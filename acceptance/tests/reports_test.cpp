@@ -38,18 +38,7 @@ CQzrnView* ActiveReportView(QzProgram& p) {
 
 // Types text into the current cell as a user does: ASCII by keys, the
 // rest through the input method.
-void TypeText(CQzrnView* view, const std::string& text) {
-  const QString typed = QString::fromStdString(text);
-  bool ascii = true;
-  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(view, typed);
-  } else {
-    QInputMethodEvent commit;
-    commit.setCommitString(typed);
-    QApplication::sendEvent(view, &commit);
-  }
-}
+void TypeText(CQzrnView* view, const std::string& text) { qzprog::TypeKeys(view, text); }
 
 // The formula of the current cell through Ctrl+Enter (dialog 840).
 void EnterFormula(CQzrnView* view, const std::string& formula) {

@@ -19,6 +19,7 @@
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_entry_dlg.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ledger/xm_commands.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app_commands.h"
@@ -64,12 +65,7 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   XmRegisterDateEntryFactories();
   CXmDataType::SetFactories(120, [] { return new CQzlvDoc1; }, [] { return new RecordingView1; });
   auto app = std::make_unique<CQzlvApp>();
-  QzSetApp(app.get());
-  QzRegisterFormResources();
-  QzRegisterShellResources();
-  QzInstallAppWindows(*app);
-  app->m_hooks.desktopServices = false;
-  app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+  qzprog::InstallProgram(*app);
   app->m_hooks.openData = [&](CQzApp&, CQzLoginRequest& req) {
     req.path = yearFile;
     req.opno = "102";

@@ -24,6 +24,7 @@
 #include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "ledger/xm_entry_dlg.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app_commands.h"
@@ -87,12 +88,7 @@ TEST(EntryWhileAnotherInstanceSaves, WaitsOpensOrSaysWhyAndLosesNothing) {
   XmRegisterEntryFactories();
   XmRegisterDateEntryFactories();
   auto app = std::make_unique<CQzlvApp>();
-  QzSetApp(app.get());
-  QzRegisterFormResources();
-  QzRegisterShellResources();
-  QzInstallAppWindows(*app);
-  app->m_hooks.desktopServices = false;
-  app->m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+  qzprog::InstallProgram(*app);
   app->m_hooks.openData = [&](CQzApp&, CQzLoginRequest& req) {
     req.path = yearFile;
     req.opno = "102";

@@ -85,23 +85,28 @@ inline void Click(CQzDlg* dlg, int id) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Types `text` into an edit in place of what it holds; Chinese text comes
-// from the input method, as it does for a user.
+// Types `text` into the widget as a user does: ASCII by keys, the rest
+// through the input method.
+inline void TypeKeys(QWidget* widget, const std::string& text) {
+  const QString typed = QString::fromStdString(text);
+  bool ascii = true;
+  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    QTest::keyClicks(widget, typed);
+  } else {
+    QInputMethodEvent commit;
+    commit.setCommitString(typed);
+    QApplication::sendEvent(widget, &commit);
+  }
+}
+
+// Types `text` into an edit in place of what it holds.
 inline void TypeInto(QWidget* edit, const std::string& text) {
   ASSERT_NE(edit, nullptr);
   edit->setFocus();
   if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
-  const QString typed = QString::fromStdString(text);
-  bool ascii = true;
-  for (QChar c : typed) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(edit, typed);
-  } else {
-    QInputMethodEvent commit;
-    commit.setCommitString(typed);
-    QApplication::sendEvent(edit, &commit);
-  }
+  TypeKeys(edit, text);
 }
 
 // The action of a command in the main window's menu bar, its state updated
