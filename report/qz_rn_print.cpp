@@ -93,18 +93,30 @@ bool CQzrnDoc::GetPageBudget(int scale, int* width, int* height) const {
   return valid && wb > 0 && hb > 0;
 }
 
+namespace {
+
+// The body's area and where its column and row pages end, for pages of
+// `wb` × `hb` device units.
+void BodyPageEnds(const CQzrnDoc& doc, int wb, int hb, QzRect* body, std::vector<int>* cols,
+                  std::vector<int>* rows) {
+  doc.GetBodyRect(body);
+  const CQzrnData& d = doc.m_data;
+  const auto fl = doc.SumSizes(0, 0, body->left, body->top);
+  const auto fr = doc.SumSizes(body->right, body->bottom, d.m_nCols, d.m_nRows);
+  *cols = PageEnds(d.m_colWidths, body->left, body->right, fl.first + fr.first, wb, d.m_colBreaks,
+                   doc.m_bPrintByCol);
+  *rows = PageEnds(d.m_rowHeights, body->top, body->bottom, fl.second + fr.second, hb, d.m_rowBreaks,
+                   doc.m_bPrintByRow);
+}
+
+}  // namespace
+
 std::pair<int, int> CQzrnDoc::CountPages(int scale) const {
   int wb = 0, hb = 0;
   if (!GetPageBudget(scale, &wb, &hb)) return {0, 0};
   QzRect body;
-  GetBodyRect(&body);
-  const CQzrnData& d = m_data;
-  const auto fl = SumSizes(0, 0, body.left, body.top);
-  const auto fr = SumSizes(body.right, body.bottom, d.m_nCols, d.m_nRows);
-  const auto cols = PageEnds(d.m_colWidths, body.left, body.right, fl.first + fr.first, wb,
-                             d.m_colBreaks, m_bPrintByCol);
-  const auto rows = PageEnds(d.m_rowHeights, body.top, body.bottom, fl.second + fr.second, hb,
-                             d.m_rowBreaks, m_bPrintByRow);
+  std::vector<int> cols, rows;
+  BodyPageEnds(*this, wb, hb, &body, &cols, &rows);
   return {static_cast<int>(cols.size()) + 1, static_cast<int>(rows.size()) + 1};
 }
 
@@ -112,14 +124,8 @@ QzRect CQzrnDoc::GetPageRect(int pageCol, int pageRow) const {
   int wb = 0, hb = 0;
   if (!GetPageBudget(PrintScale(), &wb, &hb)) return {};
   QzRect body;
-  GetBodyRect(&body);
-  const CQzrnData& d = m_data;
-  const auto fl = SumSizes(0, 0, body.left, body.top);
-  const auto fr = SumSizes(body.right, body.bottom, d.m_nCols, d.m_nRows);
-  const auto cols = PageEnds(d.m_colWidths, body.left, body.right, fl.first + fr.first, wb,
-                             d.m_colBreaks, m_bPrintByCol);
-  const auto rows = PageEnds(d.m_rowHeights, body.top, body.bottom, fl.second + fr.second, hb,
-                             d.m_rowBreaks, m_bPrintByRow);
+  std::vector<int> cols, rows;
+  BodyPageEnds(*this, wb, hb, &body, &cols, &rows);
   const auto c = PageRange(cols, body.left, body.right, pageCol);
   const auto r = PageRange(rows, body.top, body.bottom, pageRow);
   return {c.first, r.first, c.second, r.second};
