@@ -1,6 +1,7 @@
 #include "report/qz_rn_child_frm.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSplitter>
@@ -74,6 +75,11 @@ bool CQzrnFormatBar::SetPositions() {
   auto combo = [&](const Combo& c) {
     c.box->setObjectName(QString("combo%1").arg(c.id));
     c.box->setEditable(c.editable);
+    // A long name shows from its start, not scrolled to its end.
+    if (c.editable)
+      connect(c.box, &QComboBox::currentIndexChanged, c.box, [box = c.box] {
+        if (box->lineEdit()) box->lineEdit()->setCursorPosition(0);
+      });
     c.box->setInsertPolicy(c.sorted ? QComboBox::InsertAlphabetically : QComboBox::NoInsert);
     c.box->setFixedWidth(c.width);
     c.box->setMaxVisibleItems(200 / std::max(1, QFontMetrics(m_font).height()));

@@ -56,9 +56,10 @@ struct PdfPrinting {
   qzprog::PdfDialogs dialogs{""};
 };
 
-// "另存为..." of the active window into `path` (an .xlsx name), through the
-// program's save dialog. True when the file was written.
-inline bool ExportXlsx(QzProgram& p, const std::string& path) {
+// "另存为..." of the active window into `path` (a .txt or .xlsx name: the
+// extension chooses the type), through the program's save dialog. True
+// when the file was written.
+inline bool ExportAs(QzProgram& p, const std::string& path) {
   std::remove(path.c_str());
   bool asked = false;
   WhenShown<CQzSaveAsDlg>([&](CQzSaveAsDlg* dlg) {

@@ -55,7 +55,7 @@ void PrintAndExport(QzProgram& p, Session& s, PdfPrinting& printing, const std::
                              std::filesystem::copy_options::overwrite_existing);
   ASSERT_FALSE(text.empty());
   std::string xlsx = s.home.home() + "/" + name + ".xlsx";
-  ASSERT_TRUE(ExportXlsx(p, xlsx));
+  ASSERT_TRUE(ExportAs(p, xlsx));
   std::filesystem::copy_file(xlsx, "/tmp/acceptance_" + name + ".xlsx",
                              std::filesystem::copy_options::overwrite_existing);
   for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;

@@ -1,62 +1,48 @@
 // Scenario 6: a report over the ledger. The bookkeeper designs a report in
 // the report module -- its size, texts, fetch formulas over the ledger's
-// balances -- and saves it in the year file; its January table,
-// calculated, shows the balances the test computes from what it typed.
+// balances and an audit formula -- saves it in the year file and as a
+// report file, reopens the file, makes and calculates its January table,
+// audits it and exports it to text and to a workbook; the figures are the
+// balances the test computes from what it typed.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QInputMethodEvent>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTreeWidget>
+#include <QFileDialog>
+#include <QLineEdit>
 
-#include "acceptance/tests/acceptance_util.h"
-#include "platform/framework/child_frame.h"
-#include "report/bb_calc_dlg.h"
-#include "report/bb_format_dlg.h"
-#include "report/bb_save_dlg.h"
-#include "report/qz_rn_child_frm.h"
-#include "report/qz_rn_doc.h"
-#include "report/qz_rn_tree.h"
-#include "report/qz_rn_view.h"
+#include <fstream>
+#include <iterator>
+
+#include "acceptance/tests/acceptance_output.h"
+#include "acceptance/tests/acceptance_report.h"
+#include "platform/text/gbk.h"
+#include "report/qz_rn_doc_model.h"
+#include "report/qz_rn_file_dlg.h"
 
 namespace {
 
 using namespace acceptance;
 
-void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
-  ASSERT_NE(item, nullptr);
-  tree->scrollToItem(item);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
-
-CQzrnView* ActiveReportView(QzProgram& p) {
-  auto* child = dynamic_cast<CQzrnChildFrm*>(Frame(p)->activeChildFrame());
-  return child && !child->Panes().empty() ? child->Panes().front() : nullptr;
-}
-
-// Types text into the current cell as a user does: ASCII by keys, the
-// rest through the input method.
-void TypeText(CQzrnView* view, const std::string& text) { qzprog::TypeKeys(view, text); }
-
-// The formula of the current cell through Ctrl+Enter (dialog 840).
-void EnterFormula(CQzrnView* view, const std::string& formula) {
-  bool edited = false;
-  WhenShown<CBbFormulaDlg>([&](CBbFormulaDlg* dlg) {
-    edited = true;
-    TypeInto(dlg->m_edit, formula);
-    Click(dlg, IDOK);
-    if (dlg->isVisible()) dlg->reject();
+// Answers the next report file dialog with `path`, typed into its name box
+// as a user does (nothing picked in its lists).
+void ChooseReportFile(const std::string& path, bool* asked) {
+  WhenShown<CQzrnFileDialog>([path, asked](CQzrnFileDialog* dlg) {
+    *asked = true;
+    for (auto* list : dlg->findChildren<QAbstractItemView*>()) list->clearSelection();
+    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(path));
+    dlg->accept();
   });
-  QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
-  EXPECT_TRUE(edited) << formula;
 }
 
-void GoTo(CQzrnView* view, int col, int row) {
-  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-  for (int r = 0; r < row; ++r) QTest::keyClick(view, Qt::Key_Down);
-  for (int c = 0; c < col; ++c) QTest::keyClick(view, Qt::Key_Right);
+std::string ReadGbkFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string utf8;
+  platform::text::gbkToUtf8(bytes, utf8);
+  return utf8;
 }
 
 TEST(Acceptance, ReportOverTheLedger) {
@@ -68,103 +54,59 @@ TEST(Acceptance, ReportOverTheLedger) {
   Frame(p)->show();
   ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, "1200"}, {"2", "银行存款", true, "8000"}}));
 
-  // ---- a new report in the report module's tab, 4 rows by 2 columns ----
-  QTabWidget* tabs = Frame(p)->Tabs();
-  ASSERT_EQ(tabs->tabText(1).toStdString(), "报表");
-  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-  auto* tree = Frame(p)->findChild<CQzrnTree*>();
+  // ---- a new report in the report module's tab, designed ----
+  CQzrnTree* tree = OpenReportTab(p);
   ASSERT_NE(tree, nullptr);
-  ClickItem(tree, tree->topLevelItem(0));
-  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
-  CQzrnView* view = ActiveReportView(p);
+  CQzrnView* view = DesignFundReport(p, tree);
   ASSERT_NE(view, nullptr);
   CQzrnDoc* doc = view->GetDocument();
-  view->setFocus();
-  bool sized = false;
-  WhenShown<CBbRowColDlg>([&](CBbRowColDlg* dlg) {
-    sized = true;
-    Type(dlg, CBbRowColDlg::IDC_ROWS, "4");
-    Type(dlg, CBbRowColDlg::IDC_COLS, "2");
-    dlg->grab().save("/tmp/acceptance_825.png");
-    Click(dlg, IDOK);
-    if (dlg->isVisible()) dlg->reject();
-  });
-  ASSERT_TRUE(TakeMenuCommand(p, 43302));
-  ASSERT_TRUE(sized);
-  ASSERT_EQ(doc->m_data.m_nRows, 4);
-  ASSERT_EQ(doc->m_data.m_nCols, 2);
-  view->setFocus();
-
-  // The texts of the mother table.
-  const char* texts[4][2] = {{"项目", "金额"}, {"现金", ""}, {"银行存款", ""}, {"合计", ""}};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 2; ++c)
-      if (*texts[r][c]) {
-        GoTo(view, c, r);
-        TypeText(view, texts[r][c]);
-      }
-  GoTo(view, 0, 0);
   EXPECT_EQ(doc->GetCellText(0, 1, 0), "现金");
   EXPECT_EQ(doc->GetCellText(1, 0, 0), "金额");
-
-  // The fetch formulas (F4): each account's balance at the end of January;
-  // the total adds them.
-  QTest::keyClick(view, Qt::Key_F4);
-  EXPECT_EQ(doc->m_nEditState, 1);
-  GoTo(view, 1, 1);
-  EnterFormula(view, "xmy(\"1\",\"1\")");
-  GoTo(view, 1, 2);
-  EnterFormula(view, "xmy(\"2\",\"1\")");
-  GoTo(view, 1, 3);
-  EnterFormula(view, "get(\"B2\")+get(\"B3\")");
+  EXPECT_EQ(doc->GetCellText(1, 3, 1), "get(\"B2\")+get(\"B3\")");
+  EXPECT_EQ(doc->GetCellText(1, 3, 2), "get(\"B4\")=get(\"B2\")+get(\"B3\")");
+  QApplication::processEvents();
   Frame(p)->grab().save("/tmp/acceptance_report_formulas.png");
 
   // ---- saved in the year file (Ctrl+S, dialog 832) ----
-  bool saved = false;
-  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
-    saved = true;
-    Type(dlg, CBbSaveDlg::IDC_MOTHER_NAME, "资金表");
-    dlg->grab().save("/tmp/acceptance_832.png");
-    Click(dlg, IDOK);
-    if (dlg->isVisible()) dlg->reject();
-  });
-  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
-  ASSERT_TRUE(saved) << (s.messages.shown.empty() ? "" : s.messages.shown.back().text);
-  EXPECT_EQ(doc->m_data.m_strName, "资金表");
-  ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileClose));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-  ASSERT_EQ(ActiveReportView(p), nullptr);
-  // The tree lists it.
-  ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
-  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0).toStdString(), "(1)资金表");
+  ASSERT_TRUE(SaveInYearFile(view, "资金表")) << (s.messages.shown.empty() ? "" : s.messages.shown.back().text);
 
-  // ---- its January table (Ctrl+N on the report, dialog 832), calculated
-  // (F5) ----
-  ClickItem(tree, tree->topLevelItem(0)->child(0));
-  bool added = false;
-  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
-    added = true;
-    Type(dlg, CBbSaveDlg::IDC_CHILD_NAME, "一月");
-    Click(dlg, IDOK);
-    if (dlg->isVisible()) dlg->reject();
-  });
-  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
-  ASSERT_TRUE(added);
+  // ---- and as a report file: "表保存格式：文件", then Ctrl+S ----
+  const std::string rvn = s.home.home() + "/资金表.RVN";
+  ASSERT_TRUE(TakeMenuCommand(p, kQzrnCmdSaveToFile));
+  bool chosen = false;
+  ChooseReportFile(rvn, &chosen);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(chosen) << (s.messages.shown.empty() ? "" : s.messages.shown.back().text) << doc->m_bSaveToDb;
+  ASSERT_TRUE(std::filesystem::exists(rvn));
+  CloseActiveWindow(p);
+  ASSERT_EQ(ActiveReportView(p), nullptr);
+  // The tree lists the report of the year file.
+  QTreeWidgetItem* report = FindItem(tree, "(1)资金表");
+  ASSERT_NE(report, nullptr);
+
+  // ---- the report file reopened ("用文件对话框打开" of the tree): texts
+  // and both formula layers as typed ----
+  chosen = false;
+  ChooseReportFile(rvn, &chosen);
+  ASSERT_TRUE(TreeMenuCommand(tree, kQzrnCmdOpenFile));
+  ASSERT_TRUE(chosen);
   view = ActiveReportView(p);
   ASSERT_NE(view, nullptr);
   doc = view->GetDocument();
+  EXPECT_EQ(doc->m_sFilePath, rvn);
+  EXPECT_EQ(doc->GetCellText(0, 2, 0), "银行存款");
+  EXPECT_EQ(doc->GetCellText(1, 1, 1), "xmy(\"1\",\"1\")");
+  EXPECT_EQ(doc->GetCellText(1, 3, 2), "get(\"B4\")=get(\"B2\")+get(\"B3\")");
+  CloseActiveWindow(p);
+
+  // ---- its January table (Ctrl+N on the report, dialog 832), calculated
+  // (F5) ----
+  view = NewChildTable(p, tree, report, "一月");
+  ASSERT_NE(view, nullptr);
+  doc = view->GetDocument();
   ASSERT_TRUE(doc->m_bSubTable);
-  view->setFocus();
-  bool calculated = false;
-  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
-    calculated = true;
-    Click(dlg, CBbCalcDlg::IDC_START);
-    Click(dlg, CBbCalcDlg::IDC_START);
-    if (dlg->isVisible()) dlg->reject();
-  });
-  QTest::keyClick(view, Qt::Key_F5);
-  ASSERT_TRUE(calculated);
+  ASSERT_TRUE(Calculate(view));
   // The balances at the end of January: the opening balances typed.
   EXPECT_EQ(doc->GetCellText(1, 1, 3), "1200.00");
   EXPECT_EQ(doc->GetCellText(1, 2, 3), "8000.00");
@@ -174,6 +116,30 @@ TEST(Acceptance, ReportOverTheLedger) {
   EXPECT_EQ(doc->GetCellText(0, 3, 0), "合计");
   QApplication::processEvents();
   Frame(p)->grab().save("/tmp/acceptance_report_calculated.png");
+
+  // ---- audited (F7): the check of the total holds ----
+  bool audited = false;
+  WhenShown<CBbAuditDlg>([&](CBbAuditDlg* dlg) {
+    audited = true;
+    Click(dlg, CBbAuditDlg::IDC_START);
+    QTreeWidget* list = dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "B4");
+    EXPECT_EQ(list->topLevelItem(0)->text(2).toStdString(), "正确!");
+    dlg->grab().save("/tmp/acceptance_report_audit.png");
+    Click(dlg, IDCANCEL);
+  });
+  QTest::keyClick(view, Qt::Key_F7);
+  ASSERT_TRUE(audited);
+
+  // ---- exported ("另存为") to text and to a workbook ----
+  qztest::TempDir out;
+  const std::string txt = out.file("资金表.txt");
+  ASSERT_TRUE(ExportAs(p, txt));
+  EXPECT_EQ(ReadGbkFile(txt), "项目\t金额\r\n现金\t1200.00\r\n银行存款\t8000.00\r\n合计\t9200.00");
+  const std::string xlsx = out.file("资金表.xlsx");
+  ASSERT_TRUE(ExportAs(p, xlsx));
+  EXPECT_EQ(XlsxNumbers(xlsx), (std::multiset<double>{1200, 8000, 9200}));
 }
 
 }  // namespace
