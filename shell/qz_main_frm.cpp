@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,13 +51,6 @@ platform::Menu QzMainFrameContextMenu() {
 
 CQzMainFrm::CQzMainFrm() : platform::MainFrame(qz_cmd::kMainMenu) {
   platform::resources().setMenu(kContextMenu, QzMainFrameContextMenu());
-  // The program's icon (128) on the frame and, as the application's icon,
-  // on the document windows and dialogs, which take it from there.
-  if (QFile::exists(QStringLiteral("qzicons:128.png"))) {
-    const QIcon icon(QStringLiteral("qzicons:128.png"));
-    setWindowIcon(icon);
-    QApplication::setWindowIcon(icon);
-  }
 
   // Status bar 43121: pane 0 stretches (messages), pane 1 the operator.
   statusBar()->setObjectName("statusBar43121");

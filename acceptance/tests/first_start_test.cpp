@@ -40,6 +40,9 @@ TEST(Acceptance, FirstStartWithoutData) {
     WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
       sawOpen = true;
       open->grab().save("/tmp/acceptance_815_empty.png");
+      // The first window already shows the program's icon.
+      EXPECT_FALSE(open->windowIcon().isNull());
+      EXPECT_EQ(open->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
       // Nothing to open yet: "新建" makes the first year file.
       EXPECT_TRUE(open->GetSelectedFile().empty());
       WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
