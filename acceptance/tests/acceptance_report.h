@@ -281,9 +281,13 @@ inline CQzrnView* OpenFromReportTree(QzProgram& p, QTreeWidget* tree, QTreeWidge
   return ActiveReportView(p);
 }
 
-// Answers the next file dialog with `path`, typed into its name box.
-inline void ChooseFileInDialog(const std::string& path) {
-  WhenShown<QFileDialog>([path](QFileDialog* files) {
+// Answers the next file dialog (the system's or the report module's) with
+// `path`, typed into its name box as a user does, nothing picked in its
+// lists; `asked` (when given) tells that the dialog showed.
+inline void ChooseFileInDialog(const std::string& path, bool* asked = nullptr) {
+  WhenShown<QFileDialog>([path, asked](QFileDialog* files) {
+    if (asked) *asked = true;
+    for (auto* list : files->findChildren<QAbstractItemView*>()) list->clearSelection();
     auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (name)
       name->setText(QString::fromStdString(path));

@@ -224,6 +224,14 @@ inline Entry NewAccount(const std::string& code, const std::string& name) {
   };
 }
 
+// A click in the middle of a list row (away from its check box).
+inline void ClickRow(CQzListCtrl* list, int row) {
+  QAbstractItemView* view = list->reportView();
+  const QRect r = view->visualRect(view->model()->index(row, 0));
+  ASSERT_TRUE(r.isValid()) << row;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
 inline void FocusList(CQzListCtrl* list) {
   list->window()->activateWindow();
   QTest::mouseClick(list->reportView()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));

@@ -13,8 +13,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "acceptance/tests/acceptance_output.h"
 #include "acceptance/tests/acceptance_report.h"
+#include "foundation/qz_string.h"
 #include "report/bb_sum_dlg.h"
 #include "report_edit/bb_exchange_dlg.h"
 #include "testsupport/temp_dir.h"
@@ -27,20 +30,6 @@ using namespace acceptance;
 struct Balances {
   double cash, bank;
 };
-
-std::string Amount(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
-// A click in the middle of a list row.
-void ClickListRow(CQzListCtrl* list, int row) {
-  QAbstractItemView* view = list->reportView();
-  const QRect r = view->visualRect(view->model()->index(row, 0));
-  ASSERT_TRUE(r.isValid()) << row;
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-}
 
 std::string LastMessage(const Session& s) { return s.messages.shown.empty() ? "" : s.messages.shown.back().text; }
 
@@ -56,8 +45,8 @@ TEST(Acceptance, ReportsOfTwoAccountSetsAggregatedAndExchanged) {
   ASSERT_TRUE(StartNewAccountSet(p, s.messages, office, 1));
   Frame(p)->resize(1100, 700);
   Frame(p)->show();
-  ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, Amount(officeBalances.cash)},
-                                {"2", "银行存款", true, Amount(officeBalances.bank)}}));
+  ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, Money(officeBalances.cash)},
+                                {"2", "银行存款", true, Money(officeBalances.bank)}}));
   ASSERT_NE(FundReportWithJanuaryTable(p), nullptr) << LastMessage(s);
 
   // ---- the branch: a new account set through a new login, the same
@@ -65,8 +54,8 @@ TEST(Acceptance, ReportsOfTwoAccountSetsAggregatedAndExchanged) {
   ASSERT_TRUE(LogInToNewAccountSetByRelogin(p, s.messages, branch));
   ASSERT_EQ(p.app.GetYearDatabase()->name(), branch + "/2026.lvd");
   OpenLedgerTab(p);
-  ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, Amount(branchBalances.cash)},
-                                {"2", "银行存款", true, Amount(branchBalances.bank)}}));
+  ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, Money(branchBalances.cash)},
+                                {"2", "银行存款", true, Money(branchBalances.bank)}}));
   CQzrnTree* tree = OpenReportTab(p);
   ASSERT_NE(tree, nullptr);
   // The branch's report tree starts empty.
@@ -80,28 +69,29 @@ TEST(Acceptance, ReportsOfTwoAccountSetsAggregatedAndExchanged) {
   CQzrnView* view = NewChildTable(p, tree, report, "汇总");
   ASSERT_NE(view, nullptr);
   CQzrnDoc* doc = view->GetDocument();
+  const std::string program =
+      "开始\r\n  文件 lvd\r\n  账套位置 " + root + "\r\n  年度 2026\r\n  母表号 1\r\n  子表号 1\r\n结束";
   bool summed = false;
   std::string sources;
   WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
     summed = true;
     dlg->grab().save("/tmp/acceptance_839_program.png");
-    // The program: every account set below the data folder, its year 2026,
-    // report 1's January table (child table 1).
-    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, "开始\r\n  文件 lvd\r\n  账套位置 " + root +
-                                                 "\r\n  年度 2026\r\n  母表号 1\r\n  子表号 1\r\n结束\r\n");
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, program);
     Click(dlg, CBbSumDlg::IDC_GENERATE);
     sources = dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT);
     dlg->grab().save("/tmp/acceptance_839_sources.png");
     Click(dlg, IDOK);
     if (dlg->isVisible()) dlg->reject();
   });
+  s.messages.shown.clear();
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F8);
   ASSERT_TRUE(summed);
+  // Nothing to ask or tell: every source opened, sizes alike, no text in a
+  // number cell.
+  for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
   // Both account sets' January tables, the folders in name order.
   EXPECT_EQ(sources, branch + "/2026.lvd\\1\\1\n" + office + "/2026.lvd\\1\\1\n");
-  EXPECT_TRUE(s.messages.shown.empty() || s.messages.shown.back().text.find("创建成功") != std::string::npos)
-      << LastMessage(s);
   const Balances sum{officeBalances.cash + branchBalances.cash, officeBalances.bank + branchBalances.bank};
   const auto value = [](CQzrnDoc* d, int row) { return std::stod("0" + d->GetCellText(1, row, 3)); };
   EXPECT_DOUBLE_EQ(value(doc, 1), sum.cash);
@@ -111,6 +101,18 @@ TEST(Acceptance, ReportsOfTwoAccountSetsAggregatedAndExchanged) {
   Frame(p)->grab().save("/tmp/acceptance_report_aggregated.png");
   QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(doc->isModified());
+  CloseActiveWindow(p);
+  // Reopened, the table remembers its program.
+  view = OpenFromReportTree(p, tree, FindItem(tree, "(2)汇总"));
+  ASSERT_NE(view, nullptr);
+  std::string remembered;
+  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    remembered = dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT);
+    Click(dlg, IDCANCEL);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  QTest::keyClick(view, Qt::Key_F8);
+  EXPECT_EQ(remembered, StrReplaceAll(program, "\r\n", "\n"));
   CloseActiveWindow(p);
 
   // ---- the report and its aggregate table exported ("导出报表 ...") ----
@@ -129,7 +131,7 @@ TEST(Acceptance, ReportsOfTwoAccountSetsAggregatedAndExchanged) {
     // The report-up numbers, typed in place (Ctrl+M): the report stays
     // report 1, the aggregate table goes below it as child table 2.
     for (const auto& [row, upNo] : {std::pair{0, "1"}, std::pair{1, "1\\2"}}) {
-      ClickListRow(dlg->m_list, row);
+      ClickRow(dlg->m_list, row);
       QTest::keyClick(dlg->m_list->reportView(), Qt::Key_M, Qt::ControlModifier);
       ASSERT_NE(dlg->m_list->LabelEditor(), nullptr);
       TypeInto(dlg->m_list->LabelEditor(), upNo);
