@@ -41,16 +41,7 @@ inline QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::string& text) {
 
 // Chooses command `id` of the tree's context menu; false when the menu has
 // it greyed or not at all.
-inline bool TreeMenuCommand(CQzTreeCtrl* tree, int id) {
-  std::unique_ptr<QMenu> menu(tree->BuildContextMenu());
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator() && a->data().toInt() == id) {
-      if (!a->isEnabled()) return false;
-      tree->OnCommand(id);
-      return true;
-    }
-  return false;
-}
+inline bool TreeMenuCommand(CQzTreeCtrl* tree, int id) { return qzprog::ContextMenuCommand(tree, id); }
 
 inline CQzrnView* ActiveReportView(QzProgram& p) {
   auto* child = dynamic_cast<CQzrnChildFrm*>(Frame(p)->activeChildFrame());
