@@ -34,6 +34,7 @@ CBbSumDlg::CBbSumDlg(CQzrnDoc* doc, QWidget* parent) : CQzDlg(IDD, parent, 128),
   m_nDecimals = s.nDecimals;
   m_bClearTarget = s.bClearTarget;
 
+  setWindowTitle(QStringLiteral("报表汇总"));
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(312, 200);
   AddLabel(-1, QStringLiteral("目标报表："), 7, 8, 44, 10);

@@ -147,8 +147,7 @@ void CQzMainFrm::onUpdateFrameTitle() {
   std::string title = app->m_strProductName + "(" + app->GetVersionLabel() + ")：";
   if (app->m_env.IsOpened() && !app->m_env.GetPath().empty())
     title += app->m_env.GetUnitName() + "(" + app->m_env.GetPath() + ")";
-  if (platform::ChildFrame* f = activeChildFrame())
-    if (platform::Document* d = f->activeDocument()) title += " - " + d->title();
+  title += activeDocumentTitleTail();
   setWindowTitle(QString::fromStdString(title));
   m_pOperator->setText(
       QString::fromStdString("操作：" + app->m_env.GetOperatorNo() + "," + app->m_env.GetOperatorName()));

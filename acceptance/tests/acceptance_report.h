@@ -41,16 +41,7 @@ inline QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::string& text) {
 
 // Chooses command `id` of the tree's context menu; false when the menu has
 // it greyed or not at all.
-inline bool TreeMenuCommand(CQzTreeCtrl* tree, int id) {
-  std::unique_ptr<QMenu> menu(tree->BuildContextMenu());
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator() && a->data().toInt() == id) {
-      if (!a->isEnabled()) return false;
-      tree->OnCommand(id);
-      return true;
-    }
-  return false;
-}
+inline bool TreeMenuCommand(CQzTreeCtrl* tree, int id) { return qzprog::ContextMenuCommand(tree, id); }
 
 inline CQzrnView* ActiveReportView(QzProgram& p) {
   auto* child = dynamic_cast<CQzrnChildFrm*>(Frame(p)->activeChildFrame());
@@ -194,6 +185,107 @@ inline bool Calculate(CQzrnView* view) {
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F5);
   return calculated;
+}
+
+}  // namespace acceptance
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "shell/qz_app_commands.h"
+#include "shell/qz_book_dir_tree.h"
+
+namespace acceptance {
+
+// ---- more than one account set ----
+
+// The ledger tab of the module box, clicked (its menus are the ledger's).
+inline void OpenLedgerTab(QzProgram& p) {
+  QTabBar* bar = Frame(p)->Tabs()->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+}
+
+// A new login (Alt+1, dialog 815) into a new account set in `folder`.
+inline bool LogInToNewAccountSetByRelogin(QzProgram& p, platform::RecordingMessageService& messages,
+                                          const std::string& folder, int operatorRow = 1) {
+  bool shown = false;
+  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    shown = true;
+    LogInToNewAccountSet(open, messages, folder, operatorRow);
+    if (open->isVisible()) open->reject();
+  });
+  return TakeMenuCommand(p, qz_cmd::kRelogin) && shown;
+}
+
+// A new login (Alt+1, dialog 815) into the year file of `year` of the
+// account set whose folder item reads `folderName`: the year item below
+// it clicked, the operator of row `operatorRow` chosen.
+inline bool LogInToYearFile(QzProgram& p, const std::string& folderName, const std::string& year,
+                            int operatorRow = 1) {
+  bool chosen = false;
+  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    QTreeWidget* tree = open->Tree();
+    tree->expandAll();
+    if (QTreeWidgetItem* folder = FindItem(tree, folderName))
+      for (int i = 0; i < folder->childCount(); ++i)
+        if (folder->child(i)->text(0).toStdString() == year + " 年") {
+          ClickItem(tree, folder->child(i));
+          chosen = true;
+        }
+    open->grab().save("/tmp/acceptance_815_year_file.png");
+    open->Operators()->setCurrentIndex(operatorRow);
+    if (chosen) Click(open, IDOK);
+    if (open->isVisible()) open->reject();
+  });
+  return TakeMenuCommand(p, qz_cmd::kRelogin) && chosen;
+}
+
+// ---- the fund report of an account set ----
+
+// The fund report designed and saved in the year file as "资金表", then
+// its January table "一月" made, calculated (F5), saved (Ctrl+S) and
+// closed. The report tab's tree, or null when a step failed.
+inline CQzrnTree* FundReportWithJanuaryTable(QzProgram& p) {
+  CQzrnTree* tree = OpenReportTab(p);
+  if (!tree) return nullptr;
+  CQzrnView* view = DesignFundReport(p, tree);
+  if (!view || !SaveInYearFile(view, "资金表")) return nullptr;
+  CloseActiveWindow(p);
+  QTreeWidgetItem* report = FindItem(tree, "(1)资金表");
+  if (!report) return nullptr;
+  view = NewChildTable(p, tree, report, "一月");
+  if (!view || !Calculate(view)) return nullptr;
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  if (view->GetDocument()->isModified()) return nullptr;
+  CloseActiveWindow(p);
+  return tree;
+}
+
+// Opens a table of the report tree by a double click; its window.
+inline CQzrnView* OpenFromReportTree(QzProgram& p, QTreeWidget* tree, QTreeWidgetItem* item) {
+  if (!item) return nullptr;
+  tree->scrollToItem(item);
+  const QPoint at = tree->visualItemRect(item).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  return ActiveReportView(p);
+}
+
+// Answers the next file dialog (the system's or the report module's) with
+// `path`, typed into its name box as a user does, nothing picked in its
+// lists; `asked` (when given) tells that the dialog showed.
+inline void ChooseFileInDialog(const std::string& path, bool* asked = nullptr) {
+  WhenShown<QFileDialog>([path, asked](QFileDialog* files) {
+    if (asked) *asked = true;
+    for (auto* list : files->findChildren<QAbstractItemView*>()) list->clearSelection();
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name)
+      name->setText(QString::fromStdString(path));
+    else
+      ADD_FAILURE() << "the file dialog has no name box";
+    static_cast<QDialog*>(files)->accept();
+  });
 }
 
 }  // namespace acceptance

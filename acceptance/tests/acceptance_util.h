@@ -111,24 +111,30 @@ class Showings : public std::enable_shared_from_this<Showings<T>> {
 
 namespace acceptance {
 
-// Start-up on an empty home: "新建" in dialog 815 makes `folder`'s year
-// 2026 in dialog 813, then the operator of row `operatorRow` (0: 101, the
-// administrator; 1: 102, the bookkeeper) logs in with the empty password.
-// Dialog 813 asks before it creates (answered Yes through `messages`) and
-// stays open for more files until "&X.关闭".
+// In dialog 815: "新建" makes `folder`'s year 2026 in dialog 813, then the
+// operator of row `operatorRow` (0: 101, the administrator; 1: 102, the
+// bookkeeper) logs in with the empty password. Dialog 813 asks before it
+// creates (answered Yes through `messages`) and stays open for more files
+// until "&X.关闭".
+inline void LogInToNewAccountSet(CQzOpenDataDlg* open, platform::RecordingMessageService& messages,
+                                 const std::string& folder, int operatorRow) {
+  WhenShown<CQzNewYearDlg>([folder, &messages](CQzNewYearDlg* create) {
+    TypeInto(create->Folder(), folder);
+    TypeInto(create->Year(), "2026");
+    messages.queueAnswer(platform::MsgAnswer::Yes);
+    Click(create, CQzNewYearDlg::IDC_CREATE);
+    Click(create, IDCANCEL);
+  });
+  Click(open, CQzOpenDataDlg::IDC_NEW);
+  open->Operators()->setCurrentIndex(operatorRow);
+  Click(open, IDOK);
+}
+
+// Start-up on an empty home into a new account set (see above).
 inline bool StartNewAccountSet(QzProgram& p, platform::RecordingMessageService& messages,
                                const std::string& folder, int operatorRow = 0) {
   WhenShown<CQzOpenDataDlg>([folder, operatorRow, &messages](CQzOpenDataDlg* open) {
-    WhenShown<CQzNewYearDlg>([folder, &messages](CQzNewYearDlg* create) {
-      TypeInto(create->Folder(), folder);
-      TypeInto(create->Year(), "2026");
-      messages.queueAnswer(platform::MsgAnswer::Yes);
-      Click(create, CQzNewYearDlg::IDC_CREATE);
-      Click(create, IDCANCEL);
-    });
-    Click(open, CQzOpenDataDlg::IDC_NEW);
-    open->Operators()->setCurrentIndex(operatorRow);
-    Click(open, IDOK);
+    LogInToNewAccountSet(open, messages, folder, operatorRow);
   });
   return p.app.InitInstance({"qzlv"});
 }
@@ -216,6 +222,14 @@ inline Entry NewAccount(const std::string& code, const std::string& name) {
     Type(e, CAcctEntryDlg::IDC_NAME, name);
     Click(e, IDOK);
   };
+}
+
+// A click in the middle of a list row (away from its check box).
+inline void ClickRow(CQzListCtrl* list, int row) {
+  QAbstractItemView* view = list->reportView();
+  const QRect r = view->visualRect(view->model()->index(row, 0));
+  ASSERT_TRUE(r.isValid()) << row;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 inline void FocusList(CQzListCtrl* list) {

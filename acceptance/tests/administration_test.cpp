@@ -39,14 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace acceptance;
 
-// A click in the middle of a list row (away from its check box).
-void ClickRow(CQzListCtrl* list, int row) {
-  QAbstractItemView* view = list->reportView();
-  const QRect r = view->visualRect(view->model()->index(row, 0));
-  ASSERT_TRUE(r.isValid()) << row;
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-}
-
 int RowOfText(CQzListCtrl* list, const std::string& text, int column = 0) {
   for (int r = 0; r < list->GetItemCount(); ++r)
     if (list->GetItemText(r, column) == text) return r;

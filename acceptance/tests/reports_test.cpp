@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 
 #include <fstream>
 #include <iterator>
@@ -18,24 +16,10 @@
 #include "acceptance/tests/acceptance_report.h"
 #include "platform/text/gbk.h"
 #include "report/qz_rn_doc_model.h"
-#include "report/qz_rn_file_dlg.h"
 
 namespace {
 
 using namespace acceptance;
-
-// Answers the next report file dialog with `path`, typed into its name box
-// as a user does (nothing picked in its lists).
-void ChooseReportFile(const std::string& path, bool* asked) {
-  WhenShown<CQzrnFileDialog>([path, asked](CQzrnFileDialog* dlg) {
-    *asked = true;
-    for (auto* list : dlg->findChildren<QAbstractItemView*>()) list->clearSelection();
-    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setText(QString::fromStdString(path));
-    dlg->accept();
-  });
-}
 
 std::string ReadGbkFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -74,7 +58,7 @@ TEST(Acceptance, ReportOverTheLedger) {
   const std::string rvn = s.home.home() + "/资金表.RVN";
   ASSERT_TRUE(TakeMenuCommand(p, kQzrnCmdSaveToFile));
   bool chosen = false;
-  ChooseReportFile(rvn, &chosen);
+  ChooseFileInDialog(rvn, &chosen);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(chosen) << (s.messages.shown.empty() ? "" : s.messages.shown.back().text) << doc->m_bSaveToDb;
@@ -88,7 +72,7 @@ TEST(Acceptance, ReportOverTheLedger) {
   // ---- the report file reopened ("用文件对话框打开" of the tree): texts
   // and both formula layers as typed ----
   chosen = false;
-  ChooseReportFile(rvn, &chosen);
+  ChooseFileInDialog(rvn, &chosen);
   ASSERT_TRUE(TreeMenuCommand(tree, kQzrnCmdOpenFile));
   ASSERT_TRUE(chosen);
   view = ActiveReportView(p);

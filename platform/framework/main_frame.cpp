@@ -195,6 +195,11 @@ QMdiSubWindow* MainFrame::addChildFrame(ChildFrame* frame) {
   QMdiSubWindow* w = frame->subWindow();
   if (!w) return nullptr;
   mdi_->addSubWindow(w);
+  // Maximizing or restoring the window changes who shows its title in the
+  // caption; the area updates the caption first, then ours follows.
+  connect(w, &QMdiSubWindow::windowStateChanged, this, [this, frame] {
+    if (activeChildFrame() == frame) onUpdateFrameTitle();
+  }, Qt::QueuedConnection);
   return w;
 }
 
@@ -295,10 +300,17 @@ void MainFrame::updateCommandUi() {
   if (ChildFrame* f = activeChildFrame()) f->updateCommandUi();
 }
 
+std::string MainFrame::activeDocumentTitleTail() const {
+  ChildFrame* f = activeChildFrame();
+  Document* d = f ? f->activeDocument() : nullptr;
+  if (!d || (f->subWindow() && f->subWindow()->isMaximized())) return {};
+  return " - " + d->title();
+}
+
 void MainFrame::onUpdateFrameTitle() {
   std::string title = Application::instance() ? Application::instance()->title() : std::string();
-  if (ChildFrame* f = activeChildFrame())
-    if (Document* d = f->activeDocument()) title += title.empty() ? d->title() : " - " + d->title();
+  const std::string tail = activeDocumentTitleTail();
+  title += title.empty() && !tail.empty() ? tail.substr(3) : tail;
   setWindowTitle(QString::fromStdString(title));
 }
 

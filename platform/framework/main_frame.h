@@ -59,6 +59,10 @@ class MainFrame : public QMainWindow, public CommandTarget {
   // The main window caption: the application title, then the active
   // document's title.
   virtual void onUpdateFrameTitle();
+  // The active document's title as the caption's tail (" - title"); empty
+  // while its window is maximized, where the window area itself appends
+  // " - [title]".
+  std::string activeDocumentTitleTail() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

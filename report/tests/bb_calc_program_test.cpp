@@ -169,6 +169,7 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   const std::string source1 = app.GetYearDatabase()->name() + "\\1\\1";
   bool summed = false;
   WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "报表汇总");
     EXPECT_NE(dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT).find("账套位置"), std::string::npos);
     dlg->grab().save("/tmp/bb_sum_dlg_program.png");
     QTest::mouseClick(Button(dlg, CBbSumDlg::IDC_SOURCES), Qt::LeftButton);

@@ -68,16 +68,7 @@ QTreeWidgetItem* Find(QTreeWidget* tree, const std::string& text) {
 
 // Runs a command of the tree's context menu as choosing it does; false when
 // the menu has it greyed or not at all.
-bool RunMenuCommand(CQzTreeCtrl* tree, int id) {
-  std::unique_ptr<QMenu> menu(tree->BuildContextMenu());
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator() && a->data().toInt() == id) {
-      if (!a->isEnabled()) return false;
-      tree->OnCommand(id);
-      return true;
-    }
-  return false;
-}
+bool RunMenuCommand(CQzTreeCtrl* tree, int id) { return qzprog::ContextMenuCommand(tree, id); }
 
 std::vector<std::string> ItemTexts(QTreeWidgetItem* item, int depth = 0) {
   std::vector<std::string> out{std::string(static_cast<std::size_t>(depth) * 2, ' ') +

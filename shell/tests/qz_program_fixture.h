@@ -122,6 +122,21 @@ inline QAction* MenuAction(QMainWindow* frame, int id) {
   return nullptr;
 }
 
+// Chooses command `id` of a control's context menu (a tree or list with
+// BuildContextMenu/OnCommand) as a user does; false when the menu has it
+// greyed or not at all.
+template <typename Control>
+bool ContextMenuCommand(Control* control, int id) {
+  std::unique_ptr<QMenu> menu(control->BuildContextMenu());
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->data().toInt() == id) {
+      if (!a->isEnabled()) return false;
+      control->OnCommand(id);
+      return true;
+    }
+  return false;
+}
+
 // Print dialogs answered with OK without a display; `shown` counts the
 // print dialogs asked for.
 class AnsweringDialogs : public platform::PrintDialogs {

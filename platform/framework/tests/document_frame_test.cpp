@@ -63,6 +63,31 @@ TEST_F(FrameworkTest, OpensNewDocumentIntoChildFrameWithView) {
   EXPECT_EQ(main->activeChildFrame()->activeDocument(), second);
 }
 
+// The caption names the active document once: after the application's
+// title while the window is normal, in the area's " - [title]" while it is
+// maximized, and again after restoring.
+TEST_F(FrameworkTest, CaptionNamesTheDocumentOnceWhetherMaximizedOrNot) {
+  main->show();
+  TestDoc* doc = openNew();
+  ASSERT_NE(doc, nullptr);
+  ChildFrame* frame = doc->views()[0]->parentFrame();
+  const auto count = [&](const std::string& what) {
+    const std::string caption = main->windowTitle().toStdString();
+    int n = 0;
+    for (auto at = caption.find(what); at != std::string::npos; at = caption.find(what, at + 1)) ++n;
+    return n;
+  };
+  main->onUpdateFrameTitle();
+  EXPECT_EQ(count("文档1"), 1) << main->windowTitle().toStdString();
+  frame->subWindow()->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count("文档1"), 1) << main->windowTitle().toStdString();
+  frame->subWindow()->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(count("文档1"), 1) << main->windowTitle().toStdString();
+  main->hide();
+}
+
 TEST_F(FrameworkTest, InvisibleDocumentKeepsItsFrameHidden) {
   TestDoc* doc = openNew(false);
   ASSERT_NE(doc, nullptr);
