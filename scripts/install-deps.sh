@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   libsqlite3-dev libxlsxwriter-dev libssl-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils locales-all unzip
 )

@@ -18,11 +18,13 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_qt_translations.h"
 #include "shell/qz_year_tools.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName("qzlv");
+  QzInstallQtTranslations(qt);
   QzInitResources();
   QzRegisterFormResources();
   QzRegisterShellResources();

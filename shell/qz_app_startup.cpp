@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QIcon>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -131,6 +133,11 @@ bool CQzApp::InitInstance(const QStringList& args) {
   // the framework keeps four entries. Module code reaches the application
   // through QzGetApp from now on.
   QzSetApp(this);
+  // The program's icon (128), which every window takes that sets none of
+  // its own: the first dialogs, the main frame, the document windows.
+  QzInitResources();
+  if (QFile::exists(QStringLiteral("qzicons:128.png")))
+    QApplication::setWindowIcon(QIcon(QStringLiteral("qzicons:128.png")));
   if (m_hooks.desktopServices) {
     m_desktop = std::make_unique<platform::DesktopServices>();
     m_relations = std::make_unique<platform::QtWindowRelations>();

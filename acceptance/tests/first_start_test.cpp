@@ -7,15 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
+#include <QListView>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <filesystem>
+#include <set>
 
 #include "acceptance/tests/acceptance_util.h"
 #include "ledger/xm_commands.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_main_frm.h"
 #include "shell/qz_open_data_dlg.h"
+#include "forms/qz_template_list.h"
 
 namespace {
 
@@ -34,6 +40,9 @@ TEST(Acceptance, FirstStartWithoutData) {
     WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
       sawOpen = true;
       open->grab().save("/tmp/acceptance_815_empty.png");
+      // The first window already shows the program's icon.
+      EXPECT_FALSE(open->windowIcon().isNull());
+      EXPECT_EQ(open->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
       // Nothing to open yet: "新建" makes the first year file.
       EXPECT_TRUE(open->GetSelectedFile().empty());
       WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
@@ -73,6 +82,29 @@ TEST(Acceptance, FirstStartWithoutData) {
     EXPECT_EQ(tabs->tabText(0).toStdString(), "单式账");
     EXPECT_EQ(tabs->tabText(1).toStdString(), "报表");
     frame->grab().save("/tmp/acceptance_main.png");
+
+    // The program has an icon of its own, which the document windows and
+    // dialogs take; every entry of the ledger's module box shows its own
+    // picture, none the blank page that stands for a missing one.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(frame->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    {
+      auto* list = qobject_cast<CQzTemplateList*>(tabs->widget(0));
+      ASSERT_NE(list, nullptr);
+      const QImage blank =
+          QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(32).toImage();
+      std::set<size_t> pictures;
+      for (int row = 0; row < list->GetItemCount(); ++row) {
+        const QModelIndex index = list->iconView()->model()->index(row, 0);
+        const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+        ASSERT_FALSE(icon.isNull()) << list->GetItemText(row, 0);
+        const QImage image = icon.pixmap(32).toImage();
+        EXPECT_FALSE(image == blank) << list->GetItemText(row, 0);
+        pictures.insert(qHash(QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                                         image.sizeInBytes())));
+      }
+      EXPECT_EQ(pictures.size(), static_cast<size_t>(list->GetItemCount()));
+    }
 
     // Operator 101 administers: the operators are his, the bookkeeping
     // rights (opening balances 0212, currencies 0002) are operator 102's;

@@ -36,6 +36,7 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
       ran = true;
       auto currencies = Showings<CCurrencyDlg>::Start({[](CCurrencyDlg* add) {
         Type(add, CCurrencyDlg::IDC_NAME, "美元");
+        add->grab().save("/tmp/acceptance_865.png");
         Click(add, CCurrencyDlg::IDC_CONFIRM);
       }});
       Click(dlg, CQzCurrencyDlg::IDC_ADD);
@@ -54,6 +55,7 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
           Type(add, CRateDlg::IDC_DAY, "1");
           Type(add, CRateDlg::IDC_FOREIGN, "100");
           Type(add, CRateDlg::IDC_BASE, rate.substr(2));
+          if (rate[0] == '1') add->grab().save("/tmp/acceptance_864.png");
           Click(add, CRateDlg::IDC_CONFIRM);
         });
       }
@@ -84,6 +86,7 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
       WhenShown<CAcctAttrDlg>([](CAcctAttrDlg* attr) {
         QTest::mouseClick(attr->QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
         Type(attr, CAcctAttrDlg::IDC_UNIT, "吨");
+        attr->grab().save("/tmp/acceptance_862.png");
         Click(attr, IDOK);
       });
       Click(dlg, CQzAccountDlg::IDC_ATTRIBUTES);
@@ -156,12 +159,14 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
         ClickRadio(e, CAcctEntryDlg::IDC_DEBIT);
         Type(e, CAcctEntryDlg::IDC_QUANTITY, "2.5");
         Type(e, CAcctEntryDlg::IDC_AMOUNT, "1000");
+        e->grab().save("/tmp/acceptance_861_quantity.png");
         Click(e, IDOK);
       });
       open("4", [](CAcctEntryDlg* e) {
         ClickRadio(e, CAcctEntryDlg::IDC_DEBIT);
         Type(e, CAcctEntryDlg::IDC_QUANTITY, "100");
         Type(e, CAcctEntryDlg::IDC_AMOUNT, "720");
+        e->grab().save("/tmp/acceptance_861_currency.png");
         Click(e, IDOK);
       });
       dlg->grab().save("/tmp/acceptance_860_balances.png");
