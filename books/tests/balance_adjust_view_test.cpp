@@ -61,6 +61,18 @@ class BalanceAdjustView : public qzprog::ProgramTest<> {
     ASSERT_TRUE(StartProgram());
   }
 
+  // Account 1-1 with the counterpart balance 1030 typed and confirmed; the
+  // dialog must close.
+  void ConfirmAccount11(CBalanceAdjustDlg* dlg) {
+    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_ACCOUNT), "1-1");
+    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE), "1030");
+    QTest::mouseClick(dlg->Item<QPushButton>(CBalanceAdjustDlg::IDC_CONFIRM), Qt::LeftButton);
+    if (dlg->isVisible()) {
+      ADD_FAILURE() << "still open: " << (messages.shown.empty() ? "" : messages.shown.back().text);
+      dlg->EndDialog(IDCANCEL);
+    }
+  }
+
   CXmDataType ledger;
 };
 
@@ -79,13 +91,7 @@ TEST_F(BalanceAdjustView, DialogRefusesThenTableOpensAndPrints) {
               "指定账户不存在或非明细账户，请重输!");
     EXPECT_TRUE(dlg->isVisible());
     // The code is selected after the refusal: typing replaces it.
-    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_ACCOUNT), "1-1");
-    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE), "1030");
-    QTest::mouseClick(dlg->Item<QPushButton>(CBalanceAdjustDlg::IDC_CONFIRM), Qt::LeftButton);
-    if (dlg->isVisible()) {
-      ADD_FAILURE() << "still open: " << (messages.shown.empty() ? "" : messages.shown.back().text);
-      dlg->EndDialog(IDCANCEL);
-    }
+    ConfirmAccount11(dlg);
   });
   auto* doc = qobject_cast<CQzlvDoc4*>(ledger.OpenEntry(129, 0, {}));
   ASSERT_TRUE(asked) << (messages.shown.empty() ? "" : messages.shown.back().text);
@@ -186,13 +192,7 @@ TEST_F(BalanceAdjustFromEntry, MarksTypedInEntryReachTheStatementAndItsPrint) {
     if (l->GetSoft() == 2) list = l;
   ASSERT_NE(list, nullptr);
   WhenShown<CBalanceAdjustDlg>([&](CBalanceAdjustDlg* dlg) {
-    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_ACCOUNT), "1-1");
-    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE), "1030");
-    QTest::mouseClick(dlg->Item<QPushButton>(CBalanceAdjustDlg::IDC_CONFIRM), Qt::LeftButton);
-    if (dlg->isVisible()) {
-      ADD_FAILURE() << "still open: " << (messages.shown.empty() ? "" : messages.shown.back().text);
-      dlg->EndDialog(IDCANCEL);
-    }
+    ConfirmAccount11(dlg);
   });
   list->SelectEntry(129, 0);
   list->OnOpenItem();

@@ -19,6 +19,7 @@
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_entry_dlg.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "ledger/tests/ledger_program.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "ledger/xm_commands.h"
 #include "platform/services/fakes.h"
@@ -46,33 +47,19 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   TempHome home;
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scoped{&messages};
-  const std::string folder = home.home() + "/Ravonel数据/单位甲";
-  fs::create_directories(folder);
-  const std::string yearFile = folder + "/2026.lvd";
-  {
-    platform::db::Database db;
-    xm_test::MakeYearFile(db, yearFile, 2026);
-    xm_test::Exec(db, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
-                       "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260101',100,700)",
-                       "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
-                       xm_test::Account("2", "美元户", "0", "2", "1"),
-                       "Insert Into PWR(OPNO,PWR) Values('102','0213')",
-                       "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
-    db.close();
-  }
+  const std::string yearFile = xm_test::MakeUnitYearFile(
+      home, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+             "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260101',100,700)",
+             "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
+             xm_test::Account("2", "美元户", "0", "2", "1"),
+             "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+             "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
   CXmDataType ledger;
   XmRegisterEntryFactories();
   XmRegisterDateEntryFactories();
   CXmDataType::SetFactories(120, [] { return new CQzlvDoc1; }, [] { return new RecordingView1; });
-  auto app = std::make_unique<CQzlvApp>();
-  qzprog::InstallProgram(*app);
-  app->m_hooks.openData = [&](CQzApp&, CQzLoginRequest& req) {
-    req.path = yearFile;
-    req.opno = "102";
-    return true;
-  };
-  app->m_moduleRegistrars.push_back([&] { ledger.Initialize(); });
-  ASSERT_TRUE(app->InitInstance({"qzlv"}));
+  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
+  ASSERT_NE(app, nullptr);
 
   CQzDoc* opened = ledger.OpenEntry(120, 0, {"202606", "2"});
   ASSERT_NE(opened, nullptr);

@@ -24,6 +24,7 @@
 #include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "ledger/tests/ledger_program.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "ledger/xm_entry_dlg.h"
 #include "platform/services/fakes.h"
@@ -71,31 +72,17 @@ TEST(EntryWhileAnotherInstanceSaves, WaitsOpensOrSaysWhyAndLosesNothing) {
   TempHome home;
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scoped{&messages};
-  const std::string folder = home.home() + "/Ravonel数据/单位甲";
-  fs::create_directories(folder);
-  const std::string yearFile = folder + "/2026.lvd";
-  {
-    platform::db::Database db;
-    xm_test::MakeYearFile(db, yearFile, 2026);
-    xm_test::Exec(db, {xm_test::Account("2", "现金"),
-                       "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
-                       "'20260615','0',1,'','旧的','2',1,9,0,'4','06','102','0','0')",
-                       "Insert Into PWR(OPNO,PWR) Values('102','0213')",
-                       "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
-    db.close();
-  }
+  const std::string yearFile = xm_test::MakeUnitYearFile(
+      home, {xm_test::Account("2", "现金"),
+             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+             "'20260615','0',1,'','旧的','2',1,9,0,'4','06','102','0','0')",
+             "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+             "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
   CXmDataType ledger;
   XmRegisterEntryFactories();
   XmRegisterDateEntryFactories();
-  auto app = std::make_unique<CQzlvApp>();
-  qzprog::InstallProgram(*app);
-  app->m_hooks.openData = [&](CQzApp&, CQzLoginRequest& req) {
-    req.path = yearFile;
-    req.opno = "102";
-    return true;
-  };
-  app->m_moduleRegistrars.push_back([&] { ledger.Initialize(); });
-  ASSERT_TRUE(app->InitInstance({"qzlv"}));
+  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
+  ASSERT_NE(app, nullptr);
   platform::db::Database* year = app->GetYearDatabase();
   auto stored = [&](int nFlag) {
     return Rows(*year, "Select nForm From QzFormList Where nFlag=" + std::to_string(nFlag)).size();

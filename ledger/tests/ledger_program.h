@@ -1,0 +1,48 @@
+#pragma once
+// The ledger in the running program: a unit's year file under the home's
+// data root, and the program started on it with the ledger module and
+// operator 102 logged in.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/tests/temp_home.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_data_type.h"
+#include "shell/qz_lv_app.h"
+#include "shell/tests/qz_program_fixture.h"
+
+namespace xm_test {
+
+// Year file 2026 of the unit "单位甲", made and filled with `statements`;
+// its path.
+inline std::string MakeUnitYearFile(const TempHome& home, const std::vector<std::string>& statements) {
+  const std::string folder = home.home() + "/Ravonel数据/单位甲";
+  std::filesystem::create_directories(folder);
+  const std::string yearFile = folder + "/2026.lvd";
+  platform::db::Database db;
+  MakeYearFile(db, yearFile, 2026);
+  Exec(db, statements);
+  db.close();
+  return yearFile;
+}
+
+// The program with `ledger` as its module, started on `yearFile` with 102
+// logged in; null when the start failed. The entry factories are
+// registered by the caller, which may replace some of them first.
+inline std::unique_ptr<CQzlvApp> StartLedgerProgram(CXmDataType& ledger, const std::string& yearFile) {
+  auto app = std::make_unique<CQzlvApp>();
+  qzprog::InstallProgram(*app);
+  app->m_hooks.openData = [yearFile](CQzApp&, CQzLoginRequest& req) {
+    req.path = yearFile;
+    req.opno = "102";
+    return true;
+  };
+  app->m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
+  if (!app->InitInstance({"qzlv"})) return nullptr;
+  return app;
+}
+
+}  // namespace xm_test
