@@ -15,12 +15,9 @@
 #include "platform/services/services.h"
 #include "shell/qz_month.h"
 #include "ui/qz_edit.h"
+#include "foundation/qz_string.h"
 
 namespace {
-
-std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
 
 }  // namespace
 
@@ -49,12 +46,12 @@ CBalQueryDlg::CBalQueryDlg(bool doubleEntry, platform::db::Database* db, const s
       m_bDropLevelClosing(dropLevelClosing != 0),
       m_bDropZeroTurnover(dropZeroTurnover != 0) {
   m_strYearText = StrFormat("%d", QzGetApp().GetYear());
-  m_strStartYear = Part(startDate, 0, 4);
-  m_strStartMonth = Part(startDate, 4, 2);
-  m_strStartDay = Part(startDate, 6, 2);
-  m_strEndYear = Part(endDate, 0, 4);
-  m_strEndMonth = Part(endDate, 4, 2);
-  m_strEndDay = Part(endDate, 6, 2);
+  m_strStartYear = StrPart(startDate, 0, 4);
+  m_strStartMonth = StrPart(startDate, 4, 2);
+  m_strStartDay = StrPart(startDate, 6, 2);
+  m_strEndYear = StrPart(endDate, 0, 4);
+  m_strEndMonth = StrPart(endDate, 4, 2);
+  m_strEndDay = StrPart(endDate, 6, 2);
 
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(236, 166);

@@ -12,10 +12,10 @@
 #include "platform/services/services.h"
 #include "shell/qz_month.h"
 #include "ui/qz_edit.h"
+#include "foundation/qz_app_services.h"
 
 namespace {
 
-constexpr const char* kCaption = "Ravonel软件";
 
 }  // namespace
 
@@ -63,7 +63,7 @@ bool CBalanceAdjustDlg::OnInitDialog() {
     accounts = 0;
   }
   if (accounts <= 0) {
-    platform::messageBox("本年度尚未设置账户", kCaption, platform::MsgButtons::Ok,
+    platform::messageBox("本年度尚未设置账户", kQzMessageCaption, platform::MsgButtons::Ok,
                          platform::MsgIcon::Warning);
     QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
     return false;
@@ -97,7 +97,7 @@ bool CBalanceAdjustDlg::CheckData() {
   if (CheckBalanceAdjustParameters(m_strStartYear, m_strStartMonth, m_strStartDay, m_strEndYear,
                                    m_strEndMonth, m_strEndDay, m_strAccount, m_pDatabase, &failure))
     return true;
-  platform::messageBox(failure.strMessage, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  platform::messageBox(failure.strMessage, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
   GotoDlgCtrl(failure.nFocus);
   return false;
 }

@@ -22,19 +22,11 @@
 #include "platform/services/services.h"
 #include "shell/qz_month.h"
 #include "ui/qz_edit.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_string.h"
 
 namespace {
 
-constexpr const char* kCaption = "Ravonel软件";
-
-std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
-
-int ReadInt(const std::string& s) {
-  int v = 0;
-  return std::sscanf(s.c_str(), "%d", &v) == 1 ? v : 0;
-}
 
 double ReadDouble(const std::string& s) {
   double v = 0;
@@ -102,12 +94,12 @@ CInterestDlg::CInterestDlg(int doubleEntry, platform::db::Database* db, const st
       m_bDropZero(dropZero != 0),
       m_dDailyRate(rate) {
   m_bEnterToNext = false;
-  m_strStartYear = Part(start, 0, 4);
-  m_strStartMonth = Part(start, 4, 2);
-  m_strStartDay = Part(start, 6, 2);
-  m_strEndYear = Part(end, 0, 4);
-  m_strEndMonth = Part(end, 4, 2);
-  m_strEndDay = Part(end, 6, 2);
+  m_strStartYear = StrPart(start, 0, 4);
+  m_strStartMonth = StrPart(start, 4, 2);
+  m_strStartDay = StrPart(start, 6, 2);
+  m_strEndYear = StrPart(end, 0, 4);
+  m_strEndMonth = StrPart(end, 4, 2);
+  m_strEndDay = StrPart(end, 6, 2);
   m_strRate = m_strShownRate = InterestRateText(InterestRateInUnit(rate, m_nUnit));
 
   SetDialogFont(QStringLiteral("宋体"), 9);
@@ -158,7 +150,7 @@ CInterestDlg::CInterestDlg(int doubleEntry, platform::db::Database* db, const st
 }
 
 bool CInterestDlg::Refuse(const std::string& message, int control) {
-  platform::messageBox(message, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  platform::messageBox(message, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
   GotoDlgCtrl(control);
   return false;
 }
@@ -173,7 +165,7 @@ bool CInterestDlg::OnInitDialog() {
     EnableDlgItem(IDC_COUNTER, false);
   }
   auto refuseOpen = [this](const char* message) {
-    platform::messageBox(message, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    platform::messageBox(message, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
     // The dialog is being shown: it ends as soon as its loop runs.
     QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
     return false;
@@ -265,8 +257,8 @@ bool CInterestDlg::OnCommand(int id) {
 }
 
 bool CInterestDlg::CheckData() {
-  const int sy = ReadInt(m_strStartYear), sm = ReadInt(m_strStartMonth), sd = ReadInt(m_strStartDay);
-  const int ey = ReadInt(m_strEndYear), em = ReadInt(m_strEndMonth), ed = ReadInt(m_strEndDay);
+  const int sy = StrScanInt(m_strStartYear), sm = StrScanInt(m_strStartMonth), sd = StrScanInt(m_strStartDay);
+  const int ey = StrScanInt(m_strEndYear), em = StrScanInt(m_strEndMonth), ed = StrScanInt(m_strEndDay);
   if (sy < 1990 || sy > 9999) return Refuse("起息日的年度不合理，请重输!", IDC_START_YEAR);
   if (sm < 1 || sm > 12) return Refuse("起息日的月份不合理，请重输!", IDC_START_MONTH);
   if (sd < 1 || sd > DaysInMonth(sy, sm)) return Refuse("起息日的日不合理，请重输!", IDC_START_DAY);
@@ -367,7 +359,7 @@ void CInterestPostDlg::DoDataExchange(bool save) {
 }
 
 bool CInterestPostDlg::Refuse(const std::string& message, int control) {
-  platform::messageBox(message, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  platform::messageBox(message, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
   GotoDlgCtrl(control);
   return false;
 }
@@ -381,7 +373,7 @@ bool CInterestPostDlg::OnCommand(int id) {
 }
 
 bool CInterestPostDlg::CheckData() {
-  const int y = ReadInt(m_strYear), m = ReadInt(m_strMonth), d = ReadInt(m_strDay);
+  const int y = StrScanInt(m_strYear), m = StrScanInt(m_strMonth), d = StrScanInt(m_strDay);
   if (y < 1990 || y > 9999) return Refuse("记账日期的年度不合理，请重输!", IDC_YEAR);
   if (m < 1 || m > 12) return Refuse("记账日期的月份不合理，请重输!", IDC_MONTH);
   if (d < 1 || d > DaysInMonth(y, m)) return Refuse("记账日期的日不合理，请重输!", IDC_DAY);

@@ -31,16 +31,8 @@ std::vector<std::string> SplitAccounts(const std::string& text) {
   return parts;
 }
 
-std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
-
-bool IsDoubleEntryTable(const std::string& table) {
-  return table.size() == 2 && (table[0] == 'P' || table[0] == 'p') && table[1] == '0';
-}
-
 // The record table's name as it goes into SQL: "P0" or "PX", nothing else.
-std::string RecordTable(const std::string& table) { return IsDoubleEntryTable(table) ? "P0" : "PX"; }
+std::string RecordTable(const std::string& table) { return LedgerIsDoubleEntryTable(table) ? "P0" : "PX"; }
 
 }  // namespace
 
@@ -119,9 +111,9 @@ void CLedgerLine::Accumulate(const CLedgerLine& other) {
 }
 
 void CLedgerLine::SetDate(const std::string& date) {
-  m_strYear = Part(date, 0, 4);
-  m_strMonth = Part(date, 4, 2);
-  m_strDay = Part(date, 6, 2);
+  m_strYear = StrPart(date, 0, 4);
+  m_strMonth = StrPart(date, 4, 2);
+  m_strDay = StrPart(date, 6, 2);
 }
 
 int CLedgerLine::MonthNumber(const std::string& month) {

@@ -152,6 +152,11 @@ void LedgerReserveLines(std::vector<Line>* lines, const std::string& fromWhere,
 // The voucher column of a record table (CER of the double-entry records,
 // DZ of the ledger's) and the order of a book's records.
 inline const char* LedgerVoucherColumn(bool doubleEntry) { return doubleEntry ? "CER" : "DZ"; }
+
+// Whether a record table name is the double-entry one ("P0", any case).
+inline bool LedgerIsDoubleEntryTable(const std::string& table) {
+  return table.size() == 2 && (table[0] == 'P' || table[0] == 'p') && table[1] == '0';
+}
 inline const char* LedgerRecordOrder(bool doubleEntry) {
   return doubleEntry ? " Order By T,CER,Rn" : " Order By T,Rn";
 }

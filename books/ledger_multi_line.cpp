@@ -12,20 +12,13 @@
 #include "foundation/qz_number.h"
 #include "ledger/zw_subt.h"
 #include "shell/qz_month.h"
+#include "foundation/qz_string.h"
 
 namespace {
 
 constexpr const char* kMultiOpeningCaption = "期初余额汇总";
 constexpr const char* kMultiMonthCaption = "本 月 合 计";
 constexpr const char* kMultiYearCaption = "本 年 累 计";
-
-std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
-
-bool IsDoubleEntryTable(const std::string& table) {
-  return table.size() == 2 && (table[0] == 'P' || table[0] == 'p') && table[1] == '0';
-}
 
 // Whether a level value belongs to a column code.
 bool Matches(const std::string& value, const std::string& code) {
@@ -90,9 +83,9 @@ void CLedgerMultiLine::Accumulate(const CLedgerMultiLine& other) {
 }
 
 void CLedgerMultiLine::SetDate(const std::string& date) {
-  m_strYear = Part(date, 0, 4);
-  m_strMonth = Part(date, 4, 2);
-  m_strDay = Part(date, 6, 2);
+  m_strYear = StrPart(date, 0, 4);
+  m_strMonth = StrPart(date, 4, 2);
+  m_strDay = StrPart(date, 6, 2);
 }
 
 void CLedgerQtyLine::Clear() {
@@ -123,9 +116,9 @@ void CLedgerQtyLine::Accumulate(const CLedgerQtyLine& other) {
 }
 
 void CLedgerQtyLine::SetDate(const std::string& date) {
-  m_strYear = Part(date, 0, 4);
-  m_strMonth = Part(date, 4, 2);
-  m_strDay = Part(date, 6, 2);
+  m_strYear = StrPart(date, 0, 4);
+  m_strMonth = StrPart(date, 4, 2);
+  m_strDay = StrPart(date, 6, 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +229,7 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
   year.m_dBalance = 0;
   const MonthEnds ends(db);
 
-  const bool doubleEntry = IsDoubleEntryTable(table);
+  const bool doubleEntry = LedgerIsDoubleEntryTable(table);
   std::string from = " From " + table + " \t\tWhere TT>=" + SqlQuote(startMonth) +
                      " And TT<=" + SqlQuote(endMonth) + " And Cer<>''";
   if (!condition.empty()) from += " And " + condition;
@@ -362,7 +355,7 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
                    const std::string& startMonth, const std::string& endMonth,
                    std::vector<CLedgerQtyLine>* out, platform::db::Database* db,
                    const std::string& table) {
-  const bool doubleEntry = IsDoubleEntryTable(table);
+  const bool doubleEntry = LedgerIsDoubleEntryTable(table);
   const std::string name = doubleEntry ? "P0" : "PX";
   const std::string condition = CLedgerLine(name).RecordStatusFilter(statusA, statusB);
   CLedgerQtyLine line, month, year;

@@ -14,17 +14,9 @@
 #include "platform/db/database.h"
 #include "platform/services/services.h"
 #include "ui/qz_place_dlg.h"
+#include "foundation/qz_string.h"
 
 namespace {
-
-std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
-
-int ReadInt(const std::string& s) {
-  int v = 0;
-  return std::sscanf(s.c_str(), "%d", &v) == 1 ? v : 0;
-}
 
 // The shortest text that reads back as the same number, so that a stored
 // rate reopens unchanged.
@@ -60,13 +52,13 @@ void CQzlvDoc3::MakeTitle() {
   m_strEndDate = texts[3] + texts[4] + texts[5];
   m_strAccount = texts[6];
   m_dRate = StrToDouble(texts[7]);
-  m_nDirection = ReadInt(texts[8]);
-  m_nMethod = ReadInt(texts[9]);
-  m_nUnit = std::clamp(ReadInt(texts[10]), 0, 2);
-  m_nAllLevels = ReadInt(texts[11]);
-  m_nStatusA = ReadInt(texts[12]);
-  m_nStatusB = ReadInt(texts[13]);
-  m_nDropZero = ReadInt(texts[14]);
+  m_nDirection = StrScanInt(texts[8]);
+  m_nMethod = StrScanInt(texts[9]);
+  m_nUnit = std::clamp(StrScanInt(texts[10]), 0, 2);
+  m_nAllLevels = StrScanInt(texts[11]);
+  m_nStatusA = StrScanInt(texts[12]);
+  m_nStatusB = StrScanInt(texts[13]);
+  m_nDropZero = StrScanInt(texts[14]);
 }
 
 void CQzlvDoc3::InitDefaultTemplate(CQzFormTemplate* t) {
@@ -124,8 +116,8 @@ bool CQzlvDoc3::RunQueryDialog() {
 }
 
 void CQzlvDoc3::StoreParameters() {
-  RememberedTexts() = {Part(m_strStartDate, 0, 4), Part(m_strStartDate, 4, 2), Part(m_strStartDate, 6, 2),
-                       Part(m_strEndDate, 0, 4),   Part(m_strEndDate, 4, 2),   Part(m_strEndDate, 6, 2),
+  RememberedTexts() = {StrPart(m_strStartDate, 0, 4), StrPart(m_strStartDate, 4, 2), StrPart(m_strStartDate, 6, 2),
+                       StrPart(m_strEndDate, 0, 4),   StrPart(m_strEndDate, 4, 2),   StrPart(m_strEndDate, 6, 2),
                        m_strAccount,               ExactNumberText(m_dRate),   StrFormat("%d", m_nDirection),
                        StrFormat("%d", m_nMethod), StrFormat("%d", m_nUnit),   StrFormat("%d", m_nAllLevels),
                        StrFormat("%d", m_nStatusA), StrFormat("%d", m_nStatusB), StrFormat("%d", m_nDropZero)};

@@ -18,10 +18,6 @@ namespace {
 
 std::string AmountText(double value) { return StrRemoveSet(FormatNumber(value, 0, 0, 2, 0), ","); }
 
-std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
-
 }  // namespace
 
 // ---- CQzlvDoc4 --------------------------------------------------------------
@@ -106,16 +102,16 @@ void CQzlvDoc4::SetParameters(const std::string& start, const std::string& end,
   m_dOtherBalance = otherBalance;
   std::vector<std::string>& texts = RememberedTexts();
   if (texts.size() < 8) texts.resize(8);
-  texts[0] = Part(start, 0, 4);
-  texts[1] = Part(start, 4, 2);
-  texts[2] = Part(start, 6, 2);
-  texts[3] = Part(end, 0, 4);
-  texts[4] = Part(end, 4, 2);
-  texts[5] = Part(end, 6, 2);
+  texts[0] = StrPart(start, 0, 4);
+  texts[1] = StrPart(start, 4, 2);
+  texts[2] = StrPart(start, 6, 2);
+  texts[3] = StrPart(end, 0, 4);
+  texts[4] = StrPart(end, 4, 2);
+  texts[5] = StrPart(end, 6, 2);
   texts[6] = code;
   texts[7] = StrRemoveSet(FormatNumber(otherBalance, 0, 0, 6, 0), ",");
-  m_strPeriod = Part(start, 0, 4) + "年" + Part(start, 4, 2) + "月" + Part(start, 6, 2) + "日至" +
-                Part(end, 0, 4) + "年" + Part(end, 4, 2) + "月" + Part(end, 6, 2) + "日";
+  m_strPeriod = StrPart(start, 0, 4) + "年" + StrPart(start, 4, 2) + "月" + StrPart(start, 6, 2) + "日至" +
+                StrPart(end, 0, 4) + "年" + StrPart(end, 4, 2) + "月" + StrPart(end, 6, 2) + "日";
 }
 
 bool CQzlvDoc4::QueryParameters(int) {

@@ -9,12 +9,9 @@
 #include "platform/db/database.h"
 #include "platform/framework/command.h"
 #include "platform/services/services.h"
+#include "foundation/qz_string.h"
 
 namespace {
-
-std::string DatePart(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
 
 std::string BeforeLastDash(const std::string& code) {
   const auto at = code.rfind('-');
@@ -68,8 +65,8 @@ void CQzlvView3::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
   else if (field.sNote == "计息方法")
     field.sWords = doc->m_nMethod ? "等月法" : "实月法";
   else if (field.sNote == "时间")
-    field.sWords = DatePart(s, 0, 4) + "年" + DatePart(s, 4, 2) + "月" + DatePart(s, 6, 2) + "日 至 " + DatePart(e, 0, 4) + "年" +
-                   DatePart(e, 4, 2) + "月" + DatePart(e, 6, 2) + "日";
+    field.sWords = StrPart(s, 0, 4) + "年" + StrPart(s, 4, 2) + "月" + StrPart(s, 6, 2) + "日 至 " + StrPart(e, 0, 4) + "年" +
+                   StrPart(e, 4, 2) + "月" + StrPart(e, 6, 2) + "日";
 }
 
 void CQzlvView3::PrepareContextMenu(platform::Menu* popup) {

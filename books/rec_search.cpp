@@ -21,24 +21,15 @@ double AmountOf(const std::string& text) {
   return v;
 }
 
-int MonthOf(const std::string& text) {
-  int v = 0;
-  return std::sscanf(text.c_str(), "%d", &v) == 1 ? v : 0;
-}
-
 // An amount as SQL: rounded to two decimals, locale-free, in brackets.
 std::string SqlAmount(double v) { return "(" + platform::text::formatFixed(v, 2) + ")"; }
-
-std::string Part(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
 
 }  // namespace
 
 double CRecSearchCriteria::AmountFrom() const { return AmountOf(m_strAmountFrom); }
 double CRecSearchCriteria::AmountTo() const { return AmountOf(m_strAmountTo); }
-int CRecSearchCriteria::StartMonth() const { return MonthOf(m_strStartMonth); }
-int CRecSearchCriteria::EndMonth() const { return MonthOf(m_strEndMonth); }
+int CRecSearchCriteria::StartMonth() const { return StrScanInt(m_strStartMonth); }
+int CRecSearchCriteria::EndMonth() const { return StrScanInt(m_strEndMonth); }
 
 int CRecSearchCriteria::Check(platform::db::Database* db, std::string* message,
                               bool countRecords) {
@@ -157,9 +148,9 @@ void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CSearchRow row;
     const std::string& date = rs.m_strValue[0];
-    row.m_strYear = Part(date, 0, 4);
-    row.m_strMonth = Part(date, 4, 2);
-    row.m_strDay = Part(date, 6, 2);
+    row.m_strYear = StrPart(date, 0, 4);
+    row.m_strMonth = StrPart(date, 4, 2);
+    row.m_strDay = StrPart(date, 6, 2);
     row.m_strVoucher = StrTrimSet(rs.m_strValue[1], " ");
     row.m_strAccount = StrTrimSet(rs.m_strValue[2], " ");
     row.m_strSummary = StrTrimSet(rs.m_strValue[3], " ");

@@ -17,7 +17,7 @@
 
 namespace {
 
-CVelkyDoc::QueryFunction& QueryHook() {
+CVelkyDoc::QueryFunction& VelkyQueryHook() {
   static CVelkyDoc::QueryFunction hook;
   return hook;
 }
@@ -27,7 +27,7 @@ constexpr int kCmdRefresh = 43112;
 
 }  // namespace
 
-void CVelkyDoc::SetQueryFunction(QueryFunction query) { QueryHook() = std::move(query); }
+void CVelkyDoc::SetQueryFunction(QueryFunction query) { VelkyQueryHook() = std::move(query); }
 
 CVelkyDoc::CVelkyDoc() { m_nExtraCells = 2; }
 CVelkyDoc::~CVelkyDoc() = default;
@@ -100,8 +100,8 @@ void CVelkyDoc::InitDefaultHeadNotes(CQzFormTemplate* pTemplate) {
 bool CVelkyDoc::QueryParameters(int /*bOpened*/) {
   std::string caption, sql;
   std::vector<std::string> settings;
-  if (QueryHook()) {
-    if (!QueryHook()(*this, &caption, &sql, &settings)) return false;
+  if (VelkyQueryHook()) {
+    if (!VelkyQueryHook()(*this, &caption, &sql, &settings)) return false;
   } else {
     CRecSearchDlg dlg(Settings(), IsDoubleEntry(), m_pDatabase);
     if (!dlg.BuildQuery(&caption, &sql)) return false;

@@ -7,13 +7,9 @@
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "shell/qz_month.h"
+#include "foundation/qz_string.h"
 
 namespace {
-
-int ReadInt(const std::string& text) {
-  int n = 0;
-  return std::sscanf(text.c_str(), "%d", &n) == 1 ? n : 0;
-}
 
 std::string DottedDate(const std::string& t) {
   if (t.size() < 6) return t;
@@ -123,7 +119,7 @@ void BuildBalanceAdjustTable(const std::string& start, const std::string& end,
 std::string BalanceAdjustDate(const std::string& year, const std::string& month,
                               const std::string& day) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%4d%2d%2d", ReadInt(year), ReadInt(month), ReadInt(day));
+  std::snprintf(buf, sizeof buf, "%4d%2d%2d", StrScanInt(year), StrScanInt(month), StrScanInt(day));
   std::string s = buf;
   for (char& c : s)
     if (c == ' ') c = '0';
@@ -139,8 +135,8 @@ bool CheckBalanceAdjustParameters(const std::string& startYear, const std::strin
     if (failure) *failure = {message, focus};
     return false;
   };
-  const int sy = ReadInt(startYear), sm = ReadInt(startMonth), sd = ReadInt(startDay);
-  const int ey = ReadInt(endYear), em = ReadInt(endMonth), ed = ReadInt(endDay);
+  const int sy = StrScanInt(startYear), sm = StrScanInt(startMonth), sd = StrScanInt(startDay);
+  const int ey = StrScanInt(endYear), em = StrScanInt(endMonth), ed = StrScanInt(endDay);
   if (sy < 1990 || sy > 9999) return fail("起始时间的年度不合理，请重输!", 1105);
   if (sm < 1 || sm > 12) return fail("起始时间的月份不合理，请重输!", 1221);
   if (sd < 1 || sd > DaysInMonth(sy, sm)) return fail("起始时间的日不合理，请重输!", 1223);

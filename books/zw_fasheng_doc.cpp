@@ -15,15 +15,11 @@
 #include "platform/services/services.h"
 #include "shell/qz_month.h"
 #include "ui/qz_place_dlg.h"
+#include "foundation/qz_string.h"
 
 namespace {
 
 constexpr double kTiny = 0.00001;
-
-std::string WithoutCommas(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
-  return s;
-}
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -365,7 +361,7 @@ void CZwFaShengEDoc::FillRows(const std::vector<std::string>& codes,
       std::string* c = cell(pos[j]);
       if (!c) continue;
       const bool quantity = j % 3 == 0, priceCol = j % 3 == 1;
-      *c = WithoutCommas(FormatNumber(v[j], 0, quantity ? 2 : 0, quantity || priceCol ? 4 : 2, 0));
+      *c = StrRemoveSet(FormatNumber(v[j], 0, quantity ? 2 : 0, quantity || priceCol ? 4 : 2, 0), ",");
     }
     m_arRows.push_back(std::move(row));
     m_arRowMark.push_back(std::move(marks));

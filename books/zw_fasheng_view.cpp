@@ -8,13 +8,9 @@
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
 #include "platform/framework/command.h"
+#include "foundation/qz_string.h"
 
 namespace {
-
-std::string WithoutCommas(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
-  return s;
-}
 
 }  // namespace
 
@@ -243,7 +239,7 @@ void CZwFaShengEView::DrawTotalRow(int first, int last, const std::vector<std::s
                   "MID");
     if (sign != 0) {
       for (std::string* t : {amount, qty})
-        if (t) *t = WithoutCommas(FormatNumber(std::fabs(StrToDouble(*t)), 0, 0, 6, 0));
+        if (t) *t = StrRemoveSet(FormatNumber(std::fabs(StrToDouble(*t)), 0, 0, 6, 0), ",");
     }
   }
   for (int j = 0; j < m_nColumns && j < static_cast<int>(shown.size()); ++j) {

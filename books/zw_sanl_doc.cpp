@@ -21,12 +21,6 @@ bool IsQuantityCode(int code) {
          code == kZwColDebitPrice || code == kZwColCreditPrice || code == kZwColBalancePrice;
 }
 
-// The wait window while rows are built, when there is a screen to show it.
-std::unique_ptr<CQzWaitDlg> MaybeWait() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
-  return std::make_unique<CQzWaitDlg>();
-}
-
 }  // namespace
 
 std::string ZwQuantityCaption(int kind) { return kind == 2 ? "外币数" : "数  量"; }
@@ -384,7 +378,7 @@ bool CZwSanLDoc::NeedsCarryLine() const {
 }
 
 int CZwSanLDoc::FillMultiColumnRows(int count, std::vector<CLedgerMultiLine>* lines) {
-  const auto wait = MaybeWait();
+  const auto wait = CQzWaitDlg::WhenOnScreen();
   m_arRows.clear();
   m_arRowMark.clear();
   m_arScaled.clear();

@@ -24,7 +24,7 @@
 
 namespace {
 
-CZwSanLDoc::QueryFunction& QueryHook() {
+CZwSanLDoc::QueryFunction& SanlQueryHook() {
   static CZwSanLDoc::QueryFunction hook;
   return hook;
 }
@@ -35,19 +35,9 @@ const std::vector<std::string>& Defaults() {
   return d;
 }
 
-int ScanInt(const std::string& text) {
-  int v = 0;
-  return std::sscanf(text.c_str(), "%d", &v) == 1 ? v : 0;
-}
-
 bool IsMonthText(const std::string& m) {
   return m.size() == 2 && m[0] >= '0' && m[0] <= '9' && m[1] >= '0' && m[1] <= '9' &&
          m >= "01" && m <= "12";
-}
-
-std::unique_ptr<CQzWaitDlg> MaybeWait() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
-  return std::make_unique<CQzWaitDlg>();
 }
 
 std::string Joined(const std::vector<std::string>& list) {
@@ -65,7 +55,7 @@ double Price(double amount, double qty) {
 
 }  // namespace
 
-void CZwSanLDoc::SetQueryFunction(QueryFunction query) { QueryHook() = std::move(query); }
+void CZwSanLDoc::SetQueryFunction(QueryFunction query) { SanlQueryHook() = std::move(query); }
 
 // ---------------------------------------------------------------------------
 // Opening and closing
@@ -90,10 +80,10 @@ void CZwSanLDoc::MakeTitle() {
   m_strStartMonth = p[0];
   m_strEndMonth = p[1];
   m_strAccount = p[2];
-  m_nBookChoice = ScanInt(p[3]);
-  m_bDetail = ScanInt(p[4]);
-  m_bCounterOrUnreviewed = ScanInt(p[5]);
-  m_bOwnBook = ScanInt(p[6]);
+  m_nBookChoice = StrScanInt(p[3]);
+  m_bDetail = StrScanInt(p[4]);
+  m_bCounterOrUnreviewed = StrScanInt(p[5]);
+  m_bOwnBook = StrScanInt(p[6]);
   m_strAccountName.clear();
   m_bMultiColumn = StrToInt(p[7]);
   m_bHideEmptyColumns = StrToInt(p[8]);
@@ -126,8 +116,8 @@ bool CZwSanLDoc::SetParameters(std::vector<std::string> params) {
 }
 
 bool CZwSanLDoc::QueryParameters(int /*bOpened*/) {
-  if (QueryHook()) {
-    if (!QueryHook()(*this)) return false;
+  if (SanlQueryHook()) {
+    if (!SanlQueryHook()(*this)) return false;
     AcceptQuery();
     return true;
   }
@@ -501,7 +491,7 @@ int CZwSanLDoc::BuildLedger() {
 }
 
 int CZwSanLDoc::FillAmountRows(std::vector<CLedgerLine>* lines) {
-  const auto wait = MaybeWait();
+  const auto wait = CQzWaitDlg::WhenOnScreen();
   m_arRows.clear();
   m_arRowMark.clear();
   m_arScaled.clear();
@@ -535,7 +525,7 @@ int CZwSanLDoc::FillAmountRows(std::vector<CLedgerLine>* lines) {
 }
 
 int CZwSanLDoc::FillQuantityRows(std::vector<CLedgerQtyLine>* lines) {
-  const auto wait = MaybeWait();
+  const auto wait = CQzWaitDlg::WhenOnScreen();
   m_arRows.clear();
   m_arRowMark.clear();
   m_arScaled.clear();

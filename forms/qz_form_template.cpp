@@ -136,6 +136,13 @@ void CQzFormTemplate::Bind(platform::db::Database* db, int flag, int form) {
   nForm = form;
 }
 
+int CQzFormTemplate::ShownColumnCount() const {
+  int n = 0;
+  for (const CQzFormFormula& f : arFormula)
+    if (f.nType / 100 != 0) ++n;
+  return n;
+}
+
 int CQzFormTemplate::NextNoteRow(int side, bool all) const {
   int rows = 0;
   for (const CQzFormHeadNote& note : arHeadNote) {

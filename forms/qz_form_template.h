@@ -164,6 +164,9 @@ class CQzFormTemplate {
   // delete its list row) and StoreWhole inside one platform::db::Transaction.
   void StoreWhole();
 
+  // The number of columns shown (those whose type keeps its shown flag).
+  int ShownColumnCount() const;
+
   // 1 + the largest nRow of the notes of `side` (0 head, 1 foot) that count,
   // 0 when none counts; a note counts when `all` is set or it is in use.
   int NextNoteRow(int side, bool all) const;

@@ -26,12 +26,9 @@
 #include "platform/services/services.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_page_setup_dlg.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
-
-// "TAIL" is another name for "FOOT"; the column regions share "TEXT"'s
-// columns.
-std::string NormRegion(const std::string& region) { return region == "TAIL" ? "FOOT" : region; }
 
 // Fonts and character widths by font descriptor: computed once per
 // descriptor, so every answer still follows the current page setup.
@@ -61,7 +58,7 @@ const FontInfo& FontFor(const platform::FontSpec& spec) {
   return cache.emplace(FontKey{spec}, info).first->second;
 }
 
-QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qt::qs;
 
 }  // namespace
 
@@ -200,7 +197,7 @@ void CQzFormView::InitRegions(int bodyRows, int headFormRows, int footFormRows, 
 
 void CQzFormView::SetRegionRow(const std::string& region, int row,
                                const std::vector<std::pair<int, int>>& cells) {
-  const std::string r = NormRegion(region);
+  const std::string r = QzNormRegion(region);
   if (cells.empty() || row < 0) return;
   if (r == "HEAD" && row < m_nHeadRows) {
     m_arHeadCellCount[static_cast<size_t>(row)] = static_cast<int>(cells.size());
@@ -262,7 +259,7 @@ void CQzFormView::GetCellData(int, int, const std::string&, std::string& text, s
 // Fonts, colours, widths
 
 platform::ColorRef CQzFormView::GetRegionColor(const std::string& region) const {
-  const std::string r = NormRegion(region);
+  const std::string r = QzNormRegion(region);
   if (r == "TOPIC") return static_cast<platform::ColorRef>(m_pageSetup.TopicColor);
   if (r == "HEAD") return static_cast<platform::ColorRef>(m_pageSetup.HeadColor);
   if (r == "FORMHEAD" || r == "TEXT" || r == "FORMFOOT")
@@ -271,7 +268,7 @@ platform::ColorRef CQzFormView::GetRegionColor(const std::string& region) const 
 }
 
 LOGFONT CQzFormView::GetRegionFont(const std::string& region, bool printing) const {
-  const std::string r = NormRegion(region);
+  const std::string r = QzNormRegion(region);
   LOGFONT lf;
   if (r == "TOPIC") lf = m_pageSetup.lfTopic;
   else if (r == "HEAD") lf = m_pageSetup.lfHead;
@@ -306,7 +303,7 @@ int CQzFormView::GetRegionFontHeight(const std::string& region, bool printing) c
 int CQzFormView::GetTextWidth(const std::string& text, const std::string& region,
                               bool printing) const {
   const FontInfo& f = FontFor(GetRegionFontSpec(region, printing));
-  return static_cast<int>(std::lround(QFontMetricsF(f.font).horizontalAdvance(Qs(text))));
+  return static_cast<int>(std::lround(QFontMetricsF(f.font).horizontalAdvance(qs(text))));
 }
 
 int CQzFormView::GetCharWidth(const std::string& region, bool printing) const {
@@ -314,7 +311,7 @@ int CQzFormView::GetCharWidth(const std::string& region, bool printing) const {
 }
 
 int CQzFormView::GetCellCount(int row, const std::string& region) const {
-  const std::string r = NormRegion(region);
+  const std::string r = QzNormRegion(region);
   if (r == "TEXT") return m_nColumns;
   if (r == "HEAD")
     return row >= 0 && row < m_nHeadRows ? m_arHeadCellCount[static_cast<size_t>(row)] : 0;
@@ -324,7 +321,7 @@ int CQzFormView::GetCellCount(int row, const std::string& region) const {
 }
 
 int CQzFormView::GetMaxCellCount(const std::string& region) const {
-  const auto& counts = NormRegion(region) == "HEAD" ? m_arHeadCellCount : m_arFootCellCount;
+  const auto& counts = QzNormRegion(region) == "HEAD" ? m_arHeadCellCount : m_arFootCellCount;
   int most = 0;
   for (int c : counts) most = std::max(most, c);
   return most;
@@ -430,7 +427,7 @@ int CQzFormView::GetTextTop(int row, platform::DrawContext* pDC, const std::stri
   const int u = GetVisibleRowCount(printing);
   const int y0 = t + hT + 2 * s + m_nHeadRows * (hH + s);
   const int y1 = y0 + m_nHeadFormRows * (hB + s);
-  const std::string reg = NormRegion(region);
+  const std::string reg = QzNormRegion(region);
   int y;
   if (reg == "TOPIC") y = t + s;
   else if (reg == "HEAD") y = t + hT + 2 * s + row * (hH + s);
@@ -450,7 +447,7 @@ int CQzFormView::GetColumnLeft(int col, bool printing, const std::string& region
                                bool useCellTable) {
   int L, T, R, B;
   GetMargins(printing, L, T, R, B);
-  const std::string reg = NormRegion(region);
+  const std::string reg = QzNormRegion(region);
   if (reg == "HEAD" || reg == "FOOT") {
     int p = col;
     if (useCellTable) {
@@ -513,7 +510,7 @@ int CQzFormView::GetColumnsWidth(bool printing) {
 }
 
 int CQzFormView::GetCellWidth(int col, bool printing, const std::string& region, int row) {
-  const std::string reg = NormRegion(region);
+  const std::string reg = QzNormRegion(region);
   const int w = GetCharWidth(reg, printing);
   if (reg == "HEAD" || reg == "FOOT") {
     const auto& table = reg == "HEAD" ? m_arHeadCells : m_arFootCells;
@@ -528,7 +525,7 @@ int CQzFormView::GetCellWidth(int col, bool printing, const std::string& region,
 platform::Rect CQzFormView::GetCellRect(int row, int col, const std::string& region,
                                         platform::DrawContext* pDC) {
   const bool printing = IsPrinting(pDC);
-  const std::string reg = NormRegion(region);
+  const std::string reg = QzNormRegion(region);
   const int w = GetCharWidth(reg, printing);
   platform::Rect rc;
   rc.left = GetTextLeft(col, printing, reg, row) + 1;
@@ -711,7 +708,7 @@ void CQzFormView::DrawLineText(int row, platform::DrawContext* pDC, const std::s
 void CQzFormView::DrawCellFocus(int row, int col, const std::string& region,
                                 platform::DrawContext* pDC, bool show) {
   if (!pDC || pDC->isPrinting()) return;
-  if (NormRegion(region) == "TEXT") {
+  if (QzNormRegion(region) == "TEXT") {
     const int r = GetScrollOrigin(pDC);
     const int u = GetVisibleRowCount(false);
     if (row < r || row >= r + u) return;

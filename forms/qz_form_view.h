@@ -97,6 +97,12 @@ struct QzCellRange {
   bool operator==(const QzCellRange&) const = default;
 };
 
+// "TAIL" is another name for "FOOT"; the column regions share "TEXT"'s
+// columns.
+inline std::string QzNormRegion(const std::string& region) {
+  return region == "TAIL" ? "FOOT" : region;
+}
+
 class CQzFormView : public platform::ScrollView {
   Q_OBJECT
 

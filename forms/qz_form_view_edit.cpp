@@ -28,8 +28,6 @@ namespace {
 
 namespace txt = platform::text;
 
-std::string NormRegion(const std::string& region) { return region == "TAIL" ? "FOOT" : region; }
-
 bool IsCaretRegion(const std::string& r) { return r == "TEXT" || r == "HEAD" || r == "FOOT"; }
 
 bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
@@ -76,7 +74,7 @@ bool CQzFormView::IsContextCommandEnabled(int id) {
 }
 
 bool CQzFormView::CellExists(int row, int col, const std::string& region) const {
-  const std::string r = NormRegion(region);
+  const std::string r = QzNormRegion(region);
   if (r == "TEXT") return row >= 0 && row < m_nBodyRows && col >= 0 && col < m_nColumns;
   if (r == "HEAD" || r == "FOOT") return row >= 0 && col >= 0 && col < GetCellCount(row, r);
   return false;
@@ -158,7 +156,7 @@ void CQzFormView::UpdateAnchorAfterMove(bool keepAnchor) {
 
 void CQzFormView::SetCaretCell(int row, int col, int pos, const std::string& regionIn, int clickX,
                                int clickY, bool updateSelection) {
-  const std::string region = NormRegion(regionIn);
+  const std::string region = QzNormRegion(regionIn);
   if (!IsCaretRegion(region)) return;
   const bool sameAsEdit = row == m_nEditRow && col == m_nEditCol && region == m_strEditRegion;
   if (m_bEditable && !sameAsEdit) {

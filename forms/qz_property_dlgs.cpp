@@ -24,10 +24,11 @@
 #include "platform/text/gbk.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_list_ctrl.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qt::qs;
 
 // A refusal of CheckData: the message, then the focus to the control.
 bool refuse(CQzDlg* dlg, const std::string& text, int focusId = 0) {
@@ -408,17 +409,8 @@ CQzTopWordDlg::CQzTopWordDlg(QWidget* parent) : CQzPlaceDlg(856, parent) {
   AddButton(2, "&X.取消", 146, 74, 52, 15);
 }
 
-namespace {
-int shownColumns(const CQzFormTemplate& t) {
-  int n = 0;
-  for (const CQzFormFormula& f : t.arFormula)
-    if (f.nType / 100 != 0) ++n;
-  return n;
-}
-}  // namespace
-
 bool CQzTopWordDlg::FindFreeCell(const CQzFormTemplate& t, int* column, int* row) {
-  const int n = shownColumns(t);
+  const int n = t.ShownColumnCount();
   for (int r = 1; r <= t.nTopNum; ++r)
     for (int c = 1; c <= n; ++c) {
       bool covered = false;
@@ -447,7 +439,7 @@ int CQzTopWordDlg::Run() {
 bool CQzTopWordDlg::OnInitDialog() {
   CQzPlaceDlg::OnInitDialog();
   if (!m_pTemplate) return true;
-  const int n = shownColumns(*m_pTemplate);
+  const int n = m_pTemplate->ShownColumnCount();
   for (int id : {1030, 1034}) Item<CQzSpinButton>(id)->SetRange(1, n);
   for (int id : {1032, 1000}) Item<CQzSpinButton>(id)->SetRange(1, m_pTemplate->nTopNum);
   CQzFormTopWord block;

@@ -48,13 +48,6 @@ int readLines(unsigned format, QWidget* owner, std::vector<std::string>& texts) 
   return static_cast<int>(texts.size());
 }
 
-int shownColumns(const CQzFormTemplate& t) {
-  int n = 0;
-  for (const CQzFormFormula& f : t.arFormula)
-    if (f.nType / 100 != 0) ++n;
-  return n;
-}
-
 QWidget* pageWithList(QWidget* page, CQzListCtrl* list) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(6, 6, 6, 6);
@@ -301,7 +294,7 @@ void CQzTopWordList::OnPaste() {
   const int n = ReadClipboard(lines, &cut);
   if (n <= 0 || n % 2 != 0 || !m_pTemplate) return;
   // Blocks are taken only when they lie inside this template's head.
-  const int columns = shownColumns(*m_pTemplate);
+  const int columns = m_pTemplate->ShownColumnCount();
   std::vector<CQzFormTopWord> blocks;
   for (int i = 0; i < n; i += 2) {
     std::vector<int> v;

@@ -109,9 +109,7 @@ int CQzPublicSheet::CheckHeadBlocks(std::string* message) const {
 
 int CQzPublicSheet::CheckHeadBlocks(const CQzFormTemplate& t, std::string* message) {
   message->clear();
-  std::int64_t n = 0;
-  for (const CQzFormFormula& f : t.arFormula)
-    if (f.nType / 100 != 0) ++n;
+  const std::int64_t n = t.ShownColumnCount();
   const std::int64_t rows = std::max(t.nTopNum, 0);
   // Cells inside the head are listed; cells outside it only count.
   std::set<std::pair<std::int64_t, std::int64_t>> cells;

@@ -19,10 +19,11 @@
 #include "platform/qt/qt_window_geometry.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
-QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qt::qs;
 
 }  // namespace
 
@@ -328,12 +329,12 @@ void CQzFindDlg::FillCombo(QComboBox* box, int group, const std::string& start) 
   } catch (const platform::db::Error&) {
     return;  // a year file without the table: no history
   }
-  for (const CQzSysCs& r : rows) box->addItem(Qs(r.m_strCsVal));
+  for (const CQzSysCs& r : rows) box->addItem(qs(r.m_strCsVal));
   if (start.empty() && box->count() > 0) box->setCurrentIndex(0);
 }
 
 void CQzFindDlg::AddToHistory(int group, const std::string& text, QComboBox* box) {
-  if (box && box->findText(Qs(text), Qt::MatchFixedString) >= 0) return;
+  if (box && box->findText(qs(text), Qt::MatchFixedString) >= 0) return;
   platform::db::Database* db = m_pView ? m_pView->m_pDatabase : nullptr;
   if (!db) return;
   const std::string cs = platform::text::formatInt(group);
@@ -345,7 +346,7 @@ void CQzFindDlg::AddToHistory(int group, const std::string& text, QComboBox* box
   row.Set(group, 0, "", text);
   CQzSysCs().Insert(row, db);
   tx.commit();
-  if (box) box->insertItem(0, Qs(text));
+  if (box) box->insertItem(0, qs(text));
 }
 
 bool CQzFindDlg::OnInitDialog() {
@@ -383,8 +384,8 @@ void CQzFindDlg::DoDataExchange(bool save) {
     m_bWholeMatch = WholeMatchCheck()->isChecked();
   } else {
     // An empty starting text leaves the newest history entry chosen.
-    if (!m_strFind.empty()) FindCombo()->setEditText(Qs(m_strFind));
-    if (m_nMode == 0 && !m_strReplace.empty()) ReplaceCombo()->setEditText(Qs(m_strReplace));
+    if (!m_strFind.empty()) FindCombo()->setEditText(qs(m_strFind));
+    if (m_nMode == 0 && !m_strReplace.empty()) ReplaceCombo()->setEditText(qs(m_strReplace));
     WholeMatchCheck()->setChecked(m_bWholeMatch);
   }
 }

@@ -27,12 +27,13 @@
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "ui/qz_save_as.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qt::qs;
 
 // The text of a file's bytes: UTF-8 when they are UTF-8, else GB18030.
 std::string DecodeText(const QByteArray& bytes) {
@@ -288,7 +289,7 @@ void CThirdView::contextMenuEvent(QContextMenuEvent* event) {
       if (item.separator) menu.addSeparator();
       continue;
     }
-    QAction* a = menu.addAction(Qs(item.text));
+    QAction* a = menu.addAction(qs(item.text));
     a->setData(item.id);
     a->setEnabled(IsContextItemEnabled(item.id));
     if (item.id == kQzCmdPrintOdd || item.id == kQzCmdPrintEven) {
@@ -368,7 +369,7 @@ void CThirdView::FillFromNeighbour() {
 // Loading text rows
 
 bool CThirdView::ChooseTextFile(const std::string& folder, std::string* path) {
-  QFileDialog dlg(this, QString(), Qs(folder), QStringLiteral("文本文档(*.TXT *.txt)"));
+  QFileDialog dlg(this, QString(), qs(folder), QStringLiteral("文本文档(*.TXT *.txt)"));
   dlg.setDefaultSuffix(QStringLiteral("TXT"));
   dlg.setFileMode(QFileDialog::ExistingFile);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -393,14 +394,14 @@ void CThirdView::OnLoadText() {
   if (!ChooseTextFile(folder, &path)) return;
   if (m_pDatabase) {
     CQzSysCs row;
-    row.Set(kQzTextFolderGroup, 1, "", QFileInfo(Qs(path)).absolutePath().toStdString());
+    row.Set(kQzTextFolderGroup, 1, "", QFileInfo(qs(path)).absolutePath().toStdString());
     try {
       CQzSysCs().Replace(row, m_pDatabase);
     } catch (const platform::db::Error&) {
       // Not remembering the folder does not stop the loading.
     }
   }
-  QFile file(Qs(path));
+  QFile file(qs(path));
   if (!file.open(QIODevice::ReadOnly)) return;
   const std::string text = DecodeText(file.readAll());
   LoadTextRows(text);

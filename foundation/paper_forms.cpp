@@ -18,10 +18,6 @@ constexpr double kInchPerMm = 0.0393699996901581;
 // Paper names are kept to the 64 bytes a printer driver reports.
 constexpr int kPaperNameWidth = 64;
 
-void errorBox(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 void plainBox(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);
 }
@@ -119,7 +115,7 @@ int FindPaperSize(const std::string& printer, const std::string& port, int width
     GetPaperList(printer, port, names, ids, sizes);
     found = matchPaper(ids, sizes, width, height);
     if (found < 0) {
-      errorBox("该打印机不支持这种规格的纸张！");
+      platform::errorBox("该打印机不支持这种规格的纸张！");
       return 0;
     }
   }
@@ -148,7 +144,7 @@ int AddCustomForm(const std::string& printer, int width, int height) {
     return 0;
   }
   if (r != platform::FormResult::Added) {
-    errorBox("设置纸张格式失败！");
+    platform::errorBox("设置纸张格式失败！");
     return 0;
   }
   return 1;
@@ -222,7 +218,7 @@ std::optional<platform::PrinterMode> CheckPaperAndMargins(
   const bool straight = sizeMatches(record[0], record[1], wantW, wantH);
   const bool crosswise = sizeMatches(record[0], record[1], wantH, wantW);
   if (!straight && !crosswise) {
-    errorBox("打印机不支持这种规格的纸张！");
+    platform::errorBox("打印机不支持这种规格的纸张！");
     return std::nullopt;
   }
 

@@ -12,6 +12,9 @@
 
 #include "platform/db/database.h"
 
+// The caption of the modules' message boxes.
+inline constexpr char kQzMessageCaption[] = "Ravonel软件";
+
 class CCaculateChild;
 class CQzVarSet;
 class CQzDataType;

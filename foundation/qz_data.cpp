@@ -58,10 +58,6 @@ void ShowMessage(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);
 }
 
-void ShowError(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 const std::string kCopyPrefix = "复件：";
 
 // Gives a record the array sizes of another of its kind (a record handed
@@ -419,7 +415,7 @@ int CQzData::Select(Database* db, int mode, int order) {
     rs.MoveLast();
     return static_cast<int>(rs.GetRecordCount());
   } catch (const platform::db::Error&) {
-    ShowError("错误1：\n" + sql);
+    platform::errorBox("错误1：\n" + sql);
     return 0;
   }
 }
@@ -436,7 +432,7 @@ int CQzData::SelectAll(Database* db, std::vector<CQzData>& records, int mode,
   try {
     rs.Open(sql);
   } catch (const platform::db::Error&) {
-    ShowError("错误2：\n" + sql);
+    platform::errorBox("错误2：\n" + sql);
     return 0;
   }
   int count = 0;
@@ -449,7 +445,7 @@ int CQzData::SelectAll(Database* db, std::vector<CQzData>& records, int mode,
     try {
       rs.MoveNext();
     } catch (const platform::db::Error&) {
-      ShowError("移动记录指针出错！");
+      platform::errorBox("移动记录指针出错！");
       break;
     }
   }

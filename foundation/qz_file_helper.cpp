@@ -8,6 +8,7 @@
 #include "foundation/qz_string.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
+#include "platform/text/ascii.h"
 
 namespace {
 
@@ -68,7 +69,6 @@ std::string lastPart(const std::string& s) {
   return sep == std::string::npos ? s : s.substr(sep + 1);
 }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A name of letters followed by eight more characters (a form that names a
 // root by itself): longer than 8 columns and all letters before the last 8.
@@ -78,7 +78,7 @@ bool isLetterRoot(const std::string& s) {
   std::size_t end = platform::text::byteOffsetAtWidth(s, w - 8);
   for (std::size_t i = 0; i < end; ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80 && !isAsciiLetter(static_cast<char>(c))) return false;
+    if (c < 0x80 && !platform::text::isAsciiLetter(static_cast<char>(c))) return false;
   }
   return true;
 }

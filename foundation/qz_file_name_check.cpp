@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "foundation/qz_local_path.h"
+#include "platform/text/ascii.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr const char* kBadNameChars = ":?*|<>\"";
 
 bool hasAny(const std::string& s, const char* set) { return s.find_first_of(set) != std::string::npos; }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool entryExists(const std::string& p) {
   struct stat st;
@@ -97,7 +97,7 @@ void CQzFileNameCheck::SplitRoot(const std::string& input, std::string& root, st
     m_strDrive = path.substr(0, colon);
     rest = path.substr(colon + 1);
     if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-    if (colon == 1 && isAsciiLetter(path[0])) {
+    if (colon == 1 && platform::text::isAsciiLetter(path[0])) {
       root = QzDriveFolder(path[0]);
       if (root != "/") root += "/";
     } else {

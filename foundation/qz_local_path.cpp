@@ -8,10 +8,10 @@
 
 #include "platform/services/places.h"
 #include "platform/settings/settings_store.h"
+#include "platform/text/ascii.h"
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -58,7 +58,7 @@ std::string QzLocalPath(std::string_view path) {
   if (path.empty()) return {};
   std::string start;  // "" (relative), "/" or a drive's folder
   std::string_view rest = path;
-  if (rest.size() >= 2 && isAsciiLetter(rest[0]) && rest[1] == ':') {
+  if (rest.size() >= 2 && platform::text::isAsciiLetter(rest[0]) && rest[1] == ':') {
     start = QzDriveFolder(rest[0]);
     rest.remove_prefix(2);
   } else if (rest[0] == '/' || rest[0] == '\\') {

@@ -1,5 +1,6 @@
 #include "foundation/qz_string.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/text/gbk.h"
@@ -363,4 +364,13 @@ void StrArrayClearItems(std::vector<std::string>& items) {
 
 void StrArrayFill(std::vector<std::string>& items, std::string_view text) {
   for (auto& s : items) s.assign(text);
+}
+
+std::string StrPart(std::string_view text, std::size_t pos, std::size_t n) {
+  return pos < text.size() ? std::string(text.substr(pos, n)) : std::string();
+}
+
+int StrScanInt(const std::string& text) {
+  int v = 0;
+  return std::sscanf(text.c_str(), "%d", &v) == 1 ? v : 0;
 }

@@ -44,6 +44,13 @@ bool StrTrimMode(std::string& text, int mode);
 [[nodiscard]] std::string StrTrimRightSet(std::string_view text, std::string_view set);
 
 // The text without any character of `set`.
+// text.substr(pos, n), empty when pos lies past the end.
+[[nodiscard]] std::string StrPart(std::string_view text, std::size_t pos, std::size_t n);
+
+// The integer a text begins with, as scanf's "%d" reads it (leading blanks
+// and a sign allowed), 0 when it begins with none.
+[[nodiscard]] int StrScanInt(const std::string& text);
+
 [[nodiscard]] std::string StrRemoveSet(std::string_view text, std::string_view set);
 
 // True when every character of the text is in `set` (true for "").

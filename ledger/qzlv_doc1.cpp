@@ -13,6 +13,7 @@
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "foundation/qz_sys_cs.h"
 #include "ledger/wb_currency.h"
 #include "ledger/xm_data_type.h"
@@ -25,14 +26,7 @@
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
-
-const std::vector<XmEntryColumn> kColumns = {
+const std::vector<XmEntryColumn> kAccountMonthColumns = {
     {1, 202, 0, 0, "日/STRING 0123456789/MID", false},
     {4, 404, 0, 0, "凭证\\号码/STRING 0123456789/MID", false},
     {2, 3040, 0, 0, "摘      要/MDBSTRING/LEFT", false},
@@ -55,7 +49,7 @@ void CQzlvDoc1::InitDefaultTemplate(CQzFormTemplate* t) {
   t->nTopNum = 2;
 }
 
-void CQzlvDoc1::InitDefaultColumns(CQzFormTemplate* t) { InitEntryColumns(t, kColumns); }
+void CQzlvDoc1::InitDefaultColumns(CQzFormTemplate* t) { InitEntryColumns(t, kAccountMonthColumns); }
 
 int CQzlvDoc1::GetColumnVisibility(CQzFormTemplate* t, int index) {
   const int code = t->arFormula[static_cast<std::size_t>(index)].nType % 100;
@@ -90,7 +84,7 @@ void CQzlvDoc1::InitDefaultHeadNotes(CQzFormTemplate* t) {
 bool CQzlvDoc1::SetParameters(std::vector<std::string> params) {
   if (params.size() != 2) return false;
   const std::string& month = params[0];
-  const int year = StrToInt(Trimmed(month.substr(0, std::min<std::size_t>(4, month.size()))));
+  const int year = StrToInt(StrRemoveSet(month.substr(0, std::min<std::size_t>(4, month.size())), " "));
   if (std::abs(year - QzGetApp().GetYear()) > 1) return false;
   const std::string mm = month.size() > 4 ? month.substr(4) : std::string();
   if (mm < "01" || mm > "12") return false;
@@ -163,7 +157,7 @@ bool CQzlvDoc1::IsOtherOperatorRow(int row) const {
 
 bool CQzlvDoc1::IsValidDay(const std::string& dayText) {
   const int y = StrToInt(m_strMonth.substr(0, 4)), m = StrToInt(m_strMonth.substr(4, 2));
-  const int d = StrToInt(Trimmed(dayText));
+  const int d = StrToInt(StrRemoveSet(dayText, " "));
   if (d < 1 || d > DaysInMonth(y, m)) return false;
   const std::string date = m_strMonth + StrFormat("%02d", d);
   std::string first, last;
@@ -190,7 +184,7 @@ std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
         const std::string markText =
             mark >= 0 ? cellsRow[static_cast<std::size_t>(mark)] : std::string("0");
         r.CER = markText < "0" || markText > "2" || markText.empty() ? "0" : markText;
-        const int d = StrToInt(Trimmed(cellsRow[static_cast<std::size_t>(day)]));
+        const int d = StrToInt(StrRemoveSet(cellsRow[static_cast<std::size_t>(day)], " "));
         if (d < 1 || d > DaysInMonth(y, m) || !IsValidDay(cellsRow[static_cast<std::size_t>(day)])) {
           // The row cannot be saved: the whole save is refused with it named.
           *reason = "日期不合理（" + cellsRow[static_cast<std::size_t>(day)] + "日）";
@@ -347,7 +341,7 @@ void CQzlvView1::FillRate(int row) {
   auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
   const int r = doc->FindShownColumn(CQzlvDoc1::kRate), day = doc->FindShownColumn(CQzlvDoc1::kDay);
   if (r < 0 || day < 0 || !cells[static_cast<std::size_t>(r)].empty()) return;
-  const int d = StrToInt(Trimmed(cells[static_cast<std::size_t>(day)]));
+  const int d = StrToInt(StrRemoveSet(cells[static_cast<std::size_t>(day)], " "));
   if (d < 1 || d > 31) return;
   const double rate = GetWbrRate(doc->m_strMonth + StrFormat("%02d", d), doc->m_strAccount,
                                  doc->m_pDatabase, 0);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::vector<XmEntryColumn> kColumns = {
+const std::vector<XmEntryColumn> kDateColumns = {
     {5, 604, 0, 0, "凭证\\号码/STRING 0123456789/MID", false},
     {1, 3040, 0, 0, "摘      要/MDBSTRING/LEFT", false},
     {2, 3014, 0, 0, "账户代码/CLASSNOSTRING/LEFT", false},
@@ -52,7 +52,7 @@ void CQzlvDoc2::InitDefaultTemplate(CQzFormTemplate* t) {
 }
 
 // The account name starts hidden.
-void CQzlvDoc2::InitDefaultColumns(CQzFormTemplate* t) { InitEntryColumns(t, kColumns, kName); }
+void CQzlvDoc2::InitDefaultColumns(CQzFormTemplate* t) { InitEntryColumns(t, kDateColumns, kName); }
 
 int CQzlvDoc2::GetColumnVisibility(CQzFormTemplate* t, int index) {
   const int code = t->arFormula[static_cast<std::size_t>(index)].nType % 100;

@@ -62,7 +62,7 @@ int InsertCurrencyRow(const CWbtCurrency& c, Database* db) {
   return 0;
 }
 
-std::string Trimmed(const std::string& s) {
+std::string TrimmedWhite(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
   const auto e = s.find_last_not_of(" \t\r\n");
@@ -83,7 +83,7 @@ int LoadCurrencies(std::vector<CWbtCurrency>& currencies, Database* db) {
   rs.open("Select Trim(WNO),Trim(NA),Trim(HO) From Wbt Order By WNO");
   int n = 0;
   for (; !rs.isEof(); rs.moveNext(), ++n)
-    currencies.push_back({Trimmed(rs.getText(0)), Trimmed(rs.getText(1)), Trimmed(rs.getText(2))});
+    currencies.push_back({TrimmedWhite(rs.getText(0)), TrimmedWhite(rs.getText(1)), TrimmedWhite(rs.getText(2))});
   return n;
 }
 
@@ -145,7 +145,7 @@ int CopyCurrencies(const std::string& number, Database* target, Database* source
   platform::db::Recordset rs(*source);
   rs.open("Select Trim(NA),Trim(HO) From Wbt Where WNO=" + SqlQuote(number));
   if (rs.isEof()) return 0;
-  const CWbtCurrency c{number, Trimmed(rs.getText(0)), Trimmed(rs.getText(1))};
+  const CWbtCurrency c{number, TrimmedWhite(rs.getText(0)), TrimmedWhite(rs.getText(1))};
   rs.close();
   return InsertCurrencyRow(c, target);
 }
@@ -157,7 +157,7 @@ int LoadWbrRates(const std::string& number, std::vector<CWbrRate>& rates, Databa
   int n = 0;
   for (; !rs.isEof(); rs.moveNext(), ++n) {
     CWbrRate r;
-    r.T = Trimmed(rs.getText(0));
+    r.T = TrimmedWhite(rs.getText(0));
     r.MY1 = rs.isNull(1) ? 0 : rs.getDouble(1);
     r.MY2 = rs.isNull(2) ? 0 : rs.getDouble(2);
     rates.push_back(r);
@@ -210,8 +210,8 @@ double GetWbrRate(const std::string& date, const std::string& code, Database* db
     rs.open("Select Trim(FZ),Trim(FZN) From " + table + " Where KNO=" + SqlQuote(code) +
             " Or KNO Like " + SqlQuote(SqlLikeLiteral(code) + "-*"));
     if (rs.isEof()) return 0;
-    const std::string fz = Trimmed(rs.getText(0));
-    number = Trimmed(rs.getText(1));
+    const std::string fz = TrimmedWhite(rs.getText(0));
+    number = TrimmedWhite(rs.getText(1));
     rs.moveNext();
     // Exactly one account: the code exists and has no sub-accounts.
     if (!rs.isEof() || fz != "2") return 0;

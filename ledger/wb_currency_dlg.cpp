@@ -28,15 +28,10 @@
 namespace {
 
 constexpr int kLogCurrencies = 20;
-constexpr char kCaption[] = "Ravonel软件";
 
 void Log(const std::string& note) { QzGetApp().WriteLog(kLogCurrencies, note); }
 
 void ShowPlain(const std::string& text) { platform::messageBox(text, ""); }
-
-void ShowError(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
 
 // The integer of a text as "%d" reads it: leading blanks, a sign and
 // digits; 0 when there are none. `ok` tells whether any digit was read.
@@ -66,7 +61,7 @@ bool Guarded(F&& work) {
     work();
     return true;
   } catch (const platform::db::Error& e) {
-    ShowError(e.what());
+    platform::errorBox(e.what());
     return false;
   }
 }
@@ -161,7 +156,7 @@ void CCurrencyList::OnDeleteItem() {
   const int count = GetItemCount();
   if (count > 0) SelectOnly(this, std::min(static_cast<int>(rows.size()), count - 1));
   if (deleted > 0) Log(log);
-  if (!refused.empty()) ShowError("外币“" + refused + "”已被外币账户使用，不能删除！");
+  if (!refused.empty()) platform::errorBox("外币“" + refused + "”已被外币账户使用，不能删除！");
   UpdateOwner();
 }
 
@@ -177,7 +172,7 @@ void CCurrencyList::OnPaste() {
   platform::db::Database from;
   std::string reason;
   if (!QzOpenNamedDataFile(&from, source, QzDataFileKind::YearFile, &reason)) {
-    ShowError("不能打开数据文件“" + source + "”" + (reason.empty() ? "" : "：" + reason));
+    platform::errorBox("不能打开数据文件“" + source + "”" + (reason.empty() ? "" : "：" + reason));
     return;
   }
   std::string log = "复制外币科目：";
@@ -518,7 +513,7 @@ void CCurrencyDlg::DoDataExchange(bool save) {
 }
 
 bool CCurrencyDlg::Refuse(const std::string& message, int control) {
-  platform::messageBox(message, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  platform::messageBox(message, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   GotoDlgCtrl(control);
   return false;
 }
@@ -647,7 +642,7 @@ void CRateDlg::DoDataExchange(bool save) {
 }
 
 bool CRateDlg::Refuse(const std::string& message, int control) {
-  platform::messageBox(message, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  platform::messageBox(message, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
   GotoDlgCtrl(control);
   return false;
 }

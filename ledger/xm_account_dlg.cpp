@@ -26,8 +26,6 @@ using namespace qz_list_cmd;
 
 namespace {
 
-void Message(const std::string& text) { platform::messageBox(text, ""); }
-
 int Month(const std::string& text) {
   std::string t;
   for (char c : text)
@@ -441,7 +439,7 @@ void CQzAccountDlg::EndWithOK() {
     if (focus != 0) {
       // The list set the chosen code; the dialog stays on the level shown.
       m_strCode = GetParentCode(m_strCode);
-      Message(message);
+      platform::messageBox(message);
       GotoDlgCtrl(focus);
       return;
     }
@@ -509,7 +507,7 @@ bool CQzAccountDlg::CanDelete(const std::string& code) {
   // A used account is never deleted, not even by folding it into its
   // parent: its records would change account.
   if (account.CheckDelete(m_pDatabase, text) != 1) {
-    Message(text);
+    platform::messageBox(text);
     return false;
   }
   return true;
@@ -537,7 +535,7 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
   CZwSubt from(m_nTableFlag);
   from.KNO() = code;
   if (from.Select(source, 0, 0) == 0) {
-    Message("源对象“" + code + "”已不存在，不能粘贴！");
+    platform::messageBox("源对象“" + code + "”已不存在，不能粘贴！");
     return false;
   }
   CZwSubt to(from);

@@ -18,8 +18,6 @@
 
 namespace {
 
-void Message(const std::string& text) { platform::messageBox(text, ""); }
-
 std::string FirstWord(const std::string& text) {
   const auto pos = text.find(' ');
   return pos == std::string::npos ? text : text.substr(0, pos);
@@ -234,7 +232,7 @@ bool CAcctAttrDlg::Confirm() {
   CZwSubt first(m_nTableFlag);
   first.KNO() = m_arCodes.empty() ? std::string() : m_arCodes[0];
   if (m_arCodes.empty() || first.Select(m_pDatabase, 0, 0) == 0) {
-    Message("被选择对象已被删除，无法更新设置！");
+    platform::messageBox("被选择对象已被删除，无法更新设置！");
     EndDialog(IDCANCEL);
     return false;
   }
@@ -244,12 +242,12 @@ bool CAcctAttrDlg::Confirm() {
   const std::string firstUnit = fz != first.FZ() ? std::string() : first.FZN();
   if (m_arCodes.size() == 1 || firstUnit.empty()) {
     if (fz == "1" && m_strUnit.empty()) {
-      Message("你已设置了数量金额式核算，请确定计量单位。");
+      platform::messageBox("你已设置了数量金额式核算，请确定计量单位。");
       GotoDlgCtrl(IDC_UNIT);
       return false;
     }
     if (fz == "2" && CurrencyCombo()->currentIndex() < 0) {
-      Message("你已设置了外币核算，请选择币种。");
+      platform::messageBox("你已设置了外币核算，请选择币种。");
       GotoDlgCtrl(IDC_CURRENCIES);
       return false;
     }

@@ -33,8 +33,6 @@ std::string Nines(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n
 // The number of a typed value; 0 for an empty or unreadable text.
 double Value(const std::string& text) { return StrToDouble(text); }
 
-void Message(const std::string& text) { platform::messageBox(text, ""); }
-
 }  // namespace
 
 std::string XmProposeCodePart(platform::db::Database* db, const std::string& table,
@@ -273,7 +271,7 @@ void CAcctEntryDlg::OnAmountFocus() {
 bool CAcctEntryDlg::SaveBalance(const std::string& code, double quantity, double amount) {
   COpenBalance balance(m_nTableFlag);
   if (!balance.Save(code, m_nDirection, quantity, amount, m_pDatabase)) {
-    Message(kNoMonthMessage);
+    platform::messageBox(kNoMonthMessage);
     return false;
   }
   return true;
@@ -288,7 +286,7 @@ bool CAcctEntryDlg::CheckData() {
 bool CAcctEntryDlg::Confirm() {
   const int n = StrToInt(m_strCodePart);
   if (m_strCodePart.empty() || n <= 0) {
-    Message("账户代码不能为空值或小于1！");
+    platform::messageBox("账户代码不能为空值或小于1！");
     GotoDlgCtrl(IDC_CODE);
     return false;
   }
@@ -320,7 +318,7 @@ bool CAcctEntryDlg::Confirm() {
       return false;
     }
     if (moves)
-      Message("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。");
+      platform::messageBox("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。");
     app.WriteLog(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
     if (m_nLayout != 0) {
       const double amount = Value(m_strAmount);
@@ -331,7 +329,7 @@ bool CAcctEntryDlg::Confirm() {
     CZwSubt old(m_nTableFlag);
     old.KNO() = m_strOldCode;
     if (old.Select(m_pDatabase, 0, 0) == 0) {
-      Message("源对象“" + m_strOldCode + "”已不存在，不能修改！");
+      platform::messageBox("源对象“" + m_strOldCode + "”已不存在，不能修改！");
       return false;
     }
     if (code != m_strOldCode || m_strName != old.NA()) {

@@ -10,6 +10,7 @@
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "foundation/qz_sys_cs.h"
 #include "ledger/xm_account_dlg.h"
 #include "platform/db/database.h"
@@ -18,15 +19,8 @@
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
-
 std::string MonthText(const std::string& year, const std::string& month) {
-  std::string m = StrFormat("%4d%2d", StrToInt(Trimmed(year)), StrToInt(Trimmed(month)));
+  std::string m = StrFormat("%4d%2d", StrToInt(StrRemoveSet(year, " ")), StrToInt(StrRemoveSet(month, " ")));
   for (char& c : m)
     if (c == ' ') c = '0';
   return m;
@@ -40,20 +34,20 @@ void Warn(const std::string& text) {
 
 void XmBusinessYear(platform::db::Database* db, std::string* first, std::string* last) {
   CQzSysCs cs(db);
-  *first = Trimmed(cs.GetValue(4, 1));
-  *last = Trimmed(cs.GetValue(4, 13));
+  *first = StrRemoveSet(cs.GetValue(4, 1), " ");
+  *last = StrRemoveSet(cs.GetValue(4, 13), " ");
 }
 
 int XmCheckEntryByDate(platform::db::Database* db, const std::string& year,
                        const std::string& month, const std::string& day, std::string& message) {
   std::string first, last;
   XmBusinessYear(db, &first, &last);
-  const std::string y = Trimmed(year);
+  const std::string y = StrRemoveSet(year, " ");
   if (y < first.substr(0, 4) || y > last.substr(0, 4)) {
     message = "你输入的年已不在本年度之内，请重输";
     return CEntryByDateDlg::IDC_YEAR;
   }
-  const int yy = StrToInt(y), m = StrToInt(Trimmed(month)), d = StrToInt(Trimmed(day));
+  const int yy = StrToInt(y), m = StrToInt(StrRemoveSet(month, " ")), d = StrToInt(StrRemoveSet(day, " "));
   if (m < 1 || m > 12) {
     message = "非法的月份，请重输";
     return CEntryByDateDlg::IDC_MONTH;
@@ -119,8 +113,8 @@ CEntryByDateDlg::CEntryByDateDlg(platform::db::Database* db, QWidget* parent,
 }
 
 std::string CEntryByDateDlg::GetDate() const {
-  return StrFormat("%04d%02d%02d", StrToInt(Trimmed(m_strYear)), StrToInt(Trimmed(m_strMonth)),
-                   StrToInt(Trimmed(m_strDay)));
+  return StrFormat("%04d%02d%02d", StrToInt(StrRemoveSet(m_strYear, " ")), StrToInt(StrRemoveSet(m_strMonth, " ")),
+                   StrToInt(StrRemoveSet(m_strDay, " ")));
 }
 
 bool CEntryByDateDlg::HasAccounts() {
@@ -180,12 +174,12 @@ bool CEntryByDateDlg::CheckData() {
 int XmCheckEntryByAccount(platform::db::Database* db, const std::string& year,
                           const std::string& month, const std::string& account,
                           std::string& message) {
-  const int y = StrToInt(Trimmed(year));
+  const int y = StrToInt(StrRemoveSet(year, " "));
   if (y < 1990 || y > 9999) {
     message = "输入年度不合理，请重输！";
     return CEntryByAccountDlg::IDC_YEAR;
   }
-  const int m = StrToInt(Trimmed(month));
+  const int m = StrToInt(StrRemoveSet(month, " "));
   if (m < 1 || m > 12) {
     message = "输入月份不合理，请重输！";
     return CEntryByAccountDlg::IDC_MONTH;
@@ -304,7 +298,7 @@ void CEntryByAccountDlg::OnBrowse() {
 
 bool CEntryByAccountDlg::CheckData() {
   std::string message;
-  const int focus = XmCheckEntryByAccount(m_pDatabase, m_strYear, m_strMonth, Trimmed(m_strAccount),
+  const int focus = XmCheckEntryByAccount(m_pDatabase, m_strYear, m_strMonth, StrRemoveSet(m_strAccount, " "),
                                           message);
   if (focus != 0) {
     platform::messageBox(message, "Ravonel软件", platform::MsgButtons::Ok,
@@ -312,7 +306,7 @@ bool CEntryByAccountDlg::CheckData() {
     GotoDlgCtrl(focus);
     return false;
   }
-  m_strAccount = Trimmed(m_strAccount);
+  m_strAccount = StrRemoveSet(m_strAccount, " ");
   if (!QzGetApp().HasPower("0213")) m_bReadOnly = true;
   return true;
 }

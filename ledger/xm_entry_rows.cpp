@@ -15,10 +15,6 @@
 
 namespace {
 
-void ShowError(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 std::string RTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -100,7 +96,7 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
   try {
     calendar = LoadCalendar(db);
   } catch (const platform::db::Error& e) {
-    ShowError("存盘失败：" + e.message());
+    platform::errorBox("存盘失败：" + e.message());
     return false;
   }
   std::unique_ptr<platform::db::Transaction> tx;
@@ -110,7 +106,7 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
     db->execute(del);
   } catch (const platform::db::Error&) {
     tx.reset();
-    ShowError("有人正在存盘！");
+    platform::errorBox("有人正在存盘！");
     return false;
   }
   try {
@@ -147,7 +143,7 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
     tx->commit();
   } catch (const platform::db::Error& e) {
     tx.reset();
-    ShowError("存盘失败，数据未作改动：" + e.message());
+    platform::errorBox("存盘失败，数据未作改动：" + e.message());
     return false;
   }
   return true;

@@ -12,12 +12,13 @@
 #include "foundation/qz_string.h"
 #include "report/qz_rn_doc.h"
 #include "ui/qz_edit.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 // Cells evaluated between two looks at the event queue during a run.
 constexpr int kPumpEvery = 16;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::qt::qs;
 }  // namespace
 
 // ---- Runs ------------------------------------------------------------------
@@ -42,7 +43,7 @@ void CBbRunDlg::InitRun(const std::string& title, int areaId) {
   CQzDlg::OnInitDialog();
   m_engine.LoadRanges();
   m_engine.InitEvaluator();
-  setWindowTitle(Q(title + m_engine.ReportName()));
+  setWindowTitle(qs(title + m_engine.ReportName()));
   SetDlgItemText(areaId, m_engine.Area());
 }
 
@@ -190,7 +191,7 @@ void CBbAuditDlg::ShowStep() {
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     QTreeWidgetItem* item = m_pList->topLevelItem(i);
     const BbAuditRow& r = rows[static_cast<std::size_t>(i)];
-    const QString texts[] = {Q(r.cell), Q(r.note), Q(r.outcome), Q(r.formula)};
+    const QString texts[] = {qs(r.cell), qs(r.note), qs(r.outcome), qs(r.formula)};
     for (int c = 0; c < 4; ++c)
       if (item->text(c) != texts[c]) item->setText(c, texts[c]);
   }
@@ -240,7 +241,7 @@ bool CBbFormulaDlg::OnInitDialog() {
   CQzPlaceDlg::OnInitDialog();
   m_edit->SetInputType("MDBSTRING", 250, -1);
   const CQzrnData& d = m_pDoc->m_data;
-  setWindowTitle(Q("编辑单元格 " + ColumnLetters(d.m_nCurCol) + std::to_string(d.m_nCurRow + 1) + " 的公式："));
+  setWindowTitle(qs("编辑单元格 " + ColumnLetters(d.m_nCurCol) + std::to_string(d.m_nCurRow + 1) + " 的公式："));
   UpdateData(false);
   return true;
 }

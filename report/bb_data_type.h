@@ -15,9 +15,12 @@
 
 #include "forms/qz_data_type.h"
 
+// The report module's number (its data kind and the first digits of its rights).
+inline constexpr int kReportModule = 3;
+
 class CBbDataType : public CQzDataType {
  public:
-  static constexpr int kModule = 3;
+  static constexpr int kModule = kReportModule;
   static constexpr int kTemplateId = 304;
 
   CBbDataType();

@@ -21,10 +21,10 @@
 #include "ui/qz_color_popup.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup_dlg.h"
+#include "foundation/qz_app_services.h"
 
 namespace {
 
-constexpr const char* kCaption = "Ravonel软件";
 const QString kFace = QStringLiteral("宋体");
 
 QColor ToColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -394,7 +394,7 @@ bool CBbRowColDlg::CheckData() {
     error = "企图删除的栏数太多！", focus = IDC_COLS;
   }
   if (!error) return true;
-  platform::messageBox(error, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  platform::messageBox(error, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   GotoDlgCtrl(focus);
   return false;
 }
@@ -664,7 +664,7 @@ CBbNumFormatDlg::CBbNumFormatDlg(int minimum, int decimals, bool uniform, QWidge
   if (m_bText) m_nMin = m_nDec = 0;
   m_nMin = std::clamp(m_nMin, 0, 6);
   m_nDec = std::clamp(m_nDec, m_nMin, 6);
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(QString::fromUtf8(kQzMessageCaption));
   SetDialogFont(kFace, 9);
   SetDialogSize(226, 150);
   QLabel* heading = AddLabel(-1, QStringLiteral("单 元 数 据 格 式"), 7, 6, 212, 14, Qt::AlignCenter);

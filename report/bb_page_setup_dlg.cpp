@@ -19,6 +19,7 @@
 #include "foundation/qz_column.h"
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
+#include "foundation/qz_app_services.h"
 
 namespace {
 
@@ -72,7 +73,6 @@ class PreviewArea : public QWidget {
   CBbPageSetupDlg* m_dlg;
 };
 
-constexpr const char* kCaption = "Ravonel软件";
 
 }  // namespace
 
@@ -432,7 +432,7 @@ void CBbPageSetupDlg::DrawPreview(QPainter& p, const QRect& area) {
 }
 
 bool CBbPageSetupDlg::Refuse(const char* text, int focus) {
-  platform::messageBox(text, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  platform::messageBox(text, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   GotoDlgCtrl(focus);
   return false;
 }

@@ -7,13 +7,13 @@
 #include "platform/services/services.h"
 #include "report/qz_rn_doc.h"
 #include "ui/qz_edit.h"
+#include "foundation/qz_app_services.h"
 
 namespace {
 
 constexpr const char* kPasswordType =
     "STRING 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int kPasswordLimit = 20;
-constexpr const char* kCaption = "Ravonel软件";
 
 // A masked edit that admits ASCII letters and digits, at most 20.
 CQzEdit* MakePasswordEdit(CQzDlg* dlg, int id, int x, int y, int w, int h) {
@@ -26,7 +26,7 @@ CQzEdit* MakePasswordEdit(CQzDlg* dlg, int id, int x, int y, int w, int h) {
 }
 
 void ErrorBox(const std::string& text) {
-  platform::messageBox(text, kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  platform::messageBox(text, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ void CBbSetPasswordDlg::OnConfirm() {
   if (!RunConfirm(newRead, newWrite)) return;
   platform::messageBox(std::string("请牢记密码。存盘时，系统将提示“其他设置”已改变，\r\r") +
                            "您应确保其他设置被选中并存盘，否则设置无效。",
-                       kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Information);
+                       kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Information);
   if (m_strWrite.empty()) m_strWrite = m_strRead;
   UpdateData(false);
   EndDialog(IDOK);

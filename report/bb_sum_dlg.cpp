@@ -19,9 +19,6 @@ bool Ask(const std::string& text) {
   return platform::messageBox(text, "", platform::MsgButtons::YesNo, platform::MsgIcon::Question) ==
          platform::MsgAnswer::Yes;
 }
-void Error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
 }  // namespace
 
 const char* const CBbSumDlg::kScaleTexts[7] = {"不缩小", "十  倍", "一百倍", "一千倍", "一万倍", "十万倍", "百万倍"};
@@ -141,7 +138,7 @@ void CBbSumDlg::OnGenerate() {
   QApplication::restoreOverrideCursor();
   for (const std::string& failure : program.m_openFailures)
     platform::messageBox(failure, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
-  if (!ok) Error(program.m_strError);
+  if (!ok) platform::errorBox(program.m_strError);
   if (list.empty()) return;
   for (const std::string& name : list) m_strSources += name + "\r\n";
   if (m_nMode == 1) m_strText = m_strSources;
@@ -157,11 +154,11 @@ bool CBbSumDlg::CheckData() {
   SwitchMode(1);
   const std::vector<std::string> names = BbSplitSourceList(m_strSources);
   if (names.empty()) {
-    Error("无可汇总的报表！");
+    platform::errorBox("无可汇总的报表！");
     return false;
   }
   if (m_pDoc->m_nNo < 0 || m_pDoc->m_sSubNo.empty()) {
-    Error("目标表号有误！");
+    platform::errorBox("目标表号有误！");
     return false;
   }
   // Every run starts from the sheet as it stands, so a retry after a

@@ -9,6 +9,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 #include "report/qz_rn_data.h"
+#include "report/bb_data_type.h"
 
 using platform::db::Database;
 using platform::db::PreparedStatement;
@@ -16,7 +17,6 @@ using platform::db::Transaction;
 
 namespace {
 
-constexpr int kReportModule = 3;
 
 void Say(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);

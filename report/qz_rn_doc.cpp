@@ -33,10 +33,11 @@
 #include "ui/qz_command_target.h"
 #include "ui/qz_place_dlg.h"
 #include "ui/qz_save_as.h"
+#include "platform/qt/qt_text.h"
+#include "report/bb_data_type.h"
 
 namespace {
 
-constexpr int kReportModule = 3;
 
 QzrnPasswordPrompt& PasswordPrompt() {
   static QzrnPasswordPrompt prompt;
@@ -70,14 +71,14 @@ std::string WithoutExtension(const std::string& path) {
   return ext.empty() && (path.empty() || path.back() != '.') ? path : path.substr(0, path.size() - ext.size() - 1);
 }
 
-QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qt::qs;
 
-bool FileExists(const std::string& path) { return !path.empty() && QFileInfo(Qs(path)).isFile(); }
+bool FileExists(const std::string& path) { return !path.empty() && QFileInfo(qs(path)).isFile(); }
 
 // A regular file marked read-only (no write permission for its owner) or
 // that this process may not write.
 bool IsReadOnlyFile(const std::string& path) {
-  QFileInfo info(Qs(path));
+  QFileInfo info(qs(path));
   return info.isFile() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
 }
 
@@ -96,9 +97,9 @@ void CopyWithVariables(CQzrnData& to, const CQzrnData& from) {
 // order.
 std::vector<std::string> ChildFilesBelow(const std::string& folder, const std::string& pattern) {
   std::vector<std::string> out;
-  QDir dir(Qs(folder));
+  QDir dir(qs(folder));
   if (!dir.exists()) return out;
-  QDirIterator it(dir.path(), {Qs(pattern)}, QDir::Files | QDir::Hidden | QDir::System,
+  QDirIterator it(dir.path(), {qs(pattern)}, QDir::Files | QDir::Hidden | QDir::System,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     it.next();
@@ -564,7 +565,7 @@ bool CQzrnDoc::PropagateStructure() {
   // when all of them and the mother were written.
   std::vector<std::string> temps;
   const auto dropTemps = [&temps] {
-    for (const std::string& t : temps) QFile::remove(Qs(t));
+    for (const std::string& t : temps) QFile::remove(qs(t));
   };
   for (auto& [path, sheet] : children) {
     const std::string temp = WithoutExtension(path) + ".~qzprop.QDX";
@@ -693,7 +694,7 @@ bool CQzrnDoc::ApplyStructureChanges(const std::string& label, CQzrnData& sheet)
   if (platform::Application* app = platform::Application::instance())
     if (platform::MainFrame* main = app->mainFrame())
       if (auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame())) {
-        frame->SetPaneText(0, Qs("处理:" + label));
+        frame->SetPaneText(0, qs("处理:" + label));
         if (frame->m_wndStatusBar) frame->m_wndStatusBar->repaint();
       }
   CQzrnData work = sheet;

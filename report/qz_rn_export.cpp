@@ -30,10 +30,6 @@ bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
-void ShowError(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 // Sets one edge of a range from a line style of the sheet: 1 thin, 2 thick,
 // 3 dotted; anything else leaves the edge without a line.
 void SetEdge(const ExcelRange& range, int edge, int style) {
@@ -97,7 +93,7 @@ bool CQzrnData::ExportText(const std::string& path, int layer, bool replaceExist
   platform::text::utf8ToGbk(out, gbk, platform::text::BadBytes::Replace);
   QzAtomicFile file(path);
   if (!file.Open() || !file.Write(gbk) || !file.Commit(replaceExisting)) {
-    ShowError(file.GetError());
+    platform::errorBox(file.GetError());
     return false;
   }
   return true;
@@ -106,7 +102,7 @@ bool CQzrnData::ExportText(const std::string& path, int layer, bool replaceExist
 bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExisting) {
   ExcelApplication app;
   if (!app.Create()) {
-    ShowError("创建 Excel 服务失败，可能是你没有安装Microsoft Excel软件！");
+    platform::errorBox("创建 Excel 服务失败，可能是你没有安装Microsoft Excel软件！");
     return false;
   }
   try {
@@ -200,7 +196,7 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
     books.Close();
     app.Quit();
   } catch (const platform::xlsx::Error& e) {
-    ShowError(e.what());
+    platform::errorBox(e.what());
     return false;
   }
   return true;

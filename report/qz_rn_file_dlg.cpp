@@ -8,10 +8,11 @@
 
 #include "platform/framework/application.h"
 #include "platform/framework/main_frame.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
-QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qt::qs;
 
 QWidget* MainWindow() {
   platform::Application* app = platform::Application::instance();
@@ -21,7 +22,7 @@ QWidget* MainWindow() {
 }  // namespace
 
 QStringList CQzrnFileDialog::NameFilters(const std::string& filter) {
-  const QStringList parts = Qs(filter).split('|');
+  const QStringList parts = qs(filter).split('|');
   QStringList out;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString desc = parts[i];
@@ -54,9 +55,9 @@ CQzrnFileDialog::CQzrnFileDialog(bool bOpen, const std::string& defaultExt, cons
   setLabelText(QFileDialog::Accept, bOpen ? QStringLiteral("打开(&O)") : QStringLiteral("保存(&S)"));
   setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
   setNameFilters(NameFilters(filter));
-  setDefaultSuffix(Qs(defaultExt));
+  setDefaultSuffix(qs(defaultExt));
   if (!fileName.empty()) {
-    const QFileInfo info(Qs(fileName));
+    const QFileInfo info(qs(fileName));
     if (!info.path().isEmpty() && info.path() != ".") setDirectory(info.path());
     selectFile(info.fileName());
   }
@@ -93,7 +94,7 @@ std::vector<std::string> CQzrnFileDialog::GetPathNames() const {
 
 bool QzrnChooseFiles(const QzrnFileRequest& request, QzrnFileAnswer& answer) {
   CQzrnFileDialog dlg(!request.save, request.defaultExt, request.fileName, request.multiple, request.filter);
-  if (!request.title.empty()) dlg.setWindowTitle(Qs(request.title));
+  if (!request.title.empty()) dlg.setWindowTitle(qs(request.title));
   if (!request.readOnlyBox && dlg.ReadOnlyBox()) dlg.ReadOnlyBox()->hide();
   if (dlg.exec() != QDialog::Accepted) return false;
   answer.paths = dlg.GetPathNames();

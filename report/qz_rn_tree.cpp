@@ -23,20 +23,16 @@
 #include "report/qz_rn_doc_template.h"
 #include "ui/qz_command_target.h"
 #include "ui/qz_place_dlg.h"
+#include "report/bb_data_type.h"
 
 using namespace qz_list_cmd;
 
 namespace {
 
-constexpr int kReportModule = 3;
 
 QzrnExchangeHook& ExchangeHook() {
   static QzrnExchangeHook hook;
   return hook;
-}
-
-void Error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 // The leading integer of a text (0 when it has none), as val() reads it.
@@ -461,7 +457,7 @@ void CQzrnTree::PasteStructure(bool bToSelected) {
   if (m_strPasteSource != GetDataFileName() && !QzIsSameFile(m_strPasteSource, GetDataFileName())) {
     std::string reason;
     if (!QzOpenNamedDataFile(&other, m_strPasteSource, QzDataFileKind::YearFile, &reason)) {
-      Error("打开源数据库：" + m_strPasteSource + " 失败！");
+      platform::errorBox("打开源数据库：" + m_strPasteSource + " 失败！");
       return;
     }
     source = &other;
@@ -470,7 +466,7 @@ void CQzrnTree::PasteStructure(bool bToSelected) {
   if (!bToSelected) {
     int newNo = srcNo;
     if (!id.Copy(srcNo, newNo, m_pDatabase, source)) {
-      Error("源报表已不存在！");
+      platform::errorBox("源报表已不存在！");
       return;
     }
     PartsFromPath(m_selectPath, newNo, "");
@@ -493,7 +489,7 @@ void CQzrnTree::GenerateSubtables(int id) {
       return path.empty() || IsBelow(r.sSubNo, path);
     });
     if (has) {
-      Error("该表已有子表！");
+      platform::errorBox("该表已有子表！");
       return;
     }
   }
@@ -509,7 +505,7 @@ void CQzrnTree::GenerateSubtables(int id) {
   }
   const bool months = id == kQzrnCmdMonths;
   if (path.size() > (months ? 12u : 13u)) {
-    Error("该表子表的长度不够！");
+    platform::errorBox("该表子表的长度不够！");
     return;
   }
   {

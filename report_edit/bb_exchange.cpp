@@ -18,18 +18,14 @@
 using platform::db::Database;
 using platform::db::PreparedStatement;
 
+std::string BbPathText(int nNo, const std::string& sSubNo) {
+  return std::to_string(nNo) + (sSubNo.empty() ? "" : "\\" + sSubNo);
+}
+
 namespace {
 
 constexpr int kMaxRows = 900;
 constexpr int kMaxCols = 60;
-
-void ShowError(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
-std::string PathText(int nNo, const std::string& sSubNo) {
-  return std::to_string(nNo) + (sSubNo.empty() ? "" : "\\" + sSubNo);
-}
 
 // A child-table path as the catalogue holds it: levels of digits joined by
 // backslashes, none empty, none after the first beginning with 0.
@@ -204,7 +200,7 @@ std::vector<QzExchangeRow> QzExchangeList(Database* exch) {
   CBbTableIdArray rows;
   CBbTableId().List("Order By nNo,sSubNo", rows, exch);
   std::vector<QzExchangeRow> out;
-  for (const CBbTableId& r : rows) out.push_back({r.srptNo, PathText(r.nNo, r.sSubNo), r.sNa});
+  for (const CBbTableId& r : rows) out.push_back({r.srptNo, BbPathText(r.nNo, r.sSubNo), r.sNa});
   return out;
 }
 
@@ -329,7 +325,7 @@ bool QzLoadReports(const QzLoadPlan& plan, Database* exch, Database* year, int* 
       sheet.m_strRptNo.clear();
       const std::string problem = sheet.CheckColumnWidths(t.sSubNo, true);
       if (!problem.empty()) {
-        ShowError(problem);
+        platform::errorBox(problem);
         return false;
       }
       sheet.SaveSubtableCells(t.nNo, t.sSubNo, true, year);

@@ -32,6 +32,10 @@ inline constexpr int kQzExchangeCs = 9010;
 inline constexpr int kQzExchangeUnitCsN = 2;
 inline constexpr int kQzExchangeUnitWidth = 40;
 
+// A report's path as shown: its number, and its child-table path after a
+// backslash when it has one.
+std::string BbPathText(int nNo, const std::string& sSubNo);
+
 // Export: copies the rows' tables from `year` into `exch` (whole mother
 // tables, child tables as cells and catalogue row), each with its row's
 // report-up number, then writes the unit row. Rows with an empty source or

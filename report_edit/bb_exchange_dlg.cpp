@@ -41,16 +41,8 @@ constexpr int kListImageRole = Qt::UserRole + 2;
 const char* const kFileRowName = "报表数据文件";
 const char* const kUnitRowName = "上报表单位名称";
 
-void Error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 void Info(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
-}
-
-std::string PathText(int nNo, const std::string& sSubNo) {
-  return std::to_string(nNo) + (sSubNo.empty() ? "" : "\\" + sSubNo);
 }
 
 std::string LastLevel(const std::string& path) {
@@ -71,7 +63,7 @@ bool Guarded(const std::function<bool()>& work) {
   try {
     return work();
   } catch (const platform::db::Error& e) {
-    Error("数据库操作失败：\n" + e.message());
+    platform::errorBox("数据库操作失败：\n" + e.message());
   }
   return false;
 }
@@ -204,7 +196,7 @@ std::string CBbExChangeTree::SelectedPathText() {
   int nNo;
   std::string sSubNo;
   PathFromParts(parts, nNo, sSubNo);
-  return PathText(nNo, sSubNo);
+  return BbPathText(nNo, sSubNo);
 }
 
 void CBbExChangeTree::SelectPathText(const std::string& text) {
@@ -308,7 +300,7 @@ bool CBbExChangeList::OnEndLabelEdit(int row, const std::string& edited) {
   const std::string text = StrTrimSet(edited, blanks);
   const std::string old = StrTrimSet(GetItemText(row, 0), blanks);
   if (CheckCodeSeparator(text, -1, '\\') != 1) {
-    Error("上报表号中有非法字符！");
+    platform::errorBox("上报表号中有非法字符！");
     return false;
   }
   if (text == old) return true;
@@ -380,7 +372,7 @@ void CBbExChangeList::OnItemChanged() {
 
 void CBbExChangeList::AddReport(int nNo, const std::string& sSubNo) {
   if (m_nMode != 0) return;
-  const std::string path = PathText(nNo, sSubNo);
+  const std::string path = BbPathText(nNo, sSubNo);
   for (int i = 0; i < GetItemCount(); ++i)
     if (GetItemText(i, 1) == path) return;
   Guarded([&] {
@@ -572,12 +564,12 @@ void CBbExChangeDlg::OnUnitChanged() {
 
 bool CBbExChangeDlg::CheckData() {
   if (m_strFile.empty()) {
-    Error("未指定备份件！");
+    platform::errorBox("未指定备份件！");
     GotoDlgCtrl(IDC_BROWSE);
     return false;
   }
   if (StrTrimSet(m_strUnit, " \t").empty()) {
-    Error("请输入上报单位名称！");
+    platform::errorBox("请输入上报单位名称！");
     GotoDlgCtrl(IDC_UNIT);
     return false;
   }
@@ -586,7 +578,7 @@ bool CBbExChangeDlg::CheckData() {
   else if (m_exchangeDb.isOpen())
     LoadReports();
   else
-    Error("未打开指定备份件！");
+    platform::errorBox("未打开指定备份件！");
   return false;
 }
 
@@ -615,7 +607,7 @@ bool CBbExChangeDlg::CreateExchangeDb() {
                     return ReopenDaoDatabase(&m_exchangeDb) != 0;
                   });
   if (!ok) {
-    Error(StrFormat("建立临时数据库“%s”失败！", m_strExchangePath.c_str()));
+    platform::errorBox(StrFormat("建立临时数据库“%s”失败！", m_strExchangePath.c_str()));
     DeleteExchangeDb();
     return false;
   }
@@ -628,12 +620,12 @@ void CBbExChangeDlg::DeleteExchangeDb() {
   const bool removed = m_tempDir->remove();
   m_tempDir.reset();
   if (!removed && QFileInfo::exists(QString::fromStdString(m_strExchangePath)))
-    Error(StrFormat("删除临时数据库“%s”失败！", m_strExchangePath.c_str()));
+    platform::errorBox(StrFormat("删除临时数据库“%s”失败！", m_strExchangePath.c_str()));
 }
 
 bool CBbExChangeDlg::Unload() {
   if (m_list->GetItemCount() == 0) {
-    Error("未选择源报表！");
+    platform::errorBox("未选择源报表！");
     return false;
   }
   bool done = false;
@@ -685,7 +677,7 @@ bool CBbExChangeDlg::OpenDataFile() {
   });
   if (!problem.empty()) {
     wait.Hide();
-    Error(problem + "\n" + m_strFile);
+    platform::errorBox(problem + "\n" + m_strFile);
     DeleteExchangeDb();
     return false;
   }
@@ -706,7 +698,7 @@ bool CBbExChangeDlg::LoadReports() {
   const QzLoadPlan plan = m_list->BuildLoadPlan();
   if (plan.targets.empty()) {
     wait.Hide();
-    Error("没有可载入的报表！");
+    platform::errorBox("没有可载入的报表！");
     return false;
   }
   std::vector<std::string> changed;
@@ -730,7 +722,7 @@ bool CBbExChangeDlg::LoadReports() {
     ok = QzLoadReports(plan, &m_exchangeDb, m_pYearDb);
   } catch (const platform::db::Error& e) {
     wait.Hide();
-    Error("载入报表失败，数据文件没有改变：\n" + e.message());
+    platform::errorBox("载入报表失败，数据文件没有改变：\n" + e.message());
     return false;
   }
   m_list->RefreshImages();

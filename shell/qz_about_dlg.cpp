@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kGroupUpdater = 9142;
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
 constexpr const char* kDescription =
     "本软件用于单位的单式账簿记账：按账户和月份或按日期录入流水账，"
     "查询账簿、余额与发生额，设计和计算各种报表，并提供操作员权限、"
@@ -38,7 +36,7 @@ std::string CQzAboutDlg::DescriptionText(const std::string& path) {
 }
 
 CQzAboutDlg::CQzAboutDlg(QWidget* parent) : CQzDlg(IDD, parent) {
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   const std::string product = app ? app->m_strProductName : std::string("Ravonel单式账软件");
   m_strProgramPath = QCoreApplication::applicationFilePath().toStdString();
   setWindowTitle(QString::fromStdString("关于" + product));
@@ -58,7 +56,7 @@ CQzAboutDlg::CQzAboutDlg(QWidget* parent) : CQzDlg(IDD, parent) {
 
 bool CQzAboutDlg::OnInitDialog() {
   CQzDlg::OnInitDialog();
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   if (app && app->m_strFullVersion.empty()) app->m_strFullVersion = app->GetVersionLabel();
   SetDlgItemText(IDC_VERSION, StrFormat("(%s版)", app ? app->GetFullVersion() : std::string()));
   SetDlgItemText(IDC_DESCRIPTION, DescriptionText(m_strProgramPath));
@@ -70,7 +68,7 @@ bool CQzAboutDlg::OnInitDialog() {
 
 bool CQzAboutDlg::CheckData() {
   const int options = (m_pFree->isChecked() ? 1 : 0) + (m_pPaid->isChecked() ? 2 : 0);
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   if (app) {
     app->m_nUpdaterOptions = options;
     if (platform::db::Database* db = app->GetParamDatabase()) {

@@ -298,3 +298,7 @@ class CQzApp : public platform::Application, public QzAppServices {
   // First templates kept while no platform::Application runs.
   std::vector<std::unique_ptr<platform::DocTemplate>> m_ownTemplates;
 };
+
+// The shell's application object, or null when the installed one is not the
+// shell's (tests that install a fake).
+inline CQzApp* QzShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }

@@ -11,16 +11,17 @@
 #include "resources/qz_resources.h"
 #include "shell/qz_open_data_dlg.h"
 #include "ui/qz_list_ctrl.h"
+#include "platform/qt/qt_text.h"
 
 namespace fs = std::filesystem;
 using namespace qz_list_cmd;
 
 namespace {
 
-constexpr int kMaxDepth = 32;
+constexpr int kMaxTreeDepth = 32;
 constexpr const char* kYearSuffix = " 年";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qt::qs;
 
 std::string Canonical(const std::string& path) {
   std::error_code ec;
@@ -80,7 +81,7 @@ bool CBookDirTree::IsYearFileName(const std::string& name) const {
 }
 
 bool CBookDirTree::FillFolder(QTreeWidgetItem* item, const std::string& folder, int depth) {
-  if (depth > kMaxDepth) return false;
+  if (depth > kMaxTreeDepth) return false;
   std::error_code ec;
   std::vector<std::string> years, folders;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

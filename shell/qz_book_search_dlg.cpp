@@ -24,17 +24,16 @@
 #include "shell/qz_environment.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
+#include "platform/qt/qt_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxDepth = 32;
+constexpr int kMaxSearchDepth = 32;
 constexpr int kSearchLog = 4;
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qt::qs;
 
 // File systems that hold no account sets of a user: kernel views, memory,
 // containers' helpers, and optical media.
@@ -122,7 +121,7 @@ QPixmap CQzBookSearchDlg::AnimationFrame(int frame) {
 
 CQzBookSearchDlg::CQzBookSearchDlg(bool allowOpen, QWidget* parent)
     : CQzDlg(IDD, parent), m_bAllowOpen(allowOpen) {
-  if (CQzApp* app = ShellApp()) {
+  if (CQzApp* app = QzShellApp()) {
     m_strExt = app->m_strExt;
     if (app->m_env.IsOpened()) m_strOpenFile = app->m_env.GetPath();
   }
@@ -199,7 +198,7 @@ void CQzBookSearchDlg::DrawAnimation() {
 }
 
 void CQzBookSearchDlg::Walk(const std::string& folder, int depth) {
-  if (depth > kMaxDepth || !isVisible()) return;
+  if (depth > kMaxSearchDepth || !isVisible()) return;
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   if (!m_visited.insert({static_cast<unsigned long>(st.st_dev), static_cast<unsigned long>(st.st_ino)}).second)
@@ -280,7 +279,7 @@ void CQzBookSearchDlg::Search() {
     m_pFolders->setCurrentRow(i);
     const QList<QListWidgetItem*> years = m_pYears->findItems(qs(openYear), Qt::MatchExactly);
     if (!years.isEmpty()) m_pYears->setCurrentItem(years.front());
-    CQzApp* app = ShellApp();
+    CQzApp* app = QzShellApp();
     if (app && app->GetLogDatabase() && app->GetLogDatabase()->isOpen()) app->WriteLog(kSearchLog, "搜索账套");
     break;
   }

@@ -18,10 +18,8 @@
 
 namespace {
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
 platform::db::Database* LogDatabase() {
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   return app ? app->GetLogDatabase() : nullptr;
 }
 
@@ -113,7 +111,7 @@ void CQzLogDoc::InitDefaultHeadNotes(CQzFormTemplate* t) {
 }
 
 bool CQzLogDoc::QueryParameters(int) {
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   platform::db::Database* log = LogDatabase();
   if (!app || app->m_nLogSwitch == 0 || !log || !log->isOpen()) {
     platform::messageBox("日志开关未打开！", "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
@@ -262,7 +260,7 @@ void CQzLogTaskList::OnDeleteItem() {
   if (!IsCommandEnabled(qz_list_cmd::kDelete)) return;
   const std::vector<int> rows = GetSelectedRows();
   if (rows.empty()) return;
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   const int current = app ? app->m_logTask.nTask : 0;
   std::string cleared = "清除任务：";
   bool any = false, refused = false;
@@ -424,7 +422,7 @@ void CQzLogQueryDlg::FillOperations() {
   std::vector<int> numbers;
   std::vector<std::string> names;
   if (module == 0) {
-    if (CQzApp* app = ShellApp()) app->GetLogOperations(numbers, names);
+    if (CQzApp* app = QzShellApp()) app->GetLogOperations(numbers, names);
   } else if (CQzDataType* type = QzGetApp().FindDataType(module)) {
     type->GetLogOperations(&numbers, &names);
   }

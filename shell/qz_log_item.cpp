@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 // The application whose log is written; null when the installed one is
 // not the shell's.
-CQzApp* App() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
 bool LogOpen(CQzApp* app, platform::db::Database* db) {
   return app && app->m_nLogSwitch && db && db->isOpen();
 }
@@ -61,7 +59,7 @@ CQzLogItem::CQzLogItem(int module, int item, const std::string& note) {
 }
 
 std::string CQzLogItem::GetLogFileName() {
-  CQzApp* app = App();
+  CQzApp* app = QzShellApp();
   if (!app) return {};
   std::string folder = app->m_env.GetFolder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -69,7 +67,7 @@ std::string CQzLogItem::GetLogFileName() {
 }
 
 int CQzLogItem::OpenLog() {
-  CQzApp* app = App();
+  CQzApp* app = QzShellApp();
   if (!app) return 0;
   const std::string path = GetLogFileName();
   if (!app->m_nLogSwitch) return 0;
@@ -107,7 +105,7 @@ void CQzLogItem::CreateLogTables(platform::db::Database* db) {
 }
 
 std::string CQzLogItem::GetOperationName(int operation) {
-  CQzApp* app = App();
+  CQzApp* app = QzShellApp();
   if (!app) return {};
   const int module = operation / 100, item = operation % 100;
   std::vector<int> numbers;
@@ -130,7 +128,7 @@ std::string CQzLogItem::OperatorLabel() {
 }
 
 bool CQzLogItem::BeginWork(const std::string& previous) {
-  CQzApp* app = App();
+  CQzApp* app = QzShellApp();
   if (!app || !app->m_nLogSwitch) return true;
   platform::db::Database* db = &app->m_logDb;
   const std::string label = OperatorLabel();
@@ -162,7 +160,7 @@ bool CQzLogItem::BeginWork(const std::string& previous) {
 }
 
 void CQzLogItem::EndWork(const std::string& label) {
-  CQzApp* app = App();
+  CQzApp* app = QzShellApp();
   if (!app) return;
   platform::db::Database* db = &app->m_logDb;
   if (!db->isOpen()) return;
@@ -207,7 +205,7 @@ int CQzLogItem::FindOrAddTask(CQzLogItem& task, platform::db::Database* db) {
 }
 
 void CQzLogItem::WriteEntry(int operation, const std::string& note) {
-  CQzApp* app = App();
+  CQzApp* app = QzShellApp();
   if (!app) return;
   InsertEntry(app->m_logTask.nTask, OperatorLabel(), GetTimeText(), operation, note, &app->m_logDb);
 }
@@ -219,7 +217,7 @@ std::string CQzLogItem::CutNote(const std::string& note) {
 
 void CQzLogItem::InsertEntry(int task, const std::string& label, const std::string& time, int operation,
                              const std::string& note, platform::db::Database* db) {
-  if (!LogOpen(App(), db)) return;
+  if (!LogOpen(QzShellApp(), db)) return;
   const std::string text = CutNote(note.empty() ? GetOperationName(operation) : note);
   db->execute(StrFormat("Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) Values(%d,%s,%s,%d,%s)", task,
                         SqlQuote(platform::text::cutToWidth(label, 20)), SqlQuote(time), operation,

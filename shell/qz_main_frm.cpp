@@ -28,8 +28,6 @@
 
 namespace {
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
 constexpr int kSettingsPosition = 1;
 // Command 1 (the OK command) sent to the frame.
 constexpr int kOkCommand = 1;
@@ -128,7 +126,7 @@ void CQzMainFrm::UpdateSettingsMenu() {
     changed = true;
   }
   if (!activeChildFrame()) {
-    CQzApp* app = ShellApp();
+    CQzApp* app = QzShellApp();
     CQzDataType* type = app ? app->GetCurrentDataType() : nullptr;
     const platform::Menu* popup = type ? type->GetContextMenu() : nullptr;
     if (popup && !popup->empty() && menu.size() >= kSettingsPosition) {
@@ -141,7 +139,7 @@ void CQzMainFrm::UpdateSettingsMenu() {
 }
 
 void CQzMainFrm::onUpdateFrameTitle() {
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   if (!app) return platform::MainFrame::onUpdateFrameTitle();
   // "Product(version)：unit(year file)".
   std::string title = app->m_strProductName + "(" + app->GetVersionLabel() + ")：";
@@ -168,7 +166,7 @@ void CQzMainFrm::OnCreateClient() {
     m_client.SetPicture(picture);
     return;
   }
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   if (app && app->m_nClientPicture != 0) {
     m_client.SubclassWindow(mdiArea());
     m_client.SetBitmap(app->m_nClientPicture);
@@ -240,7 +238,7 @@ bool CQzMainFrm::eventFilter(QObject* watched, QEvent* event) {
 // ---- Closing ------------------------------------------------------------------------
 
 void CQzMainFrm::SavePlacement() {
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   platform::db::Database* db = app ? app->GetParamDatabase() : nullptr;
   if (!db) return;
   int tab = Tabs()->currentIndex();
@@ -261,7 +259,7 @@ void CQzMainFrm::closeEvent(QCloseEvent* event) {
   platform::MainFrame::closeEvent(event);
   if (event->isAccepted()) {
     SavePlacement();
-    if (CQzApp* app = ShellApp())
+    if (CQzApp* app = QzShellApp())
       for (CQzDataType* type : app->m_arDataType) type->SavePaneState();
   }
 }

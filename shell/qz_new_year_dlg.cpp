@@ -29,12 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
-void Error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 bool IsDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -119,7 +113,7 @@ bool CQzNewYearDlg::OnInitDialog() {
 }
 
 std::string CQzNewYearDlg::Extension() const {
-  const CQzApp* app = ShellApp();
+  const CQzApp* app = QzShellApp();
   return app && !app->m_strExt.empty() ? app->m_strExt : std::string("lvd");
 }
 
@@ -241,11 +235,11 @@ bool CQzNewYearDlg::CreateYearFile() {
   const std::string folder = NormalFolder(typed);
   std::error_code ec;
   if (folder.empty() || (fs::create_directories(folder, ec), ec) || !fs::is_directory(folder, ec)) {
-    Error("账套文件夹名无效！");
+    platform::errorBox("账套文件夹名无效！");
     m_pFolder->setFocus();
     return false;
   }
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   std::unique_ptr<CQzApp> plain;
   if (!app) {
     plain = std::make_unique<CQzApp>();
@@ -261,7 +255,7 @@ bool CQzNewYearDlg::CreateYearFile() {
   platform::db::Database db;
   if (!CreateDaoDatabase(&db, path)) {
     wait.reset();
-    Error("创建年度文件“" + path + "” 失败！");
+    platform::errorBox("创建年度文件“" + path + "” 失败！");
     m_pYear->setFocus();
     return false;
   }
@@ -271,7 +265,7 @@ bool CQzNewYearDlg::CreateYearFile() {
     std::error_code removeError;
     fs::remove(path, removeError);
     wait.reset();
-    Error(message);
+    platform::errorBox(message);
     m_pYear->setFocus();
     return false;
   };
@@ -302,7 +296,7 @@ bool CQzNewYearDlg::CreateYearFile() {
     wait->window()->hide();
     if (!OpenDaoDatabase(&db, path)) {
       wait.reset();
-      Error("打开年度文件“" + path + "” 失败！");
+      platform::errorBox("打开年度文件“" + path + "” 失败！");
       return false;
     }
     const platform::MsgAnswer answer = platform::messageBox(
@@ -348,13 +342,13 @@ bool CQzNewYearDlg::CheckAdminPassword(const std::string& path) {
   }
   db.close();
   if (found == 0) {
-    Error("此年度文件没有系统管理员(101)，不能删除！");
+    platform::errorBox("此年度文件没有系统管理员(101)，不能删除！");
     return false;
   }
   CQzAdminPasswordDlg ask(path, this);
   if (ask.DoModal() != IDOK) return false;
   if (!QzComparePassword(ask.m_strPassword, stored)) {
-    Error("操作员口令不正确！");
+    platform::errorBox("操作员口令不正确！");
     return false;
   }
   return true;
@@ -374,7 +368,7 @@ bool CQzNewYearDlg::DeleteSelectedYear() {
     // Refused while the file is open here or in another program.
     platform::db::Database::removeFile(path);
   } catch (const std::exception&) {
-    Error("删除年度数据文件：\n" + path + "\n失败！");
+    platform::errorBox("删除年度数据文件：\n" + path + "\n失败！");
     return false;
   }
   delete m_pList->takeItem(m_pList->row(item));

@@ -32,8 +32,6 @@ std::string Canonical(const std::string& path) {
   return ec ? path : c.string();
 }
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
 void Warn(const std::string& text, platform::MsgIcon icon = platform::MsgIcon::Warning) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, icon);
 }
@@ -45,7 +43,7 @@ CQzOpenDataDlg::CQzOpenDataDlg(const std::string& opno, const std::string& path,
     : CQzDlg(IDD, parent), m_strPath(path), m_strOpno(opno), m_strRoot(root) {
   while (m_strRoot.size() > 1 && (m_strRoot.back() == '/' || m_strRoot.back() == '\\'))
     m_strRoot.pop_back();
-  if (CQzApp* app = ShellApp()) {
+  if (CQzApp* app = QzShellApp()) {
     m_nDataVersion = app->GetDataVersion();
     m_nDataRevision = app->GetDataRevision();
     m_strExt = app->m_strExt;

@@ -54,7 +54,7 @@ void Derive(const std::string& password, const unsigned char* salt, unsigned cha
     throw std::runtime_error("PBKDF2");
 }
 
-std::string Trimmed(std::string s) {
+std::string TrimmedRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
   return s;
 }
@@ -67,8 +67,8 @@ bool QzOperatorRec::Read(const std::string& opno, platform::db::Database* db) {
   rs.Open("SELECT RTrim(Na),RTrim(Psd) FROM Opr Where RTrim(OPNO)=" + SqlQuote(opno));
   if (rs.IsEOF()) return false;
   strOpno = opno;
-  strName = Trimmed(rs.m_strValue[0]);
-  strPassword = Trimmed(rs.m_strValue[1]);
+  strName = TrimmedRight(rs.m_strValue[0]);
+  strPassword = TrimmedRight(rs.m_strValue[1]);
   return true;
 }
 
@@ -78,7 +78,7 @@ int QzOperatorRec::ReadAll(std::vector<QzOperatorRec>& out, platform::db::Databa
   rs.m_strTextName = {"Expr1000", "Expr1001", "Expr1002"};
   rs.Open("SELECT RTrim(Opno),RTrim(Na),RTrim(Psd) FROM Opr Order By Opno");
   for (; !rs.IsEOF(); rs.MoveNext()) {
-    QzOperatorRec rec{Trimmed(rs.m_strValue[0]), Trimmed(rs.m_strValue[1]), Trimmed(rs.m_strValue[2])};
+    QzOperatorRec rec{TrimmedRight(rs.m_strValue[0]), TrimmedRight(rs.m_strValue[1]), TrimmedRight(rs.m_strValue[2])};
     if (!with101 && rec.strOpno == "101") continue;
     out.push_back(std::move(rec));
   }
@@ -115,7 +115,7 @@ bool QzIsCurrentPasswordForm(const std::string& stored) {
 }
 
 bool QzComparePassword(const std::string& entered, const std::string& stored) {
-  const std::string value = Trimmed(stored);
+  const std::string value = TrimmedRight(stored);
   if (value.size() >= 2 && value[0] == kQzPasswordMarker && value[1] == '#') {
     // Passwords hold no "#", so no legacy value starts this way; a damaged
     // current value matches nothing.

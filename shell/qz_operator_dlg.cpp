@@ -27,12 +27,6 @@ constexpr int kLogOperators = 10;
 constexpr int kLogPassword = 3;
 constexpr char kSystemOperator[] = "101";
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
-void ShowError(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 void Log(int operation, const std::string& note) { QzGetApp().WriteLog(operation, note); }
 
 }  // namespace
@@ -104,7 +98,7 @@ void CQzOperatorList::OnModifyItem() {
   if (RunEdit(dlg) != IDOK) return;
   if (dlg.m_strCode == m_rec.strOpno && dlg.m_strName == m_rec.strName) return;
   if (m_rec.strOpno == QzGetApp().GetOperatorNo())
-    if (CQzApp* app = ShellApp()) app->m_env.SetOperatorName(dlg.m_strName);
+    if (CQzApp* app = QzShellApp()) app->m_env.SetOperatorName(dlg.m_strName);
   Reload();
   SelectCode(dlg.m_strCode);
   emit operatorChanged();
@@ -116,9 +110,9 @@ void CQzOperatorList::OnDeleteItem() {
   if (row < 0 || row >= static_cast<int>(m_arOperators.size())) return;
   const QzOperatorRec rec = m_arOperators[static_cast<std::size_t>(row)];
   if (rec.strOpno == kSystemOperator) return;
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   if (app && !app->CountReferences(m_pDatabase, "OPR", rec.strOpno)) {
-    ShowError("该操作员已有操作记录，不能删除！");
+    platform::errorBox("该操作员已有操作记录，不能删除！");
     return;
   }
   {
@@ -201,7 +195,7 @@ bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
       Log(kLogOperators, "取消操作员(" + m_strOpno + ")的操作权：" + text);
     }
   } catch (const platform::db::Error& e) {
-    ShowError(e.what());
+    platform::errorBox(e.what());
     return false;
   }
   return true;
@@ -283,7 +277,7 @@ bool CQzOperatorDlg::OnInitDialog() {
   const QSignalBlocker block(m_pTabs);
   m_pPowers->m_arModuleCodes = {"00"};
   m_pTabs->addTab(QStringLiteral("共享权限"));
-  if (CQzApp* app = ShellApp()) {
+  if (CQzApp* app = QzShellApp()) {
     for (CQzDataType* type : app->m_arDataType) {
       std::string code;
       FormatZeroPadded(type->GetSoft(), code, 2, 1);
@@ -397,7 +391,7 @@ void CQzOperatorEditDlg::DoDataExchange(bool save) {
 }
 
 bool CQzOperatorEditDlg::Refuse(const std::string& message, int control) {
-  ShowError(message);
+  platform::errorBox(message);
   GotoDlgCtrl(control);
   return false;
 }
@@ -424,7 +418,7 @@ bool CQzOperatorEditDlg::CheckData() {
       platform::db::Transaction tx(*m_pDatabase);
       if (m_strCode != m_strOldCode) {
         m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where Opno=" + SqlQuote(m_strOldCode));
-        if (CQzApp* app = ShellApp()) app->RenameReferences(m_pDatabase, "OPR", m_strOldCode, m_strCode);
+        if (CQzApp* app = QzShellApp()) app->RenameReferences(m_pDatabase, "OPR", m_strOldCode, m_strCode);
       }
       m_pDatabase->execute("Update OPR Set Opno=" + SqlQuote(m_strCode) + ",Na=" + SqlQuote(m_strName) +
                            " Where Opno=" + SqlQuote(m_strOldCode));
@@ -432,7 +426,7 @@ bool CQzOperatorEditDlg::CheckData() {
     }
     Log(kLogOperators, "修改操作员(" + m_strOldCode + ")为：" + m_strName + "(" + m_strCode + ")");
   } catch (const platform::db::Error& e) {
-    ShowError(e.what());
+    platform::errorBox(e.what());
     return false;
   }
   return true;
@@ -483,13 +477,13 @@ void CQzPasswordDlg::DoDataExchange(bool save) {
 }
 
 bool CQzPasswordDlg::CheckData() {
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   // Only the logged-in operator changes his own password.
   if (!app || m_strOpno.empty() || m_strOpno != app->GetOperatorNo()) return false;
   const std::string current = app->m_env.GetOperatorPassword();
   if (m_nPhase == 0) {
     if (!QzComparePassword(m_strPassword, current)) {
-      ShowError("老口令校验不能通过！");
+      platform::errorBox("老口令校验不能通过！");
       GotoDlgCtrl(IDC_PASSWORD);
       return false;
     }
@@ -504,7 +498,7 @@ bool CQzPasswordDlg::CheckData() {
     return false;
   }
   if (m_strPassword != m_strConfirm) {
-    ShowError("两次输入不一致！请重新确认。");
+    platform::errorBox("两次输入不一致！请重新确认。");
     GotoDlgCtrl(IDC_CONFIRM);
     return false;
   }
@@ -513,7 +507,7 @@ bool CQzPasswordDlg::CheckData() {
   try {
     m_pDatabase->execute("Update OPR Set PSD=" + SqlQuote(stored) + " Where Opno=" + SqlQuote(m_strOpno));
   } catch (const platform::db::Error& e) {
-    ShowError(e.what());
+    platform::errorBox(e.what());
     return false;
   }
   if (!m_strPassword.empty()) {

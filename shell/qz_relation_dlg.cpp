@@ -24,10 +24,6 @@
 
 namespace {
 
-void Error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 bool HasPower(const char* code) { return QzGetApp().HasPower(code); }
 
 }  // namespace
@@ -183,7 +179,7 @@ void CQzRelationList::OnPaste() {
     }
     tx.commit();
   } catch (const std::exception& e) {
-    Error(e.what());
+    platform::errorBox(e.what());
     return;
   }
   Reload(false);
@@ -227,7 +223,7 @@ bool CQzRelationDlg::OnInitDialog() {
       set.Save(m_pDatabase);
     }
   } catch (const std::exception& e) {
-    Error(e.what());
+    platform::errorBox(e.what());
   }
   m_pList->AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   m_pList->InsertColumns({60, 250, 400}, {"序号", "主题", "公式"});
@@ -251,7 +247,7 @@ void CQzRelationDlg::Check() {
   if (!HasPower("0003")) return;
   const int month = m_pMonth->currentIndex() + 1;
   if (month < 1) {
-    Error("未选择月份！");
+    platform::errorBox("未选择月份！");
     m_pMonth->setFocus();
     return;
   }
@@ -313,7 +309,7 @@ void CQzRelationDlg::EditVariables() {
       result.Save(m_pDatabase);
     }
   } catch (const std::exception& e) {
-    Error(e.what());
+    platform::errorBox(e.what());
   }
 }
 
@@ -354,7 +350,7 @@ bool CQzRelationItemDlg::Prepare() {
   }
   CQzSysCs row;
   if (CQzSysCs(m_pDatabase).Read(kQzRelationGroup, m_nOldNumber, row, m_pDatabase) != 1) {
-    Error("无此主题！");
+    platform::errorBox("无此主题！");
     return false;
   }
   SetDlgItemText(IDC_NUMBER, StrFormat("%d", m_nOldNumber));
@@ -372,7 +368,7 @@ bool CQzRelationItemDlg::CheckData() {
   CQzSysCs existing;
   if ((!m_bModify || number != m_nOldNumber) &&
       store.Read(kQzRelationGroup, number, existing, m_pDatabase) == 1) {
-    Error("此序号的主题已存在！");
+    platform::errorBox("此序号的主题已存在！");
     GotoDlgCtrl(IDC_NUMBER);
     return false;
   }
@@ -384,7 +380,7 @@ bool CQzRelationItemDlg::CheckData() {
     store.Insert(row, m_pDatabase);
     tx.commit();
   } catch (const std::exception& e) {
-    Error(e.what());
+    platform::errorBox(e.what());
     return false;
   }
   m_nNumber = number;

@@ -10,8 +10,6 @@
 
 namespace {
 
-CQzApp* ShellApp() { return dynamic_cast<CQzApp*>(&QzGetApp()); }
-
 }  // namespace
 
 CQzTemplateBox::CQzTemplateBox(QWidget* parent) : CQzBar(parent) {}
@@ -32,7 +30,7 @@ bool CQzTemplateBox::CreateBox(QWidget* frame) {
   m_pTabs->setDocumentMode(true);
   setWidget(m_pTabs);
 
-  if (CQzApp* app = ShellApp()) {
+  if (CQzApp* app = QzShellApp()) {
     for (CQzDataType* type : app->m_arDataType) {
       auto* holder = new QWidget;
       if (!type->CreatePane(holder)) {
@@ -71,12 +69,12 @@ void CQzTemplateBox::SelectTab(int index) {
   m_pCurPane->setEnabled(true);
   m_pCurPane->show();
   m_bSelecting = false;
-  if (CQzApp* app = ShellApp()) app->m_nSelectedTab = index;
+  if (CQzApp* app = QzShellApp()) app->m_nSelectedTab = index;
   if (auto* frame = dynamic_cast<CQzMainFrm*>(parentWidget())) frame->UpdateSettingsMenu();
 }
 
 void CQzTemplateBox::OnRenameModule() {
-  CQzApp* app = ShellApp();
+  CQzApp* app = QzShellApp();
   if (!app || !m_pTabs) return;
   const int tab = m_pTabs->currentIndex();
   if (tab < 0 || tab >= static_cast<int>(app->m_arDataType.size())) return;

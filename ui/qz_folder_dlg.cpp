@@ -16,14 +16,15 @@
 #include "platform/services/places.h"
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kFilledRole = Qt::UserRole + 1;
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+using platform::qt::qs;
+using platform::qt::utf8;
 
 QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* w) {
   const QPixmap p(QStringLiteral("qzicons:%1.png").arg(QLatin1String(name)));
@@ -102,8 +103,8 @@ std::string CQzFolderDlg::ItemPath(const QTreeWidgetItem* item) {
 void CQzFolderDlg::FillRoot() {
   m_pTree->clear();
   const std::string home = platform::homeFolder();
-  auto* homeItem = new QTreeWidgetItem(m_pTree, {QStringLiteral("主文件夹 (%1)").arg(q(home))});
-  homeItem->setData(0, kPathRole, q(home));
+  auto* homeItem = new QTreeWidgetItem(m_pTree, {QStringLiteral("主文件夹 (%1)").arg(qs(home))});
+  homeItem->setData(0, kPathRole, qs(home));
   homeItem->setIcon(0, themeIcon("user-home", QStyle::SP_DirHomeIcon, this));
   auto* rootItem = new QTreeWidgetItem(m_pTree, {QStringLiteral("文件系统 (/)")});
   rootItem->setData(0, kPathRole, QStringLiteral("/"));
@@ -138,7 +139,7 @@ void CQzFolderDlg::FillChildren(QTreeWidgetItem* item) {
 }
 
 bool CQzFolderDlg::SelectFolder(const std::string& localPath) {
-  const QString target = QDir::cleanPath(q(localPath));
+  const QString target = QDir::cleanPath(qs(localPath));
   if (!QFileInfo(target).isDir()) return false;
   // The home folder's tree is preferred for what lies under it.
   QTreeWidgetItem* item = nullptr;
@@ -193,7 +194,7 @@ bool CQzFolderDlg::CheckData() {
     GotoDlgCtrl(kPathEdit);
     return false;
   }
-  if (QFileInfo(q(QzLocalPath(m_strPath))).isDir()) return true;
+  if (QFileInfo(qs(QzLocalPath(m_strPath))).isDir()) return true;
   std::string ask(std::string(kFolderAskCreate).size() + m_strPath.size(), '\0');
   ask.resize(std::snprintf(ask.data(), ask.size() + 1, kFolderAskCreate, m_strPath.c_str()));
   const platform::Application* app = platform::Application::instance();
@@ -204,7 +205,7 @@ bool CQzFolderDlg::CheckData() {
   }
   CQzFileNameCheck create;
   create.CreateFolder(m_strPath);
-  if (create.m_nState != 1 || !QFileInfo(q(QzLocalPath(m_strPath))).isDir()) {
+  if (create.m_nState != 1 || !QFileInfo(qs(QzLocalPath(m_strPath))).isDir()) {
     showMessage(kFolderCreateFailed, platform::MsgIcon::Error);
     GotoDlgCtrl(kPathEdit);
     return false;

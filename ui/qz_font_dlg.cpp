@@ -15,12 +15,13 @@
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 #include "ui/qz_color_popup.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
 QColor toQColor(platform::Rgb c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+using platform::qt::utf8;
 
 int readInt(const std::string& text) {
   int n = 0;

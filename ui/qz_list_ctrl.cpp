@@ -33,6 +33,7 @@
 #include "platform/text/numbers.h"
 #include "ui/qz_command_target.h"
 #include "ui/qz_dlg.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ QzListPrintHandler& printHandler() {
   return handler;
 }
 
-QString qs(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using platform::qt::qs;
 std::string ss(const QString& s) { return s.toStdString(); }
 
 }  // namespace

@@ -9,12 +9,11 @@
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_list_ctrl.h"
 #include "ui/qz_tree_ctrl.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
-QString qs(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using platform::qt::qs;
 
 }  // namespace
 

@@ -16,16 +16,11 @@
 #include "platform/text/numbers.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_font_dlg.h"
-
-using namespace qz_list_page_dlg;
+#include "platform/qt/qt_text.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-void error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
+using platform::qt::qs;
 
 // A number at the start of a text: an optional sign and digits.
 bool leadingNumber(const std::string& text, size_t pos, int* value, size_t* end) {
@@ -77,15 +72,15 @@ std::string QzPaperText(int width, int length) {
 
 CQzListPageDlg::CQzListPageDlg(platform::db::Database* db, int key, const std::string& title,
                                QWidget* parent)
-    : CQzDlg(kDialogId, parent), m_pDb(db) {
+    : CQzDlg(qz_list_page_dlg::kDialogId, parent), m_pDb(db) {
   m_setup.m_nKey = key;
   m_setup.m_strTitle = title;
   setWindowTitle(QStringLiteral("列表视图打印页面设置"));
   SetDialogSize(300, 192);
 
-  AddLabel(0, "&T.标题：", 7, 9, 34, 8)->setBuddy(AddEdit(kTitle, 42, 7, 251, 12));
-  AddLabel(0, "&H.页头：", 7, 24, 34, 8)->setBuddy(AddMultiEdit(kHead, 42, 22, 251, 28));
-  AddLabel(0, "&F.页脚：", 7, 55, 34, 8)->setBuddy(AddMultiEdit(kFoot, 42, 53, 251, 28));
+  AddLabel(0, "&T.标题：", 7, 9, 34, 8)->setBuddy(AddEdit(qz_list_page_dlg::kTitle, 42, 7, 251, 12));
+  AddLabel(0, "&H.页头：", 7, 24, 34, 8)->setBuddy(AddMultiEdit(qz_list_page_dlg::kHead, 42, 22, 251, 28));
+  AddLabel(0, "&F.页脚：", 7, 55, 34, 8)->setBuddy(AddMultiEdit(qz_list_page_dlg::kFoot, 42, 53, 251, 28));
 
   AddGroup(0, "区域", 7, 85, 110, 80);
   AddLabel(0, "行高", 40, 95, 30, 8);
@@ -95,34 +90,34 @@ CQzListPageDlg::CQzListPageDlg(platform::db::Database* db, int key, const std::s
   for (size_t i = 0; i < 4; ++i) {
     const int y = 106 + static_cast<int>(i) * 14;
     AddLabel(0, regions[i], 12, y + 2, 26, 8);
-    AddEdit(kHeights[i], 40, y, 32, 12);
-    AddButton(kFonts[i], buttons[i], 78, y, 34, 12);
+    AddEdit(qz_list_page_dlg::kHeights[i], 40, y, 32, 12);
+    AddButton(qz_list_page_dlg::kFonts[i], buttons[i], 78, y, 34, 12);
   }
 
   QLabel* paperLabel = AddLabel(0, "&P.纸张：", 124, 89, 34, 8);
   m_pPaper = new QComboBox;
   m_pPaper->setEditable(true);
   m_pPaper->setInsertPolicy(QComboBox::NoInsert);
-  AddControl(kPaper, m_pPaper, 160, 87, 133, 12);
+  AddControl(qz_list_page_dlg::kPaper, m_pPaper, 160, 87, 133, 12);
   paperLabel->setBuddy(m_pPaper);
 
   AddGroup(0, "打印方向", 124, 103, 169, 22);
   auto* orientation = new QButtonGroup(this);
-  orientation->addButton(AddRadio(kPortrait, "纵向(正常)", 132, 112, 60, 10));
-  orientation->addButton(AddRadio(kLandscape, "横向", 200, 112, 50, 10));
+  orientation->addButton(AddRadio(qz_list_page_dlg::kPortrait, "纵向(正常)", 132, 112, 60, 10));
+  orientation->addButton(AddRadio(qz_list_page_dlg::kLandscape, "横向", 200, 112, 50, 10));
 
   AddGroup(0, "纸边距", 124, 128, 169, 37);
   AddLabel(0, "左：", 130, 140, 16, 8);
-  AddEdit(kLeft, 147, 138, 30, 12);
+  AddEdit(qz_list_page_dlg::kLeft, 147, 138, 30, 12);
   AddLabel(0, "上：", 182, 140, 16, 8);
-  AddEdit(kTop, 199, 138, 30, 12);
+  AddEdit(qz_list_page_dlg::kTop, 199, 138, 30, 12);
   AddLabel(0, "右：", 130, 153, 16, 8)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  AddEdit(kRight, 147, 151, 30, 12);
+  AddEdit(qz_list_page_dlg::kRight, 147, 151, 30, 12);
   AddLabel(0, "下：", 182, 153, 16, 8);
-  AddEdit(kBottom, 199, 151, 30, 12);
+  AddEdit(qz_list_page_dlg::kBottom, 199, 151, 30, 12);
 
   AddLabel(0, "    注：行高、纸张和纸边距的度量单位均为0.1毫米。", 7, 174, 172, 8);
-  AddButton(kSave, "&S.确认", 184, 172, 52, 14);
+  AddButton(qz_list_page_dlg::kSave, "&S.确认", 184, 172, 52, 14);
   AddButton(IDCANCEL, "取消", 241, 172, 52, 14);
 }
 
@@ -131,7 +126,7 @@ bool CQzListPageDlg::OnInitDialog() {
   try {
     m_setup.Load(m_pDb);
   } catch (const platform::db::Error& e) {
-    error(e.message());
+    platform::errorBox(e.message());
   }
   // The paper as chosen, not turned for landscape.
   if (m_setup.m_nOrientation != 0) std::swap(m_setup.m_nWidth, m_setup.m_nLength);
@@ -139,10 +134,10 @@ bool CQzListPageDlg::OnInitDialog() {
   for (const char* entry : QzPaperEntries()) m_pPaper->addItem(QString::fromUtf8(entry));
   m_strPaper = QzPaperText(m_setup.m_nWidth, m_setup.m_nLength);
 
-  Item<CQzEdit>(kTitle)->SetInputType("MDBSTRING", CQzListPageSetup::kMaxTextWidth);
+  Item<CQzEdit>(qz_list_page_dlg::kTitle)->SetInputType("MDBSTRING", CQzListPageSetup::kMaxTextWidth);
   // Head and foot are stored with "\r\n" between lines: each line break
   // takes two bytes of the 200, one more than the edit counts for it.
-  for (int id : {kHead, kFoot}) {
+  for (int id : {qz_list_page_dlg::kHead, qz_list_page_dlg::kFoot}) {
     auto* edit = Item<CQzMultiEdit>(id);
     auto limit = [edit] {
       const int breaks = static_cast<int>(edit->toPlainText().count(QLatin1Char('\n')));
@@ -151,7 +146,7 @@ bool CQzListPageDlg::OnInitDialog() {
     limit();
     connect(edit, &QPlainTextEdit::textChanged, this, limit);
   }
-  for (int id : {kHeights[0], kHeights[1], kHeights[2], kHeights[3], kLeft, kTop, kRight, kBottom})
+  for (int id : {qz_list_page_dlg::kHeights[0], qz_list_page_dlg::kHeights[1], qz_list_page_dlg::kHeights[2], qz_list_page_dlg::kHeights[3], qz_list_page_dlg::kLeft, qz_list_page_dlg::kTop, qz_list_page_dlg::kRight, qz_list_page_dlg::kBottom})
     Item<CQzEdit>(id)->SetInputType("STRING DIGIT", 4);
   UpdateData(false);
   return true;
@@ -178,35 +173,35 @@ void CQzListPageDlg::DoDataExchange(bool save) {
       SetDlgItemText(id, shown);
     }
   };
-  if (save) m_setup.m_strTitle = GetDlgItemText(kTitle);
-  else SetDlgItemText(kTitle, m_setup.m_strTitle);
-  multi(kHead, m_setup.m_strHead);
-  multi(kFoot, m_setup.m_strFoot);
-  for (size_t i = 0; i < 4; ++i) number(kHeights[i], m_setup.m_heights[i]);
-  number(kLeft, m_setup.m_nLeft);
-  number(kTop, m_setup.m_nTop);
-  number(kRight, m_setup.m_nRight);
-  number(kBottom, m_setup.m_nBottom);
+  if (save) m_setup.m_strTitle = GetDlgItemText(qz_list_page_dlg::kTitle);
+  else SetDlgItemText(qz_list_page_dlg::kTitle, m_setup.m_strTitle);
+  multi(qz_list_page_dlg::kHead, m_setup.m_strHead);
+  multi(qz_list_page_dlg::kFoot, m_setup.m_strFoot);
+  for (size_t i = 0; i < 4; ++i) number(qz_list_page_dlg::kHeights[i], m_setup.m_heights[i]);
+  number(qz_list_page_dlg::kLeft, m_setup.m_nLeft);
+  number(qz_list_page_dlg::kTop, m_setup.m_nTop);
+  number(qz_list_page_dlg::kRight, m_setup.m_nRight);
+  number(qz_list_page_dlg::kBottom, m_setup.m_nBottom);
   if (save) {
     m_strPaper = m_pPaper->currentText().toStdString();
-    if (Item<QRadioButton>(kPortrait)->isChecked()) m_setup.m_nOrientation = 0;
-    else if (Item<QRadioButton>(kLandscape)->isChecked()) m_setup.m_nOrientation = 1;
+    if (Item<QRadioButton>(qz_list_page_dlg::kPortrait)->isChecked()) m_setup.m_nOrientation = 0;
+    else if (Item<QRadioButton>(qz_list_page_dlg::kLandscape)->isChecked()) m_setup.m_nOrientation = 1;
   } else {
     const int at = m_pPaper->findText(qs(m_strPaper));
     if (at >= 0) m_pPaper->setCurrentIndex(at);
     else m_pPaper->setEditText(qs(m_strPaper));
-    Item<QRadioButton>(kPortrait)->setChecked(m_setup.m_nOrientation == 0);
-    Item<QRadioButton>(kLandscape)->setChecked(m_setup.m_nOrientation == 1);
+    Item<QRadioButton>(qz_list_page_dlg::kPortrait)->setChecked(m_setup.m_nOrientation == 0);
+    Item<QRadioButton>(qz_list_page_dlg::kLandscape)->setChecked(m_setup.m_nOrientation == 1);
   }
 }
 
 bool CQzListPageDlg::OnCommand(int id) {
-  if (id == kSave) {
+  if (id == qz_list_page_dlg::kSave) {
     OnSave();
     return true;
   }
   for (size_t i = 0; i < 4; ++i)
-    if (id == kFonts[i]) {
+    if (id == qz_list_page_dlg::kFonts[i]) {
       OnFont(static_cast<int>(i));
       return true;
     }
@@ -217,34 +212,34 @@ bool CQzListPageDlg::OnSave() {
   UpdateData(true);
   // A text that a row cannot hold (pasted past the edit's limit) is
   // refused before anything is written.
-  for (const auto& [id, text] : {std::pair<int, const std::string*>{kHead, &m_setup.m_strHead},
-                                 std::pair<int, const std::string*>{kFoot, &m_setup.m_strFoot},
-                                 std::pair<int, const std::string*>{kTitle, &m_setup.m_strTitle}}) {
+  for (const auto& [id, text] : {std::pair<int, const std::string*>{qz_list_page_dlg::kHead, &m_setup.m_strHead},
+                                 std::pair<int, const std::string*>{qz_list_page_dlg::kFoot, &m_setup.m_strFoot},
+                                 std::pair<int, const std::string*>{qz_list_page_dlg::kTitle, &m_setup.m_strTitle}}) {
     if (platform::text::gbkWidth(*text) > CQzListPageSetup::kMaxTextWidth) {
-      error("文字太长：最多200个字节（一个汉字占两个字节，换行也占两个字节）！");
+      platform::errorBox("文字太长：最多200个字节（一个汉字占两个字节，换行也占两个字节）！");
       GotoDlgCtrl(id);
       return false;
     }
   }
   int width = 0, length = m_setup.m_nLength;
   if (!QzParsePaperText(m_strPaper, &width, &length)) {
-    error("未录入有效的纸张宽度！");
-    GotoDlgCtrl(kPaper);
+    platform::errorBox("未录入有效的纸张宽度！");
+    GotoDlgCtrl(qz_list_page_dlg::kPaper);
     return false;
   }
   if (width < 500 || length < 500) {
-    error("纸张太小！");
-    GotoDlgCtrl(kPaper);
+    platform::errorBox("纸张太小！");
+    GotoDlgCtrl(qz_list_page_dlg::kPaper);
     return false;
   }
   if (width < m_setup.m_nLeft + m_setup.m_nRight) {
-    error("纸张宽度无法与纸边距匹配！");
-    GotoDlgCtrl(kLeft);
+    platform::errorBox("纸张宽度无法与纸边距匹配！");
+    GotoDlgCtrl(qz_list_page_dlg::kLeft);
     return false;
   }
   if (length < m_setup.m_nTop + m_setup.m_nBottom) {
-    error("纸张长度无法与纸边距匹配！");
-    GotoDlgCtrl(kTop);
+    platform::errorBox("纸张长度无法与纸边距匹配！");
+    GotoDlgCtrl(qz_list_page_dlg::kTop);
     return false;
   }
   m_setup.m_nWidth = width;
@@ -252,7 +247,7 @@ bool CQzListPageDlg::OnSave() {
   try {
     m_setup.Save(m_pDb);
   } catch (const platform::db::Error& e) {
-    error(e.message());
+    platform::errorBox(e.message());
     return false;
   }
   EndDialog(IDOK);

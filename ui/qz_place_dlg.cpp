@@ -90,6 +90,11 @@ CQzWaitDlg::CQzWaitDlg()
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+std::unique_ptr<CQzWaitDlg> CQzWaitDlg::WhenOnScreen() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  return std::make_unique<CQzWaitDlg>();
+}
+
 CQzWaitDlg::~CQzWaitDlg() = default;
 
 void CQzWaitDlg::Hide() {

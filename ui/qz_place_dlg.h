@@ -49,6 +49,10 @@ class CQzWaitDlg {
   CQzWaitDlg(const CQzWaitDlg&) = delete;
   CQzWaitDlg& operator=(const CQzWaitDlg&) = delete;
 
+  // A wait window when there is a screen to show it (a widget application),
+  // null otherwise.
+  static std::unique_ptr<CQzWaitDlg> WhenOnScreen();
+
   // Hides the window (before a message box in the middle of the work); the
   // wait cursor stays.
   void Hide();

@@ -18,17 +18,13 @@
 #include "ui/qz_edit.h"
 #include "ui/qz_list_commands.h"
 #include "ui/qz_list_page_dlg.h"
+#include "platform/qt/qt_text.h"
 
-using namespace qz_special_print;
 using platform::text::formatInt;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-void error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
+using platform::qt::qs;
 
 const char* const kFaces[4] = {"宋体", "黑体", "楷体_GB2312", "仿宋_GB2312"};
 
@@ -70,7 +66,7 @@ CQzPrintFieldList::CQzPrintFieldList(platform::db::Database* db, CQzSpecialPrint
     : CQzListCtrl(dlg), m_pDb(db), m_pDlg(dlg) {}
 
 std::string CQzPrintFieldList::GetDataFileName() { return m_pDb ? m_pDb->name() : std::string(); }
-void CQzPrintFieldList::GetIconIds(std::vector<int>& ids) { ids = {kListIcon}; }
+void CQzPrintFieldList::GetIconIds(std::vector<int>& ids) { ids = {qz_special_print::kListIcon}; }
 
 void CQzPrintFieldList::Fill() {
   DeleteAllItems();
@@ -106,9 +102,9 @@ int CQzPrintFieldList::SelectedNumber() const {
 }
 
 bool CQzPrintFieldList::OnCommand(int id) {
-  if (id == kChart || id == kRestore) {
+  if (id == qz_special_print::kChart || id == qz_special_print::kRestore) {
     if (!IsCommandEnabled(id)) return false;
-    if (id == kChart) OnPrintChart();
+    if (id == qz_special_print::kChart) OnPrintChart();
     else OnRestoreDefaults();
     return true;
   }
@@ -116,8 +112,8 @@ bool CQzPrintFieldList::OnCommand(int id) {
 }
 
 void CQzPrintFieldList::PrepareContextMenu(QMenu* popup) {
-  QzMenuInsertBefore(popup, qz_list_cmd::kCut, kChart, "打印坐标图");
-  QzMenuInsertBefore(popup, qz_list_cmd::kCut, kRestore, "恢复默认值");
+  QzMenuInsertBefore(popup, qz_list_cmd::kCut, qz_special_print::kChart, "打印坐标图");
+  QzMenuInsertBefore(popup, qz_list_cmd::kCut, qz_special_print::kRestore, "恢复默认值");
   QzMenuInsertBefore(popup, qz_list_cmd::kCut, 0, "");
   QzMenuRemoveCommand(popup, qz_list_cmd::kCut);
   QzMenuRemoveCommand(popup, qz_list_cmd::kCopy);
@@ -189,26 +185,26 @@ void CQzPrintFieldList::OnPrintChart() {
 
 CQzPrintFieldDlg::CQzPrintFieldDlg(platform::db::Database* db, int kind, int number, bool add,
                                    QWidget* parent)
-    : CQzPlaceDlg(kFieldDialogId, parent), m_pDb(db), m_nKind(kind), m_nNumber(number),
+    : CQzPlaceDlg(qz_special_print::kFieldDialogId, parent), m_pDb(db), m_nKind(kind), m_nNumber(number),
       m_bAdd(add) {
   setWindowTitle(add ? QStringLiteral("增加打印字域") : QStringLiteral("修改打印字域属性"));
   SetDialogSize(236, 122);
   auto field = [this](const char* label, int x, int labelWidth, int id, int width, int y) {
     AddLabel(0, label, x, y + 2, labelWidth, 8)->setBuddy(AddEdit(id, x + labelWidth, y, width, 12));
   };
-  field("序  号：", 7, 34, kNumber, 40, 7);
-  field("字域名：", 90, 34, kName, 105, 7);
-  field("打印位置坐标：水平", 7, 76, kX, 40, 25);
-  field("垂直", 132, 20, kY, 40, 25);
-  field("字  高：", 7, 34, kHeight, 40, 43);
-  field("字粗：", 90, 26, kWeight, 40, 43);
+  field("序  号：", 7, 34, qz_special_print::kNumber, 40, 7);
+  field("字域名：", 90, 34, qz_special_print::kName, 105, 7);
+  field("打印位置坐标：水平", 7, 76, qz_special_print::kX, 40, 25);
+  field("垂直", 132, 20, qz_special_print::kY, 40, 25);
+  field("字  高：", 7, 34, qz_special_print::kHeight, 40, 43);
+  field("字粗：", 90, 26, qz_special_print::kWeight, 40, 43);
   AddLabel(0, "字样：", 7, 63, 34, 8);
   auto* face = new QComboBox;
   for (const char* f : kFaces) face->addItem(QString::fromUtf8(f));
-  AddControl(kFace, face, 41, 61, 72, 12);
-  AddCheck(kItalic, "斜体", 124, 62, 40, 10);
-  AddCheck(kUnderline, "下划线", 170, 62, 50, 10);
-  field("打印宽度(字符数)：", 7, 76, kWidth, 40, 80);
+  AddControl(qz_special_print::kFace, face, 41, 61, 72, 12);
+  AddCheck(qz_special_print::kItalic, "斜体", 124, 62, 40, 10);
+  AddCheck(qz_special_print::kUnderline, "下划线", 170, 62, 50, 10);
+  field("打印宽度(字符数)：", 7, 76, qz_special_print::kWidth, 40, 80);
   AddButton(IDOK, "确定", 118, 101, 52, 14, true);
   AddButton(IDCANCEL, "取消", 177, 101, 52, 14);
 }
@@ -226,59 +222,59 @@ bool CQzPrintFieldDlg::OnInitDialog() {
     EndDialog(IDCANCEL);
     return false;
   }
-  Item<CQzEdit>(kNumber)->SetInputType("NUMBER 1", 4, 0);
-  Item<CQzEdit>(kName)->SetInputType("MDBSTRING", 50, -1);
-  Item<CQzEdit>(kX)->SetInputType("NUMBER 1", 5, 0);
-  Item<CQzEdit>(kY)->SetInputType("NUMBER 1", 5, 0);
-  Item<CQzEdit>(kHeight)->SetInputType("NUMBER 1", 4, 0);
-  Item<CQzEdit>(kWeight)->SetInputType("NUMBER 100 900", 3, 0);
-  Item<CQzEdit>(kWidth)->SetInputType("NUMBER 0", 3, 0);
-  SetDlgItemText(kNumber, formatInt(m_item.m_nNumber));
-  SetDlgItemText(kName, m_item.m_strName);
-  SetDlgItemText(kX, formatInt(m_item.m_nX));
-  SetDlgItemText(kY, formatInt(m_item.m_nY));
-  SetDlgItemText(kHeight, formatInt(m_item.m_nHeight));
-  SetDlgItemText(kWeight, formatInt(m_item.m_nWeight));
-  SetDlgItemText(kWidth, formatInt(m_item.m_nWidth));
-  auto* face = Item<QComboBox>(kFace);
+  Item<CQzEdit>(qz_special_print::kNumber)->SetInputType("NUMBER 1", 4, 0);
+  Item<CQzEdit>(qz_special_print::kName)->SetInputType("MDBSTRING", 50, -1);
+  Item<CQzEdit>(qz_special_print::kX)->SetInputType("NUMBER 1", 5, 0);
+  Item<CQzEdit>(qz_special_print::kY)->SetInputType("NUMBER 1", 5, 0);
+  Item<CQzEdit>(qz_special_print::kHeight)->SetInputType("NUMBER 1", 4, 0);
+  Item<CQzEdit>(qz_special_print::kWeight)->SetInputType("NUMBER 100 900", 3, 0);
+  Item<CQzEdit>(qz_special_print::kWidth)->SetInputType("NUMBER 0", 3, 0);
+  SetDlgItemText(qz_special_print::kNumber, formatInt(m_item.m_nNumber));
+  SetDlgItemText(qz_special_print::kName, m_item.m_strName);
+  SetDlgItemText(qz_special_print::kX, formatInt(m_item.m_nX));
+  SetDlgItemText(qz_special_print::kY, formatInt(m_item.m_nY));
+  SetDlgItemText(qz_special_print::kHeight, formatInt(m_item.m_nHeight));
+  SetDlgItemText(qz_special_print::kWeight, formatInt(m_item.m_nWeight));
+  SetDlgItemText(qz_special_print::kWidth, formatInt(m_item.m_nWidth));
+  auto* face = Item<QComboBox>(qz_special_print::kFace);
   face->setCurrentIndex(face->findText(qs(m_item.m_strFace)));
-  Item<QCheckBox>(kItalic)->setChecked(m_item.m_nItalic != 0);
-  Item<QCheckBox>(kUnderline)->setChecked(m_item.m_nUnderline != 0);
+  Item<QCheckBox>(qz_special_print::kItalic)->setChecked(m_item.m_nItalic != 0);
+  Item<QCheckBox>(qz_special_print::kUnderline)->setChecked(m_item.m_nUnderline != 0);
   if (m_item.m_nNumber < CQzPrintItem::kFirstUserField) {
     // A module's field keeps its number and name.
-    Item<CQzEdit>(kNumber)->setReadOnly(true);
-    Item<CQzEdit>(kName)->setReadOnly(true);
-    GotoDlgCtrl(kX);
+    Item<CQzEdit>(qz_special_print::kNumber)->setReadOnly(true);
+    Item<CQzEdit>(qz_special_print::kName)->setReadOnly(true);
+    GotoDlgCtrl(qz_special_print::kX);
   }
   return true;
 }
 
 bool CQzPrintFieldDlg::CheckData() {
-  const int number = StrToInt(GetDlgItemText(kNumber));
+  const int number = StrToInt(GetDlgItemText(qz_special_print::kNumber));
   if ((m_bAdd || m_nNumber >= CQzPrintItem::kFirstUserField) &&
       number < CQzPrintItem::kFirstUserField) {
     platform::messageBox("用户自定义字域的序号应不小于1000！", "");
-    GotoDlgCtrl(kNumber);
+    GotoDlgCtrl(qz_special_print::kNumber);
     return false;
   }
   CQzPrintItem item;
   item.m_nNumber = number;
-  item.m_strName = GetDlgItemText(kName);
-  item.m_nX = StrToInt(GetDlgItemText(kX));
-  item.m_nY = StrToInt(GetDlgItemText(kY));
-  item.m_nHeight = StrToInt(GetDlgItemText(kHeight));
-  item.m_nWeight = StrToInt(GetDlgItemText(kWeight));
-  item.m_nWidth = StrToInt(GetDlgItemText(kWidth));
-  const int face = Item<QComboBox>(kFace)->currentIndex();
+  item.m_strName = GetDlgItemText(qz_special_print::kName);
+  item.m_nX = StrToInt(GetDlgItemText(qz_special_print::kX));
+  item.m_nY = StrToInt(GetDlgItemText(qz_special_print::kY));
+  item.m_nHeight = StrToInt(GetDlgItemText(qz_special_print::kHeight));
+  item.m_nWeight = StrToInt(GetDlgItemText(qz_special_print::kWeight));
+  item.m_nWidth = StrToInt(GetDlgItemText(qz_special_print::kWidth));
+  const int face = Item<QComboBox>(qz_special_print::kFace)->currentIndex();
   if (face >= 0) item.m_strFace = kFaces[face];
-  item.m_nItalic = Item<QCheckBox>(kItalic)->isChecked() ? 1 : 0;
-  item.m_nUnderline = Item<QCheckBox>(kUnderline)->isChecked() ? 1 : 0;
+  item.m_nItalic = Item<QCheckBox>(qz_special_print::kItalic)->isChecked() ? 1 : 0;
+  item.m_nUnderline = Item<QCheckBox>(qz_special_print::kUnderline)->isChecked() ? 1 : 0;
   if (!m_pDb) return false;
   if ((m_bAdd || number != m_nNumber) &&
       DaoQueryInt(m_pDb, "Select Count(*) From SysCsTab Where Cs=" + formatInt(m_nKind) +
                              " And CsN=" + formatInt(number)) > 0) {
     platform::messageBox("字域序号重复！", "");
-    GotoDlgCtrl(kNumber);
+    GotoDlgCtrl(qz_special_print::kNumber);
     return false;
   }
   // The old row goes and the new one comes in one transaction: a failed
@@ -290,7 +286,7 @@ bool CQzPrintFieldDlg::CheckData() {
     if (const platform::db::Error* e = m_pDb->lastError()) throw *e;
     transaction.commit();
   } catch (const platform::db::Error& e) {
-    error(e.message());
+    platform::errorBox(e.message());
     return false;
   }
   m_item = item;
@@ -300,25 +296,25 @@ bool CQzPrintFieldDlg::CheckData() {
 // ---- The dialog ---------------------------------------------------------------------------
 
 CQzSpecialPrintDlg::CQzSpecialPrintDlg(platform::db::Database* db, QWidget* parent)
-    : CQzDlg(kDialogId, parent), m_pDb(db) {
+    : CQzDlg(qz_special_print::kDialogId, parent), m_pDb(db) {
   m_bEnterToNext = false;
   setWindowTitle(QStringLiteral("特殊打印设置"));
   SetDialogSize(380, 220);
   QLabel* kindLabel = AddLabel(0, "&L.打印项目：", 7, 9, 50, 8);
   m_pKinds = new QComboBox;
-  AddControl(kKindCombo, m_pKinds, 58, 7, 150, 12);
+  AddControl(qz_special_print::kKindCombo, m_pKinds, 58, 7, 150, 12);
   kindLabel->setBuddy(m_pKinds);
   m_pList = new CQzPrintFieldList(db, this);
   m_pList->AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  AddControl(kList, m_pList, 7, 24, 366, 170);
+  AddControl(qz_special_print::kList, m_pList, 7, 24, 366, 170);
   QLabel* paperLabel = AddLabel(0, "&P.纸张尺寸：", 7, 203, 50, 8);
   m_pPaper = new QComboBox;
   m_pPaper->setEditable(true);
   m_pPaper->setInsertPolicy(QComboBox::NoInsert);
-  AddControl(kPaperCombo, m_pPaper, 58, 201, 150, 12);
+  AddControl(qz_special_print::kPaperCombo, m_pPaper, 58, 201, 150, 12);
   paperLabel->setBuddy(m_pPaper);
-  AddButton(kPaperButton, "纸张", 214, 200, 50, 14);
-  AddButton(kPaperCancel, "取消", 268, 200, 50, 14);
+  AddButton(qz_special_print::kPaperButton, "纸张", 214, 200, 50, 14);
+  AddButton(qz_special_print::kPaperCancel, "取消", 268, 200, 50, 14);
   connect(m_pKinds, &QComboBox::activated, this, [this](int) { ReadKind(); });
 }
 
@@ -369,12 +365,12 @@ void CQzSpecialPrintDlg::ShowPaper(int width, int length) {
 
 void CQzSpecialPrintDlg::ShowMode() {
   const bool paper = m_nPaperMode != 0;
-  EnableDlgItem(kKindCombo, !paper);
-  EnableDlgItem(kList, !paper);
-  EnableDlgItem(kPaperCombo, paper);
-  GetDlgItem(kPaperCancel)->setVisible(paper);
-  EnableDlgItem(kPaperCancel, paper);
-  SetDlgItemText(kPaperButton, paper ? "确认" : "纸张");
+  EnableDlgItem(qz_special_print::kKindCombo, !paper);
+  EnableDlgItem(qz_special_print::kList, !paper);
+  EnableDlgItem(qz_special_print::kPaperCombo, paper);
+  GetDlgItem(qz_special_print::kPaperCancel)->setVisible(paper);
+  EnableDlgItem(qz_special_print::kPaperCancel, paper);
+  SetDlgItemText(qz_special_print::kPaperButton, paper ? "确认" : "纸张");
 }
 
 bool CQzSpecialPrintDlg::CheckData() {
@@ -383,11 +379,11 @@ bool CQzSpecialPrintDlg::CheckData() {
 }
 
 bool CQzSpecialPrintDlg::OnCommand(int id) {
-  if (id == kPaperButton) {
+  if (id == qz_special_print::kPaperButton) {
     OnPaperButton();
     return true;
   }
-  if (id == kPaperCancel) {
+  if (id == qz_special_print::kPaperCancel) {
     OnPaperCancel();
     return true;
   }
@@ -399,18 +395,18 @@ void CQzSpecialPrintDlg::OnPaperButton() {
   if (m_nPaperMode == 0) {
     m_nPaperMode = 1;
     ShowMode();
-    GotoDlgCtrl(kPaperCombo);
+    GotoDlgCtrl(qz_special_print::kPaperCombo);
     return;
   }
   int width = 0, length = 0;
   if (!QzParsePaperText(m_pPaper->currentText().toStdString(), &width, &length)) {
-    error("未录入有效的纸张宽度！");
-    GotoDlgCtrl(kPaperCombo);
+    platform::errorBox("未录入有效的纸张宽度！");
+    GotoDlgCtrl(qz_special_print::kPaperCombo);
     return;
   }
   if (width < 500 || length < 500) {
-    error("纸张太小！");
-    GotoDlgCtrl(kPaperCombo);
+    platform::errorBox("纸张太小！");
+    GotoDlgCtrl(qz_special_print::kPaperCombo);
     return;
   }
   CQzPrintJob job;
@@ -419,7 +415,7 @@ void CQzSpecialPrintDlg::OnPaperButton() {
   try {
     job.SavePaper(m_pList->m_nKind, m_pDb);
   } catch (const platform::db::Error& e) {
-    error(e.message());
+    platform::errorBox(e.message());
     return;
   }
   ShowPaper(width, length);

@@ -13,10 +13,11 @@
 #include "foundation/qz_string.h"
 #include "platform/services/services.h"
 #include "platform/text/numbers.h"
+#include "platform/qt/qt_text.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using platform::qt::qs;
 
 const char* const kFilters[3] = {"0 文本文件(*.txt)", "1 Excel文件(*.xlsx)",
                                  "2 Access数据库文件(*.mdb)"};
@@ -39,10 +40,6 @@ bool runDialog(const QzSaveAsRequest& r, std::string* chosen) {
 std::string lowerAscii(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-void error(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 // The path without its extension (after the last "." of the name).
@@ -113,7 +110,7 @@ int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<in
   const auto at = std::find(exts.begin(), exts.end(), ext);
   const int chosenType = at == exts.end() ? -1 : static_cast<int>(at - exts.begin());
   if (chosenType < 0 || std::find(types.begin(), types.end(), chosenType) == types.end()) {
-    error("“" + path + "”，文件名不正确，没有带正确的扩展（类型）名！");
+    platform::errorBox("“" + path + "”，文件名不正确，没有带正确的扩展（类型）名！");
     return 0;
   }
   type = chosenType;
@@ -122,7 +119,7 @@ int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<in
   while (!title.empty() && blank(title.back())) title.pop_back();
   while (!title.empty() && blank(title.front())) title.erase(title.begin());
   if (title.empty()) {
-    error("空文件名！");
+    platform::errorBox("空文件名！");
     return 0;
   }
   if (QFileInfo(qs(path)).isDir()) return 0;

@@ -13,14 +13,13 @@
 #include "platform/text/gbk.h"
 #include "ui/qz_command_target.h"
 #include "ui/qz_list_ctrl.h"
+#include "platform/qt/qt_text.h"
 
 using namespace qz_list_cmd;
 
 namespace {
 
-QString qs(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using platform::qt::qs;
 
 int checkState(QTreeWidgetItem* item) {
   if (!item || !(item->flags() & Qt::ItemIsUserCheckable)) return -1;

@@ -24,10 +24,6 @@ bool fitsWidth(const std::string& text, int width) {
   return platform::text::isValidUtf8(text) && platform::text::gbkWidth(text) <= width;
 }
 
-void errorBox(const std::string& text) {
-  platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-}
-
 // Cuts the text up to the next "\n" (or the rest when there is none).
 std::string cutLine(std::string& rest) {
   const std::size_t nl = rest.find('\n');
@@ -359,14 +355,14 @@ bool CQzVarEditDlg::CheckData() {
   const bool oneHash = name.find('#', 1) == std::string::npos;
   if (name.empty() || name[0] != '#' || !oneHash || name.size() <= 1 ||
       !QzIsValidVarName(name)) {
-    errorBox("变量名必须是以“#”开始且由“数字、字母”构\r\r成的非空字符串！“#”必须在第一位。");
+    platform::errorBox("变量名必须是以“#”开始且由“数字、字母”构\r\r成的非空字符串！“#”必须在第一位。");
     GotoDlgCtrl(kName);
     return false;
   }
   if (!m_bNew && name == m_strOldName) return true;
   CQzVarItem found;
   if (m_pNames && m_pNames->Find(name, found)) {
-    errorBox("变量名“" + name + "”已被使用！");
+    platform::errorBox("变量名“" + name + "”已被使用！");
     GotoDlgCtrl(kName);
     return false;
   }

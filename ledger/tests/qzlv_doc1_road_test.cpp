@@ -26,6 +26,7 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
+#include "testsupport/test_scope.h"
 
 namespace {
 
@@ -121,8 +122,10 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
 
   // Entry by date through dialog 881: the day of the saved row.
   bool asked = false;
+  const testsupport::TestScope scope;
   std::function<void(int)> answer = [&](int left) {
-    QTimer::singleShot(20, [&, left] {
+    QTimer::singleShot(20, [&, left, scope] {
+      if (!scope.Current()) return;
       auto* dlg = dynamic_cast<CEntryByDateDlg*>(QApplication::activeModalWidget());
       if (!dlg) {
         if (left > 0) answer(left - 1);

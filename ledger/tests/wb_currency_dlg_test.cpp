@@ -41,7 +41,7 @@ using xm_test::Rows;
 CQzEdit* Edit(CQzDlg* dlg, int id) { return qobject_cast<CQzEdit*>(dlg->GetDlgItem(id)); }
 
 // Replaces an edit's text as the user would: select all, then type.
-void Type(CQzDlg* dlg, int id, const QString& text) {
+void TypeCurrencyField(CQzDlg* dlg, int id, const QString& text) {
   CQzEdit* edit = Edit(dlg, id);
   edit->setFocus();
   edit->selectAll();
@@ -106,42 +106,42 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
     WhenShown<CCurrencyDlg>([&](CCurrencyDlg* add) {
       EXPECT_EQ(add->windowTitle().toStdString(), "增加外币币种...");
       proposed = Edit(add, CCurrencyDlg::IDC_NUMBER)->GetWindowText();
-      Type(add, CCurrencyDlg::IDC_NUMBER, "0");
+      TypeCurrencyField(add, CCurrencyDlg::IDC_NUMBER, "0");
       Click(add, CCurrencyDlg::IDC_CONFIRM);
       EXPECT_EQ(LastMessage(), "币种代码不能小于1或大于9999，请重输！");
       EXPECT_EQ(messages.shown.back().caption, "Ravonel软件");
       EXPECT_TRUE(add->isVisible());
       // Five digits cannot be typed.
-      Type(add, CCurrencyDlg::IDC_NUMBER, "10000");
+      TypeCurrencyField(add, CCurrencyDlg::IDC_NUMBER, "10000");
       EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NUMBER)->GetWindowText(), "1000");
-      Type(add, CCurrencyDlg::IDC_NUMBER, "1");
+      TypeCurrencyField(add, CCurrencyDlg::IDC_NUMBER, "1");
       Click(add, CCurrencyDlg::IDC_CONFIRM);
       EXPECT_EQ(LastMessage(), "币名不能为空，请重输!");
       EXPECT_TRUE(add->isVisible());
       // Wider than 10 GBK bytes: neither typed nor pasted; no quotes.
-      Type(add, CCurrencyDlg::IDC_NAME, "美元美元美元");
+      TypeCurrencyField(add, CCurrencyDlg::IDC_NAME, "美元美元美元");
       EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元美元美");
       QApplication::clipboard()->setText(QStringLiteral("一二三四五六"));
       Edit(add, CCurrencyDlg::IDC_NAME)->selectAll();
       Edit(add, CCurrencyDlg::IDC_NAME)->paste();
       EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元美元美");
-      Type(add, CCurrencyDlg::IDC_NAME, "美'元");
+      TypeCurrencyField(add, CCurrencyDlg::IDC_NAME, "美'元");
       EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元");
       // An account that does not exist is refused.
-      Type(add, CCurrencyDlg::IDC_ACCOUNT, "9");
+      TypeCurrencyField(add, CCurrencyDlg::IDC_ACCOUNT, "9");
       Click(add, CCurrencyDlg::IDC_CONFIRM);
       EXPECT_EQ(LastMessage(), "汇兑损益科目不存在或非最低明细科目，请重输！");
-      Type(add, CCurrencyDlg::IDC_ACCOUNT, "");
+      TypeCurrencyField(add, CCurrencyDlg::IDC_ACCOUNT, "");
       add->grab().save("/tmp/qz_dlg865.png");
       // The add loop opens the dialog again; the second currency, then cancel.
       WhenShown<CCurrencyDlg>([&](CCurrencyDlg* again) {
         EXPECT_EQ(Edit(again, CCurrencyDlg::IDC_NUMBER)->GetWindowText(), "2");
-        Type(again, CCurrencyDlg::IDC_NUMBER, "1");
-        Type(again, CCurrencyDlg::IDC_NAME, "港币");
+        TypeCurrencyField(again, CCurrencyDlg::IDC_NUMBER, "1");
+        TypeCurrencyField(again, CCurrencyDlg::IDC_NAME, "港币");
         Click(again, CCurrencyDlg::IDC_CONFIRM);
         EXPECT_EQ(LastMessage(), "代码为0001的外币已存在，重新指定代码！");
         EXPECT_TRUE(again->isVisible());
-        Type(again, CCurrencyDlg::IDC_NUMBER, "12");
+        TypeCurrencyField(again, CCurrencyDlg::IDC_NUMBER, "12");
         Click(again, CCurrencyDlg::IDC_CONFIRM);
         WhenShown<CCurrencyDlg>([&](CCurrencyDlg* third) { Click(third, IDCANCEL); });
       });
@@ -181,21 +181,21 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
           {"2026", "1", "1", "100", "", "本位币数不合理，输入一数!"},
       };
       for (const Bad& b : bad) {
-        Type(add, CRateDlg::IDC_YEAR, b.year);
-        Type(add, CRateDlg::IDC_MONTH, b.month);
-        Type(add, CRateDlg::IDC_DAY, b.day);
-        Type(add, CRateDlg::IDC_FOREIGN, b.foreign);
-        Type(add, CRateDlg::IDC_BASE, b.base);
+        TypeCurrencyField(add, CRateDlg::IDC_YEAR, b.year);
+        TypeCurrencyField(add, CRateDlg::IDC_MONTH, b.month);
+        TypeCurrencyField(add, CRateDlg::IDC_DAY, b.day);
+        TypeCurrencyField(add, CRateDlg::IDC_FOREIGN, b.foreign);
+        TypeCurrencyField(add, CRateDlg::IDC_BASE, b.base);
         Click(add, CRateDlg::IDC_CONFIRM);
         EXPECT_EQ(LastMessage(), b.message) << b.day;
         EXPECT_TRUE(add->isVisible());
       }
-      Type(add, CRateDlg::IDC_FOREIGN, "100");
-      Type(add, CRateDlg::IDC_BASE, "720");
+      TypeCurrencyField(add, CRateDlg::IDC_FOREIGN, "100");
+      TypeCurrencyField(add, CRateDlg::IDC_BASE, "720");
       WhenShown<CRateDlg>([&](CRateDlg* again) {
-        Type(again, CRateDlg::IDC_MONTH, "6");
-        Type(again, CRateDlg::IDC_DAY, "1");
-        Type(again, CRateDlg::IDC_BASE, "710.5");
+        TypeCurrencyField(again, CRateDlg::IDC_MONTH, "6");
+        TypeCurrencyField(again, CRateDlg::IDC_DAY, "1");
+        TypeCurrencyField(again, CRateDlg::IDC_BASE, "710.5");
         WhenShown<CRateDlg>([&](CRateDlg* third) { Click(third, IDCANCEL); });
         Click(again, CRateDlg::IDC_CONFIRM);
       });
@@ -213,7 +213,7 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
     WhenShown<CRateDlg>([&](CRateDlg* modify) {
       EXPECT_EQ(modify->windowTitle().toStdString(), "修改汇率...");
       EXPECT_EQ(Edit(modify, CRateDlg::IDC_BASE)->GetWindowText(), "710.50");
-      Type(modify, CRateDlg::IDC_MONTH, "01");
+      TypeCurrencyField(modify, CRateDlg::IDC_MONTH, "01");
       Click(modify, CRateDlg::IDC_CONFIRM);
       EXPECT_EQ(LastMessage(), "当前设置日期的汇率已存在，重新指定一个日期！");
       EXPECT_TRUE(modify->isVisible());

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "forms/form_resources.h"
 #include "foundation/tests/temp_home.h"
@@ -39,7 +40,7 @@ using qzprog::Click;
 using qzprog::WhenShown;
 using xm_test::Rows;
 
-void Type(CQzDlg* dlg, int id, const std::string& text) {
+void TypeAccountField(CQzDlg* dlg, int id, const std::string& text) {
   auto* edit = dynamic_cast<CQzEdit*>(dlg->GetDlgItem(id));
   ASSERT_NE(edit, nullptr) << id;
   qzprog::TypeInto(edit, text);
@@ -48,8 +49,11 @@ void Type(CQzDlg* dlg, int id, const std::string& text) {
 // Runs a dialog modally, as the program does, with `step` run on it once it
 // is the active modal window; a dialog the step leaves open is cancelled.
 int RunModal(CQzDlg& d, const std::function<void(CQzDlg&)>& step, int tries = 300) {
-  std::function<void(int)> poll = [&d, &step, &poll](int left) {
-    QTimer::singleShot(10, [&d, &step, &poll, left] {
+  // The polls stop once the dialog's run is over (they refer to it).
+  auto running = std::make_shared<bool>(true);
+  std::function<void(int)> poll = [&d, &step, &poll, running](int left) {
+    QTimer::singleShot(10, [&d, &step, &poll, left, running] {
+      if (!*running) return;
       if (QApplication::activeModalWidget() == &d) {
         if (step) step(d);
         if (d.isVisible()) d.reject();
@@ -59,7 +63,9 @@ int RunModal(CQzDlg& d, const std::function<void(CQzDlg&)>& step, int tries = 30
     });
   };
   poll(tries);
-  return d.DoModal();
+  const int result = d.DoModal();
+  *running = false;
+  return result;
 }
 
 // Selects the row of a code in the account list.
@@ -130,13 +136,13 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
         // The selected account is the model of the name.
         EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_NAME), "已用科目");
         entry.grab().save("/tmp/xm_acct_entry_new.png");
-        Type(&entry, CAcctEntryDlg::IDC_CODE, "1");
-        Type(&entry, CAcctEntryDlg::IDC_NAME, "原材料");
+        TypeAccountField(&entry, CAcctEntryDlg::IDC_CODE, "1");
+        TypeAccountField(&entry, CAcctEntryDlg::IDC_NAME, "原材料");
         Click(&entry, IDOK);
       } else if (runs == 2) {
         EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_CODE), "10");
-        Type(&entry, CAcctEntryDlg::IDC_CODE, "2");
-        Type(&entry, CAcctEntryDlg::IDC_NAME, "外汇存款");
+        TypeAccountField(&entry, CAcctEntryDlg::IDC_CODE, "2");
+        TypeAccountField(&entry, CAcctEntryDlg::IDC_NAME, "外汇存款");
         Click(&entry, IDOK);
       }
     };
@@ -149,7 +155,7 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
     nested = [&](CQzDlg& d) {
       auto& attr = dynamic_cast<CAcctAttrDlg&>(d);
       QTest::mouseClick(attr.QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
-      Type(&attr, CAcctAttrDlg::IDC_UNIT, "吨");
+      TypeAccountField(&attr, CAcctAttrDlg::IDC_UNIT, "吨");
       attr.grab().save("/tmp/xm_acct_attr.png");
       Click(&attr, IDOK);
     };
@@ -200,8 +206,8 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
       ++runs;
       if (runs > 2) return;
       EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), "");
-      Type(&entry, CAcctEntryDlg::IDC_NAME, runs == 1 ? "甲" : "乙");
-      Type(&entry, CAcctEntryDlg::IDC_AMOUNT, runs == 1 ? "200" : "50");
+      TypeAccountField(&entry, CAcctEntryDlg::IDC_NAME, runs == 1 ? "甲" : "乙");
+      TypeAccountField(&entry, CAcctEntryDlg::IDC_AMOUNT, runs == 1 ? "200" : "50");
       QTest::mouseClick(entry.Item<QRadioButton>(runs == 1 ? CAcctEntryDlg::IDC_DEBIT
                                                            : CAcctEntryDlg::IDC_CREDIT),
                         Qt::LeftButton, {}, QPoint(4, 4));
@@ -220,8 +226,8 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
       EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_UNIT), "吨");
       QTest::mouseClick(entry.Item<QRadioButton>(CAcctEntryDlg::IDC_DEBIT), Qt::LeftButton, {},
                         QPoint(4, 4));
-      Type(&entry, CAcctEntryDlg::IDC_QUANTITY, "2.5");
-      Type(&entry, CAcctEntryDlg::IDC_AMOUNT, "1000");
+      TypeAccountField(&entry, CAcctEntryDlg::IDC_QUANTITY, "2.5");
+      TypeAccountField(&entry, CAcctEntryDlg::IDC_AMOUNT, "1000");
       // The price is worked out when its field takes the focus, which a
       // window only hands out once it is active (slow on a busy machine).
       entry.activateWindow();
@@ -236,8 +242,8 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
     // The currency account, on the credit side.
     nested = [&](CAcctEntryDlg& entry) {
       EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_UNIT), "美元");
-      Type(&entry, CAcctEntryDlg::IDC_QUANTITY, "100");
-      Type(&entry, CAcctEntryDlg::IDC_AMOUNT, "700");
+      TypeAccountField(&entry, CAcctEntryDlg::IDC_QUANTITY, "100");
+      TypeAccountField(&entry, CAcctEntryDlg::IDC_AMOUNT, "700");
       QTest::mouseClick(entry.Item<QRadioButton>(CAcctEntryDlg::IDC_CREDIT), Qt::LeftButton, {},
                         QPoint(4, 4));
       Click(&entry, IDOK);

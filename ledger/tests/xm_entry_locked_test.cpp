@@ -32,6 +32,7 @@
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
+#include "testsupport/test_scope.h"
 
 namespace {
 
@@ -55,11 +56,12 @@ class OtherInstance {
 };
 
 // Answers dialog 881 with 15 June once it shows.
-void AnswerDateDialog(int tries = 200) {
-  QTimer::singleShot(20, [tries] {
+void AnswerDateDialog(int tries = 200, testsupport::TestScope scope = {}) {
+  QTimer::singleShot(20, [tries, scope] {
+    if (!scope.Current()) return;
     auto* dlg = dynamic_cast<CEntryByDateDlg*>(QApplication::activeModalWidget());
     if (!dlg) {
-      if (tries > 0) AnswerDateDialog(tries - 1);
+      if (tries > 0) AnswerDateDialog(tries - 1, scope);
       return;
     }
     dlg->SetDlgItemText(CEntryByDateDlg::IDC_MONTH, "6");

@@ -12,22 +12,22 @@ namespace platform::db {
 
 namespace {
 
-enum class Kind { Word, Name, String, Number, Punct };
+enum class DdlKind { Word, Name, String, Number, Punct };
 
-struct Token {
-  Kind kind;
+struct DdlToken {
+  DdlKind kind;
   std::string text;  // as written
   std::string name;  // identifier without its quotes (Word and Name)
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-bool isWordChar(char c) {
+bool isDdlWordChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
 }
 
-std::string upper(std::string_view s) {
+std::string upperDdl(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
@@ -38,8 +38,8 @@ std::string upper(std::string_view s) {
   throw Error(errc::kSyntax, "数据定义语句中的语法错误：" + why + "。", std::string(sql));
 }
 
-std::vector<Token> tokenize(std::string_view sql) {
-  std::vector<Token> out;
+std::vector<DdlToken> tokenize(std::string_view sql) {
+  std::vector<DdlToken> out;
   std::size_t i = 0;
   while (i < sql.size()) {
     const char c = sql[i];
@@ -63,7 +63,7 @@ std::vector<Token> tokenize(std::string_view sql) {
         name += sql[j++];
       }
       if (j >= sql.size()) fail(sql, "名称的引号未结束");
-      out.push_back({Kind::Name, std::string(sql.substr(i, j + 1 - i)), name});
+      out.push_back({DdlKind::Name, std::string(sql.substr(i, j + 1 - i)), name});
       i = j + 1;
       continue;
     }
@@ -80,39 +80,39 @@ std::vector<Token> tokenize(std::string_view sql) {
         ++j;
       }
       if (j >= sql.size()) fail(sql, "文本常量的引号未结束");
-      out.push_back({Kind::String, std::string(sql.substr(i, j + 1 - i)), {}});
+      out.push_back({DdlKind::String, std::string(sql.substr(i, j + 1 - i)), {}});
       i = j + 1;
       continue;
     }
     if (std::isdigit(static_cast<unsigned char>(c))) {
       std::size_t j = i;
       while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '.')) ++j;
-      out.push_back({Kind::Number, std::string(sql.substr(i, j - i)), {}});
+      out.push_back({DdlKind::Number, std::string(sql.substr(i, j - i)), {}});
       i = j;
       continue;
     }
-    if (isWordChar(c)) {
+    if (isDdlWordChar(c)) {
       std::size_t j = i;
-      while (j < sql.size() && isWordChar(sql[j])) ++j;
+      while (j < sql.size() && isDdlWordChar(sql[j])) ++j;
       std::string w(sql.substr(i, j - i));
-      out.push_back({Kind::Word, w, w});
+      out.push_back({DdlKind::Word, w, w});
       i = j;
       continue;
     }
-    out.push_back({Kind::Punct, std::string(1, c), {}});
+    out.push_back({DdlKind::Punct, std::string(1, c), {}});
     ++i;
   }
-  while (!out.empty() && out.back().kind == Kind::Punct && out.back().text == ";") out.pop_back();
+  while (!out.empty() && out.back().kind == DdlKind::Punct && out.back().text == ";") out.pop_back();
   return out;
 }
 
-bool isWord(const Token& t, std::string_view upperWord) {
-  return t.kind == Kind::Word && upper(t.text) == upperWord;
+bool isWord(const DdlToken& t, std::string_view upperWord) {
+  return t.kind == DdlKind::Word && upperDdl(t.text) == upperWord;
 }
 
-bool isPunct(const Token& t, char c) { return t.kind == Kind::Punct && t.text.size() == 1 && t.text[0] == c; }
+bool isPunct(const DdlToken& t, char c) { return t.kind == DdlKind::Punct && t.text.size() == 1 && t.text[0] == c; }
 
-bool isIdentifier(const Token& t) { return t.kind == Kind::Word || t.kind == Kind::Name; }
+bool isIdentifier(const DdlToken& t) { return t.kind == DdlKind::Word || t.kind == DdlKind::Name; }
 
 std::string quoteName(std::string_view name) {
   std::string out = "\"";
@@ -134,7 +134,7 @@ std::string quoteString(std::string_view s) {
   return out;
 }
 
-std::string join(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+std::string join(const std::vector<DdlToken>& tokens, std::size_t from, std::size_t to) {
   std::string out;
   for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
     const bool tight = isPunct(tokens[i], ',') || isPunct(tokens[i], ')') ||
@@ -147,7 +147,7 @@ std::string join(const std::vector<Token>& tokens, std::size_t from, std::size_t
 }
 
 // Splits tokens[from, to) at the commas outside parentheses.
-std::vector<std::pair<std::size_t, std::size_t>> splitTopLevel(const std::vector<Token>& t,
+std::vector<std::pair<std::size_t, std::size_t>> splitTopLevel(const std::vector<DdlToken>& t,
                                                                std::size_t from, std::size_t to) {
   std::vector<std::pair<std::size_t, std::size_t>> parts;
   int depth = 0;
@@ -165,7 +165,7 @@ std::vector<std::pair<std::size_t, std::size_t>> splitTopLevel(const std::vector
 }
 
 // Index of the ')' matching the '(' at `open`, or npos.
-std::size_t matchParen(const std::vector<Token>& t, std::size_t open) {
+std::size_t matchParen(const std::vector<DdlToken>& t, std::size_t open) {
   int depth = 0;
   for (std::size_t i = open; i < t.size(); ++i) {
     if (isPunct(t[i], '(')) ++depth;
@@ -209,21 +209,21 @@ struct Column {
 };
 
 // Translates one column definition tokens[from, to).
-Column translateColumn(std::string_view sql, const std::vector<Token>& t, std::size_t from,
+Column translateColumn(std::string_view sql, const std::vector<DdlToken>& t, std::size_t from,
                        std::size_t to) {
   if (from >= to || !isIdentifier(t[from])) fail(sql, "缺少字段名");
   Column col;
   col.name = t[from].name;
   const std::string qname = quoteName(col.name);
-  if (from + 1 >= to || t[from + 1].kind != Kind::Word) fail(sql, "字段 " + col.name + " 缺少类型");
-  const auto type = jetType(upper(t[from + 1].text));
+  if (from + 1 >= to || t[from + 1].kind != DdlKind::Word) fail(sql, "字段 " + col.name + " 缺少类型");
+  const auto type = jetType(upperDdl(t[from + 1].text));
   if (!type) fail(sql, "未知的字段类型 " + t[from + 1].text);
   std::size_t i = from + 2;
   int size = -1;
   if (i < to && isPunct(t[i], '(')) {
     const std::size_t close = matchParen(t, i);
     if (close == std::string::npos || close >= to) fail(sql, "括号不匹配");
-    if (close == i + 2 && t[i + 1].kind == Kind::Number) {
+    if (close == i + 2 && t[i + 1].kind == DdlKind::Number) {
       int n = 0;
       std::size_t used = 0;
       if (!platform::text::parseInt(t[i + 1].text, n, &used) || used != t[i + 1].text.size() || n <= 0)
@@ -260,7 +260,7 @@ Column translateColumn(std::string_view sql, const std::vector<Token>& t, std::s
   }
   // The remaining constraints, without Jet's compression option and, for a
   // counter, without its own PRIMARY KEY (already part of the declaration).
-  std::vector<Token> rest;
+  std::vector<DdlToken> rest;
   for (std::size_t k = i; k < to; ++k) {
     if (isWord(t[k], "WITH") && k + 1 < to &&
         (isWord(t[k + 1], "COMPRESSION") || isWord(t[k + 1], "COMP"))) {
@@ -294,12 +294,12 @@ Column translateColumn(std::string_view sql, const std::vector<Token>& t, std::s
   return col;
 }
 
-bool startsTableConstraint(const Token& t) {
+bool startsTableConstraint(const DdlToken& t) {
   return isWord(t, "CONSTRAINT") || isWord(t, "PRIMARY") || isWord(t, "UNIQUE") ||
          isWord(t, "FOREIGN") || isWord(t, "CHECK");
 }
 
-std::string translateCreateTable(std::string_view sql, const std::vector<Token>& t) {
+std::string translateCreateTable(std::string_view sql, const std::vector<DdlToken>& t) {
   // CREATE TABLE name ( items )
   if (t.size() < 5 || !isIdentifier(t[2]) || !isPunct(t[3], '(')) fail(sql, "CREATE TABLE 的格式不对");
   const std::size_t close = matchParen(t, 3);
@@ -328,11 +328,11 @@ std::string translateCreateTable(std::string_view sql, const std::vector<Token>&
   for (const auto& c : constraints) {
     // A primary key over the counter alone is the counter's own.
     if (counters == 1) {
-      const std::string u = upper(c);
+      const std::string u = upperDdl(c);
       if (u.find("PRIMARY KEY") != std::string::npos) {
         for (const auto& col : columns) {
           std::string key(1, '(');
-          key += upper(col.name);
+          key += upperDdl(col.name);
           key += ')';
           if (col.counter && u.find(key) != std::string::npos) goto skip;
         }
@@ -346,7 +346,7 @@ std::string translateCreateTable(std::string_view sql, const std::vector<Token>&
   return out;
 }
 
-std::string translateCreateIndex(std::string_view sql, const std::vector<Token>& t) {
+std::string translateCreateIndex(std::string_view sql, const std::vector<DdlToken>& t) {
   // CREATE [UNIQUE] INDEX name ON table ( cols ) [WITH ...]
   std::size_t i = 1;
   bool unique = false;
@@ -358,8 +358,8 @@ std::string translateCreateIndex(std::string_view sql, const std::vector<Token>&
   if (i + 3 >= t.size() || !isIdentifier(t[i]) || !isWord(t[i + 1], "ON") || !isIdentifier(t[i + 2]) ||
       !isPunct(t[i + 3], '('))
     fail(sql, "CREATE INDEX 的格式不对");
-  const Token& index = t[i];
-  const Token& table = t[i + 2];
+  const DdlToken& index = t[i];
+  const DdlToken& table = t[i + 2];
   const std::size_t open = i + 3;
   const std::size_t close = matchParen(t, open);
   if (close == std::string::npos) fail(sql, "括号不匹配");
@@ -377,7 +377,7 @@ std::string translateCreateIndex(std::string_view sql, const std::vector<Token>&
          join(t, open + 1, close) + ")";
 }
 
-std::string translateAlterTable(std::string_view sql, const std::vector<Token>& t) {
+std::string translateAlterTable(std::string_view sql, const std::vector<DdlToken>& t) {
   // ALTER TABLE name ADD [COLUMN] def | DROP [COLUMN] name
   if (t.size() < 5 || !isIdentifier(t[2])) fail(sql, "ALTER TABLE 的格式不对");
   std::size_t i = 4;
@@ -405,14 +405,14 @@ bool isDdl(std::string_view sql) {
   std::size_t i = 0;
   while (i < sql.size() && isBlank(sql[i])) ++i;
   std::size_t j = i;
-  while (j < sql.size() && isWordChar(sql[j])) ++j;
-  const std::string w = upper(sql.substr(i, j - i));
+  while (j < sql.size() && isDdlWordChar(sql[j])) ++j;
+  const std::string w = upperDdl(sql.substr(i, j - i));
   return w == "CREATE" || w == "ALTER" || w == "DROP";
 }
 
 std::optional<AlterColumn> parseAlterColumn(std::string_view sql) {
   if (!isDdl(sql)) return std::nullopt;
-  const std::vector<Token> t = tokenize(sql);
+  const std::vector<DdlToken> t = tokenize(sql);
   if (t.size() < 6 || !isWord(t[0], "ALTER") || !isWord(t[1], "TABLE") || !isIdentifier(t[2]) ||
       !isWord(t[3], "ALTER"))
     return std::nullopt;
@@ -431,7 +431,7 @@ std::string sqliteIndexName(std::string_view table, std::string_view index) {
 
 std::string translateDdl(std::string_view sql) {
   if (!isDdl(sql)) return std::string(sql);
-  const std::vector<Token> t = tokenize(sql);
+  const std::vector<DdlToken> t = tokenize(sql);
   if (t.size() < 2) fail(sql, "语句不完整");
   if (isWord(t[0], "CREATE")) {
     if (isWord(t[1], "TABLE")) return translateCreateTable(sql, t);

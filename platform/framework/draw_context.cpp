@@ -1,4 +1,5 @@
 #include "platform/framework/draw_context.h"
+#include "platform/qt/qt_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ Rect Rect::intersected(const Rect& o) const {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using platform::qt::qs;
 
 QColor toQColor(ColorRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
@@ -65,7 +66,7 @@ std::vector<QString> fontFamiliesFor(const std::string& face) {
   if (it != substitutes().end()) return it->second;
   // A Western face keeps its name; Chinese characters fall back to the
   // Chinese font.
-  return {q(face), "WenQuanYi Micro Hei"};
+  return {qs(face), "WenQuanYi Micro Hei"};
 }
 
 std::vector<std::string> mappedFaceNames() {
@@ -202,11 +203,11 @@ int DrawContext::descent() const { return static_cast<int>(std::ceil(QFontMetric
 
 QSize DrawContext::textExtent(const std::string& text) const {
   QFontMetricsF m(qfont_);
-  return QSize(static_cast<int>(std::ceil(m.horizontalAdvance(q(text)))), ascent() + descent());
+  return QSize(static_cast<int>(std::ceil(m.horizontalAdvance(qs(text)))), ascent() + descent());
 }
 
 void DrawContext::textOut(int x, int y, const std::string& text) {
-  const QString s = q(text);
+  const QString s = qs(text);
   QFontMetricsF m(qfont_);
   const int w = static_cast<int>(std::ceil(m.horizontalAdvance(s)));
   const int a = ascent();

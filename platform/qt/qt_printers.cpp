@@ -1,4 +1,5 @@
 #include "platform/qt/qt_printers.h"
+#include "platform/qt/qt_text.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -14,7 +15,7 @@ namespace {
 
 bool isPdf(const std::string& printer) { return printer == kPdfPrinterName; }
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using platform::qt::qs;
 
 int tenthsMm(double mm) { return static_cast<int>(std::lround(mm * 10)); }
 

@@ -76,9 +76,14 @@ ProgressSink& progressSink();
 void setProgressSink(ProgressSink* sink);
 
 // Shows a message through the current service.
-MsgAnswer messageBox(const std::string& text, const std::string& caption,
+MsgAnswer messageBox(const std::string& text, const std::string& caption = "",
                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
                      int defaultButton = 0);
+
+// Shows an error message with an OK button and no caption of its own.
+inline void errorBox(const std::string& text) {
+  messageBox(text, "", MsgButtons::Ok, MsgIcon::Error);
+}
 
 // The clock of the machine.
 class SystemClock : public Clock {

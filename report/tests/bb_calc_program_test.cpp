@@ -39,7 +39,7 @@ namespace {
 using qzprog::Button;
 using qzprog::WhenShown;
 
-std::string Cell(const std::string& display, const std::string& fetch, const std::string& audit = "") {
+std::string ProgramCell(const std::string& display, const std::string& fetch, const std::string& audit = "") {
   return display + '\x01' + fetch + '\x01' + audit;
 }
 
@@ -60,7 +60,7 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   CQzrnData sheet;
   QzrnSizeSheet(sheet, 2, 3);
   sheet.m_cellTexts = {"项目", "金额", "合计",
-                       Cell("", "", "1=1"), Cell("", "2+3"), Cell("", "get(\"B2\")*2", "get(\"C2\")=11")};
+                       ProgramCell("", "", "1=1"), ProgramCell("", "2+3"), ProgramCell("", "get(\"B2\")*2", "get(\"C2\")=11")};
   sheet.m_strName = "资产负债表";
   ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
   CQzrnData child = sheet;

@@ -21,7 +21,7 @@ void Click(CQzDlg* dlg, int id) {
   QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
 }
 
-void Type(CQzDlg* dlg, int id, const QString& text) {
+void TypeSetupField(CQzDlg* dlg, int id, const QString& text) {
   auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id));
   edit->setFocus();
   edit->selectAll();
@@ -92,7 +92,7 @@ TEST(ReportPageSetupDlg, ShowsValuesSwitchesUnitsAndReturnsThem) {
   Click(&dlg, CBbPageSetupDlg::IDC_LANDSCAPE);
   Click(&dlg, CBbPageSetupDlg::IDC_ACROSS_FIRST);
   zoom->setCurrentIndex(8);
-  Type(&dlg, CBbPageSetupDlg::IDC_LEFT, "15.5");
+  TypeSetupField(&dlg, CBbPageSetupDlg::IDC_LEFT, "15.5");
   dlg.grab().save("/tmp/qz_dlg831_changed.png");
   dlg.OnOK();
   EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
@@ -138,7 +138,7 @@ TEST(ReportPageSetupDlg, RefusesBadValuesWithTheFocusOnTheField) {
     Fill(dlg);
     dlg.show();
     QApplication::processEvents();
-    Type(&dlg, c.field, QString::fromUtf8(c.text));
+    TypeSetupField(&dlg, c.field, QString::fromUtf8(c.text));
     dlg.OnOK();
     ASSERT_EQ(messages.shown.size(), 1u) << c.message;
     EXPECT_EQ(messages.shown[0].text, c.message);

@@ -47,7 +47,7 @@ using rnprog::CloseChild;
 using rnprog::FindAction;
 using rnprog::OpenFromTree;
 
-void Type(CQzDlg* dlg, int id, const QString& text) {
+void TypePasswordField(CQzDlg* dlg, int id, const QString& text) {
   auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(id));
   edit->setFocus();
   edit->selectAll();
@@ -63,7 +63,7 @@ void AnswerPrompt(const QString& text, std::string* prompt = nullptr) {
       QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
       return;
     }
-    Type(dlg, CBbPasswordDlg::IDC_PASSWORD, text);
+    TypePasswordField(dlg, CBbPasswordDlg::IDC_PASSWORD, text);
     QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
   });
 }
@@ -80,11 +80,11 @@ TEST(ReportPasswordDlg, PromptAdmitsLettersAndDigitsAndComparesExactly) {
   dlg.grab().save("/tmp/qz_dlg835.png");
 
   // Only ASCII letters and digits go in, at most 20.
-  Type(&dlg, CBbPasswordDlg::IDC_PASSWORD, QStringLiteral("a b-c1"));
+  TypePasswordField(&dlg, CBbPasswordDlg::IDC_PASSWORD, QStringLiteral("a b-c1"));
   QKeyEvent wide(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("中"));
   QApplication::sendEvent(edit, &wide);
   EXPECT_EQ(edit->text().toStdString(), "abc1");
-  Type(&dlg, CBbPasswordDlg::IDC_PASSWORD, QStringLiteral("123456789012345678901"));
+  TypePasswordField(&dlg, CBbPasswordDlg::IDC_PASSWORD, QStringLiteral("123456789012345678901"));
   EXPECT_EQ(edit->text().toStdString(), "12345678901234567890");
 
   struct Case {
@@ -95,7 +95,7 @@ TEST(ReportPasswordDlg, PromptAdmitsLettersAndDigitsAndComparesExactly) {
                         {"abc123", "输入的密码不正确。密码应区分大小写字母。"}};
   for (const Case& c : cases) {
     messages.shown.clear();
-    Type(&dlg, CBbPasswordDlg::IDC_PASSWORD, QString::fromUtf8(c.typed));
+    TypePasswordField(&dlg, CBbPasswordDlg::IDC_PASSWORD, QString::fromUtf8(c.typed));
     dlg.OnOK();
     ASSERT_EQ(messages.shown.size(), 1u) << c.typed;
     EXPECT_EQ(messages.shown[0].text, c.message);
@@ -104,7 +104,7 @@ TEST(ReportPasswordDlg, PromptAdmitsLettersAndDigitsAndComparesExactly) {
     EXPECT_EQ(QApplication::focusWidget(), edit);
   }
   messages.shown.clear();
-  Type(&dlg, CBbPasswordDlg::IDC_PASSWORD, "Abc123");
+  TypePasswordField(&dlg, CBbPasswordDlg::IDC_PASSWORD, "Abc123");
   dlg.OnOK();
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(dlg.result(), IDOK);
@@ -131,8 +131,8 @@ TEST(ReportPasswordDlg, ConfirmationComparesOnlyChangedPasswords) {
     QApplication::processEvents();
     const bool writeOn = *c.newWrite != 0;
     EXPECT_EQ(dlg.GetDlgItem(CBbConfirmPasswordDlg::IDC_CONFIRM_WRITE)->isEnabled(), writeOn);
-    if (writeOn) Type(&dlg, CBbConfirmPasswordDlg::IDC_CONFIRM_WRITE, c.write);
-    Type(&dlg, CBbConfirmPasswordDlg::IDC_CONFIRM_READ, c.read);
+    if (writeOn) TypePasswordField(&dlg, CBbConfirmPasswordDlg::IDC_CONFIRM_WRITE, c.write);
+    TypePasswordField(&dlg, CBbConfirmPasswordDlg::IDC_CONFIRM_READ, c.read);
     if (c.focus == 0) dlg.grab().save("/tmp/qz_dlg837.png");
     dlg.OnOK();
     if (c.focus == 0) {
@@ -193,8 +193,8 @@ TEST(ReportPasswordDlg, SetDialogEnterMovesOnAndConfirmFollowsTheRules) {
     ScriptedSetDlg dlg("", "r", "w");
     dlg.show();
     QApplication::processEvents();
-    Type(&dlg, CBbSetPasswordDlg::IDC_WRITE, "");
-    Type(&dlg, CBbSetPasswordDlg::IDC_READ, "");
+    TypePasswordField(&dlg, CBbSetPasswordDlg::IDC_WRITE, "");
+    TypePasswordField(&dlg, CBbSetPasswordDlg::IDC_READ, "");
     QTest::mouseClick(Button(&dlg, CBbSetPasswordDlg::IDC_CONFIRM), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), IDOK);
     EXPECT_TRUE(dlg.asked.empty());
@@ -206,7 +206,7 @@ TEST(ReportPasswordDlg, SetDialogEnterMovesOnAndConfirmFollowsTheRules) {
     ScriptedSetDlg dlg("", "", "");
     dlg.show();
     QApplication::processEvents();
-    Type(&dlg, CBbSetPasswordDlg::IDC_READ, "Rd7");
+    TypePasswordField(&dlg, CBbSetPasswordDlg::IDC_READ, "Rd7");
     messages.queueAnswer(platform::MsgAnswer::No);
     QTest::mouseClick(Button(&dlg, CBbSetPasswordDlg::IDC_CONFIRM), Qt::LeftButton);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -229,7 +229,7 @@ TEST(ReportPasswordDlg, SetDialogEnterMovesOnAndConfirmFollowsTheRules) {
     dlg.confirmAnswer = false;
     dlg.show();
     QApplication::processEvents();
-    Type(&dlg, CBbSetPasswordDlg::IDC_WRITE, "W2");
+    TypePasswordField(&dlg, CBbSetPasswordDlg::IDC_WRITE, "W2");
     QTest::mouseClick(Button(&dlg, CBbSetPasswordDlg::IDC_CONFIRM), Qt::LeftButton);
     ASSERT_EQ(dlg.asked.size(), 1u);
     EXPECT_EQ(dlg.asked[0], std::make_pair(std::string(), std::string("W2")));
@@ -316,12 +316,12 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   EXPECT_TRUE(variables->isEnabled());
   bool confirmed = false;
   WhenShown<CBbSetPasswordDlg>([&](CBbSetPasswordDlg* dlg) {
-    Type(dlg, CBbSetPasswordDlg::IDC_WRITE, "Wr1");
-    Type(dlg, CBbSetPasswordDlg::IDC_READ, "Rd2");
+    TypePasswordField(dlg, CBbSetPasswordDlg::IDC_WRITE, "Wr1");
+    TypePasswordField(dlg, CBbSetPasswordDlg::IDC_READ, "Rd2");
     WhenShown<CBbConfirmPasswordDlg>([&](CBbConfirmPasswordDlg* confirm) {
       confirmed = true;
-      Type(confirm, CBbConfirmPasswordDlg::IDC_CONFIRM_WRITE, "Wr1");
-      Type(confirm, CBbConfirmPasswordDlg::IDC_CONFIRM_READ, "Rd2");
+      TypePasswordField(confirm, CBbConfirmPasswordDlg::IDC_CONFIRM_WRITE, "Wr1");
+      TypePasswordField(confirm, CBbConfirmPasswordDlg::IDC_CONFIRM_READ, "Rd2");
       QTest::mouseClick(Button(confirm, IDOK), Qt::LeftButton);
     });
     QTest::mouseClick(Button(dlg, CBbSetPasswordDlg::IDC_CONFIRM), Qt::LeftButton);
@@ -339,8 +339,8 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   ASSERT_TRUE(pageSetup->isEnabled());
   WhenShown<CBbPageSetupDlg>([&](CBbPageSetupDlg* dlg) {
     dlg->grab().save("/tmp/qz_dlg831_program.png");
-    Type(dlg, CBbPageSetupDlg::IDC_FIX_TOP, "2");
-    Type(dlg, CBbPageSetupDlg::IDC_FIX_LEFT, "0");
+    TypePasswordField(dlg, CBbPageSetupDlg::IDC_FIX_TOP, "2");
+    TypePasswordField(dlg, CBbPageSetupDlg::IDC_FIX_LEFT, "0");
     QWidget* landscape = dlg->GetDlgItem(CBbPageSetupDlg::IDC_LANDSCAPE);
     QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(6, landscape->height() / 2));
     QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);

@@ -43,6 +43,7 @@
 #include "shell/qz_open_data_dlg.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
+#include "testsupport/test_scope.h"
 
 namespace qzprog {
 
@@ -50,12 +51,14 @@ namespace qzprog {
 // every 20 ms; a dialog that has not shown after `tries` looks fails the
 // test (its step, and what the step checks, never ran).
 template <typename T>
-void WhenShown(std::function<void(T*)> step, int tries = 1500) {
-  QTimer::singleShot(20, [step, tries] {
+void WhenShown(std::function<void(T*)> step, int tries = 1500,
+               testsupport::TestScope scope = {}) {
+  QTimer::singleShot(20, [step, tries, scope] {
+    if (!scope.Current()) return;
     if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
       step(dlg);
     } else if (tries > 0) {
-      WhenShown<T>(step, tries - 1);
+      WhenShown<T>(step, tries - 1, scope);
     } else {
       ADD_FAILURE() << "dialog not shown";
     }

@@ -20,8 +20,6 @@
 
 namespace {
 
-using namespace qz_list_page_dlg;
-
 TEST(ListPaperText, Parsing) {
   struct Case {
     const char* text;
@@ -70,14 +68,14 @@ class ListPageDlgTest : public ::testing::Test {
 TEST_F(ListPageDlgTest, PaperAndOrientationRoundTrip) {
   {
     auto dlg = open();
-    EXPECT_EQ(dlg->GetDlgItemText(kTitle), "科目列表");
-    EXPECT_EQ(dlg->Item<QComboBox>(kPaper)->currentText().toStdString(), "2100 x 2970 A4纸");
-    EXPECT_EQ(dlg->Item<QComboBox>(kPaper)->count(), 8);
-    EXPECT_TRUE(dlg->Item<QRadioButton>(kPortrait)->isChecked());
-    dlg->Item<QComboBox>(kPaper)->setCurrentIndex(6);  // 1840 x 2600 16开
-    QTest::mouseClick(dlg->Item<QRadioButton>(kLandscape), Qt::LeftButton);
-    EXPECT_FALSE(dlg->Item<QRadioButton>(kPortrait)->isChecked());
-    dlg->Item<CQzMultiEdit>(kHead)->setPlainText("单位：甲\n日期：乙");
+    EXPECT_EQ(dlg->GetDlgItemText(qz_list_page_dlg::kTitle), "科目列表");
+    EXPECT_EQ(dlg->Item<QComboBox>(qz_list_page_dlg::kPaper)->currentText().toStdString(), "2100 x 2970 A4纸");
+    EXPECT_EQ(dlg->Item<QComboBox>(qz_list_page_dlg::kPaper)->count(), 8);
+    EXPECT_TRUE(dlg->Item<QRadioButton>(qz_list_page_dlg::kPortrait)->isChecked());
+    dlg->Item<QComboBox>(qz_list_page_dlg::kPaper)->setCurrentIndex(6);  // 1840 x 2600 16开
+    QTest::mouseClick(dlg->Item<QRadioButton>(qz_list_page_dlg::kLandscape), Qt::LeftButton);
+    EXPECT_FALSE(dlg->Item<QRadioButton>(qz_list_page_dlg::kPortrait)->isChecked());
+    dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->setPlainText("单位：甲\n日期：乙");
     ASSERT_TRUE(dlg->OnSave());
     EXPECT_EQ(dlg->result(), IDOK);
     EXPECT_TRUE(messages.shown.empty());
@@ -92,9 +90,9 @@ TEST_F(ListPageDlgTest, PaperAndOrientationRoundTrip) {
   {
     // Opens with the paper as stored; OK leaves the values unchanged.
     auto dlg = open();
-    EXPECT_EQ(dlg->Item<QComboBox>(kPaper)->currentText().toStdString(), "1840 x 2600 16开");
-    EXPECT_TRUE(dlg->Item<QRadioButton>(kLandscape)->isChecked());
-    EXPECT_EQ(dlg->Item<CQzMultiEdit>(kHead)->toPlainText().toStdString(), "单位：甲\n日期：乙");
+    EXPECT_EQ(dlg->Item<QComboBox>(qz_list_page_dlg::kPaper)->currentText().toStdString(), "1840 x 2600 16开");
+    EXPECT_TRUE(dlg->Item<QRadioButton>(qz_list_page_dlg::kLandscape)->isChecked());
+    EXPECT_EQ(dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->toPlainText().toStdString(), "单位：甲\n日期：乙");
     ASSERT_TRUE(dlg->OnSave());
   }
   CQzListPageSetup again;
@@ -112,18 +110,18 @@ TEST_F(ListPageDlgTest, ChecksKeepTheDialogOpen) {
     const char* message;
     int focus;
   };
-  for (const Case c : {Case{"2100 x 2970", 1100, 1100, 200, 200, "纸张宽度无法与纸边距匹配！", kLeft},
-                       Case{"2100 x 2970", 200, 200, 1500, 1500, "纸张长度无法与纸边距匹配！", kTop},
-                       Case{"1000 x 400 自定义", 200, 200, 100, 100, "纸张太小！", kPaper},
-                       Case{"宽 2100", 200, 200, 200, 200, "未录入有效的纸张宽度！", kPaper}}) {
+  for (const Case c : {Case{"2100 x 2970", 1100, 1100, 200, 200, "纸张宽度无法与纸边距匹配！", qz_list_page_dlg::kLeft},
+                       Case{"2100 x 2970", 200, 200, 1500, 1500, "纸张长度无法与纸边距匹配！", qz_list_page_dlg::kTop},
+                       Case{"1000 x 400 自定义", 200, 200, 100, 100, "纸张太小！", qz_list_page_dlg::kPaper},
+                       Case{"宽 2100", 200, 200, 200, 200, "未录入有效的纸张宽度！", qz_list_page_dlg::kPaper}}) {
     SCOPED_TRACE(c.message);
     messages.shown.clear();
     auto dlg = open();
-    dlg->Item<QComboBox>(kPaper)->setEditText(QString::fromUtf8(c.paper));
-    dlg->SetDlgItemText(kLeft, std::to_string(c.left));
-    dlg->SetDlgItemText(kRight, std::to_string(c.right));
-    dlg->SetDlgItemText(kTop, std::to_string(c.top));
-    dlg->SetDlgItemText(kBottom, std::to_string(c.bottom));
+    dlg->Item<QComboBox>(qz_list_page_dlg::kPaper)->setEditText(QString::fromUtf8(c.paper));
+    dlg->SetDlgItemText(qz_list_page_dlg::kLeft, std::to_string(c.left));
+    dlg->SetDlgItemText(qz_list_page_dlg::kRight, std::to_string(c.right));
+    dlg->SetDlgItemText(qz_list_page_dlg::kTop, std::to_string(c.top));
+    dlg->SetDlgItemText(qz_list_page_dlg::kBottom, std::to_string(c.bottom));
     EXPECT_FALSE(dlg->OnSave());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, c.message);
@@ -158,7 +156,7 @@ TEST_F(ListPageDlgTest, FontButtonsChangeTheirRegion) {
   FontAnsweringDlg dlg(&db, 44, "科目列表");
   dlg.show();
   QApplication::processEvents();
-  dlg.OnCommand(kFonts[0]);  // title
+  dlg.OnCommand(qz_list_page_dlg::kFonts[0]);  // title
   EXPECT_EQ(dlg.asked, 1);
   EXPECT_EQ(dlg.seenFace, "黑体");
   EXPECT_EQ(dlg.m_setup.m_fonts[0].lfFaceName, "仿宋_GB2312");
@@ -175,17 +173,17 @@ TEST_F(ListPageDlgTest, FontButtonsChangeTheirRegion) {
 TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
   auto dlg = open();
   dlg->activateWindow();
-  dlg->GotoDlgCtrl(kTitle);
+  dlg->GotoDlgCtrl(qz_list_page_dlg::kTitle);
   for (int i = 0; i < 40; ++i) {
     QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<QAbstractButton*>(focus)) dlg->GotoDlgCtrl(kTitle);
+    if (qobject_cast<QAbstractButton*>(focus)) dlg->GotoDlgCtrl(qz_list_page_dlg::kTitle);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg.get(),
                     Qt::Key_Return);
   }
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_EQ(rowCount(), 0);
   // The title takes at most 200 bytes (a Chinese character counts 2).
-  auto* title = dlg->Item<CQzEdit>(kTitle);
+  auto* title = dlg->Item<CQzEdit>(qz_list_page_dlg::kTitle);
   title->setFocus();
   title->clear();
   for (int i = 0; i < 120; ++i) {
@@ -193,15 +191,15 @@ TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
     QApplication::sendEvent(title, &press);
   }
   EXPECT_EQ(title->text().size(), 100);
-  EXPECT_EQ(dlg->Item<CQzEdit>(kLeft)->GetInputType().substr(0, 6), "STRING");
+  EXPECT_EQ(dlg->Item<CQzEdit>(qz_list_page_dlg::kLeft)->GetInputType().substr(0, 6), "STRING");
 
   // A head whose stored form (lines joined by CR LF) is too wide is refused
   // with a message, before anything is written.
   messages.shown.clear();
   title->SetWindowText("标题");
-  dlg->Item<CQzMultiEdit>(kHead)->setPlainText("");
-  dlg->Item<CQzMultiEdit>(kHead)->setPlainText(QString(99, QChar(0x8D26)) + "\nx");
-  ASSERT_EQ(dlg->Item<CQzMultiEdit>(kHead)->toPlainText().size(), 101);
+  dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->setPlainText("");
+  dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->setPlainText(QString(99, QChar(0x8D26)) + "\nx");
+  ASSERT_EQ(dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->toPlainText().size(), 101);
   EXPECT_FALSE(dlg->OnSave());
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);

@@ -19,7 +19,6 @@
 
 namespace {
 
-using namespace qz_special_print;
 using qztest::kPointsPerTenthMm;
 
 TEST(SpecialPrintKinds, NumberBeforeThePadding) {
@@ -65,9 +64,9 @@ class SpecialPrintTest : public qztest::PdfPrintFixture {
     CQzPrintFieldDlg dlg(&db, 9300, modifyNumber, modifyNumber == 0);
     dlg.show();
     QApplication::processEvents();
-    lastProposed = dlg.GetDlgItemText(kNumber);
-    dlg.SetDlgItemText(kNumber, std::to_string(number));
-    if (!name.empty()) dlg.SetDlgItemText(kName, name);
+    lastProposed = dlg.GetDlgItemText(qz_special_print::kNumber);
+    dlg.SetDlgItemText(qz_special_print::kNumber, std::to_string(number));
+    if (!name.empty()) dlg.SetDlgItemText(qz_special_print::kName, name);
     dlg.OnOK();
     return dlg.result();
   }
@@ -88,13 +87,13 @@ TEST_F(SpecialPrintTest, OpensOnTheKindWithItsDefaultFields) {
   EXPECT_EQ(dlg->m_pList->GetItemText(0, 6), "无");
   EXPECT_EQ(dlg->m_pPaper->currentText().toStdString(), "2100 x 2970 A4纸");
   EXPECT_FALSE(dlg->m_pPaper->isEnabled());
-  EXPECT_FALSE(dlg->GetDlgItem(kPaperCancel)->isVisible());
+  EXPECT_FALSE(dlg->GetDlgItem(qz_special_print::kPaperCancel)->isVisible());
   // Module fields cannot be deleted; the menu has the chart and restore.
   dlg->m_pList->SetItemSelected(0, true);
   EXPECT_FALSE(dlg->m_pList->IsCommandEnabled(qz_list_cmd::kDelete));
   std::unique_ptr<QMenu> menu(dlg->m_pList->BuildContextMenu());
-  EXPECT_NE(QzMenuFindCommand(menu.get(), kChart), nullptr);
-  EXPECT_NE(QzMenuFindCommand(menu.get(), kRestore), nullptr);
+  EXPECT_NE(QzMenuFindCommand(menu.get(), qz_special_print::kChart), nullptr);
+  EXPECT_NE(QzMenuFindCommand(menu.get(), qz_special_print::kRestore), nullptr);
   EXPECT_EQ(QzMenuFindCommand(menu.get(), qz_list_cmd::kCopy), nullptr);
   EXPECT_TRUE(dlg->grab().save("/tmp/qz_print_field_dlg.png"));
 }
@@ -149,22 +148,22 @@ TEST_F(SpecialPrintTest, UserFieldsFrom1000) {
 
 TEST_F(SpecialPrintTest, PaperButton) {
   auto dlg = open();
-  dlg->OnCommand(kPaperButton);
+  dlg->OnCommand(qz_special_print::kPaperButton);
   EXPECT_EQ(dlg->m_nPaperMode, 1);
   EXPECT_TRUE(dlg->m_pPaper->isEnabled());
-  EXPECT_EQ(dlg->GetDlgItemText(kPaperButton), "确认");
+  EXPECT_EQ(dlg->GetDlgItemText(qz_special_print::kPaperButton), "确认");
   dlg->m_pPaper->setEditText("400 x 600");
-  dlg->OnCommand(kPaperButton);
+  dlg->OnCommand(qz_special_print::kPaperButton);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "纸张太小！");
   EXPECT_EQ(dlg->m_nPaperMode, 1);
-  dlg->OnCommand(kPaperCancel);
+  dlg->OnCommand(qz_special_print::kPaperCancel);
   EXPECT_EQ(dlg->m_pPaper->currentText().toStdString(), "2100 x 2970 A4纸");
   EXPECT_EQ(dlg->m_nPaperMode, 0);
 
-  dlg->OnCommand(kPaperButton);
+  dlg->OnCommand(qz_special_print::kPaperButton);
   dlg->m_pPaper->setEditText("2400 x 1400");
-  dlg->OnCommand(kPaperButton);
+  dlg->OnCommand(qz_special_print::kPaperButton);
   EXPECT_EQ(dlg->m_nPaperMode, 0);
   EXPECT_EQ(dlg->m_pPaper->currentText().toStdString(), "2400 x 1400 自定义");
   CQzPrintJob job;
@@ -175,7 +174,7 @@ TEST_F(SpecialPrintTest, PaperButton) {
 
 TEST_F(SpecialPrintTest, TheChartPrintsInTenthsOfAMillimetre) {
   auto dlg = open();
-  ASSERT_TRUE(dlg->m_pList->OnCommand(kChart));
+  ASSERT_TRUE(dlg->m_pList->OnCommand(qz_special_print::kChart));
   ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
   std::filesystem::copy_file(pdf, "/tmp/qz_print_chart.pdf",
                              std::filesystem::copy_options::overwrite_existing);
@@ -201,8 +200,8 @@ TEST_F(SpecialPrintTest, WithoutKindsEverythingIsOff) {
   EXPECT_EQ(dlg->m_pList->m_nKind, -1);
   EXPECT_EQ(dlg->m_pList->GetItemCount(), 0);
   EXPECT_FALSE(dlg->m_pList->IsCommandEnabled(qz_list_cmd::kNew));
-  EXPECT_FALSE(dlg->m_pList->IsCommandEnabled(kChart));
-  dlg->OnCommand(kPaperButton);
+  EXPECT_FALSE(dlg->m_pList->IsCommandEnabled(qz_special_print::kChart));
+  dlg->OnCommand(qz_special_print::kPaperButton);
   EXPECT_EQ(dlg->m_nPaperMode, 0);
 }
 
@@ -212,7 +211,7 @@ TEST_F(SpecialPrintTest, FieldDialogScreenshot) {
   dlg.show();
   QApplication::processEvents();
   EXPECT_EQ(dlg.windowTitle().toStdString(), "修改打印字域属性");
-  EXPECT_TRUE(dlg.GetDlgItem(kNumber)->property("readOnly").toBool());
+  EXPECT_TRUE(dlg.GetDlgItem(qz_special_print::kNumber)->property("readOnly").toBool());
   EXPECT_TRUE(dlg.grab().save("/tmp/qz_print_field_dlg.png"));
   CQzPrintFieldDlg missing(&db, 9300, 77, false);
   missing.show();

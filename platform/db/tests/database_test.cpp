@@ -12,6 +12,7 @@
 #include "platform/db/collation.h"
 #include "platform/db/dialect.h"
 #include "testsupport/temp_dir.h"
+#include "platform/db/tests/db_error_code.h"
 
 namespace db = platform::db;
 
@@ -36,15 +37,6 @@ std::string queryTexts(db::Database& d, const std::string& sql, int column = 0) 
   }
   sqlite3_finalize(st);
   return out;
-}
-
-int errorCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const db::Error& e) {
-    return e.code();
-  }
-  return 0;
 }
 
 class DatabaseTest : public ::testing::Test {

@@ -9,13 +9,13 @@ using platform::db::translateAccessSql;
 
 namespace {
 
-struct Case {
+struct DialectCase {
   const char* jet;
   const char* sqlite;
 };
 
 TEST(Dialect, TranslatesTheStatementForms) {
-  const Case cases[] = {
+  const DialectCase cases[] = {
       // Unnamed expressions are named by their position in the select list.
       {"Select Cs,CsN,Rtrim(CsNa),Rtrim(CsVal) From SysCsTab Where Cs=3 And CsN=4",
        "SELECT Cs, CsN, rtrim(CsNa) AS Expr1002, rtrim(CsVal) AS Expr1003 FROM SysCsTab "
@@ -82,7 +82,7 @@ TEST(Dialect, TranslatesTheStatementForms) {
       {"Insert Into PWR(OPNO,PWR) Values('101','0101')",
        "INSERT INTO PWR(OPNO,PWR) VALUES ('101','0101')"},
   };
-  for (const Case& c : cases) EXPECT_EQ(translateAccessSql(c.jet), c.sqlite) << c.jet;
+  for (const DialectCase& c : cases) EXPECT_EQ(translateAccessSql(c.jet), c.sqlite) << c.jet;
 }
 
 TEST(Dialect, KeepsAFormForTextColumnsOfPrefixesThatMayBeginANumber) {

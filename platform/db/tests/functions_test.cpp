@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Case {
+struct FunctionCase {
   const char* expr;
   const char* result;
 };
 
 TEST(JetFunctions, GiveJetResults) {
   RawDb db;
-  const Case cases[] = {
+  const FunctionCase cases[] = {
       // Text functions count characters.
       {"Left('管理费用',2)", "管理"},
       {"Left('ab',5)", "ab"},
@@ -76,7 +76,7 @@ TEST(JetFunctions, GiveJetResults) {
       {"iif(1>0,'yes','no')", "yes"},
       {"iif(Null,'yes','no')", "no"},
   };
-  for (const Case& c : cases)
+  for (const FunctionCase& c : cases)
     EXPECT_EQ(db.query(std::string("Select ") + c.expr), c.result) << c.expr;
 }
 

@@ -12,19 +12,11 @@
 #include "platform/services/fakes.h"
 #include "platform/services/services.h"
 #include "testsupport/temp_dir.h"
+#include "platform/db/tests/db_error_code.h"
 
 namespace db = platform::db;
 
 namespace {
-
-[[maybe_unused]] int errorCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const db::Error& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 std::string firstValue(db::Database& d, const std::string& sql) {
   db::Recordset rs(d);

@@ -12,6 +12,7 @@
 
 #include "platform/db/database.h"
 #include "testsupport/temp_dir.h"
+#include "platform/db/tests/db_error_code.h"
 
 namespace db = platform::db;
 
@@ -66,15 +67,6 @@ class Holder {
   int release_ = -1;
   bool opened_ = false;
 };
-
-int errorCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const db::Error& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(SecondProcess, SharedHolderRefusesExclusiveOpenAndDelete) {
   qztest::TempDir dir{"qzdb"};
