@@ -8,11 +8,11 @@
 
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/recordset.h"
-#include "shell/qz_month.h"
 
 namespace {
 

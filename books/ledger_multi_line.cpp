@@ -9,9 +9,9 @@
 #include "books/ledger_line.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "ledger/zw_subt.h"
-#include "shell/qz_month.h"
 
 namespace {
 

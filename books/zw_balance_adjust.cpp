@@ -4,9 +4,9 @@
 
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
+#include "foundation/qz_month.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
-#include "shell/qz_month.h"
 
 namespace {
 
