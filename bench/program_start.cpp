@@ -30,7 +30,7 @@
 #include <memory>
 #include <string>
 
-#include "acceptance/qz_program.h"
+#include "app/qz_program.h"
 #include "bench/gen_sample_year_file.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_template_list.h"
@@ -126,7 +126,7 @@ void BM_StartToMainWindow(benchmark::State& state) {
     // The generated file carries no program version: the first start
     // upgrades it.
     home.messages.queueAnswer(platform::MsgAnswer::Yes);
-    QzProgram first;
+    QzProgram first(QzProgram::kWithoutDesktop);
     if (!Start(first, file)) {
       state.SkipWithError("start-up failed");
       return;
@@ -135,7 +135,7 @@ void BM_StartToMainWindow(benchmark::State& state) {
   for (auto _ : state) {
     // A new process has checked no password yet.
     platform::db::Database::forgetPasswordChecks();
-    auto p = std::make_unique<QzProgram>();
+    auto p = std::make_unique<QzProgram>(QzProgram::kWithoutDesktop);
     if (!Start(*p, file)) {
       state.SkipWithError("start-up failed");
       break;
@@ -151,7 +151,7 @@ void BM_OpenBalanceTable(benchmark::State& state) {
   Home home;
   const std::string& file = home.file;
   home.messages.queueAnswer(platform::MsgAnswer::Yes);
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
   if (!Start(p, file)) {
     state.SkipWithError("start-up failed");
     return;

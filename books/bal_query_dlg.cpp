@@ -10,10 +10,10 @@
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
-#include "shell/qz_month.h"
 #include "ui/qz_edit.h"
 #include "foundation/qz_string.h"
 

@@ -7,10 +7,10 @@
 #include "books/books_dlg.h"
 #include "books/zw_balance_adjust.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_month.h"
 #include "ledger/xm_account_dlg.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
-#include "shell/qz_month.h"
 #include "ui/qz_edit.h"
 #include "foundation/qz_app_services.h"
 

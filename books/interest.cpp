@@ -11,12 +11,12 @@
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/services/services.h"
-#include "shell/qz_month.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/recordset.h"
-#include "shell/qz_month.h"
 
 namespace {
 
@@ -225,19 +225,7 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   for (;;) {
     const bool end = rs.IsEOF();
     if (n > 0 && (end || rs.m_strValue[3] != current)) {
-      const std::string d = QzGetMonthDate(db, MonthNumber(current), true);
-      y.ClearTexts();
-      y.SetDate(d);
-      y.m_strSummary = kDetailYearCaption;
-      if (n > 1) {
-        m.ClearTexts();
-        m.SetDate(d);
-        m.m_strSummary = kDetailMonthCaption;
-        out->push_back(m);
-      }
-      y.Accumulate(m);
-      if (k > 0) out->push_back(y);
-      m.Clear();
+      LedgerCloseMonth(QzGetMonthDate(db, MonthNumber(current), true), n, k, m, y, out);
       ++k;
       n = 0;
     }

@@ -149,6 +149,26 @@ void LedgerReserveLines(std::vector<Line>* lines, const std::string& fromWhere,
   LedgerReserve(&records, fromWhere, db);
   lines->reserve(lines->size() + records + 26);
 }
+// Closes a month of a detail book (amounts or quantities) that ends on
+// `monthEnd` and holds `records` records: its month total when it holds more
+// than one, then the year's running total once a month has been closed
+// before (`closed`). `month` is cleared for the next month.
+template <class Line>
+void LedgerCloseMonth(const std::string& monthEnd, int records, int closed, Line& month,
+                      Line& year, std::vector<Line>* lines) {
+  year.ClearTexts();
+  year.SetDate(monthEnd);
+  year.m_strSummary = CLedgerLine::kDetailYearCaption;
+  if (records > 1) {
+    month.ClearTexts();
+    month.SetDate(monthEnd);
+    month.m_strSummary = CLedgerLine::kDetailMonthCaption;
+    lines->push_back(month);
+  }
+  year.Accumulate(month);
+  if (closed > 0) lines->push_back(year);
+  month.Clear();
+}
 // The voucher column of a record table (CER of the double-entry records,
 // DZ of the ledger's) and the order of a book's records.
 inline const char* LedgerVoucherColumn(bool doubleEntry) { return doubleEntry ? "CER" : "DZ"; }

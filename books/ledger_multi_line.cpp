@@ -9,10 +9,10 @@
 #include "books/ledger_line.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
-#include "ledger/zw_subt.h"
-#include "shell/qz_month.h"
 #include "foundation/qz_string.h"
+#include "ledger/zw_subt.h"
 
 namespace {
 
@@ -417,19 +417,7 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   for (;;) {
     const bool end = rs.IsEOF();
     if (count > 0 && (end || rs.m_strValue[3] != current)) {
-      const std::string d = QzGetMonthDate(db, StrToInt(current), true);
-      year.ClearTexts();
-      year.SetDate(d);
-      year.m_strSummary = CLedgerLine::kDetailYearCaption;
-      if (count > 1) {
-        month.ClearTexts();
-        month.SetDate(d);
-        month.m_strSummary = CLedgerLine::kDetailMonthCaption;
-        out->push_back(month);
-      }
-      year.Accumulate(month);
-      if (closed > 0) out->push_back(year);
-      month.Clear();
+      LedgerCloseMonth(QzGetMonthDate(db, StrToInt(current), true), count, closed, month, year, out);
       count = 0;
       ++closed;
     }

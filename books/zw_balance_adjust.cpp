@@ -4,10 +4,10 @@
 
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
+#include "foundation/qz_month.h"
+#include "foundation/qz_string.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
-#include "shell/qz_month.h"
-#include "foundation/qz_string.h"
 
 namespace {
 

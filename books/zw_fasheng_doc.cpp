@@ -9,11 +9,11 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
-#include "shell/qz_month.h"
 #include "ui/qz_place_dlg.h"
 #include "foundation/qz_string.h"
 

@@ -9,9 +9,9 @@
 #include "books/books_template.h"
 #include "books/zw_sanl_rows.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_string.h"
 #include "platform/text/gbk.h"
-#include "shell/qz_month.h"
 #include "ui/qz_place_dlg.h"
 
 namespace {

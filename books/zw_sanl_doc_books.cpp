@@ -11,6 +11,7 @@
 #include "books/zw_sanl_rows.h"
 #include "foundation/qz_amount.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "foundation/qz_sys_cs.h"
@@ -19,7 +20,6 @@
 #include "platform/db/error.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
-#include "shell/qz_month.h"
 #include "ui/qz_place_dlg.h"
 
 namespace {

@@ -470,22 +470,7 @@ int CQzFormView::GetColumnLeft(int col, bool printing, const std::string& region
     const long long A = static_cast<long long>(P - R - L);
     long long left = L + w;
     double acc = 0;
-    for (int i = 0; i < col; ++i) {
-      const double Ni = static_cast<double>(A) * (m_arColumnWidth[static_cast<size_t>(i)] + 1) /
-                        static_cast<double>(D);
-      long long Oi;
-      if (w > 0) {
-        Oi = static_cast<long long>(w) * static_cast<long long>(std::floor(Ni / w));
-        acc += Ni - static_cast<double>(Oi);
-        if (acc > w) {
-          Oi += w;
-          acc -= w;
-        }
-      } else {
-        Oi = static_cast<long long>(Ni);
-      }
-      left += Oi;
-    }
+    for (int i = 0; i < col; ++i) left += PrintedColumnWidth(i, A, D, w, acc);
     return static_cast<int>(left);
   }
   const int cw = ClientWidthNoBars();
@@ -497,6 +482,20 @@ int CQzFormView::GetColumnLeft(int col, bool printing, const std::string& region
   for (int i = 0; i < col; ++i) left += E + static_cast<long long>(w) * (m_arColumnWidth[static_cast<size_t>(i)] + 1);
   if (col == n && n > 0) left += M % n;
   return static_cast<int>(left);
+}
+
+long long CQzFormView::PrintedColumnWidth(int col, long long inner, long long units, int w,
+                                          double& carry) const {
+  const double exact = static_cast<double>(inner) * (m_arColumnWidth[static_cast<size_t>(col)] + 1) /
+                       static_cast<double>(units);
+  if (w <= 0) return static_cast<long long>(exact);
+  long long width = static_cast<long long>(w) * static_cast<long long>(std::floor(exact / w));
+  carry += exact - static_cast<double>(width);
+  if (carry > w) {
+    width += w;
+    carry -= w;
+  }
+  return width;
 }
 
 int CQzFormView::GetTextLeft(int col, bool printing, const std::string& region, int row) {

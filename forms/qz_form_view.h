@@ -320,6 +320,11 @@ class CQzFormView : public platform::ScrollView {
   static int ClampPos(const std::string& text, int pos);
   // Column count of a region's row ("TEXT": the columns).
   int RowCellCount(const std::string& region, int row) const { return GetCellCount(row, region); }
+  // The printed width of column `col` (m_arColumnWidth + 1 of `units` in
+  // all) on paper `inner` wide: whole character widths `w`, the fractions
+  // carried from column to column in `carry` so that the columns fill the
+  // width.
+  long long PrintedColumnWidth(int col, long long inner, long long units, int w, double& carry) const;
 
   // Pending shift state for keys sent without a keyboard (tests, commands).
   Qt::KeyboardModifiers m_keyModifiers = Qt::NoModifier;

@@ -144,20 +144,7 @@ int CSecondView::GetColumnLeft(int col, bool printing, const std::string& region
       double acc = 0;
       for (int i = 0; i < n; ++i) {
         c.columnLeft[static_cast<size_t>(i)] = static_cast<int>(left);
-        const double Ni = static_cast<double>(A) * (m_arColumnWidth[static_cast<size_t>(i)] + 1) /
-                          static_cast<double>(D);
-        long long Oi;
-        if (w > 0) {
-          Oi = static_cast<long long>(w) * static_cast<long long>(std::floor(Ni / w));
-          acc += Ni - static_cast<double>(Oi);
-          if (acc > w) {
-            Oi += w;
-            acc -= w;
-          }
-        } else {
-          Oi = static_cast<long long>(Ni);
-        }
-        left += Oi;
+        left += PrintedColumnWidth(i, A, D, w, acc);
       }
       c.columnLeft[static_cast<size_t>(n)] = static_cast<int>(P - R);
     }

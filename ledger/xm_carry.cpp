@@ -7,6 +7,7 @@
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "platform/services/services.h"
 
@@ -23,10 +24,15 @@ std::string WithoutBlanks(std::string s) {
   return out;
 }
 
+// The stored start of business month 1 without blanks; empty when the file
+// has no such row.
 std::string MonthOneStart(platform::db::Database* db) {
   if (!db->tableExists("SysCsTab")) return {};
-  return WithoutBlanks(
-      DaoQueryString(db, "Select Trim(CsVal) From SysCsTab Where Cs=4 And CsN=1"));
+  std::vector<QzNameTriple> months;
+  QzLoadMonths(months, db);
+  for (const QzNameTriple& row : months)
+    if (row.nNo == 1) return WithoutBlanks(row.strValue);
+  return {};
 }
 
 }  // namespace

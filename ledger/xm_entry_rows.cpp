@@ -7,6 +7,7 @@
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
@@ -18,31 +19,6 @@ namespace {
 std::string RTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// The start dates of business months 1 to 12 and the year end (CsN 13).
-std::vector<std::string> LoadCalendar(platform::db::Database* db) {
-  std::vector<std::string> dates(13);
-  QZ_Dbset rs(1, 0, 1, db);
-  rs.m_strLongName = {"CsN"};
-  rs.m_strTextName = {"Expr1001"};
-  rs.Open("Select CsN,Trim(CsVal) From SysCsTab Where Cs=4 And CsN>=1 And CsN<=13");
-  for (; !rs.IsEOF(); rs.MoveNext()) {
-    const long n = rs.m_lValue[0];
-    if (n >= 1 && n <= 13) dates[static_cast<std::size_t>(n - 1)] = RTrim(rs.m_strValue[0]);
-  }
-  return dates;
-}
-
-// The business month of a date: 0 before month 1, 13 after the year end.
-int MonthOfDate(const std::vector<std::string>& calendar, const std::string& date) {
-  if (calendar[0].empty() || date < calendar[0]) return 0;
-  if (!calendar[12].empty() && date > calendar[12]) return 13;
-  int month = 1;
-  for (int n = 2; n <= 12; ++n)
-    if (!calendar[static_cast<std::size_t>(n - 1)].empty() && date >= calendar[static_cast<std::size_t>(n - 1)])
-      month = n;
-  return month;
 }
 
 }  // namespace
@@ -92,9 +68,9 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
                       SqlQuote(monthOrDate) + " And Opno=" + SqlQuote(opno)
                 : "Delete From PX Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" +
                       SqlQuote(opno);
-  std::vector<std::string> calendar;
+  std::vector<QzNameTriple> calendar;
   try {
-    calendar = LoadCalendar(db);
+    QzLoadMonths(calendar, db);
   } catch (const platform::db::Error& e) {
     platform::errorBox("存盘失败：" + e.message());
     return false;
@@ -120,7 +96,7 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
       if (std::fabs(r.NU) + std::fabs(r.MY) < 0.00001) continue;
       const std::string date = byAccount ? r.T : monthOrDate;
       if (date.size() != 8) continue;
-      const int month = MonthOfDate(calendar, date);
+      const int month = QzMonthOfDate(calendar, date);
       if (month < 1 || month > 12)
         throw platform::db::Error(0, "日期" + date + "不在本年度的业务月内。", "");
       std::string tt = StrFormat("%2d", month);

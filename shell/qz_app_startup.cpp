@@ -21,6 +21,7 @@
 #include "foundation/qz_file_type.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_module_path.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_sys_cs.h"
 #include "forms/qz_data_type.h"
 #include "platform/framework/desktop_services.h"
@@ -32,7 +33,6 @@
 #include "platform/text/numbers.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_app.h"
-#include "shell/qz_month.h"
 #include "shell/qz_operator.h"
 #include "ui/qz_page_setup.h"
 

@@ -15,6 +15,10 @@ constexpr int kMonthIcon = 609;
 
 }  // namespace
 
+std::string QzMonthLogNote(const std::string& oldDate, const std::string& newDate) {
+  return "修改业务月" + oldDate + "为：" + newDate;
+}
+
 // ---- CQzMonthList ----
 
 CQzMonthList::CQzMonthList(QWidget* parent) : CQzListCtrl(parent) {}

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/qz_month.h"
+#include "foundation/qz_month.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_list_ctrl.h"
 
@@ -16,6 +16,10 @@ namespace platform::db {
 class Database;
 }
 class CQzMonthDlg;
+
+// The operation-log note of a changed calendar date (operation 7).
+std::string QzMonthLogNote(const std::string& oldDate, const std::string& newDate);
+inline constexpr int kQzMonthLogOperation = 7;
 
 // The list of calendar rows (1011): name and date, icon 609.
 class CQzMonthList : public CQzListCtrl {

@@ -22,7 +22,7 @@
 #include <vector>
 #include <string>
 
-#include "acceptance/qz_program.h"
+#include "app/qz_program.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/main_frame.h"
 #include "platform/services/fakes.h"

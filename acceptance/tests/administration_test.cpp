@@ -154,7 +154,7 @@ TEST(Acceptance, AdministrationOfAnAccountSet) {
   Session s;
   const std::string folder = s.home.home() + "/Ravonel数据/管理单位";
   const std::string backups = s.home.home() + "/备份";
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
 
   // ---- the bookkeeper (102) sets up three accounts with their balances ----
   ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));

@@ -85,7 +85,7 @@ TEST(Acceptance, BooksPrintedAndExported) {
   const std::vector<Move> moves = {{"1", 520},    {"2-1", -520}, {"3", 1230},
                                    {"2-2", -1230}, {"2-1", 3000}, {"2-1", -870}};
 
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
   ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
   ASSERT_TRUE(SetUpAccounts(p, accounts));
   s.messages.shown.clear();

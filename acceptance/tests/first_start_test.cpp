@@ -35,7 +35,7 @@ TEST(Acceptance, FirstStartWithoutData) {
   ASSERT_FALSE(fs::exists(folder));
 
   {
-    QzProgram p;
+    QzProgram p(QzProgram::kWithoutDesktop);
     bool sawOpen = false, sawNew = false;
     WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
       sawOpen = true;
@@ -127,7 +127,7 @@ TEST(Acceptance, FirstStartWithoutData) {
 
   // The next start offers the account set's year file and operator 101.
   {
-    QzProgram p;
+    QzProgram p(QzProgram::kWithoutDesktop);
     bool sawOpen = false;
     WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
       sawOpen = true;

@@ -55,7 +55,7 @@ double Interest(const std::vector<Amount>& amounts, const std::string& account, 
 TEST(Acceptance, InterestComputedPostedAndInTheLedger) {
   Session s;
   const std::string folder = s.home.home() + "/Ravonel数据/第一单位";
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
   ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
   ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, "1000"}, {"2", "银行存款", true, "10000"}}));
   {

@@ -22,7 +22,7 @@ TEST(Acceptance, JournalEntryByDateAndByAccount) {
   const Cells february = {{"10", "差旅费", "0002", "", "200"}, {"20", "收回借款", "0003", "80.5", ""}};
   const Cells refused = {{"支付货款", "3", "0004", "300", ""}, {"支付货款", "9", "0004", "", "300"}};
   {
-    QzProgram p;
+    QzProgram p(QzProgram::kWithoutDesktop);
     ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
     ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, "1000"},
                                   {"2", "银行存款", true, "5000"},
@@ -87,7 +87,7 @@ TEST(Acceptance, JournalEntryByDateAndByAccount) {
   }
 
   // ---- a new start: every value as typed ----
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
   ASSERT_TRUE(StartAgain(p, 1));
   CQzlvView2* byDate = OpenByDate(p, "1", "5");
   ASSERT_NE(byDate, nullptr);

@@ -38,7 +38,7 @@ TEST(Acceptance, ReportsOfTwoAccountSetsAggregatedAndExchanged) {
   const std::string root = s.home.home() + "/Ravonel数据";
   const std::string office = root + "/总部", branch = root + "/分部";
   const Balances officeBalances{1200, 8000}, branchBalances{300.5, 4500};
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
 
   // ---- the head office: accounts, balances, the fund report and its
   // calculated January table ----

@@ -32,7 +32,7 @@ std::string ReadGbkFile(const std::string& path) {
 TEST(Acceptance, ReportOverTheLedger) {
   Session s;
   const std::string folder = s.home.home() + "/Ravonel数据/报表单位";
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
   ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
   Frame(p)->resize(1100, 700);
   Frame(p)->show();

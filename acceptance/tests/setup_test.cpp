@@ -25,7 +25,7 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
   Session s;
   const std::string folder = s.home.home() + "/Ravonel数据/第一单位";
   {
-    QzProgram p;
+    QzProgram p(QzProgram::kWithoutDesktop);
     // The bookkeeper, operator 102, sets the books up.
     ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
     ASSERT_EQ(p.app.GetOperatorNo(), "102");
@@ -177,7 +177,7 @@ TEST(Acceptance, SetUpOfANewAccountSet) {
   }
 
   // ---- a new start: everything as typed ----
-  QzProgram p;
+  QzProgram p(QzProgram::kWithoutDesktop);
   ASSERT_TRUE(StartAgain(p, 1));
   bool ran = false;
   WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {

@@ -7,11 +7,11 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "forms/qz_data_type.h"
 #include "formula/qz_var.h"
 #include "platform/framework/doc_template.h"
 #include "shell/qz_app.h"
-#include "shell/qz_month.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

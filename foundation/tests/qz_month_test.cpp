@@ -1,4 +1,4 @@
-#include "shell/qz_month.h"
+#include "foundation/qz_month.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,12 @@ TEST_F(Months, MonthOfDate) {
       {"20070101", 13},  // after the year end
       {"x' Or 'a'='a", 13},  // a quote stays inside the text: after every date
   };
-  for (const auto& [date, month] : cases) EXPECT_EQ(QzGetMonthOfDate(date, &db), month) << date;
+  std::vector<QzNameTriple> months;
+  QzLoadMonths(months, &db);
+  for (const auto& [date, month] : cases) {
+    EXPECT_EQ(QzGetMonthOfDate(date, &db), month) << date;
+    EXPECT_EQ(QzMonthOfDate(months, date), month) << date;  // the rows read once
+  }
   Database closed;
   EXPECT_EQ(QzGetMonthOfDate("20060101", &closed), 0);
 }
@@ -188,7 +193,6 @@ TEST_F(Months, SavingAMonthAsksAndTellsTheModulesInOneTransaction) {
   EXPECT_THROW(QzSaveMonth(6, "20060606", "20060601"), platform::db::Error);
   EXPECT_EQ(QzGetMonthDate(&db, 6, false), "20060601");
   EXPECT_EQ(db.transactionDepth(), 0);
-  EXPECT_EQ(QzMonthLogNote("20060501", "20060505"), "修改业务月20060501为：20060505");
 }
 
 }  // namespace

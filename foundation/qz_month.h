@@ -7,8 +7,9 @@
 //   CsN 13     CsNa "十二月结束日"                   CsVal last day of month 12
 //
 // Every dated query turns a month number into a date range, or a date into
-// a month number, through these functions. They read the table anew on
-// every call; database errors are platform::db::Error unless said otherwise.
+// a month number, through these functions; the administration and the
+// modules share them. Those given a database read the table anew on every
+// call; database errors are platform::db::Error unless said otherwise.
 
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ std::string QzGetMonthDate(platform::db::Database* db, int n, bool end);
 // when the calendar cannot be read.
 int QzGetMonthOfDate(const std::string& date, platform::db::Database* db);
 
+// The same month found in calendar rows read once by QzLoadMonths, for
+// callers that place many dates: the number of rows whose date is not after
+// `date` (texts compared as the data files compare them), except that all
+// 13 give 12 on the year-end day itself and 13 after it. Rows without a
+// date are not counted.
+int QzMonthOfDate(const std::vector<QzNameTriple>& months, const std::string& date);
+
 // Replaces the calendar by the default one of the year: month n starts on
 // the first day of calendar month n, the year ends on December 31. One
 // transaction: a failure leaves the old calendar.
@@ -78,7 +86,3 @@ QzMonthDateCheck QzCheckMonthDate(const std::vector<QzNameTriple>& months, int i
 // platform::db::Error and leaves the calendar and the modules' tables as
 // they were. False without an open year file.
 bool QzSaveMonth(int csN, const std::string& newDate, const std::string& oldDate);
-
-// The operation-log note of a changed calendar date (operation 7).
-std::string QzMonthLogNote(const std::string& oldDate, const std::string& newDate);
-inline constexpr int kQzMonthLogOperation = 7;

@@ -1,6 +1,7 @@
-#include "shell/qz_month.h"
+#include "foundation/qz_month.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -9,6 +10,7 @@
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_sys_cs.h"
+#include "platform/db/collation.h"
 #include "platform/text/gbk.h"
 
 namespace {
@@ -102,16 +104,26 @@ std::string QzGetMonthDate(platform::db::Database* db, int n, bool end) {
 
 int QzGetMonthOfDate(const std::string& date, platform::db::Database* db) {
   try {
-    const std::string quoted = SqlQuote(date);
-    const int count = DaoQueryInt(
-        db, "Select Count(*) From SysCsTab Where CS=4 And Trim(CsVal)<=" + quoted);
-    if (count < 13) return count;
-    return DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=4 And Trim(CsVal)=" + quoted) == 1
-               ? 12
-               : 13;
+    std::vector<QzNameTriple> months;
+    QzLoadMonths(months, db);
+    return QzMonthOfDate(months, date);
   } catch (const platform::db::Error&) {
     return 0;
   }
+}
+
+int QzMonthOfDate(const std::vector<QzNameTriple>& months, const std::string& date) {
+  int notAfter = 0, equal = 0;
+  for (const QzNameTriple& row : months) {
+    std::string_view value = row.strValue;
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    if (value.empty()) continue;
+    const int order = platform::db::compareText(value, date);
+    if (order <= 0) ++notAfter;
+    if (order == 0) ++equal;
+  }
+  if (notAfter < 13) return notAfter;
+  return equal == 1 ? 12 : 13;
 }
 
 void QzSetDefaultMonths(platform::db::Database* db, int year) {
@@ -185,8 +197,4 @@ bool QzSaveMonth(int csN, const std::string& newDate, const std::string& oldDate
   db->execute(StrFormat("Update SysCsTab Set CsVal=%s Where CS=4 And Csn=%d", SqlQuote(newDate), csN));
   tx.commit();
   return true;
-}
-
-std::string QzMonthLogNote(const std::string& oldDate, const std::string& newDate) {
-  return "修改业务月" + oldDate + "为：" + newDate;
 }

@@ -1,5 +1,5 @@
-// The running program with its real modules (the ledger and the reports),
-// driven through its windows as a user would: start-up on an empty home,
+// The running program with its modules as main() wires them, driven
+// through its windows as a user would: start-up on an empty home,
 // the first year file, the login, then the main window's module box, the
 // rights list, the automatic backup and the commands of menu 128.
 
@@ -23,18 +23,13 @@
 #include <fstream>
 #include <functional>
 
-#include "forms/form_resources.h"
-#include "formula/qz_report_ref.h"
+#include "app/qz_program.h"
 #include "foundation/tests/temp_home.h"
-#include "ledger/xm_data_type.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/framework/main_frame.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
-#include "report/bb_data_type.h"
-#include "report/qz_rn_loader.h"
-#include "resources/qz_resources.h"
 #include "shell/qz_about_dlg.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
@@ -71,30 +66,9 @@ struct Program {
   platform::ScopedMessageService scopedMessages{&messages};
   platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
   platform::ScopedClock scopedClock{&clock};
-  CXmDataType ledger;
-  CBbDataType reports;
-  CQzlvApp app;
-  std::string folder;
-
-  Program() {
-    QzInitResources();
-    QzSetApp(&app);
-    QzSetReportLoader(&QzrnGetReportLoader());
-    QzRegisterFormResources();
-    QzRegisterShellResources();
-    app.m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
-    app.m_moduleRegistrars.push_back([this] { reports.Initialize(); });
-    QzInstallAppWindows(app);
-    app.m_hooks.desktopServices = false;
-    app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
-    folder = home.home() + "/Ravonel数据/第一单位";
-  }
-  ~Program() {
-    if (app.GetMainFrame()) app.GetMainFrame()->close();
-    app.ExitInstance();
-    QzSetReportLoader(nullptr);
-    QzSetApp(nullptr);
-  }
+  QzProgram program{QzProgram::kWithoutDesktop};
+  CQzlvApp& app = program.app;
+  std::string folder = home.home() + "/Ravonel数据/第一单位";
 
   // Start-up: dialog 815 → 1075 → 813 makes 2026 → login as 101.
   bool StartWithFirstYear() {

@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "app/qz_program.h"
+#include "shell/qz_qt_translations.h"
+
+int main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  QApplication::setApplicationName("qzlv");
+  QzInstallQtTranslations(qt);
+  QzProgram program;
+  if (!program.app.InitInstance(QApplication::arguments())) {
+    program.Exit();
+    return 1;
+  }
+  const int loop = QApplication::exec();
+  const int code = program.Exit();
+  return loop != 0 ? loop : code;
+}
