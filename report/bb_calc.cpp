@@ -9,6 +9,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
+#include "platform/text/numbers.h"
 #include "report/qz_rn_doc.h"
 
 namespace {
@@ -28,7 +29,17 @@ std::string BbReportName(const CQzrnDoc& doc) {
 
 int BbValueLayer(const CQzrnDoc& doc) { return doc.m_bSubTable ? 3 : 0; }
 
-CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.m_data), m_mode(mode) {}
+CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.m_data), m_mode(mode) {
+  m_codes.swap(m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1]);
+}
+
+CBbCalcEngine::~CBbCalcEngine() { m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1].swap(m_codes); }
+
+CCaculate::Code& CBbCalcEngine::CodeOfCell() {
+  const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+  if (i >= m_codes.size()) m_codes.resize(std::max(i + 1, m_formulas.size()));
+  return m_codes[i];
+}
 
 std::string CBbCalcEngine::CellName(int col, int row) const {
   return ColumnLetters(col) + std::to_string(row + 1);
@@ -129,13 +140,14 @@ int CBbCalcEngine::EvaluateCell() {
   m_calc.m_nFoundSelector = 0;
   m_calc.m_nWantSelector = m_nWant;
   m_strResult.clear();
-  if (StrReplaceAll(m_strFormula, " ", "").empty()) {
+  // Nothing but spaces: no formula.
+  if (m_strFormula.find_first_not_of(' ') == std::string::npos) {
     m_strHint = "无公式!";
     return 1;
   }
   std::string result;
   int type = 4;
-  const bool ok = m_calc.Calculate(result, type, m_strFormula);
+  const bool ok = m_calc.Calculate(result, type, m_strFormula, CodeOfCell());
   if (m_calc.m_nFoundSelector != m_nWant) return 1;
   if (!ok) {
     int code = 0, pos = 0;
@@ -147,11 +159,14 @@ int CBbCalcEngine::EvaluateCell() {
   m_strHint = "正确!";
   std::string value = result;
   if (type == 4) {
-    const double v = std::strtod(result.c_str(), nullptr);
+    // Read as a number without the process locale.
+    double v = 0;
+    if (!platform::text::parseDouble(result, v)) v = 0;
     const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
     const QzCellPair fmt = i < m_data.m_cellFormats.size() ? m_data.m_cellFormats[i] : QzCellPair{};
     const int minimum = std::max(0, fmt.first);
-    value = StrReplaceAll(FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0), ",", "");
+    value = FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0);
+    value.erase(std::remove(value.begin(), value.end(), ','), value.end());
   }
   // The current report shares the own report's cells after a report
   // function read them; let go of it so that writing one result does not
@@ -171,7 +186,7 @@ int CBbCalcEngine::AuditCell() {
   m_calc.m_nFoundSelector = 0;
   const std::string name = CellName();
   double value = 0;
-  const bool ok = m_calc.CalculateNumber(m_strFormula, value);
+  const bool ok = m_calc.CalculateNumber(m_strFormula, value, CodeOfCell());
   if (m_calc.m_nFoundSelector != 0) return 1;
   BbAuditRow row;
   row.cell = name;

@@ -37,6 +37,10 @@ class CBbCalcEngine {
   enum Mode { kCalculate, kAudit };
 
   CBbCalcEngine(CQzrnDoc& doc, Mode mode);
+  // Gives the formulas as read back to the document for the next run.
+  ~CBbCalcEngine();
+  CBbCalcEngine(const CBbCalcEngine&) = delete;
+  CBbCalcEngine& operator=(const CBbCalcEngine&) = delete;
 
   // Builds the range list from the selection and describes it in Area().
   void LoadRanges();
@@ -86,6 +90,8 @@ class CBbCalcEngine {
 
  private:
   int Index(int col, int row) const { return col + row * m_data.m_nCols; }
+  // The read form kept for the current cell's formula.
+  CCaculate::Code& CodeOfCell();
   void StartRange();
   // The selector of a formula as the pre-pass reads it (0 without one).
   int SelectorOf(const std::string& formula) const;
@@ -93,6 +99,8 @@ class CBbCalcEngine {
   CQzrnDoc& m_doc;
   const CQzrnData& m_data;
   Mode m_mode;
+  // The formulas as read, one per cell (see CQzrnDoc::m_formulaCodes).
+  std::vector<CCaculate::Code> m_codes;
   std::string m_strArea;
   std::string m_strReportName;
   // Calculation: cells of the current range handled in some pass.
