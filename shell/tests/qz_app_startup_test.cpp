@@ -287,6 +287,26 @@ TEST_F(StartUp, CancelledReloginKeepsTheFileAndAFailedOneEndsWithZero) {
   EXPECT_EQ(a.exitCodes, std::vector<int>({0}));
 }
 
+TEST_F(StartUp, AnOperatorNotInTheFileDoesNotLogIn) {
+  // The login names operator 105, whom the file does not have: no login as
+  // the default operator 102 instead.
+  TestApp& a = MakeApp();
+  a.loginPath = yearFile;
+  a.loginOperator = "105";
+  EXPECT_FALSE(Start());
+  EXPECT_NE(a.GetOperatorNo(), "102");
+  EXPECT_FALSE(a.GetYearDatabase() && a.GetYearDatabase()->isOpen());
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "无此操作员！");
+  // Operator 102 himself logs in.
+  app.reset();
+  TestApp& b = MakeApp();
+  b.loginPath = yearFile;
+  b.loginOperator = "102";
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(b.GetOperatorNo(), "102");
+}
+
 TEST_F(StartUp, DesktopServicesAndWindowRelationsAreQts) {
   TestApp& a = MakeApp();
   a.m_hooks.desktopServices = true;
