@@ -80,8 +80,8 @@ TEST(ProgramRights, TheOpenYearFileIsNotDeletedFromTheLoginDialog) {
   // Alt+1 → "新建" → 2026 → Delete → yes → 101's password: the file the
   // program works in is refused as in use; so is the dialog's own delete.
   bool ranNewYear = false, ranOpen = false;
-  WhenShown<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
-    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* years) {
+  qzprog::WhenShownClosing<CQzOpenDataDlg>([&](CQzOpenDataDlg* open) {
+    qzprog::WhenShownClosing<CQzNewYearDlg>([&](CQzNewYearDlg* years) {
       SelectListedYear(years, "2026");
       WhenShown<CQzAdminPasswordDlg>([](CQzAdminPasswordDlg* ask) {
         QTest::mouseClick(Button(ask, IDOK), Qt::LeftButton);
@@ -135,8 +135,8 @@ TEST(ProgramRights, ANewYearFromTheLoginDialogNeedsTheSystemOperator) {
   // Alt+1 → "新建" → 2027 from 2026: operator 101's password of 2026 is
   // asked; a wrong one makes nothing (and so carries nothing).
   auto makeNextYear = [&](const std::string& password, bool* asked) {
-    WhenShown<CQzOpenDataDlg>([&p, password, asked](CQzOpenDataDlg* open) {
-      WhenShown<CQzNewYearDlg>([&p, password, asked](CQzNewYearDlg* years) {
+    qzprog::WhenShownClosing<CQzOpenDataDlg>([&p, password, asked](CQzOpenDataDlg* open) {
+      qzprog::WhenShownClosing<CQzNewYearDlg>([&p, password, asked](CQzNewYearDlg* years) {
         WhenShown<CQzAdminPasswordDlg>([password, asked](CQzAdminPasswordDlg* ask) {
           *asked = true;
           EXPECT_EQ(ask->windowTitle().toStdString(), "建立新年度数据文件");
