@@ -214,6 +214,7 @@ TEST(ProgramRights, AModuleBoxEntryWithoutItsRightSaysWhichRightIsMissing) {
   QTreeWidgetItem* report = tree->topLevelItem(0)->child(0);
   ASSERT_NE(report, nullptr);
   p.messages.shown.clear();
+  tree->setCurrentItem(report);
   const QPoint at = tree->visualItemRect(report).center();
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
