@@ -10,6 +10,7 @@
 
 #include "foundation/qz_column.h"
 #include "foundation/qz_string.h"
+#include "report/bb_data_type.h"
 #include "report/qz_rn_doc.h"
 #include "ui/qz_edit.h"
 #include "platform/qt/qt_text.h"
@@ -265,6 +266,8 @@ bool CBbFormulaDlg::OnCommand(int id) {
 
 void CBbFormulaDlg::OnTest() {
   UpdateData(true);
+  // Testing a formula evaluates it as the calculation does.
+  if (!QzrnCheckReportRight("计算报表")) return;
   CQzWaitDlg wait;
   // Bound exactly as the calculation binds its evaluator; the selector is
   // taken off but not compared.

@@ -200,6 +200,11 @@ bool CQzrnTree::IsCommandAllowed(int id) {
   }
 }
 
+void CQzrnTree::OnOpenRefused() {
+  std::vector<std::string> parts;
+  if (GetItemPath(parts) > 0) QzrnCheckReportRight("打开报表");
+}
+
 bool CQzrnTree::OnCommand(int id) {
   switch (id) {
     case kQzrnCmdTemplateBox:

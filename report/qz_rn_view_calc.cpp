@@ -2,6 +2,7 @@
 // audit, aggregation, the variables table and the calculator.
 
 #include "report/bb_calc_dlg.h"
+#include "report/bb_data_type.h"
 #include "report/bb_sum_dlg.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_view.h"
@@ -45,6 +46,7 @@ void CQzrnView::MapFormulaCommands() {
 bool CQzrnView::CanCalculate(int forbiddenEditState) const {
   const CQzrnDoc* d = GetDocument();
   if (!HasSheet() || IsReadOnly() || d->m_nEditState == forbiddenEditState || !d->m_bSubTable) return false;
+  if (!QzrnHasReportRight()) return false;
   return !d->m_bSaveToDb || (d->m_nNo > 0 && !d->m_sSubNo.empty());
 }
 
@@ -66,6 +68,9 @@ void CQzrnView::OnEditFormula() {
 }
 
 void CQzrnView::OnCalculate() {
+  // The formulas read the ledger and other files: the right is checked
+  // here too, not only where the menu is enabled.
+  if (!QzrnCheckReportRight("计算报表")) return;
   if (!CanCalculate(2)) return;
   CQzrnDoc* doc = GetDocument();
   CBbCalcDlg dlg(doc, this);
@@ -80,6 +85,7 @@ void CQzrnView::OnCalculate() {
 }
 
 void CQzrnView::OnAudit() {
+  if (!QzrnCheckReportRight("审核报表")) return;
   if (!CanCalculate(1)) return;
   CQzrnDoc* doc = GetDocument();
   CBbAuditDlg dlg(doc, this);
@@ -127,6 +133,7 @@ void CQzrnView::OnCalculator() {
 }
 
 void CQzrnView::OnAggregate() {
+  if (!QzrnCheckReportRight("汇总报表")) return;
   if (!CanCalculate(-1)) return;
   CQzrnDoc* doc = GetDocument();
   CBbSumDlg dlg(doc, this);
