@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -199,6 +200,43 @@ class PdfDialogs : public qzprog::PdfDialogs {
   bool toolBarHidden = false;
 };
 
+// The preview window as it shows the first page, grabbed.
+class GrabbedPreview : public qzprog::PdfDialogs {
+ public:
+  using qzprog::PdfDialogs::PdfDialogs;
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    title = printer.docName().toStdString();
+    QPrintPreviewWidget widget(&printer);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&render](QPrinter* p) { render(p); });
+    widget.resize(620, 860);
+    widget.show();
+    widget.fitToWidth();
+    widget.updatePreview();
+    image = widget.grab().toImage();
+  }
+  QImage image;
+  std::string title;
+};
+
+// The vertical ruling lines of an image: groups of neighbouring columns
+// that hold a run of at least `length` lines' dark pixels (glyph strokes are
+// shorter than a row).
+int VerticalRules(const QImage& image, int length) {
+  int rules = 0;
+  bool in = false;
+  for (int x = 0; x < image.width(); ++x) {
+    int run = 0, longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      run = qGray(image.pixel(x, y)) < 215 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    const bool rule = longest >= length && longest < image.height() / 2;
+    if (rule && !in) ++rules;
+    in = rule;
+  }
+  return rules;
+}
+
 // The text of one page, without its spaces.
 std::string PdfText(const std::string& pdf, int page) {
   std::string text = qzprog::PdfText(pdf, page);
@@ -291,6 +329,19 @@ TEST(ReportPrintProgram, NewSmallTablePrintsWithTheDefaultFixedRowsAndColumns) {
   const std::string text = PdfText(dialogs.pdf + ".preview.pdf", 1);
   for (const auto& row : texts)
     for (const char* cell : row) EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
+  // The preview window shows every ruling line of the table, the left
+  // border too, though they are thinner than a pixel of the preview.
+  {
+    GrabbedPreview grab(dir.file("grab.pdf"));
+    platform::setPrintDialogs(&grab);
+    preview->trigger();
+    platform::setPrintDialogs(&dialogs);
+    ASSERT_FALSE(grab.image.isNull());
+    grab.image.save("/tmp/qz_report_small_preview_window.png");
+    // The left border, the rule between A and B, the right border.
+    EXPECT_EQ(VerticalRules(grab.image, 40), 3);
+    EXPECT_EQ(grab.title, "新报表");
+  }
   // Printed, too.
   QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
   ASSERT_NE(print, nullptr);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -388,6 +389,68 @@ TEST(DrawContextTest, SameLogicalExtentOnScreenAndPaper) {
   const QSize paper = measure(&pdf, true);
   EXPECT_NEAR(screen.width(), paper.width(), paper.width() * 0.02 + 1);
   EXPECT_EQ(screen.height(), paper.height());
+}
+
+// Ruling lines of a quarter millimetre, at positions that do not fall on
+// whole pixels of a preview, and filled cells beside them as tables draw.
+class RulingJob : public PrintJob {
+ public:
+  bool onPreparePrinting(PrintInfo& info) override {
+    info.minPage = info.maxPage = 1;
+    return doPreparePrinting(info);
+  }
+  void onPrint(DrawContext& dc, PrintInfo&) override {
+    const int w = dc.pixelsPerQuarterMm();
+    const int step = dc.horzRes() / (kLines + 1);
+    for (int i = 1; i <= kLines; ++i) {
+      const int x = i * step + i * 7;
+      // A cell's white background that ends where the line begins.
+      dc.fillRect({x - step / 2, 0, x - w / 2, dc.vertRes()}, rgb(255, 255, 255));
+      dc.setPen(PenStyle::Solid, w, rgb(255, 0, 0));
+      dc.drawLine(x, 0, x, dc.vertRes());
+    }
+  }
+  static constexpr int kLines = 9;
+};
+
+// The preview as the preview window shows it, grabbed at its size.
+class GrabbingPreviewDialogs : public PdfPrintDialogs {
+ public:
+  using PdfPrintDialogs::PdfPrintDialogs;
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    QPrintPreviewWidget widget(&printer);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&render](QPrinter* p) { render(p); });
+    widget.resize(500, 700);
+    widget.show();
+    widget.fitToWidth();
+    widget.updatePreview();
+    image = widget.grab().toImage();
+  }
+  QImage image;
+};
+
+// The red runs along the middle row of an image.
+int RedRunsAcross(const QImage& image) {
+  int runs = 0;
+  bool in = false;
+  for (int x = 0; x < image.width(); ++x) {
+    const QColor c = image.pixelColor(x, image.height() / 2);
+    const bool red = c.red() > 160 && c.green() < 140 && c.blue() < 140;
+    if (red && !in) ++runs;
+    in = red;
+  }
+  return runs;
+}
+
+TEST(PrintPreviewTest, LinesThinnerThanAPixelOfThePreviewAreDrawn) {
+  GrabbingPreviewDialogs dialogs{QString()};
+  setPrintDialogs(&dialogs);
+  RulingJob job;
+  job.print(cmd::FilePrintPreview);
+  setPrintDialogs(nullptr);
+  ASSERT_FALSE(dialogs.image.isNull());
+  dialogs.image.save("/tmp/qz_preview_lines.png");
+  EXPECT_EQ(RedRunsAcross(dialogs.image), RulingJob::kLines);
 }
 
 TEST(DrawContextTest, ColoursLinesAndRectangles) {
