@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
+#include <QApplication>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -451,6 +454,66 @@ TEST(PrintPreviewTest, LinesThinnerThanAPixelOfThePreviewAreDrawn) {
   ASSERT_FALSE(dialogs.image.isNull());
   dialogs.image.save("/tmp/qz_preview_lines.png");
   EXPECT_EQ(RedRunsAcross(dialogs.image), RulingJob::kLines);
+}
+
+// The names the dialogs see: the document name and the PDF file proposed.
+class NamingDialogs : public PrintDialogs {
+ public:
+  bool print(QPrinter& printer, PrintInfo&, QWidget*) override {
+    seen.push_back({printer.docName().toStdString(), printer.outputFileName().toStdString()});
+    return true;  // the file proposed is taken
+  }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    seen.push_back({printer.docName().toStdString(), "preview"});
+    QPrintPreviewWidget widget(&printer);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&render](QPrinter* p) { render(p); });
+    widget.updatePreview();
+  }
+  std::vector<std::pair<std::string, std::string>> seen;
+};
+
+std::vector<std::string> g_printWarnings;
+
+TEST(PrintNamesTest, EachJobOnAPdfPrinterProposesItsOwnName) {
+  QTemporaryDir dir;
+  QPrinter& printer = appPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("会计账簿.pdf"));
+  NamingDialogs dialogs;
+  setPrintDialogs(&dialogs);
+  g_printWarnings.clear();
+  const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    g_printWarnings.push_back(m.toStdString());
+  });
+  CountingJob report;
+  report.setJobName("资金表");
+  report.print(cmd::FilePrint);
+  CountingJob ledger;
+  ledger.setJobName("银行存款/工商银行");  // a name with a folder separator
+  ledger.print(cmd::FilePrintPreview);
+  ledger.print(cmd::FilePrint);
+  qInstallMessageHandler(old);
+  setPrintDialogs(nullptr);
+  const std::string folder = dir.path().toStdString() + "/";
+  EXPECT_EQ(dialogs.seen, (std::vector<std::pair<std::string, std::string>>{
+                              {"资金表", folder + "资金表.pdf"},
+                              {"银行存款/工商银行", "preview"},
+                              {"银行存款/工商银行", folder + "银行存款_工商银行.pdf"}}));
+  for (const std::string& w : g_printWarnings) EXPECT_EQ(w.find("setDocName"), std::string::npos) << w;
+
+  // The preview window is titled with the document it shows.
+  std::string title;
+  QTimer::singleShot(0, [&title] {
+    if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+      title = dlg->windowTitle().toStdString();
+      dlg->grab().save("/tmp/qz_print_preview_dialog.png");
+      dlg->reject();
+    }
+  });
+  report.print(cmd::FilePrintPreview);
+  EXPECT_EQ(title, "打印预览 - 资金表");
+  printer.setOutputFileName(QString());  // as the other tests find the printer
 }
 
 TEST(DrawContextTest, ColoursLinesAndRectangles) {
