@@ -124,11 +124,17 @@ bool QzItemCommandReady(int id, bool hasSelection, unsigned clipFormat) {
 }
 
 void QzShowHelpFor(QWidget* control) {
-  for (QWidget* w = control; w; w = w->parentWidget())
+  for (QWidget* w = control; w; w = w->parentWidget()) {
     if (auto* dlg = qobject_cast<CQzDlg*>(w)) {
       dlg->OnHelp();
       return;
     }
+    const QVariant topic = w->property(kQzHelpTopicProperty);
+    if (topic.isValid()) {
+      platform::showHelp(topic.toString().toStdString());
+      return;
+    }
+  }
   platform::showHelp();
 }
 

@@ -41,8 +41,10 @@ int QzCommandOfKey(int key, Qt::KeyboardModifiers modifiers, bool listKeys, bool
 bool QzItemCommandReady(int id, bool hasSelection, unsigned clipFormat);
 
 // The help command of a list or tree: the manual at the topic of the
-// dialog that holds the control, or at its contents.
+// dialog that holds the control (a dialog of the program, or any window
+// that names its topic in the property below), or at its contents.
 void QzShowHelpFor(QWidget* control);
+inline constexpr const char* kQzHelpTopicProperty = "qzHelpTopic";
 
 // Runs the commands lists and trees both know through the target's
 // operations; false for any other id.

@@ -114,6 +114,14 @@ TEST(Acceptance, BooksPrintedAndExported) {
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->GetBooksDoc()->m_bDetail, 1);
   Shot(detail, "books_detail");
+  {
+    // F1 in the book opens the manual's section on account books.
+    platform::RecordingHelpService help;
+    platform::ScopedHelpService scopedHelp(&help);
+    detail->setFocus();
+    QTest::keyClick(detail, Qt::Key_F1);
+    EXPECT_EQ(help.topics, (std::vector<std::string>{"anchor:form-122"}));
+  }
   PrintAndExport(p, s, printing, "明细账", {5000, 3000, 870, Balance(accounts, moves, "2-1")},
                  {"收到货款", "支付费用"});
   // The preview shows the page's ruling lines, also those thinner than a

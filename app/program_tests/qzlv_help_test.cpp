@@ -120,6 +120,11 @@ TEST(Manual, DescribesEveryFunctionThatFormulasCall) {
   // The dialogs of the report calculation and page setup have their places.
   for (int id : {834, 838, 831, 825, 840, 815, 810, 817})
     EXPECT_EQ(help.resolve(platform::dialogHelpTopic(id)).fragment().toStdString(), "dlg-" + std::to_string(id));
+  // Each kind of ledger document (F1 in its window), and the properties
+  // sheet with the contexts of its two buttons.
+  for (int kind : {120, 121, 122, 126, 127, 128, 129, 130, 131})
+    EXPECT_TRUE(help.hasAnchor(QStringLiteral("form-%1").arg(kind))) << kind;
+  for (const char* a : {"form-props", "ctx-333900", "ctx-333901"}) EXPECT_TRUE(help.hasAnchor(a)) << a;
 }
 
 TEST(Manual, EveryLinkAndAnchorIsSound) {
