@@ -125,6 +125,14 @@ TEST(Manual, DescribesEveryFunctionThatFormulasCall) {
   for (int kind : {120, 121, 122, 126, 127, 128, 129, 130, 131})
     EXPECT_TRUE(help.hasAnchor(QStringLiteral("form-%1").arg(kind))) << kind;
   for (const char* a : {"form-props", "ctx-333900", "ctx-333901"}) EXPECT_TRUE(help.hasAnchor(a)) << a;
+
+  // How the function and calculation sections look.
+  help.showHelp("keyword:sum");
+  ASSERT_NE(help.window(), nullptr);
+  help.window()->grab().save("/tmp/qzlv_help_functions.png");
+  help.showHelp(platform::dialogHelpTopic(834));
+  help.window()->grab().save("/tmp/qzlv_help_report_834.png");
+  help.window()->close();
 }
 
 TEST(Manual, EveryLinkAndAnchorIsSound) {
