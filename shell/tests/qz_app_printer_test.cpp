@@ -17,6 +17,7 @@
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app.h"
+#include "testsupport/test_scope.h"
 
 namespace {
 
@@ -50,10 +51,14 @@ TEST(AppPrinter, TakesTheCheckedPaperAndOrientation) {
 struct PrinterChoice {
   bool shown = false;
   bool offersPdf = false;
-  void answerNextDialog() {
-    QTimer::singleShot(50, [this] {
+  void answerNextDialog(int tries = 500, testsupport::TestScope scope = {}) {
+    QTimer::singleShot(10, [this, tries, scope] {
+      if (!scope.Current()) return;
       auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-      if (!dlg) return;
+      if (!dlg) {
+        if (tries > 0) answerNextDialog(tries - 1, scope);
+        return;
+      }
       shown = true;
       auto* list = dlg->findChild<QComboBox*>("printers");
       offersPdf = dlg->testOption(QAbstractPrintDialog::PrintToFile) && list && list->count() > 0;

@@ -27,6 +27,7 @@
 #include "platform/framework/print.h"
 #include "platform/services/fakes.h"
 #include "test_app.h"
+#include "testsupport/test_scope.h"
 
 namespace fwtest {
 namespace {
@@ -504,7 +505,8 @@ TEST(PrintNamesTest, EachJobOnAPdfPrinterProposesItsOwnName) {
 
   // The preview window is titled with the document it shows.
   std::string title;
-  QTimer::singleShot(0, [&title] {
+  QTimer::singleShot(0, [&title, scope = testsupport::TestScope()] {
+    if (!scope.Current()) return;
     if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
       title = dlg->windowTitle().toStdString();
       dlg->grab().save("/tmp/qz_print_preview_dialog.png");

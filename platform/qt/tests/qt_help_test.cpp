@@ -17,6 +17,7 @@
 
 #include "platform/qt/qt_help.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/test_scope.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ TEST(HelpService, OverAModalDialogTheWindowIsModalToo) {
   QtHelpService help(m.root());
   QDialog dialog;
   bool modalWhileDialog = false;
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, [&, scope = testsupport::TestScope()] {
+    if (!scope.Current()) return;
     help.showHelp("dialog:834");
     modalWhileDialog = help.window()->isVisible() && help.window()->windowModality() == Qt::ApplicationModal &&
                        QApplication::activeModalWidget() == help.window();
