@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QTreeWidget>
 
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "foundation/qz_string.h"
 #include "platform/services/services.h"
@@ -171,13 +172,13 @@ void CBbCalcDlg::OnRunFinished() {
     text += "\n" + failure.first + "：" + failure.second;
   }
   text += "\n\n勾选“在公式错误处暂停”再计算，可以停在出错的单元格改正公式。";
-  platform::messageBox(text, "报表计算", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  platform::messageBox(text, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   if (auto* start = Item<QPushButton>(IDC_START)) start->setFocus();
 }
 
 bool CBbCalcDlg::ConfirmDiscard() {
   if (m_engine.CalculatedCount() == 0) return true;
-  return platform::messageBox(kDiscardQuestion, "报表计算", platform::MsgButtons::YesNo,
+  return platform::messageBox(kDiscardQuestion, kQzMessageCaption, platform::MsgButtons::YesNo,
                               platform::MsgIcon::Question, 1) == platform::MsgAnswer::Yes;
 }
 
