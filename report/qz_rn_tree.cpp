@@ -88,6 +88,8 @@ const QzrnExchangeHook& QzrnGetExchangeHook() { return ExchangeHook(); }
 CQzrnTree::CQzrnTree(QWidget* parent) : CQzTreeCtrl(parent) {
   setProperty("qzId", kControlId);
   setObjectName(QStringLiteral("reportTree2003"));
+  // Its help command opens the manual's section on the report tree.
+  setProperty(kQzHelpTopicProperty, QStringLiteral("report.html#tree"));
   setRootIsDecorated(true);
   setMouseTracking(true);  // hot tracking
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {

@@ -248,6 +248,11 @@ class CQzrnView : public platform::ScrollView {
   void OnAggregate();
   // Calculation (forbidden edit state 2) or audit (1) is allowed.
   bool CanCalculate(int forbiddenEditState) const;
+  // The status text of a mother table, where calculation and audit are
+  // greyed: they work on child tables, which must be made first. Shown in
+  // the frame's message pane while it is free, taken away on a child table.
+  void ShowMotherTableHint();
+  static const char* const kMotherTableHint;
 
   // --- Printing (report/qz_rn_print.cpp): commands 57607, 57608, 57609. ---
   bool onPreparePrinting(platform::PrintInfo& info) override;

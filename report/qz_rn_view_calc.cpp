@@ -4,6 +4,7 @@
 #include "report/bb_calc_dlg.h"
 #include "report/bb_data_type.h"
 #include "report/bb_sum_dlg.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_view.h"
 #include "ui/qz_calc_dlg.h"
@@ -33,7 +34,10 @@ void CQzrnView::MapFormulaCommands() {
   mapCommand(33359, [this] { OnEditFormula(); });
   mapUpdate(33359, [this](platform::CommandUi& ui) { ui.enable(HasSheet() && !IsReadOnly()); });
   mapCommand(43319, [this] { OnCalculate(); });
-  mapUpdate(43319, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(2)); });
+  mapUpdate(43319, [this](platform::CommandUi& ui) {
+    ui.enable(CanCalculate(2));
+    ShowMotherTableHint();
+  });
   mapCommand(43320, [this] { OnAudit(); });
   mapUpdate(43320, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(1)); });
   mapCommand(43323, [this] { OnAggregate(); });
@@ -41,6 +45,23 @@ void CQzrnView::MapFormulaCommands() {
   mapCommand(43119, [this] { OnVariables(); });
   mapUpdate(43119, [this](platform::CommandUi& ui) { OnUpdateEditCommand(ui); });
   mapCommand(43002, [this] { OnCalculator(); });
+}
+
+const char* const CQzrnView::kMotherTableHint =
+    "这是母表：报表计算(F5)、审核(F7)在子表中进行。请先在“我的报表”中右击这张报表，"
+    "选“产生当前报表的月子表”，再打开当月的子表计算。";
+
+void CQzrnView::ShowMotherTableHint() {
+  CQzrnChildFrm* frame = GetFrame();
+  const CQzrnDoc* d = GetDocument();
+  if (!frame || !d) return;
+  const QString hint = QString::fromUtf8(kMotherTableHint);
+  const QString shown = frame->GetPaneText(0);
+  const bool mother = HasSheet() && !IsReadOnly() && !d->m_bSubTable;
+  if (mother && shown.isEmpty())
+    frame->SetPaneText(0, hint);
+  else if (!mother && shown == hint)
+    frame->SetPaneText(0, QString());
 }
 
 bool CQzrnView::CanCalculate(int forbiddenEditState) const {

@@ -1,10 +1,11 @@
 #pragma once
 // The program's own images, embedded as Qt resources: icons by meaning and
-// the bitmaps that the windows name by resource id. Call QzInitResources once
-// at start-up (the library is static, so its resources must be registered by
-// hand); the functions here do it themselves. It also makes the icons
-// reachable as "qzicons:<name>.png", the path by which window code that does
-// not link this library finds them.
+// the bitmaps that the windows name by resource id; and the program's manual
+// (HTML pages under ":/qzhelp", opened by the help commands). Call
+// QzInitResources once at start-up (the library is static, so its resources
+// must be registered by hand); the functions here do it themselves. It also
+// makes the icons reachable as "qzicons:<name>.png", the path by which window
+// code that does not link this library finds them.
 
 #include <QIcon>
 #include <QPixmap>

@@ -394,11 +394,16 @@ bool CQzApp::ChoosePrinter() {
   if (m_hooks.choosePrinter) {
     ok = m_hooks.choosePrinter(chosen);
   } else {
-    // No page range, selection or print-to-file: only the printer is chosen.
+    // Only the printer is chosen: no page range or selection. Printing into
+    // a PDF file is offered with the system's printers: on a machine
+    // without any it is the only printer there is.
     QPrinter printer;
-    if (!m_strPrinter.empty()) printer.setPrinterName(QString::fromStdString(m_strPrinter));
+    if (m_strPrinter == platform::kPdfPrinterName)
+      printer.setOutputFormat(QPrinter::PdfFormat);
+    else if (!m_strPrinter.empty())
+      printer.setPrinterName(QString::fromStdString(m_strPrinter));
     QPrintDialog dialog(&printer);
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
     ok = dialog.exec() == QDialog::Accepted;
     // Printing to a file leaves the printer name empty: that is the PDF
     // printer of the printer list.

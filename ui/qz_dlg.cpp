@@ -18,11 +18,10 @@
 #include "foundation/qz_module_path.h"
 #include "platform/framework/application.h"
 #include "platform/framework/resources.h"
+#include "platform/services/help.h"
 #include "platform/services/services.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
-
-const char* const kQzNoHelpText = platform::kNoHelpFile;
 
 namespace {
 
@@ -360,10 +359,7 @@ void CQzDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- Help and calculator ---------------------------------------------------
 
-void CQzDlg::OnHelp() {
-  platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok,
-                       platform::MsgIcon::Information);
-}
+void CQzDlg::OnHelp() { platform::showHelp(platform::dialogHelpTopic(m_nTemplateID)); }
 
 void CQzDlg::OnCalculator() {
   CQzCalcDlg dlg(false, "", nullptr);
