@@ -570,6 +570,9 @@ CQzMDBBak::CQzMDBBak(platform::db::Database* database) : m_strOwnMarker(KindMark
   m_nOwnProgramType = m_nProgramType = app.GetSoftType();
   m_nOwnYear = m_nYear = app.GetYear(0);
   m_strPerson = app.GetOperatorName() + "(" + app.GetOperatorNo() + ")";
+  // The unit is the open year file's (SYSTAB.NA), also when the bound
+  // database is another one, such as a report exchange database.
+  m_strUnitName = app.GetUnitName();
   const platform::LocalDateTime t = platform::clockService().localNow();
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d年%02d月%02d日%02d时%02d分", t.year, t.month, t.day, t.hour, t.minute);
@@ -577,15 +580,16 @@ CQzMDBBak::CQzMDBBak(platform::db::Database* database) : m_strOwnMarker(KindMark
   if (m_pDB && m_pDB->isOpen()) {
     m_strFileName = m_pDB->name();
     try {
-      db::PreparedStatement na(*m_pDB, "Select RTrim(NA) From SysTab");
-      if (na.step() && !na.isNull(0)) m_strUnitName = na.getText(0);
-      na.reset();
+      if (m_strUnitName.empty()) {  // no year file open: the bound file's own
+        db::PreparedStatement na(*m_pDB, "Select RTrim(NA) From SysTab");
+        if (na.step() && !na.isNull(0)) m_strUnitName = na.getText(0);
+        na.reset();
+      }
       db::PreparedStatement an(*m_pDB, "Select Max(RTrim(AN)) From SysTab");
       if (an.step() && !an.isNull(0)) m_strOwnIdent = an.getText(0);
       an.reset();
     } catch (const db::Error&) {
-      // A database without SysTab (an exchange database) has no unit and no
-      // identity code.
+      // A database without SysTab has no unit and no identity code.
     }
   }
   m_strIdent = m_strOwnIdent;
