@@ -207,6 +207,8 @@ TEST(MainFrame, StatusTextsShowWhileHighlightedAndTipsNameTheButtons) {
   ASSERT_TRUE(systemTitle->menu()->isVisible());
   systemTitle->menu()->setActiveAction(compact);
   EXPECT_EQ(frame->statusBar()->currentMessage(), "对当前数据文件进行整理、压缩");
+  frame->grab().save("/tmp/qz_main_status_text.png");
+  systemTitle->menu()->grab().save("/tmp/qz_main_system_menu.png");
   systemTitle->menu()->close();
   // A tool bar button: its tip and, while the mouse is over it, its status text.
   QAction* relogin = nullptr;
