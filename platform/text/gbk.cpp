@@ -249,6 +249,22 @@ std::size_t decodeInto(std::string_view in, char* out, DecodeBad bad) {
   while (p < end) {
     copyAscii(p, end, o);
     if (p == end) break;
+    // The common case first: a two-byte character.
+    if (*p >= 0x81 && *p != 0xFF && end - p >= 2 && p[1] >= 0x40 && p[1] != 0xFF) {
+      if (!tables) tables = &decodeTables();
+      const char16_t c = tables->two[(*p - 0x81) * 191 + (p[1] - 0x40)];
+      if (c != 0) {
+        if (c < 0x800) {
+          *o++ = static_cast<char>(0xC0 | (c >> 6));
+        } else {
+          *o++ = static_cast<char>(0xE0 | (c >> 12));
+          *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        p += 2;
+        continue;
+      }
+    }
     char32_t cp = 0;
     const std::size_t n = decodeGbkChar(p, end, cp, tables);
     if (n == kCut && bad == DecodeBad::DropCutEnd) break;
