@@ -302,6 +302,10 @@ class CQzrnView : public platform::ScrollView {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void onTextInput(const std::string& text) override;
+  // Shows which characters of a typed or pasted text have no GBK form (the
+  // report files of the original cannot hold them); true when there were
+  // some and the text must not go in.
+  static bool TellCharactersOutsideGbk(const std::string& text);
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

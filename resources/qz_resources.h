@@ -25,7 +25,8 @@ inline constexpr const char* kQzIconPrefix = "qzicons";
 
 // An embedded icon by name: "window-close-symbolic", "window-restore-symbolic",
 // "color-select-symbolic", "folder", "folder-open", "user-home",
-// "drive-harddisk", "x-office-spreadsheet". A null icon for an unknown name.
+// "user-desktop", "drive-harddisk", "drive-removable-media",
+// "x-office-spreadsheet". A null icon for an unknown name.
 QIcon QzIcon(const QString& name);
 
 // The pixmap of an embedded icon at a size; null for an unknown name.

@@ -17,6 +17,7 @@
 
 #include "foundation/qz_module_path.h"
 #include "platform/framework/application.h"
+#include "platform/framework/draw_context.h"
 #include "platform/framework/resources.h"
 #include "platform/services/help.h"
 #include "platform/services/services.h"
@@ -119,8 +120,9 @@ bool CQzDlg::OnCommand(int id) {
 
 void CQzDlg::SetDialogFont(const QString& face, int pointSize) {
   QFont font;
-  font.setFamilies({face, QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                    QStringLiteral("Noto Sans CJK SC")});
+  QStringList families;
+  for (const QString& family : platform::fontFamiliesFor(face.toStdString())) families << family;
+  font.setFamilies(families);
   font.setPointSize(pointSize);
   m_font = font;
   setFont(font);
