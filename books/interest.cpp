@@ -145,11 +145,19 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
   std::vector<double> product(static_cast<std::size_t>(count), 0.0);
   std::vector<std::string> badDate(static_cast<std::size_t>(count));
   std::vector<char> bad(static_cast<std::size_t>(count), 0);
+  // Days from each date to the end; records come date by date.
+  std::string daysOf;
+  bool daysReadable = false;
+  int daysCount = 0;
   auto addPeriodRow = [&](std::string_view kno, const std::string& t, bool valueNull, double value) {
     const std::vector<std::size_t>& hits = matcher.Of(kno);
     if (hits.empty()) return;
-    int days = 0;
-    const bool readable = InterestDays(t, end, method, &days);
+    if (t != daysOf) {
+      daysOf = t;
+      daysReadable = InterestDays(t, end, method, &daysCount);
+    }
+    const bool readable = daysReadable;
+    const int days = daysCount;
     for (std::size_t i : hits) {
       if (bad[i]) continue;
       if (!readable) {
@@ -176,7 +184,7 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     bool anyPeriodRow = false;
     platform::db::PreparedStatement rs(
         *db, "Select KNO,T,Cer,f*My,Rn," + (status.empty() ? std::string("1") : "iif(" + status + ",1,0)") +
-                 ",Trim(T) From " + table + subtree + " Order By rowid");
+                 " From " + table + subtree + " Order By rowid");
     std::string key;
     while (rs.step()) {
       const std::string_view kno = rs.getTextView(0);
@@ -213,7 +221,12 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
       lastT.assign(t);
       lastRnNull = rnNull;
       lastRn = rn;
-      if (periodInOrder) addPeriodRow(kno, RightTrim(rs.getText(6)), valueNull, value);
+      if (periodInOrder) {
+        // Trim(T), then its trailing blanks of any kind.
+        std::string_view trimmed = t;
+        while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+        addPeriodRow(kno, RightTrim(std::string(trimmed)), valueNull, value);
+      }
     }
   }
   if (!periodInOrder) {

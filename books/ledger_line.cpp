@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
@@ -166,12 +167,13 @@ std::string CLedgerLine::AccountCodeFilter(const std::string& accounts) const {
 
 namespace {
 
-// A record of a detail ledger as it is read, before it is put in date order.
-struct LedgerDetailRecord {
-  std::string date, voucher, summary, month, op;
-  double debit = 0, credit = 0;
+// Where a record of a detail ledger goes in the book: its date and row
+// number, and its place among the records read.
+struct LedgerDetailKey {
+  std::string date;
   bool rnNull = true;
   double rn = 0;
+  std::size_t line = 0;
 };
 
 // The account condition with, for one plain code, the range of codes that
@@ -202,16 +204,20 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   // the book's order (date, then row number; rows alike in both keep the
   // order read).
   std::string sql = "Select T,Trim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
-                    "),MRY+'\t'+CER,F,MY,TT,OPNO,CER,RN,RTrim(Mry) From " + table + " Where " +
+                    "),MRY+'\t'+CER,F,MY,TT,OPNO,CER,RN,Mry From " + table + " Where " +
                     LedgerSubtreeCondition(*this, account);
   if (!s.empty()) sql += " And " + s;
-  sql += " Order By KNO,T";
+  sql += " Order By KNO,T,rowid";
   platform::db::PreparedStatement rs(*db, sql);
   enum { kT, kVoucher, kSummary, kF, kMy, kTt, kOpno, kCer, kRn, kMry };
   long count = 0;
   double openDebit = 0, openCredit = 0, openBalance = 0;
   std::string openSummary, openOperator;
-  std::vector<LedgerDetailRecord> records;
+  // The period's records as lines (amounts set, balances not yet), with
+  // their months and where they go in the book.
+  std::vector<CLedgerLine> records;
+  std::vector<std::string> months;
+  std::vector<LedgerDetailKey> keys;
   while (rs.step()) {
     const bool cerNull = rs.isNull(kCer), ttNull = rs.isNull(kTt);
     const std::string_view cer = rs.getTextView(kCer);
@@ -227,33 +233,38 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
       }
       if (!myNull && !fNull) openBalance += f * my;
       if (++count == 1) {
-        openSummary = rs.getText(kMry);
+        // RTrim(Mry) and OPNO: the summary and operator of a single row.
+        std::string_view mry = rs.getTextView(kMry);
+        while (!mry.empty() && mry.back() == ' ') mry.remove_suffix(1);
+        openSummary.assign(mry);
         openOperator = rs.getText(kOpno);
       }
       continue;
     }
     if (cerNull || ttNull || platform::db::compareText(tt, endMonth) > 0) continue;
-    LedgerDetailRecord r;
-    r.date = rs.getText(kT);
-    r.voucher = rs.getText(kVoucher);
-    r.summary = rs.getText(kSummary);
-    r.month.assign(tt);
-    r.op = rs.getText(kOpno);
+    CLedgerLine& r = records.emplace_back();
+    const std::string_view t = rs.getTextView(kT);
+    r.SetDate(std::string(t));
+    r.m_strVoucher = rs.getText(kVoucher);
+    r.m_strSummary = rs.getText(kSummary);
+    r.m_strOperator = rs.getText(kOpno);
     // 0.5*(1+F)*MY and 0.5*(1-F)*MY.
     if (!fNull && !myNull) {
-      r.debit = 0.5 * (1 + f) * my;
-      r.credit = 0.5 * (1 - f) * my;
+      r.m_dDebit = 0.5 * (1 + f) * my;
+      r.m_dCredit = 0.5 * (1 - f) * my;
     }
-    r.rnNull = rs.isNull(kRn);
-    r.rn = rs.getDouble(kRn);
-    records.push_back(std::move(r));
+    months.emplace_back(tt);
+    LedgerDetailKey& key = keys.emplace_back();
+    key.date.assign(t);
+    key.rnNull = rs.isNull(kRn);
+    key.rn = rs.getDouble(kRn);
+    key.line = keys.size() - 1;
   }
-  std::stable_sort(records.begin(), records.end(),
-                   [](const LedgerDetailRecord& a, const LedgerDetailRecord& b) {
-                     if (const int c = platform::db::compareText(a.date, b.date)) return c < 0;
-                     if (a.rnNull != b.rnNull) return a.rnNull;
-                     return a.rn < b.rn;
-                   });
+  std::stable_sort(keys.begin(), keys.end(), [](const LedgerDetailKey& a, const LedgerDetailKey& b) {
+    if (const int c = platform::db::compareText(a.date, b.date)) return c < 0;
+    if (a.rnNull != b.rnNull) return a.rnNull;
+    return a.rn < b.rn;
+  });
 
   if (count > 0) {
     l.SetDate(QzGetMonthDate(db, MonthNumber(startMonth), false));
@@ -276,25 +287,21 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   std::string current = startMonth;
   int n = 0, k = 0;
   for (std::size_t i = 0;; ++i) {
-    const bool end = i == records.size();
-    if (n > 0 && (end || records[i].month != current)) {
+    const bool end = i == keys.size();
+    const std::string* month = end ? nullptr : &months[keys[i].line];
+    if (n > 0 && (end || *month != current)) {
       LedgerCloseMonth(QzGetMonthDate(db, MonthNumber(current), true), n, k, m, y, out);
       ++k;
       n = 0;
     }
     if (end) break;
-    const LedgerDetailRecord& r = records[i];
-    current = r.month;
+    CLedgerLine& r = records[keys[i].line];
+    current = *month;
     ++n;
-    l.SetDate(r.date);
-    l.m_strVoucher = r.voucher;
-    l.m_strSummary = r.summary;
-    l.m_strOperator = r.op;
-    l.m_dDebit = r.debit;
-    l.m_dCredit = r.credit;
-    l.m_dBalance = l.m_dDebit - l.m_dCredit + l.m_dBalance;
-    m.Accumulate(l);
-    out->push_back(l);
+    r.m_dBalance = r.m_dDebit - r.m_dCredit + l.m_dBalance;
+    l.m_dBalance = r.m_dBalance;
+    m.Accumulate(r);
+    out->push_back(std::move(r));
   }
   return static_cast<int>(out->size());
 }
