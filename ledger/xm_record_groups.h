@@ -15,9 +15,11 @@
 #include "platform/db/collation.h"
 #include "platform/db/prepared_statement.h"
 
-// The sums of the records of one account code, accumulated as the old
-// "Group By KNO" read them through the index on (KNO, T): the rows of the
-// code in date order, rows of one date in the order they were written.
+// The sums of the records of one account code, accumulated in the order a
+// grouped query ("Group By KNO") reads them through the index on (KNO, T):
+// the rows of the code in date order, rows of one date in the order they
+// were written. Sums of floating-point amounts depend on that order in
+// their last bits; keeping it keeps every figure as it was.
 template <class Sums>
 struct LedgerCodeGroup {
   std::string kno;    // the code as its last row (in that order) holds it

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -19,7 +20,9 @@
 #include "books/tests/books_fixture.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
+#include "foundation/qz_dbset.h"
 #include "foundation/qz_month.h"
+#include "foundation/qz_number.h"
 #include "ledger/zw_subt.h"
 
 using books_test::Account;
@@ -183,6 +186,69 @@ TEST_F(OneReadTest, DetailLedgersAndInterestDoNotDependOnTheOrderOfTheRecords) {
     for (std::size_t i = 0; i < a.size(); ++i) {
       EXPECT_EQ(a[i].m_strKno, b[i].m_strKno);
       EXPECT_EQ(a[i].m_dProduct, b[i].m_dProduct) << a[i].m_strKno;
+    }
+  }
+}
+
+// The figures of the query per account that the engine ran before it read
+// the records once, computed here the same way: the grouped sums per code
+// added up to every listed ancestor, and the interest product of each
+// account from its own three queries. They agree to the last bit, on a file
+// in date order and on one filled account by account.
+TEST_F(OneReadTest, SameFiguresAsAQueryPerAccount) {
+  for (platform::db::Database* db : {&dated, &byAccount}) {
+    std::vector<CQzData> accounts = All(*db);
+    CLedgerSums sums;
+    int kinds = 0;
+    CLedgerLine().SumBalanceTurnover(0, 1, false, false, "", "20260201", "20261130", "PX", db, &kinds,
+                                     &accounts, &sums);
+    std::vector<std::array<double, 6>> expected(accounts.size());
+    QZ_Dbset rs(0, 6, 1, db);
+    for (int j = 0; j < 6; ++j) rs.m_strDoubleName[static_cast<std::size_t>(j)] = "Expr100" + std::to_string(j);
+    rs.m_strTextName[0] = "KNO";
+    rs.Open("Select Sum(MY*iif(F>0 And T>='20260201' And Cer<>'',1,0)),"
+            "Sum(NU*iif(F>0 And T>='20260201' And Cer<>'',1,0)),"
+            "Sum(MY*iif(F<0 And T>='20260201' And Cer<>'',1,0)),"
+            "Sum(NU*iif(F<0 And T>='20260201' And Cer<>'',1,0)),"
+            "Sum(F*MY),Sum(F*NU),KNO From PX Where T<='20261130' And Mk='4' Group By KNO");
+    for (; !rs.IsEOF(); rs.MoveNext())
+      for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const std::string& code = accounts[i].m_strValue[CZwSubt::kKno];
+        const std::string& kno = rs.m_strValue[0];
+        if (kno != code && kno.compare(0, code.size() + 1, code + "-") != 0) continue;
+        for (std::size_t j = 0; j < 6; ++j) {
+          if ((j & 1) && accounts[i].m_strValue[CZwSubt::kFz] == "0") continue;
+          expected[i][j] = RoundTo(expected[i][j], (j & 1) ? 4 : 2) + LedgerValue(rs.m_dValue[j]);
+        }
+      }
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+      for (std::size_t j = 0; j < 6; ++j)
+        EXPECT_EQ(sums[static_cast<int>(j)][i], expected[i][j]) << accounts[i].m_strValue[CZwSubt::kKno];
+
+    std::vector<CInterestRow> rows;
+    ComputeInterest("", "20260315", "20261031", 0.2, 1, 0, 1, 0, 1, 0, rows, db, "PX", nullptr);
+    ASSERT_EQ(rows.size(), accounts.size());
+    const int period = 230;
+    for (const CInterestRow& row : rows) {
+      const std::string k =
+          " And (KNO=" + SqlQuote(row.m_strKno) + " Or KNO Like " + SqlQuote(row.m_strKno + "-*") + ")";
+      const std::string status = " And (Cer='0' Or Cer='2' Or Cer='' Or Cer=NULL)";
+      double product = 0;
+      QZ_Dbset q1(0, 1, 1, db);
+      q1.m_strTextName[0] = "Expr1000";
+      q1.m_strDoubleName[0] = "Expr1001";
+      q1.Open("Select Trim(T),f*My From PX Where Cer<>'' And T>='20260315' And T<='20261031'" + status + k);
+      for (; !q1.IsEOF(); q1.MoveNext()) {
+        int days = 0;
+        InterestDays(q1.m_strValue[0], "20261031", 0, &days);
+        product += days * LedgerValue(q1.m_dValue[0]);
+      }
+      product += period * LedgerValue(DaoQueryDouble(
+                              db, "Select iif(Count(*)>0,sum(f*My),0) From PX Where Cer<>'' And T<'20260315'" +
+                                      status + k));
+      product += period * LedgerValue(
+                              DaoQueryDouble(db, "Select iif(Count(*)>0,sum(f*My),0) From PX Where Cer=''" + k));
+      EXPECT_EQ(row.m_dProduct, product) << row.m_strKno;
     }
   }
 }
