@@ -6,18 +6,22 @@
 // and the figures equal those of one query per account.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 
 #include "books/interest.h"
 #include "books/ledger_line.h"
 #include "books/tests/books_fixture.h"
+#include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_dbset.h"
@@ -279,3 +283,55 @@ TEST_F(OneReadTest, NoQueryPerAccount) {
 }
 
 }  // namespace
+
+// A year file made by an earlier build of the program (5,000 accounts at
+// five levels, 3,000 records in date order), with the closing balance of
+// every account as that build's engine, one query per account, printed it.
+// The engine that reads the records once gives the same figures to the cent.
+TEST(OneReadEarlierFile, BalancesOfAYearFileFromAnEarlierBuild) {
+  const std::string data = QZ_SOURCE_DIR "/books/tests/data/";
+  QFile packed(QString::fromStdString(data + "year_file_2026_earlier_build.lvd.qz"));
+  ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+  const QByteArray bytes = qUncompress(packed.readAll());
+  ASSERT_GT(bytes.size(), 1000000);
+  qztest::TempDir dir{"earlier"};
+  {
+    QFile out(QString::fromStdString(dir.file("2026.lvd")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+  }
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(data + "year_file_2026_earlier_build_balances.txt");
+    std::string code, balance;
+    while (in >> code >> balance) {
+      std::replace(code.begin(), code.end(), ':', '-');
+      expected[code] = balance;
+    }
+  }
+  ASSERT_EQ(expected.size(), 5000u);
+
+  FakeQzApp app;
+  app.year = 2026;
+  ScopedQzApp scope(&app);
+  platform::db::Database db;
+  ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2026.lvd")));
+  app.yearDb = &db;
+  std::vector<CQzData> accounts;
+  CZwSubt root(0);
+  root.CollectDescendants(&db, accounts);
+  ASSERT_EQ(accounts.size(), expected.size());
+  CLedgerSums sums;
+  int kinds = 0;
+  CLedgerLine("PX").SumBalanceTurnover(0, 0, false, false, "", "20260101", "20261231", "PX", &db, &kinds,
+                                       &accounts, &sums);
+  int differing = 0;
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    const std::string code = accounts[i].m_strValue[CZwSubt::kKno];
+    char got[64];
+    std::snprintf(got, sizeof got, "%.2f", sums[CLedgerSums::kBalance][i]);
+    if (expected[code] != got && ++differing <= 10)
+      ADD_FAILURE() << code << ": " << got << ", the earlier build gave " << expected[code];
+  }
+  EXPECT_EQ(differing, 0);
+}
