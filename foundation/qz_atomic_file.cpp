@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/services/temp_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,9 +59,10 @@ bool QzAtomicFile::Open() {
   existed_ = false;
   error_.clear();
   if (target_.empty()) return Fail("没有给出文件名", 0);
-  const fs::path target(target_);
-  std::string name = (fs::path(folderOf(target_)) / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(name.data());
+  // What a killed writer left in this folder goes first.
+  platform::removeStaleTempsOnce(folderOf(target_));
+  std::string name;
+  const int fd = platform::createTempBeside(target_, &name);
   if (fd < 0) return Fail("不能写文件", errno);
   fd_ = fd;
   temp_ = name;
