@@ -11,6 +11,11 @@
 #   <name>_tests registered with CTest.
 
 set(QZ_WARNINGS -Wall -Wextra -Werror)
+# The clang tree of fuzz/run.sh is built by hand: clang's own warnings do
+# not stop it.
+if(QZ_LIBFUZZER)
+  set(QZ_WARNINGS -Wall -Wextra)
+endif()
 
 function(qz_add_library name)
   cmake_parse_arguments(QZ "QT;QT_TESTS" "" "DEPS;TEST_DEPS" ${ARGN})

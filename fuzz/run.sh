@@ -3,11 +3,11 @@
 # UndefinedBehaviorSanitizer, and fuzzes it from the seeds. Run by hand; needs
 # clang++ and, for the formula evaluator, a normal build in build/ (its
 # libraries are linked; the evaluator's own sources are instrumented).
-#   bash fuzz/run.sh sql|formula [seconds, default 600]
+#   bash fuzz/run.sh sql|formula|archive|exchange|report_file|text_grid|param_file [seconds, default 600]
 # Inputs that crash are written to build-fuzz/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?"sql or formula"}
+target=${1:?"a fuzz target: sql, formula, archive, exchange, report_file, text_grid or param_file"}
 seconds=${2:-600}
 out=${QZ_FUZZ_DIR:-$root/build-fuzz}/$target
 mkdir -p "$out/corpus"
@@ -28,9 +28,21 @@ case $target in
           "$b"/platform/*/libplatform_*.a -Wl,--end-group
           $(pkg-config --libs Qt6Core xlsxwriter) -lsqlite3 -lcrypto)
     ;;
+  archive|exchange|report_file|text_grid|param_file)
+    # A clang tree of its own with libFuzzer's coverage in every library.
+    tree=${QZ_FUZZ_DIR:-$root/build-fuzz}/tree
+    if [ ! -f "$tree/build.ninja" ]; then
+      cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=/usr/bin/clang -DCMAKE_CXX_COMPILER=/usr/bin/clang++ -DQZ_LIBFUZZER=ON >/dev/null
+    fi
+    cmake --build "$tree" --target "fuzz_${target}_replay" -- -j4
+    cp "$tree/fuzz/fuzz_${target}_replay" "$out/fuzz_$target"
+    ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
-/usr/bin/clang++ "${flags[@]}" "${srcs[@]}" "${libs[@]}" -o "$out/fuzz_$target"
+case $target in
+  sql|formula) /usr/bin/clang++ "${flags[@]}" "${srcs[@]}" "${libs[@]}" -o "$out/fuzz_$target" ;;
+esac
 cd "$out"
 ./fuzz_$target -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
   corpus "$root/fuzz/seeds/$target"
