@@ -1,7 +1,7 @@
 // Loading a text file into a grid document ("载入文本文件"): LoadTextRows of
 // 1,000, 4,000 and 8,000 tab-separated lines of 29 bytes (4 columns: code,
 // Chinese name, amount, side; 4,000 lines are 116 KB) into an empty
-// 4-column grid view, against the baseline of the same load that takes
+// 4-column grid view (5 repetitions each), against the baseline of the same load that takes
 // every cell cell by cell from the whole text (GetTextGridCell, as the load
 // did before), over 250, 500 and 1,000 lines. Linear work takes twice the
 // time for twice the lines; the baseline takes four times. In memory only
@@ -78,8 +78,8 @@ void CellByCell(benchmark::State& state) {
   }
 }
 
-BENCHMARK(LoadText)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(CellByCell)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(LoadText)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(CellByCell)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
