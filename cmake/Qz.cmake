@@ -13,11 +13,6 @@
 #   TEST_COST  about how long the test program runs alone, in seconds.
 
 set(QZ_WARNINGS -Wall -Wextra -Werror)
-# The clang tree of fuzz/run.sh is built by hand: clang's own warnings do
-# not stop it.
-if(QZ_LIBFUZZER)
-  set(QZ_WARNINGS -Wall -Wextra)
-endif()
 
 function(qz_add_library name)
   cmake_parse_arguments(QZ "QT;QT_TESTS" "TEST_COST" "DEPS;TEST_DEPS" ${ARGN})

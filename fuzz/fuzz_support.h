@@ -5,6 +5,7 @@
 // shows nothing.
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -12,15 +13,21 @@
 
 namespace qzfuzz {
 
-// A folder of this process's own, made once; the files in it are reused
-// from input to input.
+// A folder of this process's own, made once and removed when the process
+// ends; the files in it are reused from input to input.
 inline const std::string& Folder() {
-  static const std::string folder = [] {
+  // Never destroyed: the removal at exit still needs the name.
+  static const std::string* folder = [] {
     std::string t = (std::filesystem::temp_directory_path() / "qzlv-fuzz-XXXXXX").string();
-    const char* made = ::mkdtemp(t.data());
-    return std::string(made ? made : "/tmp");
+    if (!::mkdtemp(t.data())) std::abort();
+    auto* made = new std::string(t);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*folder, ec);
+    });
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 class YesMessages : public platform::MessageService {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds a fuzz entry point with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and fuzzes it from the seeds. Run by hand; needs
-# clang++ and, for the formula evaluator, a normal build in build/ (its
-# libraries are linked; the evaluator's own sources are instrumented).
+# clang++ and, for every target but sql, a normal build in build/ (its
+# libraries are linked; the evaluator's and the text grid's own sources are
+# instrumented).
 #   bash fuzz/run.sh sql|formula|archive|exchange|report_file|text_grid|param_file [seconds, default 600]
 # Inputs that crash are written to build-fuzz/<target>/.
 set -euo pipefail
@@ -28,21 +29,25 @@ case $target in
           "$b"/platform/*/libplatform_*.a -Wl,--end-group
           $(pkg-config --libs Qt6Core xlsxwriter) -lsqlite3 -lcrypto)
     ;;
-  archive|exchange|report_file|text_grid|param_file)
-    # A clang tree of its own with libFuzzer's coverage in every library.
-    tree=${QZ_FUZZ_DIR:-$root/build-fuzz}/tree
-    if [ ! -f "$tree/build.ninja" ]; then
-      cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=/usr/bin/clang -DCMAKE_CXX_COMPILER=/usr/bin/clang++ -DQZ_LIBFUZZER=ON >/dev/null
-    fi
-    cmake --build "$tree" --target "fuzz_${target}_replay" -- -j4
-    cp "$tree/fuzz/fuzz_${target}_replay" "$out/fuzz_$target"
+  text_grid)
+    b=$root/build
+    srcs=(fuzz/text_grid_fuzzer.cpp foundation/qz_string.cpp platform/text/gbk.cpp)
+    libs=(-Wl,--start-group "$b"/platform/*/libplatform_*.a -Wl,--end-group)
+    ;;
+  archive|exchange|report_file|param_file)
+    # The readers' libraries are taken from the normal build in build/ (the
+    # project's compile-time format checks need GCC): libFuzzer's coverage
+    # and the sanitizers then reach the entry point's own code only, and a
+    # fault inside a reader shows as a crash.
+    b=$root/build
+    srcs=(fuzz/${target}_fuzzer.cpp)
+    libs=(-Wl,--start-group "$b"/*/lib*.a "$b"/platform/*/libplatform_*.a -Wl,--end-group
+          $(pkg-config --libs Qt6Widgets Qt6PrintSupport xlsxwriter) -lsqlite3 -lcrypto)
+    flags+=($(pkg-config --cflags Qt6Widgets Qt6PrintSupport) -fPIC)
     ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
-case $target in
-  sql|formula) /usr/bin/clang++ "${flags[@]}" "${srcs[@]}" "${libs[@]}" -o "$out/fuzz_$target" ;;
-esac
+/usr/bin/clang++ "${flags[@]}" "${srcs[@]}" "${libs[@]}" -o "$out/fuzz_$target"
 cd "$out"
 ./fuzz_$target -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
   corpus "$root/fuzz/seeds/$target"
