@@ -119,6 +119,7 @@ void CQzlvDoc1::LoadRows() {
   m_nAux = m_strFz != "0" ? 2 : 0;
   std::vector<CEntryRow> rows;
   LoadEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true);
+  StampLoadedRows(m_strAccount, m_strMonth, true);
   if (rows.empty()) rows.emplace_back();
   m_dOpening = MonthOpeningBalance(m_strAccount, m_strMonth, m_pDatabase);
   m_entry.nForm = StrToInt(m_strFz);
@@ -206,7 +207,7 @@ std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
 int CQzlvDoc1::FaultColumn() { return FindShownColumn(kDay); }
 
 bool CQzlvDoc1::WriteRows(const std::vector<CEntryRow>& rows) {
-  if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true)) return false;
+  if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true, RowsStamp())) return false;
   QzGetApp().WriteLog(202, "修改账户：" + m_strName + "(" + m_strAccount + ")" +
                                m_strMonth.substr(0, 4) + "年" +
                                StrFormat("%d", StrToInt(m_strMonth.substr(4, 2))) + "月的账簿记录");

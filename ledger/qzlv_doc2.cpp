@@ -139,6 +139,7 @@ void CQzlvDoc2::LoadDay() {
   m_arScaled.clear();
   std::vector<CEntryRow> rows;
   LoadEntryRows("", m_strDate, rows, m_pDatabase, false);
+  StampLoadedRows("", m_strDate, false);
   if (rows.empty()) rows.emplace_back();
   for (const CEntryRow& r : rows) FillRow(r);
 }
@@ -208,7 +209,7 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
 int CQzlvDoc2::FaultColumn() { return FindShownColumn(kAccount); }
 
 bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
-  if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false)) return false;
+  if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false, RowsStamp())) return false;
   QzGetApp().WriteLog(202, "修改：" + m_strDateText + "的账簿记录");
   return true;
 }

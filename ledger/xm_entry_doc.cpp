@@ -46,6 +46,10 @@ bool CXmEntryDoc::SaveData(int) {
   return WriteRows(rows);
 }
 
+void CXmEntryDoc::StampLoadedRows(const std::string& code, const std::string& monthOrDate, bool byAccount) {
+  m_strRowsStamp = EntryRowsStamp(code, monthOrDate, m_pDatabase, byAccount);
+}
+
 void CXmEntryDoc::MakeEntryTitle(int extraCells, const std::string& third) {
   if (m_bFirst) {
     m_entry.nForm = 0;

@@ -54,7 +54,16 @@ class CXmEntryDoc : public CQzDoc {
 
   const XmEntryCodes m_codes;
 
+  // The fingerprint of the operator's stored rows that the grid was loaded
+  // from (EntryRowsStamp); a save checks it, so that rows saved elsewhere
+  // since are never overwritten unseen. Empty when none was taken.
+  std::string m_strRowsStamp;
+
  protected:
+  // Takes the fingerprint of the rows just loaded.
+  void StampLoadedRows(const std::string& code, const std::string& monthOrDate, bool byAccount);
+  // The fingerprint for a save: null when none was taken.
+  std::string* RowsStamp() { return m_strRowsStamp.empty() ? nullptr : &m_strRowsStamp; }
   // The first title takes variant 0; `extraCells` hidden cells per row; the
   // remembered texts, when not four, become the clock's year and month,
   // `third` and "0" (writable).

@@ -1,6 +1,8 @@
 #include "ledger/xm_entry_rows.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -60,14 +62,61 @@ void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
   }
 }
 
+const char* const kXmRowsChangedText =
+    "没有存盘：您读入这些记录之后，它们已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+    "为免覆盖那些修改，本次什么也没有写，表中的内容保持不变。\n"
+    "请记下您的改动，重新打开本文档读入最新的记录，再录入并存盘。";
+
+namespace {
+
+// The condition of the rows one save replaces.
+std::string EntryRowsWhere(const std::string& code, const std::string& monthOrDate, bool byAccount,
+                           const std::string& opno) {
+  return byAccount ? " Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" + SqlQuote(monthOrDate) +
+                         " And Opno=" + SqlQuote(opno)
+                   : " Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" + SqlQuote(opno);
+}
+
+// FNV-1a over every stored column of the rows, in a fixed order, with the
+// row count in front.
+std::string StampOfRows(platform::db::Database* db, const std::string& where) {
+  platform::db::PreparedStatement q(
+      *db, "Select T,KNO,DZ,MRY,CER,F,NU,MY,MK,RN,TT From PX" + where + " Order By RN,T,KNO,MRY");
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    h ^= 0xFF;  // ends the field
+    h *= 1099511628211ull;
+  };
+  long count = 0;
+  while (q.step()) {
+    ++count;
+    for (int i = 0; i < 11; ++i) mix(q.isNull(i) ? std::string_view("\x01null", 5) : q.getTextView(i));
+  }
+  q.reset();
+  return StrFormat("%ld:%016llx", count, static_cast<unsigned long long>(h));
+}
+
+}  // namespace
+
+std::string EntryRowsStamp(const std::string& code, const std::string& monthOrDate,
+                           platform::db::Database* db, bool byAccount) {
+  try {
+    return StampOfRows(db, EntryRowsWhere(code, monthOrDate, byAccount, QzGetApp().GetOperatorNo()));
+  } catch (const platform::db::Error&) {
+    return {};
+  }
+}
+
 bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
-                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount) {
+                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount,
+                   std::string* stamp) {
   const std::string opno = QzGetApp().GetOperatorNo();
-  const std::string del =
-      byAccount ? "Delete From PX Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" +
-                      SqlQuote(monthOrDate) + " And Opno=" + SqlQuote(opno)
-                : "Delete From PX Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" +
-                      SqlQuote(opno);
+  const std::string where = EntryRowsWhere(code, monthOrDate, byAccount, opno);
+  const std::string del = "Delete From PX" + where;
   std::vector<QzNameTriple> calendar;
   try {
     QzLoadMonths(calendar, db);
@@ -79,6 +128,13 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
   try {
     // The write transaction waits a moment for another instance's save.
     tx = std::make_unique<platform::db::Transaction>(*db);
+    // The transaction holds the write lock: nobody can change the rows
+    // between this look and the delete.
+    if (stamp && StampOfRows(db, where) != *stamp) {
+      tx.reset();
+      platform::messageBox(kXmRowsChangedText, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+      return false;
+    }
     db->execute(del);
   } catch (const platform::db::Error&) {
     tx.reset();
@@ -116,7 +172,9 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
       insert.execute();
       ++rn;
     }
+    const std::string saved = stamp ? StampOfRows(db, where) : std::string();
     tx->commit();
+    if (stamp) *stamp = saved;
   } catch (const platform::db::Error& e) {
     tx.reset();
     platform::errorBox("存盘失败，数据未作改动：" + e.message());

@@ -411,6 +411,17 @@ void CQzBackupDlg::Restore() {
   platform::db::Database* db = YearDb();
   if (!db || !db->isOpen()) return;
   const std::string path = db->name();
+  // From the safety copy to the end nobody else may have the file open:
+  // rows saved there meanwhile would be in neither the restored file nor
+  // the safety copy.
+  if (!db->lockExclusive()) {
+    platform::messageBox(kQzFileInUseText, "", MsgButtons::Ok, MsgIcon::Error);
+    return;
+  }
+  struct Release {
+    platform::db::Database* db;
+    ~Release() { db->lockShared(); }
+  } release{db};
   // The safety copy has a name of its own: the unload archive keeps ".bak".
   const std::string safety = path + ".safety";
   bool ok;

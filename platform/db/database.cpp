@@ -412,6 +412,17 @@ void Database::close() {
 
 bool Database::isOpen() const { return db_ != nullptr; }
 
+bool Database::lockExclusive() {
+  if (!db_) return false;
+  if (!lock_.convert(true)) return false;
+  sharing_ = Sharing::Exclusive;
+  return true;
+}
+
+void Database::lockShared() {
+  if (db_ && lock_.convert(false)) sharing_ = Sharing::Shared;
+}
+
 void Database::reopen() {
   checkOpen();
   const std::string path = path_;
