@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CQzArchiveReader in(std::string_view(reinterpret_cast<const char*>(data), size));
   try {
     if (!bak.ReadArchive(CQzMDBBak::kImport, in)) return 0;
-    if (!QzCheckExchangeDb(&setup->exch).empty()) return 0;
+    if (!QzCheckExchangeDb(&setup->exch).problem.empty()) return 0;
     const std::vector<QzExchangeRow> rows = QzExchangeList(&setup->exch);
     CBbTableIdArray existing;
     CBbTableId().List("Order By nNo,sSubNo", existing, &setup->year);
