@@ -39,7 +39,12 @@ bool CXmEntryDoc::SaveData(int) {
     XmShowRowFaults(faults, FaultColumn(), m_arRowMark);
     return false;
   }
-  return WriteRows(rows);
+  const std::vector<XmRowFault> leftOut = m_leftOut;
+  if (!WriteRows(rows)) return false;
+  if (!leftOut.empty())
+    platform::messageBox(XmLeftOutMessage(leftOut), "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning);
+  return true;
 }
 
 void CXmEntryDoc::MakeEntryTitle(int extraCells, const std::string& third) {
