@@ -49,6 +49,12 @@ std::string Replace1(const char* fmt, const std::string& a) {
   return s;
 }
 
+// A folder as the hint names it: without its trailing separator ("/" stays).
+std::string ShownFolder(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder;
+}
+
 std::string Replace2(const char* fmt, const std::string& a, const std::string& b) {
   std::string s = Replace1(fmt, a);
   const auto p = s.find("%s");
@@ -298,7 +304,7 @@ void CQzBackupDlg::Unload() {
   // The hint names the folder the archive goes to: the one used last time,
   // or the home folder.
   std::string hint = Replace1("%s已成功地卸出数据！\r\n", kIndent) + LengthLine(m_strUnloadPath) +
-                     Replace2("%s备份文件将拷贝到文件夹“%s”中。", kIndent, m_strFolder) +
+                     Replace2("%s备份文件将拷贝到文件夹“%s”中。", kIndent, ShownFolder(m_strFolder)) +
                      "若要存放到别处(如U盘或移动硬盘)，请按“浏览”按扭选定存放位置。" +
                      "然后请按“拷贝”按扭拷贝备份文件。\r\n" +
                      Replace2("%s此时您也可以使用其它备份工具将文件“%s”拷贝到您的介质上", kIndent, m_strUnloadPath) +

@@ -67,6 +67,14 @@ TEST(Acceptance, DocumentWindowsTitledListedAndArranged) {
   }
   const QString caption = frame->windowTitle();
   ASSERT_FALSE(caption.contains(QStringLiteral("会计账簿")));
+  EXPECT_TRUE(caption.endsWith(QStringLiteral("2026.lvd)"))) << caption.toStdString();
+  // A book opened maximized and closed leaves the caption as it was.
+  ASSERT_NE(OpenBook<CZwSanLView>(p, "1", "1", "1"), nullptr);
+  EXPECT_NE(frame->windowTitle(), caption);
+  ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileClose));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_EQ(frame->windowTitle().toStdString(), caption.toStdString());
 
   // ---- two books, each titled with its account ----
   auto* cash = OpenBook<CZwSanLView>(p, "1", "1", "1");

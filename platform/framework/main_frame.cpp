@@ -410,7 +410,7 @@ void MainFrame::updateCommandUi() {
 std::string MainFrame::activeDocumentTitleTail() const {
   ChildFrame* f = activeChildFrame();
   Document* d = f ? f->activeDocument() : nullptr;
-  if (!d || (f->subWindow() && f->subWindow()->isMaximized())) return {};
+  if (!d || d->title().empty() || (f->subWindow() && f->subWindow()->isMaximized())) return {};
   return " - " + d->title();
 }
 
