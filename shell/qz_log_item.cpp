@@ -66,6 +66,8 @@ std::string CQzLogItem::GetLogFileName() {
   return folder + StrFormat("%d_%s.qzg", app->m_env.GetYear(), app->m_strExt);
 }
 
+int CQzLogItem::s_nOpenWaitMs = 2000;
+
 int CQzLogItem::OpenLog() {
   CQzApp* app = QzShellApp();
   if (!app) return 0;
@@ -84,8 +86,10 @@ int CQzLogItem::OpenLog() {
   // Another instance may be making the file at this moment (it holds it
   // alone until its tables exist): wait for it; a file in use is never
   // moved aside.
-  for (int i = 0; i < 20 && platform::db::Database::isFileInUse(path); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  constexpr int kStepMs = 20;
+  for (int waited = 0; waited < s_nOpenWaitMs && platform::db::Database::isFileInUse(path);
+       waited += kStepMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
     if (opened()) return 1;
   }
   if (platform::db::Database::isFileInUse(path)) return 0;

@@ -69,6 +69,9 @@ class CQzLogItem {
   // file that exists but cannot be opened is renamed aside (its name +
   // ".damaged-" + the time), never deleted, and a new one is made.
   static int OpenLog();
+  // How long OpenLog waits for another instance that holds the log file
+  // alone while it makes it (2 s; tests shorten it).
+  static int s_nOpenWaitMs;
   // Creates QzTask, QzLog and QzLogOp (errors raise platform::db::Error).
   static void CreateLogTables(platform::db::Database* db);
   // The name of an operation number; empty when no catalogue has it.

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -94,16 +93,39 @@ TEST(EntryWhileAnotherInstanceSaves, WaitsOpensOrSaysWhyAndLosesNothing) {
   // A save of the other instance that ends while this one waits: the entry
   // opens and its template is stored.
   {
+    // The other instance ends its save once this one has begun to wait
+    // for it: the busy handler stands in for the wait and tells the other
+    // thread.
     std::promise<void> holding;
+    std::promise<void> waiting;
+    struct Waiter {
+      std::promise<void>* waiting;
+      bool told = false;
+    } waiter{&waiting};
+    sqlite3_busy_handler(
+        year->handle(),
+        [](void* p, int tries) {
+          auto* w = static_cast<Waiter*>(p);
+          if (!w->told) {
+            w->told = true;
+            w->waiting->set_value();
+          }
+          sqlite3_sleep(1);
+          return tries < 10000 ? 1 : 0;
+        },
+        &waiter);
     std::thread other([&] {
       OtherInstance instance(yearFile);
       const bool began = instance.Begin("BEGIN IMMEDIATE");
       holding.set_value();
-      if (began) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      if (began) waiting.get_future().wait();
     });
     holding.get_future().wait();
     CQzDoc* doc = ledger.OpenEntry(120, 0, {"202606", "2"});
+    if (!waiter.told) waiting.set_value();  // never blocked: let the thread end
     other.join();
+    sqlite3_busy_timeout(year->handle(), platform::db::Database::kDefaultBusyTimeoutMs);
+    EXPECT_TRUE(waiter.told);
     EXPECT_NE(doc, nullptr);
     EXPECT_EQ(stored(120), 1u);
     app->closeAllDocuments();

@@ -56,9 +56,13 @@ void TypePasswordField(CQzDlg* dlg, int id, const QString& text) {
 }
 
 // Answers the prompt 835 with `text` (OK) or cancels it (empty text).
-void AnswerPrompt(const QString& text, std::string* prompt = nullptr) {
-  WhenShown<CBbPasswordDlg>([text, prompt](CBbPasswordDlg* dlg) {
+// Answers the next password dialog with `text` (cancels it when empty); then
+// `next`, when given, prepares the answer to the dialog after it.
+void AnswerPrompt(const QString& text, std::string* prompt = nullptr,
+                  std::function<void()> next = {}) {
+  WhenShown<CBbPasswordDlg>([text, prompt, next](CBbPasswordDlg* dlg) {
     if (prompt) *prompt = dlg->GetDlgItemText(CBbPasswordDlg::IDC_PROMPT);
+    if (next) next();
     if (text.isEmpty()) {
       QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
       return;
@@ -258,10 +262,8 @@ TEST(ReportPasswordDlg, ReportFileWithClearPasswordsOpensWithThem) {
   {
     CQzrnDoc doc;
     doc.m_bSaveToDb = false;
-    AnswerPrompt("wr1");  // wrong case: refused, then cancelled below
-    QTimer::singleShot(600, [] {
-      if (auto* dlg = dynamic_cast<CBbPasswordDlg*>(QApplication::activeModalWidget())) dlg->reject();
-    });
+    // Wrong case: refused, and the dialog asked again is cancelled.
+    AnswerPrompt("wr1", nullptr, [] { AnswerPrompt(""); });
     EXPECT_FALSE(doc.OpenFromFile(path));
     EXPECT_NE(messages.shown.size(), 0u);
   }
@@ -370,8 +372,7 @@ TEST(ReportPasswordProgram, PasswordsSetThroughTheMenuAreAskedWhenTheReportOpens
   // Cancelled, it offers read-only, which asks for the read-only password.
   messages.shown.clear();
   messages.queueAnswer(platform::MsgAnswer::Yes);
-  AnswerPrompt("");
-  QTimer::singleShot(400, [] { AnswerPrompt("Rd2"); });
+  AnswerPrompt("", nullptr, [] { AnswerPrompt("Rd2"); });
   child = OpenFromTree(tree, frame);
   ASSERT_NE(child, nullptr);
   doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());

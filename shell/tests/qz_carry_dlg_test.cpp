@@ -122,8 +122,8 @@ TEST_F(CarryDialog, NoYearFileWithinTenYears) {
     shown = true;
     dlg->EndDialog(IDCANCEL);
   });
+  // The command runs the dialog modally, so it would have shown by now.
   ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
-  QTest::qWait(100);
   EXPECT_FALSE(shown);
   EXPECT_EQ(program.LastMessage(), "无最近十年内的年度数据文件，无法结转!");
   EXPECT_TRUE(module.calls.empty());

@@ -292,6 +292,8 @@ TEST_F(LogStore, ADamagedLogIsMovedAsideAndAnUnusableOneEndsWithAMessage) {
   // A log file that another instance holds alone (it is making it) is
   // waited for, never moved aside.
   {
+    const int wait = CQzLogItem::s_nOpenWaitMs;
+    CQzLogItem::s_nOpenWaitMs = 100;
     Database maker;
     maker.create(LogPath(2006) + ".new");
     maker.close();
@@ -302,6 +304,7 @@ TEST_F(LogStore, ADamagedLogIsMovedAsideAndAnUnusableOneEndsWithAMessage) {
     EXPECT_EQ(CQzLogItem::OpenLog(), 0);
     EXPECT_TRUE(fs::exists(LogPath(2006)));
     EXPECT_FALSE(fs::exists(LogPath(2006) + ".damaged-20060304080909"));
+    CQzLogItem::s_nOpenWaitMs = wait;
   }
 
   // A log that can be neither opened nor made: the message names the file.

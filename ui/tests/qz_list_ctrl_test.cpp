@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -434,7 +435,7 @@ TEST_F(ListTest, F12InADialogOpensOneCalculator) {
   });
   timer.start(5);
   QTest::keyClick(list.reportView(), Qt::Key_F12);
-  QTest::qWait(30);
+  for (QDeadlineTimer deadline(10000); calculators == 0 && !deadline.hasExpired();) QTest::qWait(5);
   timer.stop();
   EXPECT_EQ(calculators, 1);
 }
