@@ -168,8 +168,10 @@ MainFrame::~MainFrame() {
   // refer to it, and their activation no longer reaches it.
   disconnect(mdi_, nullptr, this, nullptr);
   const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
-  for (QMdiSubWindow* w : windows)
+  for (QMdiSubWindow* w : windows) {
+    disconnect(w, nullptr, this, nullptr);
     if (auto* f = qobject_cast<ChildFrame*>(w->widget())) f->detachMainFrame();
+  }
   qDeleteAll(windows);
   if (Application* app = Application::instance())
     if (app->mainFrame() == this) app->setMainFrame(nullptr);
