@@ -6,11 +6,13 @@
 #include <QToolBar>
 
 #include "forms/qz_data_type.h"
+#include "forms/qz_doc_template.h"
 #include "foundation/qz_app_services.h"
 #include "platform/framework/application.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
 #include "platform/framework/main_frame.h"
+#include "platform/framework/scroll_view.h"
 
 namespace {
 
@@ -35,6 +37,13 @@ platform::MenuItem Renamed(const platform::MenuItem& popup, const std::string& t
 
 CFormChildFrm::CFormChildFrm() = default;
 CFormChildFrm::~CFormChildFrm() = default;
+
+std::string CFormChildFrm::HelpTopic() const {
+  const platform::ScrollView* view = activeView();
+  const platform::Document* doc = view ? view->document() : nullptr;
+  const auto* kind = doc ? dynamic_cast<const CQzDocTemplate*>(doc->docTemplate()) : nullptr;
+  return kind ? "anchor:form-" + std::to_string(kind->GetFlag()) : std::string();
+}
 
 bool CFormChildFrm::onCreate(platform::CreateContext& context) {
   if (!CQzChildFrm::onCreate(context)) return false;

@@ -35,6 +35,8 @@ class CFormChildFrm : public CQzChildFrm {
   QToolBar* GetToolBar() const { return m_pToolBar; }
   // The text of status pane `index` (0 to 3).
   QString GetPaneText(int index) const;
+  // The manual's place of the document kind shown ("form-<kind>").
+  std::string HelpTopic() const override;
 
  protected:
   bool onCreate(platform::CreateContext& context) override;

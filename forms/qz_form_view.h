@@ -103,6 +103,25 @@ inline std::string QzNormRegion(const std::string& region) {
   return region == "TAIL" ? "FOOT" : region;
 }
 
+// Cell texts refused for their characters (RefusedCharacters of the cell's
+// input type) over one paste, replace or import: each refusal is noted, and
+// the user is told once at the end how many cells were left as they were
+// and which characters were the reason.
+struct QzRefusedCells {
+  // The final check of a whole value for a cell (CheckValueByType); a
+  // refusal caused by characters of the value is noted.
+  bool Accepts(const std::string& value, const std::string& type, int first, int second);
+  // Shows the message when something was noted; `what` says what was not
+  // done ("没有粘贴").
+  void Tell(const std::string& what) const;
+  std::vector<std::string> chars;
+  int cells = 0;
+};
+
+// Tells the user which characters of `text` the input type refuses, when
+// some are the reason; false (nothing shown) otherwise.
+bool QzTellRefusedCharacters(const std::string& text, const std::string& type);
+
 class CQzFormView : public platform::ScrollView {
   Q_OBJECT
 

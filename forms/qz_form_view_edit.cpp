@@ -16,10 +16,12 @@
 
 #include "forms/qz_form_view.h"
 #include "foundation/qz_clipboard.h"
+#include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "foundation/value_check.h"
 #include "platform/framework/command.h"
+#include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_dlg.h"
@@ -37,6 +39,31 @@ std::size_t ByteAt(const std::string& text, int pos) {
 }
 
 }  // namespace
+
+bool QzRefusedCells::Accepts(const std::string& value, const std::string& type, int first, int second) {
+  if (CheckValueByType(value, "", 0, type, first, second, ValueCheckMode::Final)) return true;
+  const std::vector<std::string> refused = RefusedCharacters(value, type);
+  if (refused.empty()) return false;
+  ++cells;
+  for (const std::string& ch : refused)
+    if (std::find(chars.begin(), chars.end(), ch) == chars.end()) chars.push_back(ch);
+  return false;
+}
+
+void QzRefusedCells::Tell(const std::string& what) const {
+  if (cells == 0) return;
+  platform::messageBox(RefusedCharactersMessage(chars) + "\n" +
+                           StrFormat("有%d个单元格的内容因此%s。", cells, what.c_str()),
+                       "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
+bool QzTellRefusedCharacters(const std::string& text, const std::string& type) {
+  const std::vector<std::string> refused = RefusedCharacters(text, type);
+  if (refused.empty()) return false;
+  platform::messageBox(RefusedCharactersMessage(refused), "", platform::MsgButtons::Ok,
+                       platform::MsgIcon::Warning);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Selection facts
@@ -901,7 +928,7 @@ void CQzFormView::OnTypedText(const std::string& typedIn) {
   const CQzUndoItem item(p, m_nCaretRow, m_nCaretCol, m_strCaretRegion, t);
   if (Contains(type, "NUMBER") && typed == "。") typed = ".";
   if (!CheckValueByType(typed, t, p, type, l1, l2, ValueCheckMode::Typing)) {
-    QApplication::beep();
+    if (!QzTellRefusedCharacters(typed, type)) QApplication::beep();
     return;
   }
   const std::size_t b = ByteAt(t, p);
@@ -1090,7 +1117,7 @@ void CQzFormView::Paste() {
     GetCellData(m_nCaretRow, m_nCaretCol, region, t, type, l1, l2, 0);
     const int p = ClampPos(t, m_nCaretPos);
     if (!CheckValueByType(field, t, p, type, l1, l2, ValueCheckMode::Final)) {
-      QApplication::beep();
+      if (!QzTellRefusedCharacters(field, type)) QApplication::beep();
       return;
     }
     const CQzUndoItem item(p, m_nCaretRow, m_nCaretCol, region, t);
@@ -1104,12 +1131,13 @@ void CQzFormView::Paste() {
     return;
   }
   if (region != "TEXT") return;
+  QzRefusedCells refused;
   auto writeField = [&](int r, int c, const std::string& field) {
     if (!IsCellEditable(r, c, "TEXT")) return;
     std::string t, type;
     int l1 = 0, l2 = 0;
     GetCellData(r, c, "TEXT", t, type, l1, l2, 0);
-    if (!CheckValueByType(field, "", 0, type, l1, l2, ValueCheckMode::Final)) return;
+    if (!refused.Accepts(field, type, l1, l2)) return;
     SetCellData(r, c, "TEXT", field);
     OnCellChanged(r, c, "TEXT", field);
   };
@@ -1120,6 +1148,7 @@ void CQzFormView::Paste() {
     m_nCaretPos = m_nAnchorPos = 0;
     m_bModified = true;
     viewport()->update();
+    refused.Tell("没有粘贴");
     return;
   }
   if (!CanAddRows()) return;
@@ -1137,6 +1166,7 @@ void CQzFormView::Paste() {
   EnsureCaretVisible();
   RecalcLayout(true);
   m_bModified = true;
+  refused.Tell("没有粘贴");
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "forms/qz_public_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,7 +20,9 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_format.h"
 #include "platform/db/database.h"
+#include "platform/services/help.h"
 #include "platform/services/services.h"
+#include "ui/qz_command_target.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup.h"
 
@@ -67,8 +70,14 @@ CQzPublicSheet::CQzPublicSheet(CQzDoc* doc, std::string caption, QWidget* parent
     page->m_pTemplate = &m_template;
   }
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  m_pOk = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+  m_pCancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  // Context help of the two buttons (the caption's "?" button, Shift+F1).
+  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+  m_pOk->setWhatsThis(QStringLiteral("保存对文档模板（标题、栏目、栏头和表头表尾）所作的全部修改，并关闭对话框。"));
+  m_pCancel->setWhatsThis(QStringLiteral("放弃所作的全部修改，关闭对话框；年度数据文件中的模板不变。"));
+  // The help command of the pages' lists opens the sheet's place.
+  setProperty(kQzHelpTopicProperty, QString::fromLatin1(kHelpTopic));
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -95,6 +104,25 @@ void CQzPublicSheet::InitPages() {
 
 void CQzPublicSheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+}
+
+void CQzPublicSheet::OnHelp() {
+  QWidget* focus = focusWidget();
+  if (focus && focus == m_pOk)
+    platform::showHelp("anchor:ctx-333900");
+  else if (focus && focus == m_pCancel)
+    platform::showHelp("anchor:ctx-333901");
+  else
+    platform::showHelp(kHelpTopic);
+}
+
+void CQzPublicSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    OnHelp();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 int CQzPublicSheet::DoModal() {

@@ -61,12 +61,21 @@ class CQzPublicSheet : public QDialog {
   CQzFormTemplate m_template;   // edited by the pages
   CQzFormTemplate m_reference;  // as loaded; never changed
 
+  // The manual's places: the sheet, and its OK and Cancel buttons (the
+  // help contexts 333900 and 333901 of the two buttons).
+  static constexpr const char* kHelpTopic = "anchor:form-props";
+  // F1: the manual at the focused button's context, else at the sheet.
+  void OnHelp();
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Stores the edited template (and renumbers from oldForm when it moved).
   void Store(int oldForm);
   void InitPages();
   bool m_bInitialised = false;
+  QPushButton* m_pOk = nullptr;
+  QPushButton* m_pCancel = nullptr;
 };

@@ -121,19 +121,21 @@ void CSecondView::OnPasteMany() {
   const std::string value = GetTextGridCell(clip, 0, 0);
   const std::string region = m_strCaretRegion;
   const QzCellRange cr = GetSelectedCells();
+  QzRefusedCells refused;
   for (int r = cr.top; r <= cr.bottom; ++r)
     for (int c = cr.left; c <= cr.right; ++c) {
       if (!CellExists(r, c, region) || !IsCellEditable(r, c, region)) continue;
       std::string t, type;
       int l1 = 0, l2 = 0;
       GetCellData(r, c, region, t, type, l1, l2, 0);
-      if (!CheckValueByType(value, "", 0, type, l1, l2, ValueCheckMode::Final)) continue;
+      if (!refused.Accepts(value, type, l1, l2)) continue;
       SetCellData(r, c, region, value);
       OnCellChanged(r, c, region, value);
     }
   m_nCaretPos = m_nAnchorPos = 0;
   m_bModified = true;
   viewport()->update();
+  refused.Tell("没有粘贴");
 }
 
 void CSecondView::OnCopyDown() {
@@ -254,6 +256,7 @@ int CSecondView::ReplaceIn(const QzCellRange& range, int startCol, int startRow)
   const long long cells = static_cast<long long>(range.right - range.left + 1) *
                           (range.bottom - range.top + 1);
   int col = startCol, row = startRow, written = 0;
+  QzRefusedCells refused;
   for (long long i = 0; i < cells; ++i, NextCell(col, row, range)) {
     if (!IsCellEditable(row, col, "TEXT")) continue;
     std::string t, type;
@@ -262,11 +265,12 @@ int CSecondView::ReplaceIn(const QzCellRange& range, int startCol, int startRow)
     if (m_bWholeMatch && t != m_strReplaceFind) continue;
     if (t.find(m_strReplaceFind) == std::string::npos) continue;
     const std::string next = StrReplaceAll(t, m_strReplaceFind, m_strReplacement);
-    if (!CheckValueByType(next, "", 0, type, l1, l2, ValueCheckMode::Final)) continue;
+    if (!refused.Accepts(next, type, l1, l2)) continue;
     SetCellData(row, col, "TEXT", next);
     OnCellChanged(row, col, "TEXT", next);
     ++written;
   }
+  refused.Tell("没有替换");
   return written;
 }
 

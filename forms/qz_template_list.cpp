@@ -267,6 +267,16 @@ void CQzTemplateList::OnNewItem() {
   if (CFormDataType* type = DataType()) type->NewSelected();
 }
 
+void CQzTemplateList::OnDblClk() {
+  const std::vector<int> rows = GetSelectedRows();
+  CQzTemplateEntry e;
+  if (rows.size() == 1 && RowEntry(rows.front(), &e) && !e.bEnabled) {
+    stop(QzMissingRightText(e.sPower));
+    return;
+  }
+  CQzListCtrl::OnDblClk();
+}
+
 void CQzTemplateList::OnOpenItem() {
   if (CFormDataType* type = DataType()) type->OpenSelected();
 }

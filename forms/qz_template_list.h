@@ -79,6 +79,9 @@ class CQzTemplateList : public CQzListCtrl {
   void GetIconIds(std::vector<int>& ids) override;
   void OnNewItem() override;
   void OnOpenItem() override;
+  // A double click on an entry the operator holds no right to says which
+  // right is missing (its name in the permission catalogue).
+  void OnDblClk() override;
   void OnDeleteItem() override;
   void OnPaste() override;
   bool OnCheckChanging(int row, bool ticked) override;

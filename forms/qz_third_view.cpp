@@ -35,7 +35,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 using platform::qt::qs;
 
-// The text of a file's bytes: UTF-8 when they are UTF-8, else GB18030.
+// The text of a file's bytes: UTF-8 when they are UTF-8, else GBK.
 std::string DecodeText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8(bytes);
@@ -409,6 +409,14 @@ void CThirdView::OnLoadText() {
 
 int CThirdView::LoadTextRows(const std::string& text) {
   if (!CanAddRows()) return 0;
+  // A character outside GBK refuses the whole file: the rows would go into
+  // data that the original system cannot read.
+  const std::string outside = NonGbkLineMessage(text);
+  if (!outside.empty()) {
+    platform::messageBox(outside + "\n文件没有导入。", "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning);
+    return 0;
+  }
   int rows = 0, cols = 0;
   TextLineStats(text, rows, cols);
   if (rows < 1) return 0;
@@ -418,6 +426,7 @@ int CThirdView::LoadTextRows(const std::string& text) {
   ChangeRowCount(rows);
   m_nBodyRows += rows;
   MoveRows(at, old - 1, rows);
+  QzRefusedCells refused;
   for (int i = at; i < at + rows; ++i)
     for (int j = 0; j < m_nColumns; ++j) {
       if (!IsCellEditable(i, j, "TEXT")) continue;
@@ -425,7 +434,7 @@ int CThirdView::LoadTextRows(const std::string& text) {
       int l1 = 0, l2 = 0;
       GetCellData(i, j, "TEXT", t, type, l1, l2, 0);
       const std::string v = GetTextGridCell(text, i - at, j);
-      if (!CheckValueByType(v, "", 0, type, l1, l2, ValueCheckMode::Final)) continue;
+      if (!refused.Accepts(v, type, l1, l2)) continue;
       SetCellData(i, j, "TEXT", v);
       OnCellChanged(i, j, "TEXT", v);
     }
@@ -436,6 +445,7 @@ int CThirdView::LoadTextRows(const std::string& text) {
   EnsureCaretVisible();
   RecalcLayout(true);
   m_bModified = true;
+  refused.Tell("没有导入");
   return rows;
 }
 

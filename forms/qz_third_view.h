@@ -84,7 +84,7 @@ class CThirdView : public CSecondView {
                         const std::vector<std::pair<int, int>>& cells);
   // The following need a table document (CQzDoc); without one they do
   // nothing.
-  // Writes the body as tab-separated GB18030 text, rows ended by CR LF but
+  // Writes the body as tab-separated GBK text, rows ended by CR LF but
   // the last. False with GetExportError set when the file cannot be written
   // (an existing file then stays as it was).
   bool SaveAsText(const std::string& path);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
@@ -140,6 +142,11 @@ bool CCaculateChild::GetErrorText(int& code, std::string& text, int& position) {
     position = m_nErrorPos;
     return true;
   }
+  if (code == kCalcErrFileRefused) {
+    text = m_strDbMessage;
+    position = m_nErrorPos;
+    return true;
+  }
   if (code == kCalcErrDatabase) {
     text = m_strDbMessage.empty() ? std::string("数据库操作出错！") : m_strDbMessage;
     position = m_nErrorPos;
@@ -233,7 +240,68 @@ bool CCaculateChild::Prepare() {
 
 // ---- Data files ---------------------------------------------------------------
 
+namespace {
+
+// The path with links, "." and ".." resolved as far as it exists.
+std::filesystem::path FormulaResolvedPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+  if (ec) p = std::filesystem::path(path).lexically_normal();
+  return p;
+}
+
+// Whether `path` is `folder` or lies below it.
+bool FormulaPathIsBelow(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  auto f = folder.begin(), p = path.begin();
+  for (; f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<platform::db::Database::ColumnName>& CCaculateChild::HiddenColumns() {
+  static const std::vector<platform::db::Database::ColumnName> columns = {
+      {"OPR", "PSD"}, {"bbInfo", "sWritePsd"}, {"bbInfo", "sReadPsd"}};
+  return columns;
+}
+
+bool CCaculateChild::IsFormulaDataFile(const std::string& local, std::string* why) {
+  platform::db::Database* year = QzGetDatabase();
+  const bool yearOpen = year && year->isOpen();
+  const std::filesystem::path file = FormulaResolvedPath(local);
+  std::string ext = "lvd";
+  if (yearOpen) {
+    const std::string own = std::filesystem::path(year->name()).extension().string();
+    if (own.size() > 1) ext = own.substr(1);
+  }
+  const std::string stem = file.stem().string();
+  const std::string fileExt = file.extension().string();
+  const bool yearName = stem.size() == 4 &&
+                        std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                        fileExt.size() > 1 && equalsIgnoreAsciiCase(fileExt.substr(1), ext);
+  const std::string root = QzGetApp().GetDataRoot();
+  bool inside = false;
+  if (yearName) {
+    if (!root.empty()) inside = FormulaPathIsBelow(file.parent_path(), FormulaResolvedPath(root));
+    if (!inside && yearOpen)
+      inside = file.parent_path() == FormulaResolvedPath(year->name()).parent_path();
+  }
+  if (inside) return true;
+  if (why) {
+    if (root.empty())
+      *why = "公式只能打开本账套的年度数据文件，不能打开：" + local;
+    else
+      *why = "公式只能打开账套根文件夹“" + root + "”下的年度数据文件，不能打开：" + local;
+  }
+  return false;
+}
+
 bool CCaculateChild::BindDatabase(const std::string& name) {
+  m_bFileRefused = false;
   const std::string local = QzLocalPath(name);
   platform::db::Database* year = QzGetDatabase();
   if (year && year->isOpen() && !local.empty() && equalsIgnoreAsciiCase(QzLocalPath(year->name()), local)) {
@@ -253,6 +321,15 @@ bool CCaculateChild::BindDatabase(const std::string& name) {
     SetError(kCalcErrAccountFile);
     return false;
   }
+  // Only the program's own year files: a formula may not read any file the
+  // user can name.
+  std::string why;
+  if (!IsFormulaDataFile(local, &why)) {
+    m_bFileRefused = true;
+    m_strDbMessage = why;
+    SetError(kCalcErrFileRefused);
+    return false;
+  }
   // The accounting file and any other file are kept among the open files of
   // the run alike.
   std::shared_ptr<platform::db::Database> db = m_files->Get(local);
@@ -264,6 +341,7 @@ bool CCaculateChild::BindDatabase(const std::string& name) {
 
 bool CCaculateChild::OpenDatabase(const std::string& name) {
   if (BindDatabase(name)) return true;
+  if (m_bFileRefused) return false;  // the refusal says why
   SetError(kCalcErrOpenDatabase);
   return false;
 }
@@ -328,7 +406,9 @@ bool CCaculateChild::FnSql(const std::string& args, std::string& value, int& typ
     return false;
   }
   // The statement runs as written: querying the data file is what sql() is
-  // for. The recordset refuses any statement that would change data.
+  // for. The recordset refuses any statement that would change data, and
+  // the passwords read as NULL.
+  platform::db::Database::HiddenColumnsScope hidden(*m_pDatabase, HiddenColumns());
   if (kind == "0") {
     value = withoutCommas(FormatIntNumber(DaoQueryInt(m_pDatabase, statement), 0, 0, 0, 0));
     type = kCalcTypeNumber;

@@ -41,6 +41,7 @@ enum CaculateChildError {
   kCalcErrAccountFile = -212,    // "默认账务文件名出错！"
   kCalcErrVarCycle = -213,       // "变量循环引用！" (with the variable's name)
   kCalcErrDatabase = -214,       // the database's own message
+  kCalcErrFileRefused = -215,    // a data file outside the account sets (names the root)
 };
 
 // Data files opened by formulas, by local path. Shared by an evaluator and
@@ -83,9 +84,21 @@ class CCaculateChild : public CCaculate {
   // otherwise the file is opened (or taken from the open files). Without a
   // #z variable only the year file can be bound: any other name gives true
   // and leaves the current database as it was. False with
-  // kCalcErrAccountFile when #z cannot be evaluated, false without a code of
-  // its own when the file cannot be opened.
+  // kCalcErrAccountFile when #z cannot be evaluated, false with
+  // kCalcErrFileRefused when the file is not one a formula may open
+  // (IsFormulaDataFile), false without a code of its own when the file
+  // cannot be opened.
   bool BindDatabase(const std::string& name);
+  // Whether formulas may open the data file at the local path `local`: a
+  // year file ("2024.lvd": four digits and the year files' extension) in the
+  // data root of the account sets or in a folder below it, or beside the
+  // open year file (the open account set, wherever it lies). The path is
+  // taken after "..", "." and links are resolved, so that no name climbs out
+  // of the root. Otherwise false with the refusal's text in `why`.
+  static bool IsFormulaDataFile(const std::string& local, std::string* why = nullptr);
+  // The columns that formula SQL reads as NULL: the stored operator
+  // passwords and the report passwords.
+  static const std::vector<platform::db::Database::ColumnName>& HiddenColumns();
   // BindDatabase, with kCalcErrOpenDatabase on failure.
   bool OpenDatabase(const std::string& name);
   // The database the SQL functions use; null when none is bound.
@@ -163,6 +176,7 @@ class CCaculateChild : public CCaculate {
   CCaculateChild* NewChild();
 
   std::shared_ptr<QzFormulaFiles> m_files;
+  bool m_bFileRefused = false;  // the last BindDatabase refused the file
   std::shared_ptr<platform::db::Database> m_currentHold;  // keeps a cached file alive
   platform::db::Database* m_pDatabase = nullptr;          // not owned
   std::vector<std::string> m_varChain;  // variables being resolved by the callers

@@ -36,6 +36,7 @@ class FakeQzApp : public QzAppServices {
   // Operation-log rows written: (operation, note).
   std::vector<std::pair<int, std::string>> logRows;
   std::string unitName, supervisorName;
+  std::string dataRoot;  // GetDataRoot
   int year = 0;
   // Optional hooks for the services below.
   std::function<void(platform::db::Database* db)> createTables;
@@ -66,6 +67,7 @@ class FakeQzApp : public QzAppServices {
     logRows.emplace_back(operation, note);
   }
   std::string GetUnitName(int) override { return unitName; }
+  std::string GetDataRoot() override { return dataRoot; }
   std::string GetSupervisorName(int) override { return supervisorName; }
   int GetYear(int) override { return year; }
   void CreateTables(platform::db::Database* db) override {

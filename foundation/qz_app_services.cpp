@@ -28,6 +28,12 @@ QzAppServices& QzGetApp() { return g_app ? *g_app : g_emptyApp; }
 
 void QzSetApp(QzAppServices* app) { g_app = app; }
 
+std::string QzMissingRightText(const std::string& code) {
+  const std::string name = QzGetApp().GetPowerName(code);
+  if (name.empty()) return "您没有操作权限（" + code + "）！";
+  return "您没有“" + name + "”（" + code + "）的操作权限！";
+}
+
 platform::db::Database* QzGetDatabase() { return QzGetApp().GetYearDatabase(); }
 
 platform::db::Database* QzGetParamDatabase() { return QzGetApp().GetParamDatabase(); }

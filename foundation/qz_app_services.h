@@ -71,6 +71,9 @@ class QzAppServices {
   virtual bool HasPower(const std::string& /*code*/) { return true; }
   // True when the operator holds the export permission "0012".
   virtual bool CanExport() { return HasPower("0012"); }
+  // The name of a permission code in the permission catalogue ("会计账簿"
+  // for "0201"); empty for a code it does not hold.
+  virtual std::string GetPowerName(const std::string& /*code*/) { return {}; }
   // Writes one operation-log row of operation 29 (export) when logging is on.
   virtual void LogExport(const std::string& text) { WriteLog(29, text); }
   // Writes one operation-log row when logging is on; an empty note becomes
@@ -78,6 +81,9 @@ class QzAppServices {
   virtual void WriteLog(int /*operation*/, const std::string& /*note*/) {}
 
   // --- The year-data environment. ---
+  // The data root under which the account sets lie (their folders, each
+  // with its year files); empty when none is known.
+  virtual std::string GetDataRoot() { return {}; }
   // With flag 0 the values already read; non-zero re-reads SYSTAB first.
   virtual std::string GetUnitName(int /*flag*/ = 0) { return {}; }
   virtual std::string GetSupervisorName(int /*flag*/ = 0) { return {}; }
@@ -170,6 +176,10 @@ class QzAppServices {
 QzAppServices& QzGetApp();
 // Installs the application object (not owned); null restores the empty one.
 void QzSetApp(QzAppServices* app);
+
+// The message that the operator lacks the permission `code`: "您没有“会计账簿”
+// （0201）的操作权限！", the name from the permission catalogue.
+std::string QzMissingRightText(const std::string& code);
 
 // Shorthands for QzGetApp().GetYearDatabase() and GetParamDatabase().
 platform::db::Database* QzGetDatabase();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/db/file_lock.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,6 +112,13 @@ bool QzAtomicFile::Commit(bool replaceExisting) {
   }
 
   if (replaceExisting) {
+    // A data file that is open (here or in another program) is not
+    // replaced: the program working in it would lose its data.
+    if (platform::db::FileLock::isInUse(target_)) {
+      Fail("", 0);
+      error_ = "文件“" + target_ + "”正在使用中（本程序或其他程序打开了它），不能覆盖。";
+      return false;
+    }
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("不能写文件", errno);
   } else if (::link(temp_.c_str(), target_.c_str()) == 0) {
     // A link never replaces a file that appeared meanwhile.

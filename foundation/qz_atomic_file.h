@@ -30,8 +30,9 @@ class QzAtomicFile {
   bool Write(std::string_view bytes);
   // Flushes the temporary file to disk and moves it onto the target. With
   // replaceExisting false an existing target is never replaced, not even one
-  // that appeared meanwhile: the result is then false. After a failure the
-  // target is as it was.
+  // that appeared meanwhile: the result is then false. A target that a
+  // data file open holds (platform::db::FileLock) is never replaced. After a
+  // failure the target is as it was.
   bool Commit(bool replaceExisting = true);
 
   const std::string& TargetPath() const { return target_; }

@@ -11,9 +11,10 @@
 
 #include "foundation/qz_logfont.h"
 
-// The face of the default font: a face with Chinese glyphs that is installed
-// with the program.
-inline constexpr const char* kQzDefaultFontFace = "WenQuanYi Micro Hei";
+// The face of the default font as data and files name it. Faces are kept as
+// they are named (宋体, 黑体, or whatever the user chose); only drawing and
+// printing map a name to an installed family (platform::fontFamiliesFor).
+inline constexpr const char* kQzDefaultFontFace = "宋体";
 
 class CQzFileHelper {
  public:

@@ -20,8 +20,9 @@ bool isGbkCodePage(int codePage) {
   return codePage == -1 || codePage == 0 || codePage == 936 || codePage == 54936;
 }
 
-// UTF-16 -> UTF-8; an unpaired surrogate becomes `bad`.
-std::string utf16ToUtf8(std::u16string_view in, char32_t bad) {
+// UTF-16 -> UTF-8; an unpaired surrogate becomes `bad`, and so does a
+// character without GBK form when `gbkOnly` is set.
+std::string utf16ToUtf8(std::u16string_view in, char32_t bad, bool gbkOnly = false) {
   std::string out;
   out.reserve(in.size() * 3);
   for (std::size_t i = 0; i < in.size(); ++i) {
@@ -32,6 +33,7 @@ std::string utf16ToUtf8(std::u16string_view in, char32_t bad) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = bad;
     }
+    if (gbkOnly && !text::isGbkChar(c)) c = bad;
     text::appendUtf8(out, c);
   }
   return out;
@@ -195,7 +197,9 @@ bool CQzTextFile::ReadUtf16Line(std::string& line) {
   } else if (raw.back() == u'\r' || raw.back() == u'\n') {
     raw.pop_back();
   }
-  line = utf16ToUtf8(raw, 0xFFFD);
+  // Lines reach the program as the code page has them: what it cannot hold
+  // reads as "#", as WideToAnsi gives it.
+  line = utf16ToUtf8(raw, U'#', true);
   return true;
 }
 
@@ -263,7 +267,7 @@ bool AnsiToWide(std::string_view multiByte, std::u16string& wide, int bufferLeng
 int WideToAnsi(std::u16string_view wide, std::string& multiByte, int bufferLength, int codePage) {
   multiByte.clear();
   if (!isGbkCodePage(codePage) && codePage != kQzUtf8CodePage) return 0;
-  std::string out = utf16ToUtf8(wide, U'#');
+  std::string out = utf16ToUtf8(wide, U'#', isGbkCodePage(codePage));
   if (isGbkCodePage(codePage)) {
     std::string gbk;
     text::utf8ToGbk(out, gbk, text::BadBytes::Replace);

@@ -1,5 +1,5 @@
 #pragma once
-// Text files in the double-byte code page (GB18030 on disk) or in UTF-16
+// Text files in the double-byte code page (GBK on disk) or in UTF-16
 // little-endian with a byte-order mark (bytes FF FE at the start).
 //
 //   CQzTextFile f;
@@ -14,6 +14,9 @@
 // whole, however long; a line loses its line break (CR LF, or a final CR or
 // LF). In text mode a code-page file is written with every "\n" as CR LF,
 // as such files are on the systems that exchange them with this program.
+// Lines of a UTF-16 file come as the code page holds them: a character
+// outside GBK reads as "#". A code-page file is written in GBK, where a
+// character without GBK form becomes "?" (platform/text/gbk.h).
 
 #include <cstdio>
 #include <string>
@@ -84,7 +87,7 @@ class CQzTextFile {
 };
 
 // Code pages of the two conversions: -1 (or 0, 936, 54936) the double-byte
-// code page of the files (GB18030), 65001 UTF-8.
+// code page of the files (GBK), 65001 UTF-8.
 inline constexpr int kQzAnsiCodePage = -1;
 inline constexpr int kQzUtf8CodePage = 65001;
 
@@ -95,7 +98,8 @@ inline constexpr int kQzUtf8CodePage = 65001;
 bool AnsiToWide(std::string_view multiByte, std::u16string& wide, int bufferLength, int codePage = -1);
 
 // UTF-16 -> multi-byte text of the code page; a unit that has no equivalent
-// (an unpaired surrogate) becomes "#". Returns the bytes written; 0 (and
+// (an unpaired surrogate, or for the GBK code page a character outside GBK)
+// becomes "#". Returns the bytes written; 0 (and
 // `multiByte` empty) for an empty text, an unknown code page, or a result
 // longer than `bufferLength` bytes (a negative length means no limit).
 int WideToAnsi(std::u16string_view wide, std::string& multiByte, int bufferLength, int codePage = -1);

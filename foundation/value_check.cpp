@@ -227,6 +227,7 @@ int CheckValueByType(std::string_view inserted, std::string_view current, int po
   }
   if (mode == ValueCheckMode::Typing && ins.empty()) return 1;
   if (type == "MDBSTRING") type = "STRING NOT |[]'";
+  if (txt::findNonGbk(ins) != std::string_view::npos) return 0;
   if (type.empty()) return 1;
 
   const std::size_t offset = txt::byteOffsetAtWidth(current, std::max(position, 0));
@@ -243,4 +244,50 @@ int CheckValueByType(std::string_view inserted, std::string_view current, int po
     return checkCode(t.substr(13), text, atEnd, firstNumber, secondNumber, mode);
   if (startsWith(t, "STRING")) return checkString(t.substr(6), ins, text, firstNumber, mode);
   return 1;
+}
+
+std::vector<std::string> RefusedCharacters(std::string_view text, std::string_view typeText) {
+  std::string type(typeText);
+  if (type == "MDBSTRING") type = "STRING NOT |[]'";
+  const std::string_view t = trimLeft(type);
+  std::string_view allowed, forbidden;
+  const bool classes = startsWith(t, "STRING") && !trimLeft(t.substr(6)).empty();
+  if (classes) splitAtBlank(trimLeft(t.substr(6)), allowed, forbidden);
+  std::vector<std::string> out;
+  for (std::size_t pos = 0; pos < text.size(); pos += txt::charLength(text, pos)) {
+    const std::string_view ch = text.substr(pos, txt::charLength(text, pos));
+    const bool refused = txt::findNonGbk(ch) != std::string_view::npos ||
+                         (classes && (!CheckCharClass(allowed, ch) || CheckCharClass(forbidden, ch)));
+    if (refused && std::find(out.begin(), out.end(), ch) == out.end()) out.emplace_back(ch);
+  }
+  return out;
+}
+
+std::string RefusedCharactersMessage(const std::vector<std::string>& chars) {
+  std::string outside, notAllowed;
+  for (const std::string& ch : chars) {
+    char32_t cp = 0;
+    if (txt::findNonGbk(ch, &cp) != std::string_view::npos)
+      outside += "“" + (cp == 0xFFFD ? std::string("?") : ch) + "”（" + txt::codePointText(cp) + "）";
+    else
+      notAllowed += "“" + ch + "”";
+  }
+  std::string message;
+  if (!outside.empty())
+    message = "字符" + outside + "不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。";
+  if (!notAllowed.empty()) {
+    if (!message.empty()) message += "\n";
+    message += "字符" + notAllowed + "不能用在这里。";
+  }
+  return message;
+}
+
+std::string NonGbkLineMessage(std::string_view text) {
+  const std::size_t bad = txt::findNonGbk(text);
+  if (bad == std::string_view::npos) return {};
+  int line = 1;
+  for (std::size_t i = 0; i < bad; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  return "第" + std::to_string(line) + "行：" +
+         RefusedCharactersMessage({std::string(text.substr(bad, txt::charLength(text, bad)))});
 }

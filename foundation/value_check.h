@@ -23,13 +23,19 @@
 //                              (4 digits, 1990 on), tens digit month, units digit day.
 //   any other text             anything
 //
+// Every type, the empty one too, refuses a character outside GBK: the files
+// that the original system reads hold GBK, and such a character has no form
+// there (platform/text/gbk.h).
+//
 // The check answers 1 (allowed) or 0 (refused) and shows nothing. It has two
 // modes: while typing, a text that can still become valid passes (a part of
 // a date or code, a number below its lower bound); the final check of a
 // whole value also enforces lower bounds, complete dates and codes that do
 // not end in their separator. An empty text passes in both modes.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 enum class ValueCheckMode {
   Typing,  // the text may still grow: a prefix of a valid value passes
@@ -60,3 +66,21 @@ int CheckStringChars(std::string_view classText, std::string_view text);
 // starting with "0", and at most `maxSeparators` separators when that is 0
 // or more. Else 0.
 int CheckCodeSeparator(std::string_view code, int maxSeparators, char separator);
+
+// The characters of `text` that the input type refuses by themselves, each
+// once, in their order: a character outside GBK (any type), and for a
+// "STRING" type with character classes ("MDBSTRING" among them) one outside
+// its allowed class or inside its forbidden one. Empty when the type refuses
+// no character of the text (it may still refuse the text for its length or
+// its form).
+std::vector<std::string> RefusedCharacters(std::string_view text, std::string_view type);
+
+// The message that names refused characters, for the caller to show: a line
+// for the characters outside GBK (with their code points) and one for those
+// the type does not allow. Empty for no characters.
+std::string RefusedCharactersMessage(const std::vector<std::string>& chars);
+
+// For a text read from a file: the message that names its first character
+// outside GBK and its line ("第3行：字符…"), lines ended by LF, CR LF or CR;
+// empty when every character has a GBK form.
+std::string NonGbkLineMessage(std::string_view text);

@@ -29,7 +29,11 @@ void CXmEntryDoc::NewData() { AppendBlankRow(); }
 
 bool CXmEntryDoc::SaveData(int) {
   if (UpdateReadOnly()) {
-    platform::messageBox("该文档是只读的，不能存盘！", "");
+    // The right is tested again here, where the rows would be written; a
+    // missing right is named.
+    std::string text = "该文档是只读的，不能存盘！";
+    if (!QzGetApp().HasPower("0213")) text += "\n" + QzMissingRightText("0213");
+    platform::messageBox(text, "");
     return true;
   }
   std::vector<CEntryRow> rows;

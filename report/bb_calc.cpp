@@ -137,14 +137,19 @@ int CBbCalcEngine::EvaluateCell() {
   int type = 4;
   const bool ok = m_calc.Calculate(result, type, m_strFormula);
   if (m_calc.m_nFoundSelector != m_nWant) return 1;
+  const int cell = Index(m_nCol, m_nRow);
   if (!ok) {
     int code = 0, pos = 0;
     std::string text;
     m_calc.GetErrorText(code, text, pos);
     m_strHint = text.empty() ? "错误!" : text;
+    m_failures[cell] = {CellName(), m_strHint};
+    m_calculated.erase(cell);
     return 0;
   }
   m_strHint = "正确!";
+  m_failures.erase(cell);
+  m_calculated.insert(cell);
   std::string value = result;
   if (type == 4) {
     const double v = std::strtod(result.c_str(), nullptr);
@@ -162,6 +167,15 @@ int CBbCalcEngine::EvaluateCell() {
   if (i < cells.size()) cells[i] = value;
   m_strResult = value;
   return 1;
+}
+
+std::string CBbCalcEngine::Summary() const {
+  const int done = CalculatedCount();
+  const int failed = static_cast<int>(m_failures.size());
+  if (done == 0 && failed == 0) return "计算完毕：所选区域没有公式。";
+  std::string text = "计算完毕：已计算 " + std::to_string(done) + " 个公式";
+  if (failed > 0) text += "，" + std::to_string(failed) + " 个公式出错未计算";
+  return text + "。";
 }
 
 int CBbCalcEngine::AuditCell() {

@@ -7,6 +7,8 @@
 // result row per checked cell. The dialogs drive it step by step; the view
 // applies its results to the document as one undo step.
 
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +71,15 @@ class CBbCalcEngine {
   // The own report's value texts (calculation results), row by row.
   const std::vector<std::string>& Values() const { return m_calc.m_rptDefault.GetCells(); }
   const std::vector<BbAuditRow>& AuditRows() const { return m_rows; }
+
+  // Calculation: how many cells of the run got a value from their formula,
+  // and the cells whose formula failed (by cell index, so row by row) with
+  // their names and the evaluator's messages. A cell counts where its last
+  // evaluation left it: a formula corrected and run again leaves the list.
+  int CalculatedCount() const { return static_cast<int>(m_calculated.size()); }
+  const std::map<int, std::pair<std::string, std::string>>& Failures() const { return m_failures; }
+  // What the run did, for the hint once every range is done.
+  std::string Summary() const;
   // Index in AuditRows of the row last written (-1 none).
   int LastRow() const { return m_nLastRow; }
 
@@ -98,6 +109,9 @@ class CBbCalcEngine {
   // Calculation: cells of the current range handled in some pass.
   std::vector<char> m_done;
   int m_nDoneCount = 0;
+  // Calculation: cells that got a value, and cells that failed.
+  std::set<int> m_calculated;
+  std::map<int, std::pair<std::string, std::string>> m_failures;
   // Audit: the result rows and the row of each cell.
   std::vector<BbAuditRow> m_rows;
   std::unordered_map<int, int> m_rowOfCell;

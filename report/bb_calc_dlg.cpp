@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
+#include <QAbstractButton>
 #include <QTreeWidget>
 
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "foundation/qz_string.h"
+#include "platform/services/services.h"
+#include "report/bb_data_type.h"
 #include "report/qz_rn_doc.h"
 #include "ui/qz_edit.h"
 #include "platform/qt/qt_text.h"
@@ -27,7 +30,9 @@ CBbRunDlg::CBbRunDlg(int templateId, CQzrnDoc* doc, CBbCalcEngine::Mode mode, QW
     : CQzDlg(templateId, parent, 128), m_pDoc(doc), m_engine(*doc, mode) {}
 
 void CBbRunDlg::AddRunButtons(int pauseId, const QString& pauseCaption, int pauseWidth, int x, int y) {
-  AddRadio(pauseId, pauseCaption, 7, y + 1, pauseWidth, 12)->setAutoExclusive(false);
+  // An option the user switches on and off: a check box, since a lone
+  // radio button reads as one that cannot be switched off again.
+  AddCheck(pauseId, pauseCaption, 7, y + 1, pauseWidth, 12);
   AddButton(StartId(), QStringLiteral("&B.开始"), x, y, 46, 15, true);
   AddButton(NextId(), QStringLiteral("&N.下一个"), x + 50, y, 46, 15);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), x + 100, y, 46, 15);
@@ -36,7 +41,7 @@ void CBbRunDlg::AddRunButtons(int pauseId, const QString& pauseCaption, int paus
 
 void CBbRunDlg::TogglePause(int pauseId) {
   m_bPauseOnError = !m_bPauseOnError;
-  if (auto* r = Item<QRadioButton>(pauseId)) r->setChecked(m_bPauseOnError);
+  if (auto* r = Item<QAbstractButton>(pauseId)) r->setChecked(m_bPauseOnError);
 }
 
 void CBbRunDlg::InitRun(const std::string& title, int areaId) {
@@ -54,6 +59,7 @@ void CBbRunDlg::OnCancel() {
     m_bStop = true;
     return;
   }
+  if (!ConfirmDiscard()) return;
   CQzDlg::OnCancel();
 }
 
@@ -76,11 +82,14 @@ void CBbRunDlg::Run() {
   }
   ShowStep();
   m_bRunning = false;
-  if (m_bStop) {
+  // A run stopped by cancel closes the dialog unless the user keeps what
+  // was computed; the run then waits, paused.
+  if (m_bStop && ConfirmDiscard()) {
     CQzDlg::OnCancel();
     return;
   }
   UpdateButtons();
+  if (m_engine.Finished()) OnRunFinished();
 }
 
 void CBbRunDlg::OnNext() {
@@ -91,6 +100,7 @@ void CBbRunDlg::OnNext() {
     ShowStep();
   }
   UpdateButtons();
+  if (m_engine.Finished()) OnRunFinished();
 }
 
 void CBbRunDlg::UpdateButtons() {
@@ -100,6 +110,9 @@ void CBbRunDlg::UpdateButtons() {
     start->setText(done ? QStringLiteral("&S.确认")
                         : m_engine.AtStart() ? QStringLiteral("&B.开始") : QStringLiteral("&C.继续"));
     start->setEnabled(true);
+    // The buttons were disabled while the run went on, which moved the
+    // focus to cancel: Enter must take the start button's meaning again.
+    start->setFocus();
   }
   EnableDlgItem(NextId(), !done);
 }
@@ -139,6 +152,35 @@ void CBbCalcDlg::ShowStep() {
   SetDlgItemText(IDC_HINT, m_engine.m_strHint);
   SetDlgItemText(IDC_RESULT, m_engine.m_strResult);
   EnableDlgItem(IDC_FORMULA, !m_engine.Finished());
+}
+
+void CBbCalcDlg::OnRunFinished() {
+  SetDlgItemText(IDC_HINT, m_engine.Summary());
+  SetDlgItemText(IDC_RESULT, std::string());
+  SetDlgItemText(IDC_FORMULA, std::string());
+  const auto& failures = m_engine.Failures();
+  if (failures.empty()) return;
+  // The formulas that failed are skipped by a run without pause: say which
+  // and why, since their cells keep their old values.
+  constexpr std::size_t kListed = 20;
+  std::string text = "下列单元格的公式出错，没有计算，单元格保持原值：\n";
+  std::size_t n = 0;
+  for (const auto& [cell, failure] : failures) {
+    if (n++ == kListed) {
+      text += "……共 " + std::to_string(failures.size()) + " 个单元格\n";
+      break;
+    }
+    text += "\n" + failure.first + "：" + failure.second;
+  }
+  text += "\n\n勾选“在公式错误处暂停”再计算，可以停在出错的单元格改正公式。";
+  platform::messageBox(text, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  if (auto* start = Item<QPushButton>(IDC_START)) start->setFocus();
+}
+
+bool CBbCalcDlg::ConfirmDiscard() {
+  if (m_engine.CalculatedCount() == 0) return true;
+  return platform::messageBox(kDiscardQuestion, kQzMessageCaption, platform::MsgButtons::YesNo,
+                              platform::MsgIcon::Question, 1) == platform::MsgAnswer::Yes;
 }
 
 bool CBbCalcDlg::CheckData() {
@@ -265,6 +307,8 @@ bool CBbFormulaDlg::OnCommand(int id) {
 
 void CBbFormulaDlg::OnTest() {
   UpdateData(true);
+  // Testing a formula evaluates it as the calculation does.
+  if (!QzrnCheckReportRight("计算报表")) return;
   CQzWaitDlg wait;
   // Bound exactly as the calculation binds its evaluator; the selector is
   // taken off but not compared.

@@ -33,8 +33,15 @@ class CBbRunDlg : public CQzDlg {
   // error) a formula fails.
   void Run();
   void OnNext();
+  // The start button's label and state; once every range is done it
+  // confirms, and takes the focus so that Enter keeps the results.
   void UpdateButtons();
   virtual void ShowStep() = 0;
+  // Called when a run or a step has done every range.
+  virtual void OnRunFinished() {}
+  // Whether results computed so far may be thrown away (cancel, or a run
+  // stopped by cancel); true when there is nothing to lose.
+  virtual bool ConfirmDiscard() { return true; }
   virtual int StartId() const = 0;
   virtual int NextId() const = 0;
   // The pause check and the start, next and cancel buttons in one row at
@@ -73,8 +80,15 @@ class CBbCalcDlg : public CBbRunDlg {
   bool CheckData() override;
   bool OnCommand(int id) override;
 
+  // The question before computed values are thrown away.
+  static constexpr const char* kDiscardQuestion =
+      "计算结果还没有写入报表。放弃这次计算的结果吗？\n\n（要保留结果，请按“否”，再按“确认”。）";
+
  protected:
   void ShowStep() override;
+  // The hint says what was calculated; formulas that failed are listed.
+  void OnRunFinished() override;
+  bool ConfirmDiscard() override;
   int StartId() const override { return IDC_START; }
   int NextId() const override { return IDC_NEXT; }
 };

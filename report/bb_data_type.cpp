@@ -22,6 +22,26 @@ using platform::db::Database;
 using platform::db::PreparedStatement;
 using platform::db::Transaction;
 
+bool QzrnHasReportRight() {
+  QzAppServices& app = QzGetApp();
+  if (app.GetOperatorNo() == "101") return false;
+  return app.HasPower(CQzDataType::GetPowerCode(kReportModule, "03")) ||
+         app.HasPower(CQzDataType::GetPowerCode(kReportModule, "04"));
+}
+
+bool QzrnCheckReportRight(const std::string& action) {
+  if (QzrnHasReportRight()) return true;
+  if (QzGetApp().GetOperatorNo() == "101") {
+    platform::errorBox("系统管理操作员“101”没有报表的操作权限，不能" + action + "！");
+  } else {
+    const std::string exportCode = CQzDataType::GetPowerCode(kReportModule, "03");
+    const std::string loadCode = CQzDataType::GetPowerCode(kReportModule, "04");
+    platform::errorBox("您没有报表的操作权限（“导出报表”" + exportCode + "或“载入报表”" + loadCode +
+                       "），不能" + action + "！");
+  }
+  return false;
+}
+
 namespace {
 
 // Positions of the statements of QzrnCreateStatements: table i is created

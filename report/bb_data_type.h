@@ -18,6 +18,15 @@
 // The report module's number (its data kind and the first digits of its rights).
 inline constexpr int kReportModule = 3;
 
+// Whether the logged-in operator may calculate, audit and save reports: he
+// holds a right of the report module ("导出报表" 0303 or "载入报表" 0304) and
+// is not the system operator "101", for whom every report command but the
+// calculator, refresh and help is off.
+bool QzrnHasReportRight();
+// QzrnHasReportRight; when it fails, an error box names the missing right
+// and what could not be done (`action`, such as "计算报表").
+bool QzrnCheckReportRight(const std::string& action);
+
 class CBbDataType : public CQzDataType {
  public:
   static constexpr int kModule = kReportModule;

@@ -2,7 +2,7 @@
 // The byte stream of report files: 32-bit little-endian integers and texts
 // with a length prefix (one byte below 255; else 0xFF and a 16-bit length
 // below 0xFFFE; else 0xFF, 0xFFFF and a 32-bit length), the text's bytes in
-// GB18030 without a terminator. A loading archive reads a whole file held in
+// GBK without a terminator. A loading archive reads a whole file held in
 // memory and never reads past its end; a storing archive collects the bytes
 // for one write.
 
@@ -38,7 +38,7 @@ class CQzrnArchive {
 
   // Writing.
   void WriteInt(std::int32_t v);
-  // A UTF-8 text, written as GB18030 bytes.
+  // A UTF-8 text, written as GBK bytes.
   void WriteText(std::string_view utf8);
   // Makes room for that many bytes in one allocation.
   void Reserve(std::size_t bytes) { out_.reserve(bytes); }

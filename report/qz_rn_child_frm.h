@@ -65,6 +65,9 @@ class CQzrnChildFrm : public CQzChildFrm {
   void SetPaneText(int index, const QString& text);
   QString GetPaneText(int index) const;
 
+  // The manual's page of reports.
+  std::string HelpTopic() const override { return "report.html"; }
+
   // Called by the views.
   void OnViewInitialUpdate(CQzrnView* view);
   void OnCaretCellChanged(CQzrnView* view);

@@ -14,7 +14,7 @@
 // right = first of point (c + 1, r), bottom = second of point (c, r + 1).
 //
 // Lengths are in tenths of a millimetre, colours are COLORREF (0x00BBGGRR).
-// Texts are UTF-8 in memory; report files hold them as GB18030 bytes.
+// Texts are UTF-8 in memory; report files hold them as GBK bytes.
 
 #include <cstdint>
 #include <functional>
@@ -186,7 +186,7 @@ class CQzrnData {
   void Export(int layer, const QzrnExportChooser& chooser);
   // The same with the installed chooser (the Save As command's body).
   void Export(int layer) { Export(layer, QzrnGetExportChooser()); }
-  // Tab-separated, CR LF between rows, no final line break, GB18030. An
+  // Tab-separated, CR LF between rows, no final line break, GBK. An
   // existing file is replaced only with replaceExisting; failures are shown.
   bool ExportText(const std::string& path, int layer, bool replaceExisting = false);
   // An .xlsx workbook with the sheet's heights, widths, spans, borders,

@@ -25,6 +25,7 @@
 #include "platform/framework/main_frame.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "report/bb_data_type.h"
 #include "report/bb_save_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc_template.h"
@@ -146,7 +147,7 @@ bool QzrnAskReportPassword(const std::string& name, const std::string& password)
 CQzrnDoc::CQzrnDoc() {
   m_data.m_fileHelper.GetDefaultFont(m_caretFont);
   mapUpdate(kQzrnCmdSave, [this](platform::CommandUi& ui) {
-    ui.enable(m_data.m_nRows > 0 && m_data.m_nCols > 0 && !m_bReadOnly);
+    ui.enable(m_data.m_nRows > 0 && m_data.m_nCols > 0 && !m_bReadOnly && QzrnHasReportRight());
   });
   mapCommand(kQzrnCmdSaveAs, [this] {
     const QzrnExportChooser& installed = QzrnGetExportChooser();
@@ -302,6 +303,9 @@ bool CQzrnDoc::doFileSave() {
 }
 
 bool CQzrnDoc::SaveReport(const char* path, int nNo) {
+  // Every save comes here (Save, the question on closing): the right is
+  // checked where the report is written, not only where the menu is.
+  if (!QzrnCheckReportRight("保存报表")) return false;
   if (m_bSaveToDb) {
     platform::db::Database* db = QzGetDatabase();
     if (!db) {

@@ -219,7 +219,9 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   // page grid divides it into page columns and rows at a print scale.
   // Sums of column widths first..endCol-1 and row heights first..endRow-1.
   std::pair<int, int> SumSizes(int firstCol, int firstRow, int endCol, int endRow) const;
-  // (L, T, C-R, N-B); true when the body has a row and a column.
+  // (L, T, C-R, N-B) with the fixed counts the table leaves room for (one
+  // body row and column at least); true when the table has a row and a
+  // column.
   bool GetBodyRect(QzRect* body) const;
   // Width and height budgets of a page at scale `scale` (clamped to 10-400);
   // true when the body is valid and both are above 0.

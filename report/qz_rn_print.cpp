@@ -69,11 +69,21 @@ std::pair<int, int> CQzrnDoc::SumSizes(int firstCol, int firstRow, int endCol, i
 }
 
 bool CQzrnDoc::GetBodyRect(QzRect* body) const {
+  // The fixed reference rows and columns repeat around the body of every
+  // page. Where they cover the whole table (a small new table keeps the
+  // default two top rows, one bottom row and a column at each side), the
+  // print keeps only as many as leave one body row and one body column,
+  // giving up the bottom rows and right columns first: the table then
+  // prints whole instead of not at all.
+  const int rows = m_data.m_nRows, cols = m_data.m_nCols;
   const QzRect& f = m_data.m_rectStatic;
-  const QzRect b{f.left, f.top, m_data.m_nCols - f.right, m_data.m_nRows - f.bottom};
+  const int top = std::clamp(f.top, 0, std::max(rows - 1, 0));
+  const int bottom = std::clamp(f.bottom, 0, std::max(rows - 1 - top, 0));
+  const int left = std::clamp(f.left, 0, std::max(cols - 1, 0));
+  const int right = std::clamp(f.right, 0, std::max(cols - 1 - left, 0));
+  const QzRect b{left, top, cols - right, rows - bottom};
   if (body) *body = b;
-  return f.left >= 0 && f.top >= 0 && f.right >= 0 && f.bottom >= 0 && b.left < b.right &&
-         b.top < b.bottom;
+  return b.left < b.right && b.top < b.bottom;
 }
 
 bool CQzrnDoc::GetPageBudget(int scale, int* width, int* height) const {

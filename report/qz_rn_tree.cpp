@@ -88,6 +88,8 @@ const QzrnExchangeHook& QzrnGetExchangeHook() { return ExchangeHook(); }
 CQzrnTree::CQzrnTree(QWidget* parent) : CQzTreeCtrl(parent) {
   setProperty("qzId", kControlId);
   setObjectName(QStringLiteral("reportTree2003"));
+  // Its help command opens the manual's section on the report tree.
+  setProperty(kQzHelpTopicProperty, QStringLiteral("report.html#tree"));
   setRootIsDecorated(true);
   setMouseTracking(true);  // hot tracking
   connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
@@ -198,6 +200,11 @@ bool CQzrnTree::IsCommandAllowed(int id) {
     case kCut: return false;
     default: return true;
   }
+}
+
+void CQzrnTree::OnOpenRefused() {
+  std::vector<std::string> parts;
+  if (GetItemPath(parts) > 0) QzrnCheckReportRight("打开报表");
 }
 
 bool CQzrnTree::OnCommand(int id) {

@@ -65,6 +65,9 @@ class CQzrnTree : public CQzTreeCtrl {
   void OnNewItem() override;
   void OnModifyItem() override;
   void OnOpenItem() override;
+  // The system operator "101" double-clicking a report is told that he has
+  // no right to reports.
+  void OnOpenRefused() override;
   void OnCut() override {}
   void OnPaste() override;
 

@@ -19,6 +19,7 @@
 #include "platform/text/gbk.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command.h"
+#include "platform/services/help.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 
@@ -921,10 +922,8 @@ void CQzrnView::OnHelp() {
   if (QWhatsThis::inWhatsThisMode()) return;
   m_strHelpKeyword.clear();
   if (doc && doc->m_data.m_nRows > 0 && doc->m_data.m_nCols > 0) m_strHelpKeyword = GetHelpKeyword();
-  // No help file is installed: the frame's help command says so, for the
-  // keyword as for the finder.
-  if (platform::ChildFrame* frame = parentFrame())
-    frame->onCommand(m_strHelpKeyword.empty() ? platform::cmd::HelpFinder : platform::cmd::Help);
+  // The manual at the function or variable under the caret, or its contents.
+  platform::showHelp(m_strHelpKeyword.empty() ? std::string() : platform::keywordHelpTopic(m_strHelpKeyword));
 }
 
 // --- Format bar. ---

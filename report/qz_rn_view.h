@@ -248,6 +248,11 @@ class CQzrnView : public platform::ScrollView {
   void OnAggregate();
   // Calculation (forbidden edit state 2) or audit (1) is allowed.
   bool CanCalculate(int forbiddenEditState) const;
+  // The status text of a mother table, where calculation and audit are
+  // greyed: they work on child tables, which must be made first. Shown in
+  // the frame's message pane while it is free, taken away on a child table.
+  void ShowMotherTableHint();
+  static const char* const kMotherTableHint;
 
   // --- Printing (report/qz_rn_print.cpp): commands 57607, 57608, 57609. ---
   bool onPreparePrinting(platform::PrintInfo& info) override;
@@ -297,6 +302,10 @@ class CQzrnView : public platform::ScrollView {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void onTextInput(const std::string& text) override;
+  // Shows which characters of a typed or pasted text have no GBK form (the
+  // report files of the original cannot hold them); true when there were
+  // some and the text must not go in.
+  static bool TellCharactersOutsideGbk(const std::string& text);
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,7 +2,9 @@
 // audit, aggregation, the variables table and the calculator.
 
 #include "report/bb_calc_dlg.h"
+#include "report/bb_data_type.h"
 #include "report/bb_sum_dlg.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_view.h"
 #include "ui/qz_calc_dlg.h"
@@ -32,7 +34,10 @@ void CQzrnView::MapFormulaCommands() {
   mapCommand(33359, [this] { OnEditFormula(); });
   mapUpdate(33359, [this](platform::CommandUi& ui) { ui.enable(HasSheet() && !IsReadOnly()); });
   mapCommand(43319, [this] { OnCalculate(); });
-  mapUpdate(43319, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(2)); });
+  mapUpdate(43319, [this](platform::CommandUi& ui) {
+    ui.enable(CanCalculate(2));
+    ShowMotherTableHint();
+  });
   mapCommand(43320, [this] { OnAudit(); });
   mapUpdate(43320, [this](platform::CommandUi& ui) { ui.enable(CanCalculate(1)); });
   mapCommand(43323, [this] { OnAggregate(); });
@@ -42,9 +47,27 @@ void CQzrnView::MapFormulaCommands() {
   mapCommand(43002, [this] { OnCalculator(); });
 }
 
+const char* const CQzrnView::kMotherTableHint =
+    "这是母表：报表计算(F5)、审核(F7)在子表中进行。请先在“我的报表”中右击这张报表，"
+    "选“产生当前报表的月子表”，再打开当月的子表计算。";
+
+void CQzrnView::ShowMotherTableHint() {
+  CQzrnChildFrm* frame = GetFrame();
+  const CQzrnDoc* d = GetDocument();
+  if (!frame || !d) return;
+  const QString hint = QString::fromUtf8(kMotherTableHint);
+  const QString shown = frame->GetPaneText(0);
+  const bool mother = HasSheet() && !IsReadOnly() && !d->m_bSubTable;
+  if (mother && shown.isEmpty())
+    frame->SetPaneText(0, hint);
+  else if (!mother && shown == hint)
+    frame->SetPaneText(0, QString());
+}
+
 bool CQzrnView::CanCalculate(int forbiddenEditState) const {
   const CQzrnDoc* d = GetDocument();
   if (!HasSheet() || IsReadOnly() || d->m_nEditState == forbiddenEditState || !d->m_bSubTable) return false;
+  if (!QzrnHasReportRight()) return false;
   return !d->m_bSaveToDb || (d->m_nNo > 0 && !d->m_sSubNo.empty());
 }
 
@@ -66,6 +89,9 @@ void CQzrnView::OnEditFormula() {
 }
 
 void CQzrnView::OnCalculate() {
+  // The formulas read the ledger and other files: the right is checked
+  // here too, not only where the menu is enabled.
+  if (!QzrnCheckReportRight("计算报表")) return;
   if (!CanCalculate(2)) return;
   CQzrnDoc* doc = GetDocument();
   CBbCalcDlg dlg(doc, this);
@@ -80,6 +106,7 @@ void CQzrnView::OnCalculate() {
 }
 
 void CQzrnView::OnAudit() {
+  if (!QzrnCheckReportRight("审核报表")) return;
   if (!CanCalculate(1)) return;
   CQzrnDoc* doc = GetDocument();
   CBbAuditDlg dlg(doc, this);
@@ -127,6 +154,7 @@ void CQzrnView::OnCalculator() {
 }
 
 void CQzrnView::OnAggregate() {
+  if (!QzrnCheckReportRight("汇总报表")) return;
   if (!CanCalculate(-1)) return;
   CQzrnDoc* doc = GetDocument();
   CBbSumDlg dlg(doc, this);

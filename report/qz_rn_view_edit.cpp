@@ -18,9 +18,11 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "foundation/qz_rich_text.h"
+#include "foundation/value_check.h"
 #include "platform/framework/main_frame.h"
 #include "platform/framework/resources.h"
 #include "platform/services/clipboard.h"
+#include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_child_frm.h"
@@ -500,6 +502,7 @@ void CQzrnView::OnChar(const std::string& text) {
     i += len;
   }
   if (typed.empty()) return;
+  if (TellCharactersOutsideGbk(typed)) return;
   if (d.m_nSelMode == 1) ClearSelection();
   // Typing in range mode only collapses the range.
   const bool wasRange = d.m_nSelMode == 2;
@@ -1083,6 +1086,14 @@ void CQzrnView::ClearSelection() {
   AfterEdit();
 }
 
+bool CQzrnView::TellCharactersOutsideGbk(const std::string& text) {
+  const std::vector<std::string> outside = RefusedCharacters(text, "");
+  if (outside.empty()) return false;
+  platform::messageBox(RefusedCharactersMessage(outside), "", platform::MsgButtons::Ok,
+                       platform::MsgIcon::Warning);
+  return true;
+}
+
 void CQzrnView::OnEditPaste() {
   CQzrnDoc* doc = GetDocument();
   if (!HasSheet()) return;
@@ -1098,6 +1109,7 @@ void CQzrnView::OnEditPaste() {
     return;
   }
   text = NormalizeBreaks(text);
+  if (TellCharactersOutsideGbk(text)) return;
   int rows = 0, cols = 0;
   std::vector<std::vector<std::string>> lines = SplitClipText(text, rows, cols);
   if (rows == 1 && cols == 1) {

@@ -13,6 +13,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "report/bb_data_type.h"
 #include "report/qz_rn_data.h"
 
 using platform::db::Database;
@@ -72,11 +73,6 @@ std::string Trimmed(std::string s) {
   const std::size_t end = s.find_last_not_of(' ');
   s.erase(end == std::string::npos ? 0 : end + 1);
   return s;
-}
-
-std::int64_t CountOf(Database* db, const std::string& sql) {
-  PreparedStatement st(*db, sql);
-  return st.step() && !st.isNull(0) ? st.getInt64(0) : 0;
 }
 
 }  // namespace
@@ -204,77 +200,160 @@ std::vector<QzExchangeRow> QzExchangeList(Database* exch) {
   return out;
 }
 
-std::string QzCheckExchangeDb(Database* exch) {
+namespace {
+
+// The tables of a report data file that hold report rows, and whether a row
+// belongs to a child table (its owner is number and child path) or to a
+// mother table (its owner is the number alone).
+struct QzExchangeTable {
+  const char* name;
+  bool child;
+};
+constexpr QzExchangeTable kExchangeTables[] = {
+    {"bbInfo", false},  {"bbInfo1", false}, {"bbInfo2", false}, {"bbInfo3", false},
+    {"bbInfo4", false}, {"bbInfo5", false}, {"bbInfo6", true},  {"bbInfo7", true},
+    {"QZVAR", false}};
+
+// The checks of one row of a report table: value types, text widths and
+// the table's own rules (numbers, sizes, positions, paths).
+class QzExchangeRowCheck {
+ public:
+  QzExchangeRowCheck(const std::string& table, std::vector<platform::db::FieldInfo> fields)
+      : m_table(table), m_fields(std::move(fields)) {}
+
+  // The select list: rowid, then typeof and value of every field.
+  std::string Columns() const {
+    std::string cols = "rowid";
+    for (const platform::db::FieldInfo& f : m_fields) cols += ",typeof(" + f.name + ")," + f.name;
+    return cols;
+  }
+
+  // Checks the row at the statement; `nNo` and `sub` receive its owner (nNo
+  // -1 when the row belongs to no report: no number, or a variable of
+  // another module).
+  bool Sound(const PreparedStatement& st, std::int64_t& nNo, std::string& sub) const {
+    nNo = -1;
+    sub.clear();
+    bool sound = true;
+    std::int64_t nx = -1, ny = -1, rows = 0, cols = 0, soft = -1;
+    bool subSeen = false;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+      const platform::db::FieldInfo& f = m_fields[i];
+      const int tc = 1 + 2 * static_cast<int>(i), vc = tc + 1;
+      const std::string type = st.getText(tc);
+      const bool text = f.type == platform::db::FieldType::Text || f.type == platform::db::FieldType::Memo;
+      const bool real = f.type == platform::db::FieldType::Double || f.type == platform::db::FieldType::Single ||
+                        f.type == platform::db::FieldType::Currency;
+      const bool null = type == "null";
+      if (!null && (text ? type != "text" : real ? type != "integer" && type != "real" : type != "integer"))
+        sound = false;
+      const std::string name = Lower(f.name);
+      if (text && !null) {
+        const std::string v = Trimmed(st.getText(vc));
+        if (f.size > 0 && platform::text::gbkWidth(v) > f.size) sound = false;
+        if (name == "ssubno") {
+          sub = v;
+          subSeen = true;
+        }
+        if (Lower(m_table) == "bbinfo7" && (name == "sna" || name == "srptno") && HasControl(v)) sound = false;
+      }
+      if (!text && !real && !null && type == "integer") {
+        const std::int64_t v = st.getInt64(vc);
+        if (name == "nno") nNo = v < 0 ? -1 : v;
+        if (name == "nx") nx = v;
+        if (name == "ny") ny = v;
+        if (name == "nrownum") rows = v;
+        if (name == "ncolnum") cols = v;
+        if (name == "nsoft") soft = v;
+      }
+    }
+    const std::string t = Lower(m_table);
+    if (t == "qzvar") {
+      if (soft != kReportModule) nNo = -1;  // another module's variable: no report's
+      return sound;
+    }
+    if (nNo < 0) sound = false;
+    if (t == "bbinfo" && (std::llabs(rows) > kMaxRows || std::llabs(cols) > kMaxCols)) sound = false;
+    if ((t == "bbinfo5" || t == "bbinfo6") && (nx < 1 || nx > kMaxCols || ny < 1 || ny > kMaxRows))
+      sound = false;
+    if (t == "bbinfo6" && !IsChildPath(sub)) sound = false;
+    if (t == "bbinfo7" && subSeen && !sub.empty() && !IsChildPath(sub)) sound = false;
+    return sound;
+  }
+
+ private:
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  std::string m_table;
+  std::vector<platform::db::FieldInfo> m_fields;
+};
+
+}  // namespace
+
+QzExchangeCheck QzCheckExchangeDb(Database* exch) {
   const std::string bad = "报表数据文件的内容无效：";
-  // Value types and text widths of every column of the report tables.
-  static const char* const kTables[] = {"bbInfo",  "bbInfo1", "bbInfo2", "bbInfo3", "bbInfo4",
-                                        "bbInfo5", "bbInfo6", "bbInfo7", "QZVAR"};
+  QzExchangeCheck result;
   std::set<std::string> present;
   for (const platform::db::TableInfo& t : exch->tables()) present.insert(t.name);
-  for (const char* table : kTables) {
+  std::vector<std::string> names;
+  for (const QzExchangeTable& table : kExchangeTables) {
     std::string real;
     for (const std::string& name : present)
-      if (SameName(name, table)) real = name;
-    if (real.empty()) return bad + "缺少表“" + table + "”。";
-    for (const platform::db::FieldInfo& f : exch->fields(real)) {
-      const bool text =
-          f.type == platform::db::FieldType::Text || f.type == platform::db::FieldType::Memo;
-      const bool real_ = f.type == platform::db::FieldType::Double ||
-                         f.type == platform::db::FieldType::Single ||
-                         f.type == platform::db::FieldType::Currency;
-      const std::string allowed = text    ? "'text','null'"
-                                  : real_ ? "'integer','real','null'"
-                                          : "'integer','null'";
-      if (CountOf(exch, "Select Count(*) From " + real + " Where typeof(" + f.name + ") Not In (" +
-                            allowed + ")") > 0)
-        return bad + "表“" + table + "”的列“" + f.name + "”类型不符。";
-      if (text && f.size > 0) {
-        PreparedStatement st(*exch, "Select " + f.name + " From " + real);
-        while (st.step()) {
-          if (st.isNull(0)) continue;
-          const std::string v = Trimmed(st.getText(0));
-          if (platform::text::gbkWidth(v) > f.size)
-            return bad + "表“" + table + "”的列“" + f.name + "”中有过长的文字。";
-        }
-      }
+      if (SameName(name, table.name)) real = name;
+    if (real.empty()) {
+      result.problem = bad + "缺少表“" + table.name + "”。";
+      return result;
     }
-  }
-  // Report numbers, sizes, positions and child-table paths.
-  if (CountOf(exch,
-              "Select Count(*) From bbInfo Where nNo<0 Or nNo Is Null Or Abs(nRowNum)>900 Or "
-              "Abs(nColNum)>60") > 0)
-    return bad + StrFormat("报表的编号或大小超出范围（最多%d行、%d列）。", kMaxRows, kMaxCols);
-  if (CountOf(exch,
-              "Select Count(*) From bbInfo6 Where nNo<0 Or nNo Is Null Or nx<1 Or nx>60 Or ny<1 Or "
-              "ny>900 Or nx Is Null Or ny Is Null") > 0 ||
-      CountOf(exch,
-              "Select Count(*) From bbInfo5 Where nNo<0 Or nNo Is Null Or nx<1 Or nx>60 Or ny<1 Or "
-              "ny>900 Or nx Is Null Or ny Is Null") > 0)
-    return bad + "单元格的位置超出范围。";
-  for (const char* table : {"bbInfo6", "bbInfo7"}) {
-    PreparedStatement st(*exch, std::string("Select nNo,sSubNo From ") + table);
-    while (st.step()) {
-      if (st.isNull(0) || st.getInt64(0) < 0) return bad + "报表编号无效。";
-      const std::string sub = st.isNull(1) ? std::string() : Trimmed(st.getText(1));
-      if ((!sub.empty() || std::string(table) == "bbInfo6") && !IsChildPath(sub)) {
-        std::string shown = sub;
-        for (char& ch : shown)
-          if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-        return bad + "子表编号“" + shown + "”无效。";
-      }
-    }
-  }
-  {
-    PreparedStatement st(*exch, "Select sNa,srptNo From bbInfo7");
-    while (st.step())
-      for (int c = 0; c < 2; ++c)
-        if (!st.isNull(c) && HasControl(st.getText(c)))
-          return bad + "报表名称或上报表号中有控制字符。";
+    names.push_back(real);
   }
   const std::string unit = CQzSysCs(exch).GetValue(kQzExchangeCs, kQzExchangeUnitCsN);
-  if (platform::text::gbkWidth(unit) > kQzExchangeUnitWidth || HasControl(unit))
-    return bad + "上报单位名称无效。";
-  return {};
+  if (platform::text::gbkWidth(unit) > kQzExchangeUnitWidth || HasControl(unit)) {
+    result.problem = bad + "上报单位名称无效。";
+    return result;
+  }
+
+  // Every row is checked; a malformed row leaves out the table it belongs
+  // to (all its rows in every report table), a row that names no report is
+  // dropped by itself. Sound tables stay to be loaded.
+  struct Row {
+    std::size_t table;
+    std::int64_t rowid;
+    std::int64_t nNo;
+    std::string sub;
+  };
+  std::vector<Row> rows;
+  std::set<std::pair<std::int64_t, std::string>> badOwners;
+  std::vector<std::pair<std::size_t, std::int64_t>> badRows;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const QzExchangeRowCheck check(names[i], exch->fields(names[i]));
+    PreparedStatement st(*exch, "Select " + check.Columns() + " From " + names[i]);
+    while (st.step()) {
+      Row row{i, st.getInt64(0), -1, {}};
+      const bool sound = check.Sound(st, row.nNo, row.sub);
+      if (!kExchangeTables[i].child) row.sub.clear();
+      if (!sound) {
+        if (row.nNo >= 0) badOwners.insert({row.nNo, row.sub});
+        badRows.emplace_back(i, row.rowid);
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  if (badRows.empty()) return result;
+  std::set<std::pair<std::size_t, std::int64_t>> drop(badRows.begin(), badRows.end());
+  for (const Row& row : rows) {
+    if (row.nNo >= 0 && badOwners.count({row.nNo, row.sub})) drop.insert({row.table, row.rowid});
+  }
+  platform::db::Transaction trans(*exch);
+  for (const auto& [table, rowid] : drop) {
+    PreparedStatement del(*exch, "Delete From " + names[table] + " Where rowid=?");
+    del.bind(1, rowid);
+    del.execute();
+    if (std::string(kExchangeTables[table].name) == "bbInfo7") ++result.leftOut;
+  }
+  trans.commit();
+  return result;
 }
 
 std::vector<std::string> QzSizeChangedReports(const QzLoadPlan& plan, Database* exch,

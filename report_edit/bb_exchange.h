@@ -69,11 +69,20 @@ struct QzLoadPlan {
 QzLoadPlan QzBuildLoadPlan(const std::vector<QzExchangeRow>& rows, const CBbTableIdArray& existing,
                            const std::string& unit);
 
-// Checks a received exchange database before anything of it is used: value
-// types and text widths of every report table and of the unit row, report
-// numbers, child-table paths, sheet sizes (at most 900 x 60) and cell
-// positions. Empty when it is sound, else the message to show.
-std::string QzCheckExchangeDb(platform::db::Database* exch);
+// Checks a received exchange database before anything of it is used. A
+// file that lacks a report table or whose unit name is unfit is refused:
+// `problem` holds the message to show. Otherwise every row of the report
+// tables is checked (value types, text widths, report numbers, child-table
+// paths, sheet sizes of at most 900 x 60, cell positions): a malformed row
+// leaves its whole table (mother table or child table) out of the load, and
+// a row that names no report is dropped by itself. What is left out is
+// deleted from `exch`; `leftOut` counts the catalogue rows (the rows of the
+// load list) that went with it.
+struct QzExchangeCheck {
+  std::string problem;
+  int leftOut = 0;
+};
+QzExchangeCheck QzCheckExchangeDb(platform::db::Database* exch);
 
 // The list of a received exchange database (one row per catalogue row).
 std::vector<QzExchangeRow> QzExchangeList(platform::db::Database* exch);

@@ -665,22 +665,25 @@ bool CBbExChangeDlg::Unload() {
 bool CBbExChangeDlg::OpenDataFile() {
   CQzWaitDlg wait;
   m_list->DeleteAllItems();
+  m_nFileLeftOut = 0;
   if (!CreateExchangeDb()) return false;
   if (!QzGetApp().LoadArchive(&m_exchangeDb, m_strFile, 3)) {
     DeleteExchangeDb();
     return false;
   }
-  std::string problem;
+  QzExchangeCheck check;
+  check.problem = "报表数据文件的内容无效。";
   Guarded([&] {
-    problem = QzCheckExchangeDb(&m_exchangeDb);
+    check = QzCheckExchangeDb(&m_exchangeDb);
     return true;
   });
-  if (!problem.empty()) {
+  if (!check.problem.empty()) {
     wait.Hide();
-    platform::errorBox(problem + "\n" + m_strFile);
+    platform::errorBox(check.problem + "\n" + m_strFile);
     DeleteExchangeDb();
     return false;
   }
+  m_nFileLeftOut = check.leftOut;
   m_list->FillLoadList();
   Guarded([this] {
     const std::string unit = CQzSysCs(&m_exchangeDb).GetValue(kQzExchangeCs, kQzExchangeUnitCsN);
@@ -696,9 +699,17 @@ bool CBbExChangeDlg::OpenDataFile() {
 bool CBbExChangeDlg::LoadReports() {
   CQzWaitDlg wait;
   const QzLoadPlan plan = m_list->BuildLoadPlan();
+  // Rows left out: the malformed ones of the file, and the list rows whose
+  // paths are unfit or whose kinds do not match.
+  const auto loadable = std::count_if(plan.sources.begin(), plan.sources.end(),
+                                      [](const CBbTableId& s) { return s.nNo >= 0; });
+  const int leftOut = m_nFileLeftOut + m_list->GetItemCount() - static_cast<int>(loadable);
+  const std::string leftOutText =
+      leftOut > 0 ? StrFormat("\n有%d行没有载入：上报表号不合适、目标报表不存在或表的内容无效。", leftOut)
+                  : std::string();
   if (plan.targets.empty()) {
     wait.Hide();
-    platform::errorBox("没有可载入的报表！");
+    platform::errorBox("没有可载入的报表！" + leftOutText);
     return false;
   }
   std::vector<std::string> changed;
@@ -729,7 +740,7 @@ bool CBbExChangeDlg::LoadReports() {
   m_tree->FillTree();
   if (!ok) return false;
   wait.Hide();
-  Info("数据载入完毕！");
+  Info("数据载入完毕！" + leftOutText);
   return true;
 }
 

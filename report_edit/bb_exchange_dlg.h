@@ -153,6 +153,9 @@ class CBbExChangeDlg : public CQzDlg {
   platform::db::Database m_exchangeDb;
   std::string m_strExt = "bbdata";
   CQzEdit* m_editUnit;
+  // Rows of the open report data file left out because they were
+  // malformed; told with the count of rows left out after each load.
+  int m_nFileLeftOut = 0;
 
  private:
   std::unique_ptr<QTemporaryDir> m_tempDir;

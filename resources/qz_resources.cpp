@@ -8,10 +8,12 @@
 
 // Outside any namespace, as Qt's resource registration requires.
 static void initQzResourceFile() { Q_INIT_RESOURCE(resources); }
+static void initQzManualFile() { Q_INIT_RESOURCE(help); }
 
 void QzInitResources() {
   static const bool done = [] {
     initQzResourceFile();
+    initQzManualFile();
     QDir::addSearchPath(kQzIconPrefix, ":/qz/icons/adwaita");
     return true;
   }();

@@ -1,10 +1,11 @@
 #pragma once
 // The program's own images, embedded as Qt resources: icons by meaning and
-// the bitmaps that the windows name by resource id. Call QzInitResources once
-// at start-up (the library is static, so its resources must be registered by
-// hand); the functions here do it themselves. It also makes the icons
-// reachable as "qzicons:<name>.png", the path by which window code that does
-// not link this library finds them.
+// the bitmaps that the windows name by resource id; and the program's manual
+// (HTML pages under ":/qzhelp", opened by the help commands). Call
+// QzInitResources once at start-up (the library is static, so its resources
+// must be registered by hand); the functions here do it themselves. It also
+// makes the icons reachable as "qzicons:<name>.png", the path by which window
+// code that does not link this library finds them.
 
 #include <QIcon>
 #include <QPixmap>
@@ -24,7 +25,8 @@ inline constexpr const char* kQzIconPrefix = "qzicons";
 
 // An embedded icon by name: "window-close-symbolic", "window-restore-symbolic",
 // "color-select-symbolic", "folder", "folder-open", "user-home",
-// "drive-harddisk", "x-office-spreadsheet". A null icon for an unknown name.
+// "user-desktop", "drive-harddisk", "drive-removable-media",
+// "x-office-spreadsheet". A null icon for an unknown name.
 QIcon QzIcon(const QString& name);
 
 // The pixmap of an embedded icon at a size; null for an unknown name.

@@ -205,6 +205,14 @@ void RemoveRepeats(std::vector<Key>& keys, std::vector<std::string>& names) {
 
 }  // namespace
 
+std::string CQzApp::GetPowerName(const std::string& code) {
+  std::vector<std::string> codes, names;
+  GetPowerList(codes, names);
+  for (std::size_t i = 0; i < codes.size() && i < names.size(); ++i)
+    if (codes[i] == code) return names[i];
+  return {};
+}
+
 void CQzApp::GetPowerList(std::vector<std::string>& codes, std::vector<std::string>& names) {
   codes = {"0001", "0006", "0003", "0004", "0005", "0007", "0012"};
   names = {"系统管理", "数据备份", "数据关系检测", "数据关系主题操纵", "特殊打印设置",

@@ -178,9 +178,11 @@ class CQzApp : public platform::Application, public QzAppServices {
   // True when the operator's rights text holds the code; no operator is
   // excepted.
   bool HasPower(const std::string& code) override;
+  std::string GetPowerName(const std::string& code) override;
   std::string GetUnitName(int flag = 0) override { return m_env.GetUnitName(flag); }
   std::string GetSupervisorName(int flag = 0) override { return m_env.GetSupervisorName(flag); }
   int GetYear(int flag = 0) override { return m_env.GetYear(flag); }
+  std::string GetDataRoot() override { return m_env.GetDataRoot(); }
   int GetPrintOffsetX() override { return m_nPrintOffsetX; }
   int GetPrintOffsetY() override { return m_nPrintOffsetY; }
   // Account books: the year file's month.

@@ -4,6 +4,8 @@
 #include <QDir>
 
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 #include <system_error>
 
 #include "foundation/dao_file.h"
@@ -73,6 +75,27 @@ void QzRegisterShellResources() {
   using namespace qz_cmd;
   platform::ResourceTable& r = platform::resources();
   r.setMenu(kMainMenu, QzMainMenu());
+  // The prompts of the commands: status text, "\n", tool tip.
+  for (const auto& [id, prompt] : std::initializer_list<std::pair<int, const char*>>{
+           {kRelogin, "更换操作员或账套\n操作环境注册"},
+           {kPassword, "操作员口令更改\n口令更改"},
+           {platform::cmd::FileNew, "建立新文档\n新建"},
+           {platform::cmd::FileOpen, "打开一个现有文档\n打开"},
+           {kCalculator, "调用Ravonel计算器\n计算器"},
+           {platform::cmd::FilePrintSetup, "改变打印机及打印选项\n打印设置"},
+           {platform::cmd::AppExit, "退出应用程序；提示保存文档\n退出"},
+           {kYearFileInfo, "账套信息修改\n账套信息修改"},
+           {kNewYearFile, "建立新年度数据文件\n建立新年度数据文件"},
+           {kYearEndCarry, "年终结转\n将上年度的相关信息结转到当前年度"},
+           {kBusinessMonths, "设置业务月\n设置业务月"},
+           {kOperators, "对操作员及其操作员权限进行管理\n操作员管理"},
+           {kViewLog, "查询用户操作日志\n操作日志"},
+           {kCompactYearFile, "对当前数据文件进行整理、压缩\n整理数据文件"},
+           {kCompactLogFile, "对当前日志文件进行整理、压缩\n整理日志文件"},
+           {kCurrencies, "设置、修改外币目录和汇率\n外币目录汇率"},
+           {kAccounts, "设置、修改账户目录\n设置账户"},
+           {kOpeningBalances, "设置、修改年初账户余额\n年初账户余额"}})
+    r.setString(id, prompt);
   r.setAccelerators(kMainMenu, {{"Alt+1", kRelogin},
                                 {"Alt+2", kTemplateBox},
                                 {"Ctrl+N", platform::cmd::FileNew},

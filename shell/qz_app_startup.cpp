@@ -274,6 +274,11 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     req.opno = m_env.GetOperatorNo();
   }
 
+  // While the dialog runs, the year file of a re-login stays in use: the
+  // dialog (and dialog 813 from it) must not delete it or replace it under
+  // the documents and the session that go on with it.
+  platform::db::FileLock inUse;
+  if (req.relogin) inUse.tryLock(m_env.GetPath(), false);
   m_env.Close();
   const bool ok = m_hooks.openData && m_hooks.openData(*this, req);
   if (!ok && !req.relogin) return false;
@@ -284,7 +289,9 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     req.root = m_env.GetDataRoot();
   }
 
-  if (!m_env.Open(req.path, req.opno, true, m_strExt)) {
+  // The operator chosen at the login, and no other: a code that is not in
+  // the file (deleted meanwhile) does not log in as the default operator.
+  if (!m_env.OpenAsOperator(req.path, req.opno, true, m_strExt)) {
     if (req.relogin) EndProgram(0);
     return false;
   }
@@ -387,11 +394,16 @@ bool CQzApp::ChoosePrinter() {
   if (m_hooks.choosePrinter) {
     ok = m_hooks.choosePrinter(chosen);
   } else {
-    // No page range, selection or print-to-file: only the printer is chosen.
+    // Only the printer is chosen: no page range or selection. Printing into
+    // a PDF file is offered with the system's printers: on a machine
+    // without any it is the only printer there is.
     QPrinter printer;
-    if (!m_strPrinter.empty()) printer.setPrinterName(QString::fromStdString(m_strPrinter));
+    if (m_strPrinter == platform::kPdfPrinterName)
+      printer.setOutputFormat(QPrinter::PdfFormat);
+    else if (!m_strPrinter.empty())
+      printer.setPrinterName(QString::fromStdString(m_strPrinter));
     QPrintDialog dialog(&printer);
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
     ok = dialog.exec() == QDialog::Accepted;
     // Printing to a file leaves the printer name empty: that is the PDF
     // printer of the printer list.

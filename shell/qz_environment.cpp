@@ -100,6 +100,25 @@ bool CQzEnvironment::Open(const std::string& path, const std::string& opno, bool
   return true;
 }
 
+bool CQzEnvironment::OpenAsOperator(const std::string& path, const std::string& opno, bool show,
+                                    const std::string& ext) {
+  if (opno.empty()) {
+    m_bOpened = false;
+    return false;
+  }
+  // Open shows "无此操作员！" and goes on with the default operator; a login
+  // stops there.
+  if (Open(path, opno, show, ext) && m_strOpno == opno) return true;
+  // Nobody is logged in: not the default operator either.
+  m_bOpened = false;
+  m_db.close();
+  m_strOpno.clear();
+  m_strOpName.clear();
+  m_strPassword.clear();
+  m_strRights.clear();
+  return false;
+}
+
 bool CQzEnvironment::CheckFile(std::string& path, std::string& folder, int& year, bool show) {
   const int code = CheckFileCode(path, folder, year);
   return code == 1 ? true : ShowError(code, show);

@@ -47,6 +47,12 @@ class CQzEnvironment {
   // operator code gives the default operator). When the file check fails,
   // the database that was open stays open.
   bool Open(const std::string& path, const std::string& opno, bool show, const std::string& ext);
+  // Open for a login as the operator `opno`: he must be in OPR. A code that
+  // is not there fails with check code -12 ("无此操作员！") instead of
+  // taking the default operator, an empty code fails without a message; the
+  // database is then closed, the opened flag stays false and no operator is
+  // left in the environment.
+  bool OpenAsOperator(const std::string& path, const std::string& opno, bool show, const std::string& ext);
   // The file checks alone. `path` is completed (extension, real name),
   // `folder` gets the account-set folder and `year` the year of the name.
   bool CheckFile(std::string& path, std::string& folder, int& year, bool show);

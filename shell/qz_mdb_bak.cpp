@@ -78,176 +78,6 @@ void DropHalfCharacter(std::string& s) {
   }
 }
 
-// GB18030 <-> UTF-8 for the archive's texts through tables made once from the
-// general converter (so the bytes are the same), without its per-call cost.
-// Only characters of the Basic Multilingual Plane in two- and four-byte form
-// are in the tables; a text with anything else (a bad byte, a character
-// beyond the plane) goes through the general converter as a whole.
-constexpr std::size_t kNotCovered = static_cast<std::size_t>(-1);
-
-bool IsFourByteKey(std::uint32_t key) {
-  const unsigned b1 = (key >> 16) & 0xFF;
-  return b1 >= 0x30 && b1 <= 0x39;
-}
-
-// The GB18030 bytes of each character, packed from the top; 0 = not covered.
-const std::vector<std::uint32_t>& EncodeTable() {
-  static const std::vector<std::uint32_t> table = [] {
-    std::vector<std::uint32_t> t(0x10000, 0);
-    // The converter's bytes of each character, kept when they are a
-    // well-formed two- or four-byte sequence.
-    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
-      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-      const std::uint32_t key = platform::text::gbkKey(cp);
-      const unsigned b0 = key >> 24, b1 = (key >> 16) & 0xFF, b2 = (key >> 8) & 0xFF, b3 = key & 0xFF;
-      if (b0 < 0x81 || b0 > 0xFE) continue;
-      if (IsFourByteKey(key)) {
-        if (b0 > 0x84 || b2 < 0x81 || b2 > 0xFE || b3 < 0x30 || b3 > 0x39) continue;
-      } else if (b1 < 0x40 || b1 > 0xFE || b1 == 0x7F || b2 != 0 || b3 != 0) {
-        continue;
-      }
-      t[cp] = key;
-    }
-    return t;
-  }();
-  return table;
-}
-
-// The characters of the two-byte sequences (lead 81..FE, trail 40..FE) and
-// of the four-byte ones 81 30 81 30 .. 84 39 FE 39; 0 = not covered.
-struct DecodeTables {
-  std::vector<char16_t> two = std::vector<char16_t>(126 * 191, 0);
-  std::vector<char16_t> four = std::vector<char16_t>(4 * 10 * 1260, 0);
-};
-
-const DecodeTables& DecodeTable() {
-  static const DecodeTables tables = [] {
-    DecodeTables t;
-    // Each sequence through the converter, kept when it gives one character
-    // of the plane.
-    std::string seq, utf8;
-    auto decodeOne = [&](char16_t& slot) {
-      utf8.clear();
-      if (!platform::text::gbkToUtf8(seq, utf8, platform::text::BadBytes::Fail) || utf8.empty()) return;
-      const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
-      char32_t cp = 0;
-      if (utf8.size() == 2 && (u[0] & 0xE0) == 0xC0)
-        cp = (char32_t(u[0] & 0x1F) << 6) | (u[1] & 0x3F);
-      else if (utf8.size() == 3 && (u[0] & 0xF0) == 0xE0)
-        cp = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
-      if (cp >= 0x80 && cp < 0x10000) slot = static_cast<char16_t>(cp);
-    };
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
-      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-        seq = {static_cast<char>(lead), static_cast<char>(trail)};
-        decodeOne(t.two[(lead - 0x81) * 191 + (trail - 0x40)]);
-      }
-    for (unsigned b0 = 0x81; b0 <= 0x84; ++b0)
-      for (unsigned b1 = 0x30; b1 <= 0x39; ++b1)
-        for (unsigned b2 = 0x81; b2 <= 0xFE; ++b2)
-          for (unsigned b3 = 0x30; b3 <= 0x39; ++b3) {
-            seq = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3)};
-            decodeOne(t.four[((b0 - 0x81) * 10 + (b1 - 0x30)) * 1260 + (b2 - 0x81) * 10 + (b3 - 0x30)]);
-          }
-    return t;
-  }();
-  return tables;
-}
-
-// Copies the ASCII bytes at `p` to `o`, eight at a time where it can, up to
-// the first byte above 0x7F or the end; both pointers move past what it copied.
-inline void CopyAscii(const unsigned char*& p, const unsigned char* end, char*& o) {
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
-        std::memcpy(o, p, 8);
-        p += 8;
-        o += 8;
-        continue;
-      }
-    }
-    if (*p >= 0x80) return;
-    *o++ = static_cast<char>(*p++);
-  }
-}
-
-// Writes the GB18030 form of UTF-8 `in` to `out` (room for 2 * in.size()
-// bytes) and returns its length, or kNotCovered.
-std::size_t GbEncode(std::string_view in, char* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  const auto* end = p + in.size();
-  const std::uint32_t* table = nullptr;  // looked up at the first non-ASCII character
-  char* o = out;
-  while (p < end) {
-    CopyAscii(p, end, o);
-    if (p == end) break;
-    const unsigned char b0 = *p;
-    char32_t cp;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      if (end - p < 2 || (p[1] & 0xC0) != 0x80) return kNotCovered;
-      cp = (char32_t(b0 & 0x1F) << 6) | (p[1] & 0x3F);
-      p += 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return kNotCovered;
-      cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return kNotCovered;
-      p += 3;
-    } else {
-      return kNotCovered;  // four-byte forms and bad bytes
-    }
-    if (!table) table = EncodeTable().data();
-    const std::uint32_t key = table[cp];
-    if (key == 0) return kNotCovered;
-    *o++ = static_cast<char>(key >> 24);
-    *o++ = static_cast<char>(key >> 16);
-    if (IsFourByteKey(key)) {
-      *o++ = static_cast<char>(key >> 8);
-      *o++ = static_cast<char>(key);
-    }
-  }
-  return static_cast<std::size_t>(o - out);
-}
-
-// Writes the UTF-8 form of GB18030 `in` to `out` (room for 2 * in.size()
-// bytes), dropping a last character that is cut off, and returns its length,
-// or kNotCovered.
-std::size_t GbDecode(std::string_view in, char* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  const auto* end = p + in.size();
-  const DecodeTables* tables = nullptr;  // looked up at the first non-ASCII byte
-  char* o = out;
-  while (p < end) {
-    CopyAscii(p, end, o);
-    if (p == end) break;
-    const unsigned char b0 = *p;
-    if (b0 == 0x80 || b0 == 0xFF) return kNotCovered;
-    if (end - p < 2) break;  // the first half of a character
-    if (!tables) tables = &DecodeTable();
-    char16_t cp = 0;
-    if (p[1] >= 0x30 && p[1] <= 0x39) {
-      if (end - p < 4) break;  // part of a four-byte character
-      if (b0 > 0x84 || p[2] < 0x81 || p[2] == 0xFF || p[3] < 0x30 || p[3] > 0x39) return kNotCovered;
-      cp = tables->four[((b0 - 0x81) * 10 + (p[1] - 0x30)) * 1260 + (p[2] - 0x81) * 10 + (p[3] - 0x30)];
-      p += 4;
-    } else {
-      if (p[1] < 0x40 || p[1] == 0xFF) return kNotCovered;
-      cp = tables->two[(b0 - 0x81) * 191 + (p[1] - 0x40)];
-      p += 2;
-    }
-    if (cp == 0) return kNotCovered;
-    if (cp < 0x800) {
-      *o++ = static_cast<char>(0xC0 | (cp >> 6));
-    } else {
-      *o++ = static_cast<char>(0xE0 | (cp >> 12));
-      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return static_cast<std::size_t>(o - out);
-}
-
 // Holds the connection's own lock over a loop of many calls, each of which
 // would otherwise take and give it back (the lock is recursive).
 class HoldConnection {
@@ -510,10 +340,10 @@ void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
 void CQzArchiveWriter::WriteText(std::string_view utf8) {
   const std::size_t n = utf8.size();
   if (n <= 127) {
-    // At most 254 bytes in GB18030: a one-byte length, converted in place.
-    char* p = Room(1 + 2 * n);
-    const std::size_t len = GbEncode(utf8, p + 1);
-    if (len != kNotCovered) {
+    // At most 127 bytes in GBK: a one-byte length, converted in place.
+    char* p = Room(1 + n);
+    const std::size_t len = platform::text::encodeGbkInto(utf8, p + 1);
+    if (len != platform::text::kNotConverted) {
       p[0] = static_cast<char>(static_cast<unsigned char>(len));
       Done(1 + len);
       return;
@@ -522,10 +352,10 @@ void CQzArchiveWriter::WriteText(std::string_view utf8) {
     WriteBytes(utf8);
     return;
   } else {
-    // Room for the longest form: two bytes per byte.
-    if (m_gbk.size() < 2 * n) m_gbk.resize(2 * n);
-    const std::size_t len = GbEncode(utf8, m_gbk.data());
-    if (len != kNotCovered) {
+    // GBK never takes more bytes than UTF-8.
+    if (m_gbk.size() < n) m_gbk.resize(n);
+    const std::size_t len = platform::text::encodeGbkInto(utf8, m_gbk.data());
+    if (len != platform::text::kNotConverted) {
       WriteBytes(std::string_view(m_gbk.data(), len));
       return;
     }
@@ -669,9 +499,9 @@ bool CQzArchiveReader::ReadText(std::string& utf8) {
   if (!ReadBytesView(raw)) return false;
   if (raw.size() <= 127 || !IsAscii(raw)) {
     // Converted in place (an ASCII text comes out as it is).
-    utf8.resize(2 * raw.size());
-    const std::size_t n = GbDecode(raw, utf8.data());
-    if (n != kNotCovered) {
+    utf8.resize(3 * raw.size());  // the byte 0x80 is the three bytes of the euro sign
+    const std::size_t n = platform::text::decodeGbkInto(raw, utf8.data());
+    if (n != platform::text::kNotConverted) {
       utf8.resize(n);
       return true;
     }
@@ -740,6 +570,9 @@ CQzMDBBak::CQzMDBBak(platform::db::Database* database) : m_strOwnMarker(KindMark
   m_nOwnProgramType = m_nProgramType = app.GetSoftType();
   m_nOwnYear = m_nYear = app.GetYear(0);
   m_strPerson = app.GetOperatorName() + "(" + app.GetOperatorNo() + ")";
+  // The unit is the open year file's (SYSTAB.NA), also when the bound
+  // database is another one, such as a report exchange database.
+  m_strUnitName = app.GetUnitName();
   const platform::LocalDateTime t = platform::clockService().localNow();
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d年%02d月%02d日%02d时%02d分", t.year, t.month, t.day, t.hour, t.minute);
@@ -747,15 +580,16 @@ CQzMDBBak::CQzMDBBak(platform::db::Database* database) : m_strOwnMarker(KindMark
   if (m_pDB && m_pDB->isOpen()) {
     m_strFileName = m_pDB->name();
     try {
-      db::PreparedStatement na(*m_pDB, "Select RTrim(NA) From SysTab");
-      if (na.step() && !na.isNull(0)) m_strUnitName = na.getText(0);
-      na.reset();
+      if (m_strUnitName.empty()) {  // no year file open: the bound file's own
+        db::PreparedStatement na(*m_pDB, "Select RTrim(NA) From SysTab");
+        if (na.step() && !na.isNull(0)) m_strUnitName = na.getText(0);
+        na.reset();
+      }
       db::PreparedStatement an(*m_pDB, "Select Max(RTrim(AN)) From SysTab");
       if (an.step() && !an.isNull(0)) m_strOwnIdent = an.getText(0);
       an.reset();
     } catch (const db::Error&) {
-      // A database without SysTab (an exchange database) has no unit and no
-      // identity code.
+      // A database without SysTab has no unit and no identity code.
     }
   }
   m_strIdent = m_strOwnIdent;

@@ -4,7 +4,7 @@
 // and template structures between installations use it.
 //
 // File layout (all integers 32-bit little-endian, doubles IEEE 754
-// little-endian, texts in GB18030 with a 1, 3 or 7 byte length prefix):
+// little-endian, texts in GBK with a 1, 3 or 7 byte length prefix):
 //   header: marker "/" identity code, data-file name, program type, year,
 //           unit name, person, time of writing, number of tables N;
 //   N table records: "name(col,...)" with the integer, then the double, then
@@ -54,8 +54,8 @@ class CQzMDBBak {
 
   CQzMDBBak();
   // Binds `db` (not owned) and fills the header fields from the application
-  // (year, operator), the bound database (unit name, identity code) and the
-  // clock.
+  // (year, operator, and the unit name of the open year file), the bound
+  // database (identity code) and the clock.
   explicit CQzMDBBak(platform::db::Database* db);
   ~CQzMDBBak();
   CQzMDBBak(const CQzMDBBak&) = delete;
@@ -112,7 +112,8 @@ class CQzArchiveWriter {
   ~CQzArchiveWriter();
   void WriteInt(std::int32_t v);
   void WriteDouble(double v);
-  // A text given in UTF-8, written in GB18030.
+  // A text given in UTF-8, written in GBK (a character without GBK form as
+  // "?", platform/text/gbk.h).
   void WriteText(std::string_view utf8);
   // Raw bytes with the length prefix.
   void WriteBytes(std::string_view bytes);
@@ -151,7 +152,7 @@ class CQzArchiveReader {
   explicit CQzArchiveReader(std::string_view bytes);
   bool ReadInt(std::int32_t& v);
   bool ReadDouble(double& v);
-  // A text; GB18030 bytes converted to UTF-8 (a last half character dropped).
+  // A text; GBK bytes converted to UTF-8 (a last half character dropped).
   bool ReadText(std::string& utf8);
   bool ReadBytes(std::string& bytes);
   // The same as a view, valid until the next read.

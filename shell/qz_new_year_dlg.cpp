@@ -35,6 +35,8 @@ bool IsDigits(const std::string& text) {
 
 }  // namespace
 
+std::string QzYearFileInUseText() { return "该年度数据文件正在使用中（本程序或其他程序打开了它），不能删除或替换。"; }
+
 bool QzIsValidAccountFolder(const std::string& folder) {
   if (folder.empty() || folder[0] != '/') return false;
   for (unsigned char c : folder)
@@ -54,8 +56,9 @@ bool QzIsValidAccountFolder(const std::string& folder) {
 
 // ---- CQzAdminPasswordDlg ----
 
-CQzAdminPasswordDlg::CQzAdminPasswordDlg(const std::string& path, QWidget* parent) : CQzDlg(IDD, parent) {
-  setWindowTitle(QStringLiteral("删除年度数据文件"));
+CQzAdminPasswordDlg::CQzAdminPasswordDlg(const std::string& path, const std::string& title, QWidget* parent)
+    : CQzDlg(IDD, parent) {
+  setWindowTitle(QString::fromStdString(title));
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(200, 62);
   AddLabel(-1, QString::fromStdString(fs::path(path).filename().string() + "：请输入系统管理员(101)的口令"), 7, 7,
@@ -250,6 +253,15 @@ bool CQzNewYearDlg::CreateYearFile() {
   const std::string path = folder + "/" + yearText + "." + ext;
   const std::vector<int> listed = ListedYears();
   const int sourceYear = SourceYear(listed, year);
+  // Before login a new year of an account set (its operators, rights and,
+  // when asked, its carried balances) needs that set's system operator, as
+  // the command of the system menu does: his password of the source year.
+  if (m_bAskPassword && sourceYear != 0 &&
+      !CheckAdminPassword(StrFormat("%s/%d.%s", folder, sourceYear, ext), "建立新年度数据文件",
+                          "不能从它建立新年度数据文件")) {
+    m_pYear->setFocus();
+    return false;
+  }
 
   auto wait = std::make_unique<platform::WaitWindow>("正在建立年度数据文件，请稍候...", this);
   platform::db::Database db;
@@ -329,7 +341,8 @@ bool CQzNewYearDlg::CreateYearFile() {
   return true;
 }
 
-bool CQzNewYearDlg::CheckAdminPassword(const std::string& path) {
+bool CQzNewYearDlg::CheckAdminPassword(const std::string& path, const std::string& title,
+                                       const std::string& refusal) {
   platform::db::Database db;
   if (!OpenDaoDatabase(&db, path)) return false;
   std::string stored;
@@ -342,10 +355,10 @@ bool CQzNewYearDlg::CheckAdminPassword(const std::string& path) {
   }
   db.close();
   if (found == 0) {
-    platform::errorBox("此年度文件没有系统管理员(101)，不能删除！");
+    platform::errorBox("此年度文件没有系统管理员(101)，" + refusal + "！");
     return false;
   }
-  CQzAdminPasswordDlg ask(path, this);
+  CQzAdminPasswordDlg ask(path, title, this);
   if (ask.DoModal() != IDOK) return false;
   if (!QzComparePassword(ask.m_strPassword, stored)) {
     platform::errorBox("操作员口令不正确！");
@@ -363,12 +376,14 @@ bool CQzNewYearDlg::DeleteSelectedYear() {
   if (platform::messageBox(path + "\n真的要删除此年度数据文件吗？", "", platform::MsgButtons::YesNo,
                            platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
     return false;
-  if (m_bAskPassword && !CheckAdminPassword(path)) return false;
+  if (m_bAskPassword && !CheckAdminPassword(path, "删除年度数据文件", "不能删除")) return false;
   try {
     // Refused while the file is open here or in another program.
     platform::db::Database::removeFile(path);
-  } catch (const std::exception&) {
-    platform::errorBox("删除年度数据文件：\n" + path + "\n失败！");
+  } catch (const platform::db::Error& e) {
+    std::string text = "删除年度数据文件：\n" + path + "\n失败！";
+    if (e.code() == platform::db::errc::kFileInUse) text += "\n" + QzYearFileInUseText();
+    platform::errorBox(text);
     return false;
   }
   delete m_pList->takeItem(m_pList->row(item));

@@ -8,7 +8,8 @@
 // A new file is complete or removed: any failure after the file was made
 // deletes it again. A file open anywhere cannot be deleted (file lock).
 // Before login (from dialog 815) deleting needs operator 101's password
-// of that file.
+// of that file, and making a year from an existing one of the set needs the
+// password of operator 101 of that source year.
 
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ class CQzNewYearDlg : public CQzDlg {
 
   explicit CQzNewYearDlg(const std::string& folder, QWidget* parent = nullptr);
 
-  // True (the default) when deleting needs operator 101's password: the
-  // dialog runs before anyone has logged in.
+  // True (the default) when deleting a year file, and making one from an
+  // earlier or later year of the set, needs operator 101's password: the
+  // dialog runs from the login dialog, before anyone has logged in.
   bool m_bAskPassword = true;
   // The folder and the year file of the last creation; empty when none.
   std::string m_strFolder;
@@ -86,8 +88,10 @@ class CQzNewYearDlg : public CQzDlg {
  private:
   void UpdateCreateButton();
   std::string Extension() const;
-  // Asks for operator 101's password of the file; true when it matches.
-  bool CheckAdminPassword(const std::string& path);
+  // Asks for operator 101's password of the file (a dialog with `title`);
+  // true when it matches. `refusal` ends the message when the file has no
+  // operator 101 ("不能删除").
+  bool CheckAdminPassword(const std::string& path, const std::string& title, const std::string& refusal);
 
   CQzEdit* m_pFolder = nullptr;
   CQzEdit* m_pYear = nullptr;
@@ -95,14 +99,15 @@ class CQzNewYearDlg : public CQzDlg {
   std::string m_strListed;  // the folder last listed
 };
 
-// The password question of a year file's deletion before login: operator
-// 101's password, compared with the file's stored one.
+// The password question of a year file's deletion, or of a new year made
+// from it, before login: operator 101's password, compared with the file's
+// stored one.
 class CQzAdminPasswordDlg : public CQzDlg {
   Q_OBJECT
 
  public:
   enum : int { IDD = 814, IDC_PASSWORD = 1049 };
-  explicit CQzAdminPasswordDlg(const std::string& path, QWidget* parent = nullptr);
+  CQzAdminPasswordDlg(const std::string& path, const std::string& title, QWidget* parent = nullptr);
   std::string m_strPassword;
   CQzEdit* Password() const { return m_pPassword; }
   bool CheckData() override;
@@ -110,6 +115,10 @@ class CQzAdminPasswordDlg : public CQzDlg {
  private:
   CQzEdit* m_pPassword = nullptr;
 };
+
+// What a refusal to delete or replace a year file that is open (here or in
+// another program) adds to its message.
+std::string QzYearFileInUseText();
 
 // True when `folder` is an absolute path without empty, "." or ".." parts
 // and without control characters.

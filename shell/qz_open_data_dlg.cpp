@@ -164,7 +164,9 @@ bool CQzOpenDataDlg::CheckData() {
   // The year-data environment's file checks, with their messages.
   {
     CQzEnvironment env;
-    const bool opened = env.Open(file, op.strOpno, true, m_strExt);
+    // The chosen operator himself: one deleted since the list was filled
+    // is refused, never replaced by the default operator.
+    const bool opened = env.OpenAsOperator(file, op.strOpno, true, m_strExt);
     env.Close();
     if (!opened) {
       m_pTree->setFocus();
@@ -309,14 +311,18 @@ bool CQzOpenDataDlg::DeleteDataFile() {
     return false;
   // Deleted only under the exclusive lock: a file open in this or another
   // program stays.
-  bool deleted = false;
+  bool deleted = false, inUse = false;
   {
     platform::db::FileLock lock;
     std::error_code ec;
-    if (lock.tryLock(file, true)) deleted = fs::remove(file, ec) && !ec;
+    if (lock.tryLock(file, true))
+      deleted = fs::remove(file, ec) && !ec;
+    else
+      inUse = platform::db::FileLock::isInUse(file);
   }
   if (!deleted) {
-    stop("删除数据文件失败，可能是别人正在使用该数据文件！");
+    stop(inUse ? "删除数据文件失败！\n" + QzYearFileInUseText()
+               : std::string("删除数据文件失败，可能是别人正在使用该数据文件！"));
     return false;
   }
   platform::messageBox("下列数据文件已被删除！\n\t" + file, "", platform::MsgButtons::Ok,

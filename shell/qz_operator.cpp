@@ -48,7 +48,10 @@ bool FromHex(const std::string& hex, unsigned char* out) {
 }
 
 void Derive(const std::string& password, const unsigned char* salt, unsigned char* digest) {
-  const std::string bytes = platform::text::toGbk(password);
+  // The GBK bytes of the password; a password with a character outside GBK
+  // keeps its UTF-8 bytes, so that no two passwords come to the same bytes.
+  std::string bytes;
+  if (!platform::text::utf8ToGbk(password, bytes, platform::text::BadBytes::Fail)) bytes = password;
   if (PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, kSaltBytes,
                         kQzPasswordIterations, EVP_sha256(), kDigestBytes, digest) != 1)
     throw std::runtime_error("PBKDF2");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/qz_app_services.h"
+#include "foundation/value_check.h"
 #include "platform/db/database.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
@@ -50,6 +51,8 @@ CQzSqlDlg::CQzSqlDlg(platform::db::Database* db, QWidget* parent) : CQzDlg(IDD, 
   m_bEnterToNext = false;
   CQzMultiEdit* edit = AddMultiEdit(IDC_SQL, 7, 7, 306, 150);
   edit->SetWantReturn(true);
+  // Any text, within GBK: a statement puts its texts into the data.
+  edit->SetInputType("STRING");
   AddButton(IDC_READ, QStringLiteral("&R.读取SQL"), 7, 164, 60, 15);
   AddButton(IDC_WRITE, QStringLiteral("&W.保存SQL"), 73, 164, 60, 15);
   AddButton(IDOK, QStringLiteral("&E.执行SQL"), 187, 164, 60, 15, true);
@@ -160,12 +163,19 @@ bool CQzSqlDlg::ReadFile(const std::string& path) {
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
-  // Files of this tool are GB18030; a file already in UTF-8 is taken as it is.
+  // Files of this tool are GBK; a file already in UTF-8 is taken as it is.
   std::string text;
   if (platform::text::isValidUtf8(bytes))
     text = bytes;
   else
     text = platform::text::fromGbk(bytes);
+  // A statement with a character outside GBK would put it into the data.
+  const std::string outside = NonGbkLineMessage(text);
+  if (!outside.empty()) {
+    platform::messageBox(outside + "\n文件没有读入。", "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning);
+    return false;
+  }
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] != '\r') lines += text[i];

@@ -1,6 +1,6 @@
 #pragma once
 // SQL maintenance, dialog 795 "SQL语言数据维护": one SQL statement typed,
-// or read from a ".sql" file (GB18030 on disk), runs on the open year file
+// or read from a ".sql" file (GBK on disk), runs on the open year file
 // inside a transaction that is committed only when the user answers Yes.
 // Running the statement the user wrote is the dialog's purpose; what it may
 // reach is bounded: one statement only, no other files (ATTACH, DETACH,
@@ -33,9 +33,9 @@ class CQzSqlDlg : public CQzDlg {
   // Runs the edit's text as one statement in a transaction and asks
   // whether to commit. The dialog stays open. True when committed.
   bool Execute();
-  // Reads a file's text (GB18030) into the edit; false when it cannot be read.
+  // Reads a file's text (GBK) into the edit; false when it cannot be read.
   bool ReadFile(const std::string& path);
-  // Writes the edit's text to the file in GB18030; false on failure.
+  // Writes the edit's text to the file in GBK; false on failure.
   bool WriteFile(const std::string& path);
   // The check the statement runs under (an authorizer's action and its
   // first two arguments); `system` for the operator "101".

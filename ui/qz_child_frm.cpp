@@ -5,7 +5,7 @@
 
 #include "platform/framework/application.h"
 #include "platform/framework/command.h"
-#include "platform/services/services.h"
+#include "platform/services/help.h"
 
 namespace cmd = platform::cmd;
 
@@ -24,10 +24,6 @@ void CQzChildFrm::activateFrame(bool show) {
   if (show && subWindow() && !subWindow()->isMaximized()) subWindow()->showMaximized();
 }
 
-void CQzChildFrm::OnHelp() {
-  const platform::Application* app = platform::Application::instance();
-  platform::messageBox(platform::kNoHelpFile, app ? app->title() : std::string(),
-                       platform::MsgButtons::Ok, platform::MsgIcon::Information);
-}
+void CQzChildFrm::OnHelp() { platform::showHelp(HelpTopic()); }
 
 void CQzChildFrm::OnContextHelp() { QWhatsThis::enterWhatsThisMode(); }

@@ -1,9 +1,9 @@
 #pragma once
 // The base of every document child frame: it always opens maximised in the
 // main frame's MDI area, also when other children are shown restored, and it
-// carries the help commands. No help file is installed with the program, so
-// the help commands say so; Shift+F1 enters Qt's "What's This?" mode, whose
-// texts the controls may carry.
+// carries the help commands: F1 and the help finder open the program's
+// manual at the frame's topic; Shift+F1 enters Qt's "What's This?" mode,
+// whose texts the controls may carry.
 
 #include "platform/framework/child_frame.h"
 
@@ -21,8 +21,11 @@ class CQzChildFrm : public platform::ChildFrame {
   int m_nResourceID = 0;
 
  protected:
-  // F1 and the help finder: the message that no help file is installed.
+  // F1 and the help finder: the manual at HelpTopic().
   virtual void OnHelp();
+  // The frame's topic of the manual; the contents unless a kind of frame
+  // has its own page.
+  virtual std::string HelpTopic() const { return {}; }
   // Shift+F1: context help mode.
   virtual void OnContextHelp();
 };

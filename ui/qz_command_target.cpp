@@ -8,6 +8,7 @@
 #include "foundation/qz_clipboard.h"
 #include "platform/framework/application.h"
 #include "platform/framework/resources.h"
+#include "platform/services/help.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "ui/qz_dlg.h"
@@ -122,8 +123,19 @@ bool QzItemCommandReady(int id, bool hasSelection, unsigned clipFormat) {
   }
 }
 
-void QzShowNoHelp() {
-  platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+void QzShowHelpFor(QWidget* control) {
+  for (QWidget* w = control; w; w = w->parentWidget()) {
+    if (auto* dlg = qobject_cast<CQzDlg*>(w)) {
+      dlg->OnHelp();
+      return;
+    }
+    const QVariant topic = w->property(kQzHelpTopicProperty);
+    if (topic.isValid()) {
+      platform::showHelp(topic.toString().toStdString());
+      return;
+    }
+  }
+  platform::showHelp();
 }
 
 std::string QzItemClipboardText(bool cut, const std::string& dataFile,

@@ -40,8 +40,11 @@ int QzCommandOfKey(int key, Qt::KeyboardModifiers modifiers, bool listKeys, bool
 // true for every other command.
 bool QzItemCommandReady(int id, bool hasSelection, unsigned clipFormat);
 
-// The "no help" message of the help command.
-void QzShowNoHelp();
+// The help command of a list or tree: the manual at the topic of the
+// dialog that holds the control (a dialog of the program, or any window
+// that names its topic in the property below), or at its contents.
+void QzShowHelpFor(QWidget* control);
+inline constexpr const char* kQzHelpTopicProperty = "qzHelpTopic";
 
 // Runs the commands lists and trees both know through the target's
 // operations; false for any other id.
@@ -56,7 +59,7 @@ bool QzRunItemCommand(Target* target, int id) {
     case kCut: target->OnCut(); return true;
     case kCopy: target->OnCopy(); return true;
     case kPaste: target->OnPaste(); return true;
-    case kHelp: QzShowNoHelp(); return true;
+    case kHelp: QzShowHelpFor(target); return true;
     default: return false;
   }
 }

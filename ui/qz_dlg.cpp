@@ -17,12 +17,12 @@
 
 #include "foundation/qz_module_path.h"
 #include "platform/framework/application.h"
+#include "platform/framework/draw_context.h"
 #include "platform/framework/resources.h"
+#include "platform/services/help.h"
 #include "platform/services/services.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
-
-const char* const kQzNoHelpText = platform::kNoHelpFile;
 
 namespace {
 
@@ -157,8 +157,9 @@ bool CQzDlg::OnCommand(int id) {
 
 void CQzDlg::SetDialogFont(const QString& face, int pointSize) {
   QFont font;
-  font.setFamilies({face, QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                    QStringLiteral("Noto Sans CJK SC")});
+  QStringList families;
+  for (const QString& family : platform::fontFamiliesFor(face.toStdString())) families << family;
+  font.setFamilies(families);
   font.setPointSize(pointSize);
   m_font = font;
   setFont(font);
@@ -397,10 +398,7 @@ void CQzDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- Help and calculator ---------------------------------------------------
 
-void CQzDlg::OnHelp() {
-  platform::messageBox(kQzNoHelpText, "", platform::MsgButtons::Ok,
-                       platform::MsgIcon::Information);
-}
+void CQzDlg::OnHelp() { platform::showHelp(platform::dialogHelpTopic(m_nTemplateID)); }
 
 void CQzDlg::OnCalculator() {
   CQzCalcDlg dlg(false, "", nullptr);

@@ -59,9 +59,6 @@ inline constexpr int ID_QZ_BACKGROUND = 43022;
 // The command of the Enter key when no control takes it.
 inline constexpr int ID_QZ_ENTER = 3;
 
-// The text shown for help requests: there is no help file on this platform.
-extern const char* const kQzNoHelpText;
-
 class CQzDlg : public QDialog {
   Q_OBJECT
 
@@ -168,7 +165,8 @@ class CQzDlg : public QDialog {
   // labels with an id show it over a picture.
   QColor PixelColor() const;
 
-  // Help (F1 and command 57670): tells that no help file is installed.
+  // Help (F1 and command 57670): the manual at the dialog's topic (its
+  // number), or its contents where the manual has none.
   void OnHelp();
   // Runs the calculator without sending back (command 43002).
   void OnCalculator();

@@ -6,6 +6,7 @@
 
 #include "foundation/qz_number.h"
 #include "foundation/value_check.h"
+#include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "ui/qz_calc_dlg.h"
 
@@ -85,6 +86,15 @@ bool CQzEditRule::AcceptsText(const std::string& text) const {
   return CheckText(text) == 1;
 }
 
+void CQzEditRule::ExplainRefusal(const std::string& inserted, const std::string& kept) const {
+  std::vector<std::string> chars;
+  for (std::string& ch : RefusedCharacters(inserted, m_strInputType))
+    if (kept.find(ch) == std::string::npos) chars.push_back(std::move(ch));
+  if (m_strInputType.empty() || chars.empty()) return;
+  platform::messageBox(RefusedCharactersMessage(chars), "", platform::MsgButtons::Ok,
+                       platform::MsgIcon::Warning);
+}
+
 bool CQzEditRule::KeepsText(const std::string& now, bool visible) {
   if (!m_bSeeded && !visible) {
     // A text given before the edit is shown is the stored value: kept as it is.
@@ -134,7 +144,8 @@ void CQzEdit::keyPressEvent(QKeyEvent* event) {
                           [this](const QString& result) { setText(result); }))
     return;
   if (IsTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
-    event->accept();  // refused silently
+    event->accept();
+    ExplainRefusal(event->text().toStdString());
     return;
   }
   QLineEdit::keyPressEvent(event);
@@ -145,18 +156,22 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
     QInputMethodEvent cleared;  // drops the composition and the refused text
     QLineEdit::inputMethodEvent(&cleared);
     event->accept();
+    ExplainRefusal(event->commitString().toStdString());
     return;
   }
   QLineEdit::inputMethodEvent(event);
 }
 
 void CQzEdit::Repair() {
-  if (m_bRepairing || KeepsText(GetWindowText(), isVisible())) return;
+  if (m_bRepairing) return;
+  const std::string refused = GetWindowText();
+  if (KeepsText(refused, isVisible())) return;
   m_bRepairing = true;
   const int pos = cursorPosition();
   setText(QString::fromStdString(m_strLastValid));
   setCursorPosition(std::min(pos, static_cast<int>(text().size())));
   m_bRepairing = false;
+  ExplainRefusal(refused, m_strLastValid);
 }
 
 // ---- CQzMultiEdit ----------------------------------------------------------
@@ -192,6 +207,7 @@ void CQzMultiEdit::keyPressEvent(QKeyEvent* event) {
   }
   if (IsTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
     event->accept();
+    ExplainRefusal(event->text().toStdString());
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
@@ -202,13 +218,16 @@ void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
     QInputMethodEvent cleared;
     QPlainTextEdit::inputMethodEvent(&cleared);
     event->accept();
+    ExplainRefusal(event->commitString().toStdString());
     return;
   }
   QPlainTextEdit::inputMethodEvent(event);
 }
 
 void CQzMultiEdit::Repair() {
-  if (m_bRepairing || KeepsText(GetWindowText(), isVisible())) return;
+  if (m_bRepairing) return;
+  const std::string refused = GetWindowText();
+  if (KeepsText(refused, isVisible())) return;
   m_bRepairing = true;
   const int pos = textCursor().position();
   setPlainText(QString::fromStdString(m_strLastValid));
@@ -216,4 +235,5 @@ void CQzMultiEdit::Repair() {
   c.setPosition(std::min(pos, static_cast<int>(toPlainText().size())));
   setTextCursor(c);
   m_bRepairing = false;
+  ExplainRefusal(refused, m_strLastValid);
 }

@@ -6,6 +6,9 @@
 //     same holds for text committed by an input method.
 //   - Any other change that leaves an invalid text (paste, delete, a text
 //     set by the program) is put back to the last valid text.
+//   - When a character itself is the reason (one the type does not allow,
+//     such as the apostrophe of "It's" in an "MDBSTRING" field, or one
+//     outside GBK), a message names it; other refusals stay silent.
 //   - The first text the program gives the edit (SetWindowText, or any text
 //     set before the edit is shown) counts as valid, so a stored value that
 //     no longer fits its type is shown as it is, never blanked; the user
@@ -57,6 +60,9 @@ class CQzEditRule {
   void SeedText(const std::string& text);
   // Whether a candidate text fits the width limit and the typing check.
   bool AcceptsText(const std::string& text) const;
+  // Tells why `inserted` was refused when a character of it is the reason
+  // (except those already in `kept`, the text that stays).
+  void ExplainRefusal(const std::string& inserted, const std::string& kept = {}) const;
   // Takes a changed text: true when it stays (valid, or a seeded or shortened
   // stored value), false when the edit must be put back to the last valid text.
   bool KeepsText(const std::string& now, bool visible);

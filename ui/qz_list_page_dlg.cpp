@@ -139,6 +139,7 @@ bool CQzListPageDlg::OnInitDialog() {
   // takes two bytes of the 200, one more than the edit counts for it.
   for (int id : {qz_list_page_dlg::kHead, qz_list_page_dlg::kFoot}) {
     auto* edit = Item<CQzMultiEdit>(id);
+    edit->SetInputType("STRING");  // any text within GBK
     auto limit = [edit] {
       const int breaks = static_cast<int>(edit->toPlainText().count(QLatin1Char('\n')));
       edit->SetLimitText(CQzListPageSetup::kMaxTextWidth - breaks);

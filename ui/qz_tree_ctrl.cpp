@@ -225,11 +225,15 @@ void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);  // expands or collapses a parent
   if (!self || event->button() != Qt::LeftButton) return;
   QTreeWidgetItem* item = currentItem();
-  if (item && item->childCount() == 0 && IsCommandEnabled(kOpen))
-    QzRunGuarded([this] {
+  if (!item || item->childCount() != 0) return;
+  const bool allowed = IsCommandEnabled(kOpen);
+  QzRunGuarded([this, allowed] {
+    if (allowed)
       OnOpenItem();
-      return true;
-    });
+    else
+      OnOpenRefused();
+    return true;
+  });
 }
 
 void CQzTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {

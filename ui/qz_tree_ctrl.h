@@ -59,6 +59,10 @@ class CQzTreeCtrl : public QTreeWidget {
   virtual void OnNewItem();
   virtual void OnModifyItem();
   virtual void OnOpenItem();
+  // A double click on an item without children whose opening is not
+  // allowed: nothing by default (a tree of entries that need a right says
+  // which right is missing).
+  virtual void OnOpenRefused() {}
   virtual void OnCopy();
   virtual void OnCut();
   virtual void OnPaste();

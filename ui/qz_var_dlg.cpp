@@ -284,13 +284,16 @@ CQzVarEditDlg::CQzVarEditDlg(const std::string& caption, const std::string& oldN
   AddLabel(-1, QStringLiteral("变量值:"), 3, 20, 34, 12, Qt::AlignCenter);
   auto* value = AddMultiEdit(kValue, 39, 20, 239, 50);
   value->SetLimitText(CQzVarSet::kExpressionWidth);
+  value->SetInputType("STRING");  // any text within GBK
   AddLabel(-1, QStringLiteral("类  型:"), 3, 79, 34, 8, Qt::AlignCenter);
   AddFrame(-1, 39, 75, 239, 16);
   AddRadio(kText, QStringLiteral("字符"), 53, 79, 46, 8);
   AddRadio(kNumber, QStringLiteral("数值"), 140, 79, 46, 8);
   AddRadio(kAuto, QStringLiteral("自动"), 227, 78, 46, 10);
   AddLabel(-1, QStringLiteral("说  明:"), 3, 95, 34, 12, Qt::AlignCenter);
-  AddEdit(kNote, 39, 95, 239, 12)->SetLimitText(CQzVarSet::kNoteWidth);
+  CQzEdit* note = AddEdit(kNote, 39, 95, 239, 12);
+  note->SetLimitText(CQzVarSet::kNoteWidth);
+  note->SetInputType("STRING");
   AddButton(kOk, QStringLiteral("&S.确认"), 284, 5, 40, 14);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 284, 23, 40, 14);
   // The radio buttons are drawn inside their frame, one line high.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QImage>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include <cmath>
@@ -55,6 +57,51 @@ struct PdfPrinting {
   // The system's print dialog, answered by printing into a file.
   qzprog::PdfDialogs dialogs{""};
 };
+
+// The print preview window as it shows the first page of the active window
+// ("打印预览" of its file menu), grabbed at the preview's size.
+class PreviewGrab : public qzprog::PdfDialogs {
+ public:
+  PreviewGrab() : qzprog::PdfDialogs("") {}
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    title = printer.docName().toStdString();
+    QPrintPreviewWidget widget(&printer);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&render](QPrinter* p) { render(p); });
+    widget.resize(620, 860);
+    widget.show();
+    widget.fitToWidth();
+    widget.updatePreview();
+    image = widget.grab().toImage();
+  }
+  QImage image;
+  std::string title;  // the document's name, which the preview window shows
+};
+
+inline QImage PreviewImage(QzProgram& p, PdfPrinting& printing, std::string* title = nullptr) {
+  PreviewGrab grab;
+  platform::setPrintDialogs(&grab);
+  if (!TakeMenuCommand(p, platform::cmd::FilePrintPreview)) ADD_FAILURE() << "no preview command";
+  platform::setPrintDialogs(&printing.dialogs);
+  if (title) *title = grab.title;
+  return grab.image;
+}
+
+// The runs of dark pixels along row `y` of a preview, on the paper (from
+// its first white pixel to its last): the ruling lines and strokes a scan
+// line crosses.
+inline int DarkRunsAlong(const QImage& image, int y) {
+  int first = 0, last = image.width() - 1;
+  while (first < last && image.pixel(first, y) != qRgb(255, 255, 255)) ++first;
+  while (last > first && image.pixel(last, y) != qRgb(255, 255, 255)) --last;
+  int runs = 0;
+  bool in = false;
+  for (int x = first; x <= last; ++x) {
+    const bool dark = qGray(image.pixel(x, y)) < 110;
+    if (dark && !in) ++runs;
+    in = dark;
+  }
+  return runs;
+}
 
 // "另存为..." of the active window into `path` (a .txt or .xlsx name: the
 // extension chooses the type), through the program's save dialog. True

@@ -85,6 +85,7 @@ class Showings : public std::enable_shared_from_this<Showings<T>> {
         QTest::keyClick(dlg, Qt::Key_Escape);
         return;
       }
+      testsupport::MakeActiveWindow(dlg);  // steps type and move the focus
       self->m_steps[i](dlg);
       if (dlg->isVisible()) {
         // The step was refused: it fails, and the dialog is cancelled.
@@ -179,6 +180,7 @@ inline bool TakeMenuCommand(QzProgram& p, int id) {
 #include "ledger/xm_acct_entry_dlg.h"
 #include "ledger/xm_commands.h"
 #include "platform/framework/child_frame.h"
+#include "testsupport/active_window.h"
 
 namespace acceptance {
 

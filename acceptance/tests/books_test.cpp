@@ -114,8 +114,30 @@ TEST(Acceptance, BooksPrintedAndExported) {
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->GetBooksDoc()->m_bDetail, 1);
   Shot(detail, "books_detail");
+  {
+    // F1 in the book opens the manual's section on account books.
+    platform::RecordingHelpService help;
+    platform::ScopedHelpService scopedHelp(&help);
+    detail->setFocus();
+    QTest::keyClick(detail, Qt::Key_F1);
+    EXPECT_EQ(help.topics, (std::vector<std::string>{"anchor:form-122"}));
+  }
   PrintAndExport(p, s, printing, "明细账", {5000, 3000, 870, Balance(accounts, moves, "2-1")},
                  {"收到货款", "支付费用"});
+  // The preview shows the page's ruling lines, also those thinner than a
+  // pixel of the preview.
+  {
+    const QImage preview = PreviewImage(p, printing);
+    ASSERT_FALSE(preview.isNull());
+    preview.save("/tmp/acceptance_books_detail_preview.png");
+    // Across an empty ruled row: the borders and the rules between 月|日,
+    // 日|凭证号码, 凭证号码|摘要, 摘要|借方, 借方|贷方, 贷方|借/贷 and
+    // 借/贷|余额.
+    int most = 0;
+    for (int y = preview.height() / 2; y < preview.height() * 2 / 3; ++y)
+      most = std::max(most, DarkRunsAlong(preview, y));
+    EXPECT_EQ(most, 9);
+  }
   ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileClose));
 
   // ---- the general ledger of 2 ----

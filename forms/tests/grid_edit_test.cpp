@@ -265,6 +265,43 @@ TEST_F(GridEdit, CopyCutAndPaste) {
   EXPECT_EQ(v->m_nCaretPos, 1);
 }
 
+// Characters a cell does not take are named: typed, composed or pasted
+// into one cell, or left out of a pasted block (with the count of cells).
+TEST_F(GridEdit, CharactersACellRefusesAreNamed) {
+  auto v = Make(3, {10, 10, 8}, {"MDBSTRING", "STRING", "NUMBER"});
+  v->rows = {{"", "", "1"}, {"a", "b", "2"}, {"c", "d", "3"}};
+  auto last = [this] { return messages.shown.empty() ? std::string() : messages.shown.back().text; };
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  QTest::keyClicks(v.get(), "It's");
+  EXPECT_EQ(v->rows[0][0], "Its");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(last(), "字符“'”不能用在这里。");
+  // Outside GBK, in a cell of any text type.
+  v->SetCaretCell(0, 1, 0, "TEXT");
+  Type(v.get(), QStringLiteral("好😀"));
+  EXPECT_EQ(v->rows[0][1], "");
+  EXPECT_EQ(last(), "字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。");
+  // A letter in a number cell is no character the cell refuses by itself.
+  const std::size_t before = messages.shown.size();
+  v->SetCaretCell(0, 2, 1, "TEXT");
+  QTest::keyClicks(v.get(), "x");
+  EXPECT_EQ(v->rows[0][2], "1");
+  EXPECT_EQ(messages.shown.size(), before);
+  // One field pasted at the caret.
+  v->SetCaretCell(1, 0, 1, "TEXT");
+  SetClipboardText("O'Brien", CF_TEXT);
+  v->Paste();
+  EXPECT_EQ(v->rows[1][0], "a");
+  EXPECT_EQ(last(), "字符“'”不能用在这里。");
+  // A block: the refused cell stays as it was, the others are written.
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  SetClipboardText("x'\ty\nz\tw", CF_TEXT);
+  v->Paste();
+  EXPECT_EQ(v->rows[1], (std::vector<std::string>{"a", "y", "2"}));
+  EXPECT_EQ(v->rows[2], (std::vector<std::string>{"z", "w", "3"}));
+  EXPECT_EQ(last(), "字符“'”不能用在这里。\n有1个单元格的内容因此没有粘贴。");
+}
+
 TEST_F(GridEdit, DeleteSelectionThreeCases) {
   auto v = Make(5);
   // 1. A range within one cell.

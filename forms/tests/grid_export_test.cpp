@@ -143,6 +143,37 @@ TEST_F(GridExport, LoadCommandRemembersTheFolderAndReadsGbkText) {
   EXPECT_EQ(fs::current_path(), fs::current_path());
 }
 
+// Files of the original hold GBK: the byte 0x80 is the euro sign both ways.
+// A file with a character outside GBK is not loaded; its line is named.
+TEST_F(GridExport, TextFilesKeepToGbk) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  SetRows(doc, {{"101", "欧元", "", ""}});
+  const std::string file = out.file("价格.txt");
+  std::ofstream(file, std::ios::binary) << "K1\t\x80\xCF\xD6\r\n";  // "€现" in GBK
+  v->chosen = file;
+  v->m_nCaretRow = 0;
+  v->onCommand(kQzCmdLoadText);
+  ASSERT_EQ(doc->m_arRows.size(), 2u);
+  EXPECT_EQ(doc->m_arRows[0][1], "€现");
+  // Written back, the euro sign is the byte 0x80 again.
+  const std::string path = out.file("欧元.txt");
+  Choose(path);
+  v->onCommand(platform::cmd::FileSaveAs);
+  EXPECT_NE(ReadFile(path).find("K1\t\x80\xCF\xD6"), std::string::npos);
+
+  messages.shown.clear();
+  const std::string utf8 = out.file("表情.txt");
+  std::ofstream(utf8, std::ios::binary) << "K2\t现金\nK3\t笑😀\n";
+  v->chosen = utf8;
+  v->onCommand(kQzCmdLoadText);
+  EXPECT_EQ(doc->m_arRows.size(), 2u);  // nothing loaded
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "第2行：字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。\n文件没有导入。");
+}
+
 TEST_F(GridExport, SaveAsTextAndLoadGiveBackEveryRow) {
   DemoDoc* doc = nullptr;
   ExportView* v = OpenView(&doc);

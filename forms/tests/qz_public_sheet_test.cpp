@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -15,6 +17,7 @@
 #include "forms/qz_property_pages.h"
 #include "forms/qz_template_list.h"
 #include "foundation/qz_clipboard.h"
+#include "platform/services/fakes.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup.h"
 
@@ -129,6 +132,35 @@ TEST_F(Sheet, OkWithoutChangeWritesNothing) {
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(changeCalls().empty());
   EXPECT_EQ(count("SELECT Count(*) FROM QZPAGESET"), 0);  // no rewrite
+}
+
+TEST_F(Sheet, F1OpensTheManualAtTheSheetOrAtTheFocusedButton) {
+  platform::RecordingHelpService help;
+  platform::ScopedHelpService scopedHelp(&help);
+  runSheet(kKindA, 3, [&](CQzPublicSheet& s) {
+    QTest::keyClick(&s, Qt::Key_F1);
+    const auto buttons = s.findChildren<QPushButton*>();
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : buttons) {
+      if (b->text() == QStringLiteral("确定")) ok = b;
+      if (b->text() == QStringLiteral("取消")) cancel = b;
+    }
+    EXPECT_FALSE(ok == nullptr || cancel == nullptr);
+    if (ok && cancel) {
+      ok->setFocus();
+      QTest::keyClick(&s, Qt::Key_F1);
+      cancel->setFocus();
+      QTest::keyClick(&s, Qt::Key_F1);
+      EXPECT_FALSE(ok->whatsThis().isEmpty());
+    }
+    // The help item of a page's list opens the sheet's place too.
+    s.m_pTabs->setCurrentIndex(1);
+    s.m_pPage2->m_pList->OnCommand(qz_list_cmd::kHelp);
+    return 2;
+  });
+  EXPECT_EQ(help.topics, (Strings{"anchor:form-props", "anchor:ctx-333900", "anchor:ctx-333901",
+                                  "anchor:form-props"}));
 }
 
 TEST_F(Sheet, TitleChangeAsksAndRewritesUnderTheSameNumber) {

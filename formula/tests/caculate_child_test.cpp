@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dao_query.h"
+#include "foundation/qz_local_path.h"
 #include "year_fixture.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST_F(ChildTest, CompanyInformation) {
 }
 
 TEST_F(ChildTest, SecondFileByPathAndByWindowsSpelling) {
-  const std::string second = makeYearFile("Other.lvd", "第二单位", "王", "乙", 5);
+  const std::string second = makeYearFile("2023.lvd", "第二单位", "王", "乙", 5);
   addVar("#f", "\"" + second + "\"");
   EXPECT_EQ(eval("co(0, #f)"), "第二单位");
   platform::db::Database* bound = calc.GetCurrentDatabase();
@@ -150,7 +151,7 @@ TEST_F(ChildTest, SecondFileByPathAndByWindowsSpelling) {
   // The file stays open for the run: naming it again, also spelt another
   // way, binds the same database.
   std::string upper = second;
-  upper.replace(upper.size() - 9, 9, "OTHER.LVD");
+  upper.replace(upper.size() - 8, 8, "2023.LVD");
   EXPECT_EQ(eval("sql(\"Select Count(*) From OPR\", 0, \"" + upper + "\")"), "5");
   EXPECT_EQ(calc.GetCurrentDatabase(), bound);
   // Argument evaluators share the open files of their caller.
@@ -172,7 +173,7 @@ TEST_F(ChildTest, BindingWithoutAnAccountFileVariable) {
 }
 
 TEST_F(ChildTest, FilesThatCannotBeOpened) {
-  const std::string missing = file("none.lvd");
+  const std::string missing = file("2019.lvd");
   EXPECT_EQ(fail("sql(\"Select 1\", 0, \"" + missing + "\")"), kCalcErrOpenDatabase);
   EXPECT_EQ(errorText(), "打开数据库失败！");
   EXPECT_FALSE(std::filesystem::exists(missing));
@@ -182,6 +183,63 @@ TEST_F(ChildTest, FilesThatCannotBeOpened) {
   EXPECT_EQ(calc.GetErrorCode(), kCalcErrAccountFile);
   EXPECT_FALSE(calc.OpenDatabase(missing));
   EXPECT_EQ(calc.GetErrorCode(), kCalcErrOpenDatabase);
+}
+
+TEST_F(ChildTest, FormulasOpenOnlyYearFilesOfTheAccountSets) {
+  // The data root holds the account sets; the open year file lies outside
+  // it (its own folder counts too).
+  const std::filesystem::path root = dir / "数据";
+  std::filesystem::create_directories(root / "乙单位" / "下级");
+  std::filesystem::create_directories(dir / "别处");
+  app.dataRoot = root.string();
+  const std::string below = makeYearFile("数据/乙单位/下级/2024.lvd", "乙", "", "", 2);
+  const std::string beside = makeYearFile("2023.lvd", "旁", "", "", 4);
+  const std::string outside = makeYearFile("别处/2024.lvd", "外", "", "", 6);
+  const std::string notYear = makeYearFile("数据/乙单位/notes.lvd", "非", "", "", 7);
+  std::filesystem::create_directory_symlink(dir / "别处", root / "链接");
+  auto count = [&](const std::string& path) { return "sql(\"Select Count(*) From OPR\", 0, \"" + path + "\")"; };
+  EXPECT_EQ(eval(count(below)), "2");
+  EXPECT_EQ(eval(count(beside)), "4");
+  // Another year of the same set through "..", as the default #z1 names it.
+  EXPECT_EQ(eval(count(yearPath + "\\..\\2023.lvd")), "4");
+  EXPECT_EQ(eval(count(root.string() + "/乙单位/下级/../下级/2024.lvd")), "2");
+  for (const std::string& path :
+       {outside, notYear, root.string() + "/乙单位/../../别处/2024.lvd", (root / "链接" / "2024.lvd").string(),
+        std::string("../别处/2024.lvd")}) {
+    EXPECT_EQ(fail(count(path)), kCalcErrFileRefused) << path;
+    EXPECT_EQ(errorText(), "公式只能打开账套根文件夹“" + root.string() + "”下的年度数据文件，不能打开：" +
+                               QzLocalPath(path))
+        << path;
+    EXPECT_EQ(fail("co(0, \"" + path + "\")"), kCalcErrFileRefused) << path;
+  }
+  // Without a data root only the open year file's folder.
+  app.dataRoot.clear();
+  EXPECT_EQ(eval(count(beside)), "4");
+  EXPECT_EQ(fail(count(below)), kCalcErrFileRefused);
+  EXPECT_EQ(errorText(), "公式只能打开本账套的年度数据文件，不能打开：" + below);
+}
+
+TEST_F(ChildTest, FormulaSqlReadsNoPasswords) {
+  year.execute("Update OPR Set PSD='secret-hash'");
+  year.execute("Create Table bbInfo(nNo Long, sNa Char(60), sWritePsd Char(20), sReadPsd Char(20))");
+  year.execute("Insert Into bbInfo(nNo,sNa,sWritePsd,sReadPsd) Values(1,'表','w1','r1')");
+  // The passwords read as NULL wherever the statement names them; the
+  // rest of the tables stays readable.
+  EXPECT_EQ(eval("sql(\"Select Max(hex(PSD)) From OPR\", 2)"), "");
+  EXPECT_EQ(eval("sql(\"Select Count(*) From OPR Where Psd Like 'sec*'\")"), "");  // no row: 0 shows empty
+  EXPECT_EQ(eval("sql(\"Select Count(*) From OPR Where PSD Is Null\")"), "3");
+  EXPECT_EQ(eval("sql(\"Select Max(Trim(NA)) From OPR\", 2)"), "op");
+  EXPECT_EQ(eval("sql(\"Select Max(sWritePsd)+Max(sReadPsd)+'' From bbInfo\", 2)"), "");
+  EXPECT_EQ(eval("sql(\"Select Max(Trim(sNa)) From bbInfo\", 2)"), "表");
+  // Also in another file a formula may open.
+  const std::string second = makeYearFile("2023.lvd", "第二单位", "", "", 2);
+  platform::db::Database other;
+  other.open(second, platform::db::Sharing::Shared, platform::db::Access::ReadWrite, GetCurrentDbPassword());
+  other.execute("Update OPR Set PSD='other-hash'");
+  other.close();
+  EXPECT_EQ(eval("sql(\"Select Max(PSD) From OPR\", 2, \"" + second + "\")"), "");
+  // The program's own statements still read them.
+  EXPECT_EQ(DaoQueryString(&year, "Select Max(Trim(PSD)) From OPR"), "secret-hash");
 }
 
 TEST_F(ChildTest, DatabaseErrorsBecomeFormulaErrors) {

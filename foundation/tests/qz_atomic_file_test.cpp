@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/file_lock.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -69,6 +70,27 @@ TEST(QzAtomicFile, UncommittedOrRefusedWritesLeaveTheTarget) {
   std::string error;
   EXPECT_FALSE(QzWriteFileAtomic(dir.file("none/d.txt"), "x", &error));
   EXPECT_NE(error.find("none/d.txt"), std::string::npos);
+}
+
+TEST(QzAtomicFile, AFileHeldOpenIsNotReplaced) {
+  // A year file that a program has open (every data-file open holds the
+  // lock) keeps its bytes: an export or report saved under its name is
+  // refused, saying why.
+  qztest::TempDir dir("qzatomic");
+  const std::string path = dir.file("2026.lvd");
+  ASSERT_TRUE(QzWriteFileAtomic(path, "year data"));
+  {
+    platform::db::FileLock open;
+    ASSERT_TRUE(open.tryLock(path, false));
+    std::string error;
+    EXPECT_FALSE(QzWriteFileAtomic(path, "report", &error));
+    EXPECT_EQ(error, "文件“" + path + "”正在使用中（本程序或其他程序打开了它），不能覆盖。");
+    EXPECT_EQ(Read(path), "year data");
+    EXPECT_EQ(Entries(dir.path()), 1u);
+  }
+  // Closed again, it may be replaced.
+  EXPECT_TRUE(QzWriteFileAtomic(path, "report"));
+  EXPECT_EQ(Read(path), "report");
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST(CQzFileHelper, DefaultFont) {
   EXPECT_EQ(lf.lfItalic, 0);
   EXPECT_EQ(lf.lfCharSet, 134);
   EXPECT_EQ(lf.lfPitchAndFamily, 32);
-  EXPECT_EQ(lf.lfFaceName, "WenQuanYi Micro Hei");
+  EXPECT_EQ(lf.lfFaceName, "宋体");
 }
 
 }  // namespace

@@ -112,13 +112,29 @@ TEST_F(TextFileTest, LongLinesAreReadWhole) {
   }
 }
 
-TEST_F(TextFileTest, Utf16UnpairedSurrogateReadsAsReplacementCharacter) {
-  writeBytes("bad.txt", kBom + std::string("A\0\x00\xD8", 4) + utf16("B"));
+// Lines come as the code page holds them: what it cannot hold (an unpaired
+// surrogate, a character outside GBK) reads as "#"; the euro sign is kept.
+TEST_F(TextFileTest, Utf16CharactersTheCodePageCannotHoldReadAsHash) {
+  writeBytes("bad.txt", kBom + std::string("A\0\x00\xD8", 4) + utf16("B") + std::string("\xAC\x20", 2) +
+                            std::string("\x3D\xD8\x00\xDE", 4));  // 😀 as a surrogate pair
   CQzTextFile f;
   ASSERT_EQ(f.OpenText(path("bad.txt"), CQzTextFile::modeRead, 0), 1);
   std::string line = "previous";
   ASSERT_TRUE(f.ReadString(line));
-  EXPECT_EQ(line, "A\xEF\xBF\xBD" "B");
+  EXPECT_EQ(line, "A#B€#");
+}
+
+TEST_F(TextFileTest, CodePageFilesHoldGbk) {
+  CQzTextFile f;
+  ASSERT_EQ(f.OpenText(path("gbk.txt"), CQzTextFile::modeCreate | CQzTextFile::modeWrite | CQzTextFile::typeBinary, 0), 1);
+  ASSERT_TRUE(f.WriteText("€5 笑😀", 0));
+  ASSERT_TRUE(f.Close());
+  EXPECT_EQ(readBytes("gbk.txt"), "\x80" "5 \xD0\xA6?");
+  CQzTextFile r;
+  ASSERT_EQ(r.OpenText(path("gbk.txt"), CQzTextFile::modeRead | CQzTextFile::typeText, 0), 1);
+  std::string line;
+  ASSERT_TRUE(r.ReadString(line));
+  EXPECT_EQ(line, "€5 笑?");
 }
 
 TEST_F(TextFileTest, WritesNormalisedUtf16WithOneByteOrderMark) {
@@ -211,6 +227,10 @@ TEST(TextConversion, AnsiAndWideRoundTrip) {
   EXPECT_EQ(mb, "a#b");
   EXPECT_EQ(WideToAnsi(u"中", mb, -1, kQzUtf8CodePage), 3);
   EXPECT_EQ(mb, "中");
+  EXPECT_EQ(WideToAnsi(u"€😀", mb, -1), 2);  // outside GBK: "#"
+  EXPECT_EQ(mb, "\x80#");
+  ASSERT_TRUE(AnsiToWide("\x80", wide, -1));
+  EXPECT_EQ(wide, u"€");
 }
 
 }  // namespace

@@ -355,3 +355,36 @@ TEST(CheckCodeSeparator, WellFormedCodes) {
   for (const auto& c : cases)
     EXPECT_EQ(CheckCodeSeparator(c.code, c.most, c.sep), c.result) << c.code << " " << c.most;
 }
+
+TEST(CheckValueByType, EveryTypeRefusesACharacterOutsideGbk) {
+  const Case cases[] = {
+      {"", -1, -1, "好😀", 0, 0},
+      {"STRING", 0, 0, "a½", 0, 0},
+      {"MDBSTRING", 40, 0, "𠀀单位", 0, 0},
+      {"STRING NOT |[]'", 0, 0, "价格€5", 1, 1},  // the euro sign is in GBK (byte 0x80)
+  };
+  checkTable(cases);
+  // Only what is inserted counts: a stored text that holds one stays editable.
+  EXPECT_EQ(CheckValueByType("a", "😀", 2, "STRING", 0, 0), 1);
+}
+
+TEST(RefusedCharacters, NamesWhatTheTypeRefusesByItself) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(RefusedCharacters("It's \"ok\" [1]", "MDBSTRING"), (V{"'", "[", "]"}));
+  EXPECT_EQ(RefusedCharacters("It's \"ok\"", "STRING NOT |[]'\""), (V{"'", "\""}));
+  EXPECT_EQ(RefusedCharacters("12a3b", "STRING 0123456789"), (V{"a", "b"}));
+  EXPECT_EQ(RefusedCharacters("a😀b😀", ""), (V{"😀"}));
+  EXPECT_EQ(RefusedCharacters("12345", "STRING DIGIT"), V{});  // too long, but no character is refused
+  EXPECT_EQ(RefusedCharacters("1x", "NUMBER"), V{});           // a number's form, not its characters
+  EXPECT_EQ(RefusedCharactersMessage({"'", "\""}), "字符“'”“\"”不能用在这里。");
+  EXPECT_EQ(RefusedCharactersMessage({"😀", "'"}),
+            "字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。\n"
+            "字符“'”不能用在这里。");
+  EXPECT_EQ(RefusedCharactersMessage({}), "");
+}
+
+TEST(NonGbkLineMessage, NamesTheFirstCharacterOutsideGbkAndItsLine) {
+  EXPECT_EQ(NonGbkLineMessage("a\tb\r\nc\rd€\né😀"),
+            "第4行：字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。");
+  EXPECT_EQ(NonGbkLineMessage("现金\n€\n"), "");
+}

@@ -22,6 +22,9 @@
 #include "ledger/tests/ledger_program.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "ledger/xm_commands.h"
+#include "foundation/qz_clipboard.h"
+#include "platform/framework/command.h"
+#include "platform/services/clipboard.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
@@ -224,6 +227,59 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   QTest::keyClick(view2, Qt::Key_Return);
   EXPECT_EQ(listed, 1);
   messages.queueAnswer(platform::MsgAnswer::No);
+  app->closeAllDocuments();
+  app->ExitInstance();
+  QzSetApp(nullptr);
+}
+
+// A summary takes no apostrophe, bar or bracket: what is typed or pasted is
+// told, and the row is saved without it.
+TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard scopedClip{&clip};
+  const std::string yearFile = xm_test::MakeUnitYearFile(
+      home, {xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+             "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
+  CXmDataType ledger;
+  XmRegisterEntryFactories();
+  XmRegisterDateEntryFactories();
+  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
+  ASSERT_NE(app, nullptr);
+  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "1"}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  const int day = doc->FindShownColumn(CQzlvDoc1::kDay);
+  const int summary = doc->FindShownColumn(CQzlvDoc1::kSummary);
+  const int debit = doc->FindShownColumn(CQzlvDoc1::kDebit);
+  view->setFocus();
+  view->SetCaretCell(0, day, 0, "TEXT");
+  QTest::keyClicks(view, "3");
+  view->SetCaretCell(0, summary, 0, "TEXT");
+  QTest::keyClicks(view, "It's [ok]");
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(summary)], "Its ok");
+  ASSERT_EQ(messages.shown.size(), 3u);  // one for each refused character typed
+  EXPECT_EQ(messages.shown[0].text, "字符“'”不能用在这里。");
+  EXPECT_EQ(messages.shown[1].text, "字符“[”不能用在这里。");
+  // Pasted into the summary: nothing goes in, and the user is told why.
+  SetClipboardText("O'Brien", CF_TEXT);
+  view->SetCaretCell(0, summary, 0, "TEXT");
+  view->onCommand(platform::cmd::EditPaste);
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(summary)], "Its ok");
+  EXPECT_EQ(messages.shown.back().text, "字符“'”不能用在这里。");
+  view->SetCaretCell(0, debit, 0, "TEXT");
+  QTest::keyClicks(view, "12");
+  view->SetCaretCell(0, day, 0, "TEXT");
+  ASSERT_TRUE(doc->doFileSave());
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select T,MRY,MY From PX Where RN>0"),
+              (std::vector<std::string>{"20260603|Its ok|12.0"}));
+  }
   app->closeAllDocuments();
   app->ExitInstance();
   QzSetApp(nullptr);

@@ -117,7 +117,8 @@ TEST_F(Doc1Test, CurrencyVariantAndReadOnly) {
   const std::size_t before = Rows(db, "Select * From PX").size();
   readOnly.SaveData(0);
   ASSERT_FALSE(messages.shown.empty());
-  EXPECT_EQ(messages.shown.back().text, "该文档是只读的，不能存盘！");
+  // The refusal names the missing right.
+  EXPECT_EQ(messages.shown.back().text, "该文档是只读的，不能存盘！\n您没有操作权限（0213）！");
   EXPECT_EQ(Rows(db, "Select * From PX").size(), before);
 }
 

@@ -32,6 +32,7 @@
 #include "shell/qz_lv_app.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_edit.h"
+#include "testsupport/active_window.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int RunModal(CQzDlg& d, const std::function<void(CQzDlg&)>& step, int tries = 30
     QTimer::singleShot(10, [&d, &step, &poll, left, running] {
       if (!*running) return;
       if (QApplication::activeModalWidget() == &d) {
+        testsupport::MakeActiveWindow(&d);
         if (step) step(d);
         if (d.isVisible()) d.reject();
       } else if (left > 0) {

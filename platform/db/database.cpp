@@ -237,6 +237,11 @@ int Database::authorize(void* self, int action, const char* a, const char* b, co
   auto isGate = [](const char* name) { return name && equalsIgnoreAsciiCase(name, kAccessTable); };
   if (isGate(a) || isGate(b)) return SQLITE_DENY;
   if (database->guard_ && !database->guard_(action, a, b)) return SQLITE_DENY;
+  // A hidden column reads as NULL (SQLite's answer to SQLITE_IGNORE on a
+  // read); the rest of the statement runs.
+  if (action == SQLITE_READ && database->hidden_ && a && b)
+    for (const ColumnName& c : *database->hidden_)
+      if (equalsIgnoreAsciiCase(a, c.table) && equalsIgnoreAsciiCase(b, c.column)) return SQLITE_IGNORE;
   return SQLITE_OK;
 }
 

@@ -180,6 +180,30 @@ class Database {
     const Database& db_;
   };
 
+  // Statements that callers prepare while a HiddenColumnsScope lives read
+  // the named columns as NULL, wherever the statement names them (select
+  // list, conditions, functions): text from users (formulas) may read a
+  // file's tables but not its secrets. Table and column names compare
+  // without ASCII case. Scopes do not nest; the innermost one counts.
+  struct ColumnName {
+    std::string table;
+    std::string column;
+  };
+  class HiddenColumnsScope {
+   public:
+    HiddenColumnsScope(Database& db, const std::vector<ColumnName>& columns)
+        : db_(db), previous_(db.hidden_) {
+      db_.hidden_ = &columns;
+    }
+    ~HiddenColumnsScope() { db_.hidden_ = previous_; }
+    HiddenColumnsScope(const HiddenColumnsScope&) = delete;
+    HiddenColumnsScope& operator=(const HiddenColumnsScope&) = delete;
+
+   private:
+    Database& db_;
+    const std::vector<ColumnName>* previous_;
+  };
+
  private:
   static int authorize(void* self, int action, const char* a, const char* b, const char* dbName,
                        const char* trigger);
@@ -204,6 +228,7 @@ class Database {
   bool closeRequested_ = false;  // close() called meanwhile
   std::optional<Error> lastError_;
   StatementGuard guard_;
+  const std::vector<ColumnName>* hidden_ = nullptr;  // of the current HiddenColumnsScope
 };
 
 // Runs a group of changes as one transaction: rolled back when the object

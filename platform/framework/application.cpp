@@ -27,14 +27,12 @@ Application::Application() {
   mapCommand(cmd::FileNew, [this] { onFileNew(); });
   mapCommand(cmd::AppExit, [this] { onAppExit(); });
   mapCommand(cmd::FilePrintSetup, [this] { onFilePrintSetup(); });
-  // No help file exists on this platform: the help commands say so.
+  // The help commands of the main window open the manual at its contents.
   for (int id : {cmd::Help, cmd::HelpFinder, cmd::HelpIndex, cmd::ContextHelp})
     mapCommand(id, [this] { onHelp(); });
 }
 
-void Application::onHelp() {
-  messageBox(kNoHelpFile, title_, MsgButtons::Ok, MsgIcon::Information);
-}
+void Application::onHelp() { showHelp(); }
 
 Application::~Application() {
   if (g_app == this) g_app = nullptr;

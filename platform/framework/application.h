@@ -13,14 +13,13 @@
 #include <QObject>
 
 #include "platform/framework/command.h"
+#include "platform/services/help.h"
 
 namespace platform {
 
 class DocTemplate;
 class Document;
 class MainFrame;
-
-inline constexpr const char* kNoHelpFile = "没有安装帮助文件。";
 
 class Application : public QObject, public CommandTarget {
   Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "platform/framework/draw_context.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_help.h"
 #include "platform/qt/qt_message_service.h"
 #include "platform/qt/qt_printers.h"
 #include "platform/qt/qt_window_geometry.h"
@@ -22,6 +23,7 @@ struct DesktopServices::Impl {
   QtPrinterService printers;
   QtWindowGeometry geometry;
   QtSystemColors colors;
+  QtHelpService help;
 };
 
 DesktopServices::DesktopServices(QWidget* parent) : impl_(std::make_unique<Impl>(parent)) {
@@ -31,6 +33,7 @@ DesktopServices::DesktopServices(QWidget* parent) : impl_(std::make_unique<Impl>
   setPrinterService(&impl_->printers);
   setWindowGeometry(&impl_->geometry);
   setSystemColors(&impl_->colors);
+  setHelpService(&impl_->help);
 }
 
 DesktopServices::~DesktopServices() {
@@ -40,6 +43,7 @@ DesktopServices::~DesktopServices() {
   setPrinterService(nullptr);
   setWindowGeometry(nullptr);
   setSystemColors(nullptr);
+  setHelpService(nullptr);
 }
 
 void DesktopServices::setParent(QWidget* parent) { impl_->messages.setParent(parent); }

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop versions of every service interface, installed together for
 // the life of the application (model code reaches messages, progress,
-// clipboard, printers, window geometry and colours through them).
+// clipboard, printers, window geometry and colours through them; the help
+// commands open the manual through the help service).
 
 #include <memory>
 

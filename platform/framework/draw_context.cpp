@@ -263,6 +263,20 @@ void DrawContext::lineTo(int x, int y) {
   pos_ = QPoint(x, y);
 }
 
+void DrawContext::previewHairline(const QLineF& line, const QColor& color, Qt::PenStyle style) {
+  // A print preview shows the page scaled down to the screen: a line a few
+  // printer pixels wide covers less than one screen pixel there and would
+  // vanish, though the paper shows it. A cosmetic pen keeps one screen pixel
+  // along its middle at every zoom; on paper it lies inside the line.
+  if (!preview_) return;
+  painter_.save();
+  QPen hair(color, 0, style);
+  hair.setCosmetic(true);
+  painter_.setPen(hair);
+  painter_.drawLine(line);
+  painter_.restore();
+}
+
 void DrawContext::drawLine(int x1, int y1, int x2, int y2) {
   if (penStyle_ == PenStyle::None) return;
   if (x1 == x2 && y1 == y2) return;
@@ -276,14 +290,19 @@ void DrawContext::drawLine(int x1, int y1, int x2, int y2) {
       const int from = x2 > x1 ? x1 : x2 + 1;
       const int to = x2 > x1 ? x2 : x1 + 1;
       painter_.fillRect(QRect(from, y1 - lo, to - from, w), c);
+      const double mid = y1 - lo + w / 2.0;
+      previewHairline(QLineF(from, mid, to, mid), c, Qt::SolidLine);
     } else {
       const int from = y2 > y1 ? y1 : y2 + 1;
       const int to = y2 > y1 ? y2 : y1 + 1;
       painter_.fillRect(QRect(x1 - lo, from, w, to - from), c);
+      const double mid = x1 - lo + w / 2.0;
+      previewHairline(QLineF(mid, from, mid, to), c, Qt::SolidLine);
     }
     return;
   }
   painter_.drawLine(QPoint(x1, y1), QPoint(x2, y2));
+  previewHairline(QLineF(x1, y1, x2, y2), c, painter_.pen().style());
 }
 
 void DrawContext::fillRect(const Rect& r, ColorRef color) {
@@ -299,6 +318,11 @@ void DrawContext::frameRect(const Rect& r, ColorRef color, int width) {
   painter_.fillRect(QRect(r.left, r.bottom - w, r.width(), w), c);
   painter_.fillRect(QRect(r.left, r.top, w, r.height()), c);
   painter_.fillRect(QRect(r.right - w, r.top, w, r.height()), c);
+  const double in = w / 2.0;
+  previewHairline(QLineF(r.left, r.top + in, r.right, r.top + in), c, Qt::SolidLine);
+  previewHairline(QLineF(r.left, r.bottom - in, r.right, r.bottom - in), c, Qt::SolidLine);
+  previewHairline(QLineF(r.left + in, r.top, r.left + in, r.bottom), c, Qt::SolidLine);
+  previewHairline(QLineF(r.right - in, r.top, r.right - in, r.bottom), c, Qt::SolidLine);
 }
 
 void DrawContext::invertRect(const Rect& r) {

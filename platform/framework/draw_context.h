@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QFont>
+#include <QLineF>
 #include <QPoint>
 #include <QRect>
 
@@ -177,6 +179,8 @@ class DrawContext : public DeviceMetrics {
  private:
   void applyTransform();
   void applyPen();
+  // In a print preview, a one-screen-pixel line along a drawn line.
+  void previewHairline(const QLineF& line, const QColor& color, Qt::PenStyle style);
   int deviceDpiX() const;
   int deviceDpiY() const;
 

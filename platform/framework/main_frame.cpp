@@ -43,6 +43,14 @@ void updateActions(const QList<QAction*>& actions) {
   }
 }
 
+QAction* addCommandAction(QWidget* menu, const MenuItem& item) {
+  auto* a = new QAction(QString::fromStdString(item.text), menu);
+  a->setData(item.id);
+  a->setStatusTip(QString::fromStdString(commandPrompt(item.id).status));
+  menu->addAction(a);
+  return a;
+}
+
 QToolBar* makeResourceToolBar(QWidget* owner, int toolBarId) {
   const ToolBarResource* res = resources().toolBar(toolBarId);
   if (!res) return nullptr;
@@ -55,9 +63,12 @@ QToolBar* makeResourceToolBar(QWidget* owner, int toolBarId) {
       bar->addSeparator();
       continue;
     }
+    const CommandPrompt prompt = commandPrompt(b.id);
+    const std::string tip = prompt.tip.empty() ? b.tip : prompt.tip;
     QAction* a = bar->addAction(QString::fromStdString(b.tip));
     a->setData(b.id);
-    a->setToolTip(QString::fromStdString(b.tip));
+    a->setToolTip(QString::fromStdString(tip));
+    a->setStatusTip(QString::fromStdString(prompt.status));
     a->setCheckable(b.checkable);
     if (b.image >= 0 && !strip.isNull()) {
       const int side = strip.height();
@@ -78,7 +89,7 @@ int trackPopupMenu(const std::vector<MenuItem>& items, QPoint globalPos, QWidget
     for (const MenuItem& item : list) {
       if (item.separator) m->addSeparator();
       else if (item.popup) fill(m->addMenu(QString::fromStdString(item.text)), item.items);
-      else m->addAction(QString::fromStdString(item.text))->setData(item.id);
+      else addCommandAction(m, item);
     }
     updateActions(m->actions());
   };
@@ -335,8 +346,7 @@ void MainFrame::rebuildMenuBar() {
       QMenu* m = bar->addMenu(QString::fromStdString(item.text));
       fillMenu(m, item.items);
     } else {
-      QAction* a = bar->addAction(QString::fromStdString(item.text));
-      a->setData(item.id);
+      QAction* a = addCommandAction(bar, item);
       const int id = item.id;
       connect(a, &QAction::triggered, this, [id] { dispatch(id); });
     }
@@ -350,8 +360,7 @@ void MainFrame::fillMenu(QMenu* menu, const std::vector<MenuItem>& items) {
     } else if (item.popup) {
       fillMenu(menu->addMenu(QString::fromStdString(item.text)), item.items);
     } else {
-      QAction* a = menu->addAction(QString::fromStdString(item.text));
-      a->setData(item.id);
+      QAction* a = addCommandAction(menu, item);
       const int id = item.id;
       connect(a, &QAction::triggered, this, [id] { dispatch(id); });
     }

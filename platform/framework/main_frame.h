@@ -95,8 +95,14 @@ class MainFrame : public QMainWindow, public CommandTarget {
 };
 
 // A tool bar built from a tool bar resource (buttons send their commands
-// along the route); null when the id has none.
+// along the route); null when the id has none. Each button takes its status
+// text and tool tip from its command's prompt (commandPrompt), its own tip
+// where the prompt has none.
 QToolBar* makeResourceToolBar(QWidget* owner, int toolBarId);
+
+// Appends the action of a menu command to a menu or menu bar: its text, its
+// id as data and its status text (commandPrompt).
+QAction* addCommandAction(QWidget* menu, const MenuItem& item);
 
 // Shows a context menu built from menu data at a global position, with the
 // states of its items asked along the command route; prepare may change them

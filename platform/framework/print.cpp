@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -41,6 +43,8 @@ class QtPrintDialogs : public PrintDialogs {
   void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render,
                QWidget* parent) override {
     QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(printer.docName().isEmpty() ? QStringLiteral("打印预览")
+                                                   : QStringLiteral("打印预览 - ") + printer.docName());
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested,
                      [&render](QPrinter* p) { render(p); });
     dlg.exec();
@@ -119,9 +123,40 @@ void PrintSession::notePages(QPrinter& printer) {
   if (PrintSession* s = activeSession(); s && s->printer_ == &printer) s->pages_ = true;
 }
 
+namespace {
+
+bool sessionPrintsTo(const QPrinter& printer) {
+  const PrintSession* s = activeSession();
+  return s && s->printsTo(printer);
+}
+
+// A document's name as the name of a file: characters that separate or
+// are refused in file names become "_".
+QString pdfFileStem(const std::string& jobName) {
+  QString stem = QString::fromStdString(jobName).trimmed();
+  for (QChar& c : stem)
+    if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = QLatin1Char('_');
+  return stem.isEmpty() ? QStringLiteral("打印") : stem;
+}
+
+}  // namespace
+
+void preparePrinterForJob(QPrinter& printer, const std::string& jobName) {
+  // A printer that is painting (a preview being drawn) keeps its names.
+  if (printer.paintingActive()) return;
+  printer.setDocName(QString::fromStdString(text::cutToWidth(jobName, 31)));
+  // Printing into a PDF file: the file proposed takes this document's name,
+  // in the folder of the last file written, instead of the last document's
+  // file. Jobs that continue one file of a print session keep it.
+  if (printer.outputFormat() != QPrinter::PdfFormat || jobName.empty() || sessionPrintsTo(printer)) return;
+  const QString last = printer.outputFileName();
+  const QString folder = last.isEmpty() ? QDir::homePath() : QFileInfo(last).absolutePath();
+  printer.setOutputFileName(QDir(folder).filePath(pdfFileStem(jobName) + QStringLiteral(".pdf")));
+}
+
 bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
                   const std::string& jobName) {
-  printer.setDocName(QString::fromStdString(text::cutToWidth(jobName, 31)));
+  if (!printer.paintingActive()) printer.setDocName(QString::fromStdString(text::cutToWidth(jobName, 31)));
   info.printer = &printer;
   // A job of a print session into a file continues the session's document.
   bool sessionPages = false;
@@ -178,6 +213,8 @@ bool printCommand(PrintTarget& target, int commandId, const std::string& jobName
   info.direct = commandId == 57608;
   info.preview = commandId == 57609;
   info.printer = &appPrinter();
+  // The job's name reaches the printer before any dialog shows it.
+  preparePrinterForJob(appPrinter(), jobName);
   if (!target.onPreparePrinting(info)) return false;
   if (info.preview) {
     bool any = false;

@@ -80,6 +80,11 @@ bool doPreparePrinting(PrintInfo& info, QWidget* parent = nullptr);
 bool printCommand(PrintTarget& target, int commandId, const std::string& jobName = {},
                   QWidget* parent = nullptr);
 
+// Gives the printer the job's name before its dialogs show: the document
+// name (cut to 31 bytes), and for printing into a PDF file the file name
+// proposed: the job's name with ".pdf", in the folder of the last file.
+void preparePrinterForJob(QPrinter& printer, const std::string& jobName);
+
 // The loop itself on a prepared printer (used by printCommand and preview).
 bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
                   const std::string& jobName);
@@ -100,6 +105,8 @@ class PrintSession {
   // printer does not print into a file or cannot start.
   static QPainter* painterFor(QPrinter& printer, bool* hasPages);
   static void notePages(QPrinter& printer);
+  // Whether this session continues one file on the printer.
+  bool printsTo(const QPrinter& printer) const { return printer_ == &printer; }
 
  private:
   QPrinter* printer_;

@@ -43,4 +43,11 @@ ResourceTable& resources() {
   return table;
 }
 
+CommandPrompt commandPrompt(int id) {
+  const std::string text = resources().string(id);
+  const std::size_t br = text.find('\n');
+  if (br == std::string::npos) return {text, {}};
+  return {text.substr(0, br), text.substr(br + 1)};
+}
+
 }  // namespace platform

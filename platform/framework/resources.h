@@ -84,4 +84,14 @@ class ResourceTable {
 // The program's resources.
 ResourceTable& resources();
 
+// The prompt of a command: the string registered under its id, "status
+// text\ntool tip". The status text shows in the status bar while the menu
+// item or tool bar button is highlighted; the tool tip names the button.
+// Either part may be empty (no string: both are).
+struct CommandPrompt {
+  std::string status;
+  std::string tip;
+};
+CommandPrompt commandPrompt(int id);
+
 }  // namespace platform

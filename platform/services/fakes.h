@@ -7,6 +7,7 @@
 
 #include "platform/services/printers.h"
 #include "platform/services/device_metrics.h"
+#include "platform/services/help.h"
 #include "platform/services/services.h"
 
 namespace platform {
@@ -20,6 +21,13 @@ class RecordingMessageService : public MessageService {
 
   std::vector<MessageRequest> shown;
   std::deque<MsgAnswer> answers;
+};
+
+// Records the help topics asked for.
+class RecordingHelpService : public HelpService {
+ public:
+  void showHelp(const std::string& topic) override { topics.push_back(topic); }
+  std::vector<std::string> topics;
 };
 
 // A clock that stands still until moved.
@@ -103,5 +111,6 @@ using ScopedClock = ScopedService<const Clock, &setClock>;
 using ScopedProgressSink = ScopedService<ProgressSink, &setProgressSink>;
 using ScopedPrinterService = ScopedService<PrinterService, &setPrinterService>;
 using ScopedSystemColors = ScopedService<const SystemColors, &setSystemColors>;
+using ScopedHelpService = ScopedService<HelpService, &setHelpService>;
 
 }  // namespace platform

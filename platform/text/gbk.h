@@ -65,22 +65,55 @@ int gbkCompare(std::string_view a, std::string_view b);
 // left-aligned into 32 bits, so that comparing keys compares bytes.
 std::uint32_t gbkKey(char32_t cp);
 
+// The code page of the files the original system reads and writes ("GBK"
+// here): ASCII in one byte, the characters of GBK in two bytes (the same
+// bytes as GB18030 gives them) and the euro sign in the single byte 0x80,
+// where that code page has it. A character outside that set (an emoji, a
+// hanzi of the later standards) has no form there: GB18030 would write it
+// in four bytes that the original cannot read.
+bool isGbkChar(char32_t cp);
+
+// Byte offset of the first character of a UTF-8 text that has no GBK form
+// (a bad byte counts as one, with the code point 0xFFFD), std::string_view::npos
+// when every character has one. `cp` receives its code point.
+std::size_t findNonGbk(std::string_view utf8, char32_t* cp = nullptr);
+
+// A code point as people write it: "U+1F600".
+std::string codePointText(char32_t cp);
+
 // What to do with bytes that cannot be converted.
 enum class BadBytes {
   Fail,     // conversion fails, nothing is produced
-  Replace,  // each bad sequence becomes '?' (to GB18030) or U+FFFD (to UTF-8)
+  Replace,  // each bad sequence or character without GBK form becomes '?'
+            // (to GBK), each bad byte U+FFFD (to UTF-8)
 };
 
-// UTF-8 -> GB18030 bytes (the on-disk "ANSI" form). Returns false, leaving
-// `out` empty, when the input is not valid UTF-8 and the policy is Fail.
+// UTF-8 -> GBK bytes (the on-disk "ANSI" form); the euro sign becomes 0x80.
+// Returns false, leaving `out` empty, when the input is not valid UTF-8 or
+// holds a character without GBK form and the policy is Fail; with Replace
+// each of those becomes '?', so no four-byte sequence is ever written.
 bool utf8ToGbk(std::string_view in, std::string& out, BadBytes policy = BadBytes::Fail);
 
-// GB18030 bytes -> UTF-8. Returns false, leaving `out` empty, when the input
-// holds bytes that are not GB18030 and the policy is Fail.
+// GBK bytes -> UTF-8; the byte 0x80 reads as the euro sign. Four-byte
+// GB18030 sequences (which the original never writes) read as the
+// characters they stand for. Returns false, leaving `out` empty, when the
+// input holds bytes that are no character and the policy is Fail.
 bool gbkToUtf8(std::string_view in, std::string& out, BadBytes policy = BadBytes::Fail);
 
 // Convenience forms with the Replace policy.
 std::string toGbk(std::string_view utf8);
 std::string fromGbk(std::string_view gbk);
+
+// The same conversions into a buffer the caller provides, for writers and
+// readers of many short texts. kNotConverted means the text needs the
+// general conversion above (a bad byte, a character without GBK form).
+inline constexpr std::size_t kNotConverted = static_cast<std::size_t>(-1);
+// UTF-8 -> GBK into `out`, which has room for utf8.size() bytes; the length
+// written or kNotConverted.
+std::size_t encodeGbkInto(std::string_view utf8, char* out);
+// GBK -> UTF-8 into `out`, which has room for 3 * gbk.size() bytes; a last
+// character cut off by the end of `gbk` is dropped. The length written or
+// kNotConverted.
+std::size_t decodeGbkInto(std::string_view gbk, char* out);
 
 }  // namespace platform::text

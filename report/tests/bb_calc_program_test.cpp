@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -228,6 +229,141 @@ TEST(BbCalcProgram, FormulaEditCalculateUndoAndAuditFromTheReportWindow) {
   win->subWindow()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QApplication::processEvents();
+  frame->close();
+  app.ExitInstance();
+  QzSetReportLoader(nullptr);
+  QzSetApp(nullptr);
+}
+
+TEST(BbCalcProgram, CalculationSaysWhatItDidListsFailuresAndAsksBeforeDiscarding) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  CBbDataType reports;
+  CQzlvApp app;
+  rnprog::InstallReportProgram(app, reports);
+  QzSetReportLoader(&QzrnGetReportLoader());
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
+  ASSERT_NE(frame, nullptr);
+  frame->resize(900, 600);
+  frame->show();
+
+  // Row 2: A2 and C2 calculate, B2's formula lacks its closing bracket.
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 2, 3);
+  sheet.m_cellTexts = {"项目", "余额", "合计", ProgramCell("", "2+3"), ProgramCell("", "xmy(101"),
+                       ProgramCell("", "get(\"A2\")*2")};
+  sheet.m_strName = "资金表";
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
+  CQzrnData child = sheet;
+  child.m_strTitle = "一月";
+  ASSERT_TRUE(child.SaveToDatabase(1, "1", false, app.GetYearDatabase()));
+  reports.RefreshPane();
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  tree->expandAll();
+  QApplication::processEvents();
+  // A table opened with the tree's "打开" (Ctrl+O).
+  auto open = [&](QTreeWidgetItem* item) -> CQzrnChildFrm* {
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClick(tree, Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+    return dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+  };
+  QTreeWidgetItem* mother = tree->topLevelItem(0)->child(0);
+  ASSERT_NE(mother, nullptr);
+  ASSERT_GE(mother->childCount(), 1);
+
+  // The mother table: F5 greyed, and the status bar says why.
+  CQzrnChildFrm* win = open(mother);
+  ASSERT_NE(win, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(win->activeDocument());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->m_bSubTable);
+  frame->updateCommandUi();
+  QAction* calculate = rnprog::FindAction(frame->menuBar(), 43319);
+  ASSERT_NE(calculate, nullptr);
+  platform::updateActions({calculate});
+  EXPECT_FALSE(calculate->isEnabled());
+  EXPECT_EQ(win->GetPaneText(0).toStdString(), CQzrnView::kMotherTableHint);
+  frame->grab().save("/tmp/bb_calc_mother_table.png");
+  rnprog::CloseChild(win);
+
+  win = open(mother->child(0));
+  ASSERT_NE(win, nullptr);
+  doc = dynamic_cast<CQzrnDoc*>(win->activeDocument());
+  ASSERT_TRUE(doc->m_bSubTable);
+  frame->updateCommandUi();
+  EXPECT_TRUE(win->GetPaneText(0).isEmpty());
+  CQzrnView* view = win->Panes().front();
+  view->setFocus();
+
+  // Start without pause: the run goes over B2, then tells what it did and
+  // which formula failed; the focus is on the button that keeps the results;
+  // Escape asks first (No keeps the dialog), Enter confirms.
+  messages.shown.clear();
+  bool shown = false;
+  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    shown = true;
+    auto* pause = qobject_cast<QCheckBox*>(dlg->GetDlgItem(CBbCalcDlg::IDC_PAUSE));
+    ASSERT_NE(pause, nullptr);
+    QTest::mouseClick(pause, Qt::LeftButton, {}, QPoint(4, pause->height() / 2));
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_TRUE(dlg->m_bPauseOnError);
+    QTest::mouseClick(pause, Qt::LeftButton, {}, QPoint(4, pause->height() / 2));
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_FALSE(dlg->m_bPauseOnError);
+
+    QTest::mouseClick(Button(dlg, CBbCalcDlg::IDC_START), Qt::LeftButton);
+    EXPECT_EQ(Button(dlg, CBbCalcDlg::IDC_START)->text().toStdString(), "&S.确认");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT), "计算完毕：已计算 2 个公式，1 个公式出错未计算。");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& list = messages.shown[0].text;
+    EXPECT_NE(list.find("B2："), std::string::npos) << list;
+    EXPECT_NE(list.find("函数无右括号！"), std::string::npos) << list;
+    EXPECT_EQ(list.find("A2："), std::string::npos) << list;
+    EXPECT_EQ(dlg->focusWidget(), Button(dlg, CBbCalcDlg::IDC_START));
+    dlg->grab().save("/tmp/bb_calc_dlg_finished.png");
+
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, CBbCalcDlg::kDiscardQuestion);
+    EXPECT_EQ(messages.shown[1].defaultButton, 1);  // "否"
+    EXPECT_TRUE(dlg->isVisible());
+    QTest::keyClick(dlg, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);
+  });
+  QTest::keyClick(view, Qt::Key_F5);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(doc->GetCellText(0, 1, 3), "5.00");
+  EXPECT_EQ(doc->GetCellText(1, 1, 3), "");
+  EXPECT_EQ(doc->GetCellText(2, 1, 3), "10.00");
+
+  // Results thrown away on purpose: "是" closes and nothing changes.
+  const std::vector<std::string> before = doc->m_data.m_cellTexts;
+  const std::size_t undo = doc->m_undo.size();
+  messages.shown.clear();
+  messages.queueAnswer(platform::MsgAnswer::Ok);   // the list of failures
+  messages.queueAnswer(platform::MsgAnswer::Yes);  // discard
+  shown = false;
+  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    shown = true;
+    QTest::mouseClick(Button(dlg, CBbCalcDlg::IDC_START), Qt::LeftButton);
+    QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);
+  });
+  QTest::keyClick(view, Qt::Key_F5);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(doc->m_data.m_cellTexts, before);
+  EXPECT_EQ(doc->m_undo.size(), undo);
+
+  doc->m_nChanges = {};
+  doc->m_undo.clear();
+  rnprog::CloseChild(win);
   frame->close();
   app.ExitInstance();
   QzSetReportLoader(nullptr);

@@ -115,9 +115,10 @@ TEST(ReportPageSetupDlg, RefusesBadValuesWithTheFocusOnTheField) {
     const char* text;
     const char* message;
     int focus;
+    std::size_t refused = 0;  // typed characters the field refuses, each told
   };
   const Case cases[] = {
-      {CBbPageSetupDlg::IDC_WIDTH, "abc", "纸张宽度不合理！", CBbPageSetupDlg::IDC_WIDTH},
+      {CBbPageSetupDlg::IDC_WIDTH, "abc", "纸张宽度不合理！", CBbPageSetupDlg::IDC_WIDTH, 3},
       {CBbPageSetupDlg::IDC_LEFT, "200", "纸张宽、页面左边距、右边距三个数字互相矛盾！", CBbPageSetupDlg::IDC_WIDTH},
       {CBbPageSetupDlg::IDC_TOP, "280", "纸张长、页面上边距、下边距三个数字互相矛盾！", CBbPageSetupDlg::IDC_LENGTH},
       {CBbPageSetupDlg::IDC_FIX_TOP, "11", "上边固定行数不合理！", CBbPageSetupDlg::IDC_FIX_TOP},
@@ -139,10 +140,12 @@ TEST(ReportPageSetupDlg, RefusesBadValuesWithTheFocusOnTheField) {
     dlg.show();
     QApplication::processEvents();
     TypeSetupField(&dlg, c.field, QString::fromUtf8(c.text));
+    for (std::size_t i = 0; i < c.refused && i < messages.shown.size(); ++i)
+      EXPECT_EQ(messages.shown[i].text, std::string("字符“") + c.text[i] + "”不能用在这里。");
     dlg.OnOK();
-    ASSERT_EQ(messages.shown.size(), 1u) << c.message;
-    EXPECT_EQ(messages.shown[0].text, c.message);
-    EXPECT_EQ(messages.shown[0].caption, "Ravonel软件");
+    ASSERT_EQ(messages.shown.size(), 1u + c.refused) << c.message;
+    EXPECT_EQ(messages.shown.back().text, c.message);
+    EXPECT_EQ(messages.shown.back().caption, "Ravonel软件");
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(c.focus)) << c.message;
   }

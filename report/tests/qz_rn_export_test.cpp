@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/qz_app_fake.h"
+#include "foundation/qz_file_helper.h"
+#include "report/qz_rn_doc_model.h"
+#include "platform/text/gbk.h"
 #include "report/qz_rn_data.h"
 #include "report/qz_rn_sample.h"
 #include "report/tests/report_test_util.h"
@@ -194,6 +197,56 @@ TEST_F(QzrnExportTest, ExcelWorkbookCarriesTheLayout) {
   // An existing workbook is replaced only when that was confirmed.
   EXPECT_FALSE(d.ExportExcel(path, 0));
   EXPECT_TRUE(d.ExportExcel(path, 0, true));
+}
+
+// The default face is 宋体 in data and files: a font change in that face
+// writes no face code, report files and workbooks name 宋体 where a cell has
+// no face of its own, and a face the user chose stays as chosen.
+TEST_F(QzrnExportTest, TheDefaultFaceIsSongTiInCellTextsFilesAndWorkbooks) {
+  LOGFONT font;
+  CQzFileHelper().GetDefaultFont(font);
+  EXPECT_EQ(font.lfFaceName, "宋体");
+  std::string bold = "甲乙";
+  CQzrnDocModel::ApplyFontToText(bold, 0, 4, font, 0, "\x1bO\x1bG");  // face and bold as the format bar sends them
+  EXPECT_EQ(bold, "\x1bG甲乙");
+  std::string chosen = "丙";
+  LOGFONT kai = font;
+  kai.lfFaceName = "楷体_GB2312";
+  CQzrnDocModel::ApplyFontToText(chosen, 0, 2, kai, 0, "\x1bO");
+  EXPECT_EQ(chosen, "\x1bO楷体_GB2312\x1c丙");
+
+  CQzrnData d;
+  QzrnSizeSheet(d, 1, 2);
+  d.m_cellTexts = {bold, chosen};
+  ASSERT_TRUE(d.SaveFile(dir.file("f.RVN")));
+  const std::string bytes = ReadBytes(dir.file("f.RVN"));
+  EXPECT_EQ(bytes.find("WenQuanYi"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1bO" + platform::text::toGbk("楷体_GB2312") + "\x1c"), std::string::npos);
+  ASSERT_TRUE(d.ExportExcel(dir.file("f.xlsx"), 0));
+  const std::string styles = qztest::unzipMember(dir.file("f.xlsx"), "xl/styles.xml");
+  EXPECT_NE(styles.find("<name val=\"宋体\"/>"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<name val=\"楷体_GB2312\"/>"), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("WenQuanYi"), std::string::npos) << styles;
+}
+
+// Report files and text exports hold GBK for the original: the euro sign is
+// the byte 0x80 both ways; a character without GBK form (kept from before)
+// is written as "?", never as four GB18030 bytes.
+TEST_F(QzrnExportTest, ReportFilesAndTextExportsHoldGbk) {
+  CQzrnData d;
+  QzrnSizeSheet(d, 1, 2);
+  d.m_cellTexts = {"€5", "笑😀"};
+  ASSERT_TRUE(d.SaveFile(dir.file("e.RVN")));
+  const std::string bytes = ReadBytes(dir.file("e.RVN"));
+  EXPECT_NE(bytes.find(std::string("\x02\x80" "5", 3)), std::string::npos);
+  EXPECT_NE(bytes.find("\x03\xD0\xA6?"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x94\x39\xFC\x36"), std::string::npos);
+  CQzrnData back;
+  ASSERT_TRUE(back.LoadFile(dir.file("e.RVN")));
+  EXPECT_EQ(back.m_cellTexts[0], "€5");
+  EXPECT_EQ(back.m_cellTexts[1], "笑?");
+  ASSERT_TRUE(d.ExportText(dir.file("e.txt"), 0));
+  EXPECT_EQ(ReadBytes(dir.file("e.txt")), "\x80" "5\t\xD0\xA6?");
 }
 
 }  // namespace

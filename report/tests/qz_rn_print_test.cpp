@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
 #include "report/bb_data_type.h"
+#include "report/bb_format_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_sample.h"
@@ -71,6 +73,35 @@ std::vector<std::pair<int, int>> PageColumns(const CQzrnDoc& doc) {
 }
 
 using Ranges = std::vector<std::pair<int, int>>;
+
+TEST(ReportPages, FixedCountsThatCoverTheTableLeaveItABody) {
+  // (rows, columns, fixed left/top/right/bottom) -> the body printed.
+  struct Case {
+    int rows, cols;
+    QzRect fixed;
+    QzRect body;
+  };
+  const Case cases[] = {
+      {3, 2, {1, 2, 1, 1}, {1, 2, 2, 3}},   // a new 3 x 2 table keeps the default
+      {1, 1, {1, 2, 1, 1}, {0, 0, 1, 1}},   // one cell: all of it body
+      {10, 6, {1, 2, 1, 1}, {1, 2, 5, 9}},  // room enough: as set
+      {4, 3, {0, 4, 0, 0}, {0, 3, 3, 4}},   // all rows on top: the last one body
+      {4, 3, {-1, 0, 9, 0}, {0, 0, 1, 4}},  // nonsense counts read as 0 and the rest
+  };
+  for (const Case& c : cases) {
+    CQzrnDoc doc;
+    QzrnSizeSheet(doc.m_data, c.rows, c.cols);
+    doc.m_data.m_rectStatic = c.fixed;
+    QzRect body;
+    EXPECT_TRUE(doc.GetBodyRect(&body)) << c.rows << "x" << c.cols;
+    EXPECT_EQ(body, c.body) << c.rows << "x" << c.cols;
+    // The default paper leaves room: one page.
+    EXPECT_EQ(doc.CountPages(100), std::make_pair(1, 1)) << c.rows << "x" << c.cols;
+  }
+  CQzrnDoc empty;
+  QzRect body;
+  EXPECT_FALSE(empty.GetBodyRect(&body));
+}
 
 TEST(ReportPages, ColumnWalkLooksAheadAndBreaksAfterTheMarkedColumn) {
   struct Case {
@@ -138,9 +169,7 @@ TEST(ReportPages, FixedBlocksScaleAndStatesChangeTheBudget) {
   doc.m_data.m_nLpFact = 0;
   EXPECT_EQ(doc.PrintScale(), 10);
   EXPECT_TRUE(doc.GetPageBudget(0, &wb, &hb));
-  // All rows fixed, or margins wider than the paper: no pages.
-  doc.m_data.m_rectStatic = {0, 1, 0, 0};
-  EXPECT_EQ(doc.CountPages(100), std::make_pair(0, 0));
+  // Margins wider than the paper: no pages.
   doc.m_data.m_rectStatic = {0, 0, 0, 0};
   doc.m_data.m_rectBound.left = 5000;
   EXPECT_EQ(doc.CountPages(100), std::make_pair(0, 0));
@@ -171,6 +200,43 @@ class PdfDialogs : public qzprog::PdfDialogs {
   bool toolBarHidden = false;
 };
 
+// The preview window as it shows the first page, grabbed.
+class GrabbedPreview : public qzprog::PdfDialogs {
+ public:
+  using qzprog::PdfDialogs::PdfDialogs;
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    title = printer.docName().toStdString();
+    QPrintPreviewWidget widget(&printer);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&render](QPrinter* p) { render(p); });
+    widget.resize(620, 860);
+    widget.show();
+    widget.fitToWidth();
+    widget.updatePreview();
+    image = widget.grab().toImage();
+  }
+  QImage image;
+  std::string title;
+};
+
+// The vertical ruling lines of an image: groups of neighbouring columns
+// that hold a run of at least `length` lines' dark pixels (glyph strokes are
+// shorter than a row).
+int VerticalRules(const QImage& image, int length) {
+  int rules = 0;
+  bool in = false;
+  for (int x = 0; x < image.width(); ++x) {
+    int run = 0, longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      run = qGray(image.pixel(x, y)) < 215 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    const bool rule = longest >= length && longest < image.height() / 2;
+    if (rule && !in) ++rules;
+    in = rule;
+  }
+  return rules;
+}
+
 // The text of one page, without its spaces.
 std::string PdfText(const std::string& pdf, int page) {
   std::string text = qzprog::PdfText(pdf, page);
@@ -200,6 +266,90 @@ double DarkShare(const std::string& pdf, int page) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
   return static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
+}
+
+TEST(ReportPrintProgram, NewSmallTablePrintsWithTheDefaultFixedRowsAndColumns) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  CBbDataType reports;
+  CQzlvApp app;
+  rnprog::InstallReportProgram(app, reports);
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
+  ASSERT_NE(frame, nullptr);
+  frame->resize(900, 600);
+  frame->show();
+  app.m_strPrinter = platform::kPdfPrinterName;
+
+  // A new report (Ctrl+N on the tree's root), sized 3 x 2 with "增加行、栏".
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  tree->setCurrentItem(tree->topLevelItem(0));
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+  ASSERT_NE(child, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  ASSERT_NE(doc, nullptr);
+  WhenShown<CBbRowColDlg>([](CBbRowColDlg* dlg) {
+    dlg->SetDlgItemText(CBbRowColDlg::IDC_ROWS, "3");
+    dlg->SetDlgItemText(CBbRowColDlg::IDC_COLS, "2");
+    qzprog::Click(dlg, IDOK);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  QAction* rowsCols = FindAction(frame->menuBar(), 43302);
+  ASSERT_NE(rowsCols, nullptr);
+  platform::updateActions({rowsCols});
+  rowsCols->trigger();
+  ASSERT_EQ(doc->m_data.m_nRows, 3);
+  ASSERT_EQ(doc->m_data.m_nCols, 2);
+  // The page setup a new report starts with: more fixed rows and columns
+  // than the table has room for.
+  EXPECT_EQ(doc->m_data.m_rectStatic, (QzRect{1, 2, 1, 1}));
+  const char* texts[3][2] = {{"项目", "金额"}, {"现金", "100"}, {"合计", "100"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) doc->m_data.m_cellTexts[doc->m_data.CellIndex(c, r)] = texts[r][c];
+
+  qztest::TempDir dir("qzrnsmall");
+  PdfDialogs dialogs(dir.file("small.pdf"));
+  platform::setPrintDialogs(&dialogs);
+  messages.shown.clear();
+  QAction* preview = FindAction(frame->menuBar(), platform::cmd::FilePrintPreview);
+  ASSERT_NE(preview, nullptr);
+  platform::updateActions({preview});
+  ASSERT_TRUE(preview->isEnabled());
+  preview->trigger();
+  EXPECT_EQ(dialogs.previews, 1);
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  // One page with the whole table.
+  EXPECT_EQ(doc->m_nPagesAcross * doc->m_nPagesDown, 1);
+  QFile::remove("/tmp/qz_report_small_preview.pdf");
+  QFile::copy(QString::fromStdString(dialogs.pdf + ".preview.pdf"), "/tmp/qz_report_small_preview.pdf");
+  const std::string text = PdfText(dialogs.pdf + ".preview.pdf", 1);
+  for (const auto& row : texts)
+    for (const char* cell : row) EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
+  // The preview window shows every ruling line of the table, the left
+  // border too, though they are thinner than a pixel of the preview.
+  {
+    GrabbedPreview grab(dir.file("grab.pdf"));
+    platform::setPrintDialogs(&grab);
+    preview->trigger();
+    platform::setPrintDialogs(&dialogs);
+    ASSERT_FALSE(grab.image.isNull());
+    grab.image.save("/tmp/qz_report_small_preview_window.png");
+    // The left border, the rule between A and B, the right border.
+    EXPECT_EQ(VerticalRules(grab.image, 40), 3);
+    EXPECT_EQ(grab.title, "新报表");
+  }
+  // Printed, too.
+  QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
+  ASSERT_NE(print, nullptr);
+  print->trigger();
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_NE(PdfText(dialogs.pdf, 1).find("合计"), std::string::npos);
+  platform::setPrintDialogs(nullptr);
+  doc->m_nChanges = {};  // closed at the end without the question to save
 }
 
 TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
@@ -326,8 +476,8 @@ TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
   EXPECT_TRUE(dialogs.toolBarHidden);
   EXPECT_TRUE(child->m_wndToolBar->isVisible());
 
-  // Fixed rows that leave no body: a message, nothing printed.
-  doc->m_data.m_rectStatic = {0, 4, 0, 0};
+  // Margins that leave no room for the body: a message, nothing printed.
+  doc->m_data.m_rectBound = {1500, 250, 1500, 200};
   const int before = dialogs.shown;
   print->trigger();
   EXPECT_EQ(dialogs.shown, before);

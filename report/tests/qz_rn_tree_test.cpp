@@ -162,6 +162,13 @@ TEST_F(QzrnTreeTest, MenuStatesFollowSelectionAndRights) {
     const bool free = s == "刷新" || s == "帮助(&H)" || s == "计算器(&B)";
     EXPECT_EQ(s[0] != '-', free) << s;
   }
+  // Help opens the manual's section on the tree.
+  {
+    platform::RecordingHelpService help;
+    platform::ScopedHelpService scopedHelp(&help);
+    EXPECT_TRUE(tree->OnCommand(kHelp));
+    EXPECT_EQ(help.topics, (Strings{"report.html#tree"}));
+  }
   // A year file with unit codes offers the unit child tables.
   year.execute("Create Table Prg(KNO Char(20))");
   year.execute("Insert Into Prg(KNO) Values('901')");

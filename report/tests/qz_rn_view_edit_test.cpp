@@ -235,6 +235,29 @@ TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
   EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(3, 3), 0), "3,3");
 }
 
+// A character outside GBK cannot go into a report (its files are GBK):
+// typed or pasted, it is named and nothing goes in; the euro sign can.
+TEST_F(ReportEditTest, CharactersOutsideGbkAreRefusedByName) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  CQzrnData& d = doc->m_data;
+  d.m_cellTexts[0].clear();
+  view->MoveCaretCell(0, 0, false, 0);
+  messages.shown.clear();
+  Ime(QString::fromUtf8("价😀"));
+  EXPECT_EQ(Text(0, 0), "");
+  EXPECT_EQ(LastMessage(), "字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。");
+  Ime(QString::fromUtf8("€5"));
+  EXPECT_EQ(Text(0, 0), "€5");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("甲\t𠀀"));
+  view->MoveCaretCell(2, 2, false, 0);
+  const std::string before = Text(2, 2);
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(Text(2, 2), before);
+  EXPECT_NE(LastMessage().find("U+20000"), std::string::npos) << LastMessage();
+  EXPECT_EQ(messages.shown.size(), 2u);
+}
+
 TEST_F(ReportEditTest, EnterPageAndHomeEndKeys) {
   CQzrnData& d = doc->m_data;
   // Enter skips hidden rows and puts the caret at 0.

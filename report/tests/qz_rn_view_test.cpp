@@ -227,7 +227,7 @@ TEST_F(ReportViewTest, PageScrollAndZeroHeightRows) {
   EXPECT_EQ(v->m_nFirstCol, 4);
 }
 
-TEST_F(ReportViewTest, HelpLooksUpTheWordAtTheCaretAndSaysNoHelpIsInstalled) {
+TEST_F(ReportViewTest, HelpOpensTheManualAtTheWordAtTheCaret) {
   CQzrnDoc* doc = Open([](CQzrnData& d) {
     QzrnSizeSheet(d, 3, 3);
     d.m_cellTexts[0] = "A1+SUM(B1)";
@@ -238,11 +238,15 @@ TEST_F(ReportViewTest, HelpLooksUpTheWordAtTheCaretAndSaysNoHelpIsInstalled) {
   doc->m_data.m_nSelMode = 2;
   EXPECT_EQ(v->GetHelpKeyword(), "");
   doc->m_data.m_nSelMode = 0;
-  messages.shown.clear();
+  platform::RecordingHelpService help;
+  platform::ScopedHelpService scopedHelp(&help);
   ASSERT_TRUE(app->dispatchCommand(platform::cmd::Help));
   EXPECT_EQ(v->LastHelpKeyword(), "SUM");
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, platform::kNoHelpFile);
+  // Without a word at the caret: the contents.
+  doc->m_data.m_nCaretPos = 0;
+  doc->m_data.m_nCurCol = 1;
+  ASSERT_TRUE(app->dispatchCommand(platform::cmd::Help));
+  EXPECT_EQ(help.topics, (std::vector<std::string>{"keyword:SUM", ""}));
 }
 
 }  // namespace

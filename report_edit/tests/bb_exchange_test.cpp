@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/db/error.h"
+#include "platform/text/gbk.h"
 #include "report/qz_rn_doc.h"
 #include "report_edit/bb_exchange.h"
 #include "report_edit/bb_exchange_dlg.h"
@@ -115,6 +116,24 @@ TEST_F(ExchangeTest, ExportAndLoadGiveEqualSheetsAndReplaceOnASecondLoad) {
   platform::db::PreparedStatement count(b, "Select Count(*) From bbInfo6 Where nNo=12");
   ASSERT_TRUE(count.step());
   EXPECT_EQ(count.getInt64(0), 6);
+}
+
+// The header of a report data file names the unit of the open year file
+// (SYSTAB.NA), as the peer shows it, in GBK; the reporting unit of the
+// dialog goes into the file's parameter row.
+TEST_F(ExchangeTest, TheFileHeaderNamesTheUnitOfTheOpenYearFile) {
+  shell.unitName = "甲公司";
+  const std::string file = dir.file("header.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}}, file, "上报处"));
+  const std::string bytes = ReadAll(file);
+  CQzArchiveReader in(bytes);
+  std::string marker, name, unit;
+  std::int32_t type = 0, year = 0;
+  ASSERT_TRUE(in.ReadBytes(marker) && in.ReadText(name) && in.ReadInt(type) && in.ReadInt(year));
+  std::string_view raw;
+  ASSERT_TRUE(in.ReadBytesView(raw));
+  EXPECT_EQ(std::string(raw), platform::text::toGbk("甲公司"));
+  EXPECT_EQ(raw.size(), 6u);
 }
 
 TEST_F(ExchangeTest, ExportWritesReportUpNumbersOnlyAfterTheArchive) {
@@ -364,39 +383,6 @@ TEST_F(CraftedFileTest, AreRefusedAndLeaveTheYearFileAlone) {
        "表的说明无效"},
       {"sql in a table name", none,
        [](std::string s) { return Replace(s, "bbInfo7(", "bb;nfo7("); }, "表的说明无效"},
-      {"wrong type group",
-       [](platform::db::Database& d) {
-         d.execute("Drop Table bbInfo6");
-         d.execute(
-             "Create Table bbInfo6(nNo Long,sSubNo char(15),nx Char(5),ny Long,sValue char(250))");
-         d.execute("Insert Into bbInfo6(nNo,sSubNo,nx,ny,sValue) Values(12,'5','x',1,'v')");
-       },
-       {},
-       "类型不符"},
-      {"control character in a child path",
-       [](platform::db::Database& d) {
-         platform::db::PreparedStatement st(d, "Update bbInfo7 Set sSubNo=? Where sSubNo='1'");
-         st.bind(1, std::string("3\x05"));
-         st.execute();
-       },
-       {},
-       "子表编号“3?”无效"},
-      {"level beginning with 0",
-       [](platform::db::Database& d) { d.execute("Update bbInfo6 Set sSubNo='3\\05'"); },
-       {},
-       "子表编号“3\\05”无效"},
-      {"901 rows",
-       [](platform::db::Database& d) { d.execute("Update bbInfo Set nRowNum=-901"); },
-       {},
-       "最多900行"},
-      {"61 columns",
-       [](platform::db::Database& d) { d.execute("Update bbInfo Set nColNum=61"); },
-       {},
-       "最多900行"},
-      {"cell outside the sheet",
-       [](platform::db::Database& d) { d.execute("Update bbInfo6 Set ny=901"); },
-       {},
-       "单元格的位置超出范围"},
       {"name too wide",
        [](platform::db::Database& d) {
          d.execute("Drop Table bbInfo7");
@@ -429,6 +415,75 @@ TEST_F(CraftedFileTest, AreRefusedAndLeaveTheYearFileAlone) {
         << messages.shown.front().text;
     EXPECT_EQ(ReadAll(dir.file("2024b.lvd")), before);
   }
+}
+
+// A malformed row leaves its table out of the load; the other tables load,
+// and the message after the load says how many rows were left out. The
+// file holds mother table 7 (to be loaded as 12) and its child table 1 (to
+// be loaded as 12\5).
+TEST_F(CraftedFileTest, MalformedRowsLeaveTheirTableOutAndTheRestLoads) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::db::Database&)> craft;
+    Ids catalogue;  // of the receiving year file afterwards
+  };
+  const Ids motherOnly{"8||旧资产表|", "12||利润表|"};
+  // Each case starts from the receiving year file as it was.
+  const std::string receiver = dir.file("2024b.lvd"), pristine = dir.file("pristine.lvd");
+  b.close();
+  std::filesystem::copy_file(receiver, pristine);
+  auto reset = [&] {
+    b.close();
+    std::filesystem::copy_file(pristine, receiver, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(OpenDaoDatabase(&b, receiver));
+  };
+  const std::vector<Case> cases{
+      {"a child path with a level beginning with 0",
+       [](platform::db::Database& d) {
+         d.execute("Update bbInfo6 Set sSubNo='2006\\01' Where sSubNo='1'");
+         d.execute("Update bbInfo7 Set sSubNo='2006\\01' Where sSubNo='1'");
+       },
+       motherOnly},
+      {"a control character in a child path",
+       [](platform::db::Database& d) {
+         platform::db::PreparedStatement st(d, "Update bbInfo7 Set sSubNo=? Where sSubNo='1'");
+         st.bind(1, std::string("3\x05"));
+         st.execute();
+       },
+       motherOnly},
+      {"a cell value of the wrong type",
+       [](platform::db::Database& d) {
+         d.execute("Drop Table bbInfo6");
+         d.execute(
+             "Create Table bbInfo6(nNo Long,sSubNo char(15),nx Char(5),ny Long,sValue char(250))");
+         d.execute("Insert Into bbInfo6(nNo,sSubNo,nx,ny,sValue) Values(7,'1','x',1,'v')");
+       },
+       motherOnly},
+      {"a cell outside the sheet",
+       [](platform::db::Database& d) { d.execute("Update bbInfo6 Set ny=901 Where nx=1 And ny=1"); },
+       motherOnly},
+      {"a mother table of 901 rows",
+       [](platform::db::Database& d) { d.execute("Update bbInfo Set nRowNum=-901"); },
+       {"8||旧资产表|", "12||旧利润表|", "12|5|甲单位|"}},
+      {"a mother table of 61 columns",
+       [](platform::db::Database& d) { d.execute("Update bbInfo Set nColNum=61"); },
+       {"8||旧资产表|", "12||旧利润表|", "12|5|甲单位|"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    const std::string file = Craft("rows" + std::to_string(++n), c.craft);
+    messages.shown.clear();
+    EXPECT_TRUE(Receive(file, "甲单位"));
+    EXPECT_EQ(LastMessage(), "数据载入完毕！\n有1行没有载入：上报表号不合适、目标报表不存在或表的内容无效。");
+    EXPECT_EQ(Texts(Catalogue(b)), c.catalogue);
+  }
+  // A sound file says nothing of rows left out.
+  reset();
+  EXPECT_TRUE(Receive(Craft("sound", [](platform::db::Database&) {}), "甲单位"));
+  EXPECT_EQ(LastMessage(), "数据载入完毕！");
+  EXPECT_EQ(Texts(Catalogue(b)), (Ids{"8||旧资产表|", "12||利润表|", "12|5|甲单位|"}));
 }
 
 }  // namespace

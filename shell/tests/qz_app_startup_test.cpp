@@ -24,6 +24,7 @@
 #include "platform/services/window_relations.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_operator.h"
 #include "shell/tests/year_file.h"
 
 namespace {
@@ -285,6 +286,31 @@ TEST_F(StartUp, CancelledReloginKeepsTheFileAndAFailedOneEndsWithZero) {
   fs::rename(yearFile, folder + "/2006.gone");
   EXPECT_FALSE(a.OpenYearFile(""));
   EXPECT_EQ(a.exitCodes, std::vector<int>({0}));
+}
+
+TEST_F(StartUp, AnOperatorNotInTheFileDoesNotLogIn) {
+  // The login names operator 105, whom the file does not have: no login as
+  // the default operator 102 instead.
+  TestApp& a = MakeApp();
+  a.loginPath = yearFile;
+  a.loginOperator = "105";
+  EXPECT_FALSE(Start());
+  EXPECT_NE(a.GetOperatorNo(), "102");
+  EXPECT_FALSE(a.GetYearDatabase() && a.GetYearDatabase()->isOpen());
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "无此操作员！");
+  // Operator 102 himself logs in; his plain password from an older file is
+  // stored salted from then on.
+  app.reset();
+  qzshell_test::Execute(yearFile, {"Update OPR Set PSD='abc9' Where OPNO='102'"});
+  TestApp& b = MakeApp();
+  b.loginPath = yearFile;
+  b.loginOperator = "102";
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(b.GetOperatorNo(), "102");
+  const std::string stored = DaoQueryString(b.GetYearDatabase(), "Select RTrim(PSD) From OPR Where OPNO='102'");
+  EXPECT_TRUE(QzIsCurrentPasswordForm(stored));
+  EXPECT_TRUE(QzComparePassword("abc9", stored));
 }
 
 TEST_F(StartUp, DesktopServicesAndWindowRelationsAreQts) {

@@ -22,6 +22,7 @@
 #include "platform/services/fakes.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_book_search_dlg.h"
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/tests/year_file.h"
@@ -159,7 +160,7 @@ TEST(BookDirTree, DeleteNeedsOperator101AndHisPasswordAndTheLock) {
     ASSERT_TRUE(other.tryLock(file, false));
     b.messages.answers.push_back(platform::MsgAnswer::Yes);
     EXPECT_FALSE(dlg.DeleteDataFile());
-    EXPECT_EQ(last(), "删除数据文件失败，可能是别人正在使用该数据文件！");
+    EXPECT_EQ(last(), "删除数据文件失败！\n" + QzYearFileInUseText());
   }
   b.messages.answers.push_back(platform::MsgAnswer::No);
   EXPECT_FALSE(dlg.DeleteDataFile());
@@ -245,6 +246,28 @@ TEST(OpenData, DataVersionRefusedAskedOrNoted) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(b.messages.shown.back().text.rfind("此文件中的数据原来是SQL Server数据库格式的", 0), 0u);
   }
+}
+
+TEST(OpenData, AnOperatorDeletedMeanwhileIsRefusedNotReplaced) {
+  Books b;
+  const std::string file = b.root + "/单位/2025.lvd";
+  qzshell_test::Execute(file, {"Insert Into OPR(OPNO,NA,PSD) Values('103','出纳','')"});
+  CQzOpenDataDlg dlg("103", file, b.root);
+  dlg.show();
+  ASSERT_EQ(dlg.Operators()->count(), 3);
+  ASSERT_EQ(dlg.Operators()->currentText().toStdString(), "103 出纳");
+  // Another program deletes operator 103 while the dialog shows him.
+  qzshell_test::Execute(file, {"Delete From OPR Where OPNO='103'"});
+  QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+  EXPECT_TRUE(dlg.isVisible());
+  ASSERT_FALSE(b.messages.shown.empty());
+  EXPECT_EQ(b.messages.shown.back().text, "无此操作员！");
+  EXPECT_EQ(dlg.focusWidget(), dlg.Tree());
+  // An operator who is there logs in.
+  dlg.Operators()->setCurrentIndex(1);
+  QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.m_strOpno, "102");
 }
 
 TEST(BookSearch, FindsAccountSetsWithoutFollowingLinks) {

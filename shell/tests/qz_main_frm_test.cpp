@@ -12,6 +12,12 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QEnterEvent>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +32,7 @@
 #include "foundation/qz_sys_cs.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/child_frame.h"
+#include "platform/framework/resources.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_about_dlg.h"
 #include "shell/qz_app_commands.h"
@@ -143,6 +150,82 @@ TEST(MainFrame, SettingsPopupFollowsTheModuleWhileNoDocumentIsActive) {
   delete sub;
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   EXPECT_EQ(SettingsCommand(frame), 45002);
+  Shell::Stop(app);
+}
+
+// The commands of menus 128 and 310 carry their prompts: the status text
+// shows in the status bar while the item or button is highlighted, the tool
+// tip names the button.
+TEST(MainFrame, StatusTextsShowWhileHighlightedAndTipsNameTheButtons) {
+  Shell s;
+  auto app = s.Start();
+  CQzMainFrm* frame = FrameOf(*app);
+  ASSERT_NE(frame, nullptr);
+  frame->show();
+  struct Prompt {
+    int id;
+    const char* status;
+    const char* tip;
+  };
+  const Prompt prompts[] = {
+      {43100, "更换操作员或账套", "操作环境注册"},
+      {43105, "操作员口令更改", "口令更改"},
+      {57600, "建立新文档", "新建"},
+      {57601, "打开一个现有文档", "打开"},
+      {43002, "调用Ravonel计算器", "计算器"},
+      {57606, "改变打印机及打印选项", "打印设置"},
+      {57665, "退出应用程序；提示保存文档", "退出"},
+      {43108, "账套信息修改", "账套信息修改"},
+      {43107, "建立新年度数据文件", "建立新年度数据文件"},
+      {43109, "年终结转", "将上年度的相关信息结转到当前年度"},
+      {43110, "设置业务月", "设置业务月"},
+      {43104, "对操作员及其操作员权限进行管理", "操作员管理"},
+      {43115, "查询用户操作日志", "操作日志"},
+      {43113, "对当前数据文件进行整理、压缩", "整理数据文件"},
+      {43114, "对当前日志文件进行整理、压缩", "整理日志文件"},
+      {43501, "设置、修改外币目录和汇率", "外币目录汇率"},
+      {43507, "设置、修改账户目录", "设置账户"},
+      {43508, "设置、修改年初账户余额", "年初账户余额"},
+  };
+  for (const Prompt& p : prompts) {
+    const platform::CommandPrompt prompt = platform::commandPrompt(p.id);
+    EXPECT_EQ(prompt.status, p.status) << p.id;
+    EXPECT_EQ(prompt.tip, p.tip) << p.id;
+  }
+  // Highlighting an item of the system menu shows its status text.
+  QAction* compact = nullptr;
+  QAction* systemTitle = nullptr;
+  for (QAction* top : frame->menuBar()->actions())
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (a->data().toInt() == qz_cmd::kCompactYearFile) {
+          compact = a;
+          systemTitle = top;
+        }
+  ASSERT_NE(compact, nullptr);
+  frame->menuBar()->setActiveAction(systemTitle);  // the menu opened from the bar
+  ASSERT_TRUE(systemTitle->menu()->isVisible());
+  systemTitle->menu()->setActiveAction(compact);
+  EXPECT_EQ(frame->statusBar()->currentMessage(), "对当前数据文件进行整理、压缩");
+  frame->grab().save("/tmp/qz_main_status_text.png");
+  systemTitle->menu()->grab().save("/tmp/qz_main_system_menu.png");
+  systemTitle->menu()->close();
+  // A tool bar button: its tip and, while the mouse is over it, its status text.
+  QAction* relogin = nullptr;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (a->data().toInt() == qz_cmd::kRelogin) relogin = a;
+  ASSERT_NE(relogin, nullptr);
+  EXPECT_EQ(relogin->toolTip(), "操作环境注册");
+  EXPECT_EQ(relogin->statusTip(), "更换操作员或账套");
+  QToolButton* button = nullptr;
+  for (QToolButton* b : frame->findChildren<QToolButton*>())
+    if (b->defaultAction() == relogin) button = b;
+  ASSERT_NE(button, nullptr);
+  frame->statusBar()->clearMessage();
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+  QApplication::sendEvent(button, &enter);
+  EXPECT_EQ(frame->statusBar()->currentMessage(), "更换操作员或账套");
   Shell::Stop(app);
 }
 

@@ -156,6 +156,22 @@ TEST_F(MdbBakTest, ArchiveBytesMatchTheFormat) {
   EXPECT_TRUE(msgs_.shown.empty());
 }
 
+// The unit of the header is the open year file's (SYSTAB.NA), whatever
+// database is archived: an exchange database has no unit of its own.
+TEST_F(MdbBakTest, TheHeaderNamesTheUnitOfTheOpenYearFile) {
+  app_.unitName = "乙单位";
+  db::Database d;
+  ASSERT_TRUE(CreateDaoDatabase(&d, dir_.file("exchange.mdb")));
+  d.execute("CREATE TABLE SYSTAB(NA CHAR(40),AN CHAR(10),PY LONG)");
+  CQzMDBBak bak(&d);
+  EXPECT_EQ(bak.m_strUnitName, "乙单位");
+  ASSERT_TRUE(bak.SaveArchive(dir_.file("exchange.bak")));
+  const std::string bytes = ReadAll(dir_.file("exchange.bak"));
+  Bytes head;
+  head.T(kMarker + "/").T(d.name()).I(3).I(2006).T(platform::text::toGbk("乙单位"));
+  EXPECT_EQ(bytes.substr(0, head.s.size()), head.s);
+}
+
 TEST_F(MdbBakTest, InvalidColumnTypeFailsTheBackup) {
   db::Database d;
   ASSERT_TRUE(CreateDaoDatabase(&d, dir_.file("bad.mdb")));

@@ -73,15 +73,32 @@ TEST(CQzArchiveText, CutAndBadSequences) {
   };
   const Case cases[] = {
       {"ab" + zhong.substr(0, 1), "ab"},                              // last half character dropped
-      {"a" + text::toGbk("\xC2\xA5").substr(0, 3), "a"},  // cut four-byte character dropped
-      {zhong + "\x80" + "b", text::fromGbk(zhong + "\x80" + "b")},    // bad byte: as the converter gives it
+      {"a\x81\x30\x84", "a"},                                       // cut four-byte character (¥) dropped
+      {zhong + "\x80" + "b", "中€b"},                                 // the euro sign of the code page
       {zhong + "\xFF" + "b", text::fromGbk(zhong + "\xFF" + "b")},
       {zhong + "\x81\x20", text::fromGbk(zhong + "\x81\x20")},        // bad trail byte
       {"\x90\x30\x81\x30", text::fromGbk("\x90\x30\x81\x30")},        // beyond the plane
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadBack(c.raw), c.utf8) << c.utf8;
-  EXPECT_EQ(text::toGbk("\xC2\xA5").size(), 4u);  // the yen sign takes four bytes
+  EXPECT_EQ(text::fromGbk("\x81\x30\x84\x36"), "\xC2\xA5");  // the yen sign in four bytes
+}
+
+}  // namespace
+
+namespace {
+
+// Archives are read by the original: the euro sign is its byte 0x80 both
+// ways, and a character without GBK form is written as "?", never in four
+// GB18030 bytes.
+TEST(CQzArchiveText, KeepsToGbk) {
+  EXPECT_EQ(Written("€5"), std::string("\x02\x80" "5", 3));
+  EXPECT_EQ(Written("笑😀½"), "\x04\xD0\xA6??");
+  EXPECT_EQ(ReadBack("\x80" "5"), "€5");
+  EXPECT_EQ(ReadBack("\xA2\xE3"), "€");
+  std::string longText(200, 'a');
+  longText += "€😀";  // the long path through the buffer
+  EXPECT_EQ(Written(longText), WrittenBytes(std::string(200, 'a') + "\x80?"));
 }
 
 }  // namespace

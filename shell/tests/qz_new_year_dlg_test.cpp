@@ -91,7 +91,8 @@ TEST_F(NewYearDialog, MakesTheNextYearFromTheEarlierOneAndDeletesUnderTheLock) {
     SelectYear(dlg, "2005");
     program.messages.queueAnswer(platform::MsgAnswer::Yes);
     QTest::keyClick(dlg->List(), Qt::Key_Delete);
-    EXPECT_EQ(program.LastMessage(), "删除年度数据文件：\n" + program.YearPath(2005) + "\n失败！");
+    EXPECT_EQ(program.LastMessage(),
+              "删除年度数据文件：\n" + program.YearPath(2005) + "\n失败！\n" + QzYearFileInUseText());
     EXPECT_TRUE(fs::exists(program.YearPath(2005)));
     QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
   });

@@ -53,6 +53,11 @@ TEST(Passwords, StoredFormAndTheComparisonMatrix) {
                             "a38b269bace8ebca2f8c8232a13787d1481d6bf92d08ca50ef255e245a04337e";
   EXPECT_TRUE(QzComparePassword("abc123", known));
   EXPECT_FALSE(QzComparePassword("abc12", known));
+  // Characters outside GBK have no GBK bytes: two such passwords still differ.
+  const std::string smile = QzMakeStoredPassword("😀");
+  EXPECT_TRUE(QzComparePassword("😀", smile));
+  EXPECT_FALSE(QzComparePassword("😁", smile));
+  EXPECT_FALSE(QzComparePassword("?", smile));
 }
 
 TEST(Passwords, UpgradeWidensANarrowColumnAndRewritesLegacyValues) {

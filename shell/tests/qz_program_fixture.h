@@ -44,6 +44,7 @@
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
 #include "testsupport/test_scope.h"
+#include "testsupport/active_window.h"
 
 namespace qzprog {
 
@@ -56,6 +57,7 @@ void WhenShown(std::function<void(T*)> step, int tries = 1500,
   QTimer::singleShot(20, [step, tries, scope] {
     if (!scope.Current()) return;
     if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      testsupport::MakeActiveWindow(dlg);
       step(dlg);
     } else if (tries > 0) {
       WhenShown<T>(step, tries - 1, scope);

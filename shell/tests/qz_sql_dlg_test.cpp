@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "foundation/dao_query.h"
 #include "platform/text/gbk.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "ui/qz_edit.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST_F(SqlDialog, AnOperatorWithTheRightCannotChangeOperatorsOrRights) {
   EXPECT_EQ(DaoQueryString(db, "Select Max(KJ) From SYSTAB"), "主管");
 }
 
-TEST_F(SqlDialog, FilesAreGb18030AndAnEmptyTextSavesNothing) {
+TEST_F(SqlDialog, FilesAreGbkAndAnEmptyTextSavesNothing) {
   program.MakeYear(2006);
   ASSERT_TRUE(program.Start(2006));
   const std::string file = program.home.home() + "/修复.sql";
@@ -116,23 +118,42 @@ TEST_F(SqlDialog, FilesAreGb18030AndAnEmptyTextSavesNothing) {
     return true;
   };
   bool shown = false;
+  std::string bytesWritten;
   WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
     shown = true;
     QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
     EXPECT_TRUE(proposed.empty());
-    dlg->SetSql("Update SYSTAB Set NA='中文'");
+    dlg->SetSql("Update SYSTAB Set NA='中文€'");
     QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
     ASSERT_EQ(proposed.size(), 1u);
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytesWritten.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     dlg->SetSql("");
     QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_READ), Qt::LeftButton);
-    EXPECT_EQ(dlg->GetSql(), "Update SYSTAB Set NA='中文'");
+    EXPECT_EQ(dlg->GetSql(), "Update SYSTAB Set NA='中文€'");
+    // A script with a character outside GBK is not read in; its line is named.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "Select 1\nUpdate SYSTAB Set NA='😀'\n";
+    program.messages.shown.clear();
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_READ), Qt::LeftButton);
+    EXPECT_EQ(dlg->GetSql(), "Update SYSTAB Set NA='中文€'");
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    EXPECT_EQ(program.messages.shown[0].text.rfind("第2行：字符“😀”", 0), 0u) << program.messages.shown[0].text;
+    // Nor is it typed.
+    auto* edit = dlg->Item<CQzMultiEdit>(CQzSqlDlg::IDC_SQL);
+    edit->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("😀"));
+    QApplication::sendEvent(edit, &commit);
+    EXPECT_EQ(dlg->GetSql(), "Update SYSTAB Set NA='中文€'");
+    EXPECT_EQ(program.messages.shown.size(), 2u);
     dlg->EndDialog(IDCANCEL);
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
   EXPECT_TRUE(shown);
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, platform::text::toGbk("Update SYSTAB Set NA='中文'"));
+  // The file as written first, in GBK: the euro sign is the byte 0x80.
+  EXPECT_EQ(bytesWritten, platform::text::toGbk("Update SYSTAB Set NA='中文") + "\x80'");
 }
 
 TEST(SqlDialogRules, ProposedFileNameAndGuard) {

@@ -58,21 +58,24 @@ TEST(CQzChildFrm, OpensMaximisedEvenWhenOthersAreRestored) {
   EXPECT_TRUE(third->subWindow()->isMaximized());
 }
 
-TEST(CQzChildFrm, HelpCommandsSayNoHelpIsInstalled) {
+TEST(CQzChildFrm, HelpCommandsOpenTheManualAtTheFramesTopic) {
   RecordingMessageService messages;
   ScopedMessageService scoped(&messages);
+  RecordingHelpService help;
+  ScopedHelpService scopedHelp(&help);
   MainFrame main;
   PlainFrame* frame = openFrame(main);
   for (int id : {cmd::Help, cmd::HelpFinder, cmd::HelpIndex}) {
     EXPECT_TRUE(frame->onCommand(id)) << id;
   }
-  ASSERT_EQ(messages.shown.size(), 3u);
-  for (const auto& m : messages.shown) EXPECT_EQ(m.text, kNoHelpFile);
+  // A frame without a page of its own opens the contents.
+  EXPECT_EQ(help.topics, (std::vector<std::string>{"", "", ""}));
 
   EXPECT_TRUE(frame->onCommand(cmd::ContextHelp));
   EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
   QWhatsThis::leaveWhatsThisMode();
-  EXPECT_EQ(messages.shown.size(), 3u);
+  EXPECT_EQ(help.topics.size(), 3u);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_list_ctrl.h"
 #include "ui/tests/ui_test_support.h"
 
 namespace {
@@ -211,13 +212,29 @@ TEST_F(DlgTest, ContextMenuOffersItsItemsThroughTheHooks) {
   EXPECT_EQ(dlg.tracked, 1);
 }
 
-TEST_F(DlgTest, F1AndHelpCommandTellThatThereIsNoHelpFile) {
+TEST_F(DlgTest, F1AndHelpCommandsOpenTheManualAtTheDialogsTopic) {
+  platform::RecordingHelpService help;
+  platform::ScopedHelpService scopedHelp(&help);
   NameDlg dlg(true);
+  auto* list = new CQzListCtrl(&dlg);
   dlg.show();
   QTest::keyClick(&dlg, Qt::Key_F1);
   EXPECT_TRUE(dlg.OnCommand(ID_QZ_HELP));
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[0].text, kQzNoHelpText);
+  // The help item of a list's menu takes the topic of the dialog around it;
+  // a list outside any dialog opens the contents.
+  EXPECT_TRUE(list->OnCommand(qz_list_cmd::kHelp));
+  CQzListCtrl alone;
+  EXPECT_TRUE(alone.OnCommand(qz_list_cmd::kHelp));
+  EXPECT_EQ(help.topics, (std::vector<std::string>{"dialog:810", "dialog:810", "dialog:810", ""}));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DlgTest, WithoutAManualHelpSaysThatNoneIsInstalled) {
+  NameDlg dlg(true);
+  dlg.show();
+  QTest::keyClick(&dlg, Qt::Key_F1);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, platform::kNoHelpFile);
 }
 
 TEST_F(DlgTest, CalculatorCommandOpensDialog800WithoutSending) {

@@ -1,11 +1,13 @@
 // Typed edits: the keystroke filter, input-method text, the repair of other
 // changes, kept stored values and F12.
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "platform/services/fakes.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
 #include "ui/tests/ui_test_support.h"
@@ -130,6 +132,71 @@ TEST_F(EditTest, InputMethodTextIsCheckedWithGbkWidths) {
   quote.setCommitString(QStringLiteral("'"));
   QApplication::sendEvent(mdb, &quote);
   EXPECT_EQ(mdb->GetWindowText(), "");
+}
+
+// One key press that types `text` whole (a character beyond the plane is
+// two UTF-16 units, which QTest::keyClicks would send apart).
+void typeWhole(QWidget* w, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &release);
+}
+
+// A character refused for itself is named; other refusals stay silent.
+TEST_F(EditTest, RefusedCharactersAreNamedWhenTypedPastedOrComposed) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  auto lastText = [&messages] { return messages.shown.empty() ? std::string() : messages.shown.back().text; };
+  edit->SetInputType("MDBSTRING");
+  edit->SetWindowText("");
+  QTest::keyClicks(edit, "It's");
+  EXPECT_EQ(edit->GetWindowText(), "Its");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(lastText(), "字符“'”不能用在这里。");
+  EXPECT_EQ(messages.shown.back().icon, platform::MsgIcon::Warning);
+
+  edit->selectAll();
+  edit->insert("O'Brien [x]");  // a paste: put back, and its characters named
+  EXPECT_EQ(edit->GetWindowText(), "Its");
+  EXPECT_EQ(lastText(), "字符“'”“[”“]”不能用在这里。");
+
+  // Outside GBK: refused by any type, typed or committed by an input method.
+  edit->SetInputType("STRING", 20);
+  typeWhole(edit, QStringLiteral("😀"));
+  EXPECT_EQ(edit->GetWindowText(), "Its");
+  EXPECT_EQ(lastText(), "字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。");
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("𠀀"));
+  QApplication::sendEvent(edit, &commit);
+  EXPECT_EQ(edit->GetWindowText(), "Its");
+  EXPECT_NE(lastText().find("U+20000"), std::string::npos);
+  typeWhole(edit, QStringLiteral("€"));  // the euro sign is in GBK
+  EXPECT_EQ(edit->GetWindowText(), "Its€");
+
+  // A refusal for the length says nothing.
+  const std::size_t before = messages.shown.size();
+  edit->SetInputType("STRING", 5);
+  QTest::keyClicks(edit, "x");
+  EXPECT_EQ(edit->GetWindowText(), "Its€");
+  EXPECT_EQ(messages.shown.size(), before);
+
+  // An edit without a type (a path) takes any character.
+  CQzEdit* path = new CQzEdit(&window);
+  path->show();
+  QTest::keyClicks(path, "/home/");
+  typeWhole(path, QStringLiteral("😀"));
+  EXPECT_EQ(path->GetWindowText(), "/home/😀");
+  EXPECT_EQ(messages.shown.size(), before);
+
+  // The multi-line edit says so as well.
+  CQzMultiEdit* multi = new CQzMultiEdit(&window);
+  multi->show();
+  multi->SetInputType("STRING NOT |[]'\"");
+  multi->setFocus();
+  QTest::keyClicks(multi, "say \"hi\"");
+  EXPECT_EQ(multi->GetWindowText(), "say hi");
+  EXPECT_EQ(lastText(), "字符“\"”不能用在这里。");
 }
 
 TEST_F(EditTest, MultiLineEditFiltersOneLineAndRepairsSeveral) {

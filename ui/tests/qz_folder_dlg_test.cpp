@@ -7,10 +7,16 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/test_scope.h"
 
 namespace {
 
@@ -130,10 +136,10 @@ TEST(CQzFolderDlg, TreeOfFoldersUnderHome) {
 
   Chooser ch(home.file("财务数据/2024年"));
   QTreeWidget* tree = ch.dlg.Tree();
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  ASSERT_GE(tree->topLevelItemCount(), 2);
   QTreeWidgetItem* homeItem = tree->topLevelItem(0);
   EXPECT_EQ(CQzFolderDlg::ItemPath(homeItem), home.path().string());
-  EXPECT_EQ(CQzFolderDlg::ItemPath(tree->topLevelItem(1)), "/");
+  EXPECT_EQ(CQzFolderDlg::ItemPath(tree->topLevelItem(tree->topLevelItemCount() - 1)), "/");
   // Folders only, visible ones, by name; files are left out.
   QStringList names;
   for (int i = 0; i < homeItem->childCount(); ++i) names << homeItem->child(i)->text(0);
@@ -157,6 +163,169 @@ TEST(CQzFolderDlg, TreeOfFoldersUnderHome) {
   EXPECT_TRUE(ch.dlg.grab().save("/tmp/qz_folder_dlg.png"));
   EXPECT_TRUE(ch.ok(ch.dlg.GetDlgItemText(CQzFolderDlg::kPathEdit)));
   EXPECT_EQ(ch.dlg.GetPath(), home.file("财务数据/2024年/一月"));
+}
+
+// XDG_CONFIG_HOME points at a folder for the test's lifetime.
+class ScopedConfigHome {
+ public:
+  explicit ScopedConfigHome(const std::string& path) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old, had_ = true;
+    setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+  }
+  ~ScopedConfigHome() {
+    if (had_)
+      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(CQzFolderDlg, PlacesAreHomeDesktopTheUsersDrivesAndTheRoot) {
+  qztest::TempDir home;
+  fs::create_directories(home.file(".config"));
+  fs::create_directories(home.file("桌面/报表"));
+  std::ofstream(home.file(".config/user-dirs.dirs")) << "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n";
+  ScopedHome scopedHome(home.path().string());
+  ScopedConfigHome config(home.file(".config"));
+  Chooser ch;
+  QTreeWidget* tree = ch.dlg.Tree();
+  ASSERT_GE(tree->topLevelItemCount(), 3);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "主文件夹 (" + home.path().string() + ")");
+  EXPECT_EQ(tree->topLevelItem(1)->text(0).toStdString(), "桌面 (" + home.file("桌面") + ")");
+  EXPECT_EQ(CQzFolderDlg::ItemPath(tree->topLevelItem(1)), home.file("桌面"));
+  EXPECT_EQ(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(0), "文件系统 (/)");
+  // Whatever lies between is a drive mounted for the user.
+  for (int i = 2; i + 1 < tree->topLevelItemCount(); ++i)
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(CQzFolderDlg::ItemPath(tree->topLevelItem(i)))).isDir());
+  tree->setCurrentItem(tree->topLevelItem(1));
+  EXPECT_EQ(ch.dlg.GetDlgItemText(CQzFolderDlg::kPathEdit), home.file("桌面"));
+  ch.dlg.resize(420, 460);
+  tree->topLevelItem(1)->setExpanded(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(ch.dlg.grab().save("/tmp/qz_folder_dlg_places.png"));
+
+  struct Drive {
+    const char* root;
+    const char* device;
+    const char* type;
+    bool shown;
+  };
+  const Drive drives[] = {
+      {"/media/user/U盘", "/dev/sdb1", "vfat", true},
+      {"/run/media/user/DATA", "/dev/sdc1", "ext4", true},
+      {"/mnt/share", "//server/share", "cifs", true},
+      {"/home/user/nas", "server:/export", "nfs4", true},
+      {"/", "/dev/vda", "ext4", false},                     // the root has its own place
+      {"/boot/efi", "/dev/sda1", "vfat", false},            // part of the system
+      {"/home", "/dev/sda3", "ext4", false},
+      {"/snap/core/1", "/dev/loop0", "squashfs", false},
+      {"/mnt/sandboxing/x", "tools", "tmpfs", false},       // no disk, no share
+      {"/media/user/cdrom", "/dev/sr0", "iso9660", true},
+  };
+  for (const Drive& d : drives)
+    EXPECT_EQ(QzIsUserDrive(d.root, d.device, d.type, "/home/user"), d.shown) << d.root;
+}
+
+TEST(CQzFolderDlg, RightClickOffersOpenNewFolderAndRename) {
+  qztest::TempDir home;
+  fs::create_directories(home.file("账套/2024"));
+  ScopedHome scopedHome(home.path().string());
+  Chooser ch;
+  QTreeWidget* tree = ch.dlg.Tree();
+  QTreeWidgetItem* homeItem = tree->topLevelItem(0);
+  QTreeWidgetItem* books = homeItem->child(0);
+  ASSERT_NE(books, nullptr);
+  auto texts = [&ch](QTreeWidgetItem* item) {
+    QStringList out;
+    for (const auto& [id, text] : ch.dlg.ContextCommands(item)) out << text;
+    return out;
+  };
+  // A place is not renamed; a folder is; there is no menu without an item.
+  EXPECT_EQ(texts(homeItem), (QStringList{"在文件管理器中打开(&O)", "新建文件夹(&N)"}));
+  EXPECT_EQ(texts(books), (QStringList{"在文件管理器中打开(&O)", "新建文件夹(&N)", "重命名(&M)"}));
+  EXPECT_TRUE(texts(nullptr).isEmpty());
+
+  // Open: handed to the file manager; a failure is told.
+  std::vector<std::string> opened;
+  CQzFolderDlg::s_openInFileManager = [&opened](const std::string& folder) {
+    opened.push_back(folder);
+    return opened.size() == 1;
+  };
+  ch.dlg.RunContextCommand(books, CQzFolderDlg::kOpenInFileManager);
+  EXPECT_EQ(opened, std::vector<std::string>{home.file("账套")});
+  EXPECT_TRUE(ch.messages.shown.empty());
+  ch.dlg.RunContextCommand(books, CQzFolderDlg::kOpenInFileManager);
+  EXPECT_EQ(ch.lastMessage(), "无法用文件管理器打开文件夹“" + home.file("账套") + "”！");
+  CQzFolderDlg::s_openInFileManager = nullptr;
+
+  // New folder: made inside, selected, its name open for editing; the name
+  // typed renames it.
+  ch.messages.shown.clear();
+  ch.dlg.RunContextCommand(books, CQzFolderDlg::kNewFolder);
+  EXPECT_TRUE(fs::is_directory(home.file("账套/新建文件夹")));
+  QTreeWidgetItem* made = tree->currentItem();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->parent(), books);
+  EXPECT_EQ(ch.dlg.GetDlgItemText(CQzFolderDlg::kPathEdit), home.file("账套/新建文件夹"));
+  QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "新建文件夹");
+  editor->setText("2025");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor commits through the event loop
+  EXPECT_TRUE(fs::is_directory(home.file("账套/2025")));
+  EXPECT_FALSE(fs::exists(home.file("账套/新建文件夹")));
+  EXPECT_EQ(CQzFolderDlg::ItemPath(made), home.file("账套/2025"));
+  EXPECT_EQ(ch.dlg.GetDlgItemText(CQzFolderDlg::kPathEdit), home.file("账套/2025"));
+  EXPECT_TRUE(ch.messages.shown.empty());
+  // A second new folder gets the next free name; Escape keeps it.
+  ch.dlg.RunContextCommand(books, CQzFolderDlg::kNewFolder);
+  EXPECT_TRUE(fs::is_directory(home.file("账套/新建文件夹")));
+  editor = tree->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("不要");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(tree->currentItem()->text(0), "新建文件夹");
+  EXPECT_TRUE(fs::is_directory(home.file("账套/新建文件夹")));
+
+  // Names that cannot be taken leave the folder as it was.
+  EXPECT_FALSE(ch.dlg.RenameFolder(made, "a/b"));
+  EXPECT_EQ(ch.lastMessage(), kFolderBadName);
+  EXPECT_FALSE(ch.dlg.RenameFolder(made, "2024"));
+  EXPECT_EQ(ch.lastMessage(), "文件夹“2025”不能改名为“2024”！");
+  EXPECT_EQ(made->text(0), "2025");
+  EXPECT_TRUE(fs::is_directory(home.file("账套/2025")));
+  EXPECT_TRUE(fs::is_directory(home.file("账套/2024")));
+  EXPECT_FALSE(ch.dlg.RenameFolder(homeItem, "x"));  // a place keeps its name
+
+  // The right click itself: a menu on a folder, none on empty space.
+  tree->scrollToItem(books);
+  const QRect rect = tree->visualItemRect(books);
+  bool menuShown = false;
+  const testsupport::TestScope scope;
+  QTimer::singleShot(0, [&menuShown, scope] {
+    if (!scope.Current()) return;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      menuShown = menu->actions().size() == 3;
+      menu->grab().save("/tmp/qz_folder_dlg_menu.png");
+      menu->close();
+    }
+  });
+  emit tree->customContextMenuRequested(rect.center());
+  EXPECT_TRUE(menuShown);
+  EXPECT_EQ(tree->currentItem(), books);
+  const QRect lastRow = tree->visualItemRect(tree->topLevelItem(tree->topLevelItemCount() - 1));
+  const QPoint below(lastRow.left() + 5, lastRow.bottom() + 6);
+  if (below.y() < tree->viewport()->height()) {
+    ASSERT_EQ(tree->itemAt(below), nullptr);
+    emit tree->customContextMenuRequested(below);  // returns at once: no menu
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  }
 }
 
 }  // namespace

@@ -474,12 +474,11 @@ TEST_F(CaretAndMenuTest, SplitFrameCyclesPanesAndOpensMaximized) {
   EXPECT_FALSE(app->queryCommand(cmd::NextPane).enabled);
 }
 
-TEST_F(CaretAndMenuTest, HelpSaysNoHelpFileIsInstalled) {
-  RecordingMessageService messages;
-  ScopedMessageService scoped(&messages);
+TEST_F(CaretAndMenuTest, HelpCommandsOpenTheManualAtItsContents) {
+  RecordingHelpService help;
+  ScopedHelpService scoped(&help);
   for (int id : {cmd::Help, cmd::HelpFinder, cmd::ContextHelp}) EXPECT_TRUE(app->dispatchCommand(id));
-  ASSERT_EQ(messages.shown.size(), 3u);
-  EXPECT_EQ(messages.shown[0].text, kNoHelpFile);
+  EXPECT_EQ(help.topics, (std::vector<std::string>{"", "", ""}));
 }
 
 }  // namespace

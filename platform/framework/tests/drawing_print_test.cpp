@@ -12,6 +12,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +27,7 @@
 #include "platform/framework/print.h"
 #include "platform/services/fakes.h"
 #include "test_app.h"
+#include "testsupport/test_scope.h"
 
 namespace fwtest {
 namespace {
@@ -388,6 +393,129 @@ TEST(DrawContextTest, SameLogicalExtentOnScreenAndPaper) {
   const QSize paper = measure(&pdf, true);
   EXPECT_NEAR(screen.width(), paper.width(), paper.width() * 0.02 + 1);
   EXPECT_EQ(screen.height(), paper.height());
+}
+
+// Ruling lines of a quarter millimetre, at positions that do not fall on
+// whole pixels of a preview, and filled cells beside them as tables draw.
+class RulingJob : public PrintJob {
+ public:
+  bool onPreparePrinting(PrintInfo& info) override {
+    info.minPage = info.maxPage = 1;
+    return doPreparePrinting(info);
+  }
+  void onPrint(DrawContext& dc, PrintInfo&) override {
+    const int w = dc.pixelsPerQuarterMm();
+    const int step = dc.horzRes() / (kLines + 1);
+    for (int i = 1; i <= kLines; ++i) {
+      const int x = i * step + i * 7;
+      // A cell's white background that ends where the line begins.
+      dc.fillRect({x - step / 2, 0, x - w / 2, dc.vertRes()}, rgb(255, 255, 255));
+      dc.setPen(PenStyle::Solid, w, rgb(255, 0, 0));
+      dc.drawLine(x, 0, x, dc.vertRes());
+    }
+  }
+  static constexpr int kLines = 9;
+};
+
+// The preview as the preview window shows it, grabbed at its size.
+class GrabbingPreviewDialogs : public PdfPrintDialogs {
+ public:
+  using PdfPrintDialogs::PdfPrintDialogs;
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    QPrintPreviewWidget widget(&printer);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&render](QPrinter* p) { render(p); });
+    widget.resize(500, 700);
+    widget.show();
+    widget.fitToWidth();
+    widget.updatePreview();
+    image = widget.grab().toImage();
+  }
+  QImage image;
+};
+
+// The red runs along the middle row of an image.
+int RedRunsAcross(const QImage& image) {
+  int runs = 0;
+  bool in = false;
+  for (int x = 0; x < image.width(); ++x) {
+    const QColor c = image.pixelColor(x, image.height() / 2);
+    const bool red = c.red() > 160 && c.green() < 140 && c.blue() < 140;
+    if (red && !in) ++runs;
+    in = red;
+  }
+  return runs;
+}
+
+TEST(PrintPreviewTest, LinesThinnerThanAPixelOfThePreviewAreDrawn) {
+  GrabbingPreviewDialogs dialogs{QString()};
+  setPrintDialogs(&dialogs);
+  RulingJob job;
+  job.print(cmd::FilePrintPreview);
+  setPrintDialogs(nullptr);
+  ASSERT_FALSE(dialogs.image.isNull());
+  dialogs.image.save("/tmp/qz_preview_lines.png");
+  EXPECT_EQ(RedRunsAcross(dialogs.image), RulingJob::kLines);
+}
+
+// The names the dialogs see: the document name and the PDF file proposed.
+class NamingDialogs : public PrintDialogs {
+ public:
+  bool print(QPrinter& printer, PrintInfo&, QWidget*) override {
+    seen.push_back({printer.docName().toStdString(), printer.outputFileName().toStdString()});
+    return true;  // the file proposed is taken
+  }
+  bool printerSetup(QPrinter&, QWidget*) override { return true; }
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    seen.push_back({printer.docName().toStdString(), "preview"});
+    QPrintPreviewWidget widget(&printer);
+    QObject::connect(&widget, &QPrintPreviewWidget::paintRequested, [&render](QPrinter* p) { render(p); });
+    widget.updatePreview();
+  }
+  std::vector<std::pair<std::string, std::string>> seen;
+};
+
+std::vector<std::string> g_printWarnings;
+
+TEST(PrintNamesTest, EachJobOnAPdfPrinterProposesItsOwnName) {
+  QTemporaryDir dir;
+  QPrinter& printer = appPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("会计账簿.pdf"));
+  NamingDialogs dialogs;
+  setPrintDialogs(&dialogs);
+  g_printWarnings.clear();
+  const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    g_printWarnings.push_back(m.toStdString());
+  });
+  CountingJob report;
+  report.setJobName("资金表");
+  report.print(cmd::FilePrint);
+  CountingJob ledger;
+  ledger.setJobName("银行存款/工商银行");  // a name with a folder separator
+  ledger.print(cmd::FilePrintPreview);
+  ledger.print(cmd::FilePrint);
+  qInstallMessageHandler(old);
+  setPrintDialogs(nullptr);
+  const std::string folder = dir.path().toStdString() + "/";
+  EXPECT_EQ(dialogs.seen, (std::vector<std::pair<std::string, std::string>>{
+                              {"资金表", folder + "资金表.pdf"},
+                              {"银行存款/工商银行", "preview"},
+                              {"银行存款/工商银行", folder + "银行存款_工商银行.pdf"}}));
+  for (const std::string& w : g_printWarnings) EXPECT_EQ(w.find("setDocName"), std::string::npos) << w;
+
+  // The preview window is titled with the document it shows.
+  std::string title;
+  QTimer::singleShot(0, [&title, scope = testsupport::TestScope()] {
+    if (!scope.Current()) return;
+    if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+      title = dlg->windowTitle().toStdString();
+      dlg->grab().save("/tmp/qz_print_preview_dialog.png");
+      dlg->reject();
+    }
+  });
+  report.print(cmd::FilePrintPreview);
+  EXPECT_EQ(title, "打印预览 - 资金表");
+  printer.setOutputFileName(QString());  // as the other tests find the printer
 }
 
 TEST(DrawContextTest, ColoursLinesAndRectangles) {

@@ -79,7 +79,7 @@ TEST(GbkCompare, KeysOrderLikeBytes) {
 }
 
 TEST(GbkConvert, RoundTrips) {
-  const char* texts[] = {"", "abc", "现金日记账", "1001-银行存款（人民币）", "€ ½ 😀 ㈠", "混合 ASCII 和中文"};
+  const char* texts[] = {"", "abc", "现金日记账", "1001-银行存款（人民币）", "€ ㈠ é", "混合 ASCII 和中文"};
   for (const char* s : texts) {
     std::string gbk, back;
     ASSERT_TRUE(t::utf8ToGbk(s, gbk)) << s;
@@ -109,4 +109,51 @@ TEST(GbkConvert, BadBytesFollowThePolicy) {
   EXPECT_TRUE(t::gbkToUtf8("\xCF\xD6\xFF" "a", out, t::BadBytes::Replace));
   EXPECT_EQ(out, "现\xEF\xBF\xBD" "a");
   EXPECT_FALSE(t::gbkToUtf8("\xCF", out));  // a lone lead byte at the end
+}
+
+TEST(GbkConvert, TheEuroSignIsTheByte0x80BothWays) {
+  std::string gbk;
+  ASSERT_TRUE(t::utf8ToGbk("5€", gbk));
+  EXPECT_EQ(gbk, "5\x80");
+  EXPECT_EQ(t::fromGbk("5\x80"), "5€");
+  EXPECT_EQ(t::fromGbk("\xA2\xE3"), "€");  // GB18030's own form still reads
+  std::string utf8;
+  EXPECT_TRUE(t::gbkToUtf8("\x80\xCF\xD6", utf8));
+  EXPECT_EQ(utf8, "€现");
+  // The same through the buffer forms of bulk writers and readers.
+  char out[16];
+  EXPECT_EQ(t::encodeGbkInto("€现", out), 3u);
+  EXPECT_EQ(std::string(out, 3), "\x80\xCF\xD6");
+  char back[16];
+  EXPECT_EQ(t::decodeGbkInto("\x80\xCF\xD6\xCF", back), 6u);  // the cut-off last byte is dropped
+  EXPECT_EQ(std::string(back, 6), "€现");
+}
+
+TEST(GbkConvert, CharactersWithoutGbkFormAreNeverWrittenInFourBytes) {
+  struct Case { const char* text; char32_t cp; std::size_t at; };
+  const Case cases[] = {
+      {"a😀b", U'\U0001F600', 1},  // beyond the plane
+      {"现½", U'½', 3},            // in the plane, four bytes in GB18030
+      {"𠀀", U'\U00020000', 0},    // a hanzi of the later standards
+      {"a\xFF", 0xFFFD, 1},        // a bad byte
+  };
+  for (const Case& c : cases) {
+    char32_t cp = 0;
+    EXPECT_EQ(t::findNonGbk(c.text, &cp), c.at) << c.text;
+    EXPECT_EQ(cp, c.cp) << c.text;
+    std::string gbk = "stale";
+    EXPECT_FALSE(t::utf8ToGbk(c.text, gbk)) << c.text;
+    EXPECT_TRUE(gbk.empty());
+    char out[16];
+    EXPECT_EQ(t::encodeGbkInto(c.text, out), t::kNotConverted) << c.text;
+  }
+  EXPECT_EQ(t::toGbk("a😀b½"), "a?b?");
+  EXPECT_EQ(t::findNonGbk("现金 € é ㈠"), std::string_view::npos);
+  EXPECT_TRUE(t::isGbkChar(U'€'));
+  EXPECT_FALSE(t::isGbkChar(U'\u0080'));
+  EXPECT_EQ(t::codePointText(U'\U0001F600'), "U+1F600");
+  EXPECT_EQ(t::codePointText(U'½'), "U+00BD");
+  // Four-byte sequences written by others still read.
+  EXPECT_EQ(t::fromGbk("\x94\x39\xFC\x36"), "😀");
+  EXPECT_EQ(t::fromGbk("\x81\x30\x86\x35"), "½");
 }

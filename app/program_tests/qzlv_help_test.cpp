@@ -1,0 +1,166 @@
+// The manual installed with the program: the help menu and F1 open it, F1
+// in a dialog opens the dialog's place in it, and it describes every
+// function that formulas can call and every page it links to exists.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/qz_program.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/framework/command.h"
+#include "platform/qt/qt_help.h"
+#include "platform/services/fakes.h"
+#include "resources/qz_resources.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_operator_dlg.h"
+#include "shell/tests/qz_program_fixture.h"
+
+namespace {
+
+using qzprog::MenuAction;
+using qzprog::WhenShown;
+
+struct ManualProgram {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages{&messages};
+  platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
+  platform::ScopedClock scopedClock{&clock};
+  QzProgram program{QzProgram::kWithoutDesktop};
+  platform::QtHelpService help;
+  platform::ScopedHelpService scopedHelp{&help};
+  std::string folder = home.home() + "/Ravonel数据/第一单位";
+
+  bool Start() {
+    qzprog::AnswerFirstStart(messages, folder, 0);
+    return program.app.InitInstance({"qzlv"});
+  }
+  CQzMainFrm* Frame() { return dynamic_cast<CQzMainFrm*>(program.app.GetMainFrame()); }
+};
+
+std::string ShownPage(const platform::QtHelpService& help) {
+  const QUrl url = help.window()->currentUrl();
+  return (url.fileName() + (url.fragment().isEmpty() ? QString() : "#" + url.fragment())).toStdString();
+}
+
+TEST(Manual, HelpMenuAndF1InADialogOpenIt) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+
+  // "帮助" → "帮助主题": the contents.
+  QAction* topics = MenuAction(frame, platform::cmd::Help);
+  ASSERT_NE(topics, nullptr);
+  topics->trigger();
+  ASSERT_NE(p.help.window(), nullptr);
+  EXPECT_TRUE(p.help.window()->isVisible());
+  EXPECT_EQ(ShownPage(p.help), "index.html");
+  EXPECT_GE(p.help.window()->contents()->topLevelItemCount(), 9);
+  p.help.window()->grab().save("/tmp/qzlv_help_contents.png");
+  p.help.window()->close();
+
+  // F1 in "操作员及其操作权限表" (810): its place in the manual, in a window
+  // that can be read while the dialog waits.
+  bool opened = false;
+  WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
+    QTest::keyClick(dlg, Qt::Key_F1);
+    platform::HelpWindow* w = p.help.window();
+    opened = w->isVisible() && QApplication::activeModalWidget() == w;
+    EXPECT_EQ(ShownPage(p.help), "admin.html#dlg-810");
+    QTreeWidgetItem* entry = w->contents()->currentItem();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(0).toStdString(), "操作员及操作权限");
+    w->grab().save("/tmp/qzlv_help_dialog_810.png");
+    w->close();
+    dlg->EndDialog(IDCANCEL);
+  });
+  QAction* operators = MenuAction(frame, qz_cmd::kOperators);
+  ASSERT_NE(operators, nullptr);
+  operators->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(p.messages.shown.empty() || p.messages.shown.back().text != platform::kNoHelpFile);
+}
+
+TEST(Manual, DescribesEveryFunctionThatFormulasCall) {
+  QzInitResources();
+  platform::QtHelpService help;
+  // The built-in functions, the data-file and report-reference functions,
+  // the report module's functions and the ledger's xm names.
+  const std::vector<std::string> functions = {
+      "abs", "absz", "absf", "sign", "sqrt", "exp", "ln", "log", "sin", "cos", "tg", "ctg", "arcsin",
+      "arccos", "arctg", "int", "iif", "caseif", "caseone", "strrepl", "formatcode", "round", "len", "val",
+      "str", "left", "right", "trim", "triml", "trimr", "date", "day", "changeday", "num", "money",
+      "co", "sql", "zw", "bb", "rvn", "qdx", "rownum", "colnum",
+      "bbxh", "dir", "bbna", "dirn", "dirt", "vert", "horz", "row", "col", "char", "sum", "count", "get",
+      "page", "totalpage",
+      "xmfj", "xmfd", "xmnj", "xmnd", "xmy", "xmyc", "xmyd", "xmydc", "xmt", "xmtc", "xmtd", "xmtdc"};
+  for (const std::string& f : functions)
+    EXPECT_EQ(help.resolve("keyword:" + f).fragment().toStdString(), "fn-" + f) << f;
+  // Other spellings of the xm names, and quantities in capitals, reach the
+  // ledger functions' section.
+  for (const char* f : {"xmjf", "xmYJM", "xmFJ"})
+    EXPECT_EQ(help.resolve(std::string("keyword:") + f).fragment().toStdString().substr(0, 5), "fn-xm") << f;
+  for (const char* v : {"#y", "#z", "#d", "#y1"})
+    EXPECT_EQ(help.resolve(std::string("keyword:") + v).fragment().toStdString(), "var-" + std::string(v + 1)) << v;
+  // The dialogs of the report calculation and page setup have their places.
+  for (int id : {834, 838, 831, 825, 840, 815, 810, 817})
+    EXPECT_EQ(help.resolve(platform::dialogHelpTopic(id)).fragment().toStdString(), "dlg-" + std::to_string(id));
+  // Each kind of ledger document (F1 in its window), and the properties
+  // sheet with the contexts of its two buttons.
+  for (int kind : {120, 121, 122, 126, 127, 128, 129, 130, 131})
+    EXPECT_TRUE(help.hasAnchor(QStringLiteral("form-%1").arg(kind))) << kind;
+  for (const char* a : {"form-props", "ctx-333900", "ctx-333901"}) EXPECT_TRUE(help.hasAnchor(a)) << a;
+
+  // How the function and calculation sections look.
+  help.showHelp("keyword:sum");
+  ASSERT_NE(help.window(), nullptr);
+  help.window()->grab().save("/tmp/qzlv_help_functions.png");
+  help.showHelp(platform::dialogHelpTopic(834));
+  help.window()->grab().save("/tmp/qzlv_help_report_834.png");
+  help.window()->close();
+}
+
+TEST(Manual, EveryLinkAndAnchorIsSound) {
+  QzInitResources();
+  platform::QtHelpService help;
+  const QDir dir(QString::fromLatin1(platform::kManualRoot));
+  const QStringList pages = dir.entryList({QStringLiteral("*.html")}, QDir::Files);
+  ASSERT_GE(pages.size(), 9);
+  static const QRegularExpression link(QStringLiteral("href=\"([^\"#]*)(?:#([^\"]*))?\""));
+  static const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\""));
+  std::set<std::string> anchors;
+  for (const QString& page : pages) {
+    QFile f(dir.filePath(page));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>"))) << page.toStdString();
+    for (auto it = anchor.globalMatch(html); it.hasNext();)
+      EXPECT_TRUE(anchors.insert(it.next().captured(1).toStdString()).second)
+          << "anchor used twice: " << page.toStdString();
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+      const auto m = it.next();
+      const QString target = m.captured(1).isEmpty() ? page : m.captured(1);
+      EXPECT_TRUE(dir.exists(target)) << page.toStdString() << " -> " << target.toStdString();
+      if (!m.captured(2).isEmpty()) {
+        EXPECT_TRUE(help.hasAnchor(m.captured(2))) << page.toStdString() << " -> #" << m.captured(2).toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
