@@ -1,12 +1,14 @@
 #include <QApplication>
 
 #include "app/qz_program.h"
+#include "platform/qt/qt_file_dialogs.h"
 #include "shell/qz_qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName("qzlv");
   QzInstallQtTranslations(qt);
+  platform::qt::installFileDialogFitter(qt);
   QzProgram program;
   if (!program.app.InitInstance(QApplication::arguments())) {
     program.Exit();

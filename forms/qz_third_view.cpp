@@ -246,7 +246,7 @@ void CThirdView::BuildContextPopup() {
                      MenuItem::command(kQzCmdCopyDown, "将此单元格内容在整栏粘贴\tCtrl+L"),
                      MenuItem::command(kQzCmdInsertRowAt, "在当前行处加一空行\tShift+Enter"),
                      MenuItem::command(kQzCmdInsertRowAfter, "在当前行后加一空行\tCtrl+Enter"),
-                     MenuItem::command(kQzCmdDelete, "删除(D)\tDelete"),
+                     MenuItem::command(kQzCmdDelete, "删除(D)\tDel"),
                      MenuItem::command(platform::cmd::EditSelectAll, "全选(&L)\tCtrl+A"),
                      MenuItem::makeSeparator(),
                      MenuItem::command(platform::cmd::EditFind, "查找(&F)...\tCtrl+F"),

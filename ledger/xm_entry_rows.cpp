@@ -197,9 +197,34 @@ double MonthOpeningBalance(const std::string& code, const std::string& month,
 
 // ---- grid rows into records ----
 
+namespace {
+
+std::string TrimBlanksOfCell(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// What a row without an amount holds, for the message that names it; empty
+// when nothing was typed in it.
+std::string DescribeUnsavedRow(const std::string& summary, const std::string& voucher,
+                               const std::string& account, bool amountCells) {
+  std::vector<std::string> parts;
+  if (!voucher.empty()) parts.push_back("凭证号" + voucher);
+  if (!summary.empty()) parts.push_back("摘要“" + summary + "”");
+  if (!account.empty()) parts.push_back("账户“" + account + "”");
+  if (parts.empty() && amountCells) parts.push_back("金额为零");
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : "，") + p;
+  return text;
+}
+
+}  // namespace
+
 std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>& cells,
                                            const XmEntryColumns& c, const XmRowContext& context,
-                                           std::vector<CEntryRow>& out) {
+                                           std::vector<CEntryRow>& out,
+                                           std::vector<XmRowFault>* leftOut) {
   std::vector<XmRowFault> faults;
   auto cell = [&cells](std::size_t row, int column) -> std::string& {
     static std::string none;
@@ -215,11 +240,13 @@ std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>
   for (std::size_t i = 0; i < cells.size(); ++i) {
     CEntryRow r;
     r.MRY = cell(i, c.summary);
+    const std::string typedVoucher = TrimBlanksOfCell(cell(i, c.voucher));
     std::string& voucher = cell(i, c.voucher);
     ZeroPadText(voucher, 4, 0);
     r.DZ = voucher;
     r.NU = c.quantity >= 0 ? StrToDouble(cell(i, c.quantity)) : 0.0;
     r.MY = c.debit >= 0 ? StrToDouble(cell(i, c.debit)) : 0.0;
+    bool noAmount = false;
     if (std::fabs(r.MY) > 0.001) {
       r.F = 1;
     } else {
@@ -229,7 +256,20 @@ std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>
       else if (std::fabs(r.NU) > 0.000001)
         r.F = 1;
       else
-        continue;  // an empty row
+        noAmount = true;
+    }
+    // A row the save cannot keep: nothing to record. Blank rows are simply
+    // empty; a row with something typed in it is named to the user.
+    if (noAmount || std::fabs(r.NU) + std::fabs(r.MY) < 0.00001) {
+      const bool amountCells = !TrimBlanksOfCell(cell(i, c.debit)).empty() ||
+                               !TrimBlanksOfCell(cell(i, c.credit)).empty() ||
+                               !TrimBlanksOfCell(cell(i, c.quantity)).empty();
+      // The voucher as rewritten, or as typed when that gave none ("0").
+      const std::string shownVoucher = r.DZ.empty() ? typedVoucher : r.DZ;
+      const std::string held = DescribeUnsavedRow(TrimBlanksOfCell(r.MRY), shownVoucher,
+                                                   TrimBlanksOfCell(cell(i, c.account)), amountCells);
+      if (leftOut && !held.empty()) leftOut->push_back({static_cast<int>(i), held});
+      continue;
     }
     bool auxiliary = false;
     std::string reason;
@@ -255,6 +295,12 @@ std::string XmFaultMessage(const std::vector<XmRowFault>& faults) {
   std::string text = "下列数据行有错，不能存盘：";
   for (const XmRowFault& f : faults)
     text += StrFormat("\n第%d行：%s", f.row + 1, f.reason);
+  return text;
+}
+
+std::string XmLeftOutMessage(const std::vector<XmRowFault>& leftOut) {
+  std::string text = "下列数据行没有金额，没有存盘：";
+  for (const XmRowFault& f : leftOut) text += StrFormat("\n第%d行：%s", f.row + 1, f.reason);
   return text;
 }
 

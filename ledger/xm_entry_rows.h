@@ -83,6 +83,7 @@ struct XmEntryColumns {
   int quantity = -1;
   int debit = -1;
   int credit = -1;
+  int account = -1;  // the entry by date's account code
 };
 
 // What the document adds to a row that has an amount: its account, date and
@@ -103,13 +104,21 @@ struct XmRowFault {
 // opposite signs, and rows the context refuses, are faults. Without a
 // summary or a voucher column every row is a fault. The rows that pass go
 // to `out` in grid order.
+// Rows without an amount or quantity that a save cannot keep, but that hold
+// something typed (a summary, a voucher number, an account, an amount
+// cell), go to `leftOut` with what they hold, so that the save can name
+// them; blank rows go nowhere.
 std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>& cells,
                                            const XmEntryColumns& columns,
                                            const XmRowContext& context,
-                                           std::vector<CEntryRow>& out);
+                                           std::vector<CEntryRow>& out,
+                                           std::vector<XmRowFault>* leftOut = nullptr);
 
 // The message that refuses a save with faulty rows (row numbers from 1).
 std::string XmFaultMessage(const std::vector<XmRowFault>& faults);
+
+// The message after a save that left rows without an amount out.
+std::string XmLeftOutMessage(const std::vector<XmRowFault>& leftOut);
 
 // Marks each faulty row's cell in `column` of the grid's row marks (blue)
 // and shows the message that refuses the save.

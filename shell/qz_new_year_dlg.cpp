@@ -105,7 +105,7 @@ CQzNewYearDlg::CQzNewYearDlg(const std::string& folder, QWidget* parent) : CQzDl
   m_pList->setSortingEnabled(true);
   m_pList->installEventFilter(this);
   AddControl(IDC_LIST, m_pList, 162, 27, 93, 98);
-  AddLabel(-1, QStringLiteral("删除: Delete"), 162, 128, 93, 10);
+  AddLabel(-1, QStringLiteral("删除: Del"), 162, 128, 93, 10);
   AddLabel(-1,
            QStringLiteral("    注意：当建立了新年度文件后，请使用年末转账功能转账。\n    删除年度文件之前请做好备份。"),
            7, 46, 148, 44, Qt::AlignLeft | Qt::AlignTop)

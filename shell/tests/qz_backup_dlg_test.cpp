@@ -90,8 +90,12 @@ TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
   EXPECT_EQ(Caption(dlg), "&S.拷贝");
   EXPECT_NE(Hint(dlg).find("    已成功地卸出数据！\n    备份件长度为："), std::string::npos);
   EXPECT_TRUE(dlg.GetDlgItem(CQzBackupDlg::kBrowse)->isEnabled());
-  // No folder chosen yet: "A:\" stands for the home folder.
+  // No folder chosen yet: "A:\" stands for the home folder, which the hint
+  // names as where the archive goes.
   EXPECT_EQ(dlg.GetFolder(), QzLocalPath("A:\\") + "/");
+  EXPECT_NE(Hint(dlg).find("备份文件将拷贝到文件夹“" + QzLocalPath("A:\\") + "”中。"), std::string::npos)
+      << Hint(dlg);
+  EXPECT_EQ(Hint(dlg).find("软盘"), std::string::npos);
   dlg.grab().save("/tmp/backup_dlg_1.png");
 
   const std::string media = home.mkdir("media/u盘");
