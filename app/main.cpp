@@ -2,6 +2,7 @@
 
 #include "app/qz_program.h"
 #include "app/qz_start_probe.h"
+#include "platform/qt/qt_file_dialogs.h"
 #include "shell/qz_qt_translations.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   if (probe) probe->Attach();
   QApplication::setApplicationName("qzlv");
   QzInstallQtTranslations(qt);
+  platform::qt::installFileDialogFitter(qt);
   QzProgram program;
   if (!program.app.InitInstance(QApplication::arguments())) {
     program.Exit();

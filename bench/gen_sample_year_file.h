@@ -4,11 +4,15 @@
 // accounts in 5 levels (quantity and foreign-currency accounts among the
 // leaves), two currencies with monthly rates, an opening row for every
 // leaf and `records` ledger records spread over the 12 business months,
-// with every reconciliation mark and Chinese summaries. The same size and
-// seed give the same file.
+// with every reconciliation mark and Chinese summaries. The records are
+// written in date order, as users enter them (row numbers counting up within
+// each date); on request in account order (each account's records in date
+// order, one account after the other), as a file filled account by account
+// holds them. The same size, seed and order give the same records.
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -37,7 +41,8 @@ inline void Exec(sqlite3* db, const std::string& sql) {
 }
 
 // Makes `folder`/2026.lvd (replacing it) with `records` ledger records.
-inline YearFileInfo GenerateYearFile(const std::string& folder, long records, unsigned seed) {
+inline YearFileInfo GenerateYearFile(const std::string& folder, long records, unsigned seed,
+                                     bool accountOrder = false) {
   YearFileInfo info;
   info.path = folder + "/2026.lvd";
   std::remove(info.path.c_str());
@@ -141,22 +146,43 @@ inline YearFileInfo GenerateYearFile(const std::string& folder, long records, un
            l.fz == "0" ? 0.0 : 1.0 + pick(50), "4", "01");
     info.leaves.push_back(l.code);
   }
-  // Records: spread over 360 days (12 months of 30), numbered per day.
+  // Records: spread over 360 days (12 months of 30, each mapped onto days 1
+  // to 28 of its month), numbered within each date.
+  struct Row {
+    std::size_t leaf;
+    std::string t, cer, dz, tt;
+    long rn;
+    int summary, f;
+    double my, nu;
+  };
+  std::vector<Row> held;  // account order: written once all are made
   const long perDay = records / 360 + 1;
-  long written = 0;
+  long written = 0, rn = 0;
+  std::string lastT;
   for (int day = 0; day < 360 && written < records; ++day) {
     const int month = day / 30 + 1;
-    const std::string t = StrFormat("2026%02d%02d", month, day % 28 + 1);
+    const std::string t = StrFormat("2026%02d%02d", month, 1 + (day % 30) * 28 / 30);
     const std::string tt = StrFormat("%02d", month);
-    for (long rn = 1; rn <= perDay && written < records; ++rn, ++written) {
-      const Leaf& l = leaves[static_cast<std::size_t>(pick(static_cast<int>(leaves.size())))];
+    if (t != lastT) rn = 0;
+    lastT = t;
+    for (long k = 0; k < perDay && written < records; ++k, ++written) {
+      const auto leaf = static_cast<std::size_t>(pick(static_cast<int>(leaves.size())));
+      const Leaf& l = leaves[leaf];
       const int mark = pick(3);
-      const std::string cer = std::to_string(mark);
-      record(t, cer, rn, StrFormat("%04d", 1 + pick(9999)), kSummaries[pick(10)], l.code,
-             pick(2) ? 1 : -1, 0.01 * (1 + pick(10000000)), l.fz == "0" ? 0.0 : 1.0 + pick(100),
-             mark == 1 ? "0" : "4", tt);
+      Row r{leaf, t, std::to_string(mark), StrFormat("%04d", 1 + pick(9999)), tt, ++rn, pick(10),
+            pick(2) ? 1 : -1, 0.01 * (1 + pick(10000000)), l.fz == "0" ? 0.0 : 1.0 + pick(100)};
+      if (accountOrder) {
+        held.push_back(std::move(r));
+        continue;
+      }
+      record(r.t, r.cer, r.rn, r.dz, kSummaries[r.summary], l.code, r.f, r.my, r.nu,
+             r.cer == "1" ? "0" : "4", r.tt);
     }
   }
+  std::stable_sort(held.begin(), held.end(), [](const Row& a, const Row& b) { return a.leaf < b.leaf; });
+  for (const Row& r : held)
+    record(r.t, r.cer, r.rn, r.dz, kSummaries[r.summary], leaves[r.leaf].code, r.f, r.my, r.nu,
+           r.cer == "1" ? "0" : "4", r.tt);
   sqlite3_finalize(px);
   Exec(h, "COMMIT");
   db.close();

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "books/ledger_line.h"
 #include "foundation/dao_query.h"
@@ -14,7 +16,9 @@
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/db/recordset.h"
 #include "platform/services/services.h"
 
@@ -32,11 +36,6 @@ bool IsDate(const std::string& s) {
   int y = 0, m = 0, d = 0;
   if (std::sscanf(s.c_str(), "%4d%2d%2d", &y, &m, &d) != 3) return false;
   return m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
-}
-
-// The records of the account and of all its sub-accounts.
-std::string SubtreeCondition(const std::string& code) {
-  return " And (KNO=" + SqlQuote(code) + " Or KNO Like " + SqlQuote(SqlLikeLiteral(code) + "-*") + ")";
 }
 
 // The account table that belongs to the record table.
@@ -59,6 +58,58 @@ bool InterestDays(const std::string& from, const std::string& to, int method, in
   return true;
 }
 
+namespace {
+
+// ASCII letters lowered: codes compare so in Like and in the collation.
+std::string InterestFold(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return out;
+}
+
+// The accounts of the list a record's code counts for: the account whose
+// code equals it (trailing blanks and letter case aside, as "KNO='code'"
+// compares) and every account whose code followed by "-" begins it (as
+// "KNO Like 'code-*'" matches), each found once per code.
+class InterestAccounts {
+ public:
+  explicit InterestAccounts(const std::vector<std::string>& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) byCode_[InterestFold(codes[i])].push_back(i);
+  }
+  const std::vector<std::size_t>& Of(std::string_view kno) {
+    auto cached = cache_.find(std::string(kno));
+    if (cached != cache_.end()) return cached->second;
+    std::vector<std::size_t> hits;
+    std::string_view whole = kno;
+    while (!whole.empty() && whole.back() == ' ') whole.remove_suffix(1);
+    const std::string folded = InterestFold(kno);
+    auto add = [&](std::string_view code) {
+      auto it = byCode_.find(std::string(code));
+      if (it != byCode_.end()) hits.insert(hits.end(), it->second.begin(), it->second.end());
+    };
+    add(std::string_view(folded).substr(0, whole.size()));
+    for (std::size_t at = folded.find('-'); at != std::string::npos; at = folded.find('-', at + 1))
+      add(std::string_view(folded).substr(0, at));
+    std::sort(hits.begin(), hits.end());
+    return cache_.emplace(std::string(kno), std::move(hits)).first->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<std::size_t>> byCode_;
+  std::unordered_map<std::string, std::vector<std::size_t>> cache_;
+};
+
+// Values of one code's rows, kept with their dates so that they can be
+// added in date order.
+struct InterestCodeRows {
+  std::string kno;
+  std::vector<std::pair<std::string, double>> before;   // balance rows before the start
+  std::vector<std::pair<std::string, double>> opening;  // opening rows
+};
+
+}  // namespace
+
 int ComputeInterest(const std::string& code, const std::string& start, const std::string& end,
                     double rate, int direction, int method, int allLevels, int statusA, int statusB,
                     int dropZero, std::vector<CInterestRow>& rows, platform::db::Database* db,
@@ -79,21 +130,137 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     record.ReadChildren(db, accounts);
   else
     record.SelectAll(db, accounts, 2);
+  const int count = static_cast<int>(accounts.size());
+  std::vector<std::string> codes;
+  for (const CQzData& account : accounts) codes.push_back(RightTrim(account.m_strValue[CZwSubt::kKno]));
 
-  // 3-4. The queries.
-  std::string q1 = "Select Trim(T),f*My From " + table + " Where Cer<>'' And T>=" + SqlQuote(start) +
-                   " And T<=" + SqlQuote(end);
-  std::string q2 = "Select iif(Count(*)>0,sum(f*My),0) From " + table + " Where Cer<>'' And T<" +
-                   SqlQuote(start);
-  const std::string q3 = "Select iif(Count(*)>0,sum(f*My),0) From " + table + " Where Cer=''";
+  // 3-4. Every account's product comes from one read of the records. For
+  // each account: the rows of the period (status condition, dated start to
+  // end) count d(T, end) times their amount, added in the order of date and
+  // row number; the balance before the start (status condition) and the
+  // opening rows (no condition) count the whole period, each summed code by
+  // code in date order.
   const std::string status = CLedgerLine(table).RecordStatusFilter(statusA, statusB);
-  if (!status.empty()) {
-    q1 += " And " + status;
-    q2 += " And " + status;
+  InterestAccounts matcher(codes);
+  std::vector<double> product(static_cast<std::size_t>(count), 0.0);
+  std::vector<std::string> badDate(static_cast<std::size_t>(count));
+  std::vector<char> bad(static_cast<std::size_t>(count), 0);
+  // Days from each date to the end; records come date by date.
+  std::string daysOf;
+  bool daysReadable = false;
+  int daysCount = 0;
+  auto addPeriodRow = [&](std::string_view kno, const std::string& t, bool valueNull, double value) {
+    const std::vector<std::size_t>& hits = matcher.Of(kno);
+    if (hits.empty()) return;
+    if (t != daysOf) {
+      daysOf = t;
+      daysReadable = InterestDays(t, end, method, &daysCount);
+    }
+    const bool readable = daysReadable;
+    const int days = daysCount;
+    for (std::size_t i : hits) {
+      if (bad[i]) continue;
+      if (!readable) {
+        bad[i] = 1;
+        badDate[i] = t;
+        continue;
+      }
+      product[i] += days * (valueNull ? 0.0 : value);
+    }
+  };
+  // The records below the root (all records without one), in the order
+  // they were written.
+  const std::string subtree =
+      code.empty() ? std::string()
+                   : " Where (KNO=" + SqlQuote(code) + " Or KNO Like " +
+                         SqlQuote(SqlLikeLiteral(code) + "-*") + ")";
+  std::unordered_map<std::string, std::size_t> codeAt;
+  std::vector<InterestCodeRows> byCode;
+  bool periodInOrder = true;
+  {
+    std::string lastT;
+    bool lastRnNull = true;
+    double lastRn = 0;
+    bool anyPeriodRow = false;
+    platform::db::PreparedStatement rs(
+        *db, "Select KNO,T,Cer,f*My,Rn," + (status.empty() ? std::string("1") : "iif(" + status + ",1,0)") +
+                 " From " + table + subtree + " Order By rowid");
+    std::string key;
+    while (rs.step()) {
+      const std::string_view kno = rs.getTextView(0);
+      if (matcher.Of(kno).empty()) continue;
+      const std::string_view t = rs.getTextView(1);
+      const bool cerNull = rs.isNull(2);
+      const bool blank = !cerNull && platform::db::compareText(rs.getTextView(2), "") == 0;
+      const bool counted = rs.getDouble(5) != 0;
+      const bool valueNull = rs.isNull(3);
+      const double value = rs.getDouble(3);
+      if (blank || (!cerNull && counted && !rs.isNull(1) && platform::db::compareText(t, start) < 0)) {
+        key = InterestFold(kno);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        auto it = codeAt.find(key);
+        if (it == codeAt.end()) {
+          it = codeAt.emplace(key, byCode.size()).first;
+          byCode.emplace_back();
+          byCode.back().kno.assign(kno);
+        }
+        InterestCodeRows& c = byCode[it->second];
+        if (!valueNull) (blank ? c.opening : c.before).emplace_back(std::string(t), value);
+        continue;
+      }
+      if (cerNull || !counted || rs.isNull(1) || platform::db::compareText(t, end) > 0) continue;
+      // A row of the period; rows are taken in date and row number order.
+      const bool rnNull = rs.isNull(4);
+      const double rn = rs.getDouble(4);
+      if (anyPeriodRow) {
+        const int c = platform::db::compareText(t, lastT);
+        if (c < 0 || (c == 0 && (rnNull != lastRnNull ? rnNull : (!rnNull && rn < lastRn))))
+          periodInOrder = false;
+      }
+      anyPeriodRow = true;
+      lastT.assign(t);
+      lastRnNull = rnNull;
+      lastRn = rn;
+      if (periodInOrder) {
+        // Trim(T), then its trailing blanks of any kind.
+        std::string_view trimmed = t;
+        while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+        addPeriodRow(kno, RightTrim(std::string(trimmed)), valueNull, value);
+      }
+    }
+  }
+  if (!periodInOrder) {
+    // Rows entered out of date order: the period's rows are read again in
+    // date and row number order.
+    std::fill(product.begin(), product.end(), 0.0);
+    std::fill(bad.begin(), bad.end(), 0);
+    std::string q1 = "Select KNO,Trim(T),f*My From " + table + " Where Cer<>'' And T>=" +
+                     SqlQuote(start) + " And T<=" + SqlQuote(end);
+    if (!status.empty()) q1 += " And " + status;
+    if (!subtree.empty()) q1 += " And " + subtree.substr(7);
+    platform::db::PreparedStatement rs(*db, q1 + " Order By T,Rn,rowid");
+    while (rs.step()) addPeriodRow(rs.getTextView(0), RightTrim(rs.getText(1)), rs.isNull(2), rs.getDouble(2));
+  }
+  // The balances before the start and the opening balances, code by code in
+  // code order, each code's rows in date order.
+  std::vector<std::size_t> order(byCode.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return platform::db::compareText(byCode[a].kno, byCode[b].kno) < 0;
+  });
+  std::vector<double> before(static_cast<std::size_t>(count), 0.0), opening(before);
+  auto byDate = [](const auto& a, const auto& b) { return platform::db::compareText(a.first, b.first) < 0; };
+  for (std::size_t k : order) {
+    InterestCodeRows& c = byCode[k];
+    std::stable_sort(c.before.begin(), c.before.end(), byDate);
+    std::stable_sort(c.opening.begin(), c.opening.end(), byDate);
+    for (std::size_t i : matcher.Of(c.kno)) {
+      for (const auto& r : c.before) before[i] += r.second;
+      for (const auto& r : c.opening) opening[i] += r.second;
+    }
   }
 
   // 5. Progress above two accounts.
-  const int count = static_cast<int>(accounts.size());
   platform::ProgressSink& progress = platform::progressSink();
   const bool showProgress = count > 2;
   if (showProgress) progress.begin("正在计算利息...", count);
@@ -107,30 +274,22 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
 
   // 6. Each account.
   for (int i = 0; i < count; ++i) {
-    const CQzData& account = accounts[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    const CQzData& account = accounts[at];
     CInterestRow row;
-    const std::string kno = RightTrim(account.m_strValue[CZwSubt::kKno]);
-    const std::string k = SubtreeCondition(kno);
-    double product = 0;
-    {
-      platform::db::Recordset rs(*db);
-      for (rs.open(q1 + k); !rs.isEof(); rs.moveNext()) {
-        const std::string t = RightTrim(rs.getText(0));
-        int days = 0;
-        if (!InterestDays(t, end, method, &days))
-          return fail("账户“" + kno + "”有一条日期为“" + t + "”的账簿记录，无法计算天数，计息中止。");
-        product += days * LedgerValue(rs.getDouble(1));
-      }
-    }
-    product += period * LedgerValue(DaoQueryDouble(db, q2 + k));
-    product += period * LedgerValue(DaoQueryDouble(db, q3 + k));
+    const std::string& kno = codes[at];
+    if (bad[at])
+      return fail("账户“" + kno + "”有一条日期为“" + badDate[at] + "”的账簿记录，无法计算天数，计息中止。");
+    double p = product[at];
+    p += period * before[at];
+    p += period * opening[at];
     if (showProgress) progress.setPosition(i + 1);
-    if (std::fabs(product) < 0.001 && dropZero) continue;
-    if (direction == 0) product = -product;
+    if (std::fabs(p) < 0.001 && dropZero) continue;
+    if (direction == 0) p = -p;
     row.m_strKno = kno;
     row.m_strNa = account.m_strValue[CZwSubt::kNa];
-    row.m_dProduct = product;
-    row.m_dInterest = product * rate * 0.001;
+    row.m_dProduct = p;
+    row.m_dInterest = p * rate * 0.001;
     rows.push_back(row);
   }
   return static_cast<int>(rows.size());

@@ -1,9 +1,13 @@
 #include "books/ledger_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/qz_data.h"
@@ -11,7 +15,11 @@
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
+#include "ledger/xm_record_groups.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/collation.h"
+#include "platform/db/jet_like.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/db/recordset.h"
 
 namespace {
@@ -157,91 +165,143 @@ std::string CLedgerLine::AccountCodeFilter(const std::string& accounts) const {
 // ---------------------------------------------------------------------------
 // Detail and general ledgers
 
+namespace {
+
+// Where a record of a detail ledger goes in the book: its date and row
+// number, and its place among the records read.
+struct LedgerDetailKey {
+  std::string date;
+  bool rnNull = true;
+  double rn = 0;
+  std::size_t line = 0;
+};
+
+// The account condition with, for one plain code, the range of codes that
+// holds the code and its sub-accounts, so that one range of the index on
+// KNO gives every row.
+std::string LedgerSubtreeCondition(const CLedgerLine& engine, const std::string& account) {
+  const std::string filter = engine.AccountCodeFilter(account);
+  if (account.empty() || account.find_first_of("*?#[;") != std::string::npos) return filter;
+  std::string bound;
+  if (!platform::db::likePrefixUpperBound(account + "-", bound)) return filter;
+  return "(KNO>=" + SqlQuote(account) + " And KNO<" + SqlQuote(bound) + " And " + filter + ")";
+}
+
+}  // namespace
+
 int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& account,
                                    const std::string& startMonth, const std::string& endMonth,
                                    std::vector<CLedgerLine>* out,
                                    platform::db::Database* db) const {
   const std::string table = RecordTable(m_strTable);
   const std::string s = RecordStatusFilter(statusA, statusB);
-  const std::string a = AccountCodeFilter(account);
+  const bool doubleEntry = table == "P0";
   CLedgerLine l, m, y;
 
-  // Opening balance: every row before the start month and every opening
-  // row; the debit and credit turnover of the ordinary rows among them.
-  // (An ordinary row has a non-empty status; "Cer<>NULL" would never hold.)
-  {
-    QZ_Dbset rs(1, 3, 2, db);
-    rs.m_strTextName[0] = "Expr1000";
-    rs.m_strTextName[1] = "Expr1001";
-    rs.m_strDoubleName[0] = "Expr1002";
-    rs.m_strDoubleName[1] = "Expr1003";
-    rs.m_strDoubleName[2] = "Expr1004";
-    rs.m_strLongName[0] = "Expr1005";
-    std::string sql =
-        "Select Max(RTrim(Mry)),Max(OPNO),Sum(MY*iif(f>0 And Cer<>'',1,0)),"
-        "Sum(MY*iif(f<0 And Cer<>'',1,0)),\t\tSum(f*MY),Count(*) From " +
-        table + " Where " + a + " And (TT<" + SqlQuote(startMonth) + " Or Cer='' Or Cer=NULL)";
-    if (!s.empty()) sql += " And " + s;
-    rs.Open(sql);
-    const long count = rs.IsEOF() ? 0 : rs.m_lValue[0];
-    if (count > 0) {
-      l.SetDate(QzGetMonthDate(db, MonthNumber(startMonth), false));
-      if (startMonth == "01" && count < 2) {
-        l.m_strSummary = rs.m_strValue[0];
-        l.m_strOperator = rs.m_strValue[1];
-      } else {
-        l.m_strSummary = kOpeningCaption;
+  // The account's rows are read once, code by code in date order: the
+  // opening rows (every row before the start month and every opening row)
+  // are summed as they come, the rows of the period are kept and put in
+  // the book's order (date, then row number; rows alike in both keep the
+  // order read).
+  std::string sql = "Select T,Trim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
+                    "),MRY+'\t'+CER,F,MY,TT,OPNO,CER,RN,Mry From " + table + " Where " +
+                    LedgerSubtreeCondition(*this, account);
+  if (!s.empty()) sql += " And " + s;
+  sql += " Order By KNO,T,rowid";
+  platform::db::PreparedStatement rs(*db, sql);
+  enum { kT, kVoucher, kSummary, kF, kMy, kTt, kOpno, kCer, kRn, kMry };
+  long count = 0;
+  double openDebit = 0, openCredit = 0, openBalance = 0;
+  std::string openSummary, openOperator;
+  // The period's records as lines (amounts set, balances not yet), with
+  // their months and where they go in the book.
+  std::vector<CLedgerLine> records;
+  std::vector<std::string> months;
+  std::vector<LedgerDetailKey> keys;
+  while (rs.step()) {
+    const bool cerNull = rs.isNull(kCer), ttNull = rs.isNull(kTt);
+    const std::string_view cer = rs.getTextView(kCer);
+    const bool blank = !cerNull && platform::db::compareText(cer, "") == 0;
+    const std::string_view tt = rs.getTextView(kTt);
+    const bool fNull = rs.isNull(kF), myNull = rs.isNull(kMy);
+    const double f = rs.getDouble(kF), my = rs.getDouble(kMy);
+    if (blank || (!ttNull && platform::db::compareText(tt, startMonth) < 0)) {
+      // Sum(MY*iif(f>0 And Cer<>'',1,0)), the same with f<0, Sum(f*MY).
+      if (!myNull && !fNull && !cerNull && !blank) {
+        if (f > 0) openDebit += my;
+        if (f < 0) openCredit += my;
       }
-      l.m_dDebit = LedgerValue(rs.m_dValue[0]);
-      l.m_dCredit = LedgerValue(rs.m_dValue[1]);
-      l.m_dBalance = LedgerValue(rs.m_dValue[2]);
-      out->push_back(l);
-      y = l;
-      m.m_dBalance = l.m_dBalance;
+      if (!myNull && !fNull) openBalance += f * my;
+      if (++count == 1) {
+        // RTrim(Mry) and OPNO: the summary and operator of a single row.
+        std::string_view mry = rs.getTextView(kMry);
+        while (!mry.empty() && mry.back() == ' ') mry.remove_suffix(1);
+        openSummary.assign(mry);
+        openOperator = rs.getText(kOpno);
+      }
+      continue;
     }
+    if (cerNull || ttNull || platform::db::compareText(tt, endMonth) > 0) continue;
+    CLedgerLine& r = records.emplace_back();
+    const std::string_view t = rs.getTextView(kT);
+    r.SetDate(std::string(t));
+    r.m_strVoucher = rs.getText(kVoucher);
+    r.m_strSummary = rs.getText(kSummary);
+    r.m_strOperator = rs.getText(kOpno);
+    // 0.5*(1+F)*MY and 0.5*(1-F)*MY.
+    if (!fNull && !myNull) {
+      r.m_dDebit = 0.5 * (1 + f) * my;
+      r.m_dCredit = 0.5 * (1 - f) * my;
+    }
+    months.emplace_back(tt);
+    LedgerDetailKey& key = keys.emplace_back();
+    key.date.assign(t);
+    key.rnNull = rs.isNull(kRn);
+    key.rn = rs.getDouble(kRn);
+    key.line = keys.size() - 1;
   }
+  std::stable_sort(keys.begin(), keys.end(), [](const LedgerDetailKey& a, const LedgerDetailKey& b) {
+    if (const int c = platform::db::compareText(a.date, b.date)) return c < 0;
+    if (a.rnNull != b.rnNull) return a.rnNull;
+    return a.rn < b.rn;
+  });
 
-  const bool doubleEntry = table == "P0";
-  std::string from = " From " + table + " Where " + a + " And CER<>'' And TT>=" +
-                     SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth);
-  if (!s.empty()) from += " And " + s;
-  LedgerReserveLines(out, from, db);
-  std::string sql = "select T,Trim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
-                    "),MRY+'\t'+CER,0.5*(1+F)*MY,0.5*(1-F)*MY,TT,OPNO" + from;
-  sql += LedgerRecordOrder(doubleEntry);
-  QZ_Dbset rs(0, 2, 5, db);
-  rs.m_strTextName[0] = "T";
-  rs.m_strTextName[1] = "Expr1001";
-  rs.m_strTextName[2] = "Expr1002";
-  rs.m_strTextName[3] = "TT";
-  rs.m_strTextName[4] = "OPNO";
-  rs.m_strDoubleName[0] = "Expr1003";
-  rs.m_strDoubleName[1] = "Expr1004";
-  rs.Open(sql);
-  if (rs.IsEOF()) return static_cast<int>(out->size());
+  if (count > 0) {
+    l.SetDate(QzGetMonthDate(db, MonthNumber(startMonth), false));
+    if (startMonth == "01" && count < 2) {
+      l.m_strSummary = openSummary;
+      l.m_strOperator = openOperator;
+    } else {
+      l.m_strSummary = kOpeningCaption;
+    }
+    l.m_dDebit = openDebit;
+    l.m_dCredit = openCredit;
+    l.m_dBalance = openBalance;
+    out->push_back(l);
+    y = l;
+    m.m_dBalance = l.m_dBalance;
+  }
+  if (records.empty()) return static_cast<int>(out->size());
+  out->reserve(out->size() + records.size() + 26);
 
   std::string current = startMonth;
   int n = 0, k = 0;
-  for (;;) {
-    const bool end = rs.IsEOF();
-    if (n > 0 && (end || rs.m_strValue[3] != current)) {
+  for (std::size_t i = 0;; ++i) {
+    const bool end = i == keys.size();
+    const std::string* month = end ? nullptr : &months[keys[i].line];
+    if (n > 0 && (end || *month != current)) {
       LedgerCloseMonth(QzGetMonthDate(db, MonthNumber(current), true), n, k, m, y, out);
       ++k;
       n = 0;
     }
     if (end) break;
-    current = rs.m_strValue[3];
+    CLedgerLine& r = records[keys[i].line];
+    current = *month;
     ++n;
-    l.SetDate(rs.m_strValue[0]);
-    l.m_strVoucher = rs.m_strValue[1];
-    l.m_strSummary = rs.m_strValue[2];
-    l.m_strOperator = rs.m_strValue[4];
-    l.m_dDebit = LedgerValue(rs.m_dValue[0]);
-    l.m_dCredit = LedgerValue(rs.m_dValue[1]);
-    l.m_dBalance = l.m_dDebit - l.m_dCredit + l.m_dBalance;
-    m.Accumulate(l);
-    out->push_back(l);
-    rs.MoveNext();
+    r.m_dBalance = r.m_dDebit - r.m_dCredit + l.m_dBalance;
+    l.m_dBalance = r.m_dBalance;
+    m.Accumulate(r);
+    out->push_back(std::move(r));
   }
   return static_cast<int>(out->size());
 }
@@ -310,6 +370,64 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
 // ---------------------------------------------------------------------------
 // Balance and turnover
 
+namespace {
+
+// The account entries a grouped code adds to: entries whose code is the
+// code or one of its ancestor codes, in account order (as a scan over the
+// entries would meet them).
+class LedgerAccountMatcher {
+ public:
+  explicit LedgerAccountMatcher(const std::vector<CQzData>& accounts) {
+    sorted_.reserve(accounts.size());
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      const CQzData& rec = accounts[i];
+      if (rec.m_strValue.size() <= static_cast<std::size_t>(CZwSubt::kFz)) continue;
+      sorted_.emplace_back(rec.m_strValue[CZwSubt::kKno], i);
+    }
+    std::sort(sorted_.begin(), sorted_.end());
+  }
+  const std::vector<std::size_t>& Hits(const std::string& kno) {
+    hits_.clear();
+    std::size_t len = kno.size();
+    for (;;) {
+      const std::string_view prefix(kno.data(), len);
+      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), prefix,
+                                 [](const auto& e, std::string_view p) { return e.first < p; });
+      for (; it != sorted_.end() && it->first == prefix; ++it) hits_.push_back(it->second);
+      const std::size_t dash = prefix.rfind('-');
+      if (dash == std::string_view::npos) break;
+      len = dash;
+    }
+    std::sort(hits_.begin(), hits_.end());
+    return hits_;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::size_t>> sorted_;
+  std::vector<std::size_t> hits_;
+};
+
+// The rows a sum of the engine reads: dated up to endDate, of the account
+// and its sub-accounts when an account is given, and of the record status.
+std::string LedgerSumWhere(const std::string& endDate, const std::string& account,
+                           const std::string& status) {
+  std::string where = " Where T<=" + SqlQuote(endDate);
+  if (!account.empty())
+    where += " And (KNO=" + SqlQuote(account) + " Or KNO Like " +
+             SqlQuote(SqlLikeLiteral(account) + "-*") + ")";
+  if (!status.empty()) where += " And " + status;
+  return where;
+}
+
+// Adds a record's value to a sum as SQL's Sum(value) would: a NULL value
+// adds nothing.
+inline void LedgerAddValue(double& sum, const platform::db::PreparedStatement& st, int column,
+                           double factor = 1.0) {
+  if (!st.isNull(column)) sum += factor * st.getDouble(column);
+}
+
+}  // namespace
+
 int CLedgerLine::SumBalanceTurnover(int statusA, int statusB, bool dropLevelClosing,
                                     bool dropZeroTurnover, const std::string& account,
                                     const std::string& startDate, const std::string& endDate,
@@ -319,63 +437,45 @@ int CLedgerLine::SumBalanceTurnover(int statusA, int statusB, bool dropLevelClos
   *kinds = 0;
   const std::size_t n = accounts->size();
   for (auto& arr : sums->m_arr) arr.assign(n, 0.0);
-
-  // Accounts in code order with their positions, for a walk over the
-  // prefixes of each record's code (the code and each ancestor code).
-  auto codeOf = [](const CQzData& rec) -> const std::string& {
-    return rec.m_strValue[CZwSubt::kKno];
-  };
   std::vector<int> kind(n, 0);
-  std::vector<std::pair<std::string, std::size_t>> sorted;
-  sorted.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const CQzData& rec = (*accounts)[i];
-    if (rec.m_strValue.size() <= static_cast<std::size_t>(CZwSubt::kFz)) continue;
-    sorted.emplace_back(codeOf(rec), i);
-    kind[i] = StrToInt(rec.m_strValue[CZwSubt::kFz]);
+    if (rec.m_strValue.size() > static_cast<std::size_t>(CZwSubt::kFz))
+      kind[i] = StrToInt(rec.m_strValue[CZwSubt::kFz]);
   }
-  std::sort(sorted.begin(), sorted.end());
 
-  const std::string from = SqlQuote(startDate);
-  std::string sql = "Select Sum(MY*iif(F>0 And T>=" + from + " And Cer<>'',1,0)),"
-                    "Sum(NU*iif(F>0 And T>=" + from + " And Cer<>'',1,0)),"
-                    "Sum(MY*iif(F<0 And T>=" + from + " And Cer<>'',1,0)),"
-                    "Sum(NU*iif(F<0 And T>=" + from + " And Cer<>'',1,0)),"
-                    "Sum(F*MY),Sum(F*NU),KNO From " + RecordTable(table) +
-                    " Where T<=" + SqlQuote(endDate);
-  if (!account.empty())
-    sql += " And (KNO=" + SqlQuote(account) + " Or KNO Like " +
-           SqlQuote(SqlLikeLiteral(account) + "-*") + ")";
-  const std::string s = RecordStatusFilter(statusA, statusB);
-  if (!s.empty()) sql += " And " + s;
-  sql += " Group By KNO";
+  // Per code: Sum(MY*iif(F>0 And T>=start And Cer<>'',1,0)), the same of NU,
+  // the two of F<0, Sum(F*MY) and Sum(F*NU) over the rows up to endDate.
+  const std::string from = startDate;
+  const auto groups = LedgerSumByCode<std::array<double, 6>>(
+      db, RecordTable(table), "F,MY,NU,CER",
+      LedgerSumWhere(endDate, account, RecordStatusFilter(statusA, statusB)),
+      [&from](std::array<double, 6>& s, const platform::db::PreparedStatement& st) {
+        if (st.isNull(2)) return;
+        const double f = st.getDouble(2);
+        const bool turnover = !st.isNull(5) &&
+                              platform::db::compareText(st.getTextView(5), "") != 0 &&
+                              platform::db::compareText(st.getTextView(1), from) >= 0;
+        if (turnover && f > 0) {
+          LedgerAddValue(s[0], st, 3);
+          LedgerAddValue(s[1], st, 4);
+        } else if (turnover && f < 0) {
+          LedgerAddValue(s[2], st, 3);
+          LedgerAddValue(s[3], st, 4);
+        }
+        LedgerAddValue(s[4], st, 3, f);
+        LedgerAddValue(s[5], st, 4, f);
+      });
 
-  QZ_Dbset rs(0, 6, 1, db);
-  for (int j = 0; j < 6; ++j) rs.m_strDoubleName[static_cast<std::size_t>(j)] = "Expr100" + std::to_string(j);
-  rs.m_strTextName[0] = "KNO";
-  rs.Open(sql);
-  std::vector<std::size_t> hits;
-  for (; !rs.IsEOF(); rs.MoveNext()) {
-    const std::string& kno = rs.m_strValue[0];
-    // The accounts this row adds to: its own code and every ancestor code,
-    // in account order (as a scan over the accounts would meet them).
-    hits.clear();
-    std::size_t len = kno.size();
-    for (;;) {
-      const std::string_view prefix(kno.data(), len);
-      auto it = std::lower_bound(sorted.begin(), sorted.end(), prefix,
-                                 [](const auto& e, std::string_view p) { return e.first < p; });
-      for (; it != sorted.end() && it->first == prefix; ++it) hits.push_back(it->second);
-      const std::size_t dash = prefix.rfind('-');
-      if (dash == std::string_view::npos) break;
-      len = dash;
-    }
-    std::sort(hits.begin(), hits.end());
-    for (std::size_t i : hits) {
+  // Each code adds to its own account and every ancestor listed, in code
+  // order; the running sum is rounded before each addition.
+  LedgerAccountMatcher matcher(*accounts);
+  for (const auto& g : groups) {
+    for (std::size_t i : matcher.Hits(g.kno)) {
       for (int j = 0; j < 6; ++j) {
         if ((j & 1) && kind[i] == 0) continue;
         double& sum = sums->m_arr[j][i];
-        sum = RoundTo(sum, (j & 1) ? 4 : 2) + LedgerValue(rs.m_dValue[static_cast<std::size_t>(j)]);
+        sum = RoundTo(sum, (j & 1) ? 4 : 2) + g.sums[static_cast<std::size_t>(j)];
       }
     }
   }
@@ -415,6 +515,58 @@ int CLedgerLine::SumBalanceTurnover(int statusA, int statusB, bool dropLevelClos
   }
   *kinds = (one ? 1 : 0) + (two ? 2 : 0);
   return static_cast<int>(accounts->size());
+}
+
+void CLedgerLine::SumMonthTurnovers(int statusA, int statusB, const std::string& table,
+                                    platform::db::Database* db,
+                                    const std::vector<CQzData>& accounts,
+                                    CLedgerMonthSums* sums) const {
+  const std::size_t n = accounts.size();
+  for (auto& kindSums : sums->m_arr)
+    for (auto& month : kindSums) month.assign(n, 0.0);
+  std::vector<int> kind(n, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (accounts[i].m_strValue.size() > static_cast<std::size_t>(CZwSubt::kFz))
+      kind[i] = StrToInt(accounts[i].m_strValue[CZwSubt::kFz]);
+
+  // The business months' first and last days.
+  std::array<std::string, 12> first, last;
+  for (int m = 0; m < 12; ++m) {
+    first[static_cast<std::size_t>(m)] = QzGetMonthDate(db, m + 1, false);
+    last[static_cast<std::size_t>(m)] = QzGetMonthDate(db, m + 1, true);
+  }
+  constexpr std::size_t kPerMonth = CLedgerMonthSums::kCount;
+  const auto groups = LedgerSumByCode<std::array<double, 12 * kPerMonth>>(
+      db, RecordTable(table), "F,MY,NU,CER",
+      LedgerSumWhere(last[11], "", RecordStatusFilter(statusA, statusB)),
+      [&](std::array<double, 12 * kPerMonth>& s, const platform::db::PreparedStatement& st) {
+        if (st.isNull(2) || st.isNull(5) || platform::db::compareText(st.getTextView(5), "") == 0)
+          return;
+        const double f = st.getDouble(2);
+        if (!(f > 0) && !(f < 0)) return;
+        const std::string_view t = st.getTextView(1);
+        for (std::size_t m = 0; m < 12; ++m) {
+          if (platform::db::compareText(t, first[m]) < 0 ||
+              platform::db::compareText(t, last[m]) > 0)
+            continue;
+          const std::size_t base = m * kPerMonth + (f > 0 ? CLedgerMonthSums::kDebit
+                                                            : CLedgerMonthSums::kCredit);
+          LedgerAddValue(s[base], st, 3);
+          LedgerAddValue(s[base + 1], st, 4);
+        }
+      });
+  LedgerAccountMatcher matcher(accounts);
+  for (const auto& g : groups) {
+    for (std::size_t i : matcher.Hits(g.kno)) {
+      for (std::size_t j = 0; j < kPerMonth; ++j) {
+        if ((j & 1) && kind[i] == 0) continue;
+        for (std::size_t m = 0; m < 12; ++m) {
+          double& sum = sums->m_arr[j][m][i];
+          sum = RoundTo(sum, (j & 1) ? 4 : 2) + g.sums[m * kPerMonth + j];
+        }
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

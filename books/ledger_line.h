@@ -44,6 +44,19 @@ struct CLedgerSums {
   const std::vector<double>& operator[](int j) const { return m_arr[j]; }
 };
 
+// The debit and credit turnovers of every business month per account, from
+// SumMonthTurnovers: m_arr[kind][month 0..11][account].
+struct CLedgerMonthSums {
+  enum Index {
+    kDebit = 0,  // debit amount of the month
+    kDebitQty,   // debit quantity of the month
+    kCredit,     // credit amount of the month
+    kCreditQty,  // credit quantity of the month
+    kCount
+  };
+  std::vector<double> m_arr[kCount][12];
+};
+
 class CLedgerLine {
  public:
   // Captions of the engine's lines (the spaces belong to them).
@@ -94,7 +107,8 @@ class CLedgerLine {
   // Per-account turnover of startDate..endDate and closing sums up to
   // endDate for the code-table records in accounts (XM for a table other
   // than "P0", Subt for "P0"): each record row adds to the account of its
-  // code and to every ancestor listed. Accounts whose closing sums are zero
+  // code and to every ancestor listed. The records are read in one pass in
+  // the order they were written; each code's rows are summed in date order. Accounts whose closing sums are zero
   // (dropLevelClosing) or whose turnover is zero (dropZeroTurnover) are
   // removed from accounts and sums. kinds: 1 quantity accounts only, 2
   // foreign-currency only, 3 both, 0 neither. Returns accounts' size.
@@ -103,6 +117,13 @@ class CLedgerLine {
                          const std::string& endDate, const std::string& table,
                          platform::db::Database* db, int* kinds, std::vector<CQzData>* accounts,
                          CLedgerSums* sums) const;
+  // The turnovers of the twelve business months at once (one pass over the
+  // records): for each account in accounts and month m, the debit and credit
+  // turnover that SumBalanceTurnover gives for the period from the first to
+  // the last day of business month m, each account with every descendant.
+  void SumMonthTurnovers(int statusA, int statusB, const std::string& table,
+                         platform::db::Database* db, const std::vector<CQzData>& accounts,
+                         CLedgerMonthSums* sums) const;
   // Replaces the texts of accounts by the concrete accounts below (or equal
   // to) them that have records; with multiColumn only accounts with records
   // below them. Returns the new count.

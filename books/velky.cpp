@@ -161,14 +161,24 @@ void CVelkyDoc::FillRows() {
     m_arRowMark.push_back(std::move(marks));
     m_arScaled.push_back(0);
   }
-  // The criteria in the head field "条件".
-  for (std::size_t r = 0; r < m_arHeadNote.size() && r < m_arHeadText.size(); ++r)
-    for (std::size_t f = 0; f < m_arHeadNote[r].size() && f < m_arHeadText[r].size(); ++f) {
-      const int note = m_arHeadNote[r][f];
-      if (note >= 0 && static_cast<std::size_t>(note) < m_template.arHeadNote.size() &&
-          m_template.arHeadNote[static_cast<std::size_t>(note)].sNote == "条件")
-        m_arHeadText[r][f] = m_strCaption;
-    }
+  // The fields the document fills: the criteria in the head field "条件",
+  // the supervisor and the operator who made the table in the foot.
+  for (int side = 0; side < 2; ++side) {
+    const auto& notes = side ? m_arFootNote : m_arHeadNote;
+    auto& texts = side ? m_arFootText : m_arHeadText;
+    for (std::size_t r = 0; r < notes.size() && r < texts.size(); ++r)
+      for (std::size_t f = 0; f < notes[r].size() && f < texts[r].size(); ++f) {
+        const int note = notes[r][f];
+        if (note < 0 || static_cast<std::size_t>(note) >= m_template.arHeadNote.size()) continue;
+        const std::string& name = m_template.arHeadNote[static_cast<std::size_t>(note)].sNote;
+        if (name == "条件")
+          texts[r][f] = m_strCaption;
+        else if (name == "主管名")
+          texts[r][f] = QzGetApp().GetSupervisorName();
+        else if (name == "操作员(制表)")
+          texts[r][f] = QzGetApp().GetOperatorName();
+      }
+  }
 }
 
 void CVelkyDoc::BuildDefaultTopWords(CQzFormTemplate* pTemplate) {

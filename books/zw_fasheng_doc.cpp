@@ -8,6 +8,7 @@
 #include "books/bal_query_dlg.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
@@ -284,7 +285,17 @@ void CZwFaShengEDoc::LoadRows() {
     if (named.Select(m_pDatabase, 0, 0) > 0) m_strAccountName = named.NA();
   }
   FillRows(codes, names, sums);
+  SetTitle();
 }
+
+std::string CZwFaShengEDoc::PeriodText() const {
+  std::string text = FormatDateRange(m_strStartDate, m_strEndDate, "", 1);
+  if (m_strStartDate.size() == 8 && m_strEndDate.size() == 8 && text == m_strStartDate.substr(0, 4) + "年")
+    text += m_strStartDate.substr(4, 2) + "月～" + m_strEndDate.substr(4, 2) + "月";
+  return text;
+}
+
+std::string CZwFaShengEDoc::TitleSubject() { return PeriodText(); }
 
 void CZwFaShengEDoc::FillRows(const std::vector<std::string>& codes,
                               const std::vector<std::string>& names, const CLedgerSums& sums) {

@@ -61,6 +61,13 @@ class CZwFaShengEDoc : public CQzDoc {
   void LoadRows() override;
   void onCloseDocument() override;
 
+  // The period of the table for its head and its window: the common date
+  // range caption, but a whole year shows its months too ("2026年01月～12月"),
+  // where the caption alone would show the year only.
+  std::string PeriodText() const;
+  // The window's title names the period.
+  std::string TitleSubject() override;
+
   // --- operations of the table ---
   // Fills the body rows of the kept accounts from the sums.
   virtual void FillRows(const std::vector<std::string>& codes, const std::vector<std::string>& names,

@@ -51,7 +51,7 @@ void CZwFaShengEView::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadN
   else if (field.sNote == "账户名称")
     field.sWords = doc->m_strAccountName;
   else if (field.sNote == "日期")
-    field.sWords = FormatDateRange(doc->m_strStartDate, doc->m_strEndDate, "", 1);
+    field.sWords = doc->PeriodText();
 }
 
 void CZwFaShengEView::PrepareContextMenu(platform::Menu* popup) {

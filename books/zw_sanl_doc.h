@@ -92,6 +92,8 @@ class CZwSanLDoc : public CQzDoc {
   // --- Building the book -----------------------------------------------------
   // Book choice and captions of the current account.
   virtual void MakeTitles();
+  // The window's title names the book's account: "1002 银行存款".
+  std::string TitleSubject() override;
   // Builds the lines of the current book and turns them into rows; returns
   // the number of lines. A database error is shown once and the lines built
   // so far are kept.
@@ -164,6 +166,7 @@ class CZwSanLDoc : public CQzDoc {
   int m_nAccountIndex = 0;
   std::string m_strAccount;  // [2]
   std::string m_strAccountName;
+  std::string m_strOwnName;  // the account's own name, the last of the path
   std::string m_strStartMonth = "01";  // [0]
   std::string m_strEndMonth = "12";    // [1]
   std::string m_strYear;

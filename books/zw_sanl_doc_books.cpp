@@ -368,6 +368,7 @@ void CZwSanLDoc::MakeTitles() {
   CZwSubt subt(IsDoubleEntry() ? 1 : 0);
   subt.KNO() = m_strAccount;
   m_strAccountName.clear();
+  m_strOwnName.clear();
   const bool pattern = m_strAccount.find_first_of("*?;") != std::string::npos;
   if (!pattern && m_pDatabase) {
     // The account's own record gives the last name of the path.
@@ -376,6 +377,7 @@ void CZwSanLDoc::MakeTitles() {
     std::string path;
     const int found = subt.GetNamePath(m_pDatabase, path, codes, names);
     m_strAccountName = path;
+    m_strOwnName = names.empty() ? std::string() : names.back();
     m_bHasSubAccounts = found > 1 ? 1 : 0;
   } else {
     m_bHasSubAccounts = pattern ? 1 : 0;
@@ -411,6 +413,12 @@ void CZwSanLDoc::MakeTitles() {
     m_bDetail = 0;
   else
     m_bDetail = kind == 9 || !m_bHasSubAccounts ? 1 : 0;
+  SetTitle();  // the window follows the account
+}
+
+std::string CZwSanLDoc::TitleSubject() {
+  if (m_strAccount.empty()) return {};
+  return m_strOwnName.empty() ? m_strAccount : m_strAccount + " " + m_strOwnName;
 }
 
 void CZwSanLDoc::MakeTopic(int kind) {

@@ -121,8 +121,8 @@ void CZwSanLView::PrepareContextMenu(platform::Menu* popup) {
   }
   items.push_back(MenuItem::makeSeparator());
   if (doc->m_nAccountCount > 1) {
-    items.push_back(MenuItem::command(kZwCmdPrevAccount, "上一个账户\tCtrl+PaUp"));
-    items.push_back(MenuItem::command(kZwCmdNextAccount, "下一个账户\tCtrl+PaDn"));
+    items.push_back(MenuItem::command(kZwCmdPrevAccount, "上一个账户\tCtrl+PgUp"));
+    items.push_back(MenuItem::command(kZwCmdNextAccount, "下一个账户\tCtrl+PgDn"));
     items.push_back(MenuItem::makeSeparator());
   }
   if (kind == 9 && doc->m_nColumnPageCount > 1) {

@@ -12,8 +12,8 @@
 #include "forms/qz_forth_view.h"
 
 // Commands of the account books view.
-inline constexpr int kZwCmdPrevAccount = 43012;   // "上一个账户\tCtrl+PaUp"
-inline constexpr int kZwCmdNextAccount = 43013;   // "下一个账户\tCtrl+PaDn"
+inline constexpr int kZwCmdPrevAccount = 43012;   // "上一个账户\tCtrl+PgUp"
+inline constexpr int kZwCmdNextAccount = 43013;   // "下一个账户\tCtrl+PgDn"
 inline constexpr int kZwCmdLeftPage = 43026;      // "左栏页\tCtrl+←"
 inline constexpr int kZwCmdRightPage = 43027;     // "右栏页\tCtrl+→"
 inline constexpr int kZwCmdVoucher = 43111;       // "查凭证"

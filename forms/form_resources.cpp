@@ -50,7 +50,7 @@ platform::Menu FormMenu() {
            Cmd(57637, "粘贴(&P)\tCtrl+V"), Cmd(43401, "在多个单元格内粘贴(&B)\tCtrl+B"),
            Cmd(43402, "将此单元格内容在整栏粘贴\tCtrl+L"),
            Cmd(43403, "在当前行处加一空行\tShift+Enter"),
-           Cmd(43404, "在当前行后加一空行\tCtrl+Enter"), Cmd(43007, "删除(D)\tDelete"),
+           Cmd(43404, "在当前行后加一空行\tCtrl+Enter"), Cmd(43007, "删除(D)\tDel"),
            Cmd(57642, "全选(&L)\tCtrl+A"), Sep(), Cmd(57636, "查找(&F)...\tCtrl+F"),
            Cmd(57640, "查找下一个(&I)\tF3"), Cmd(57641, "替换(&E)\tCtrl+H")}),
       MenuItem::makePopup("窗口(&W)", {Cmd(57648, "新建窗口(&N)"), Cmd(57650, "层叠(&C)"),

@@ -46,8 +46,13 @@ CQzDoc::~CQzDoc() = default;
 // --- Framework overrides -----------------------------------------------------
 
 void CQzDoc::setTitle(const std::string&) {
-  std::string title = m_entry.sTitle;
-  if (platform::text::gbkWidth(title) > 30) title = platform::text::cutToWidth(title, 28) + "...";
+  auto cut = [](std::string text) {
+    if (platform::text::gbkWidth(text) > 30) text = platform::text::cutToWidth(text, 28) + "...";
+    return text;
+  };
+  std::string title = cut(m_entry.sTitle);
+  const std::string subject = TitleSubject();
+  if (!subject.empty()) title += "：" + cut(subject);
   platform::Document::setTitle(title);
 }
 

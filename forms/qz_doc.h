@@ -45,9 +45,13 @@ class CQzDoc : public platform::Document {
 
   // --- Framework overrides ---------------------------------------------
   // Ignores its argument and shows the entry's title, cut to 28 bytes (as
-  // the double-byte code page counts) and "..." when it is wider than 30.
+  // the double-byte code page counts) and "..." when it is wider than 30,
+  // followed by "：" and TitleSubject when that is not empty.
   void setTitle(const std::string& ignored) override;
   void SetTitle() { setTitle({}); }
+  // What this document shows, to tell its window from others of the same
+  // entry (an account book's account); empty by default.
+  virtual std::string TitleSubject() { return {}; }
   bool onNewDocument() override;
   // Table documents are never opened from a file.
   bool onOpenDocument(const std::string& path) override;

@@ -54,7 +54,16 @@ const FontInfo& FontFor(const platform::FontSpec& spec) {
   if (cache.size() > 256) cache.clear();
   FontInfo info;
   info.font = platform::makeQFont(spec);
-  info.charWidth = static_cast<int>(std::lround(QFontMetricsF(info.font).horizontalAdvance(QStringLiteral("T"))));
+  // A column is so many characters wide: one character is as wide as the
+  // widest digit, and as half a Chinese character, so that a column of n
+  // characters shows n digits (voucher numbers, days) whole also in fonts
+  // whose digits are wider than their letters.
+  const QFontMetricsF metrics(info.font);
+  double unit = metrics.horizontalAdvance(QStringLiteral("T"));
+  for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+    unit = std::max(unit, metrics.horizontalAdvance(QChar(digit)));
+  unit = std::max(unit, metrics.horizontalAdvance(QChar(u'中')) / 2);
+  info.charWidth = static_cast<int>(std::ceil(unit - 1e-6));
   return cache.emplace(FontKey{spec}, info).first->second;
 }
 

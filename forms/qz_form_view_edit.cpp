@@ -1132,7 +1132,9 @@ void CQzFormView::Paste() {
   }
   if (region != "TEXT") return;
   QzRefusedCells refused;
-  auto writeField = [&](int r, int c, const std::string& field) {
+  const QzTextGrid grid(clip);
+  auto writeField = [&](int r, int c, std::string_view cell) {
+    const std::string field(cell);
     if (!IsCellEditable(r, c, "TEXT")) return;
     std::string t, type;
     int l1 = 0, l2 = 0;
@@ -1144,7 +1146,7 @@ void CQzFormView::Paste() {
   if (m_nCaretCol != 0 || cols < m_nColumns) {
     for (int r = m_nCaretRow; r < m_nCaretRow + rows && r < m_nBodyRows; ++r)
       for (int c = m_nCaretCol; c < m_nCaretCol + cols && c < m_nColumns; ++c)
-        writeField(r, c, GetTextGridCell(clip, r - m_nCaretRow, c - m_nCaretCol));
+        writeField(r, c, grid.Cell(r - m_nCaretRow, c - m_nCaretCol));
     m_nCaretPos = m_nAnchorPos = 0;
     m_bModified = true;
     viewport()->update();
@@ -1157,7 +1159,7 @@ void CQzFormView::Paste() {
   m_nBodyRows += rows;
   MoveRows(m_nCaretRow, old - 1, rows);
   for (int i = 0; i < rows; ++i)
-    for (int c = 0; c < m_nColumns; ++c) writeField(m_nCaretRow + i, c, GetTextGridCell(clip, i, c));
+    for (int c = 0; c < m_nColumns; ++c) writeField(m_nCaretRow + i, c, grid.Cell(i, c));
   m_nCaretRow = std::min(m_nCaretRow + rows, m_nBodyRows - 1);
   m_nCaretCol = 0;
   m_nCaretPos = 0;

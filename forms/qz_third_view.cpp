@@ -246,7 +246,7 @@ void CThirdView::BuildContextPopup() {
                      MenuItem::command(kQzCmdCopyDown, "将此单元格内容在整栏粘贴\tCtrl+L"),
                      MenuItem::command(kQzCmdInsertRowAt, "在当前行处加一空行\tShift+Enter"),
                      MenuItem::command(kQzCmdInsertRowAfter, "在当前行后加一空行\tCtrl+Enter"),
-                     MenuItem::command(kQzCmdDelete, "删除(D)\tDelete"),
+                     MenuItem::command(kQzCmdDelete, "删除(D)\tDel"),
                      MenuItem::command(platform::cmd::EditSelectAll, "全选(&L)\tCtrl+A"),
                      MenuItem::makeSeparator(),
                      MenuItem::command(platform::cmd::EditFind, "查找(&F)...\tCtrl+F"),
@@ -417,8 +417,9 @@ int CThirdView::LoadTextRows(const std::string& text) {
                          platform::MsgIcon::Warning);
     return 0;
   }
-  int rows = 0, cols = 0;
-  TextLineStats(text, rows, cols);
+  // Split once: each cell is then found at once, however long the file.
+  const QzTextGrid grid(text);
+  const int rows = grid.Rows();
   if (rows < 1) return 0;
   m_strCaretRegion = "TEXT";
   const int old = m_nBodyRows;
@@ -427,17 +428,39 @@ int CThirdView::LoadTextRows(const std::string& text) {
   m_nBodyRows += rows;
   MoveRows(at, old - 1, rows);
   QzRefusedCells refused;
-  for (int i = at; i < at + rows; ++i)
+  // A long file shows the progress window; its cancel button puts the grid
+  // back as it was.
+  platform::ProgressSink& progress = platform::progressSink();
+  const bool showProgress = rows >= kLoadTextProgressRows;
+  if (showProgress) progress.begin("正在读入文本文件，请稍候...", rows);
+  bool cancelled = false;
+  std::string t, type, v;
+  for (int i = at; i < at + rows && !cancelled; ++i) {
     for (int j = 0; j < m_nColumns; ++j) {
       if (!IsCellEditable(i, j, "TEXT")) continue;
-      std::string t, type;
       int l1 = 0, l2 = 0;
       GetCellData(i, j, "TEXT", t, type, l1, l2, 0);
-      const std::string v = GetTextGridCell(text, i - at, j);
+      v.assign(grid.Cell(i - at, j));
       if (!refused.Accepts(v, type, l1, l2)) continue;
       SetCellData(i, j, "TEXT", v);
       OnCellChanged(i, j, "TEXT", v);
     }
+    if (showProgress && ((i - at) % 256 == 255 || i + 1 == at + rows)) {
+      progress.setPosition(i - at + 1);
+      cancelled = progress.cancelled();
+    }
+  }
+  if (showProgress) progress.end();
+  if (cancelled) {
+    // The inserted rows go again: moved to the end, then removed there.
+    MoveRows(old, at - 1, rows);
+    ChangeRowCount(-rows);
+    m_nBodyRows = old;
+    m_nCaretRow = std::clamp(at, 0, std::max(m_nBodyRows - 1, 0));
+    LoadCaretCellData();
+    RecalcLayout(true);
+    return 0;
+  }
   m_nCaretRow = std::clamp(at + rows, 0, m_nBodyRows - 1);
   m_nCaretCol = m_nAnchorCol = m_nCaretPos = 0;
   LoadCaretCellData();

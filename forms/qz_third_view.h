@@ -96,8 +96,11 @@ class CThirdView : public CSecondView {
   // Commands.
   void OnPrintParity(int parity);  // 43412 (1), 43413 (2)
   void OnLoadText();               // 43414
-  // Loads tab-separated text at the caret row: the rows inserted.
+  // Loads tab-separated text at the caret row: the rows inserted. From
+  // kLoadTextProgressRows lines on the progress window shows; cancelled
+  // there, the grid is left as it was and 0 is returned.
   int LoadTextRows(const std::string& text);
+  static constexpr int kLoadTextProgressRows = 2000;
   void OnSaveAs();                 // 57604
 
   // The enabled state of a context-menu item, as the menu shows it.

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/db/file_lock.h"
+#include "platform/services/temp_files.h"
 
 namespace {
 
@@ -59,9 +60,10 @@ bool QzAtomicFile::Open() {
   existed_ = false;
   error_.clear();
   if (target_.empty()) return Fail("没有给出文件名", 0);
-  const fs::path target(target_);
-  std::string name = (fs::path(folderOf(target_)) / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(name.data());
+  // What a killed writer left in this folder goes first.
+  platform::removeStaleTempsOnce(folderOf(target_));
+  std::string name;
+  const int fd = platform::createTempBeside(target_, &name);
   if (fd < 0) return Fail("不能写文件", errno);
   fd_ = fd;
   temp_ = name;

@@ -3,7 +3,8 @@
 // temporary file in the target's folder (same file system, so the final
 // rename is atomic); it is flushed to disk and then renamed over the target.
 // A failure at any step leaves an existing target as it was and removes the
-// temporary file.
+// temporary file; one that a killed program left behind is removed before
+// the first write into its folder (platform/services/temp_files.h).
 //
 //   QzAtomicFile f(path);
 //   if (!f.Open() || !f.Write(bytes) || !f.Commit()) show(f.GetError());

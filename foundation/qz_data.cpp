@@ -1,7 +1,9 @@
 #include "foundation/qz_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_data_access.h"
@@ -11,6 +13,7 @@
 #include "foundation/qz_string.h"
 #include "foundation/value_check.h"
 #include "platform/db/database.h"
+#include "platform/db/sql_functions.h"
 #include "platform/db/error.h"
 #include "platform/text/ascii.h"
 #include "platform/services/services.h"
@@ -787,40 +790,137 @@ int CQzData::GetAncestorCodes(std::vector<std::string>& codes, const std::string
   return static_cast<int>(codes.size());
 }
 
-void CQzData::ReadChildren(Database* db, std::vector<CQzData>& records) {
+namespace {
+
+// ASCII letters lowered: the form in which Like compares a code's letters.
+std::string FoldAsciiCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return out;
+}
+
+// The order key of a child below a parent code of `parentBytes` bytes, as
+// the selection of children orders it: Val(RTrim(Mid(code, start, e - 1)))
+// of the level after the parent (up to the next separator, at most 999
+// characters).
+double ChildOrderKey(std::string_view code, std::size_t parentBytes, std::string_view separator) {
+  std::string_view rest = parentBytes <= code.size() ? code.substr(parentBytes) : std::string_view();
+  const std::size_t at = separator.empty() ? std::string_view::npos : rest.find(separator);
+  if (at != std::string_view::npos) rest = rest.substr(0, at);
+  std::size_t chars = 0, cut = 0;
+  while (cut < rest.size() && chars < 999) {
+    cut += platform::text::charLength(rest, cut);
+    ++chars;
+  }
+  rest = rest.substr(0, cut);
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  return platform::db::jetVal(rest);
+}
+
+}  // namespace
+
+// The records below this record's code, depth first, as the selection of
+// children (mode 2) repeated at every level lists them, from one query:
+// every record the selections could return is read once in code order, each
+// is put under the code its level field makes its parent (the parent's code
+// is the child's code up to a separator, with as many levels as the child's
+// level less one, letters compared without case as Like does), and the
+// children of a code are ordered by the number of their next level, records
+// with the same number keeping code order.
+void CQzData::AppendSubtree(Database* db, std::vector<CQzData>& records, bool indentNames) {
   const Description d = Describe();
   if (d.info.m_nCode < 0) return;
   KeepValues keep(*this);
   const std::string code = CodeOf(d);
-  const std::string indent = code.empty() ? std::string() : StrFormat("%*s", 2 * CodeLevel(code), "");
-  std::vector<CQzData> children;
-  SelectAll(db, children, 2);
-  for (const CQzData& child : children) {
-    CQzData shown(child);
-    if (d.info.m_nName >= 0)
-      shown.m_strValue[static_cast<std::size_t>(d.info.m_nName)] =
-          indent + child.m_strValue[static_cast<std::size_t>(d.info.m_nName)];
-    records.push_back(shown);
-    // A record with the empty code is among the empty code's own level-1
-    // records; reading below it again would never end.
-    if (child.CodeOf(d) == code) continue;
-    CopyFrom(child);
-    ReadChildren(db, records);
+  const auto codeField = static_cast<std::size_t>(d.info.m_nCode);
+  const std::string& sep = d.separator;
+
+  // The conditions of the other key fields, as each selection has them.
+  std::vector<std::string> conditions;
+  const int nl = d.info.m_nLongs, nd = d.info.m_nDoubles;
+  for (int i = 0; i < d.fieldCount(); ++i) {
+    if (!d.keyFlags[static_cast<std::size_t>(i)] || i == d.textField(d.info.m_nCode)) continue;
+    const std::string& n = d.names[static_cast<std::size_t>(i)];
+    if (i < nl)
+      conditions.push_back(StrFormat("%s=%d", n, m_lValue[static_cast<std::size_t>(i)]));
+    else if (i < nl + nd)
+      conditions.push_back(StrFormat("%s=%lf", n, m_dValue[static_cast<std::size_t>(i - nl)]));
+    else
+      conditions.push_back(n + "=" + SqlQuote(m_strValue[static_cast<std::size_t>(i - nl - nd)]));
   }
+  std::vector<CQzData> all;
+  SelectAll(db, all, 0, conditions.empty() ? "Where 1=1" : "Where " + Join(conditions, " And "),
+            "Order By " + d.codeName());
+
+  // Children by the folded code of their parent; the top level apart.
+  const bool levelField = d.info.m_nLevel >= 0;
+  const auto levelIndex = static_cast<std::size_t>(std::max(d.info.m_nLevel, 0));
+  std::unordered_map<std::string, std::vector<std::size_t>> below;
+  std::vector<std::size_t> top;
+  for (std::size_t r = 0; r < all.size(); ++r) {
+    const std::string& c = all[r].m_strValue[codeField];
+    if (levelField) {
+      const long level = all[r].m_lValue[levelIndex];
+      if (level == 1) {
+        top.push_back(r);
+        continue;
+      }
+      for (std::size_t at = sep.empty() ? std::string::npos : c.find(sep); at != std::string::npos;
+           at = c.find(sep, at + 1)) {
+        const std::string_view parent(c.data(), at);
+        if (CodeLevel(parent) + 1 == level) below[FoldAsciiCase(parent)].push_back(r);
+      }
+    } else {
+      const std::size_t last = sep.empty() ? std::string::npos : c.rfind(sep);
+      if (last == std::string::npos)
+        top.push_back(r);
+      else
+        below[FoldAsciiCase(std::string_view(c.data(), last))].push_back(r);
+    }
+  }
+  auto ordered = [&](std::vector<std::size_t> list, std::size_t parentBytes) {
+    std::vector<std::pair<double, std::size_t>> keyed;
+    keyed.reserve(list.size());
+    for (std::size_t r : list)
+      keyed.emplace_back(ChildOrderKey(all[r].m_strValue[codeField], parentBytes, sep), r);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+    return list;
+  };
+  auto walk = [&](auto&& self, const std::string& parent) -> void {
+    std::vector<std::size_t> children;
+    if (parent.empty()) {
+      children = ordered(top, 0);
+    } else {
+      auto it = below.find(FoldAsciiCase(parent));
+      if (it == below.end()) return;
+      children = ordered(it->second, parent.size() + sep.size());
+    }
+    const std::string indent =
+        parent.empty() ? std::string() : StrFormat("%*s", 2 * CodeLevel(parent), "");
+    for (std::size_t r : children) {
+      records.push_back(all[r]);
+      if (indentNames && d.info.m_nName >= 0) {
+        std::string& name = records.back().m_strValue[static_cast<std::size_t>(d.info.m_nName)];
+        name = indent + name;
+      }
+      // A record with the empty code is among the empty code's own level-1
+      // records; reading below it again would never end.
+      const std::string& child = all[r].m_strValue[codeField];
+      if (child != parent) self(self, child);
+    }
+  };
+  walk(walk, code);
+}
+
+void CQzData::ReadChildren(Database* db, std::vector<CQzData>& records) {
+  AppendSubtree(db, records, true);
 }
 
 void CQzData::CollectDescendants(Database* db, std::vector<CQzData>& records) {
-  const Description d = Describe();
-  if (d.info.m_nCode < 0) return;
-  std::vector<CQzData> children;
-  const std::string code = CodeOf(d);
-  SelectAll(db, children, 2);
-  for (const CQzData& child : children) {
-    records.push_back(child);
-    CopyFrom(child);
-    // As in ReadChildren: the empty code is not read below itself.
-    if (child.CodeOf(d) != code) CollectDescendants(db, records);
-  }
+  AppendSubtree(db, records, false);
 }
 
 int CQzData::GetNamePath(Database* db, std::string& path, std::vector<std::string>& codes,

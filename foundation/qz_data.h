@@ -163,9 +163,10 @@ class CQzData {
   static int GetAncestorCodes(std::vector<std::string>& codes, const std::string& code,
                               char separator);
   // Appends the subtree below this record's code, depth first, each name
-  // indented by two blanks a level below the first.
+  // indented by two blanks a level below the first. The table is read with
+  // one query, whatever the depth.
   void ReadChildren(platform::db::Database* db, std::vector<CQzData>& records);
-  // Appends every record below this record's code, depth first.
+  // Appends every record below this record's code, depth first (one query).
   void CollectDescendants(platform::db::Database* db, std::vector<CQzData>& records);
   // The names from the top level down to this record, joined by "/".
   int GetNamePath(platform::db::Database* db, std::string& path,
@@ -192,6 +193,8 @@ class CQzData {
   // Select/SelectAll/GetMaxCodeLength on other values, leaving this
   // object's values as they are.
   int SelectOther(platform::db::Database* db, CQzData& record, int mode, int order);
+  // ReadChildren (names indented) and CollectDescendants.
+  void AppendSubtree(platform::db::Database* db, std::vector<CQzData>& records, bool indentNames);
   int CountKey(platform::db::Database* db, int mode);
   bool ModifyInTransaction(platform::db::Database* db, const CQzData& old, bool message);
 };

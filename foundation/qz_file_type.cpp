@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/qz_atomic_file.h"
 #include "platform/services/places.h"
 
 namespace {
@@ -76,21 +77,7 @@ bool writeFile(const fs::path& path, const std::string& content) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return false;
-  fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << content;
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  return QzWriteFileAtomic(path.string(), content);
 }
 
 // Sets "type=desktop" in the [Default Applications] group of mimeapps.list,
@@ -100,8 +87,11 @@ bool setDefaultApplication(const fs::path& list, const std::string& type, const 
   {
     // A list that exists but cannot be read is left alone: writing our group
     // alone would lose the user's other associations.
+    // Nor is one that is no regular file: a FIFO in its place would make
+    // the read wait for ever.
     std::error_code ec;
     const bool exists = fs::exists(list, ec);
+    if (exists && !fs::is_regular_file(list, ec)) return false;
     std::ifstream in(list, std::ios::binary);
     if (exists && !in.is_open()) return false;
     std::string line;

@@ -311,6 +311,39 @@ std::string GetTextGridCell(std::string_view text, int row, int column) {
   return GetField(GetField(s, row, '\n'), column, '\t');
 }
 
+QzTextGrid::QzTextGrid(std::string_view text) : m_text(normaliseLineBreaks(text)) {
+  TextLineStats(m_text, m_rows, m_columns);
+  const std::size_t n = m_text.size();
+  m_lineStart.push_back(0);
+  m_firstCell.push_back(0);
+  m_cellStart.push_back(0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (m_text[i] == '\n') {
+      m_lineStart.push_back(i + 1);
+      m_firstCell.push_back(m_cellStart.size());
+      m_cellStart.push_back(i + 1);
+    } else if (m_text[i] == '\t') {
+      m_cellStart.push_back(i + 1);
+    }
+  }
+  // Sentinels: the end of the last line and of its last cell.
+  m_lineStart.push_back(n + 1);
+  m_firstCell.push_back(m_cellStart.size());
+}
+
+std::string_view QzTextGrid::Cell(int row, int column) const {
+  if (row < 0 || column < 0 || static_cast<std::size_t>(row) + 1 >= m_lineStart.size()) return {};
+  const std::size_t first = m_firstCell[static_cast<std::size_t>(row)];
+  const std::size_t cells = m_firstCell[static_cast<std::size_t>(row) + 1] - first;
+  if (static_cast<std::size_t>(column) >= cells) return {};
+  const std::size_t start = m_cellStart[first + static_cast<std::size_t>(column)];
+  // A cell ends before the next cell's separator, or before its line's end.
+  const std::size_t end = static_cast<std::size_t>(column) + 1 < cells
+                              ? m_cellStart[first + static_cast<std::size_t>(column) + 1] - 1
+                              : m_lineStart[static_cast<std::size_t>(row) + 1] - 1;
+  return std::string_view(m_text).substr(start, end - start);
+}
+
 std::string TypedCharText(int& pending, int c) {
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return {};
   if (c >= 0xD800 && c <= 0xDBFF) {

@@ -133,6 +133,27 @@ void TextLineStats(std::string_view text, int& rows, int& columns);
 // there is none.
 [[nodiscard]] std::string GetTextGridCell(std::string_view text, int row, int column);
 
+// A pasted block or a text file of tab-separated lines, split once: the
+// same rows, columns and cells as TextLineStats and GetTextGridCell give,
+// each cell in constant time, so that reading a long file takes time in
+// proportion to its length.
+class QzTextGrid {
+ public:
+  explicit QzTextGrid(std::string_view text);
+  int Rows() const { return m_rows; }
+  int Columns() const { return m_columns; }
+  // The cell; empty when there is none.
+  std::string_view Cell(int row, int column) const;
+
+ private:
+  std::string m_text;                    // with line breaks made "\n"
+  std::vector<std::size_t> m_lineStart;  // where each line starts
+  std::vector<std::size_t> m_cellStart;  // where each cell starts, line after line
+  std::vector<std::size_t> m_firstCell;  // index of each line's first cell in m_cellStart
+  int m_rows = 1;
+  int m_columns = 1;
+};
+
 // The text that one typed character adds to an edit. `c` is a character
 // code as key events deliver it: a Unicode code point or a UTF-16 code unit.
 // Control characters give "". A high surrogate is kept in `pending` and gives

@@ -41,7 +41,12 @@ const std::vector<XmEntryColumn> kAccountMonthColumns = {
 
 CQzlvDoc1::CQzlvDoc1() : CXmEntryDoc({kSummary, kMark, kVoucher, kQuantity, kRate, kDebit, kCredit}) {}
 
-void CQzlvDoc1::MakeTitle() { MakeEntryTitle(kExtraCount, ""); }
+void CQzlvDoc1::MakeTitle() {
+  MakeEntryTitle(kExtraCount, "");
+  // The query proposes a month of the open year file, as the entry by date
+  // proposes a day of it: the clock's year may be another.
+  Remembered()[0] = StrFormat("%d", QzGetApp().GetYear());
+}
 
 void CQzlvDoc1::InitDefaultTemplate(CQzFormTemplate* t) {
   t->sFna = "按户数据录入";
@@ -119,11 +124,21 @@ void CQzlvDoc1::LoadRows() {
   m_nAux = m_strFz != "0" ? 2 : 0;
   std::vector<CEntryRow> rows;
   LoadEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true);
+  StampLoadedRows(m_strAccount, m_strMonth, true);
   if (rows.empty()) rows.emplace_back();
   m_dOpening = MonthOpeningBalance(m_strAccount, m_strMonth, m_pDatabase);
   m_entry.nForm = StrToInt(m_strFz);
   LoadTemplate();
   FillRows(rows);
+  SetTitle();  // the window names the account and the month
+}
+
+std::string CQzlvDoc1::TitleSubject() {
+  if (m_strAccount.empty() || m_strMonth.size() < 6) return {};
+  std::string subject = m_strAccount;
+  if (!m_strName.empty()) subject += " " + m_strName;
+  return subject + " " + m_strMonth.substr(0, 4) + "年" +
+         StrFormat("%d", StrToInt(m_strMonth.substr(4, 2))) + "月";
 }
 
 void CQzlvDoc1::FillRows(const std::vector<CEntryRow>& rows) {
@@ -166,6 +181,7 @@ bool CQzlvDoc1::IsValidDay(const std::string& dayText) {
 }
 
 std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
+  m_leftOut.clear();
   XmEntryColumns c = EntryColumns();
   const int day = FindShownColumn(kDay), mark = FindShownColumn(kMark);
   std::vector<std::vector<std::string>> cells;
@@ -195,18 +211,19 @@ std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
         *auxiliary = m_nAux == 2;
         return true;
       },
-      out);
+      out, &m_leftOut);
   // Back to the grid's rows, with the rewritten voucher numbers.
   for (std::size_t i = 0; i < cells.size(); ++i)
     m_arRows[static_cast<std::size_t>(source[i])] = cells[i];
   for (XmRowFault& f : faults) f.row = source[static_cast<std::size_t>(f.row)];
+  for (XmRowFault& f : m_leftOut) f.row = source[static_cast<std::size_t>(f.row)];
   return faults;
 }
 
 int CQzlvDoc1::FaultColumn() { return FindShownColumn(kDay); }
 
 bool CQzlvDoc1::WriteRows(const std::vector<CEntryRow>& rows) {
-  if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true)) return false;
+  if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true, RowsStamp())) return false;
   QzGetApp().WriteLog(202, "修改账户：" + m_strName + "(" + m_strAccount + ")" +
                                m_strMonth.substr(0, 4) + "年" +
                                StrFormat("%d", StrToInt(m_strMonth.substr(4, 2))) + "月的账簿记录");

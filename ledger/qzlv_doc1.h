@@ -39,6 +39,8 @@ class CQzlvDoc1 : public CXmEntryDoc {
   int m_nAux = 0;  // 2 with auxiliary accounting
 
   void MakeTitle() override;
+  // "1001 现金 2026年2月": the window names the account and the month.
+  std::string TitleSubject() override;
   void InitDefaultTemplate(CQzFormTemplate* pTemplate) override;
   void InitDefaultColumns(CQzFormTemplate* pTemplate) override;
   int GetColumnVisibility(CQzFormTemplate* pTemplate, int index) override;

@@ -139,6 +139,7 @@ void CQzlvDoc2::LoadDay() {
   m_arScaled.clear();
   std::vector<CEntryRow> rows;
   LoadEntryRows("", m_strDate, rows, m_pDatabase, false);
+  StampLoadedRows("", m_strDate, false);
   if (rows.empty()) rows.emplace_back();
   for (const CEntryRow& r : rows) FillRow(r);
 }
@@ -179,9 +180,11 @@ void CQzlvDoc2::GoToDate(const std::string& date) {
 }
 
 std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
+  m_leftOut.clear();
   XmEntryColumns c = EntryColumns();
   const int account = FindShownColumn(kAccount), mark = FindShownColumn(kMark);
   if (account < 0) c.summary = -1;  // without the account column every row is faulty
+  c.account = account;
   std::vector<std::vector<std::string>> cells = m_arRows;
   auto faults = XmCollectEntryRows(
       cells, c,
@@ -193,14 +196,14 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
         r.KNO = XmCellOf(cellsRow, account);
         std::string kind, name;
         if (!LookUpAccount(r.KNO, &kind, &name)) {
-          // A row with amounts but no account at all is an empty row.
+          // A row with amounts needs a known account without sub-accounts.
           *reason = r.KNO.empty() ? "没有账户代码" : "账户“" + r.KNO + "”不存在或还有子账户";
           return false;
         }
         *auxiliary = kind != "0" && !kind.empty();
         return true;
       },
-      out);
+      out, &m_leftOut);
   m_arRows = cells;
   return faults;
 }
@@ -208,7 +211,7 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
 int CQzlvDoc2::FaultColumn() { return FindShownColumn(kAccount); }
 
 bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
-  if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false)) return false;
+  if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false, RowsStamp())) return false;
   QzGetApp().WriteLog(202, "修改：" + m_strDateText + "的账簿记录");
   return true;
 }
@@ -440,8 +443,8 @@ void CQzlvView2::PrepareContextMenu(platform::Menu* popup) {
   InsertBeforeCut(popup, {platform::MenuItem::command(43507, "账户目录...(&S)\tF2"),
                           platform::MenuItem::command(kXmCmdCheckBook, "查账"),
                           platform::MenuItem::makeSeparator(),
-                          platform::MenuItem::command(43012, "上一天\tCtrl+PaUp"),
-                          platform::MenuItem::command(43013, "下一天\tCtrl+PaDn"),
+                          platform::MenuItem::command(43012, "上一天\tCtrl+PgUp"),
+                          platform::MenuItem::command(43013, "下一天\tCtrl+PgDn"),
                           platform::MenuItem::makeSeparator()});
 }
 

@@ -498,7 +498,7 @@ bool CQzAccountDlg::EditItem(std::string& code, bool isNew) {
   return true;
 }
 
-bool CQzAccountDlg::CanDelete(const std::string& code) {
+bool CQzAccountDlg::CanDelete(const std::string& code, std::string* reason) {
   if (!m_bCanChange) return false;
   CZwSubt account(m_nTableFlag);
   account.KNO() = code;
@@ -506,11 +506,22 @@ bool CQzAccountDlg::CanDelete(const std::string& code) {
   std::string text;
   // A used account is never deleted, not even by folding it into its
   // parent: its records would change account.
-  if (account.CheckDelete(m_pDatabase, text) != 1) {
-    platform::messageBox(text);
-    return false;
+  const int check = account.CheckDelete(m_pDatabase, text);
+  if (check == 1) return true;
+  if (reason) {
+    if (check == 0 && account.NA().empty())
+      *reason = text;  // gone meanwhile
+    else
+      *reason = ItemLabel(code) + "或其下级账户已在使用(有账簿记录或年初余额)，不能删除！";
   }
-  return true;
+  return false;
+}
+
+std::string CQzAccountDlg::ItemLabel(const std::string& code) {
+  CZwSubt account(m_nTableFlag);
+  account.KNO() = code;
+  if (account.Select(m_pDatabase, 0, 0) == 0) return "账户“" + code + "”";
+  return "账户“" + code + " " + account.NA() + "”";
 }
 
 void CQzAccountDlg::DeleteItem(const std::string& code) {

@@ -102,7 +102,11 @@ class CQzAccountDlg : public CQzListDataDlg {
   // that can receive its first sub-account.
   bool HasChildren(const std::string& code) override;
   bool EditItem(std::string& code, bool isNew) override;
-  bool CanDelete(const std::string& code) override;
+  // An account in use (records, balances, sub-accounts in use) is refused,
+  // named in the reason.
+  bool CanDelete(const std::string& code, std::string* reason) override;
+  // "账户“1001 现金”": the code and the name.
+  std::string ItemLabel(const std::string& code) override;
   void DeleteItem(const std::string& code) override;
   int CollectCodes(const std::string& code, std::vector<std::string>& codes) override;
   bool PasteItem(platform::db::Database* source, const std::string& code, std::string& newCode,

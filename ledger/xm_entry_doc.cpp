@@ -43,7 +43,16 @@ bool CXmEntryDoc::SaveData(int) {
     XmShowRowFaults(faults, FaultColumn(), m_arRowMark);
     return false;
   }
-  return WriteRows(rows);
+  const std::vector<XmRowFault> leftOut = m_leftOut;
+  if (!WriteRows(rows)) return false;
+  if (!leftOut.empty())
+    platform::messageBox(XmLeftOutMessage(leftOut), "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning);
+  return true;
+}
+
+void CXmEntryDoc::StampLoadedRows(const std::string& code, const std::string& monthOrDate, bool byAccount) {
+  m_strRowsStamp = EntryRowsStamp(code, monthOrDate, m_pDatabase, byAccount);
 }
 
 void CXmEntryDoc::MakeEntryTitle(int extraCells, const std::string& third) {

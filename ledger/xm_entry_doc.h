@@ -46,15 +46,28 @@ class CXmEntryDoc : public CQzDoc {
   void NewData() override;
   // A read-only document says so and keeps its rows; faulty rows are marked
   // in the column of FaultColumn and nothing is written; otherwise
-  // WriteRows stores the records.
+  // WriteRows stores the records, and a message names the rows it left out
+  // for want of an amount (they stay in the grid).
   bool SaveData(int n) override;
 
-  // The records of the rows to save; the faulty rows (with reasons).
+  // The records of the rows to save; the faulty rows (with reasons). The
+  // rows with something typed but no amount go to m_leftOut.
   virtual std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows) = 0;
 
   const XmEntryCodes m_codes;
+  // The rows of the last collection that a save leaves out (grid rows).
+  std::vector<XmRowFault> m_leftOut;
+
+  // The fingerprint of the operator's stored rows that the grid was loaded
+  // from (EntryRowsStamp); a save checks it, so that rows saved elsewhere
+  // since are never overwritten unseen. Empty when none was taken.
+  std::string m_strRowsStamp;
 
  protected:
+  // Takes the fingerprint of the rows just loaded.
+  void StampLoadedRows(const std::string& code, const std::string& monthOrDate, bool byAccount);
+  // The fingerprint for a save: null when none was taken.
+  std::string* RowsStamp() { return m_strRowsStamp.empty() ? nullptr : &m_strRowsStamp; }
   // The first title takes variant 0; `extraCells` hidden cells per row; the
   // remembered texts, when not four, become the clock's year and month,
   // `third` and "0" (writable).

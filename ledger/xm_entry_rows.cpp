@@ -1,6 +1,8 @@
 #include "ledger/xm_entry_rows.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -60,14 +62,61 @@ void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
   }
 }
 
+const char* const kXmRowsChangedText =
+    "没有存盘：您读入这些记录之后，它们已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+    "为免覆盖那些修改，本次什么也没有写，表中的内容保持不变。\n"
+    "请记下您的改动，重新打开本文档读入最新的记录，再录入并存盘。";
+
+namespace {
+
+// The condition of the rows one save replaces.
+std::string EntryRowsWhere(const std::string& code, const std::string& monthOrDate, bool byAccount,
+                           const std::string& opno) {
+  return byAccount ? " Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" + SqlQuote(monthOrDate) +
+                         " And Opno=" + SqlQuote(opno)
+                   : " Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" + SqlQuote(opno);
+}
+
+// FNV-1a over every stored column of the rows, in a fixed order, with the
+// row count in front.
+std::string StampOfRows(platform::db::Database* db, const std::string& where) {
+  platform::db::PreparedStatement q(
+      *db, "Select T,KNO,DZ,MRY,CER,F,NU,MY,MK,RN,TT From PX" + where + " Order By RN,T,KNO,MRY");
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    h ^= 0xFF;  // ends the field
+    h *= 1099511628211ull;
+  };
+  long count = 0;
+  while (q.step()) {
+    ++count;
+    for (int i = 0; i < 11; ++i) mix(q.isNull(i) ? std::string_view("\x01null", 5) : q.getTextView(i));
+  }
+  q.reset();
+  return StrFormat("%ld:%016llx", count, static_cast<unsigned long long>(h));
+}
+
+}  // namespace
+
+std::string EntryRowsStamp(const std::string& code, const std::string& monthOrDate,
+                           platform::db::Database* db, bool byAccount) {
+  try {
+    return StampOfRows(db, EntryRowsWhere(code, monthOrDate, byAccount, QzGetApp().GetOperatorNo()));
+  } catch (const platform::db::Error&) {
+    return {};
+  }
+}
+
 bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
-                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount) {
+                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount,
+                   std::string* stamp) {
   const std::string opno = QzGetApp().GetOperatorNo();
-  const std::string del =
-      byAccount ? "Delete From PX Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" +
-                      SqlQuote(monthOrDate) + " And Opno=" + SqlQuote(opno)
-                : "Delete From PX Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" +
-                      SqlQuote(opno);
+  const std::string where = EntryRowsWhere(code, monthOrDate, byAccount, opno);
+  const std::string del = "Delete From PX" + where;
   std::vector<QzNameTriple> calendar;
   try {
     QzLoadMonths(calendar, db);
@@ -79,6 +128,13 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
   try {
     // The write transaction waits a moment for another instance's save.
     tx = std::make_unique<platform::db::Transaction>(*db);
+    // The transaction holds the write lock: nobody can change the rows
+    // between this look and the delete.
+    if (stamp && StampOfRows(db, where) != *stamp) {
+      tx.reset();
+      platform::messageBox(kXmRowsChangedText, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+      return false;
+    }
     db->execute(del);
   } catch (const platform::db::Error&) {
     tx.reset();
@@ -116,7 +172,9 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
       insert.execute();
       ++rn;
     }
+    const std::string saved = stamp ? StampOfRows(db, where) : std::string();
     tx->commit();
+    if (stamp) *stamp = saved;
   } catch (const platform::db::Error& e) {
     tx.reset();
     platform::errorBox("存盘失败，数据未作改动：" + e.message());
@@ -139,9 +197,34 @@ double MonthOpeningBalance(const std::string& code, const std::string& month,
 
 // ---- grid rows into records ----
 
+namespace {
+
+std::string TrimBlanksOfCell(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// What a row without an amount holds, for the message that names it; empty
+// when nothing was typed in it.
+std::string DescribeUnsavedRow(const std::string& summary, const std::string& voucher,
+                               const std::string& account, bool amountCells) {
+  std::vector<std::string> parts;
+  if (!voucher.empty()) parts.push_back("凭证号" + voucher);
+  if (!summary.empty()) parts.push_back("摘要“" + summary + "”");
+  if (!account.empty()) parts.push_back("账户“" + account + "”");
+  if (parts.empty() && amountCells) parts.push_back("金额为零");
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : "，") + p;
+  return text;
+}
+
+}  // namespace
+
 std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>& cells,
                                            const XmEntryColumns& c, const XmRowContext& context,
-                                           std::vector<CEntryRow>& out) {
+                                           std::vector<CEntryRow>& out,
+                                           std::vector<XmRowFault>* leftOut) {
   std::vector<XmRowFault> faults;
   auto cell = [&cells](std::size_t row, int column) -> std::string& {
     static std::string none;
@@ -157,11 +240,13 @@ std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>
   for (std::size_t i = 0; i < cells.size(); ++i) {
     CEntryRow r;
     r.MRY = cell(i, c.summary);
+    const std::string typedVoucher = TrimBlanksOfCell(cell(i, c.voucher));
     std::string& voucher = cell(i, c.voucher);
     ZeroPadText(voucher, 4, 0);
     r.DZ = voucher;
     r.NU = c.quantity >= 0 ? StrToDouble(cell(i, c.quantity)) : 0.0;
     r.MY = c.debit >= 0 ? StrToDouble(cell(i, c.debit)) : 0.0;
+    bool noAmount = false;
     if (std::fabs(r.MY) > 0.001) {
       r.F = 1;
     } else {
@@ -171,7 +256,20 @@ std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>
       else if (std::fabs(r.NU) > 0.000001)
         r.F = 1;
       else
-        continue;  // an empty row
+        noAmount = true;
+    }
+    // A row the save cannot keep: nothing to record. Blank rows are simply
+    // empty; a row with something typed in it is named to the user.
+    if (noAmount || std::fabs(r.NU) + std::fabs(r.MY) < 0.00001) {
+      const bool amountCells = !TrimBlanksOfCell(cell(i, c.debit)).empty() ||
+                               !TrimBlanksOfCell(cell(i, c.credit)).empty() ||
+                               !TrimBlanksOfCell(cell(i, c.quantity)).empty();
+      // The voucher as rewritten, or as typed when that gave none ("0").
+      const std::string shownVoucher = r.DZ.empty() ? typedVoucher : r.DZ;
+      const std::string held = DescribeUnsavedRow(TrimBlanksOfCell(r.MRY), shownVoucher,
+                                                   TrimBlanksOfCell(cell(i, c.account)), amountCells);
+      if (leftOut && !held.empty()) leftOut->push_back({static_cast<int>(i), held});
+      continue;
     }
     bool auxiliary = false;
     std::string reason;
@@ -197,6 +295,12 @@ std::string XmFaultMessage(const std::vector<XmRowFault>& faults) {
   std::string text = "下列数据行有错，不能存盘：";
   for (const XmRowFault& f : faults)
     text += StrFormat("\n第%d行：%s", f.row + 1, f.reason);
+  return text;
+}
+
+std::string XmLeftOutMessage(const std::vector<XmRowFault>& leftOut) {
+  std::string text = "下列数据行没有金额，没有存盘：";
+  for (const XmRowFault& f : leftOut) text += StrFormat("\n第%d行：%s", f.row + 1, f.reason);
   return text;
 }
 

@@ -42,14 +42,31 @@ class CEntryRow {
 void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
                    std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount);
 
+// A fingerprint of the rows a save replaces: the logged-in operator's entry
+// rows of the account and month (byAccount) or of the date, as stored now.
+// A document takes it when it loads its rows; equal fingerprints mean the
+// rows were not changed in between.
+std::string EntryRowsStamp(const std::string& code, const std::string& monthOrDate,
+                           platform::db::Database* db, bool byAccount);
+
+// The refusal of a save whose rows were changed elsewhere since they were
+// loaded (another window or instance saved them).
+extern const char* const kXmRowsChangedText;
+
 // Replaces the logged-in operator's entry rows of the account and month
 // (byAccount) or of the date by `rows`, numbered RN 1, 2, ... without gaps;
 // rows with |NU| + |MY| below 0.00001 or a date that is not 8 characters
 // are left out. One write transaction: while another instance holds the
 // file, "有人正在存盘！" is shown and false returned; any failing statement
 // rolls the whole save back (a message says so) and returns false.
+// With a `stamp` (EntryRowsStamp taken when the rows were loaded), the
+// save first checks, inside its transaction, that the stored rows are
+// still those: when they were changed since, nothing is written,
+// kXmRowsChangedText is shown and false returned. After a save *stamp is
+// the fingerprint of the rows just written.
 bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
-                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount);
+                   const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount,
+                   std::string* stamp = nullptr);
 
 // The account's balance (debit positive) before the month YYYYMM: its
 // counting records (MK "4") of earlier months and its opening rows.
@@ -66,6 +83,7 @@ struct XmEntryColumns {
   int quantity = -1;
   int debit = -1;
   int credit = -1;
+  int account = -1;  // the entry by date's account code
 };
 
 // What the document adds to a row that has an amount: its account, date and
@@ -86,13 +104,21 @@ struct XmRowFault {
 // opposite signs, and rows the context refuses, are faults. Without a
 // summary or a voucher column every row is a fault. The rows that pass go
 // to `out` in grid order.
+// Rows without an amount or quantity that a save cannot keep, but that hold
+// something typed (a summary, a voucher number, an account, an amount
+// cell), go to `leftOut` with what they hold, so that the save can name
+// them; blank rows go nowhere.
 std::vector<XmRowFault> XmCollectEntryRows(std::vector<std::vector<std::string>>& cells,
                                            const XmEntryColumns& columns,
                                            const XmRowContext& context,
-                                           std::vector<CEntryRow>& out);
+                                           std::vector<CEntryRow>& out,
+                                           std::vector<XmRowFault>* leftOut = nullptr);
 
 // The message that refuses a save with faulty rows (row numbers from 1).
 std::string XmFaultMessage(const std::vector<XmRowFault>& faults);
+
+// The message after a save that left rows without an amount out.
+std::string XmLeftOutMessage(const std::vector<XmRowFault>& leftOut);
 
 // Marks each faulty row's cell in `column` of the grid's row marks (blue)
 // and shows the message that refuses the save.

@@ -9,7 +9,10 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
+#include "ledger/xm_record_groups.h"
+#include "platform/db/recordset.h"
 
 namespace {
 
@@ -79,22 +82,63 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     if (!calc->MakeListCondition(months, monthKind, "TT", "CER")) return -1;
     if (!bindFile()) return -1;
     platform::db::Database* db = calc->GetCurrentDatabase();
-    std::vector<std::string> accounts;
-    {
-      QZ_Dbset rs(0, 0, 1, db);
-      rs.m_strTextName = {"Expr1000"};
-      rs.Open("SELECT DISTINCT RTRIM(KNO) FROM PX WHERE MK = '4' AND " + codes + " AND " + months);
-      for (; !rs.IsEOF(); rs.MoveNext()) accounts.push_back(rs.m_strValue[0]);
-    }
     const bool debit = fn[1] == 'j';
-    for (const std::string& account : accounts) {
-      std::string one = "\"" + account + "\"";
-      if (!calc->MakeCodeCondition(one, "KNO", "-")) return -1;
-      const double x = DaoQueryDouble(db, "Select iif(Count(*)>0,SUM(F*" + column +
-                                              "),0) FROM PX WHERE MK = '4' AND " + one + " AND " +
-                                              months);
+    auto addBalance = [&](double x) {
       if (debit && x > 1e-6) result += x;
       if (!debit && x < -1e-6) result -= x;
+    };
+    // One read of the counted rows: each code's values in date order.
+    // Codes of digits and separators (as codes are written) are summed
+    // from it, each with its sub-accounts, which follow it in code order.
+    struct Values {
+      std::vector<double> values;
+      std::size_t rows = 0;
+    };
+    const auto groups = LedgerSumByCode<Values>(
+        db, "PX", "F*" + column, " WHERE MK = '4' AND " + codes + " AND " + months,
+        [](Values& v, const platform::db::PreparedStatement& st) {
+          ++v.rows;
+          if (!st.isNull(2)) v.values.push_back(st.getDouble(2));
+        });
+    auto trimmed = [](std::string code) {
+      while (!code.empty() && code.back() == ' ') code.pop_back();
+      return code;
+    };
+    bool plain = true;
+    for (const auto& g : groups)
+      plain = plain && StrAllInSet(trimmed(g.kno), "0123456789-");
+    if (plain) {
+      for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::string account = trimmed(groups[i].kno);
+        double x = 0;
+        std::size_t rows = 0, values = 0;
+        for (std::size_t j = i; j < groups.size(); ++j) {
+          const std::string code = trimmed(groups[j].kno);
+          if (j > i && code.compare(0, account.size() + 1, account + "-") != 0) break;
+          for (double v : groups[j].sums.values) x += v;
+          rows += groups[j].sums.rows;
+          values += groups[j].sums.values.size();
+        }
+        // Sum() of rows that are all Null reads as the null marker.
+        if (rows > 0 && values == 0) x = platform::db::kNullDouble;
+        addBalance(x);
+      }
+    } else {
+      std::vector<std::string> accounts;
+      {
+        QZ_Dbset rs(0, 0, 1, db);
+        rs.m_strTextName = {"Expr1000"};
+        rs.Open("SELECT DISTINCT RTRIM(KNO) FROM PX WHERE MK = '4' AND " + codes + " AND " +
+                months);
+        for (; !rs.IsEOF(); rs.MoveNext()) accounts.push_back(rs.m_strValue[0]);
+      }
+      for (const std::string& account : accounts) {
+        std::string one = "\"" + account + "\"";
+        if (!calc->MakeCodeCondition(one, "KNO", "-")) return -1;
+        addBalance(DaoQueryDouble(db, "Select iif(Count(*)>0,SUM(F*" + column +
+                                          "),0) FROM PX WHERE MK = '4' AND " + one + " AND " +
+                                          months));
+      }
     }
   }
   if (!std::isfinite(result)) result = 0;

@@ -68,6 +68,51 @@ CQzrnData& CQzrnData::operator=(const CQzrnData& other) {
   return *this;
 }
 
+void CQzrnData::ClampGeometry() {
+  const int cols = std::max(m_nCols, 0), rows = std::max(m_nRows, 0);
+  for (auto& w : m_colWidths) w = std::clamp(w, 0, kQzrnMaxCellSize);
+  for (auto& h : m_rowHeights) h = std::clamp(h, 0, kQzrnMaxCellSize);
+  m_sizePaper.cx = std::clamp(m_sizePaper.cx, 0, kQzrnMaxPaper);
+  m_sizePaper.cy = std::clamp(m_sizePaper.cy, 0, kQzrnMaxPaper);
+  for (std::int32_t* m : {&m_rectBound.left, &m_rectBound.top, &m_rectBound.right, &m_rectBound.bottom})
+    *m = std::clamp(*m, 0, kQzrnMaxPaper);
+  // Fixed counts and break marks may stand beyond a sheet that lost rows or
+  // columns (printing then refuses, or ignores the mark); they are kept
+  // within the largest sheet, and each mark once.
+  QzRect& f = m_rectStatic;
+  f.left = std::clamp(f.left, 0, kQzrnMaxCols);
+  f.right = std::clamp(f.right, 0, kQzrnMaxCols);
+  f.top = std::clamp(f.top, 0, kQzrnMaxRows);
+  f.bottom = std::clamp(f.bottom, 0, kQzrnMaxRows);
+  auto keepBreaks = [](std::vector<std::int32_t>& breaks, int n) {
+    std::vector<std::int32_t> kept;
+    for (std::int32_t b : breaks)
+      if (b >= 0 && b < n && std::find(kept.begin(), kept.end(), b) == kept.end()) kept.push_back(b);
+    breaks.swap(kept);
+  };
+  keepBreaks(m_colBreaks, kQzrnMaxCols);
+  keepBreaks(m_rowBreaks, kQzrnMaxRows);
+  m_nLpFact = std::clamp(m_nLpFact, kQzrnMinScale, kQzrnMaxScale);
+  m_nScrFact = std::clamp(m_nScrFact, kQzrnMinZoom, kQzrnMaxZoom);
+  const int lastCol = std::max(cols - 1, 0), lastRow = std::max(rows - 1, 0);
+  m_nCurCol = std::clamp(m_nCurCol, 0, lastCol);
+  m_nCurRow = std::clamp(m_nCurRow, 0, lastRow);
+  for (int* p : {&m_nTextFirst, &m_nCaretPos, &m_nSelStart, &m_nSelEnd}) *p = std::max(*p, 0);
+  auto inside = [&](QzRect& r) {
+    r.left = std::clamp(r.left, 0, lastCol);
+    r.right = std::clamp(r.right, 0, lastCol);
+    r.top = std::clamp(r.top, 0, lastRow);
+    r.bottom = std::clamp(r.bottom, 0, lastRow);
+  };
+  inside(m_rectSel);
+  for (QzRect& r : m_selAreas) inside(r);
+  for (auto* spans : {&m_spanStarts, &m_spanEnds})
+    for (QzCellPair& p : *spans) {
+      p.first = std::clamp(p.first, 0, lastCol);
+      p.second = std::clamp(p.second, 0, lastRow);
+    }
+}
+
 void CQzrnData::CopyFrom(const CQzrnData& o) {
   if (this == &o) return;
   m_strTitle = o.m_strTitle;

@@ -59,6 +59,14 @@ struct QzSize {
 // Limits of a sheet.
 inline constexpr int kQzrnMaxRows = 900;
 inline constexpr int kQzrnMaxCols = 60;
+// Limits of the page geometry that a sheet takes from a file or a table, in
+// 0.1 mm: a row or column up to 2 m (the editor sets up to 200 mm), paper
+// and margins up to 9999 mm (the page setup's limit); print scale and
+// screen zoom in percent.
+inline constexpr int kQzrnMaxCellSize = 20000;
+inline constexpr int kQzrnMaxPaper = 99990;
+inline constexpr int kQzrnMinScale = 10, kQzrnMaxScale = 400;
+inline constexpr int kQzrnMinZoom = 25, kQzrnMaxZoom = 200;
 
 // The colours of a new cell: stored values, never the desktop theme's.
 inline constexpr std::int32_t kQzrnTextColor = 0x000000;
@@ -120,6 +128,15 @@ class CQzrnData {
   bool IsCellInside(int col, int row) const {
     return col >= 0 && row >= 0 && col < m_nCols && row < m_nRows;
   }
+
+  // Brings the geometry that came from outside (a report file, the report
+  // tables of a data file, an exchange file) into range: sizes, paper and
+  // margins within their limits and not negative, fixed counts and break
+  // marks within the largest sheet (each mark once), the current cell,
+  // selections and spans inside the sheet, scale and zoom within their
+  // limits.
+  // Values in range are left as they are.
+  void ClampGeometry();
 
   // --- Report files (".RVN" whole reports, ".QDX" child-table texts). ---
   // Reads a report file; with headerOnly just the signature and the

@@ -322,6 +322,7 @@ bool CQzrnData::LoadFile(const std::string& path, bool headerOnly) {
     return false;
   }
   if (!ok) return false;
+  if (!headerOnly) sheet.ClampGeometry();
   SwapAll(sheet);
   return true;
 }

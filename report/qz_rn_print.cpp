@@ -62,10 +62,11 @@ std::pair<int, int> PageRange(const std::vector<int>& ends, int lo, int hi, int 
 int CQzrnDoc::PrintScale() const { return std::clamp(m_data.m_nLpFact, 10, 400); }
 
 std::pair<int, int> CQzrnDoc::SumSizes(int firstCol, int firstRow, int endCol, int endRow) const {
-  int w = 0, h = 0;
+  long long w = 0, h = 0;
   for (int c = std::max(firstCol, 0); c < endCol; ++c) w += SizeAt(m_data.m_colWidths, c);
   for (int r = std::max(firstRow, 0); r < endRow; ++r) h += SizeAt(m_data.m_rowHeights, r);
-  return {w, h};
+  auto fit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -0x7FFFFFFF, 0x7FFFFFFF)); };
+  return {fit(w), fit(h)};
 }
 
 bool CQzrnDoc::GetBodyRect(QzRect* body) const {
@@ -96,8 +97,8 @@ bool CQzrnDoc::GetPageBudget(int scale, int* width, int* height) const {
   const int fx = fixedLeft.first + fixedRight.first;
   const int fy = fixedLeft.second + fixedRight.second;
   const QzRect& m = d.m_rectBound;
-  const long long wb = static_cast<long long>(d.m_sizePaper.cx - m.left - m.right) * 100 / scale - fx;
-  const long long hb = static_cast<long long>(d.m_sizePaper.cy - m.top - m.bottom) * 100 / scale - fy;
+  const long long wb = (static_cast<long long>(d.m_sizePaper.cx) - m.left - m.right) * 100 / scale - fx;
+  const long long hb = (static_cast<long long>(d.m_sizePaper.cy) - m.top - m.bottom) * 100 / scale - fy;
   if (width) *width = static_cast<int>(std::clamp<long long>(wb, -0x7FFFFFFF, 0x7FFFFFFF));
   if (height) *height = static_cast<int>(std::clamp<long long>(hb, -0x7FFFFFFF, 0x7FFFFFFF));
   return valid && wb > 0 && hb > 0;
@@ -157,9 +158,11 @@ bool CQzrnView::GetPrintableRect(platform::Rect* rect) const {
   if (!doc) return false;
   const CQzrnData& d = doc->m_data;
   const QzRect& m = d.m_rectBound;
-  const int w = d.m_sizePaper.cx - m.left - m.right;
-  const int h = d.m_sizePaper.cy - m.top - m.bottom;
-  if (w <= 0 || h <= 0) return false;
+  // In wide integers: geometry set by hand in the page setup is bounded,
+  // but nothing here may overflow whatever it holds.
+  const long long w = static_cast<long long>(d.m_sizePaper.cx) - m.left - m.right;
+  const long long h = static_cast<long long>(d.m_sizePaper.cy) - m.top - m.bottom;
+  if (w <= 0 || h <= 0 || w > kQzrnMaxPaper || h > kQzrnMaxPaper) return false;
   const int dx = static_cast<int>((m.left - QzGetApp().GetPrintOffsetX()) * doc->m_dPrintScaleX);
   const int dy = static_cast<int>((m.top - QzGetApp().GetPrintOffsetY()) * doc->m_dPrintScaleY);
   if (rect) {

@@ -584,6 +584,8 @@ bool CQzrnData::LoadFromDatabase(int nNo, const std::string& sSubNo, bool cellsO
     m_vars.nNo = nNo;
     m_vars.flag = 0;
   }
+  // The tables may come from another installation (an exchange file).
+  ClampGeometry();
   return true;
 }
 

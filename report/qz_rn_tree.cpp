@@ -143,7 +143,7 @@ void CQzrnTree::PrepareContextMenu(QMenu* popup) {
   add(kNew, "新增(&N)...\tCtrl+N");
   add(kOpen, "打开(&O)...\tCtrl+O");
   add(kModify, "修改(&S)...\tCtrl+M");
-  add(kDelete, "删除(&R)\tDelete");
+  add(kDelete, "删除(&R)\tDel");
   add(0, "");
   add(kQzrnCmdMonths, "产生当前报表的月子表");
   add(kQzrnCmdQuarters, "产生当前报表的季子表");

@@ -84,7 +84,7 @@ void CBbExChangeTree::PrepareContextMenu(QMenu* popup) {
   popup->addAction(QStringLiteral("新增(&N)...\tCtrl+N"))->setData(kNew);
   popup->addAction(QStringLiteral("打开(&O)...\tCtrl+O"))->setData(kOpen);
   popup->addAction(QStringLiteral("修改(&S)...\tCtrl+M"))->setData(kModify);
-  popup->addAction(QStringLiteral("删除(&R)\tDelete"))->setData(kDelete);
+  popup->addAction(QStringLiteral("删除(&R)\tDel"))->setData(kDelete);
   popup->addSeparator();
   popup->addAction(QStringLiteral("剪切(&T)\tCtrl+X"))->setData(kCut);
   popup->addAction(QStringLiteral("复制(&C)\tCtrl+C"))->setData(kCopy);

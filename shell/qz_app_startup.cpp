@@ -353,6 +353,7 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     type->RefreshPane();
   }
   ShowTemplateBox(true);
+  m_env.RemoveLeftovers();
   m_env.AutoBackup(true);
   return true;
 }

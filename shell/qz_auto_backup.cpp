@@ -14,6 +14,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_mdb_bak.h"
 
@@ -90,6 +91,18 @@ void CQzEnvironment::SetBackupSettings(int mode, int time, const std::string& fo
     reg.SetString(HKEY_CURRENT_USER, key, "BakPath", path);
   else
     reg.DeleteValue(HKEY_CURRENT_USER, key, "BakPath");
+}
+
+void CQzEnvironment::RemoveLeftovers() {
+  if (!m_db.isOpen()) return;
+  const std::string path = m_db.name();
+  platform::removeStaleTemps(std::filesystem::path(path).parent_path().string());
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path + ".restoring", ec)) std::filesystem::remove(path + ".restoring", ec);
+  int mode = 1, time = 1;
+  std::string folder;
+  GetBackupSettings(mode, time, folder);
+  platform::removeStaleTemps(StripTrailingSeparators(QzLocalPath(folder)));
 }
 
 bool CQzEnvironment::AutoBackup(bool routine, std::string* outPath) {

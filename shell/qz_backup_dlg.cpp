@@ -49,6 +49,12 @@ std::string Replace1(const char* fmt, const std::string& a) {
   return s;
 }
 
+// A folder as the hint names it: without its trailing separator ("/" stays).
+std::string ShownFolder(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder;
+}
+
 std::string Replace2(const char* fmt, const std::string& a, const std::string& b) {
   std::string s = Replace1(fmt, a);
   const auto p = s.find("%s");
@@ -293,14 +299,17 @@ void CQzBackupDlg::Unload() {
   EnableDlgItem(kBrowse, true);
   EnableDlgItem(kTarget, true);
   SetActionCaption("&S.拷贝");
+  const std::string stored = GetStoredFolder(QzGetApp().GetParamDatabase());
+  m_strFolder = WithSlash(QzLocalPath(stored.empty() ? "A:\\" : stored));
+  // The hint names the folder the archive goes to: the one used last time,
+  // or the home folder.
   std::string hint = Replace1("%s已成功地卸出数据！\r\n", kIndent) + LengthLine(m_strUnloadPath) +
-                     Replace1("%s准备好备份介质，系统为您默认3.5英寸1.4M软盘，", kIndent) +
-                     "若不是默认备份介质，请按“浏览”按扭找出您的备份文件存放位置。" + "然后请按“拷贝”按扭拷贝备份文件。\r\n" +
+                     Replace2("%s备份文件将拷贝到文件夹“%s”中。", kIndent, ShownFolder(m_strFolder)) +
+                     "若要存放到别处(如U盘或移动硬盘)，请按“浏览”按扭选定存放位置。" +
+                     "然后请按“拷贝”按扭拷贝备份文件。\r\n" +
                      Replace2("%s此时您也可以使用其它备份工具将文件“%s”拷贝到您的介质上", kIndent, m_strUnloadPath) +
                      "(如光盘刻录程序)，若这样，现在您即可退出！";
   SetHint(hint);
-  const std::string stored = GetStoredFolder(QzGetApp().GetParamDatabase());
-  m_strFolder = WithSlash(QzLocalPath(stored.empty() ? "A:\\" : stored));
   SetDlgItemText(kFolder, m_strFolder);
   SetDlgItemText(kTarget, m_strFolder + m_strDefaultName);
   m_nState = 1;
@@ -411,6 +420,17 @@ void CQzBackupDlg::Restore() {
   platform::db::Database* db = YearDb();
   if (!db || !db->isOpen()) return;
   const std::string path = db->name();
+  // From the safety copy to the end nobody else may have the file open:
+  // rows saved there meanwhile would be in neither the restored file nor
+  // the safety copy.
+  if (!db->lockExclusive()) {
+    platform::messageBox(kQzFileInUseText, "", MsgButtons::Ok, MsgIcon::Error);
+    return;
+  }
+  struct Release {
+    platform::db::Database* db;
+    ~Release() { db->lockShared(); }
+  } release{db};
   // The safety copy has a name of its own: the unload archive keeps ".bak".
   const std::string safety = path + ".safety";
   bool ok;

@@ -135,6 +135,13 @@ class CQzEnvironment {
   // The default data root: ~/Ravonel数据.
   static std::string DefaultDataRoot();
 
+  // Removes what programs killed while writing left beside the open year
+  // file and in the backup folder: temporary files as large as the file
+  // (platform/services/temp_files.h) and the new file of a restore that did
+  // not finish ("<file>.restoring", as restores used to name it). Called
+  // once the year file is open (shared: no restore of it runs elsewhere).
+  void RemoveLeftovers();
+
   // --- Backup settings and the automatic backup (qz_auto_backup.cpp). ---
   // The settings live under HKEY_CURRENT_USER\Software\RoDadi\<type>\<name>
   // (the application's program type and registry name).

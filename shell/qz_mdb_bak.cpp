@@ -16,12 +16,13 @@
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_atomic_file.h"
+#include "foundation/qz_kill_point.h"
 #include "platform/db/database.h"
 #include "platform/db/collation.h"
 #include "platform/db/error.h"
-#include "platform/db/file_lock.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "platform/text/gbk.h"
 
 namespace {
@@ -829,9 +830,30 @@ bool CQzMDBBak::ReadArchive(int mode, CQzArchiveReader& in) {
 
 bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
   const std::string path = m_pDB->name();
-  const std::string temp = path + ".restoring";
+  // The bound file is held exclusively from here to its replacement: an
+  // open elsewhere would write rows into the file that is about to go.
+  // A caller that holds it already (the restore dialog, from its safety
+  // copy on) keeps holding it.
+  const bool held = m_pDB->isExclusive();
+  if (!held && !m_pDB->lockExclusive()) {
+    Fail(kQzFileInUseText);
+    return false;
+  }
+  struct Release {
+    db::Database* db;
+    bool held;
+    ~Release() {
+      if (!held) db->lockShared();
+    }
+  } release{m_pDB, held};
+  QzKillPoint("restore-locked");
+  // What a killed restore left beside the file goes first: its temporary
+  // files, and the new file under the name restores used to build it.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  platform::removeStaleTemps(folder);
   std::error_code ec;
-  std::filesystem::remove(temp, ec);
+  std::filesystem::remove(path + ".restoring", ec);
+  const std::string temp = platform::tempPathBeside(path);
   db::Database fresh;
   auto discard = [&] {
     m_pTarget = nullptr;
@@ -875,33 +897,29 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
   }
   m_pTarget = nullptr;
   fresh.close();
+  QzKillPoint("restore-built");
   if (!SyncFile(temp)) {
     std::filesystem::remove(temp, ec);
     Fail("创建当前年度数据文件失败！");
     return false;
   }
 
-  // Put the new file in place: nobody else may have the year file open.
-  m_pDB->close();
-  db::FileLock lock;
-  if (!lock.tryLock(path, true)) {
-    std::filesystem::remove(temp, ec);
-    OpenDaoDatabase(m_pDB, path);
-    Fail("删除当前数据文件失败！");
-    return false;
-  }
+  // The new file takes the name while the old one is still held: whoever
+  // opens the name from now on opens the restored file.
   std::filesystem::rename(temp, path, ec);
-  lock.unlock();
   if (ec) {
     std::filesystem::remove(temp, ec);
-    OpenDaoDatabase(m_pDB, path);
     Fail("删除当前数据文件失败！");
     return false;
   }
+  QzKillPoint("restore-renamed");
+  m_pDB->close();
   if (!OpenDaoDatabase(m_pDB, path)) {
     Fail("打开恢复后的数据文件失败！");
     return false;
   }
+  // A holder keeps the restored file as it held the old one.
+  if (held) m_pDB->lockExclusive();
   return true;
 }
 

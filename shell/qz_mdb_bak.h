@@ -17,9 +17,11 @@
 // Reading trusts nothing: every length is checked against the bytes left,
 // table and column names are checked against the freshly made schema, and
 // rows go in through one prepared insert per table with bound values. A
-// restore builds the new database in a file beside the bound one and only
-// when it is complete puts it in place (rename under the exclusive lock);
-// any failure leaves the bound file as it was. That file is built without a
+// restore holds the bound file exclusively from start to end (no other
+// open can write rows into the file that is about to go), builds the new
+// database in a temporary file beside it and only when that is complete
+// puts it in place (a rename while the old file is still held); any
+// failure leaves the bound file as it was. That file is built without a
 // journal and synced once at the end; a table's plain indexes are made after
 // its rows are in, and CHAR(n) widths are checked row by row here instead of
 // by the engine where those are the table's only checks.
@@ -40,6 +42,10 @@ class Database;
 class CQzArchiveWriter;
 class CQzArchiveReader;
 class QzAtomicFile;
+
+// The refusal of a restore while another open holds the year file.
+inline constexpr const char* kQzFileInUseText =
+    "当前数据文件正在被使用（其他程序或其他窗口打开了它），不能恢复！\n请在那里退出该年度文件后再恢复数据。";
 
 class CQzMDBBak {
  public:

@@ -6,7 +6,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,10 +22,13 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_kill_point.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
+#include "platform/text/ascii.h"
 #include "shell/qz_app.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_operator.h"
@@ -95,7 +105,7 @@ CQzNewYearDlg::CQzNewYearDlg(const std::string& folder, QWidget* parent) : CQzDl
   m_pList->setSortingEnabled(true);
   m_pList->installEventFilter(this);
   AddControl(IDC_LIST, m_pList, 162, 27, 93, 98);
-  AddLabel(-1, QStringLiteral("删除: Delete"), 162, 128, 93, 10);
+  AddLabel(-1, QStringLiteral("删除: Del"), 162, 128, 93, 10);
   AddLabel(-1,
            QStringLiteral("    注意：当建立了新年度文件后，请使用年末转账功能转账。\n    删除年度文件之前请做好备份。"),
            7, 46, 148, 44, Qt::AlignLeft | Qt::AlignTop)
@@ -227,6 +237,101 @@ bool CQzNewYearDlg::CopyYearInfo(CQzApp* app, platform::db::Database* source, pl
   return true;
 }
 
+bool CQzNewYearDlg::IsHalfMadeYearFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  platform::db::Database db;
+  // A file that does not open (someone else's password, not a database, in
+  // use) is not judged: it stays.
+  if (!OpenDaoDatabase(&db, path)) return false;
+  // Half-made: the schema at most, with no row but the data-version rows
+  // that the schema's creation writes. A file with any row of its own is
+  // left alone, whatever else is wrong with it.
+  bool half = true;
+  try {
+    for (const platform::db::TableInfo& t : db.tables()) {
+      if (t.system) continue;
+      const bool versions = platform::text::equalsIgnoreAsciiCase(t.name, "SysCsTab");
+      const std::string sql = "Select Count(*) From " + t.name +
+                              (versions ? StrFormat(" Where Cs<>%d", qz_syscs::kGroupDataVersion) : std::string());
+      if (DaoQueryInt(&db, sql) != 0) {
+        half = false;
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    half = false;
+  }
+  db.close();
+  return half;
+}
+
+CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::string& path, int year,
+                                                        platform::db::Database* source, std::string* detail) {
+  if (detail) detail->clear();
+  const std::string folder = fs::path(path).parent_path().string();
+  // What an earlier, killed creation left: its temporary files, or (from
+  // before files were built beside their name) a half-made year file.
+  platform::removeStaleTemps(folder);
+  if (IsHalfMadeYearFile(path)) {
+    try {
+      platform::db::Database::removeFile(path);
+    } catch (const std::exception&) {
+      // In use elsewhere: it stays, and the creation below is refused.
+    }
+  }
+  const std::string temp = platform::tempPathBeside(path);
+  platform::db::Database db;
+  auto discard = [&](BuildResult result, const std::string& why) {
+    db.close();
+    ::unlink(temp.c_str());
+    if (detail) *detail = why;
+    return result;
+  };
+  if (!CreateDaoDatabase(&db, temp)) return discard(kCreateFailed, "");
+  QzKillPoint("newyear-created");
+  try {
+    // Nobody else sees the file before it is complete, and an incomplete
+    // one is thrown away: the journal stays in memory, and the file is
+    // flushed once, at the end.
+    sqlite3_exec(db.handle(), "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_exec(db.handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    app->CreateTables(&db);
+    QzKillPoint("newyear-tables");
+    if (!source)
+      app->InsertDefaultRows(&db, year);
+    else if (!CopyYearInfo(app, source, &db, year))
+      return discard(kCopyFailed, "");
+    QzKillPoint("newyear-rows");
+  } catch (const std::exception& e) {
+    return discard(kCreateFailed, e.what());
+  }
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) return discard(kCreateFailed, std::strerror(errno));
+  QzKillPoint("newyear-synced");
+  // The complete file gets its name; a link never replaces a file that
+  // appeared meanwhile.
+  if (::link(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    std::error_code ec;
+    const bool noLinks = err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
+    if (!noLinks || fs::exists(path, ec) || ::rename(temp.c_str(), path.c_str()) != 0)
+      return discard(kCreateFailed, err == EEXIST ? std::string("文件已经存在。") : std::strerror(err));
+  }
+  QzKillPoint("newyear-linked");
+  ::unlink(temp.c_str());
+  db.close();
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return kBuilt;
+}
+
 bool CQzNewYearDlg::CreateYearFile() {
   const std::string yearText = m_pYear->text().toStdString();
   if (!CanCreate(yearText)) return false;
@@ -264,48 +369,31 @@ bool CQzNewYearDlg::CreateYearFile() {
   }
 
   auto wait = std::make_unique<platform::WaitWindow>("正在建立年度数据文件，请稍候...", this);
-  platform::db::Database db;
-  if (!CreateDaoDatabase(&db, path)) {
-    wait.reset();
-    platform::errorBox("创建年度文件“" + path + "” 失败！");
-    m_pYear->setFocus();
-    return false;
-  }
-  // From here on a failure removes the half-made file.
-  auto discard = [&](const std::string& message) {
-    db.close();
-    std::error_code removeError;
-    fs::remove(path, removeError);
+  auto fail = [&](const std::string& message) {
     wait.reset();
     platform::errorBox(message);
     m_pYear->setFocus();
     return false;
   };
-  try {
-    app->CreateTables(&db);
-  } catch (const std::exception& e) {
-    return discard("创建年度文件“" + path + "” 失败！\n" + e.what());
+  platform::db::Database source;
+  const std::string sourcePath = sourceYear ? StrFormat("%s/%d.%s", folder, sourceYear, ext) : std::string();
+  if (sourceYear && !OpenDaoDatabase(&source, sourcePath)) return fail("打开年度文件“" + sourcePath + "” 失败！");
+  std::string detail;
+  switch (BuildYearFile(app, path, year, sourceYear ? &source : nullptr, &detail)) {
+    case kBuilt:
+      break;
+    case kCopyFailed:
+      return fail("从年度文件“" + sourcePath + "”拷贝信息失败！");
+    case kCreateFailed:
+      return fail("创建年度文件“" + path + "” 失败！" + (detail.empty() ? std::string() : "\n" + detail));
   }
   if (sourceYear == 0) {
-    try {
-      app->InsertDefaultRows(&db, year);
-    } catch (const std::exception& e) {
-      return discard("创建年度文件“" + path + "” 失败！\n" + e.what());
-    }
-    db.close();
     wait.reset();
     platform::messageBox("年度文件“" + path + "” 创建成功！", "", platform::MsgButtons::Ok,
                          platform::MsgIcon::Information);
   } else {
-    const std::string sourcePath = StrFormat("%s/%d.%s", folder, sourceYear, ext);
-    platform::db::Database source;
-    if (!OpenDaoDatabase(&source, sourcePath)) return discard("打开年度文件“" + sourcePath + "” 失败！");
-    if (!CopyYearInfo(app, &source, &db, year)) {
-      source.close();
-      return discard("从年度文件“" + sourcePath + "”拷贝信息失败！");
-    }
-    db.close();
     wait->window()->hide();
+    platform::db::Database db;
     if (!OpenDaoDatabase(&db, path)) {
       wait.reset();
       platform::errorBox("打开年度文件“" + path + "” 失败！");

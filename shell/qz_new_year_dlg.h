@@ -5,8 +5,10 @@
 // folder), offers to carry every module's items into it at once, and
 // deletes a year file with the Delete key.
 //
-// A new file is complete or removed: any failure after the file was made
-// deletes it again. A file open anywhere cannot be deleted (file lock).
+// A new file is built beside its name and given the name only when it is
+// complete (BuildYearFile): a failure, or the program being killed, never
+// leaves a half-made year file that would stand in the way of making the
+// year again. A file open anywhere cannot be deleted (file lock).
 // Before login (from dialog 815) deleting needs operator 101's password
 // of that file, and making a year from an existing one of the set needs the
 // password of operator 101 of that source year.
@@ -74,6 +76,22 @@ class CQzNewYearDlg : public CQzDlg {
   // (the target is then as before).
   static bool CopyYearInfo(CQzApp* app, platform::db::Database* source, platform::db::Database* target,
                            int year);
+  // What BuildYearFile did.
+  enum BuildResult : int { kBuilt = 0, kCreateFailed = 1, kCopyFailed = 2 };
+  // Makes the year file `path` of `year` whole or not at all: it is built
+  // under a temporary name beside `path` (the schema, then the default rows
+  // without a `source`, else what CopyYearInfo takes from it), flushed to
+  // disk, and only then linked to its name, never over an existing file.
+  // A file that an earlier program left half-made at `path`
+  // (IsHalfMadeYearFile) is removed first. On failure nothing new is left
+  // in the folder; *detail may tell why.
+  static BuildResult BuildYearFile(CQzApp* app, const std::string& path, int year,
+                                   platform::db::Database* source, std::string* detail = nullptr);
+  // Whether `path` is a year file that a killed program left half-made: an
+  // empty file, a database without tables, or one whose SysTab (every year
+  // file's identity row) has no row. Such a file is never listed and never
+  // logs in; it is not someone's data.
+  static bool IsHalfMadeYearFile(const std::string& path);
   // The folder in its normal form (absolute, no empty, "." or ".." parts,
   // no control characters), without a trailing "/"; empty when invalid.
   static std::string NormalFolder(const std::string& folder);

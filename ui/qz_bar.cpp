@@ -113,8 +113,10 @@ bool CQzBar::Create(QWidget* parent, int id, const std::string& title, QSize siz
     m_btnHide->setObjectName(QString::number(ID_QZBAR_HIDE));
     m_btnFloat->setObjectName(QString::number(ID_QZBAR_FLOAT));
     if (m_pImageList) m_btnHide->SetIcon(m_pImageList->GetImage(0), 13, 13);
-    m_btnHide->setToolTip("Hide Docked Window");
-    m_btnFloat->setToolTip("Minimize Docked Window");
+    // The tooltips in the interface's language; the second button floats
+    // or docks the pane.
+    m_btnHide->setToolTip(QStringLiteral("隐藏停靠窗口"));
+    m_btnFloat->setToolTip(QStringLiteral("浮动或停靠窗口"));
     connect(m_btnHide, &QAbstractButton::clicked, this, [this] { OnHide(); });
     connect(m_btnFloat, &QAbstractButton::clicked, this, [this] { OnFloat(); });
   }

@@ -73,6 +73,7 @@ void CQzDlg::setVisible(bool visible) {
     m_bInitialised = true;
     winId();  // the native window exists, so frame sizes are known to placement
     OnInitDialog();
+    AttachLabelBuddies();
   }
   QDialog::setVisible(visible);
 }
@@ -82,6 +83,42 @@ bool CQzDlg::OnInitDialog() {
   const std::string picture = FindPictureFile();
   if (!picture.empty()) SetBackground(picture, 1);
   return true;
+}
+
+namespace {
+
+// Whether a label's text has a mnemonic: an "&" not doubled.
+bool hasLabelMnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text.at(i) != QLatin1Char('&')) continue;
+    if (text.at(i + 1) != QLatin1Char('&')) return true;
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CQzDlg::AttachLabelBuddies() {
+  // As in a dialog template, the mnemonic of a static text takes the focus
+  // to the control that follows it; a label without a buddy would show its
+  // "&" instead.
+  const QObjectList& children = this->children();
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(children.at(i));
+    // Labels with an id show texts of the program (paths, names), which
+    // may hold an "&" of their own.
+    if (!label || label->buddy() || GetDlgCtrlID(label) != 0 ||
+        label->textFormat() == Qt::RichText || !hasLabelMnemonic(label->text()))
+      continue;
+    for (qsizetype j = i + 1; j < children.size(); ++j) {
+      auto* next = qobject_cast<QWidget*>(children.at(j));
+      if (!next || qobject_cast<QLabel*>(next) || qobject_cast<QGroupBox*>(next)) continue;
+      if (next->focusPolicy() == Qt::NoFocus) continue;
+      label->setBuddy(next);
+      break;
+    }
+  }
 }
 
 void CQzDlg::accept() { OnOK(); }

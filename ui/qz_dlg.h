@@ -17,7 +17,9 @@
 //     centred or tiled, with the labels and buttons transparent over it;
 //   - the context menu 301 (help, calculator, background picture chooser);
 //   - F1: the message that no help file is installed; F12 runs the
-//     calculator from typed edits (see CQzEdit).
+//     calculator from typed edits (see CQzEdit);
+//   - a label whose text has a mnemonic ("行分页(&V)") moves the focus to
+//     the control added after it, unless it was given a buddy.
 //
 // OnInitDialog runs once, just before the dialog is first shown (DoModal,
 // exec, show); subclasses override it to fill their controls and call the
@@ -188,6 +190,9 @@ class CQzDlg : public QDialog {
  private:
   void ApplyPictureLook();
   bool HandleEnter();
+  // Labels whose text has a mnemonic and no buddy get the next control
+  // that takes the focus as their buddy.
+  void AttachLabelBuddies();
 
   QFont m_font;
   int m_baseX = 0;  // dialog base units of the font, pixels

@@ -60,7 +60,7 @@ void QzRegisterListMenus() {
       MenuItem::command(kNew, "新增(&N)...\tCtrl+N"),
       MenuItem::command(kOpen, "打开(&O)...\tCtrl+O"),
       MenuItem::command(kModify, "修改(&S)...\tCtrl+M"),
-      MenuItem::command(kDelete, "删除(&R)\tDelete"),
+      MenuItem::command(kDelete, "删除(&R)\tDel"),
       MenuItem::makeSeparator(),
       MenuItem::command(kCut, "剪切(&T)\tCtrl+X"),
       MenuItem::command(kCopy, "复制(&C)\tCtrl+C"),

@@ -141,17 +141,27 @@ void CQzDataListCtrl::OnDeleteItem() {
   std::vector<std::string> codes;
   GetSelectedItems(codes);
   int first = GetFirstSelected();
-  if (platform::messageBox("真的要删除吗？", "", platform::MsgButtons::YesNo,
-                           platform::MsgIcon::Question) != platform::MsgAnswer::Yes)
-    return;
-  const size_t before = codes.size();
-  for (size_t i = codes.size(); i-- > 0;) {
-    if (m_pDlg->CanDelete(codes[i])) {
-      m_pDlg->DeleteItem(codes[i]);
-      codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(i));
+  // What cannot be deleted is said first, so that the question is asked
+  // only about what will go; the question names it and defaults to No.
+  std::vector<std::string> deletable, refused;
+  std::string reasons;
+  for (const std::string& code : codes) {
+    std::string reason;
+    if (m_pDlg->CanDelete(code, &reason)) {
+      deletable.push_back(code);
+    } else {
+      refused.push_back(code);
+      if (!reason.empty()) reasons += (reasons.empty() ? "" : "\n") + reason;
     }
   }
-  if (codes.size() == before) return;
+  if (!reasons.empty())
+    platform::messageBox(reasons, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  if (deletable.empty()) return;  // the refused codes stay selected
+  if (platform::messageBox(QzDeleteQuestion(*m_pDlg, deletable), "", platform::MsgButtons::YesNo,
+                           platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
+    return;
+  codes = refused;
+  for (size_t i = deletable.size(); i-- > 0;) m_pDlg->DeleteItem(deletable[i]);
   m_pDlg->FillList();
   if (!codes.empty()) {
     SelectTexts(codes);  // the refused codes stay selected
@@ -340,7 +350,20 @@ std::string CQzListDataDlg::GetParentCode(const std::string& code) {
 }
 
 bool CQzListDataDlg::EditItem(std::string&, bool) { return false; }
-bool CQzListDataDlg::CanDelete(const std::string&) { return false; }
+bool CQzListDataDlg::CanDelete(const std::string&, std::string*) { return false; }
+
+std::string CQzListDataDlg::ItemLabel(const std::string& code) { return "“" + code + "”"; }
+
+std::string QzDeleteQuestion(CQzListDataDlg& dlg, const std::vector<std::string>& codes) {
+  // A long selection is named by its first items and its count.
+  constexpr std::size_t kNamed = 8;
+  std::string names;
+  for (std::size_t i = 0; i < codes.size() && i < kNamed; ++i)
+    names += (i ? "\n" : "") + dlg.ItemLabel(codes[i]);
+  if (codes.size() == 1) return "真的要删除" + names + "吗？";
+  if (codes.size() > kNamed) names += "\n……";
+  return "真的要删除下列" + std::to_string(codes.size()) + "项吗？\n" + names;
+}
 void CQzListDataDlg::DeleteItem(const std::string&) {}
 int CQzListDataDlg::CollectCodes(const std::string&, std::vector<std::string>&) { return 0; }
 

@@ -119,7 +119,11 @@ class CQzListDataDlg : public CQzDlg {
   virtual std::string GetParentCode(const std::string& code);
   // The add (isNew) or modify dialog: true with the new or changed code.
   virtual bool EditItem(std::string& code, bool isNew);
-  virtual bool CanDelete(const std::string& code);
+  // Whether the code may be deleted; when not, `reason` says why (the
+  // base shows it before anything is asked). Nothing is shown here.
+  virtual bool CanDelete(const std::string& code, std::string* reason);
+  // How the delete question names a code: "“1001”" by default.
+  virtual std::string ItemLabel(const std::string& code);
   virtual void DeleteItem(const std::string& code);
   virtual int CollectCodes(const std::string& code, std::vector<std::string>& codes);
   // Copies (or moves, when cut) one code from the source data file to the
@@ -132,3 +136,7 @@ class CQzListDataDlg : public CQzDlg {
   virtual void OnInitStart();
   virtual void OnInitEnd();
 };
+
+// The question before deleting codes of a list dialog: "真的要删除“1001
+// 现金”吗？" for one, the count and the first codes for several.
+std::string QzDeleteQuestion(CQzListDataDlg& dlg, const std::vector<std::string>& codes);

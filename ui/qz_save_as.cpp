@@ -19,8 +19,17 @@ namespace {
 
 using platform::qt::qs;
 
-const char* const kFilters[3] = {"0 文本文件(*.txt)", "1 Excel文件(*.xlsx)",
-                                 "2 Access数据库文件(*.mdb)"};
+// The filter entries of the types, in type order.
+const char* const kFilters[3] = {"文本文件(*.txt)", "Excel文件(*.xlsx)", "Access数据库文件(*.mdb)"};
+
+// The extension of a filter entry: "xlsx" of "Excel文件(*.xlsx)".
+std::string filterExtension(const QString& filter) {
+  const qsizetype at = filter.lastIndexOf(QStringLiteral("(*."));
+  if (at < 0) return {};
+  QString ext = filter.mid(at + 3);
+  ext.chop(ext.endsWith(QLatin1Char(')')) ? 1 : 0);
+  return ext.toStdString();
+}
 
 QzSaveAsChooser& chooser() {
   static QzSaveAsChooser c;
@@ -169,18 +178,23 @@ QLineEdit* CQzSaveAsDlg::NameEdit() const {
   return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
+int CQzSaveAsDlg::FilterType(const QString& filter) const {
+  const auto at = std::find(m_strExts.begin(), m_strExts.end(), filterExtension(filter));
+  return at == m_strExts.end() ? -1 : static_cast<int>(at - m_strExts.begin());
+}
+
 void CQzSaveAsDlg::OnInitDone() {
-  const QString prefix = QString::number(m_nType);
   for (const QString& f : nameFilters())
-    if (f.startsWith(prefix)) {
+    if (FilterType(f) == m_nType) {
       selectNameFilter(f);
       break;
     }
 }
 
 void CQzSaveAsDlg::OnTypeChange(const QString& filter) {
-  m_nType = StrToInt(filter.section(' ', 0, 0).toStdString());
-  if (m_nType < 0 || m_nType >= static_cast<int>(m_strExts.size())) return;
+  const int type = FilterType(filter);
+  if (type < 0) return;
+  m_nType = type;
   const std::string ext = m_strExts[static_cast<size_t>(m_nType)];
   setDefaultSuffix(qs(ext));
   QLineEdit* edit = NameEdit();

@@ -25,7 +25,7 @@ class QComboBox;
 class QLineEdit;
 
 // What the file chooser is asked: the default extension, the proposed path,
-// the filter entries ("0 文本文件(*.txt)", ...), the extension list and the
+// the filter entries ("文本文件(*.txt)", ...), the extension list and the
 // type to select.
 struct QzSaveAsRequest {
   std::string defaultExt;
@@ -70,12 +70,14 @@ class CQzSaveAsDlg : public QFileDialog {
   CQzSaveAsDlg(const std::string& defaultExt, const std::string& fileName,
                const std::vector<std::string>& filters, QWidget* parent = nullptr);
 
-  // Selects the filter that begins with the type's number.
+  // Selects the filter of the type (m_nType).
   void OnInitDone();
   // The type of the selected filter becomes current; a typed name whose
   // extension differs gets the type's extension.
   void OnTypeChange(const QString& filter);
   std::string GetPathName() const;
+  // The type whose extension (m_strExts) a filter entry names; -1 for none.
+  int FilterType(const QString& filter) const;
 
   // The file-type combo (1136) and the name box (1152) of the dialog.
   QComboBox* TypeCombo() const;

@@ -112,16 +112,17 @@ class Showings : public std::enable_shared_from_this<Showings<T>> {
 
 namespace acceptance {
 
-// In dialog 815: "新建" makes `folder`'s year 2026 in dialog 813, then the
-// operator of row `operatorRow` (0: 101, the administrator; 1: 102, the
-// bookkeeper) logs in with the empty password. Dialog 813 asks before it
-// creates (answered Yes through `messages`) and stays open for more files
-// until "&X.关闭".
+// In dialog 815: "新建" makes `folder`'s year (2026 unless given) in dialog
+// 813, then the operator of row `operatorRow` (0: 101, the administrator;
+// 1: 102, the bookkeeper) logs in with the empty password. Dialog 813 asks
+// before it creates (answered Yes through `messages`) and stays open for
+// more files until "&X.关闭".
 inline void LogInToNewAccountSet(CQzOpenDataDlg* open, platform::RecordingMessageService& messages,
-                                 const std::string& folder, int operatorRow) {
-  WhenShown<CQzNewYearDlg>([folder, &messages](CQzNewYearDlg* create) {
+                                 const std::string& folder, int operatorRow,
+                                 const std::string& year = "2026") {
+  WhenShown<CQzNewYearDlg>([folder, year, &messages](CQzNewYearDlg* create) {
     TypeInto(create->Folder(), folder);
-    TypeInto(create->Year(), "2026");
+    TypeInto(create->Year(), year);
     messages.queueAnswer(platform::MsgAnswer::Yes);
     Click(create, CQzNewYearDlg::IDC_CREATE);
     Click(create, IDCANCEL);
@@ -133,9 +134,10 @@ inline void LogInToNewAccountSet(CQzOpenDataDlg* open, platform::RecordingMessag
 
 // Start-up on an empty home into a new account set (see above).
 inline bool StartNewAccountSet(QzProgram& p, platform::RecordingMessageService& messages,
-                               const std::string& folder, int operatorRow = 0) {
-  WhenShown<CQzOpenDataDlg>([folder, operatorRow, &messages](CQzOpenDataDlg* open) {
-    LogInToNewAccountSet(open, messages, folder, operatorRow);
+                               const std::string& folder, int operatorRow = 0,
+                               const std::string& year = "2026") {
+  WhenShown<CQzOpenDataDlg>([folder, operatorRow, year, &messages](CQzOpenDataDlg* open) {
+    LogInToNewAccountSet(open, messages, folder, operatorRow, year);
   });
   return p.app.InitInstance({"qzlv"});
 }

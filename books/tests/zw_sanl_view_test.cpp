@@ -3,6 +3,8 @@
 // output choices, the carry rows of printing and a screenshot.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
@@ -265,6 +267,15 @@ TEST_F(ZwSanLViewTest, RecordSearchListsTheFoundRecords) {
             "17400");
   EXPECT_EQ(doc->m_strCaption, "账户：管理费用  2026 年 1 月 至 12 月");
   EXPECT_EQ(doc->Settings()[1], "5");
+  // The foot names the supervisor and the operator who made the table.
+  std::map<std::string, std::string> foot;
+  for (std::size_t r = 0; r < doc->m_arFootNote.size(); ++r)
+    for (std::size_t f = 0; f < doc->m_arFootNote[r].size(); ++f)
+      foot[doc->m_template.arHeadNote[static_cast<std::size_t>(doc->m_arFootNote[r][f])].sNote] =
+          doc->m_arFootText[r][f];
+  ASSERT_FALSE(QzGetApp().GetOperatorName().empty());
+  EXPECT_EQ(foot["主管名"], QzGetApp().GetSupervisorName());
+  EXPECT_EQ(foot["操作员(制表)"], QzGetApp().GetOperatorName());
   EXPECT_FALSE(view->IsCommandEnabled(43111));
   view->resize(960, 420);
   view->grab().save("/tmp/qz_rec_search_results.png");

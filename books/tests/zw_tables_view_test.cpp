@@ -188,4 +188,35 @@ TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
   EXPECT_TRUE(again);
 }
 
+// A table of the whole year names its months, in its head and its window.
+TEST_F(TableViews, BalanceTableOfTheYearNamesItsMonths) {
+  bool asked = false;
+  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
+    asked = true;
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_MONTH, "01");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_DAY, "01");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_MONTH, "12");
+    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_DAY, "31");
+    dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->click();
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  auto* doc = qobject_cast<CZwFaShengEDoc*>(ledger.OpenEntry(126, 0, {}));
+  ASSERT_TRUE(asked);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(doc->PeriodText(), "2026年01月～12月");
+  EXPECT_EQ(doc->title(), doc->m_entry.sTitle + "：2026年01月～12月");
+  EXPECT_TRUE(view->filePrint(57608));
+  const std::string text = PdfText(app->pdf);
+  EXPECT_NE(text.find("2026年01月～12月"), std::string::npos) << text;
+  view->window()->resize(1100, 600);
+  QApplication::processEvents();
+  view->window()->grab().save("/tmp/qz_view126_year.png");
+  // One month keeps the common caption.
+  doc->m_strEndDate = "20260131";
+  EXPECT_EQ(doc->PeriodText(), "2026年01月");
+  doc->onCloseDocument();
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "forms/qz_forth_view.h"
 #include "grid_fixture.h"
 #include "foundation/qz_sys_cs.h"
+#include "platform/services/fakes.h"
 #include "platform/text/gbk.h"
 #include "platform/xlsx/workbook.h"
 #include "ui/qz_save_as.h"
@@ -119,6 +120,49 @@ TEST_F(GridExport, TextLoadsAtTheCaretRow) {
   EXPECT_EQ(doc->m_arRows[5][0], "3");
   EXPECT_EQ(v->m_nCaretRow, 5);
   EXPECT_TRUE(v->m_bModified);
+}
+
+// A long file shows the progress window; cancelled there, the grid is as it
+// was before the load.
+TEST_F(GridExport, LongTextShowsProgressAndCancelPutsTheGridBack) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  SetRows(doc, {{"1"}, {"2"}, {"3"}});
+  v->SetupLayout();
+  const auto before = doc->m_arRows;
+  constexpr int kLines = 3 * CThirdView::kLoadTextProgressRows / 2;
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += "K" + std::to_string(i) + "\t名" + std::to_string(i) + "\t" + std::to_string(i) + "\r\n";
+
+  platform::RecordingProgress progress;
+  platform::setProgressSink(&progress);
+  progress.cancelAt = kLines / 2;
+  v->m_nCaretRow = 1;
+  EXPECT_EQ(v->LoadTextRows(text), 0);
+  EXPECT_EQ(progress.total, kLines);
+  EXPECT_TRUE(progress.ended);
+  EXPECT_EQ(doc->m_arRows, before);
+  EXPECT_EQ(v->m_nBodyRows, 3);
+
+  progress = platform::RecordingProgress();
+  v->m_nCaretRow = 1;
+  EXPECT_EQ(v->LoadTextRows(text), kLines);
+  platform::setProgressSink(nullptr);
+  EXPECT_EQ(progress.positions.back(), kLines);
+  ASSERT_EQ(doc->m_arRows.size(), before.size() + kLines);
+  EXPECT_EQ(doc->m_arRows[0][0], "1");
+  EXPECT_EQ(doc->m_arRows[1][0], "K0");
+  EXPECT_EQ(doc->m_arRows[static_cast<std::size_t>(kLines)][1], "名" + std::to_string(kLines - 1));
+  EXPECT_EQ(doc->m_arRows[static_cast<std::size_t>(kLines) + 1][0], "2");
+
+  // A short text shows no window.
+  progress = platform::RecordingProgress();
+  platform::setProgressSink(&progress);
+  EXPECT_EQ(v->LoadTextRows("a\tb"), 1);
+  platform::setProgressSink(nullptr);
+  EXPECT_EQ(progress.total, 0);
+  EXPECT_TRUE(progress.positions.empty());
 }
 
 TEST_F(GridExport, LoadCommandRemembersTheFolderAndReadsGbkText) {

@@ -296,7 +296,7 @@ TEST_F(GridPrint, MenuCommandsPrintAndExportTheActiveForm) {
   EXPECT_NE(PdfPageText(pdf, 1).find("银行存款"), std::string::npos);
   const std::string xlsx = pdfDir.file("导出.xlsx");
   QzSetSaveAsChooser([xlsx](const QzSaveAsRequest& r, std::string* chosen) {
-    EXPECT_EQ(r.filters, (std::vector<std::string>{"0 文本文件(*.txt)", "1 Excel文件(*.xlsx)"}));
+    EXPECT_EQ(r.filters, (std::vector<std::string>{"文本文件(*.txt)", "Excel文件(*.xlsx)"}));
     *chosen = xlsx;
     return true;
   });

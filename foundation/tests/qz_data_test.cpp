@@ -1,6 +1,7 @@
 #include "foundation/qz_data.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -741,6 +742,62 @@ TEST_F(QzDataTest, ChildrenWithAnEmptyCodeRecord) {
   listed.clear();
   for (const CQzData& x : rows) listed += "<" + x.m_strValue[0] + ">";
   EXPECT_EQ(listed, "<><1001><1001-1>");
+}
+
+// The subtree, as the selection of children repeated at every level lists
+// it: one query per listed record.
+void ChildrenLevelByLevel(Database& db, CQzData& parent, bool indent, std::vector<CQzData>& out) {
+  const std::string code = parent.m_strValue[TestSubt::KNO];
+  const std::string pad = code.empty() ? std::string() : std::string(2 * GetFieldCount(code, '-'), ' ');
+  std::vector<CQzData> children;
+  parent.SelectAll(&db, children, 2);
+  for (CQzData& child : children) {
+    CQzData shown(child);
+    if (indent) shown.m_strValue[TestSubt::NA] = pad + shown.m_strValue[TestSubt::NA];
+    out.push_back(shown);
+    if (child.m_strValue[TestSubt::KNO] == code) continue;
+    TestSubt next;
+    next.CopyFrom(child);
+    ChildrenLevelByLevel(db, next, indent, out);
+  }
+}
+
+// The subtree is read with one query and listed in the order the selection
+// of children gives level by level: numbers of levels compared as numbers,
+// equal numbers in code order, letters without case, a level field that
+// disagrees with the code deciding where a record is listed.
+TEST_F(QzDataTest, SubtreeFromOneQueryListsAsLevelByLevel) {
+  for (const char* code : {"1", "1-2", "1-10", "1-02", "1-2-1", "1-2-1-5", "1-A", "1-a-1", "1-b", "2",
+                           "10", "3-1", "1-2 ", "1-3-1"})
+    Put(code, std::string("n") + code);
+  // Level fields that disagree with their codes.
+  db.execute("Update XM Set CLAS=2 Where KNO='1-3-1'");
+  db.execute("Update XM Set CLAS=1 Where KNO='3-1'");
+  db.execute("Insert Into XM(CLAS,DLF,DLW,KNO,NA,OP,FZ,FZN,DL,K0,K1,K2,K3,K4) "
+             "Values(3,0,0,'1-x','odd','0','0','','0','','','','','')");
+  for (const char* root : {"", "1", "1-2", "3-1", "9"}) {
+    for (bool indent : {true, false}) {
+      TestSubt a(root, ""), b(root, "");
+      std::vector<CQzData> expected, got;
+      ChildrenLevelByLevel(db, a, indent, expected);
+      int statements = 0;
+      sqlite3_trace_v2(
+          db.handle(), SQLITE_TRACE_STMT,
+          [](unsigned, void* n, void*, void*) {
+            ++*static_cast<int*>(n);
+            return 0;
+          },
+          &statements);
+      if (indent)
+        b.ReadChildren(&db, got);
+      else
+        b.CollectDescendants(&db, got);
+      sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+      EXPECT_EQ(CodesAndNames(got), CodesAndNames(expected)) << "root " << root;
+      EXPECT_EQ(statements, 1) << "root " << root;
+      EXPECT_EQ(b.code(), root);
+    }
+  }
 }
 
 TEST_F(QzDataTest, CommonValues) {

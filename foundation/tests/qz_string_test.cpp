@@ -190,6 +190,16 @@ TEST(PastedGrid, StatsAndCells) {
   EXPECT_EQ(GetTextGridCell(block, 1, 1), "200");
   EXPECT_EQ(GetTextGridCell(block, 1, 2), "");
   EXPECT_EQ(GetTextGridCell(block, 5, 0), "");
+
+  // The grid split once gives the same size and the same cells.
+  for (const auto& c : cases) {
+    const QzTextGrid grid(c.text);
+    EXPECT_EQ(grid.Rows(), c.rows) << c.text;
+    EXPECT_EQ(grid.Columns(), c.columns) << c.text;
+    for (int r = -1; r < c.rows + 2; ++r)
+      for (int k = -1; k < c.columns + 2; ++k)
+        EXPECT_EQ(grid.Cell(r, k), GetTextGridCell(c.text, r, k)) << c.text << " " << r << "," << k;
+  }
 }
 
 TEST(TypedCharText, PendingSurrogates) {

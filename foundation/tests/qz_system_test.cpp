@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 
@@ -98,6 +102,25 @@ TEST(FileType, RefusesUnsafeExtensionsAndReportsWriteFailures) {
   // The applications folder is a file: that write fails, so does the call.
   home.touch(".local/share/applications");
   EXPECT_EQ(RegisterFileType("lvd", "d", "/p"), 0);
+}
+
+// An association list that is a FIFO is never read (the read would wait
+// for ever, at every start) and stays as it is.
+TEST(FileType, LeavesAFifoInPlaceOfTheAssociationListAlone) {
+  TempHome home;
+  std::filesystem::create_directories(home.home() + "/.config");
+  const std::string list = home.home() + "/.config/mimeapps.list";
+  ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+  auto work = std::async(std::launch::async, [] { return RegisterFileType("lvd", "d", "/p"); });
+  if (work.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    // The read waits on the FIFO: a writer that ends at once lets it go.
+    const int fd = ::open(list.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    ADD_FAILURE() << "the association list was read from the FIFO";
+  }
+  EXPECT_EQ(work.get(), 0);
+  EXPECT_TRUE(std::filesystem::is_fifo(list));
+  EXPECT_TRUE(std::filesystem::exists(home.home() + "/.local/share/applications/qzlv-lvd.desktop"));
 }
 
 TEST(FileType, LeavesAnUnreadableAssociationListAlone) {

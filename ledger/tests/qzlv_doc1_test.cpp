@@ -81,6 +81,59 @@ TEST_F(Doc1Test, RowsOfEveryOperatorAndTheSave) {
   EXPECT_TRUE(again.IsOtherOperatorRow(1));
 }
 
+// One operator with the same account and month open twice (two windows,
+// or two instances): a save over rows that were saved elsewhere since they
+// were loaded is refused with what to do, keeps its grid and writes
+// nothing; after reloading both saves' rows are kept. Other operators'
+// rows, which no save of this operator replaces, do not refuse it.
+TEST_F(Doc1Test, ASaveOverRowsChangedSinceLoadingIsRefusedAndKeepsTheGrid) {
+  CQzlvDoc1 first, second;
+  Open(first, "202603", "1");
+  Open(second, "202603", "1");
+  auto add = [](CQzlvDoc1& doc, const char* day, const char* summary, const char* debit) {
+    doc.AppendBlankRow();
+    const std::size_t r = doc.m_arRows.size() - 1;
+    Cell(doc, r, CQzlvDoc1::kDay) = day;
+    Cell(doc, r, CQzlvDoc1::kSummary) = summary;
+    Cell(doc, r, CQzlvDoc1::kDebit) = debit;
+  };
+  const std::string mine = "Select MRY From PX Where RN>0 And OPNO='102' Order By RN";
+  add(first, "5", "甲", "100");
+  ASSERT_TRUE(first.SaveData(0));
+
+  add(second, "6", "乙", "200");
+  const auto grid = second.m_arRows;
+  messages.shown.clear();
+  EXPECT_FALSE(second.SaveData(0));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, kXmRowsChangedText);
+  EXPECT_NE(messages.shown[0].text.find("重新打开"), std::string::npos);
+  EXPECT_EQ(second.m_arRows, grid);
+  EXPECT_EQ(Rows(db, mine), (std::vector<std::string>{"甲"}));
+
+  // Reloaded, the grid shows the first window's row; its own row again.
+  second.LoadRows();
+  ASSERT_EQ(second.m_arRows.size(), 2u);
+  add(second, "6", "乙", "200");
+  ASSERT_TRUE(second.SaveData(0));
+  EXPECT_EQ(Rows(db, mine), (std::vector<std::string>{"甲", "乙"}));
+
+  // The first window has not seen that save: refused too.
+  add(first, "7", "丙", "300");
+  EXPECT_FALSE(first.SaveData(0));
+  EXPECT_EQ(Rows(db, mine), (std::vector<std::string>{"甲", "乙"}));
+
+  // Another operator's row of the month changes nothing of this operator's
+  // rows; saving again after one's own save needs no reload.
+  Exec(db, {"Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+            "'20260311','0',1,'','别人','1',1,5,0,'4','03','104','0','0')"});
+  Cell(second, 2, CQzlvDoc1::kSummary) = "乙改";
+  ASSERT_TRUE(second.SaveData(0));
+  Cell(second, 2, CQzlvDoc1::kDebit) = "250";
+  ASSERT_TRUE(second.SaveData(0));
+  EXPECT_EQ(Rows(db, mine), (std::vector<std::string>{"甲", "乙改"}));
+}
+
 TEST_F(Doc1Test, FaultyDayRefusesTheSaveAndMarksTheRow) {
   CQzlvDoc1 doc;
   Open(doc, "202604", "1");

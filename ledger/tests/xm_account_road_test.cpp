@@ -174,12 +174,14 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
     EXPECT_EQ(RowTexts(dlg, 0)[2], "数量(吨)");
     EXPECT_EQ(RowTexts(dlg, 1)[2], "外币(美元)");
 
-    // The used account stays, with a message.
+    // The used account stays: it is refused, by name, before anything is
+    // asked.
     Select(dlg, "9");
-    messages.queueAnswer(platform::MsgAnswer::Yes);
+    const std::size_t before = messages.shown.size();
     Click(dlg, CQzAccountDlg::IDC_DELETE);
-    ASSERT_FALSE(messages.shown.empty());
-    EXPECT_EQ(messages.shown.back().text, "“9”已被引用，不能删除！");
+    ASSERT_EQ(messages.shown.size(), before + 1);
+    EXPECT_EQ(messages.shown.back().text,
+              "账户“9 已用科目”或其下级账户已在使用(有账簿记录或年初余额)，不能删除！");
     EXPECT_EQ(dlg->m_list.GetItemCount(), 3);
     dlg->grab().save("/tmp/xm_account_dlg.png");
     nested = nullptr;

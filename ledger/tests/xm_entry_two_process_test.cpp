@@ -10,11 +10,13 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
 
@@ -34,14 +36,19 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
-// The child: the entry-by-date document of the day, each round its whole
-// grid replaced by `rows` rows tagged with the round and saved.
+// The child. Mode "day": the entry-by-date document of the day, each round
+// its whole grid replaced by `rows` rows tagged with the round and saved.
+// Mode "acct": the entry-by-account document of account 1 in March, each
+// round `rows` new rows tagged with the round added to the grid and saved.
+// A save refused because the other instance saved the same operator's rows
+// meanwhile is written down, the document reloaded and the round tried
+// again.
 TEST(EntryTwoProcess, Child) {
   const char* spec = std::getenv("QZ_ENTRY_CHILD");
   if (!spec) GTEST_SKIP() << "run by the two-process tests";
   const std::vector<std::string> p = Split(spec, '|');
-  ASSERT_EQ(p.size(), 8u);
-  const std::string file = p[0], opno = p[1], tag = p[6];
+  ASSERT_EQ(p.size(), 9u);
+  const std::string file = p[0], opno = p[1], tag = p[6], mode = p[8];
   const int rounds = std::atoi(p[2].c_str()), rows = std::atoi(p[3].c_str());
   std::ofstream out(p[5]);
 
@@ -56,18 +63,28 @@ TEST(EntryTwoProcess, Child) {
   app.operatorNo = opno;
   QzSetApp(&app);
   {
-    CQzlvDoc2 doc;
+    CQzlvDoc2 byDate;
+    CQzlvDoc1 byAccount;
+    CXmEntryDoc& doc = mode == "acct" ? static_cast<CXmEntryDoc&>(byAccount) : byDate;
     doc.m_pDatabase = &db;
     doc.m_nSoft = 2;
-    doc.m_nFlag = 121;
-    doc.MakeTitle();
-    doc.m_strDate = kDate;
+    if (mode == "acct") {
+      byAccount.m_nFlag = 120;
+      byAccount.MakeTitle();
+      ASSERT_TRUE(byAccount.SetParameters({"202603", "1"}));
+    } else {
+      byDate.m_nFlag = 121;
+      byDate.MakeTitle();
+      byDate.m_strDate = kDate;
+      byDate.LoadTemplate();
+    }
     doc.UpdateReadOnly();
-    doc.LoadTemplate();
     doc.LoadRows();
-    const int summary = doc.FindShownColumn(CQzlvDoc2::kSummary),
-              account = doc.FindShownColumn(CQzlvDoc2::kAccount),
-              debit = doc.FindShownColumn(CQzlvDoc2::kDebit);
+    // Account mode: the day column takes the place of the account column.
+    const bool acct = mode == "acct";
+    const int summary = doc.FindShownColumn(acct ? int{CQzlvDoc1::kSummary} : int{CQzlvDoc2::kSummary}),
+              account = doc.FindShownColumn(acct ? int{CQzlvDoc1::kDay} : int{CQzlvDoc2::kAccount}),
+              debit = doc.FindShownColumn(acct ? int{CQzlvDoc1::kDebit} : int{CQzlvDoc2::kDebit});
     if (p[7] != "-") {
       // Open; now the other instance starts its save, then this one saves.
       std::ofstream(p[7] + ".ready") << "ready";
@@ -75,23 +92,32 @@ TEST(EntryTwoProcess, Child) {
         QThread::msleep(10);
     }
     for (int round = 0; round < rounds; ++round) {
-      doc.m_arRows.clear();
-      doc.m_arRowMark.clear();
-      doc.m_arScaled.clear();
-      for (int k = 0; k < rows; ++k) {
-        doc.AppendBlankRow();
-        auto& cells = doc.m_arRows.back();
-        cells[static_cast<std::size_t>(summary)] = tag + std::to_string(round);
-        cells[static_cast<std::size_t>(account)] = "1";
-        cells[static_cast<std::size_t>(debit)] = std::to_string(k + 1);
-      }
-      const auto grid = doc.m_arRows;
-      messages.shown.clear();
-      if (doc.SaveData(0)) {
-        out << "saved " << tag << round << "\n";
-      } else {
-        out << "refused " << (messages.shown.empty() ? std::string("-") : messages.shown.back().text)
-            << " " << (doc.m_arRows == grid ? "kept" : "changed") << "\n";
+      for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (mode != "acct") {
+          doc.m_arRows.clear();
+          doc.m_arRowMark.clear();
+          doc.m_arScaled.clear();
+        }
+        for (int k = 0; k < rows; ++k) {
+          doc.AppendBlankRow();
+          auto& cells = doc.m_arRows.back();
+          cells[static_cast<std::size_t>(summary)] = tag + std::to_string(round) + (mode == "acct" ? "-" + std::to_string(k) : "");
+          cells[static_cast<std::size_t>(account)] = mode == "acct" ? "10" : "1";
+          cells[static_cast<std::size_t>(debit)] = std::to_string(k + 1);
+        }
+        const auto grid = doc.m_arRows;
+        messages.shown.clear();
+        if (doc.SaveData(0)) {
+          out << "saved " << tag << round << "\n";
+          break;
+        }
+        const std::string why = messages.shown.empty() ? std::string("-") : messages.shown.back().text;
+        // One line each: the refusal for changed rows by name, others as shown.
+        out << "refused " << (why == kXmRowsChangedText ? std::string("rows-changed") : why) << " "
+            << (doc.m_arRows == grid ? "kept" : "changed") << "\n";
+        out.flush();
+        if (why != kXmRowsChangedText) break;
+        doc.LoadRows();  // what the message asks: the stored rows again
       }
       out.flush();
     }
@@ -113,14 +139,14 @@ class EntryTwoProcessTest : public ::testing::Test {
   }
   // Starts this program as a child instance; its results go to a file.
   QProcess* Start(const std::string& opno, int rounds, int rows, int waitMs, const std::string& tag,
-                  const std::string& go = "-") {
+                  const std::string& go = "-", const std::string& mode = "day") {
     const std::string result = dir.file("result-" + tag + ".txt");
     auto* child = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QZ_ENTRY_CHILD",
                QString::fromStdString(file + "|" + opno + "|" + std::to_string(rounds) + "|" +
                                       std::to_string(rows) + "|" + std::to_string(waitMs) + "|" +
-                                      result + "|" + tag + "|" + go));
+                                      result + "|" + tag + "|" + go + "|" + mode));
     child->setProcessEnvironment(env);
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=EntryTwoProcess.Child"});
@@ -189,15 +215,21 @@ TEST_F(EntryTwoProcessTest, SimultaneousSavesAreEachWhole) {
     QProcess* second = Start(c.second, kRounds, kRows, 10000, b);
     Finish(first);
     Finish(second);
-    // With the usual wait every save gets its turn.
+    // With the usual wait every save gets its turn; one operator in both
+    // instances may have to reload first (the other saved his rows since).
     std::set<std::string> saved;
     for (const std::string& tag : {a, b}) {
-      const auto lines = Results(tag);
-      EXPECT_EQ(lines.size(), static_cast<std::size_t>(kRounds));
-      for (const std::string& line : lines) {
-        EXPECT_EQ(line.rfind("saved ", 0), 0u) << line;
-        saved.insert(line.substr(6));
+      int savedLines = 0;
+      for (const std::string& line : Results(tag)) {
+        if (line.rfind("saved ", 0) == 0) {
+          ++savedLines;
+          saved.insert(line.substr(6));
+        } else {
+          EXPECT_EQ(line, "refused rows-changed kept");
+          EXPECT_EQ(std::string(c.first), c.second) << "different operators never refuse each other";
+        }
       }
+      EXPECT_EQ(savedLines, kRounds);
     }
     if (std::string(c.first) != c.second) {
       // Each operator keeps the last round of its own instance.
@@ -210,6 +242,51 @@ TEST_F(EntryTwoProcessTest, SimultaneousSavesAreEachWhole) {
           << last;
     }
   }
+}
+
+// One operator in two instances adds rows to the same account and month at
+// the same time (2 x 12 rounds of 10 rows): a save over rows that the other
+// instance saved since they were loaded is refused, the grid kept, and
+// after a reload the round is saved. No row that was reported saved is
+// lost.
+TEST_F(EntryTwoProcessTest, OneOperatorInTwoInstancesLosesNoRow) {
+  constexpr int kRounds = 12, kRows = 10;
+  const std::string goA = dir.file("go-a"), goB = dir.file("go-b");
+  QProcess* a = Start("102", kRounds, kRows, 10000, "A", goA, "acct");
+  QProcess* b = Start("102", kRounds, kRows, 10000, "B", goB, "acct");
+  for (int i = 0; i < 3000 && !(std::ifstream(goA + ".ready").good() && std::ifstream(goB + ".ready").good()); ++i)
+    QThread::msleep(10);
+  std::ofstream(goA) << "go";
+  std::ofstream(goB) << "go";
+  Finish(a);
+  Finish(b);
+  std::set<std::string> expected{"旧的"};
+  int refusals = 0;
+  for (const char* tag : {"A", "B"}) {
+    int savedLines = 0;
+    for (const std::string& line : Results(tag)) {
+      if (line.rfind("saved ", 0) == 0) {
+        ++savedLines;
+        continue;
+      }
+      ++refusals;
+      EXPECT_EQ(line, "refused rows-changed kept");
+    }
+    EXPECT_EQ(savedLines, kRounds) << tag;
+    for (int round = 0; round < kRounds; ++round)
+      for (int k = 0; k < kRows; ++k) expected.insert(tag + std::to_string(round) + "-" + std::to_string(k));
+  }
+  const std::vector<std::string> stored =
+      Rows(db, "Select MRY From PX Where KNO='1' And OPNO='102' And RN>0");
+  const std::set<std::string> kept(stored.begin(), stored.end());
+  EXPECT_EQ(stored.size(), kept.size()) << "no row twice";
+  std::vector<std::string> lost;
+  for (const std::string& mry : expected)
+    if (!kept.count(mry)) lost.push_back(mry);
+  EXPECT_TRUE(lost.empty()) << lost.size() << " rows lost";
+  EXPECT_EQ(kept.size(), expected.size());
+  std::printf("two instances, one operator: %zu rows saved, %zu lost, %d saves refused and redone\n",
+              expected.size() - 1, lost.size(), refusals);
 }
 
 }  // namespace

@@ -342,6 +342,13 @@ void Database::openConnection(int flags) {
   // not the order the rows were written in; a page cache of up to 32 MB
   // keeps such reads from going back to the file for every row.
   sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+  // Reads go to the file mapped into memory (up to 1 GB of it) rather than
+  // through a system call and a copy per page: a ledger read through an
+  // index visits pages all over a year file whose records are in date
+  // order. Writes still go through the journal as before; the file is never
+  // truncated under another connection, since compaction and restore take
+  // the exclusive lock first.
+  sqlite3_exec(db_, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
   // SQLite's Bloom filters for joins hash a text's bytes, so texts equal
   // under the text collation ('abc' and 'ABC  ') would miss each other; the
   // join must compare as the columns do whatever plan is picked.
@@ -483,6 +490,17 @@ void Database::close() {
 }
 
 bool Database::isOpen() const { return db_ != nullptr; }
+
+bool Database::lockExclusive() {
+  if (!db_) return false;
+  if (!lock_.convert(true)) return false;
+  sharing_ = Sharing::Exclusive;
+  return true;
+}
+
+void Database::lockShared() {
+  if (db_ && lock_.convert(false)) sharing_ = Sharing::Shared;
+}
 
 void Database::reopen() {
   checkOpen();

@@ -108,6 +108,12 @@ class Database {
   // password, so that the connection sees schema changes made elsewhere.
   void reopen();
 
+  // Makes the open exclusive, or shared again, without closing it: no other
+  // open can come in between. lockExclusive fails (false; the open stays
+  // shared) while another open, in this or another program, holds the file.
+  bool lockExclusive();
+  void lockShared();
+
   // The full (absolute) path of the open file; empty when closed.
   const std::string& name() const { return path_; }
   bool isExclusive() const { return sharing_ == Sharing::Exclusive; }

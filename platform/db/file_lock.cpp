@@ -58,6 +58,15 @@ bool FileLock::tryLock(const std::string& path, bool exclusive) {
   return true;
 }
 
+bool FileLock::convert(bool exclusive) {
+  if (fd_ < 0) return false;
+  if (exclusive == exclusive_) return true;
+  struct flock fl = lockRequest(exclusive ? F_WRLCK : F_RDLCK);
+  if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) return false;
+  exclusive_ = exclusive;
+  return true;
+}
+
 void FileLock::unlock() {
   if (fd_ >= 0) {
     ::close(fd_);  // closing the description releases its lock

@@ -27,6 +27,10 @@ class FileLock {
   // A lock already held by this object is released first.
   bool tryLock(const std::string& path, bool exclusive);
   void unlock();
+  // Turns the lock held into an exclusive or a shared one in one step, with
+  // no moment without a lock. Taking the exclusive lock fails (false, the
+  // lock held stays as it was) while another open holds the file.
+  bool convert(bool exclusive);
   bool isLocked() const { return fd_ >= 0; }
   bool isExclusive() const { return exclusive_; }
 

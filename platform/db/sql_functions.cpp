@@ -16,6 +16,75 @@
 
 namespace platform::db {
 
+double jetVal(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::string clean;
+  clean.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size() && blank(s[i])) ++i;
+  // &H (hexadecimal) and &O (octal) integers.
+  if (i + 1 < s.size() && s[i] == '&' &&
+      (s[i + 1] == 'H' || s[i + 1] == 'h' || s[i + 1] == 'O' || s[i + 1] == 'o')) {
+    const int base = (s[i + 1] == 'H' || s[i + 1] == 'h') ? 16 : 8;
+    std::int64_t v = 0;
+    int digits = 0;
+    for (i += 2; i < s.size(); ++i) {
+      const char c = s[i];
+      int d;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (base == 16 && c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (base == 16 && c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else if (blank(c))
+        continue;
+      else
+        break;
+      if (d >= base || digits >= 16) break;
+      v = v * base + d;
+      ++digits;
+    }
+    // A 16-bit or 32-bit value with its top bit set is negative, as in Val.
+    if (digits <= 4 && v >= 0x8000)
+      v -= 0x10000;
+    else if (digits > 4 && digits <= 8 && v >= 0x80000000LL)
+      v -= 0x100000000LL;
+    return static_cast<double>(v);
+  }
+  enum { kSign, kInt, kFrac, kExpSign, kExp } state = kSign;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (blank(c)) continue;
+    if (c >= '0' && c <= '9') {
+      if (state == kSign) state = kInt;
+      if (state == kExpSign) state = kExp;
+      clean.push_back(c);
+    } else if ((c == '+' || c == '-') && (state == kSign || state == kExpSign)) {
+      if (state == kSign) state = kInt;
+      else state = kExp;
+      clean.push_back(c);
+    } else if (c == '.' && (state == kSign || state == kInt)) {
+      state = kFrac;
+      clean.push_back(c);
+    } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && (state == kInt || state == kFrac)) {
+      state = kExpSign;
+      clean.push_back('e');
+    } else {
+      break;
+    }
+  }
+  // Drop an exponent mark with no digits after it.
+  while (!clean.empty() && (clean.back() == 'e' || clean.back() == '+' || clean.back() == '-')) {
+    const char c = clean.back();
+    clean.pop_back();
+    if (c == 'e') break;
+  }
+  double v = 0;
+  if (clean.empty() || !platform::text::parseDouble(clean, v)) return 0;
+  return v;
+}
+
 namespace {
 
 using platform::text::charLength;
@@ -106,75 +175,6 @@ void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, static_cast<std::int64_t>(platform::text::charCount(textOf(argv[0]))));
 }
 
-// The number a text begins with, as Val reads it.
-double valOf(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  std::string clean;
-  clean.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size() && blank(s[i])) ++i;
-  // &H (hexadecimal) and &O (octal) integers.
-  if (i + 1 < s.size() && s[i] == '&' &&
-      (s[i + 1] == 'H' || s[i + 1] == 'h' || s[i + 1] == 'O' || s[i + 1] == 'o')) {
-    const int base = (s[i + 1] == 'H' || s[i + 1] == 'h') ? 16 : 8;
-    std::int64_t v = 0;
-    int digits = 0;
-    for (i += 2; i < s.size(); ++i) {
-      const char c = s[i];
-      int d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (base == 16 && c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (base == 16 && c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else if (blank(c))
-        continue;
-      else
-        break;
-      if (d >= base || digits >= 16) break;
-      v = v * base + d;
-      ++digits;
-    }
-    // A 16-bit or 32-bit value with its top bit set is negative, as in Val.
-    if (digits <= 4 && v >= 0x8000)
-      v -= 0x10000;
-    else if (digits > 4 && digits <= 8 && v >= 0x80000000LL)
-      v -= 0x100000000LL;
-    return static_cast<double>(v);
-  }
-  enum { kSign, kInt, kFrac, kExpSign, kExp } state = kSign;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (blank(c)) continue;
-    if (c >= '0' && c <= '9') {
-      if (state == kSign) state = kInt;
-      if (state == kExpSign) state = kExp;
-      clean.push_back(c);
-    } else if ((c == '+' || c == '-') && (state == kSign || state == kExpSign)) {
-      if (state == kSign) state = kInt;
-      else state = kExp;
-      clean.push_back(c);
-    } else if (c == '.' && (state == kSign || state == kInt)) {
-      state = kFrac;
-      clean.push_back(c);
-    } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && (state == kInt || state == kFrac)) {
-      state = kExpSign;
-      clean.push_back('e');
-    } else {
-      break;
-    }
-  }
-  // Drop an exponent mark with no digits after it.
-  while (!clean.empty() && (clean.back() == 'e' || clean.back() == '+' || clean.back() == '-')) {
-    const char c = clean.back();
-    clean.pop_back();
-    if (c == 'e') break;
-  }
-  double v = 0;
-  if (clean.empty() || !platform::text::parseDouble(clean, v)) return 0;
-  return v;
-}
 
 void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   switch (sqlite3_value_type(argv[0])) {
@@ -185,7 +185,7 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case SQLITE_FLOAT:
       return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
     default:
-      return sqlite3_result_double(ctx, valOf(textOf(argv[0])));
+      return sqlite3_result_double(ctx, jetVal(textOf(argv[0])));
   }
 }
 

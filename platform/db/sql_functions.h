@@ -15,10 +15,15 @@
 //   jet_like(s,p)     the Like operator (jet_like.h); Null gives Null
 //   jet_round(x)      the integer an operand of Mod and "\" is taken as
 
+#include <string_view>
+
 struct sqlite3;
 
 namespace platform::db {
 
 void registerSqlFunctions(sqlite3* db);
+
+// The number a text begins with, as jet_val (Val) reads it.
+double jetVal(std::string_view text);
 
 }  // namespace platform::db

@@ -11,8 +11,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "platform/framework/application.h"
 #include "platform/framework/child_frame.h"
@@ -140,10 +143,10 @@ MainFrame::MainFrame(int resourceId) : resourceId_(resourceId), mdi_(new QMdiAre
   if (QToolBar* bar = addResourceToolBar(resourceId)) bindBarToggle(cmd::ViewToolBar, bar);
   bindBarToggle(cmd::ViewStatusBar, statusBar());
 
-  mapCommand(cmd::WindowCascade, [this] { mdi_->cascadeSubWindows(); });
-  mapCommand(cmd::WindowTileHorz, [this] { mdi_->tileSubWindows(); });
-  mapCommand(cmd::WindowTileVert, [this] { mdi_->tileSubWindows(); });
-  mapCommand(cmd::WindowArrange, [this] { mdi_->tileSubWindows(); });
+  mapCommand(cmd::WindowCascade, [this] { cascadeChildFrames(); });
+  mapCommand(cmd::WindowTileHorz, [this] { tileChildFrames(); });
+  mapCommand(cmd::WindowTileVert, [this] { tileChildFrames(); });
+  mapCommand(cmd::WindowArrange, [this] { tileChildFrames(); });
   mapUpdateRange(cmd::WindowArrange, cmd::WindowTileVert,
                  [this](CommandUi& ui) { ui.enable(activeChildFrame() != nullptr); });
   mapCommand(cmd::WindowNew, [this] {
@@ -176,8 +179,10 @@ MainFrame::~MainFrame() {
   // refer to it, and their activation no longer reaches it.
   disconnect(mdi_, nullptr, this, nullptr);
   const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
-  for (QMdiSubWindow* w : windows)
+  for (QMdiSubWindow* w : windows) {
+    disconnect(w, nullptr, this, nullptr);
     if (auto* f = qobject_cast<ChildFrame*>(w->widget())) f->detachMainFrame();
+  }
   qDeleteAll(windows);
   if (Application* app = Application::instance())
     if (app->mainFrame() == this) app->setMainFrame(nullptr);
@@ -211,11 +216,111 @@ QMdiSubWindow* MainFrame::addChildFrame(ChildFrame* frame) {
   connect(w, &QMdiSubWindow::windowStateChanged, this, [this, frame] {
     if (activeChildFrame() == frame) onUpdateFrameTitle();
   }, Qt::QueuedConnection);
+  // Once the last document window has gone, the menu and the caption are
+  // the frame's own again.
+  connect(w, &QObject::destroyed, this, [this] { childFramesChanged(); });
   return w;
 }
 
+void MainFrame::childFramesChanged() {
+  if (activeChildFrame()) return;
+  lastActive_ = nullptr;
+  rebuildMenuBar();
+  onUpdateFrameTitle();
+  updateCommandUi();
+}
+
+namespace {
+
+// The document windows that arrangement places: shown and not minimized.
+QList<QMdiSubWindow*> arrangedWindows(QMdiArea* area) {
+  QList<QMdiSubWindow*> out;
+  for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder))
+    if (!w->isHidden() && !w->isMinimized()) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+void MainFrame::cascadeChildFrames() {
+  QList<QMdiSubWindow*> windows = arrangedWindows(mdi_);
+  if (windows.isEmpty()) return;
+  // The active window comes last, in front, so that the title bars of the
+  // others show above it.
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  if (active && windows.removeOne(active)) windows.push_back(active);
+  const QRect area = mdi_->viewport()->rect();
+  // Each window is moved by a title bar's height from the one before it and
+  // is as large as the area leaves, but never below two thirds of it, so
+  // that its table stays readable; a window that would leave the area
+  // starts again at the top left.
+  const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) + 4);
+  const int n = static_cast<int>(windows.size());
+  const int width = std::max(area.width() - step * (n - 1), area.width() * 2 / 3);
+  const int height = std::max(area.height() - step * (n - 1), area.height() * 2 / 3);
+  int offset = 0;
+  for (QMdiSubWindow* w : windows) {
+    if (offset + width > area.width() || offset + height > area.height()) offset = 0;
+    if (w->isMaximized()) w->showNormal();
+    w->setGeometry(area.left() + offset, area.top() + offset, width, height);
+    w->raise();
+    offset += step;
+  }
+  if (active && windows.contains(active)) mdi_->setActiveSubWindow(active);
+}
+
+void MainFrame::tileChildFrames() {
+  const QList<QMdiSubWindow*> windows = arrangedWindows(mdi_);
+  if (windows.isEmpty()) return;
+  for (QMdiSubWindow* w : windows)
+    if (w->isMaximized()) w->showNormal();
+  mdi_->tileSubWindows();
+}
+
+void MainFrame::fillWindowList(QMenu* menu) {
+  // The list follows the menu's own items, as in every MDI program: one
+  // numbered entry per document window, the active one checked.
+  for (QAction* a : menu->actions())
+    if (a->property("qzWindowList").toBool()) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+  QList<QMdiSubWindow*> listed;
+  for (QMdiSubWindow* w : windows)
+    if (!w->isHidden() || w->isMinimized()) listed.push_back(w);
+  if (listed.isEmpty()) return;
+  QAction* separator = menu->addSeparator();
+  separator->setProperty("qzWindowList", true);
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  if (!active) {
+    if (ChildFrame* f = activeChildFrame()) active = f->subWindow();
+  }
+  for (qsizetype i = 0; i < listed.size(); ++i) {
+    QMdiSubWindow* w = listed.at(i);
+    QString title = w->windowTitle();
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+    QAction* a = menu->addAction(number + title);
+    a->setProperty("qzWindowList", true);
+    a->setCheckable(true);
+    a->setChecked(w == active);
+    QPointer<QMdiSubWindow> target(w);
+    connect(a, &QAction::triggered, this, [this, target] {
+      if (!target) return;
+      if (target->isMinimized()) target->showNormal();
+      mdi_->setActiveSubWindow(target);
+    });
+  }
+}
+
 void MainFrame::subWindowActivated(QMdiSubWindow* w) {
-  if (!w) return;  // the main window lost the focus; the current child stays
+  if (!w) {
+    // The main window lost the focus (the current child stays), or the
+    // last document window closed.
+    childFramesChanged();
+    return;
+  }
   auto* frame = qobject_cast<ChildFrame*>(w->widget());
   if (frame == lastActive_) return;
   lastActive_ = frame;
@@ -261,6 +366,10 @@ void MainFrame::fillMenu(QMenu* menu, const std::vector<MenuItem>& items) {
     }
   }
   connect(menu, &QMenu::aboutToShow, menu, [menu] { updateActions(menu->actions()); });
+  // The window menu (the one with "层叠") lists the document windows.
+  const bool windowMenu = std::any_of(items.begin(), items.end(),
+                                      [](const MenuItem& item) { return item.id == cmd::WindowCascade; });
+  if (windowMenu) connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
 }
 
 QToolBar* MainFrame::addResourceToolBar(int toolBarId, Qt::ToolBarArea area) {
@@ -312,7 +421,7 @@ void MainFrame::updateCommandUi() {
 std::string MainFrame::activeDocumentTitleTail() const {
   ChildFrame* f = activeChildFrame();
   Document* d = f ? f->activeDocument() : nullptr;
-  if (!d || (f->subWindow() && f->subWindow()->isMaximized())) return {};
+  if (!d || d->title().empty() || (f->subWindow() && f->subWindow()->isMaximized())) return {};
   return " - " + d->title();
 }
 

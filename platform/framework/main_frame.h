@@ -64,12 +64,26 @@ class MainFrame : public QMainWindow, public CommandTarget {
   // " - [title]".
   std::string activeDocumentTitleTail() const;
 
+  // "层叠": the document windows overlap, each moved by a title bar and as
+  // large as the area leaves (at least two thirds of it), their tables
+  // shown from the top left.
+  void cascadeChildFrames();
+  // "平铺": the document windows side by side, their tables shown from the
+  // top left.
+  void tileChildFrames();
+  // Appends the document windows to a window menu: "&1 title", ..., the
+  // active one checked; choosing one activates it. Entries of an earlier
+  // showing are replaced.
+  void fillWindowList(QMenu* menu);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void subWindowActivated(QMdiSubWindow* window);
+  // With no document window left, the frame's own menu and caption.
+  void childFramesChanged();
   void fillMenu(QMenu* menu, const std::vector<MenuItem>& items);
 
   int resourceId_;

@@ -7,6 +7,7 @@ namespace platform {
 
 MsgAnswer RecordingMessageService::show(const MessageRequest& request) {
   shown.push_back(request);
+  if (onShow) onShow(request);
   if (answers.empty()) return defaultAnswer(request.buttons, request.defaultButton);
   const MsgAnswer a = answers.front();
   answers.pop_front();

@@ -2,6 +2,7 @@
 // Recording stand-ins of the services for tests.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class RecordingMessageService : public MessageService {
 
   std::vector<MessageRequest> shown;
   std::deque<MsgAnswer> answers;
+  // Runs while a message is up, before it is answered (what another user
+  // does meanwhile).
+  std::function<void(const MessageRequest&)> onShow;
 };
 
 // Records the help topics asked for.

@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 #include <QDir>
@@ -56,6 +59,15 @@ std::string decodeName(const QString& stored) {
 
 QString fromUtf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Whether the settings file may be read and written: it is a regular file
+// or does not exist yet. A FIFO (or a device) in its place would make the
+// read wait for ever, so such a file is never touched.
+bool plainSettingsFile(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
 }
 
 std::string toUtf8(const QVariant& v) {
@@ -118,11 +130,14 @@ struct IniSettingsStore::Impl {
 };
 
 IniSettingsStore::IniSettingsStore(const std::string& file, bool readOnly)
-    : impl_(std::make_unique<Impl>(fromUtf8(file))), file_(file), readOnly_(readOnly) {}
+    : impl_(plainSettingsFile(file) ? std::make_unique<Impl>(fromUtf8(file)) : nullptr),
+      file_(file),
+      readOnly_(readOnly) {}
 
 IniSettingsStore::~IniSettingsStore() = default;
 
 bool IniSettingsStore::keyExists(std::string_view key) const {
+  if (!impl_) return false;
   std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
@@ -134,6 +149,7 @@ bool IniSettingsStore::keyExists(std::string_view key) const {
 }
 
 std::optional<std::string> IniSettingsStore::value(std::string_view key, std::string_view name) const {
+  if (!impl_) return std::nullopt;
   std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return std::nullopt;
@@ -143,7 +159,8 @@ std::optional<std::string> IniSettingsStore::value(std::string_view key, std::st
 }
 
 bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std::string_view text) {
-  if (readOnly_) return false;
+  // Writing reads the file again first: never when it is no plain file.
+  if (readOnly_ || !impl_ || !plainSettingsFile(file_)) return false;
   QFileInfo info(fromUtf8(file_));
   if (!QDir().mkpath(info.absolutePath())) return false;
   std::lock_guard lock(impl_->mutex);
@@ -155,7 +172,7 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
 }
 
 bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) {
-  if (readOnly_) return false;
+  if (readOnly_ || !impl_ || !plainSettingsFile(file_)) return false;
   std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
@@ -166,8 +183,9 @@ bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) 
 }
 
 std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::string_view key) const {
-  std::lock_guard lock(impl_->mutex);
   std::vector<std::pair<std::string, std::string>> out;
+  if (!impl_) return out;
+  std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return out;
   impl_->qs.beginGroup(*group);

@@ -82,7 +82,9 @@ class MemorySettingsStore : public SettingsStore {
 };
 
 // A store in an INI file, through QSettings. Key paths become nested groups;
-// the file is written after every change. Needs no QCoreApplication.
+// the file is written after every change. Needs no QCoreApplication. Only a
+// regular file is read or written: in place of anything else (a FIFO, a
+// device) the store holds nothing and refuses changes.
 class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(const std::string& file, bool readOnly = false);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/services/temp_files.h"
 #include "platform/text/numbers.h"
 #include "platform/xlsx/workbook.h"
 
@@ -180,8 +181,9 @@ void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
 
   // Written beside the target first, then moved into place whole.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
+  removeStaleTempsOnce(folder.string());
+  std::string temp;
+  const int fd = createTempBeside(path, &temp);
   if (fd < 0) throw Error("不能写文件“" + path + "”：" + std::strerror(errno));
   // The finished file gets the permissions any new file of the user gets.
   const mode_t mask = ::umask(0);

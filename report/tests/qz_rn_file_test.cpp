@@ -9,6 +9,7 @@
 
 #include "report/qz_rn_archive.h"
 #include "report/qz_rn_data.h"
+#include "report/qz_rn_doc.h"
 #include "report/qz_rn_sample.h"
 #include "report/tests/report_test_util.h"
 #include "testsupport/temp_dir.h"
@@ -106,6 +107,75 @@ TEST_F(QzrnFileTest, GoldenReportReadsAndWritesBackByteIdentical) {
 
   ASSERT_TRUE(d.SaveFile(dir.file("copy.rvn")));
   EXPECT_EQ(ReadBytes(dir.file("copy.rvn")), golden);
+}
+
+// A small report file whose page geometry is out of every range (sizes,
+// paper and margins near the 32-bit limits, fixed counts beyond the sheet,
+// breaks on missing columns, scale 0): it loads with that geometry brought
+// into range, and its page grid stays within the sheet.
+TEST_F(QzrnFileTest, OutOfRangeGeometryIsBroughtIntoRange) {
+  CQzrnData wild;
+  QzrnSizeSheet(wild, 2, 3);
+  for (auto& w : wild.m_colWidths) w = 0x7FFFFFFF;
+  for (auto& h : wild.m_rowHeights) h = -5;
+  wild.m_colWidths[1] = 300;
+  wild.m_sizePaper = {0x7FFFFFFF, 2970};
+  wild.m_rectBound = {-0x7FFFFFFF, 250, 0x7FFFFFFF, 200};
+  wild.m_rectStatic = {4, -0x7FFFFFFF, 5, 0x7FFFFFF0};
+  wild.m_colBreaks = {-1, 2, 2, 99};
+  wild.m_rowBreaks = {0x7FFFFFFF, 3};
+  wild.m_nLpFact = 0;
+  wild.m_nScrFact = 100000;
+  wild.m_nCurCol = -9;
+  wild.m_nCurRow = 5000;
+  wild.m_rectSel = {-1, -1, 1000, 1000};
+  wild.m_spanEnds[0] = {0x7FFFFFFF, -3};
+  const std::string path = dir.file("wild.RVN");
+  ASSERT_TRUE(wild.SaveFile(path));
+  EXPECT_LT(std::filesystem::file_size(path), 1536u);
+
+  CQzrnData d;
+  ASSERT_TRUE(d.LoadFile(path));
+  EXPECT_EQ(d.m_colWidths, (std::vector<std::int32_t>{kQzrnMaxCellSize, 300, kQzrnMaxCellSize}));
+  EXPECT_EQ(d.m_rowHeights, std::vector<std::int32_t>(2, 0));
+  EXPECT_EQ(d.m_sizePaper, (QzSize{kQzrnMaxPaper, 2970}));
+  EXPECT_EQ(d.m_rectBound, (QzRect{0, 250, kQzrnMaxPaper, 200}));
+  // Fixed counts beyond the sheet stay (printing refuses such a sheet),
+  // within the largest sheet.
+  EXPECT_EQ(d.m_rectStatic, (QzRect{4, 0, 5, kQzrnMaxRows}));
+  EXPECT_EQ(d.m_colBreaks, (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{3}));
+  EXPECT_EQ(d.m_nLpFact, kQzrnMinScale);
+  EXPECT_EQ(d.m_nScrFact, kQzrnMaxZoom);
+  EXPECT_EQ(d.m_nCurCol, 0);
+  EXPECT_EQ(d.m_nCurRow, 1);
+  EXPECT_EQ(d.m_rectSel, (QzRect{0, 0, 2, 1}));
+  EXPECT_EQ(d.m_spanEnds[0], (QzCellPair{2, 0}));
+  {
+    // Its page grid is counted at once; it has no body to print.
+    CQzrnDoc doc;
+    doc.m_data.CopyFrom(d);
+    EXPECT_EQ(doc.CountPages(doc.PrintScale()), (std::pair<int, int>{0, 0}));
+    doc.m_data.m_rectStatic = {0, 0, 0, 0};
+    doc.m_data.m_rectBound = {100, 100, 100, 100};
+    const auto [across, down] = doc.CountPages(doc.PrintScale());
+    EXPECT_GE(across, 1);
+    EXPECT_LE(across, 4);
+    EXPECT_GE(down, 1);
+    EXPECT_LE(down, 3);
+  }
+  // Values in range are kept as they were.
+  CQzrnData sample;
+  QzrnMakeSampleReport(sample, 30, 8);
+  ASSERT_TRUE(sample.SaveFile(dir.file("sample.RVN")));
+  CQzrnData back;
+  ASSERT_TRUE(back.LoadFile(dir.file("sample.RVN")));
+  EXPECT_EQ(back.m_colWidths, sample.m_colWidths);
+  EXPECT_EQ(back.m_rowHeights, sample.m_rowHeights);
+  EXPECT_EQ(back.m_rectStatic, sample.m_rectStatic);
+  EXPECT_EQ(back.m_colBreaks, sample.m_colBreaks);
+  EXPECT_EQ(back.m_rowBreaks, sample.m_rowBreaks);
+  EXPECT_EQ(back.m_sizePaper, sample.m_sizePaper);
 }
 
 TEST_F(QzrnFileTest, TextLengthPrefixes) {

@@ -111,6 +111,29 @@ TEST_F(QzrnStorageTest, WholeReportRoundTrip) {
   EXPECT_FALSE(c.LoadFromDatabase(6, "", false, &year));
 }
 
+// Report rows of a year file (or of an exchange file, read the same way)
+// with page geometry out of every range: the report loads with it in range.
+TEST_F(QzrnStorageTest, OutOfRangeGeometryOfTheTablesIsBroughtIntoRange) {
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 10, 4);
+  sheet.m_strName = "表";
+  ASSERT_TRUE(sheet.SaveToDatabase(7, "", false, &year));
+  raw("UPDATE bbInfo1 SET rectStatic='-5 -2147483648 99999 7', sizePaper='2147483647 0', "
+      "rectBound='-2147483648 5 5 2147483647', nLpFact=0, nScrFact=-3 WHERE nNo=7");
+  raw("UPDATE bbInfo3 SET nValue=2147483647 WHERE nNo=7");
+  raw("INSERT INTO bbInfo2(nNo,sFlg,sValue) VALUES(7,'0','-7')");
+  CQzrnData d;
+  ASSERT_TRUE(d.LoadFromDatabase(7, "", false, &year));
+  for (auto w : d.m_colWidths) EXPECT_LE(w, kQzrnMaxCellSize);
+  for (auto h : d.m_rowHeights) EXPECT_LE(h, kQzrnMaxCellSize);
+  EXPECT_EQ(d.m_rectStatic, (QzRect{0, 0, kQzrnMaxCols, 7}));
+  EXPECT_EQ(d.m_sizePaper, (QzSize{kQzrnMaxPaper, 0}));
+  EXPECT_EQ(d.m_rectBound, (QzRect{0, 5, 5, kQzrnMaxPaper}));
+  EXPECT_TRUE(d.m_colBreaks.empty());
+  EXPECT_EQ(d.m_nLpFact, kQzrnMinScale);
+  EXPECT_EQ(d.m_nScrFact, kQzrnMinZoom);
+}
+
 TEST_F(QzrnStorageTest, NotePiecesSizesAndDefaults) {
   CQzrnData a;
   QzrnSizeSheet(a, 3, 2);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "foundation/qz_app_fake.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_registry.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/fakes.h"
+#include "platform/services/temp_files.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_mdb_bak.h"
 #include "shell/tests/year_file.h"
@@ -120,6 +126,75 @@ TEST_F(AutoBackup, SettingsStoreOnlyWhatDiffers) {
   EXPECT_EQ(mode, 0);
   EXPECT_EQ(time, 0);
   EXPECT_EQ(folder, "/media/x");
+}
+
+// A writer killed in the middle of writing `target`: a child process that
+// starts the atomic write, puts some bytes in and ends without cleaning up.
+// Returns the temporary file it left.
+std::string KilledWriter(const std::string& target) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipefd[0]);
+    QzAtomicFile f(target);
+    if (f.Open() && f.Write(std::string(4096, 'x'))) {
+      const std::string name = f.TempPath();
+      (void)!::write(pipefd[1], name.data(), name.size());
+    }
+    std::_Exit(0);  // as killed: no destructor removes the file
+  }
+  ::close(pipefd[1]);
+  std::string name;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) name.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return name;
+}
+
+// Temporary files of writers that were killed (beside the year file and in
+// the backup folder), and the new file of an unfinished restore, go when
+// the year file is opened; a write in progress and a file of another
+// program stay.
+TEST_F(AutoBackup, LeftoversOfKilledWritersGoAtTheNextStart) {
+  const std::string yearFolder = std::filesystem::path(path).parent_path().string();
+  const std::string backups = CQzEnvironment::DefaultBackupFolder();
+  std::filesystem::create_directories(backups);
+  const std::string unloadTemp = KilledWriter(path + ".bak");
+  const std::string backupTemp = KilledWriter(backups + "/甲20060301080000_2006_lvd.bak");
+  ASSERT_FALSE(unloadTemp.empty());
+  ASSERT_FALSE(backupTemp.empty());
+  EXPECT_EQ(std::filesystem::path(unloadTemp).parent_path(), std::filesystem::path(yearFolder));
+  EXPECT_EQ(std::filesystem::file_size(unloadTemp), 4096u);
+  std::ofstream(path + ".restoring") << "half a restore";
+  std::ofstream(backups + "/.someone-elses.XXXXXX") << "not ours";
+  std::string live;  // a write of this program in progress
+  const int fd = platform::createTempBeside(backups + "/now.bak", &live);
+  ASSERT_GE(fd, 0);
+
+  env.RemoveLeftovers();
+  EXPECT_FALSE(std::filesystem::exists(unloadTemp));
+  EXPECT_FALSE(std::filesystem::exists(backupTemp));
+  EXPECT_FALSE(std::filesystem::exists(path + ".restoring"));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(backups + "/.someone-elses.XXXXXX"));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  ::close(fd);
+  std::filesystem::remove(live);
+  EXPECT_EQ(Backups(backups), (std::vector<std::string>{".someone-elses.XXXXXX"}));
+}
+
+// Before the first write into a folder, what killed writers left there goes.
+TEST_F(AutoBackup, TheNextWriteIntoAFolderRemovesLeftovers) {
+  const std::string dir = home.mkdir("reports");
+  const std::string left = KilledWriter(dir + "/表.RVN");
+  ASSERT_TRUE(std::filesystem::exists(left));
+  QzAtomicFile next(dir + "/other.RVN");
+  ASSERT_TRUE(next.Open() && next.Write("x") && next.Commit());
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_EQ(Backups(dir), (std::vector<std::string>{"other.RVN"}));
 }
 
 }  // namespace

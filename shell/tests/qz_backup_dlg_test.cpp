@@ -90,8 +90,12 @@ TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
   EXPECT_EQ(Caption(dlg), "&S.拷贝");
   EXPECT_NE(Hint(dlg).find("    已成功地卸出数据！\n    备份件长度为："), std::string::npos);
   EXPECT_TRUE(dlg.GetDlgItem(CQzBackupDlg::kBrowse)->isEnabled());
-  // No folder chosen yet: "A:\" stands for the home folder.
+  // No folder chosen yet: "A:\" stands for the home folder, which the hint
+  // names as where the archive goes.
   EXPECT_EQ(dlg.GetFolder(), QzLocalPath("A:\\") + "/");
+  EXPECT_NE(Hint(dlg).find("备份文件将拷贝到文件夹“" + QzLocalPath("A:\\") + "”中。"), std::string::npos)
+      << Hint(dlg);
+  EXPECT_EQ(Hint(dlg).find("软盘"), std::string::npos);
   dlg.grab().save("/tmp/backup_dlg_1.png");
 
   const std::string media = home.mkdir("media/u盘");
@@ -176,6 +180,68 @@ TEST_F(BackupDlg, RestoreListsOnlyUsableArchivesAndRestores) {
   q.reset();
   dlg.OnCommand(IDOK);
   EXPECT_EQ(dlg.result(), IDOK);
+}
+
+// Nobody else may have the year file open from the safety copy to the end
+// of a restore: a file open elsewhere refuses the restore, saying so, and
+// an instance that tries to open the file while the restore runs (here
+// while it asks about the identity codes) is refused, so it cannot save
+// rows that the restore would then throw away.
+TEST_F(BackupDlg, RestoreHoldsTheYearFileFromTheSafetyCopyToTheEnd) {
+  const std::string media = home.mkdir("media/备份");
+  {
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(media + "/a_2006_lvd.bak"));
+  }
+  // The archive's identity code differs from the file's, so the restore
+  // asks before it replaces anything.
+  yearDb.execute("UPDATE SYSTAB SET NA='改过',AN='ID2'");
+  TestBackupDlg dlg(1);
+  dlg.show();
+  dlg.next = media;
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  ASSERT_EQ(dlg.List()->count(), 1);
+
+  {
+    db::Database other;  // another instance logged in to the same file
+    ASSERT_TRUE(OpenDaoDatabase(&other, path));
+    messages.shown.clear();
+    dlg.OnCommand(IDOK);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kQzFileInUseText);
+    EXPECT_EQ(dlg.GetState(), 10);
+    EXPECT_FALSE(std::filesystem::exists(path + ".safety"));
+    other.execute("INSERT INTO OPR(OPNO,NA,PSD) VALUES('201','乙','')");
+  }
+
+  bool tried = false;
+  messages.onShow = [&](const platform::MessageRequest& r) {
+    if (r.buttons != platform::MsgButtons::YesNo) return;
+    tried = true;
+    db::Database late;  // logs in while the restore runs
+    EXPECT_FALSE(OpenDaoDatabase(&late, path));
+    EXPECT_TRUE(db::Database::isFileInUse(path));
+  };
+  messages.queueAnswer(platform::MsgAnswer::Yes);  // replace despite the identity code
+  dlg.OnCommand(IDOK);
+  messages.onShow = nullptr;
+  EXPECT_TRUE(tried);
+  ASSERT_EQ(dlg.GetState(), 11);
+  EXPECT_EQ(messages.shown.back().text, "数据恢复成功！\n  请退出重新注册。");
+  // The safety copy holds what the file held just before: the row the other
+  // instance saved before the restore began.
+  db::Database safety;
+  ASSERT_TRUE(OpenDaoDatabase(&safety, path + ".safety"));
+  db::PreparedStatement q(safety, "Select Count(*) From OPR Where OPNO='201'");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getInt64(0), 1);
+  q.reset();
+  // Afterwards the restored file opens for everybody again.
+  db::Database after;
+  EXPECT_TRUE(OpenDaoDatabase(&after, path));
+  // Nothing of the restore's own is left beside the file.
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_TRUE(e.path().filename() == "2006.lvd" || e.path().filename() == "2006.lvd.safety") << e.path();
 }
 
 TEST_F(BackupDlg, FolderWithoutArchivesLeavesTheActionDisabled) {

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/fakes.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 #include "shell/tests/year_file.h"
@@ -487,10 +490,53 @@ TEST_F(MdbBakTest, RestoreRefusedWhileAnotherHasTheFileOpen) {
   CQzMDBBak bak(&yearDb_);
   EXPECT_FALSE(bak.LoadArchive(dir_.file("a.bak"), CQzMDBBak::kRestore));
   ASSERT_FALSE(msgs_.shown.empty());
-  EXPECT_EQ(msgs_.shown.back().text, "删除当前数据文件失败！");
+  EXPECT_EQ(msgs_.shown.back().text, kQzFileInUseText);
   EXPECT_EQ(ReadAll(path), before);
   EXPECT_TRUE(yearDb_.isOpen());
+  EXPECT_FALSE(yearDb_.isExclusive());
   EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "a.bak"}));
+}
+
+// A restore killed at any of its steps leaves one whole year file: the old
+// one until the restored file takes its name, the restored one after; what
+// it left beside the file goes at the next start.
+TEST_F(MdbBakTest, ARestoreKilledAtAnyStepLeavesAWholeYearFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string path = MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET NA='备份时'");
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("a.bak")));
+  }
+  auto unitName = [&] {
+    db::Database check;
+    EXPECT_TRUE(OpenDaoDatabase(&check, path));
+    db::PreparedStatement q(check, "Select RTrim(NA) From SysTab");
+    const std::string na = q.step() ? q.getText(0) : "";
+    q.reset();
+    return na;
+  };
+  for (const char* point : {"restore-locked", "restore-built", "restore-renamed"}) {
+    SCOPED_TRACE(point);
+    yearDb_.execute("UPDATE SYSTAB SET NA='现在'");
+    // The child restores through an open of its own, as another program.
+    yearDb_.close();
+    EXPECT_EXIT(
+        {
+          ::setenv("QZLV_KILL_AT", point, 1);
+          db::Database own;
+          if (OpenDaoDatabase(&own, path)) {
+            CQzMDBBak bak(&own);
+            bak.LoadArchive(dir_.file("a.bak"), CQzMDBBak::kRestore);
+          }
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(unitName(), std::string(point) == "restore-renamed" ? "备份时" : "现在");
+    platform::removeStaleTemps(dir_.path().string());
+    EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "a.bak"}));
+    ASSERT_TRUE(OpenDaoDatabase(&yearDb_, path));
+  }
 }
 
 // The template-structure exchange: a temporary exchange database saved by

@@ -9,10 +9,20 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "forms/qz_data_type.h"
 #include "foundation/dao_query.h"
+#include "platform/services/temp_files.h"
+#include "shell/qz_environment.h"
+#include "testsupport/temp_dir.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "ui/qz_edit.h"
 
@@ -186,6 +196,120 @@ TEST(NewYearBeforeLogin, DeletingNeedsTheSystemOperatorsPassword) {
   QTest::keyClick(dlg.List(), Qt::Key_Delete);
   EXPECT_FALSE(fs::exists(program.YearPath(2006)));
   EXPECT_TRUE(dlg.ListedYears().empty());
+}
+
+// A year file that the program can use: it opens as a year file and logs in
+// as operator 101, as the listing and the login require.
+bool UsableYearFile(const std::string& path) {
+  CQzEnvironment probe;
+  if (!probe.Open(path, "101", false, "lvd")) return false;
+  probe.Close();
+  return true;
+}
+
+// The files of a folder, temporary ones included.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The building of a new year file killed at each of its steps, in a child
+// process, with and without a source year: what the kill leaves is either
+// no year file (and the year is made again at once) or a whole one, and
+// its temporary file goes at the next creation.
+TEST(NewYearKilled, NeverLeavesAFileThatBlocksTheYear) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  qztest::TempDir dir("qz-newyear-kill");
+  const std::string folder = dir.path().string();
+  CQzApp app;
+  ASSERT_EQ(CQzNewYearDlg::BuildYearFile(&app, folder + "/2025.lvd", 2025, nullptr), CQzNewYearDlg::kBuilt);
+  platform::db::Database source;
+  ASSERT_TRUE(OpenDaoDatabase(&source, folder + "/2025.lvd"));
+  const std::string path = folder + "/2026.lvd";
+  for (bool withSource : {false, true}) {
+    platform::db::Database* from = withSource ? &source : nullptr;
+    for (const char* point : {"newyear-created", "newyear-tables", "newyear-rows", "newyear-synced",
+                              "newyear-linked"}) {
+      SCOPED_TRACE(std::string(point) + (withSource ? " from 2025" : ""));
+      EXPECT_EXIT(
+          {
+            ::setenv("QZLV_KILL_AT", point, 1);
+            CQzNewYearDlg::BuildYearFile(&app, path, 2026, from);
+            std::_Exit(0);
+          },
+          ::testing::KilledBySignal(SIGKILL), "");
+      const bool exists = fs::exists(path);
+      // Only the last step, after the name was given, leaves the year file.
+      EXPECT_EQ(exists, std::string(point) == "newyear-linked");
+      if (exists) {
+        EXPECT_TRUE(UsableYearFile(path));
+        ASSERT_NO_THROW(platform::db::Database::removeFile(path));
+      }
+      // A temporary file stays behind until the next creation removes it.
+      EXPECT_EQ(FilesIn(folder).size(), 2u) << ::testing::PrintToString(FilesIn(folder));
+      ASSERT_EQ(CQzNewYearDlg::BuildYearFile(&app, path, 2026, from), CQzNewYearDlg::kBuilt);
+      EXPECT_TRUE(UsableYearFile(path));
+      EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"2025.lvd", "2026.lvd"}));
+      if (withSource) {
+        platform::db::Database made;
+        ASSERT_TRUE(OpenDaoDatabase(&made, path));
+        EXPECT_EQ(DaoQueryInt(&made, "Select Max(PY) From SYSTAB"), 2026);
+      }
+      ASSERT_NO_THROW(platform::db::Database::removeFile(path));
+    }
+  }
+}
+
+// Files that an earlier program left half-made under the year's name (an
+// empty file, tables without rows) give way to the new file; a file that
+// is not one of them (not a database, or a whole year file) stays and the
+// creation is refused.
+TEST(NewYearKilled, HalfMadeFilesOfEarlierRunsGiveWay) {
+  qztest::TempDir dir("qz-newyear-half");
+  const std::string path = dir.file("2026.lvd");
+  CQzApp app;
+  auto tablesOnly = [&] {
+    platform::db::Database db;
+    ASSERT_TRUE(CreateDaoDatabase(&db, path));
+    app.CreateTables(&db);
+  };
+  auto empty = [&] { std::ofstream(path).flush(); };
+  auto noTables = [&] {
+    platform::db::Database db;
+    ASSERT_TRUE(CreateDaoDatabase(&db, path));
+  };
+  for (const auto& make : std::vector<std::function<void()>>{empty, noTables, tablesOnly}) {
+    make();
+    EXPECT_TRUE(CQzNewYearDlg::IsHalfMadeYearFile(path));
+    EXPECT_FALSE(UsableYearFile(path));
+    ASSERT_EQ(CQzNewYearDlg::BuildYearFile(&app, path, 2026, nullptr), CQzNewYearDlg::kBuilt);
+    EXPECT_TRUE(UsableYearFile(path));
+    EXPECT_FALSE(CQzNewYearDlg::IsHalfMadeYearFile(path));
+    fs::remove(path);
+  }
+  // Rows of its own (here an operator, with no identity row): someone's
+  // data, whatever else is wrong with the file. It stays.
+  tablesOnly();
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, path));
+    db.execute("INSERT INTO OPR(OPNO,NA,PSD) VALUES('103','出纳','')");
+  }
+  EXPECT_FALSE(CQzNewYearDlg::IsHalfMadeYearFile(path));
+  EXPECT_EQ(CQzNewYearDlg::BuildYearFile(&app, path, 2026, nullptr), CQzNewYearDlg::kCreateFailed);
+  EXPECT_FALSE(CQzNewYearDlg::IsHalfMadeYearFile(path));
+  fs::remove(path);
+
+  std::ofstream(path) << "not a database, but someone's file";
+  EXPECT_FALSE(CQzNewYearDlg::IsHalfMadeYearFile(path));
+  EXPECT_EQ(CQzNewYearDlg::BuildYearFile(&app, path, 2026, nullptr), CQzNewYearDlg::kCreateFailed);
+  std::ifstream in(path);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "not a database, but someone's file");
+  EXPECT_EQ(FilesIn(dir.path().string()), (std::vector<std::string>{"2026.lvd"}));
 }
 
 }  // namespace

@@ -2,11 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/qt/qt_file_dialogs.h"
 #include "testsupport/temp_dir.h"
+#include "ui/qz_save_as.h"
 
 namespace {
 
@@ -46,6 +59,59 @@ TEST(QtTranslations, ChineseFileIsInstalledWhenPresent) {
   EXPECT_FALSE(added->isEmpty());
   QCoreApplication::removeTranslator(added);
   delete added;
+}
+
+}  // namespace
+
+namespace {
+
+// The program's export dialog as a user sees it, with Qt's Chinese
+// translation and the Chinese file list, in the C locale the tests run in:
+// no English word in its labels, buttons, list or context menu.
+TEST(QtTranslations, SaveDialogSpeaksChinese) {
+  const QString system = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(system + QStringLiteral("/qtbase_zh_CN.qm"))) GTEST_SKIP() << "no Qt translation";
+  const auto before = Translators().size();
+  ASSERT_TRUE(QzInstallQtTranslations(*qApp));
+  platform::qt::installFileDialogFitter(*qApp);
+  qztest::TempDir dir{"qzsaveas"};
+  {
+    std::ofstream out(dir.file("现金日记账.txt"));
+    out << std::string(3000, 'x');
+  }
+  std::filesystem::create_directory(dir.path() / "备份");
+  CQzSaveAsDlg dlg("txt", dir.file("银行日记账.txt"), {"文本文件(*.txt)", "Excel文件(*.xlsx)"});
+  dlg.m_strExts = QzSaveAsExtensions();
+  dlg.setViewMode(QFileDialog::Detail);
+  dlg.resize(720, 420);
+  dlg.show();
+  auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }, 10000));
+  QApplication::processEvents();
+  // Every word a user reads: no Latin letters but the file types' own.
+  std::vector<QString> texts;
+  for (QLabel* l : dlg.findChildren<QLabel*>())
+    if (l->isVisible()) texts.push_back(l->text());
+  for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>())
+    if (b->isVisible()) texts.push_back(b->text());
+  for (int c = 1; c < 4; ++c) {
+    texts.push_back(list->model()->headerData(c, Qt::Horizontal).toString());
+    for (int r = 0; r < 2; ++r) texts.push_back(list->model()->index(r, c, list->rootIndex()).data().toString());
+  }
+  const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
+  for (QString t : texts) {
+    t.remove(QStringLiteral("TXT")).remove(QStringLiteral("Excel")).remove(QStringLiteral("xlsx")).remove(QStringLiteral("txt"));
+    EXPECT_FALSE(english.match(t).hasMatch()) << t.toStdString();
+  }
+  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
+    dlg.grab().save(QString::fromUtf8(shots) + QStringLiteral("/save_as_chinese.png"));
+  dlg.reject();
+  const auto after = Translators();
+  for (qsizetype i = before; i < after.size(); ++i) {
+    QCoreApplication::removeTranslator(after[i]);
+    delete after[i];
+  }
 }
 
 }  // namespace

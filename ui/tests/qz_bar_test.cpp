@@ -65,8 +65,8 @@ TEST(CQzBar, DockSidesGiveButtonPlacesIconsAndIds) {
   EXPECT_EQ(bar->GetDlgCtrlID(), 43101);
   EXPECT_EQ(bar->GetBarStyle(), CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM);
   ASSERT_NE(bar->HideButton(), nullptr);
-  EXPECT_EQ(bar->HideButton()->toolTip(), "Hide Docked Window");
-  EXPECT_EQ(bar->FloatButton()->toolTip(), "Minimize Docked Window");
+  EXPECT_EQ(bar->HideButton()->toolTip().toStdString(), "隐藏停靠窗口");
+  EXPECT_EQ(bar->FloatButton()->toolTip().toStdString(), "浮动或停靠窗口");
   EXPECT_FALSE(bar->HideButton()->m_bFlat);
   EXPECT_EQ(iconMark(bar->HideButton()->Icon()), 0x000000u);
 

@@ -1,6 +1,7 @@
 // The dialog base: Enter routing, the OK path through CheckData, the
 // context menu and help.
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -86,6 +87,35 @@ TEST_F(DlgTest, ControlsAreFoundByIdAndPlacedInDialogUnits) {
   EXPECT_EQ(dlg.GetDlgItem(1000)->geometry(), r);
   EXPECT_GT(r.width(), 100);  // dialog units are wider than pixels at 9 points
   EXPECT_EQ(dlg.size(), dlg.DluToPixels(0, 0, 200, 80).size());
+}
+
+// A label's mnemonic takes the focus to the control added after it, as in
+// a dialog template: the label shows "(V)" underlined, not "&". A label
+// with an id shows the program's text, "&" and all.
+TEST_F(DlgTest, LabelMnemonicsFocusTheNextControl) {
+  CQzDlg dlg(831);
+  dlg.SetDialogFont(QStringLiteral("宋体"), 9);
+  dlg.SetDialogSize(200, 100);
+  QLabel* rows = dlg.AddLabel(-1, QStringLiteral("行分页(&V)"), 5, 5, 50, 10);
+  QLabel* plain = dlg.AddLabel(-1, QStringLiteral("说明"), 5, 20, 50, 10);
+  CQzEdit* edit = dlg.AddEdit(1000, 60, 20, 60, 12);
+  QLabel* data = dlg.AddLabel(1001, QStringLiteral("A&B公司"), 5, 40, 80, 10);
+  QLabel* given = dlg.AddLabel(-1, QStringLiteral("栏分页(&H)"), 5, 55, 50, 10);
+  CQzEdit* other = dlg.AddEdit(1002, 60, 55, 60, 12);
+  given->setBuddy(other);
+  dlg.AddButton(IDOK, QStringLiteral("&S.确认"), 40, 80, 50, 14, true);
+  dlg.show();
+  EXPECT_EQ(rows->buddy(), edit);  // the frameless label after it takes no focus
+  EXPECT_EQ(plain->buddy(), nullptr);
+  EXPECT_EQ(data->buddy(), nullptr);
+  EXPECT_EQ(given->buddy(), other);
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  other->setFocus();
+  // Through the window, as a key press arrives, so that shortcuts apply.
+  QTest::keyClick(dlg.windowHandle(), Qt::Key_V, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  uitest::saveShot(dlg.grab().toImage(), "label_mnemonics.png");
 }
 
 TEST_F(DlgTest, EnterMovesOnWhenEnterToNextAndOkButtonCloses) {

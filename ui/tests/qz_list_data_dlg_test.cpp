@@ -1,6 +1,8 @@
 #include "ui/qz_list_data_dlg.h"
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -12,8 +14,11 @@
 #include "foundation/qz_clipboard.h"
 #include "foundation/qz_data.h"
 #include "platform/db/database.h"
+#include "platform/qt/qt_message_service.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/test_scope.h"
 #include "ui/qz_place_dlg.h"
+#include "ui/tests/ui_test_support.h"
 #include "ui/tests/list_fixture.h"
 
 using namespace qz_list_cmd;
@@ -69,7 +74,7 @@ class CodeDlg : public CQzListDataDlg {
     return !code.empty() && !HasChildren(code);
   }
   bool IsReferenced(const std::string& code) override { return referenced.count(code) != 0; }
-  bool CanDelete(const std::string&) override { return true; }
+  bool CanDelete(const std::string&, std::string*) override { return true; }
   void DeleteItem(const std::string& code) override {
     CodeRecord(code).DeleteCode(m_pDatabase, false);
   }
@@ -227,15 +232,48 @@ TEST_F(DataDlgTest, DeletingTheOnlyChildReturnsToTheParent) {
   dlg.m_strCode = "1002-01";
   dlg.show();
   EXPECT_EQ(dlg.m_strCode, "1002");
-  messages.queueAnswer(platform::MsgAnswer::No);
+  // The question names the code and takes No by default (Enter on it).
   QTest::keyClick(dlg.m_list.reportView(), Qt::Key_Delete);
   EXPECT_TRUE(exists(a, "1002-01"));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].buttons, platform::MsgButtons::YesNo);
+  EXPECT_EQ(messages.shown[0].defaultButton, 1);
   messages.queueAnswer(platform::MsgAnswer::Yes);
   QTest::keyClick(dlg.m_list.reportView(), Qt::Key_Delete);
-  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"真的要删除吗？", "真的要删除吗？"}));
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"真的要删除“1002-01”吗？", "真的要删除“1002-01”吗？"}));
   EXPECT_FALSE(exists(a, "1002-01"));
   EXPECT_EQ(dlg.m_strCode, "");
   EXPECT_EQ(selected(dlg.m_list), std::vector<std::string>{"1002"});
+}
+
+// On the real message box, Enter takes the default No: nothing is deleted.
+TEST_F(DataDlgTest, EnterOnTheDeleteQuestionKeepsTheCode) {
+  platform::QtMessageService boxes;
+  platform::setMessageService(&boxes);
+  CodeDlg dlg(&a, 0);
+  dlg.m_strCode = "1002-01";
+  dlg.show();
+  bool asked = false;
+  std::string text;
+  const testsupport::TestScope scope;
+  auto* timer = new QTimer(&dlg);  // goes with the dialog, at the end of the test
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [&, timer, scope] {
+    if (!scope.Current()) return timer->stop();
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer->stop();
+    asked = true;
+    text = box->text().toStdString();
+    uitest::saveShot(box->grab().toImage(), "delete_question.png");
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  timer->start();
+  QTest::keyClick(dlg.m_list.reportView(), Qt::Key_Delete);
+  platform::setMessageService(&messages);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(text, "真的要删除“1002-01”吗？");
+  EXPECT_TRUE(exists(a, "1002-01"));
 }
 
 TEST_F(DataDlgTest, PasteRenamesCodesUnderTheCurrentCode) {

@@ -65,7 +65,7 @@ TEST_F(SaveAsTest, ProposalsFromTheRememberedFolderAndType) {
   EXPECT_EQ(asked[0].proposed, QDir::homePath().toStdString() + "/现金日记账.txt");
   EXPECT_EQ(asked[0].defaultExt, "txt");
   EXPECT_EQ(asked[0].filters,
-            (std::vector<std::string>{"0 文本文件(*.txt)", "1 Excel文件(*.xlsx)"}));
+            (std::vector<std::string>{"文本文件(*.txt)", "Excel文件(*.xlsx)"}));
 
   // A stored folder ending in separators gives one separator.
   store("SaveAsDir", "/data/导出\\/");
@@ -166,7 +166,7 @@ TEST_F(SaveAsTest, AnExistingTargetOutlivesAFailedExport) {
 TEST(SaveAsDialog, ChoosingATypeRewritesTheExtension) {
   qztest::TempDir dir{"qzsaveasdlg"};
   CQzSaveAsDlg dlg("txt", dir.file("现金日记账.txt"),
-                   {"0 文本文件(*.txt)", "1 Excel文件(*.xlsx)"});
+                   {"文本文件(*.txt)", "Excel文件(*.xlsx)"});
   dlg.m_strExts = QzSaveAsExtensions();
   dlg.m_nType = 1;
   dlg.OnInitDone();
@@ -176,7 +176,7 @@ TEST(SaveAsDialog, ChoosingATypeRewritesTheExtension) {
   QLineEdit* name = dlg.NameEdit();
   ASSERT_NE(combo, nullptr);
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(dlg.selectedNameFilter().toStdString(), "1 Excel文件(*.xlsx)");
+  EXPECT_EQ(dlg.selectedNameFilter().toStdString(), "Excel文件(*.xlsx)");
   EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_FALSE(dlg.testOption(QFileDialog::DontConfirmOverwrite));
 

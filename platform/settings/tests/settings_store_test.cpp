@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -184,6 +190,43 @@ TEST(IniSettingsStoreThreads, ReadersAndAWriterAtOnce) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(store.values("Software\\A\\C").size(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file that is a FIFO is never read (the read would wait for a
+// writer for ever, and start-up with it): the store holds nothing and
+// refuses changes, and the FIFO stays as it was.
+TEST(IniSettingsStoreFiles, AFifoInPlaceOfTheFileIsNeverRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string fifo = dir.path().toStdString() + "/qzlv.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Seen {
+    std::optional<std::string> value;
+    bool written = true;
+  };
+  auto work = std::async(std::launch::async, [&] {
+    IniSettingsStore store(fifo);
+    Seen seen;
+    seen.value = store.value("Software\\A", "v");
+    seen.written = store.setValue("Software\\A", "v", "1");
+    return seen;
+  });
+  if (work.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    // The store waits on the FIFO: a writer that ends at once lets it go.
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    ADD_FAILURE() << "the store waited on the FIFO";
+  }
+  const Seen seen = work.get();
+  EXPECT_EQ(seen.value, std::nullopt);
+  EXPECT_FALSE(seen.written);
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

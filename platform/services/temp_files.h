@@ -1,0 +1,42 @@
+#pragma once
+// Temporary files that are written beside their target and renamed into
+// place when complete (archives, reports, workbooks, copies of data files,
+// year files being built or restored).
+//
+// Their names say who made them:
+//   "." + the target's file name + ".qztmp-" + host tag + "-" + process id
+//   + "-" + a random part
+// (a database being built may add "-journal"). A process that is killed
+// leaves its temporary file behind, as large as the file it was writing; a
+// later run removes it (removeStaleTemps) once it can tell that the process
+// that made it no longer runs. Files made on another host (a shared folder)
+// are never judged here, and a process id that has been taken again only
+// keeps a file a while longer.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A new, empty file beside `target` with such a name, created exclusively
+// with mode 0600. Its descriptor, or -1 with errno set; its path in *path.
+int createTempBeside(const std::string& target, std::string* path);
+
+// The path of such a file that does not exist at the moment, for writers
+// that create the file themselves and exclusively (a new database).
+std::string tempPathBeside(const std::string& target);
+
+// Whether a file name (without its folder) is such a temporary file that
+// this host's process which made it no longer runs. The file of a process
+// that runs (this one too) is never stale.
+bool isStaleTempName(std::string_view fileName);
+
+// Removes the stale temporary files of `folder` (not of its subfolders).
+// Returns how many were removed.
+int removeStaleTemps(const std::string& folder);
+
+// removeStaleTemps, at most once per folder in this process: for writers,
+// before they first write into a folder.
+void removeStaleTempsOnce(const std::string& folder);
+
+}  // namespace platform
