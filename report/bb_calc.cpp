@@ -35,6 +35,18 @@ CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.
 
 CBbCalcEngine::~CBbCalcEngine() { m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1].swap(m_codes); }
 
+void CBbCalcEngine::MarkCalculated(int cell, bool calculated) {
+  if (cell < 0) return;
+  const auto i = static_cast<std::size_t>(cell);
+  if (i >= m_calculated.size()) {
+    if (!calculated) return;
+    m_calculated.resize(std::max<std::size_t>(i + 1, static_cast<std::size_t>(m_data.m_nCols) * m_data.m_nRows), 0);
+  }
+  if (m_calculated[i] == static_cast<char>(calculated)) return;
+  m_calculated[i] = static_cast<char>(calculated);
+  m_nCalculated += calculated ? 1 : -1;
+}
+
 CCaculate::Code& CBbCalcEngine::CodeOfCell() {
   const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
   if (i >= m_codes.size()) m_codes.resize(std::max(i + 1, m_formulas.size()));
@@ -156,12 +168,12 @@ int CBbCalcEngine::EvaluateCell() {
     m_calc.GetErrorText(code, text, pos);
     m_strHint = text.empty() ? "错误!" : text;
     m_failures[cell] = {CellName(), m_strHint};
-    m_calculated.erase(cell);
+    MarkCalculated(cell, false);
     return 0;
   }
   m_strHint = "正确!";
   m_failures.erase(cell);
-  m_calculated.insert(cell);
+  MarkCalculated(cell, true);
   std::string value = result;
   if (type == 4) {
     // Read as a number without the process locale.
