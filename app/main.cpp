@@ -1,11 +1,15 @@
 #include <QApplication>
 
 #include "app/qz_program.h"
+#include "app/qz_start_probe.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "shell/qz_qt_translations.h"
 
 int main(int argc, char** argv) {
+  // Only with QZLV_STARTUP_PROBE set: the start-up measured (qz_start_probe.h).
+  const std::unique_ptr<QzStartProbe> probe = QzStartProbe::FromEnvironment();
   QApplication qt(argc, argv);
+  if (probe) probe->Attach();
   QApplication::setApplicationName("qzlv");
   QzInstallQtTranslations(qt);
   platform::qt::installFileDialogFitter(qt);
@@ -14,6 +18,7 @@ int main(int argc, char** argv) {
     program.Exit();
     return 1;
   }
+  if (probe) probe->QuitAfterPaint(program.app.GetMainFrame());
   const int loop = QApplication::exec();
   const int code = program.Exit();
   return loop != 0 ? loop : code;

@@ -1,198 +1,219 @@
-// Backup and restore of a large year file (QZ_BENCH_MB, 200 MB by default):
-// the archive written from the open year file, the archive restored into
-// a fresh file beside it, and as the baseline a plain buffered copy of the
-// year file, measured in the same run. The file is built here (ledger-like
-// rows with Chinese texts): the shared ledger generator (ledger_year_file.h)
-// makes a fixed 1,000,000-record file of about 148 MB, short of the 200 MB
-// this benchmark measures. BareRead and BareInsert measure the database
-// engine alone, the bound of backup and restore.
+// Backup and restore of a large year file made by the program's own
+// functions (bench/gen_sample_year_file.h: the program's schema with every
+// index, its default rows, 5,000 accounts and QZ_BENCH_RECORDS ledger
+// records, 1,300,000 by default, about 200 MB), against the baseline of
+// copying the same file and syncing the copy to disk (as cp and sync do;
+// backup and restore sync what they write as well).
 //
-//   ./build/bench/bench_mdb_bak [--benchmark_filter=...]
-//   QZ_BENCH_DIR=/tmp/mdbbak ./build/bench/bench_mdb_bak   (keeps the year file there between runs)
+// CopyBackupRestore runs the three in turn, 5 rounds after a warm-up round,
+// in one process, so that the machine's load weighs on all alike; the year
+// file and the archive stay in the page cache (warm), and every side writes
+// its output to disk before its time ends. It reports the medians and the
+// ratios to the copy, and checks once that the restored file holds the
+// same rows as the original, table by table.
+//
+//   ./build-rel/bench/bench_mdb_bak
+//   QZ_BENCH_DIR=/tmp/mdbbak keeps the year file there between runs;
+//   QZ_BENCH_RECORDS=n changes the number of records (a new file);
+//   QZ_BENCH_ROUNDS=n measures n rounds instead of 5.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/gen_sample_year_file.h"
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_fake.h"
+#include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
+#include "platform/services/fakes.h"
 #include "shell/qz_app.h"
 #include "shell/qz_mdb_bak.h"
 
 namespace {
 
+// The program's tables as the generator makes them: the framework's and the
+// ledger's.
+void CreateYearTables(platform::db::Database* d) {
+  CXmDataType xm;
+  CQzApp app;
+  app.m_arDataType.push_back(&xm);
+  app.CreateTables(d);
+}
+
 struct Fixture {
   Fixture() {
-    // QZ_BENCH_DIR keeps the year file between runs (made there once).
-    if (const char* keep = std::getenv("QZ_BENCH_DIR")) {
+    const char* keep = std::getenv("QZ_BENCH_DIR");
+    if (keep && *keep) {
       dir = keep;
       kept = true;
-      std::filesystem::create_directories(dir);
     } else {
       std::string t = (std::filesystem::temp_directory_path() / "bench_mdbbak_XXXXXX").string();
       dir = ::mkdtemp(t.data());
     }
-    year = dir + "/2006.lvd";
-    archive = dir + "/2006.lvd.bak";
-    app.year = 2006;
-    app.createTables = [](platform::db::Database* d) {
-      CQzApp real;
-      real.CreateTables(d);
-      d->execute(kLedger);
-    };
+    std::filesystem::create_directories(dir);
+    const char* n = std::getenv("QZ_BENCH_RECORDS");
+    const long records = n && *n ? std::atol(n) : 1300000;
+    const std::string made = dir + "/records-" + std::to_string(records);
+    year = dir + "/2026.lvd";
+    archive = dir + "/2026.lvd.bak";
+    if (!kept || !std::filesystem::exists(made) || !std::filesystem::exists(year)) {
+      std::filesystem::remove(made);
+      std::filesystem::remove(archive);
+      qz_bench::GenerateYearFile(dir, records, 65);
+      std::FILE* mark = std::fopen(made.c_str(), "w");
+      if (mark) std::fclose(mark);
+    }
+    app.year = 2026;
+    app.createTables = CreateYearTables;
     QzSetApp(&app);
-    const char* mb = std::getenv("QZ_BENCH_MB");
-    const std::uintmax_t want = static_cast<std::uintmax_t>(mb ? std::atoi(mb) : 200) << 20;
-    if (kept && std::filesystem::exists(year) && std::filesystem::file_size(year) >= want) {
-      OpenDaoDatabase(&db, year);
-      return;
-    }
-    std::filesystem::remove(year);
-    CreateDaoDatabase(&db, year);
-    app.createTables(&db);
-    db.execute("INSERT INTO SYSTAB(NA,PY,MM) VALUES('北京某某有限公司',2006,0)");
-    // Ledger-like rows with Chinese texts until the file has the wanted size.
-    const char* notes[] = {"收到货款", "支付办公用品费用", "银行手续费", "提取现金备用", "报销差旅费 O'Brien"};
-    int id = 0;
-    while (std::filesystem::file_size(year) < want) {
-      platform::db::Transaction tx(db);
-      platform::db::PreparedStatement ins(db, kInsert);
-      for (int i = 0; i < 20000; ++i, ++id) {
-        ins.bind(1, id);
-        ins.bind(2, 1 + id % 12);
-        ins.bind(3, std::string("2006") + (id % 12 < 9 ? "0" : "") + std::to_string(1 + id % 12) + "15");
-        ins.bind(4, std::string(notes[id % 5]) + "，凭证第" + std::to_string(id) + "号");
-        ins.bind(5, "1002" + std::to_string(id % 97));
-        ins.bind(6, (id % 100000) * 1.01);
-        ins.bind(7, (id % 7) * 100.25);
-        ins.bind(8, "经手人张三");
-        ins.execute();
-      }
-      tx.commit();
-    }
+    OpenDaoDatabase(&db, year);
+    app.yearDb = &db;
   }
   ~Fixture() {
     db.close();
     QzSetApp(nullptr);
     if (!kept) std::filesystem::remove_all(dir);
   }
-  static constexpr const char* kLedger =
-      "CREATE TABLE QZLEDGER(ID LONG,MON LONG,DT CHAR(8),ZY CHAR(100),KM CHAR(20),JF DOUBLE,DF DOUBLE,"
-      "JSR CHAR(20))";
-  static constexpr const char* kInsert = "INSERT INTO QZLEDGER VALUES(?,?,?,?,?,?,?,?)";
   std::string dir, year, archive;
   bool kept = false;
   FakeQzApp app;
   platform::db::Database db;
 };
 
-// Made at the first use and removed (with its folder) when the program ends.
-Fixture& Shared() {
-  static Fixture f;
-  return f;
+// The baseline: the file copied in large blocks and the copy synced.
+bool CopyAndSync(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = in >= 0 && out >= 0;
+  struct stat st {};
+  ok = ok && ::fstat(in, &st) == 0;
+  off_t left = ok ? st.st_size : 0;
+  while (ok && left > 0) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+    if (n <= 0) ok = false;
+    left -= n;
+  }
+  ok = ok && ::fsync(out) == 0;
+  if (in >= 0) ::close(in);
+  if (out >= 0) ::close(out);
+  return ok;
 }
 
-void BM_PlainCopy(benchmark::State& state) {
-  Fixture& f = Shared();
-  std::vector<char> buf(4096);
-  for (auto _ : state) {
-    std::ifstream in(f.year, std::ios::binary);
-    std::ofstream out(f.dir + "/copy", std::ios::binary | std::ios::trunc);
-    while (in.read(buf.data(), buf.size()) || in.gcount() > 0) out.write(buf.data(), in.gcount());
-  }
-  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(f.year)) / (1 << 20);
-}
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_Backup(benchmark::State& state) {
-  Fixture& f = Shared();
-  for (auto _ : state) {
-    CQzMDBBak bak(&f.db);
-    if (!bak.SaveArchive(f.archive)) state.SkipWithError("backup failed");
-  }
-  state.counters["archive MB"] = static_cast<double>(std::filesystem::file_size(f.archive)) / (1 << 20);
-}
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_Restore(benchmark::State& state) {
-  Fixture& f = Shared();
-  if (!std::filesystem::exists(f.archive)) {
-    CQzMDBBak bak(&f.db);
-    bak.SaveArchive(f.archive);
-  }
-  for (auto _ : state) {
-    CQzMDBBak bak(&f.db);
-    if (!bak.LoadArchive(f.archive, CQzMDBBak::kImport)) state.SkipWithError("restore failed");
-  }
-}
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// What bounds backup and restore: the database engine alone. Reading every
-// ledger row column by column, and inserting as many rows (one typical row
-// bound again and again) into a fresh file set up as a restore sets it up.
-void BM_BareRead(benchmark::State& state) {
-  Fixture& f = Shared();
-  std::int64_t rows = 0;
-  for (auto _ : state) {
-    platform::db::PreparedStatement sel(f.db, "Select ID,MON,JF,DF,DT,ZY,KM,JSR From QZLEDGER");
-    std::size_t sum = 0;
-    rows = 0;
-    while (sel.step()) {
-      sum += static_cast<std::size_t>(sel.getInt64(0) + sel.getInt64(1) + sel.getDouble(2) + sel.getDouble(3));
-      for (int c = 4; c < 8; ++c) sum += sel.getTextView(c).size();
-      ++rows;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.counters["rows"] = static_cast<double>(rows);
-}
-BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void BM_BareInsert(benchmark::State& state) {
-  Fixture& f = Shared();
-  std::int64_t rows = 0;
+// Every row of every table of `a` equals the row of `b` at the same place.
+bool SameRows(platform::db::Database& a, platform::db::Database& b, std::string& differs) {
+  std::vector<std::string> tables;
   {
-    platform::db::PreparedStatement count(f.db, "Select COUNT(*) From QZLEDGER");
-    if (count.step()) rows = count.getInt64(0);
+    platform::db::PreparedStatement st(a, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+    while (st.step()) tables.push_back(st.getText(0));
   }
-  const std::string path = f.dir + "/bare.lvd";
-  for (auto _ : state) {
-    std::filesystem::remove(path);
-    platform::db::Database fresh;
-    CreateDaoDatabase(&fresh, path);
-    // As a restore sets up its file: no journal, 8 MB of page cache, and
-    // the width checks made by the caller instead of the engine.
-    for (const char* pragma : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF", "PRAGMA locking_mode=EXCLUSIVE",
-                               "PRAGMA cache_size=-8192", "PRAGMA ignore_check_constraints=ON"})
-      sqlite3_exec(fresh.handle(), pragma, nullptr, nullptr, nullptr);
-    f.app.createTables(&fresh);
-    platform::db::Transaction tx(fresh);
-    platform::db::PreparedStatement ins(fresh, Fixture::kInsert);
-    ins.bind(2, 3);
-    ins.bind(3, "20060315");
-    ins.bind(4, "支付办公用品费用，凭证第123456号");
-    ins.bind(5, "100243");
-    ins.bind(6, 1234.56);
-    ins.bind(7, 300.75);
-    ins.bind(8, "经手人张三");
-    for (std::int64_t i = 0; i < rows; ++i) {
-      ins.bind(1, i);
-      ins.execute();
+  for (const std::string& t : tables) {
+    if (t.rfind("qz_", 0) == 0 || t.rfind("sqlite_", 0) == 0) continue;
+    const std::string sql = "SELECT * FROM \"" + t + "\"";
+    sqlite3_stmt* x = nullptr;
+    sqlite3_stmt* y = nullptr;
+    sqlite3_prepare_v2(a.handle(), sql.c_str(), -1, &x, nullptr);
+    sqlite3_prepare_v2(b.handle(), sql.c_str(), -1, &y, nullptr);
+    bool same = x && y && sqlite3_column_count(x) == sqlite3_column_count(y);
+    while (same) {
+      const int rx = sqlite3_step(x), ry = sqlite3_step(y);
+      if (rx != ry) same = false;
+      if (rx != SQLITE_ROW || !same) break;
+      for (int c = 0; c < sqlite3_column_count(x) && same; ++c) {
+        const int tx = sqlite3_column_type(x, c);
+        const std::string vx = tx == SQLITE_NULL ? "" : reinterpret_cast<const char*>(sqlite3_column_text(x, c));
+        const int ty = sqlite3_column_type(y, c);
+        const std::string vy = ty == SQLITE_NULL ? "" : reinterpret_cast<const char*>(sqlite3_column_text(y, c));
+        // The archive writes texts without trailing blanks and NULLs as
+        // values; the engine compares texts the same way.
+        same = vx == vy || (tx == SQLITE_TEXT && ty == SQLITE_TEXT &&
+                            vx.substr(0, vx.find_last_not_of(' ') + 1) == vy.substr(0, vy.find_last_not_of(' ') + 1));
+      }
     }
-    tx.commit();
+    sqlite3_finalize(x);
+    sqlite3_finalize(y);
+    if (!same) {
+      differs = t;
+      return false;
+    }
   }
-  std::filesystem::remove(path);
-  state.counters["rows"] = static_cast<double>(rows);
+  return true;
 }
-BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void CopyBackupRestore(benchmark::State& state) {
+  Fixture f;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  // The restore goes into its own copy of the year file, which it replaces.
+  const std::string target = f.dir + "/restored/2026.lvd";
+  std::filesystem::create_directories(f.dir + "/restored");
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::vector<double> copy, backup, restore;
+  const char* r = std::getenv("QZ_BENCH_ROUNDS");
+  const int rounds = r && std::atoi(r) > 0 ? std::atoi(r) : 5;
+  for (auto _ : state) {
+    for (int i = -1; i < rounds; ++i) {
+      const auto t0 = Clock::now();
+      if (!CopyAndSync(f.year, f.dir + "/copy.lvd")) state.SkipWithError("copy failed");
+      const auto t1 = Clock::now();
+      {
+        CQzMDBBak bak(&f.db);
+        if (!bak.SaveArchive(f.archive)) state.SkipWithError("backup failed");
+      }
+      const auto t2 = Clock::now();
+      std::filesystem::copy_file(f.year, target, std::filesystem::copy_options::overwrite_existing);
+      platform::db::Database into;
+      OpenDaoDatabase(&into, target);
+      f.app.yearDb = &into;
+      const auto t3 = Clock::now();
+      {
+        CQzMDBBak bak(&into);
+        if (!bak.LoadArchive(f.archive, CQzMDBBak::kImport)) state.SkipWithError("restore failed");
+      }
+      const auto t4 = Clock::now();
+      f.app.yearDb = &f.db;
+      if (i < 0) {
+        std::string differs;
+        if (!SameRows(f.db, into, differs)) {
+          std::fprintf(stderr, "table %s differs after the restore\n", differs.c_str());
+          state.SkipWithError("the restored rows differ");
+          return;
+        }
+        continue;
+      }
+      std::fprintf(stderr, "round %d: copy+fsync %.0f ms, backup %.0f ms, restore %.0f ms\n", i + 1, ms(t1 - t0),
+                   ms(t2 - t1), ms(t4 - t3));
+      copy.push_back(ms(t1 - t0));
+      backup.push_back(ms(t2 - t1));
+      restore.push_back(ms(t4 - t3));
+    }
+  }
+  for (const auto& m : messages.shown) std::fprintf(stderr, "message: %s\n", m.text.c_str());
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(f.year)) / (1 << 20);
+  state.counters["copy_ms"] = Median(copy);
+  state.counters["backup_ms"] = Median(backup);
+  state.counters["restore_ms"] = Median(restore);
+  state.counters["backup_ratio"] = Median(backup) / Median(copy);
+  state.counters["restore_ratio"] = Median(restore) / Median(copy);
+}
+BENCHMARK(CopyBackupRestore)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -87,8 +87,9 @@ constexpr Builtin kBuiltins[] = {
 };
 
 BuiltinId findBuiltin(std::string_view name) {
+  if (name.empty()) return kFnNone;
   for (const Builtin& b : kBuiltins)
-    if (b.name == name) return b.id;
+    if (b.name.size() == name.size() && b.name[0] == name[0] && b.name == name) return b.id;
   return kFnNone;
 }
 
@@ -131,15 +132,49 @@ std::vector<std::size_t> TopLevelCommas(const std::string& args) {
 
 }  // namespace
 
+namespace {
+
+// The separating commas as TopLevelCommas finds them, without keeping
+// them: `index` 0 and more asks for the bounds of that argument (false when
+// there is none), -1 only counts the commas into `count`.
+bool ArgumentBounds(const std::string& args, int index, std::size_t& from, std::size_t& to,
+                    std::size_t& count) {
+  int depth = 0;
+  bool quoted = false;
+  count = 0;
+  from = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const char c = args[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      if (c == '(' || c == '[') {
+        ++depth;
+      } else if (c == ')' || c == ']') {
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        if (index >= 0 && count == static_cast<std::size_t>(index)) {
+          to = i;
+          return true;
+        }
+        ++count;
+        from = i + 1;
+      }
+    }
+  }
+  to = args.size();
+  return index >= 0 && count == static_cast<std::size_t>(index);
+}
+
+}  // namespace
+
 std::string CCaculate::GetArgText(const std::string& args, int index, int& start, int& end) {
-  const std::vector<std::size_t> commas = TopLevelCommas(args);
-  if (index < 0 || static_cast<std::size_t>(index) > commas.size()) {
+  std::size_t from = 0, to = 0, count = 0;
+  if (index < 0 || !ArgumentBounds(args, index, from, to, count)) {
     start = -1;
     end = static_cast<int>(args.size());
     return std::string();
   }
-  const std::size_t from = index == 0 ? 0 : commas[index - 1] + 1;
-  const std::size_t to = static_cast<std::size_t>(index) < commas.size() ? commas[index] : args.size();
   start = static_cast<int>(from);
   end = static_cast<int>(to);
   return args.substr(from, to - from);
@@ -165,7 +200,9 @@ std::vector<std::string> CCaculate::GetArgTexts(const std::string& args) {
 
 int CCaculate::GetArgCount(const std::string& args) {
   if (!IsNotBlank(args)) return 0;
-  return static_cast<int>(TopLevelCommas(args).size()) + 1;
+  std::size_t from = 0, to = 0, count = 0;
+  ArgumentBounds(args, -1, from, to, count);
+  return static_cast<int>(count) + 1;
 }
 
 bool CCaculate::CheckArgCount(const std::string& args, int n) { return CheckArgRange(args, n, n); }
@@ -188,14 +225,35 @@ std::unique_ptr<CCaculate> CCaculate::NewNestedEvaluator() {
     SetError(kCalcErrTooDeep);
     return nullptr;
   }
+  std::unique_ptr<CCaculate> sub = CreateWithSettings();
+  sub->m_nNesting = m_nNesting + 1;
+  return sub;
+}
+
+std::unique_ptr<CCaculate> CCaculate::CreateWithSettings() {
   std::unique_ptr<CCaculate> sub = CreateSame();
   CopySettingsTo(sub.get());
-  sub->m_nNesting = m_nNesting + 1;
   return sub;
 }
 
 bool CCaculate::EvalArg(const std::string& formula, std::string& value, int* type, bool asNumber,
                         bool comments) {
+  // A plain number or quoted text (the commonest argument) gives its value
+  // as an evaluator would, without making one.
+  if (m_nNesting < kMaxNesting) {
+    std::string literal;
+    int literalType = kCalcTypeText;
+    if (LiteralValue(formula, comments, literal, literalType) &&
+        (!asNumber || literalType == kCalcTypeNumber)) {
+      if (asNumber) {
+        value = DoubleToText(readNumber(literal));
+      } else {
+        value = std::move(literal);
+        if (type) *type = literalType;
+      }
+      return true;
+    }
+  }
   std::unique_ptr<CCaculate> sub = NewNestedEvaluator();
   if (!sub) return false;
   sub->m_bComments = comments;

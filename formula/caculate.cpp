@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "formula/number_text.h"
 #include "platform/text/gbk.h"
@@ -26,6 +29,12 @@ bool inSet(char c, const char* set) {
   for (const char* p = set; *p; ++p)
     if (*p == c) return true;
   return false;
+}
+
+// Whether the token is exactly `op` (length first, then the bytes).
+template <std::size_t N>
+bool tokenIs(const std::string& token, const char (&op)[N]) {
+  return token.size() == N - 1 && std::char_traits<char>::compare(token.data(), op, N - 1) == 0;
 }
 
 std::size_t countQuotes(std::string_view s) {
@@ -57,11 +66,11 @@ double applyNumeric(const std::string& op, double a, double b) {
 
 bool compareTexts(const std::string& op, const std::string& a, const std::string& b) {
   const int c = platform::text::gbkCompare(a, b);
-  if (op == ">") return c > 0;
-  if (op == "<") return c < 0;
-  if (op == ">=") return c >= 0;
-  if (op == "<=") return c <= 0;
-  if (op == "=") return c == 0;
+  if (tokenIs(op, ">")) return c > 0;
+  if (tokenIs(op, "<")) return c < 0;
+  if (tokenIs(op, ">=")) return c >= 0;
+  if (tokenIs(op, "<=")) return c <= 0;
+  if (tokenIs(op, "=")) return c == 0;
   return c != 0;  // "!="
 }
 
@@ -85,6 +94,135 @@ int bracketDepth(const std::string& s) {
 
 }  // namespace
 
+// ---- Read formulas ----------------------------------------------------------
+//
+// Evaluating a formula reads its text twice over: the pre-pass takes off
+// comments, the note and the selector, and the tokenizer cuts the rest into
+// tokens as the grammar asks for them. Both depend on the text alone, so
+// they are done once per text and kept: the pre-pass outcome, and every
+// token with the tokenizer's state after it (position, bracket depth, token
+// type, whether it named the token text, and an error). Replaying them
+// leaves the evaluator in exactly the state reading would have left it in,
+// so values, types, errors, positions and messages stay as they were; only
+// the reading is saved. Values are never kept: variables, cells and data
+// are read at every evaluation.
+
+struct CCaculateToken {
+  std::uint32_t start = 0;  // the token's text in the working copy
+  std::uint32_t len = 0;
+  std::uint32_t posAfter = 0;  // reading position after the token
+  std::int32_t depthAfter = 0;  // bracket depth after the token
+  std::int16_t type = 0;        // token type after reading
+  std::int16_t error = 0;       // the error reading it raised, 0 none
+  bool namesToken = false;      // the token text field took the token
+};
+
+struct CCaculateCode {
+  // The formula as given, and whether the pre-pass ran on it.
+  std::string text;
+  bool comments = false;
+  // Pre-pass (with comments): its error (0 none), the note it left and the
+  // selector it found.
+  int prepassError = 0;
+  std::string note;
+  int selector = 0;
+  // The text evaluated (after the pre-pass, when it ran), its deepest
+  // bracket nesting, and its tokens up to the end of the text or the first
+  // error.
+  std::string work;
+  int brackets = 0;
+  std::vector<CCaculateToken> tokens;
+};
+
+namespace {
+
+// The read formulas of this thread, by text; two tables, with and without
+// the pre-pass. Emptied when full (formulas in use keep theirs). Callers
+// that evaluate many formulas again and again (the cells of a report) keep
+// their read forms themselves.
+constexpr std::size_t kMaxKeptFormulas = 4096;
+
+struct CaculateCodeCache {
+  std::unordered_map<std::string, std::shared_ptr<const CCaculateCode>> plain, commented;
+};
+
+CaculateCodeCache& codeCache() {
+  thread_local CaculateCodeCache cache;
+  return cache;
+}
+
+}  // namespace
+
+void CCaculate::RecordTokens(const std::string& text, CCaculateCode& code) {
+  thread_local std::vector<CCaculateToken> tokens;
+  tokens.clear();
+  CCaculate reader;
+  reader.m_work = text;
+  reader.m_token.reserve(text.size() + 10);
+  // No token can equal a text longer than the formula: the mark shows
+  // whether reading a token named it.
+  const std::string unnamed(text.size() + 1, '#');
+  for (;;) {
+    reader.m_strToken = unnamed;
+    reader.m_nErrorCode = 0;
+    const std::size_t before = reader.m_pos;
+    const bool ok = reader.ReadToken();
+    CCaculateToken t;
+    t.len = static_cast<std::uint32_t>(reader.m_token.size());
+    // The token's text lies in the working copy: where it starts.
+    if (!reader.m_token.empty()) {
+      const std::size_t at = text.find(reader.m_token, before);
+      t.start = static_cast<std::uint32_t>(at == std::string::npos ? 0 : at);
+    }
+    t.posAfter = static_cast<std::uint32_t>(reader.m_pos);
+    t.depthAfter = reader.m_nDepth;
+    t.type = static_cast<std::int16_t>(reader.m_nTokenType);
+    t.error = static_cast<std::int16_t>(ok ? 0 : reader.m_nErrorCode);
+    t.namesToken = reader.m_strToken != unnamed;
+    tokens.push_back(t);
+    // The end reads as an empty name, again and again.
+    if (!ok || (reader.m_nTokenType == kTokName && reader.m_token.empty())) break;
+  }
+  code.tokens.assign(tokens.begin(), tokens.end());
+}
+
+CCaculate::Code CCaculate::Read(const std::string& formula, bool comments) {
+  auto code = std::make_shared<CCaculateCode>();
+  code->text = formula;
+  code->comments = comments;
+  std::string text = formula;
+  if (comments) {
+    CCaculate prepass;
+    if (!prepass.StripLineComment(text) || !prepass.StripBlockComments(text, false) ||
+        !prepass.StripBlockComments(text, true)) {
+      code->prepassError = prepass.m_nErrorCode;
+      text.clear();
+    } else {
+      code->selector = prepass.TakeSelector(text);
+    }
+    code->note = prepass.m_strNote;
+  }
+  if (code->prepassError == 0 && !text.empty()) {
+    code->brackets = bracketDepth(text);
+    RecordTokens(text, *code);
+  }
+  code->work = std::move(text);
+  return code;
+}
+
+CCaculate::Code CCaculate::Compile(const std::string& formula, bool comments) {
+  CaculateCodeCache& cache = codeCache();
+  auto& table = comments ? cache.commented : cache.plain;
+  if (auto it = table.find(formula); it != table.end()) return it->second;
+  Code code = Read(formula, comments);
+  if (cache.plain.size() + cache.commented.size() >= kMaxKeptFormulas) {
+    cache.plain.clear();
+    cache.commented.clear();
+  }
+  table.emplace(formula, code);
+  return code;
+}
+
 CCaculate::CCaculate() = default;
 CCaculate::~CCaculate() = default;
 
@@ -93,28 +231,41 @@ std::unique_ptr<CCaculate> CCaculate::CreateSame() const { return std::make_uniq
 // ---- Evaluation ---------------------------------------------------------
 
 bool CCaculate::Calculate(std::string& result, int& type, const std::string& formula) {
+  return Run(result, type, formula, formula.empty() ? Code() : Compile(formula, m_bComments));
+}
+
+bool CCaculate::Calculate(std::string& result, int& type, const std::string& formula, Code& kept) {
+  if (!formula.empty() && !(kept && kept->comments == m_bComments && kept->text == formula))
+    kept = Read(formula, m_bComments);
+  return Run(result, type, formula, formula.empty() ? Code() : kept);
+}
+
+// `code` is the read form of `formula`: the pre-pass's outcome and the
+// tokens, replayed here instead of reading the text again.
+bool CCaculate::Run(std::string& result, int& type, const std::string& formula, Code code) {
   type = kCalcTypeNumber;
   result.clear();
   m_strNote.clear();
   m_nFoundSelector = 0;
   m_pos = 0;
-  m_work.clear();
+  m_work = {};
   if (formula.empty()) return true;
 
-  std::string text = formula;
   if (m_bComments) {
-    if (!StripLineComment(text)) return false;
-    if (!StripBlockComments(text, false)) return false;
-    if (!StripBlockComments(text, true)) return false;
-    m_nFoundSelector = TakeSelector(text);
+    m_strNote = code->note;
+    if (code->prepassError != 0) {
+      SetError(code->prepassError);
+      return false;
+    }
+    m_nFoundSelector = code->selector;
     if (m_bSelectorFilter && m_nFoundSelector != m_nWantSelector) return true;
   }
-  if (text.empty()) {
+  if (code->work.empty()) {
     type = kCalcTypeAuto;
     return true;
   }
 
-  m_work = std::move(text);
+  m_work = code->work;
   m_pos = 0;
   m_token.clear();
   m_token.reserve(m_work.size() + 10);
@@ -127,23 +278,72 @@ bool CCaculate::Calculate(std::string& result, int& type, const std::string& for
   // Every bracket nests one level (a bracketed part or a call), so a formula
   // whose brackets nest deeper than the limit fails here, in one pass,
   // rather than after each level has looked through the rest of the text.
-  if (m_nNesting == 0 && bracketDepth(m_work) > kMaxNesting) {
+  if (m_nNesting == 0 && code->brackets > kMaxNesting) {
     SetError(kCalcErrTooDeep);
-    m_work.clear();
+    m_work = {};
     return false;
   }
 
+  Code outer = std::move(m_code);
+  const std::size_t outerNext = m_nextToken;
+  m_code = std::move(code);
+  m_nextToken = 0;
   const bool ok = GetToken() && EvalLevel1(result, type);
-  m_work.clear();
+  m_code = std::move(outer);
+  m_nextToken = outerNext;
+  m_work = {};
   m_token.clear();
   return ok;
+}
+
+bool CCaculate::LiteralValue(const std::string& formula, bool comments, std::string& value, int& type) {
+  // With the pre-pass on, a comment, a note or a selector needs the whole
+  // evaluation.
+  if (comments && formula.find_first_of("/{:") != std::string::npos) return false;
+  const std::size_t n = formula.size();
+  std::size_t p = 0;
+  while (p < n && IsBlankChar(formula[p])) ++p;
+  if (p >= n) return false;
+  std::size_t from = 0, len = 0, end = 0;
+  int kind = kCalcTypeText;
+  if (formula[p] == '"') {
+    const std::size_t close = formula.find('"', p + 1);
+    if (close == std::string::npos) return false;
+    from = p + 1;
+    len = close - p - 1;
+    end = close + 1;
+  } else if ((formula[p] >= '0' && formula[p] <= '9') || formula[p] == '.') {
+    end = p;
+    while (end < n && !inSet(formula[end], kNumberEnd)) ++end;
+    from = p;
+    len = end - p;
+    kind = -1;  // decided below
+  } else {
+    return false;
+  }
+  // Nothing but blanks may follow: the next token must be the end.
+  for (std::size_t q = end; q < n; ++q)
+    if (!IsBlankChar(formula[q])) return false;
+  value.assign(formula, from, len);
+  type = kind == -1 ? (isNumberText(value) ? kCalcTypeNumber : kCalcTypeText) : kind;
+  return true;
 }
 
 bool CCaculate::CalculateNumber(const std::string& formula, double& value) {
   value = 0;
   std::string result;
   int type = kCalcTypeNumber;
-  if (!Calculate(result, type, formula)) return false;
+  return Calculate(result, type, formula) && NumberResult(result, type, value);
+}
+
+bool CCaculate::CalculateNumber(const std::string& formula, double& value, Code& kept) {
+  value = 0;
+  std::string result;
+  int type = kCalcTypeNumber;
+  return Calculate(result, type, formula, kept) && NumberResult(result, type, value);
+}
+
+bool CCaculate::NumberResult(const std::string& result, int type, double& value) {
   if (type != kCalcTypeNumber) {
     SetError(kCalcErrType);
     return false;
@@ -326,6 +526,24 @@ bool CCaculate::IsNotBlank(const std::string& text) {
 // ---- Tokenizer ------------------------------------------------------------
 
 bool CCaculate::GetToken() {
+  if (m_code && m_nextToken < m_code->tokens.size()) {
+    // The next token as it was read before, with the state after it.
+    const CCaculateToken& t = m_code->tokens[m_nextToken++];
+    m_token.assign(m_work, t.start, t.len);
+    m_nTokenType = t.type;
+    m_pos = t.posAfter;
+    m_nDepth = t.depthAfter;
+    if (t.namesToken) m_strToken = m_token;
+    if (t.error != 0) {
+      SetError(t.error);
+      return false;
+    }
+    return true;
+  }
+  return ReadToken();
+}
+
+bool CCaculate::ReadToken() {
   m_token.clear();
   const std::size_t n = m_work.size();
   while (m_pos < n && IsBlankChar(m_work[m_pos])) ++m_pos;
@@ -438,7 +656,7 @@ bool CCaculate::Enter() {
 
 bool CCaculate::EvalLevel1(std::string& v, int& t) {
   if (!EvalLevel2(v, t)) return false;
-  while (m_nTokenType == kTokOperator && (m_token == "||" || m_token == "&&")) {
+  while (m_nTokenType == kTokOperator && (tokenIs(m_token, "||") || tokenIs(m_token, "&&"))) {
     const std::string op = m_token;
     if (!GetToken()) return false;
     std::string rv;
@@ -451,8 +669,8 @@ bool CCaculate::EvalLevel1(std::string& v, int& t) {
 bool CCaculate::EvalLevel2(std::string& v, int& t) {
   if (!EvalLevel3(v, t)) return false;
   while (m_nTokenType == kTokOperator &&
-         (m_token == ">" || m_token == "<" || m_token == ">=" || m_token == "<=" ||
-          m_token == "=" || m_token == "!=")) {
+         (tokenIs(m_token, ">") || tokenIs(m_token, "<") || tokenIs(m_token, ">=") ||
+          tokenIs(m_token, "<=") || tokenIs(m_token, "=") || tokenIs(m_token, "!="))) {
     const std::string op = m_token;
     if (!GetToken()) return false;
     std::string rv;
@@ -464,7 +682,7 @@ bool CCaculate::EvalLevel2(std::string& v, int& t) {
 
 bool CCaculate::EvalLevel3(std::string& v, int& t) {
   if (!EvalLevel4(v, t)) return false;
-  while (m_nTokenType == kTokOperator && (m_token == "+" || m_token == "-")) {
+  while (m_nTokenType == kTokOperator && (tokenIs(m_token, "+") || tokenIs(m_token, "-"))) {
     const std::string op = m_token;
     if (!GetToken()) return false;
     std::string rv;
@@ -476,14 +694,15 @@ bool CCaculate::EvalLevel3(std::string& v, int& t) {
 
 bool CCaculate::EvalLevel4(std::string& v, int& t) {
   if (!EvalLevel5(v, t)) return false;
-  while (m_nTokenType == kTokOperator && (m_token == "*" || m_token == "/" || m_token == "%")) {
+  while (m_nTokenType == kTokOperator &&
+         (tokenIs(m_token, "*") || tokenIs(m_token, "/") || tokenIs(m_token, "%"))) {
     const std::string op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
     if (!EvalLevel5(rv, rt)) return false;
     const double divisor = std::fabs(readNumber(rv));
-    if ((op == "/" && divisor < 1e-7) || (op == "%" && divisor < 1.0000001)) {
+    if ((tokenIs(op, "/") && divisor < 1e-7) || (tokenIs(op, "%") && divisor < 1.0000001)) {
       SetError(kCalcErrDivideByZero);
       return false;
     }
@@ -494,7 +713,7 @@ bool CCaculate::EvalLevel4(std::string& v, int& t) {
 
 bool CCaculate::EvalLevel5(std::string& v, int& t) {
   if (!EvalLevel6(v, t)) return false;
-  if (m_nTokenType != kTokOperator || m_token != "^") return true;
+  if (m_nTokenType != kTokOperator || !tokenIs(m_token, "^")) return true;
   if (!Enter()) return false;
   std::string rv;
   int rt = kCalcTypeNumber;
@@ -510,7 +729,8 @@ bool CCaculate::EvalLevel5(std::string& v, int& t) {
 
 bool CCaculate::EvalLevel6(std::string& v, int& t) {
   char prefix = 0;
-  if (m_nTokenType == kTokOperator && (m_token == "+" || m_token == "-" || m_token == "!")) {
+  if (m_nTokenType == kTokOperator &&
+      (tokenIs(m_token, "+") || tokenIs(m_token, "-") || tokenIs(m_token, "!"))) {
     prefix = m_token[0];
     if (!GetToken()) return false;
   }
@@ -588,9 +808,9 @@ bool CCaculate::ApplyBinary(const std::string& op, std::string& lv, int& lt, con
     SetError(kCalcErrType);
     return false;
   }
-  if (op == "+") {
+  if (tokenIs(op, "+")) {
     lv += rv;
-  } else if (op == "-") {
+  } else if (tokenIs(op, "-")) {
     lv += '-';
     lv += rv;
   } else {

@@ -39,6 +39,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Error codes of the evaluator and of its built-in functions.
@@ -62,6 +63,10 @@ enum CaculateError {
   kCalcErrDayMonth = -17,       // "取月末日函数据的月参数出错！"
   kCalcErrTooDeep = -18,        // "公式嵌套层数过多！"
 };
+
+// A formula read once: the outcome of its comment pre-pass and its tokens
+// (caculate.cpp). Evaluations of the same text re-use it.
+struct CCaculateCode;
 
 // Value types.
 constexpr int kCalcTypeNumber = 4;
@@ -90,6 +95,14 @@ class CCaculate {
   // Evaluates a formula whose value must be a number (else kCalcErrType).
   // `value` is 0 unless the evaluation succeeds.
   bool CalculateNumber(const std::string& formula, double& value);
+
+  // The same two for a formula whose read form the caller keeps beside it
+  // (a report cell's): `kept` is used when it was read from this very text
+  // with the same comments setting, and is replaced by the formula read now
+  // otherwise. Results are those of the two above.
+  using Code = std::shared_ptr<const CCaculateCode>;
+  bool Calculate(std::string& result, int& type, const std::string& formula, Code& kept);
+  bool CalculateNumber(const std::string& formula, double& value, Code& kept);
 
   // ---- Hooks for subclasses --------------------------------------------
 
@@ -124,6 +137,11 @@ class CCaculate {
   // Called by users of a subclass before their evaluations (never by
   // Calculate itself). The base does nothing and returns true.
   virtual bool Prepare();
+
+  // A new evaluator of the object's own class that has taken the object's
+  // settings: CreateSame, then CopySettingsTo. A subclass may make it more
+  // directly, with the same outcome.
+  virtual std::unique_ptr<CCaculate> CreateWithSettings();
 
   // ---- Results and errors ----------------------------------------------
 
@@ -202,11 +220,18 @@ class CCaculate {
   // and then to CallFunction.
   bool CallBuiltin(std::string& value, int& type);
 
+  // A formula that is one number or one quoted text and nothing else
+  // (blanks aside, and with `comments` nothing the pre-pass would take
+  // off): true with the value and type that Calculate would give, read
+  // without an evaluation. False for any other formula, which the caller
+  // then evaluates.
+  static bool LiteralValue(const std::string& formula, bool comments, std::string& value, int& type);
+
   // Token types.
   enum { kTokNone = 0, kTokOperator = 1, kTokName = 2, kTokCall = 3, kTokNumber = 4,
          kTokText = 5 };
 
-  std::string m_work;     // working copy of the formula being evaluated
+  std::string_view m_work;  // the formula being evaluated (in its read form)
   std::size_t m_pos = 0;  // reading position in m_work
   std::string m_token;    // current token
   int m_nTokenType = kTokNone;
@@ -215,7 +240,25 @@ class CCaculate {
   int m_nErrorPos = 0;    // reading offset of the last failure
 
  private:
+  // The read form of `formula` (with or without the pre-pass).
+  static Code Read(const std::string& formula, bool comments);
+  // The same, from the cache of this thread, or read now and kept there.
+  static Code Compile(const std::string& formula, bool comments);
+  // The end of CalculateNumber: the value of a number result, else
+  // kCalcErrType.
+  bool NumberResult(const std::string& result, int type, double& value);
+  // Calculate on the read form of the formula.
+  bool Run(std::string& result, int& type, const std::string& formula, Code code);
+  // Reads the tokens of `text` as GetToken would, one after another from
+  // the start, into `code`.
+  static void RecordTokens(const std::string& text, CCaculateCode& code);
+  // The read form of the formula being evaluated, and the next of its
+  // tokens: GetToken replays them instead of reading the text again.
+  Code m_code;
+  std::size_t m_nextToken = 0;
+
   bool GetToken();
+  bool ReadToken();
   bool EvalLevel1(std::string& v, int& t);
   bool EvalLevel2(std::string& v, int& t);
   bool EvalLevel3(std::string& v, int& t);

@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <typeinfo>
 
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
@@ -36,7 +38,7 @@ std::string withoutCommas(std::string text) {
 std::string sqlQuoted(const std::string& text) { return StrReplaceAll(text, "'", "''"); }
 
 // Reads a run of digits as "%d" would, keeping the result within int.
-int digitsValue(const std::string& digits) {
+int digitsValue(std::string_view digits) {
   long long v = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') break;
@@ -90,12 +92,40 @@ std::shared_ptr<platform::db::Database> QzFormulaFiles::Get(const std::string& l
 
 // ---- Construction and hooks ---------------------------------------------------
 
-CCaculateChild::CCaculateChild() : m_files(std::make_shared<QzFormulaFiles>()) {}
+// The clock is read once for the seven report references.
+CCaculateChild::CCaculateChild() : CCaculateChild(platform::clockService().localNow()) {}
+
+CCaculateChild::CCaculateChild(const platform::LocalDateTime& date)
+    : m_rptDefault(date),
+      m_rptCache{CQzReportRef(date), CQzReportRef(date), CQzReportRef(date), CQzReportRef(date),
+                 CQzReportRef(date)},
+      m_rptCurrent(date),
+      m_files(std::make_shared<QzFormulaFiles>()) {}
+
+// Exactly what CopySettingsTo copies; everything else as a new evaluator
+// has it.
+CCaculateChild::CCaculateChild(const CCaculateChild& from, SettingsOf)
+    : m_vars(from.m_vars),
+      m_rptDefault(from.m_rptDefault),
+      m_rptCache(from.m_rptCache),
+      m_rptCurrent(from.m_rptCurrent),
+      m_nCurCol(from.m_nCurCol),
+      m_nCurRow(from.m_nCurRow),
+      m_nHorzIndex(from.m_nHorzIndex),
+      m_nVertIndex(from.m_nVertIndex),
+      m_files(from.m_files),
+      m_varChain(from.m_varChain) {}
 
 CCaculateChild::~CCaculateChild() = default;
 
 std::unique_ptr<CCaculate> CCaculateChild::CreateSame() const {
   return std::make_unique<CCaculateChild>();
+}
+
+std::unique_ptr<CCaculate> CCaculateChild::CreateWithSettings() {
+  // A subclass makes its own kind through CreateSame.
+  if (typeid(*this) != typeid(CCaculateChild)) return CCaculate::CreateWithSettings();
+  return std::unique_ptr<CCaculate>(new CCaculateChild(*this, SettingsOf{}));
 }
 
 CCaculateChild* CCaculateChild::NewChild() {
@@ -161,15 +191,17 @@ bool CCaculateChild::EvalNested(const std::string& formula, std::string& value, 
 
 bool CCaculateChild::EvalVariable(const std::string& name, std::string& value, int& type,
                                   bool& absent) {
-  CQzVarItem item;
-  absent = !m_vars.Find(name, item);
+  absent = m_vars.FindItem(name) == nullptr;
   if (absent) return false;
   return EvalNested(name, value, type);
 }
 
 bool CCaculateChild::GetVariable(const std::string& name, std::string& value, int& type) {
-  CQzVarItem item;
-  if (!m_vars.Find(name, item)) return CCaculate::GetVariable(name, value, type);
+  // The evaluators made below have sets of their own: this one's items stay
+  // as they are while the variable is evaluated.
+  const CQzVarItem* found = m_vars.FindItem(name);
+  if (!found) return CCaculate::GetVariable(name, value, type);
+  const CQzVarItem& item = *found;
   // A variable whose formula comes back to itself, directly or through
   // others, would recurse without end.
   if (std::find(m_varChain.begin(), m_varChain.end(), name) != m_varChain.end()) {
@@ -177,14 +209,17 @@ bool CCaculateChild::GetVariable(const std::string& name, std::string& value, in
     SetError(kCalcErrVarCycle);
     return false;
   }
-  std::unique_ptr<CCaculateChild> sub(NewChild());
-  if (!sub) return false;
-  sub->m_varChain.push_back(name);
-  sub->m_bComments = true;
-  sub->m_bSelectorFilter = false;
-  if (!sub->Calculate(value, type, item.expression)) {
-    CopyState(sub.get());
-    return false;
+  // A variable that is a plain number or quoted text is read directly.
+  if (m_nNesting >= kMaxNesting || !LiteralValue(item.expression, true, value, type)) {
+    std::unique_ptr<CCaculateChild> sub(NewChild());
+    if (!sub) return false;
+    sub->m_varChain.push_back(name);
+    sub->m_bComments = true;
+    sub->m_bSelectorFilter = false;
+    if (!sub->Calculate(value, type, item.expression)) {
+      CopyState(sub.get());
+      return false;
+    }
   }
   if (item.type != kCalcTypeAuto && item.type != type) {
     m_strToken = name;
@@ -209,8 +244,8 @@ bool CCaculateChild::CallFunction(const std::string& name, const std::string& ar
 bool CCaculateChild::CallOwnFunction(const std::string& name, const std::string& args,
                                      std::string& value, int& type) {
   if (IsReportFunction(name)) return ReportFunction(name, args, value, type);
-  if (name == "co") return FnCo(args, value, type);
-  if (name == "sql") return FnSql(args, value, type);
+  if (std::string_view(name) == "co") return FnCo(args, value, type);
+  if (std::string_view(name) == "sql") return FnSql(args, value, type);
   std::string moduleValue = value;
   int moduleType = type;
   const int handled = QzGetApp().CallModuleFunction(this, name, args, &moduleValue, &moduleType);
@@ -302,8 +337,14 @@ bool CCaculateChild::IsFormulaDataFile(const std::string& local, std::string* wh
 
 bool CCaculateChild::BindDatabase(const std::string& name) {
   m_bFileRefused = false;
-  const std::string local = QzLocalPath(name);
   platform::db::Database* year = QzGetDatabase();
+  // The year file named as it is open needs no look at the disk.
+  if (year && year->isOpen() && !name.empty() && name == year->name()) {
+    m_pDatabase = year;
+    m_currentHold.reset();
+    return true;
+  }
+  const std::string local = QzLocalPath(name);
   if (year && year->isOpen() && !local.empty() && equalsIgnoreAsciiCase(QzLocalPath(year->name()), local)) {
     m_pDatabase = year;
     m_currentHold.reset();
@@ -575,8 +616,8 @@ int CCaculateChild::NormalizeText(std::string& name) {
 // ---- Report references ------------------------------------------------------------
 
 bool CCaculateChild::IsReportFunction(const std::string& name) {
-  return name == "bb" || name == "zw" || name == "rvn" || name == "qdx" || name == "rownum" ||
-         name == "colnum";
+  const std::string_view n = name;
+  return n == "bb" || n == "zw" || n == "rvn" || n == "qdx" || n == "rownum" || n == "colnum";
 }
 
 bool CCaculateChild::SelectReport(const std::string& name) {
@@ -623,7 +664,7 @@ bool CCaculateChild::SelectReport(const std::string& name) {
   return true;
 }
 
-bool CCaculateChild::ParseCell(const std::string& text, QzCellPoint& cell) {
+bool CCaculateChild::ParseCell(std::string_view text, QzCellPoint& cell) {
   cell = {};
   std::size_t i = 0;
   while (i < text.size() && !(text[i] >= '0' && text[i] <= '9')) {
@@ -633,8 +674,8 @@ bool CCaculateChild::ParseCell(const std::string& text, QzCellPoint& cell) {
     }
     ++i;
   }
-  const std::string letters = text.substr(0, i);
-  const std::string rest = text.substr(i);
+  const std::string_view letters = text.substr(0, i);
+  const std::string_view rest = text.substr(i);
   const int restWidth = platform::text::gbkWidth(rest);
   if (letters.empty() || letters.size() > 2 || restWidth < 1 || restWidth > 3) {
     SetError(kCalcErrArea);
@@ -657,7 +698,8 @@ bool CCaculateChild::ParseCellRange(const std::string& text, QzCellPoint& from, 
     to = from;
     return true;
   }
-  return ParseCell(text.substr(0, colon), from) && ParseCell(text.substr(colon + 1), to);
+  const std::string_view view = text;
+  return ParseCell(view.substr(0, colon), from) && ParseCell(view.substr(colon + 1), to);
 }
 
 bool CCaculateChild::ReportFunction(const std::string& name, const std::string& args,

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/caculate.h"
@@ -72,6 +73,9 @@ class CCaculateChild : public CCaculate {
   void CopySettingsTo(CCaculate* target) override;
   // The base's, plus the database message of a database failure.
   void CopyState(CCaculate* other) override;
+  // CreateSame and CopySettingsTo in one step, without reading the clock
+  // for dates that the settings replace.
+  std::unique_ptr<CCaculate> CreateWithSettings() override;
   // Opens the report named by #d as the default report when none is set
   // yet. True without a #d variable; false with kCalcErrDefaultReport when
   // #d cannot be evaluated or its report cannot be opened.
@@ -133,7 +137,7 @@ class CCaculateChild : public CCaculate {
   bool SelectReport(const std::string& name);
   // A cell reference: 1 or 2 capital letters, then 1 to 3 characters read
   // as the 1-based row. False with kCalcErrArea.
-  bool ParseCell(const std::string& text, QzCellPoint& cell);
+  bool ParseCell(std::string_view text, QzCellPoint& cell);
   // A cell or a range "A1:B2"; false with kCalcErrArea.
   bool ParseCellRange(const std::string& text, QzCellPoint& from, QzCellPoint& to);
   // The report functions bb, zw, rvn, qdx, rownum and colnum.
@@ -164,6 +168,12 @@ class CCaculateChild : public CCaculate {
   void SetDatabaseError(const std::string& message);
 
  private:
+  // Every report reference dated `date`.
+  explicit CCaculateChild(const platform::LocalDateTime& date);
+  // An evaluator holding what CopySettingsTo gives (argument evaluators).
+  struct SettingsOf {};
+  CCaculateChild(const CCaculateChild& from, SettingsOf);
+
   bool CallOwnFunction(const std::string& name, const std::string& args, std::string& value,
                        int& type);
   bool FnCo(const std::string& args, std::string& value, int& type);

@@ -40,11 +40,12 @@ QzReportLoader& QzGetReportLoader() { return g_loader ? *g_loader : g_noLoader; 
 
 void QzSetReportLoader(QzReportLoader* loader) { g_loader = loader; }
 
-CQzReportRef::CQzReportRef() : m_cells(emptyCells()) {
-  const platform::LocalDateTime now = platform::clockService().localNow();
-  m_nYear = now.year;
-  m_nMonth = now.month;
-  m_nDay = now.day;
+CQzReportRef::CQzReportRef() : CQzReportRef(platform::clockService().localNow()) {}
+
+CQzReportRef::CQzReportRef(const platform::LocalDateTime& date) : m_cells(emptyCells()) {
+  m_nYear = date.year;
+  m_nMonth = date.month;
+  m_nDay = date.day;
   Reset();
 }
 
@@ -147,7 +148,7 @@ void CQzReportRef::AddValues(const CQzReportRef* other, const std::vector<QzCell
 }
 
 void CQzReportRef::PlainCellText(std::string& text) const {
-  if (GetPathExt(m_strName) != "RVN") return;
+  if (!PathExtIs(m_strName, "RVN")) return;
   const std::size_t cut = text.find('\x01');
   if (cut != std::string::npos) text.erase(cut);
   int width = platform::text::gbkWidth(text);

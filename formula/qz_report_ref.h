@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/db/database.h"
+#include "platform/services/services.h"
 
 // A cell of a report: x the column, y the row, both from 0.
 struct QzCellPoint {
@@ -62,6 +63,9 @@ class CQzReportRef {
  public:
   // The period date from the local clock, texts empty, ints 0, not in use.
   CQzReportRef();
+  // The same with the period date given (the clock read once for several
+  // references).
+  explicit CQzReportRef(const platform::LocalDateTime& date);
   virtual ~CQzReportRef() = default;
   CQzReportRef(const CQzReportRef&) = default;
   CQzReportRef& operator=(const CQzReportRef&) = default;

@@ -46,13 +46,15 @@ void CQzVarSet::RemoveAll() {
 }
 
 bool CQzVarSet::Find(const std::string& name, CQzVarItem& out) const {
-  for (const CQzVarItem& item : items) {
-    if (item.name == name) {
-      out = item;
-      return true;
-    }
-  }
-  return false;
+  const CQzVarItem* item = FindItem(name);
+  if (item) out = *item;
+  return item != nullptr;
+}
+
+const CQzVarItem* CQzVarSet::FindItem(const std::string& name) const {
+  for (const CQzVarItem& item : items)
+    if (item.name == name) return &item;
+  return nullptr;
 }
 
 void CQzVarSet::SetDefault() {

@@ -54,6 +54,9 @@ class CQzVarSet {
   void RemoveAll();
   // True with a copy of the first item named exactly `name` (case counts).
   bool Find(const std::string& name, CQzVarItem& out) const;
+  // The first item named exactly `name`, or null; valid while the items
+  // stay as they are.
+  const CQzVarItem* FindItem(const std::string& name) const;
   // Appends the default variables of module nSoft: for module 0 the general
   // ones (#z, #y, #y1; nNo and flag become 0), for another module what its
   // descriptor supplies. The set is not emptied first.

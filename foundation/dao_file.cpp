@@ -63,11 +63,15 @@ int OpenDaoDatabase(db::Database* d, const std::string& path) {
 int OpenDaoDatabaseSetPassword(db::Database* d) {
   if (!d || !d->isOpen()) return 0;
   const std::string path = d->name();
-  d->close();
   const DbPasswordSetting s = DbPasswordSetting::Load();
   const std::string candidates[] = {s.probe, s.current, s.former};
+  // A file that carries a password opens with that one only: the open file
+  // tells which candidates would fail, and their slow checks are left out.
+  bool could[3];
+  for (int i = 0; i < 3; ++i) could[i] = d->couldOpenWith(candidates[i]);
+  d->close();
   for (int i = 0; i < 3; ++i) {
-    if (!tryOpen(d, path, db::Sharing::Exclusive, candidates[i])) continue;
+    if (!could[i] || !tryOpen(d, path, db::Sharing::Exclusive, candidates[i])) continue;
     int changed = 1;
     if (i == 0)
       changed = SetDaoPassword(d, "", s.current);

@@ -58,6 +58,7 @@ bool QzAtomicFile::Open() {
   temp_.clear();
   committed_ = false;
   existed_ = false;
+  written_ = writeback_ = 0;
   error_.clear();
   if (target_.empty()) return Fail("没有给出文件名", 0);
   // What a killed writer left in this folder goes first.
@@ -90,6 +91,16 @@ bool QzAtomicFile::Write(std::string_view bytes) {
     }
     p += n;
     left -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  // A large file's bytes start going to disk as they are written (every
+  // 8 MB, without waiting for them), so that the sync in Commit has little
+  // left to write.
+  constexpr std::uint64_t kWritebackStep = 8u << 20;
+  if (written_ - writeback_ >= kWritebackStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(writeback_), static_cast<off_t>(written_ - writeback_),
+                      SYNC_FILE_RANGE_WRITE);
+    writeback_ = written_;
   }
   return true;
 }

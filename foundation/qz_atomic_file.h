@@ -12,6 +12,7 @@
 // Writers that can only write by file name (a library that opens the file
 // itself) write to TempPath() after Open() and then call Commit().
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,8 @@ class QzAtomicFile {
   std::string temp_;
   std::string error_;
   int fd_ = -1;
+  std::uint64_t written_ = 0;    // bytes written into the temporary file
+  std::uint64_t writeback_ = 0;  // bytes of it sent to disk ahead of Commit
   bool committed_ = false;
   bool existed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "platform/text/numbers.h"
 
@@ -125,8 +126,26 @@ std::string FormatNumber(double x, int width, int minDecimals, int precision, in
   if (minDecimals < 0) minDecimals = 0;
   if (precision < minDecimals) precision = minDecimals;
 
-  std::string digits = roundedFixed(x, precision);
-  const int sign = NumSign(StrToDouble(digits));
+  std::string digits;
+  int sign = 0;
+  if (x == std::trunc(x) && std::fabs(x) < 9007199254740992.0 && x != 0) {
+    // A whole number (the commonest value) needs no rounding: the digits
+    // of the integer, with the zeros roundedFixed would write as decimals
+    // already cut to the least number of decimals shown. Its sign is its
+    // own, as it is at least 1 away from zero.
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+    digits.assign(buf, r.ptr);
+    if (minDecimals > 0) {
+      digits += '.';
+      digits.append(static_cast<std::size_t>(minDecimals), '0');
+    }
+    precision = minDecimals;
+    sign = x > 0 ? 1 : -1;
+  } else {
+    digits = roundedFixed(x, precision);
+    sign = NumSign(StrToDouble(digits));
+  }
   if (sign == 0) return std::string(static_cast<std::size_t>(width), ' ');
   if (digits.front() == '-') digits.erase(0, 1);
   const std::size_t point = digits.find('.');
@@ -155,7 +174,7 @@ std::string FormatNumber(double x, int width, int minDecimals, int precision, in
     }
   }
   if (body.size() < w) body.insert(0, w - body.size(), ' ');
-  return applyPrefix(body, prefix);
+  return applyPrefix(std::move(body), prefix);
 }
 
 std::string FormatIntNumber(int n, int width, int minDecimals, int precision, int showZero,

@@ -1,5 +1,7 @@
 #include "foundation/qz_string.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <vector>
 
@@ -110,6 +112,17 @@ bool StrTrimMode(std::string& text, int mode) {
 }
 
 std::string StrTrimSet(std::string_view text, std::string_view set) {
+  if (std::all_of(set.begin(), set.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // A set of ASCII characters: an ASCII byte is always a character of its
+    // own (strictly decoded), and no other character is in the set.
+    const auto inSet = [set](char c) {
+      return static_cast<unsigned char>(c) < 0x80 && set.find(c) != std::string_view::npos;
+    };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && inSet(text[begin])) ++begin;
+    while (end > begin && inSet(text[end - 1])) --end;
+    return std::string(text.substr(begin, end - begin));
+  }
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t n = pt::charLength(text, begin);
@@ -251,6 +264,20 @@ std::string GetPathExt(std::string_view path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return ext;
+}
+
+bool PathExtIs(std::string_view path, std::string_view upperExt) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return upperExt.empty();
+  const std::size_t sep = lastSeparator(path);
+  if (sep != std::string_view::npos && dot < sep) return upperExt.empty();
+  const std::string_view ext = path.substr(dot + 1);
+  if (ext.size() != upperExt.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    const char c = ext[i] >= 'a' && ext[i] <= 'z' ? static_cast<char>(ext[i] - 'a' + 'A') : ext[i];
+    if (c != upperExt[i]) return false;
+  }
+  return true;
 }
 
 std::string GetPathTitle(std::string_view path) {

@@ -112,6 +112,9 @@ template <typename... Texts>
 // The extension after the last "." that follows the last separator, with
 // ASCII letters upper-cased; empty when there is none ("a\b.txt" -> "TXT").
 [[nodiscard]] std::string GetPathExt(std::string_view path);
+// Whether GetPathExt(path) equals `upperExt` (given in capitals), without
+// building it.
+[[nodiscard]] bool PathExtIs(std::string_view path, std::string_view upperExt);
 // The file name without its folder and extension ("C:\A\B.TXT" -> "B").
 [[nodiscard]] std::string GetPathTitle(std::string_view path);
 // With one trailing separator dropped, the part before the last separator,

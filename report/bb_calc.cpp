@@ -9,6 +9,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
+#include "platform/text/numbers.h"
 #include "report/qz_rn_doc.h"
 
 namespace {
@@ -28,7 +29,29 @@ std::string BbReportName(const CQzrnDoc& doc) {
 
 int BbValueLayer(const CQzrnDoc& doc) { return doc.m_bSubTable ? 3 : 0; }
 
-CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.m_data), m_mode(mode) {}
+CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.m_data), m_mode(mode) {
+  m_codes.swap(m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1]);
+}
+
+CBbCalcEngine::~CBbCalcEngine() { m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1].swap(m_codes); }
+
+void CBbCalcEngine::MarkCalculated(int cell, bool calculated) {
+  if (cell < 0) return;
+  const auto i = static_cast<std::size_t>(cell);
+  if (i >= m_calculated.size()) {
+    if (!calculated) return;
+    m_calculated.resize(std::max<std::size_t>(i + 1, static_cast<std::size_t>(m_data.m_nCols) * m_data.m_nRows), 0);
+  }
+  if (m_calculated[i] == static_cast<char>(calculated)) return;
+  m_calculated[i] = static_cast<char>(calculated);
+  m_nCalculated += calculated ? 1 : -1;
+}
+
+CCaculate::Code& CBbCalcEngine::CodeOfCell() {
+  const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+  if (i >= m_codes.size()) m_codes.resize(std::max(i + 1, m_formulas.size()));
+  return m_codes[i];
+}
 
 std::string CBbCalcEngine::CellName(int col, int row) const {
   return ColumnLetters(col) + std::to_string(row + 1);
@@ -129,13 +152,14 @@ int CBbCalcEngine::EvaluateCell() {
   m_calc.m_nFoundSelector = 0;
   m_calc.m_nWantSelector = m_nWant;
   m_strResult.clear();
-  if (StrReplaceAll(m_strFormula, " ", "").empty()) {
+  // Nothing but spaces: no formula.
+  if (m_strFormula.find_first_not_of(' ') == std::string::npos) {
     m_strHint = "无公式!";
     return 1;
   }
   std::string result;
   int type = 4;
-  const bool ok = m_calc.Calculate(result, type, m_strFormula);
+  const bool ok = m_calc.Calculate(result, type, m_strFormula, CodeOfCell());
   if (m_calc.m_nFoundSelector != m_nWant) return 1;
   const int cell = Index(m_nCol, m_nRow);
   if (!ok) {
@@ -144,19 +168,22 @@ int CBbCalcEngine::EvaluateCell() {
     m_calc.GetErrorText(code, text, pos);
     m_strHint = text.empty() ? "错误!" : text;
     m_failures[cell] = {CellName(), m_strHint};
-    m_calculated.erase(cell);
+    MarkCalculated(cell, false);
     return 0;
   }
   m_strHint = "正确!";
   m_failures.erase(cell);
-  m_calculated.insert(cell);
+  MarkCalculated(cell, true);
   std::string value = result;
   if (type == 4) {
-    const double v = std::strtod(result.c_str(), nullptr);
+    // Read as a number without the process locale.
+    double v = 0;
+    if (!platform::text::parseDouble(result, v)) v = 0;
     const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
     const QzCellPair fmt = i < m_data.m_cellFormats.size() ? m_data.m_cellFormats[i] : QzCellPair{};
     const int minimum = std::max(0, fmt.first);
-    value = StrReplaceAll(FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0), ",", "");
+    value = FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0);
+    value.erase(std::remove(value.begin(), value.end(), ','), value.end());
   }
   // The current report shares the own report's cells after a report
   // function read them; let go of it so that writing one result does not
@@ -185,7 +212,7 @@ int CBbCalcEngine::AuditCell() {
   m_calc.m_nFoundSelector = 0;
   const std::string name = CellName();
   double value = 0;
-  const bool ok = m_calc.CalculateNumber(m_strFormula, value);
+  const bool ok = m_calc.CalculateNumber(m_strFormula, value, CodeOfCell());
   if (m_calc.m_nFoundSelector != 0) return 1;
   BbAuditRow row;
   row.cell = name;

@@ -8,7 +8,6 @@
 // applies its results to the document as one undo step.
 
 #include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +38,10 @@ class CBbCalcEngine {
   enum Mode { kCalculate, kAudit };
 
   CBbCalcEngine(CQzrnDoc& doc, Mode mode);
+  // Gives the formulas as read back to the document for the next run.
+  ~CBbCalcEngine();
+  CBbCalcEngine(const CBbCalcEngine&) = delete;
+  CBbCalcEngine& operator=(const CBbCalcEngine&) = delete;
 
   // Builds the range list from the selection and describes it in Area().
   void LoadRanges();
@@ -76,7 +79,7 @@ class CBbCalcEngine {
   // and the cells whose formula failed (by cell index, so row by row) with
   // their names and the evaluator's messages. A cell counts where its last
   // evaluation left it: a formula corrected and run again leaves the list.
-  int CalculatedCount() const { return static_cast<int>(m_calculated.size()); }
+  int CalculatedCount() const { return m_nCalculated; }
   const std::map<int, std::pair<std::string, std::string>>& Failures() const { return m_failures; }
   // What the run did, for the hint once every range is done.
   std::string Summary() const;
@@ -97,20 +100,28 @@ class CBbCalcEngine {
 
  private:
   int Index(int col, int row) const { return col + row * m_data.m_nCols; }
+  // The read form kept for the current cell's formula.
+  CCaculate::Code& CodeOfCell();
   void StartRange();
+  // Notes whether `cell` got a value in its last evaluation.
+  void MarkCalculated(int cell, bool calculated);
   // The selector of a formula as the pre-pass reads it (0 without one).
   int SelectorOf(const std::string& formula) const;
 
   CQzrnDoc& m_doc;
   const CQzrnData& m_data;
   Mode m_mode;
+  // The formulas as read, one per cell (see CQzrnDoc::m_formulaCodes).
+  std::vector<CCaculate::Code> m_codes;
   std::string m_strArea;
   std::string m_strReportName;
   // Calculation: cells of the current range handled in some pass.
   std::vector<char> m_done;
   int m_nDoneCount = 0;
-  // Calculation: cells that got a value, and cells that failed.
-  std::set<int> m_calculated;
+  // Calculation: cells that got a value (a mark per cell and their count),
+  // and cells that failed.
+  std::vector<char> m_calculated;
+  int m_nCalculated = 0;
   std::map<int, std::pair<std::string, std::string>> m_failures;
   // Audit: the result rows and the row of each cell.
   std::vector<BbAuditRow> m_rows;

@@ -18,6 +18,7 @@
 #include "foundation/qz_number.h"
 #include "platform/framework/application.h"
 #include "platform/services/services.h"
+#include "platform/text/numbers.h"
 #include "ui/qz_color_popup.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup_dlg.h"
@@ -51,7 +52,11 @@ void AddSpin(CQzDlg* dlg, int spinId, int x, int y, int h, std::function<void(bo
   QObject::connect(arrows, &CQzSpinArrows::stepped, dlg, std::move(step));
 }
 
-int StrToInt(const std::string& s) {
+// The number at the start of a typed field, 0 when there is none. Named
+// apart from the foundation's StrToInt and StrToDouble: a file compiled in
+// the same batch must not take these instead of those. Read without the
+// process locale, as every number of the program is.
+int TypedFieldInt(const std::string& s) {
   try {
     return std::stoi(s);
   } catch (...) {
@@ -59,12 +64,9 @@ int StrToInt(const std::string& s) {
   }
 }
 
-double StrToDouble(const std::string& s) {
-  try {
-    return std::stod(s);
-  } catch (...) {
-    return 0.0;
-  }
+double TypedFieldNumber(const std::string& s) {
+  double value = 0;
+  return platform::text::parseDouble(s, value) ? value : 0.0;
 }
 
 std::string Upper(std::string s) {
@@ -349,10 +351,10 @@ bool CBbRowColDlg::OnInitDialog() {
 }
 
 void CBbRowColDlg::ReadValues() {
-  m_nStartRow = StrToInt(GetDlgItemText(IDC_START_ROW)) - 1;
+  m_nStartRow = TypedFieldInt(GetDlgItemText(IDC_START_ROW)) - 1;
   m_nStartCol = ColumnOf(GetDlgItemText(IDC_START_COL));
-  m_nRowCount = StrToInt(GetDlgItemText(IDC_ROWS));
-  m_nColCount = StrToInt(GetDlgItemText(IDC_COLS));
+  m_nRowCount = TypedFieldInt(GetDlgItemText(IDC_ROWS));
+  m_nColCount = TypedFieldInt(GetDlgItemText(IDC_COLS));
 }
 
 bool CBbRowColDlg::OnSpin(int spinId, bool up) {
@@ -563,12 +565,12 @@ bool CBbSizeDlg::OnCommand(int id) {
 
 void CBbSizeDlg::ReadValues() {
   m_range.left = ColumnOf(GetDlgItemText(IDC_START_COL));
-  m_range.top = StrToInt(GetDlgItemText(IDC_START_ROW)) - 1;
+  m_range.top = TypedFieldInt(GetDlgItemText(IDC_START_ROW)) - 1;
   m_range.right = ColumnOf(GetDlgItemText(IDC_END_COL));
-  m_range.bottom = StrToInt(GetDlgItemText(IDC_END_ROW)) - 1;
+  m_range.bottom = TypedFieldInt(GetDlgItemText(IDC_END_ROW)) - 1;
   // Tenths of a millimetre; rounded so that a typed 200.1 reads 2001.
-  m_nWidth = static_cast<int>(StrToDouble(GetDlgItemText(IDC_WIDTH)) * 10 + 1e-6);
-  m_nHeight = static_cast<int>(StrToDouble(GetDlgItemText(IDC_HEIGHT)) * 10 + 1e-6);
+  m_nWidth = static_cast<int>(TypedFieldNumber(GetDlgItemText(IDC_WIDTH)) * 10 + 1e-6);
+  m_nHeight = static_cast<int>(TypedFieldNumber(GetDlgItemText(IDC_HEIGHT)) * 10 + 1e-6);
   m_bSetWidths = !m_bKeepWidth;
   m_bSetHeights = !m_bKeepHeight;
 }
@@ -583,7 +585,7 @@ bool CBbSizeDlg::OnSpin(int spinId, bool up) {
     case IDC_START_ROW_SPIN:
     case IDC_END_ROW_SPIN: {
       const int field = spinId == IDC_START_ROW_SPIN ? IDC_START_ROW : IDC_END_ROW;
-      const int next = StrToInt(GetDlgItemText(field)) + d;
+      const int next = TypedFieldInt(GetDlgItemText(field)) + d;
       if (next < 1 || next > m_nRows) return refuse();
       SetDlgItemText(field, std::to_string(next));
       return true;
@@ -599,7 +601,7 @@ bool CBbSizeDlg::OnSpin(int spinId, bool up) {
     case IDC_HEIGHT_SPIN:
     case IDC_WIDTH_SPIN: {
       const int field = spinId == IDC_HEIGHT_SPIN ? IDC_HEIGHT : IDC_WIDTH;
-      const double value = StrToDouble(GetDlgItemText(field));
+      const double value = TypedFieldNumber(GetDlgItemText(field));
       if (up ? !(value < 200) : !(value > 0.00001)) return refuse();
       SetDlgItemText(field, Mm(static_cast<int>(value * 10 + (up ? 1.5 : -0.5))));
       return true;
@@ -614,13 +616,13 @@ bool CBbSizeDlg::eventFilter(QObject* watched, QEvent* event) {
     const std::string text = GetDlgItemText(id);
     bool bad = false;
     if (id == IDC_START_ROW || id == IDC_END_ROW) {
-      const int v = StrToInt(text);
+      const int v = TypedFieldInt(text);
       bad = !text.empty() && (v < 1 || v > m_nRows);
     } else if (id == IDC_START_COL || id == IDC_END_COL) {
       const int v = ColumnOf(text);
       bad = !text.empty() && (v < 0 || v > m_nCols - 1);
     } else if (id == IDC_HEIGHT || id == IDC_WIDTH) {
-      const double v = StrToDouble(text);
+      const double v = TypedFieldNumber(text);
       bad = !text.empty() && (v < 0 || v > 200);
     }
     if (bad) QApplication::beep();
@@ -762,7 +764,7 @@ void CBbNumFormatDlg::GetResult(int& minimum, int& decimals) const {
 
 std::string CBbNumFormatDlg::FormatSample(int n) const {
   const std::string sample = std::string("123.1234567").substr(0, static_cast<std::size_t>(n + 4));
-  return sample + "-->" + FormatNumber(StrToDouble(sample), 0, m_nMin, m_nDec, 0);
+  return sample + "-->" + FormatNumber(TypedFieldNumber(sample), 0, m_nMin, m_nDec, 0);
 }
 
 std::vector<std::string> CBbNumFormatDlg::PreviewLines() const {

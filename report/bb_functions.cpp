@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "formula/caculate_child.h"
 #include "foundation/dao_query.h"
@@ -28,7 +29,9 @@ class ReportFunctions {
   explicit ReportFunctions(CCaculateChild& calc) : c_(calc) {}
 
   // 1 done, -1 failed, 0 not a report function.
-  int Call(const std::string& name, const std::string& args, std::string& value, int& type) {
+  int Call(std::string_view name, const std::string& args, std::string& value, int& type) {
+    if (name == "get") return Result(Get(args, value, type));
+    if (name == "sum") return Result(Walk(args, false, value, type));
     if (name == "bbxh") return Result(Bbxh(args, value, type));
     if (name == "dir") return Result(Dir(args, value, type));
     if (name == "bbna") return Result(Bbna(args, value, type));
@@ -39,9 +42,7 @@ class ReportFunctions {
     if (name == "row") return Result(Index(args, c_.m_nCurRow, value, type));
     if (name == "col") return Result(Index(args, c_.m_nCurCol, value, type));
     if (name == "char") return Result(Char(args, value, type));
-    if (name == "sum") return Result(Walk(args, false, value, type));
     if (name == "count") return Result(Walk(args, true, value, type));
-    if (name == "get") return Result(Get(args, value, type));
     if (name == "page") return Result(Mark(args, '\x14', value, type));
     if (name == "totalpage") return Result(Mark(args, '\x15', value, type));
     return 0;
@@ -51,7 +52,7 @@ class ReportFunctions {
   static int Result(bool ok) { return ok ? 1 : -1; }
 
   // The current report's path as the evaluator keeps it.
-  std::string CurrentPath() const { return c_.m_rptDefault.m_strName; }
+  const std::string& CurrentPath() const { return c_.m_rptDefault.m_strName; }
 
   // Evaluates a formula argument in an evaluator that took the caller's
   // settings; its failure becomes the caller's.
@@ -296,7 +297,9 @@ class ReportFunctions {
       c_.SetError(kCalcErrArea);
       return false;
     }
-    std::string report = CurrentPath();
+    // The report named by the second argument, or the own report.
+    std::string named;
+    bool own = true;
     if (c_.GetArgCount(args) > 1) {
       const std::string arg = c_.GetArgText(args, 1);
       if (GetFieldCount(arg, ';', '"') > 1) {
@@ -305,10 +308,13 @@ class ReportFunctions {
       }
       if (CCaculate::IsNotBlank(arg)) {
         int t = kCalcTypeText;
-        if (!Eval(arg, report, t)) return false;
+        if (!Eval(arg, named, t)) return false;
+        own = false;
       }
     }
-    if (!c_.SelectReport(report)) return false;
+    // SelectReport reads the name it is given before it changes the
+    // default report, so the own report's name needs no copy.
+    if (!c_.SelectReport(own ? CurrentPath() : named)) return false;
     if (from.x >= c_.m_rptCurrent.m_nCols || from.y >= c_.m_rptCurrent.m_nRows) {
       // A cell outside the report: said plainly, not failed in silence.
       c_.SetError(kCalcErrArea);

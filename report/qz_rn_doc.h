@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 
 class CQzrnDoc;
 class CQzrnDocTemplate;
+struct CCaculateCode;
 namespace platform::db {
 class Database;
 }
@@ -164,6 +166,10 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   std::vector<CQzrnData> m_undoSheets;
   std::vector<CQzrnData> m_redoSheets;
   std::vector<StructureChange> m_structChanges;
+  // The fetch (0) and audit (1) formulas of the cells as calculation and
+  // audit last read them, kept for the next run; each is checked against
+  // the cell's formula before it is used again.
+  std::array<std::vector<std::shared_ptr<const CCaculateCode>>, 2> m_formulaCodes;
 
   // --- Undo and redo of the editing commands. ---
   static constexpr std::size_t kMaxUndo = 20;

@@ -50,6 +50,8 @@ std::string CQzrnDocModel::LayerText(const std::string& cellText, int layer) {
 }
 
 std::string CQzrnDocModel::StripTextCodes(const std::string& text) {
+  // Without an escape byte every character is shown as it stands.
+  if (text.find(kQzEsc) == std::string::npos) return text;
   std::string copy = text;
   int pos = INT_MAX;
   TextPosToRawPos(copy, pos);
@@ -72,9 +74,19 @@ std::string CQzrnDocModel::GetCellLayer(const std::string& cellText, int layer, 
 }
 
 std::string CQzrnDocModel::GetPlainLayer(const std::string& cellText, int layer) {
-  const std::size_t layers = static_cast<std::size_t>(std::count(cellText.begin(), cellText.end(), kQzrnLayerSep)) + 1;
-  if (layer < 0 || static_cast<std::size_t>(layer) >= layers) return {};
-  return StripTextCodes(LayerText(cellText, layer));
+  if (layer < 0) return {};
+  // The layer's bounds in one pass; a cell with fewer layers has none.
+  std::size_t start = 0;
+  for (int i = 0; i < layer; ++i) {
+    const std::size_t sep = cellText.find(kQzrnLayerSep, start);
+    if (sep == std::string::npos) return {};
+    start = sep + 1;
+  }
+  const std::size_t end = cellText.find(kQzrnLayerSep, start);
+  const std::string_view text =
+      std::string_view(cellText).substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (text.find(kQzEsc) == std::string_view::npos) return std::string(text);
+  return StripTextCodes(std::string(text));
 }
 
 void CQzrnDocModel::MergeCellLayer(std::string& cellText, const std::string& text, int layer) {

@@ -284,6 +284,11 @@ class CQzApp : public platform::Application, public QzAppServices {
   void CompactDatabase(platform::db::Database* db, const std::string& reportHead,
                        const std::string& reopenFailure, int logOperation);
   void RestoreModuleTab();
+  // Starts, on other threads, the slow password checks of files that
+  // start-up is about to open: the parameter file, a year file (named on the
+  // command line or remembered from the last session) and its log; an empty
+  // name is passed over.
+  void CheckPasswordsAhead(const std::string& parameterFile, const std::string& yearFile);
   void PlaceTemplateBox();
   void RefreshDataVersionRows();
   // Destroys the main frame and removes the desktop services.

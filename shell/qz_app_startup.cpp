@@ -13,7 +13,10 @@
 #include <QToolBar>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
@@ -128,11 +131,36 @@ bool CQzApp::RegisterDataFileType() {
   return RegisterFileType(m_strExt, m_strFileTypeDesc, QzGetModulePath()) == 1;
 }
 
+void CQzApp::CheckPasswordsAhead(const std::string& parameterFile, const std::string& yearFile) {
+  const std::string password = GetCurrentDbPassword();
+  std::vector<std::pair<std::string, std::string>> opens;
+  if (!parameterFile.empty()) opens.emplace_back(parameterFile, password);
+  if (!yearFile.empty()) {
+    opens.emplace_back(yearFile, password);
+    // Its operation log: "<year>_<extension>.qzg" beside it.
+    const std::filesystem::path file(yearFile);
+    std::string ext = file.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    int year = 0;
+    if (platform::text::parseInt(file.stem().string(), year))
+      opens.emplace_back((file.parent_path() / StrFormat("%d_%s.qzg", year, ext)).string(), password);
+  }
+  platform::db::Database::checkPasswordsAhead(opens);
+}
+
 bool CQzApp::InitInstance(const QStringList& args) {
   // Nothing needs COM, OLE or a profile key here; the recent-file list of
   // the framework keeps four entries. Module code reaches the application
   // through QzGetApp from now on.
   QzSetApp(this);
+  // The slow password checks of the files opened below are made meanwhile
+  // (the year file named on the command line here, the remembered one once
+  // the settings key is known); none outlives start-up.
+  const bool fileGiven = args.size() == 2 && !args[1].startsWith(QLatin1Char('-'));
+  CheckPasswordsAhead(GetParameterFilePath(), fileGiven ? args[1].toStdString() : std::string());
+  struct ChecksJoined {
+    ~ChecksJoined() { platform::db::Database::waitForChecksAhead(); }
+  } checksJoined;
   // The program's icon (128), which every window takes that sets none of
   // its own: the first dialogs, the main frame, the document windows.
   QzInitResources();
@@ -162,6 +190,12 @@ bool CQzApp::InitInstance(const QStringList& args) {
                                m_strVersionLabel);
   m_strVersionLabel = GetEditionLetter() + GetVersionText() + m_strVersionLabel;
   setTitle(m_strProductName);
+  if (!fileGiven) {
+    std::string remembered, opno, root;
+    int openMode = 0, listStyle = 0;
+    if (m_env.ReadSettings(remembered, opno, m_strInternalName, m_strVersionLabel, root, openMode, listStyle))
+      CheckPasswordsAhead(std::string(), remembered);
+  }
 
   RegisterDataTypes();
 

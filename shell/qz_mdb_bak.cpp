@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_services.h"
@@ -181,6 +182,9 @@ bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std:
   return true;
 }
 
+// The page cache of the file a restore builds, while rows go in.
+constexpr const char* kQzRestoreCache = "PRAGMA cache_size=-8192";
+
 // The plain (not unique) indexes of a table, dropped while its rows go in
 // and made again from their own statements afterwards: one sort instead of
 // an index update per row. Unique indexes stay, so that a doubled row is
@@ -210,8 +214,22 @@ class DeferredIndexes {
 
   // Makes the indexes again; throws db::Error when one cannot be made.
   void Restore() {
+    if (m_create.empty()) return;
+    // The engine sorts the keys of a new index in runs as large as its page
+    // cache and merges them; with small runs its worker threads (set up
+    // with the file) sort them side by side. 2 MB runs measured fastest for
+    // a year's ledger (a run the size of the whole table, slowest).
+    Exec("PRAGMA cache_size=-2048");
+    // The table's pages written so far start going to disk while the keys
+    // are sorted, so that the sync at the end has less left to write.
+    const int fd = ::open(m_db.name().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      ::close(fd);
+    }
     for (const std::string& sql : m_create) Exec(sql);
     m_create.clear();
+    Exec(kQzRestoreCache);
   }
 
  private:
@@ -697,13 +715,28 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
   try {
     db::PreparedStatement sel(*m_pDB, "Select " + list + " From " + name);
     HoldConnection hold(*m_pDB);
+    // Each column is taken once as the engine's value and read from there:
+    // one call into the connection (and its lock) per column instead of two.
+    // The values are valid until the next step; the lock is held throughout.
+    sqlite3_stmt* st = sel.handle();
     std::int32_t written = 0;
     while (written < rows && sel.step()) {
-      for (int i = 0; i < ni; ++i)
-        out.WriteInt(sel.isNull(i) ? kNullLong : static_cast<std::int32_t>(sel.getInt64(i)));
-      for (int i = ni; i < ni + nd; ++i) out.WriteDouble(sel.isNull(i) ? kNullDouble : sel.getDouble(i));
+      for (int i = 0; i < ni; ++i) {
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        out.WriteInt(sqlite3_value_type(v) == SQLITE_NULL ? kNullLong
+                                                          : static_cast<std::int32_t>(sqlite3_value_int64(v)));
+      }
+      for (int i = ni; i < ni + nd; ++i) {
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        out.WriteDouble(sqlite3_value_type(v) == SQLITE_NULL ? kNullDouble : sqlite3_value_double(v));
+      }
       // Texts are read in place (a null reads as empty) and trimmed as views.
-      for (int i = ni + nd; i < ni + nd + nt; ++i) out.WriteText(RightTrim(sel.getTextView(i)));
+      for (int i = ni + nd; i < ni + nd + nt; ++i) {
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out.WriteText(RightTrim(p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
+                                  : std::string_view()));
+      }
       ++written;
       if (!out.Ok()) return false;
     }
@@ -874,7 +907,12 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
     // per statement. A page cache of 8 MB: the pages are written out as they
     // fill, and larger caches measured slower.
     sqlite3_exec(fresh.handle(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-    sqlite3_exec(fresh.handle(), "PRAGMA cache_size=-8192", nullptr, nullptr, nullptr);
+    sqlite3_exec(fresh.handle(), kQzRestoreCache, nullptr, nullptr, nullptr);
+    // Worker threads for sorting the keys of the indexes made after the
+    // rows are in (the sorting takes most of a restore of a large file).
+    const unsigned cores = std::thread::hardware_concurrency();
+    const std::string threads = "PRAGMA threads=" + std::to_string(cores > 1 ? std::min(cores - 1, 4u) : 0u);
+    sqlite3_exec(fresh.handle(), threads.c_str(), nullptr, nullptr, nullptr);
     QzGetApp().CreateTables(&fresh);
     m_pTarget = &fresh;
     db::Transaction tx(fresh);

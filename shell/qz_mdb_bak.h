@@ -23,8 +23,9 @@
 // puts it in place (a rename while the old file is still held); any
 // failure leaves the bound file as it was. That file is built without a
 // journal and synced once at the end; a table's plain indexes are made after
-// its rows are in, and CHAR(n) widths are checked row by row here instead of
-// by the engine where those are the table's only checks.
+// its rows are in (their keys sorted by the engine's worker threads), and
+// CHAR(n) widths are checked row by row here instead of by the engine where
+// those are the table's only checks.
 //
 // Messages go through platform::messageBox; nothing here needs Qt.
 

@@ -161,6 +161,78 @@ TEST(Caculate, ErrorTexts) {
   EXPECT_STREQ(CCaculate::ErrorMessage(-14), "数据类型不匹配！");
 }
 
+// A formula is read once and its tokens replayed afterwards: a replayed
+// evaluation leaves what reading left, down to the error's position and
+// token, the note and the selector.
+TEST(Caculate, ReadFormulasGiveTheSameOutcomeEveryTime) {
+  struct Outcome {
+    bool ok;
+    std::string value;
+    int type, code;
+    std::string text;
+    int position;
+    std::string note;
+    int selector;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto run = [](CCaculate& calc, const std::string& f, CCaculate::Code* kept) {
+    Outcome o{};
+    o.type = -1;
+    o.ok = kept ? calc.Calculate(o.value, o.type, f, *kept) : calc.Calculate(o.value, o.type, f);
+    calc.GetErrorText(o.code, o.text, o.position);
+    o.note = calc.GetNote();
+    o.selector = calc.m_nFoundSelector;
+    return o;
+  };
+  struct Expected {
+    const char* formula;
+    int code;
+    const char* text;
+    int position;
+  };
+  const Expected cases[] = {
+      {"1&2", -9, "&：运算符号出错！", 2},
+      {"(1))", -1, ")：括号出错！", 4},
+      {"f(1", -5, "f(1：函数无右括号！", 3},
+      {"1+\"abc", -13, "+：引号不配对！", 6},
+      {"2: 1+#v {why}", -6, "#v：变量名出错！", 5},
+      {"\"a//b", -13, "引号不配对！", 0},
+      {"3:  4 * (2+1) {n}", 0, "", 0},
+      {"  7 ", 0, "", 0},
+  };
+  for (const Expected& c : cases) {
+    CCaculate first, again;
+    first.m_bComments = again.m_bComments = true;
+    CCaculate::Code kept;
+    const Outcome a = run(first, c.formula, nullptr);
+    EXPECT_EQ(a.code, c.code) << c.formula;
+    if (c.code != 0) {
+      EXPECT_EQ(a.text, c.text) << c.formula;
+      EXPECT_EQ(a.position, c.position) << c.formula;
+    }
+    EXPECT_EQ(run(again, c.formula, nullptr), a) << c.formula;
+    EXPECT_EQ(run(again, c.formula, &kept), a) << c.formula;
+    ASSERT_TRUE(kept) << c.formula;
+    EXPECT_EQ(run(again, c.formula, &kept), a) << c.formula;
+  }
+
+  CCaculate calc;
+  calc.m_bComments = true;
+  std::string value;
+  int type = 0;
+  CCaculate::Code kept;
+  ASSERT_TRUE(calc.Calculate(value, type, "1: 5", kept));
+  EXPECT_EQ(calc.m_nFoundSelector, 1);
+  EXPECT_EQ(value, "5");
+  // Kept for another text or another comments setting, it is read again.
+  ASSERT_TRUE(calc.Calculate(value, type, "2+2", kept));
+  EXPECT_EQ(value, "4");
+  calc.m_bComments = false;
+  ASSERT_TRUE(calc.Calculate(value, type, "1: 5", kept));
+  EXPECT_EQ(value, "1:");  // no pre-pass: a text token, then the end
+  EXPECT_EQ(type, 5);
+}
+
 TEST(Caculate, CalculateNumber) {
   CCaculate calc;
   double x = 99;

@@ -37,6 +37,28 @@ TEST(QzAtomicFile, WritesAndReplacesWhole) {
   EXPECT_EQ(Entries(dir.path()), 1u);   // no temporary file is left
 }
 
+// A large file goes to disk in steps while it is written (and a second
+// Open starts counting again): the bytes that arrive are exactly those
+// written, in order, across the steps.
+TEST(QzAtomicFile, LargeFilesArriveWhole) {
+  qztest::TempDir dir("qzatomic");
+  const std::string path = dir.file("large.bin");
+  std::string expected;
+  QzAtomicFile f(path);
+  for (int round = 0; round < 2; ++round) {
+    expected.clear();
+    ASSERT_TRUE(f.Open());
+    for (int i = 0; expected.size() < (19u << 20); ++i) {
+      const std::string chunk(700 * 1024 + i, static_cast<char>('a' + (i + round) % 26));
+      ASSERT_TRUE(f.Write(chunk));
+      expected += chunk;
+    }
+    ASSERT_TRUE(f.Commit()) << f.GetError();
+    EXPECT_TRUE(Read(path) == expected) << "round " << round;
+  }
+  EXPECT_EQ(Entries(dir.path()), 1u);
+}
+
 TEST(QzAtomicFile, UncommittedOrRefusedWritesLeaveTheTarget) {
   qztest::TempDir dir("qzatomic");
   const std::string path = dir.file("b.txt");

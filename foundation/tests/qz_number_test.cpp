@@ -89,6 +89,25 @@ TEST(FormatNumber, OddValuesDoNotBreakIt) {
   EXPECT_EQ(FormatNumber(1e15, 0, 0, 0, 0), "1,000,000,000,000,000");
 }
 
+// Whole numbers take a shorter way; they must be written exactly as a
+// value that only rounds to them is (which takes the general way).
+TEST(FormatNumber, WholeNumbersAsTheRoundedOnes) {
+  const double values[] = {1, -1, 7, 10, 999, 1000, -1000, 1234, 123456, -1234567, 9999999, 98765432};
+  for (double x : values)
+    for (int width : {0, 3, 12, -12})
+      for (int minDecimals : {0, 1, 2})
+        for (int precision : {0, 2, 6})
+          for (const char* prefix : {"", "￥"}) {
+            const double near = x + (x > 0 ? 3e-7 : -3e-7);
+            ASSERT_NE(near, x);
+            EXPECT_EQ(FormatNumber(x, width, minDecimals, precision, 0, prefix),
+                      FormatNumber(near, width, minDecimals, precision, 0, prefix))
+                << x << " " << width << " " << minDecimals << " " << precision;
+          }
+  EXPECT_EQ(FormatNumber(-1234567, 0, 1, 3, 0), "-1,234,567.0");
+  EXPECT_EQ(FormatNumber(9007199254740993.0, 0, 0, 0, 0), "9,007,199,254,740,992");
+}
+
 TEST(FormatNumber, IgnoresTheProcessLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";

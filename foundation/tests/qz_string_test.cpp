@@ -162,7 +162,12 @@ TEST(PathPieces, Cases) {
     EXPECT_EQ(GetPathExt(c.path), c.ext) << c.path;
     EXPECT_EQ(GetPathTitle(c.path), c.title) << c.path;
     EXPECT_EQ(GetPathDir(c.path), c.dir) << c.path;
+    EXPECT_TRUE(PathExtIs(c.path, c.ext)) << c.path;
+    EXPECT_FALSE(PathExtIs(c.path, "RVN")) << c.path;
   }
+  EXPECT_TRUE(PathExtIs("C:\\报表\\年报.rvn", "RVN"));
+  EXPECT_FALSE(PathExtIs("C:\\报表.RVN\\年报", "RVN"));
+  EXPECT_FALSE(PathExtIs("a.RVNX", "RVN"));
 }
 
 TEST(PastedGrid, StatsAndCells) {

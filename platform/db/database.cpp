@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,15 +70,22 @@ std::vector<unsigned char> pbkdf2(std::string_view password, const unsigned char
 // opens one file many times (the login dialog, the environment, each
 // module), and each derivation is deliberately slow: the results for the
 // last few (password, salt, rounds) are kept for the process. They live in
-// memory only, as the open database's own copy of the password does.
+// memory only, as the open database's own copy of the password does. A
+// derivation under way (one made ahead, checkPasswordsAhead) is waited for
+// rather than made twice.
 struct KnownChecks {
   std::mutex mutex;
+  std::condition_variable made;
   std::deque<std::pair<std::string, std::vector<unsigned char>>> entries;
+  std::set<std::string> making;
+  std::vector<std::thread> ahead;
 };
 
 KnownChecks& knownChecks() {
-  static KnownChecks known;
-  return known;
+  // Never destroyed: a check made ahead may still run while the process
+  // ends.
+  static KnownChecks* known = new KnownChecks;
+  return *known;
 }
 
 std::vector<unsigned char> pbkdf2ForOpen(std::string_view password, const unsigned char* salt, int saltLen,
@@ -86,15 +96,57 @@ std::vector<unsigned char> pbkdf2ForOpen(std::string_view password, const unsign
   key += password;
   KnownChecks& known = knownChecks();
   {
-    std::lock_guard<std::mutex> lock(known.mutex);
-    for (const auto& [k, hash] : known.entries)
-      if (k == key) return hash;
+    std::unique_lock<std::mutex> lock(known.mutex);
+    for (;;) {
+      for (const auto& [k, hash] : known.entries)
+        if (k == key) return hash;
+      if (!known.making.count(key)) break;
+      known.made.wait(lock);
+    }
+    known.making.insert(key);
   }
-  auto hash = pbkdf2(password, salt, saltLen, rounds);
+  std::vector<unsigned char> hash;
+  try {
+    hash = pbkdf2(password, salt, saltLen, rounds);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(known.mutex);
+    known.making.erase(key);
+    known.made.notify_all();
+    throw;
+  }
   std::lock_guard<std::mutex> lock(known.mutex);
+  known.making.erase(key);
   known.entries.emplace_front(std::move(key), hash);
   if (known.entries.size() > kKnown) known.entries.pop_back();
+  known.made.notify_all();
   return hash;
+}
+
+// Reads the file's password record (no lock of ours: only the salt and the
+// rounds are read, and an open that follows checks everything again) and
+// makes its derivation for `password`.
+void checkPasswordAhead(const std::string& path, const std::string& password) {
+  sqlite3* h = nullptr;
+  std::vector<unsigned char> salt;
+  int rounds = 0;
+  if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(h, 200);
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("SELECT salt, rounds FROM ") + kAccessTable + " LIMIT 1";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, 0));
+      salt.assign(bytes, bytes + sqlite3_column_bytes(st, 0));
+      rounds = sqlite3_column_int(st, 1);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(h);
+  if (rounds <= 0) return;
+  try {
+    pbkdf2ForOpen(password, salt.data(), static_cast<int>(salt.size()), rounds);
+  } catch (const Error&) {
+    // The open that follows reports it.
+  }
 }
 
 // Prepared statement that finalizes itself.
@@ -345,6 +397,7 @@ void Database::open(const std::string& path, Sharing sharing, Access access, std
         const auto given = pbkdf2ForOpen(password, salt, saltLen, rounds);
         if (CRYPTO_memcmp(given.data(), hash, kHashBytes) != 0)
           throw Error(errc::kNotValidPassword, "不是有效的密码。");
+        passwordRecord_ = true;
       }
     }
   } catch (...) {
@@ -352,6 +405,31 @@ void Database::open(const std::string& path, Sharing sharing, Access access, std
     throw;
   }
   password_ = std::string(password);
+}
+
+void Database::checkPasswordsAhead(const std::vector<std::pair<std::string, std::string>>& opens) {
+  KnownChecks& known = knownChecks();
+  std::lock_guard<std::mutex> lock(known.mutex);
+  for (const auto& [path, password] : opens) {
+    const std::string full = absolutePath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(full, ec)) continue;
+    known.ahead.emplace_back([full, password] { checkPasswordAhead(full, password); });
+  }
+}
+
+void Database::waitForChecksAhead() {
+  KnownChecks& known = knownChecks();
+  std::vector<std::thread> ahead;
+  {
+    std::lock_guard<std::mutex> lock(known.mutex);
+    ahead.swap(known.ahead);
+  }
+  for (std::thread& t : ahead) t.join();
+}
+
+bool Database::couldOpenWith(std::string_view password) const {
+  return !isOpen() || !passwordRecord_ || password == password_;
 }
 
 void Database::forgetPasswordChecks() {
@@ -405,6 +483,7 @@ void Database::close() {
   lock_.unlock();
   path_.clear();
   password_.clear();
+  passwordRecord_ = false;
   depth_ = 0;
   recordsAffected_ = 0;
   lastError_.reset();
@@ -665,6 +744,7 @@ void Database::setPassword(std::string_view oldPassword, std::string_view newPas
     throw;
   }
   password_ = std::string(newPassword);
+  passwordRecord_ = !newPassword.empty();
 }
 
 void Database::compactTo(const std::string& newPath) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/error.h"
@@ -79,6 +80,17 @@ class Database {
   // the last few it made (same password, salt and rounds), so that opening
   // one file again is quick. This forgets them, as a new process starts.
   static void forgetPasswordChecks();
+  // Makes, on threads of their own, the password checks that opening these
+  // files (path, password) is about to need, so that the opens find them
+  // made, or wait for them instead of making them again. Files that cannot
+  // be read are passed over; nothing is opened or locked.
+  static void checkPasswordsAhead(const std::vector<std::pair<std::string, std::string>>& opens);
+  // Waits until the checks made ahead are done.
+  static void waitForChecksAhead();
+  // Whether opening this (open) file again with `password` can pass its
+  // password check: false only when the file carries a password and
+  // `password` is not the one it was opened with (or last given).
+  bool couldOpenWith(std::string_view password) const;
 
   // Creates a new, empty file and leaves it open exclusively, read-write.
   // A non-empty password is set on it. Throws errc::kFileExists when the
@@ -224,6 +236,7 @@ class Database {
   FileLock lock_;
   std::string path_;
   std::string password_;
+  bool passwordRecord_ = false;  // the file carries a password (password_ passed it)
   Sharing sharing_ = Sharing::Shared;
   Access access_ = Access::ReadWrite;
   int depth_ = 0;

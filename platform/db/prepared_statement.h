@@ -63,6 +63,9 @@ class PreparedStatement {
   std::string_view getTextView(int column) const;
   // Ends a query early; the statement is ready to run again.
   void reset();
+  // The engine's statement, for loops over many rows that read each column
+  // once through sqlite3_column_value while holding the connection's lock.
+  sqlite3_stmt* handle() const { return stmt_; }
 
   const std::string& sql() const { return sql_; }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -135,14 +136,15 @@ bool parseDouble(std::string_view s, double& out, std::size_t* consumed) {
     ++i;
   }
   std::string_view rest = s.substr(i);
-  if (startsWithNoCase(rest, "inf")) {
+  const bool digitFirst = !rest.empty() && ((rest[0] >= '0' && rest[0] <= '9') || rest[0] == '.');
+  if (!digitFirst && startsWithNoCase(rest, "inf")) {
     std::size_t n = startsWithNoCase(rest, "infinity") ? 8 : 3;
     out = negative ? -std::numeric_limits<double>::infinity()
                    : std::numeric_limits<double>::infinity();
     if (consumed) *consumed = i + n;
     return true;
   }
-  if (startsWithNoCase(rest, "nan")) {
+  if (!digitFirst && startsWithNoCase(rest, "nan")) {
     out = negative ? -std::numeric_limits<double>::quiet_NaN()
                    : std::numeric_limits<double>::quiet_NaN();
     if (consumed) *consumed = i + 3;
@@ -157,6 +159,31 @@ bool parseDouble(std::string_view s, double& out, std::size_t* consumed) {
     while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k, digit = true;
   }
   if (!digit) return false;
+  // A mantissa of at most 15 digits with no exponent after it is m / 10^d
+  // with m and 10^d exact doubles: one correctly rounded division, so the
+  // very double from_chars would give, found without it.
+  if (k - i <= 16 && (k >= s.size() || (s[k] != 'e' && s[k] != 'E'))) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (std::size_t j = i; j < k; ++j) {
+      if (s[j] == '.') {
+        point = true;
+        continue;
+      }
+      m = m * 10 + static_cast<std::uint64_t>(s[j] - '0');
+      ++digits;
+      if (point) ++decimals;
+    }
+    if (digits <= 15) {
+      const double value = decimals ? static_cast<double>(m) / kPow10[decimals] : static_cast<double>(m);
+      out = negative ? -value : value;
+      if (consumed) *consumed = k;
+      return true;
+    }
+  }
   double value = 0;
   auto r = std::from_chars(s.data() + i, s.data() + s.size(), value, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {

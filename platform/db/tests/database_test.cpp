@@ -270,6 +270,52 @@ TEST_F(DatabaseTest, Passwords) {
   c.open(dir.file("b.lvd"), db::Sharing::Shared, db::Access::ReadOnly, "pw");
 }
 
+// An open file tells which passwords could open it again without the slow
+// check: a file with a password only its own, a file without one any.
+TEST_F(DatabaseTest, CouldOpenWithFollowsThePasswordRecord) {
+  d.close();
+  const std::string file = dir.file("could.lvd");
+  db::Database c;
+  c.create(file, "pw");
+  EXPECT_TRUE(c.couldOpenWith("pw"));
+  EXPECT_FALSE(c.couldOpenWith("other"));
+  c.setPassword("pw", "");
+  EXPECT_TRUE(c.couldOpenWith("other"));
+  c.close();
+  c.open(file, db::Sharing::Exclusive, db::Access::ReadWrite, "any");
+  EXPECT_TRUE(c.couldOpenWith("other"));
+  c.setPassword("", "pw2");
+  EXPECT_FALSE(c.couldOpenWith("pw"));
+  c.close();
+  c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw2");
+  EXPECT_TRUE(c.couldOpenWith("pw2"));
+  EXPECT_FALSE(c.couldOpenWith("pw"));
+}
+
+// Checks made ahead on other threads change nothing an open decides: the
+// right password opens, a wrong one is refused, files that cannot be read
+// are passed over, and the checks end when waited for.
+TEST_F(DatabaseTest, PasswordChecksMadeAheadDecideNothing) {
+  d.close();
+  db::Database::forgetPasswordChecks();
+  const std::string file = dir.file("ahead.lvd");
+  db::Database c;
+  c.create(file, "pw");
+  c.close();
+  db::Database::checkPasswordsAhead(
+      {{file, "pw"}, {file, "wrong"}, {dir.file("missing.lvd"), "pw"}, {dir.file("ahead.lvd-x"), "pw"}});
+  c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw");
+  c.close();
+  EXPECT_EQ(errorCode([&] { c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "wrong"); }),
+            db::errc::kNotValidPassword);
+  db::Database::waitForChecksAhead();
+  db::Database::waitForChecksAhead();  // nothing left to wait for
+  EXPECT_EQ(errorCode([&] { c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "wrong"); }),
+            db::errc::kNotValidPassword);
+  c.open(file, db::Sharing::Shared, db::Access::ReadWrite, "pw");
+  EXPECT_TRUE(c.isOpen());
+}
+
 // Opens of one file remember their password checks: a wrong password is
 // still refused after the right one opened it, and a changed password
 // counts at once.

@@ -1,8 +1,14 @@
 #include "platform/text/numbers.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -96,6 +102,34 @@ TEST(Numbers, ParsesAsScanfDoes) {
   EXPECT_TRUE(std::isinf(v));
   EXPECT_TRUE(t::parseDouble("-inf", v));
   EXPECT_TRUE(std::isinf(v) && v < 0);
+}
+
+// Short decimals are read without from_chars; every one must still give
+// exactly the double and the length from_chars gives.
+TEST(Numbers, ShortDecimalsReadAsFromCharsReadsThem) {
+  std::uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(seed >> 33);
+  };
+  const char* tails[] = {"", "x", " 1", "e", "e5", "E-3", ".", ".5", ",5", "%"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits;
+    const int n = 1 + static_cast<int>(next() % 18);
+    for (int k = 0; k < n; ++k) digits += static_cast<char>('0' + next() % 10);
+    const int point = static_cast<int>(next() % (n + 2)) - 1;  // -1: none
+    if (point >= 0) digits.insert(static_cast<std::size_t>(point), ".");
+    const std::string text = (next() % 3 == 0 ? "-" : "") + digits + tails[next() % std::size(tails)];
+    double want = 0;
+    const std::string_view body = text[0] == '-' ? std::string_view(text).substr(1) : std::string_view(text);
+    const auto r = std::from_chars(body.data(), body.data() + body.size(), want);
+    double got = -1;
+    std::size_t used = 0;
+    ASSERT_TRUE(t::parseDouble(text, got, &used)) << text;
+    if (text[0] == '-') want = -want;
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text;
+    ASSERT_EQ(used, static_cast<std::size_t>(r.ptr - text.data())) << text;
+  }
 }
 
 TEST(Numbers, ParsesIntegersWithOverflowCheck) {
