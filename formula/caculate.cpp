@@ -240,6 +240,12 @@ bool CCaculate::Calculate(std::string& result, int& type, const std::string& for
   return Run(result, type, formula, formula.empty() ? Code() : kept);
 }
 
+bool CCaculate::CalculateKept(std::string& result, int& type, Code& kept) {
+  if (kept->comments != m_bComments) kept = Read(kept->text, m_bComments);
+  const Code code = kept;
+  return Run(result, type, code->text, code);
+}
+
 // `code` is the read form of `formula`: the pre-pass's outcome and the
 // tokens, replayed here instead of reading the text again.
 bool CCaculate::Run(std::string& result, int& type, const std::string& formula, Code code) {

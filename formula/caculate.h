@@ -103,6 +103,11 @@ class CCaculate {
   using Code = std::shared_ptr<const CCaculateCode>;
   bool Calculate(std::string& result, int& type, const std::string& formula, Code& kept);
   bool CalculateNumber(const std::string& formula, double& value, Code& kept);
+  // Calculate on a read form that Calculate above gave for the formula
+  // evaluated now: the caller has already seen it match the text, so the
+  // text is not compared again (it is read again only when the comments
+  // setting changed). `kept` must not be null.
+  bool CalculateKept(std::string& result, int& type, Code& kept);
 
   // ---- Hooks for subclasses --------------------------------------------
 

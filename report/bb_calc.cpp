@@ -116,6 +116,7 @@ bool CBbCalcEngine::AtStart() const {
 void CBbCalcEngine::InitEvaluator() {
   m_strReportName = BbReportName(m_doc);
   m_doc.GetAllCellTexts(m_formulas, m_mode == kCalculate ? 1 : 2);
+  m_codeChecked.assign(m_formulas.size(), 0);
   std::vector<std::string> values;
   m_doc.GetAllCellTexts(values, BbValueLayer(m_doc));
   m_calc.m_rptDefault.SetReport(m_strReportName, m_data.m_nRows, m_data.m_nCols, std::move(values));
@@ -159,9 +160,17 @@ int CBbCalcEngine::EvaluateCell() {
   }
   std::string result;
   int type = 4;
-  const bool ok = m_calc.Calculate(result, type, m_strFormula, CodeOfCell());
-  if (m_calc.m_nFoundSelector != m_nWant) return 1;
   const int cell = Index(m_nCol, m_nRow);
+  const std::size_t at = static_cast<std::size_t>(cell);
+  CCaculate::Code& code = CodeOfCell();
+  bool ok;
+  if (at < m_codeChecked.size() && m_codeChecked[at] && code) {
+    ok = m_calc.CalculateKept(result, type, code);
+  } else {
+    ok = m_calc.Calculate(result, type, m_strFormula, code);
+    if (at < m_codeChecked.size()) m_codeChecked[at] = 1;
+  }
+  if (m_calc.m_nFoundSelector != m_nWant) return 1;
   if (!ok) {
     int code = 0, pos = 0;
     std::string text;
@@ -174,16 +183,17 @@ int CBbCalcEngine::EvaluateCell() {
   m_strHint = "正确!";
   m_failures.erase(cell);
   MarkCalculated(cell, true);
-  std::string value = result;
-  if (type == 4) {
+  std::string value;
+  if (type != 4) {
+    value = std::move(result);
+  } else {
     // Read as a number without the process locale.
     double v = 0;
     if (!platform::text::parseDouble(result, v)) v = 0;
     const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
     const QzCellPair fmt = i < m_data.m_cellFormats.size() ? m_data.m_cellFormats[i] : QzCellPair{};
     const int minimum = std::max(0, fmt.first);
-    value = FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0);
-    value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+    value = FormatPlainNumber(v, minimum, std::max(minimum, fmt.second));
   }
   // The current report shares the own report's cells after a report
   // function read them; let go of it so that writing one result does not
@@ -191,9 +201,16 @@ int CBbCalcEngine::EvaluateCell() {
   if (m_calc.m_rptCurrent.m_strName == m_calc.m_rptDefault.m_strName) m_calc.m_rptCurrent.Reset();
   auto& cells = m_calc.m_rptDefault.GetCellsForWrite();
   const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
-  if (i < cells.size()) cells[i] = value;
   m_strResult = value;
+  if (i < cells.size()) cells[i] = std::move(value);
   return 1;
+}
+
+void CBbCalcEngine::CorrectFormula(const std::string& formula) {
+  const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+  if (Finished() || i >= m_formulas.size()) return;
+  m_formulas[i] = formula;
+  if (i < m_codeChecked.size()) m_codeChecked[i] = 0;
 }
 
 std::string CBbCalcEngine::Summary() const {

@@ -187,8 +187,7 @@ bool CBbCalcDlg::CheckData() {
   if (m_bRunning) return false;
   if (m_engine.Finished()) return true;
   // The formula may have been corrected while the run was paused.
-  m_engine.m_formulas[static_cast<std::size_t>(m_engine.m_nCol + m_engine.m_nRow * m_pDoc->m_data.m_nCols)] =
-      GetDlgItemText(IDC_FORMULA);
+  m_engine.CorrectFormula(GetDlgItemText(IDC_FORMULA));
   Run();
   return false;
 }

@@ -322,8 +322,7 @@ class ReportFunctions {
     }
     const std::string text = CellValue(from.x, from.y);
     if (IsNumberText(text, -1, -1)) {
-      value = FormatNumber(StrToDouble(text), 0, 0, 6, 0);
-      value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+      value = DoubleToText(StrToDouble(text));
       type = kCalcTypeNumber;
     } else {
       value = text;

@@ -82,11 +82,11 @@ TEST_F(BbCalc, ContinueAfterACorrectionCountsTheCellOnce) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0], "A1:正确!");
   EXPECT_FALSE(e.Finished());
-  e.m_formulas[0] = "7";  // the user's correction, as CheckData stores it
+  e.CorrectFormula("7");  // the user's correction, as CheckData stores it
   seen = RunAll(e, true);
   EXPECT_EQ(seen, (std::vector<std::string>{"A1:正确!", "B1:", "A1:", "B1:正确!"}));
   EXPECT_EQ(e.Values(), (std::vector<std::string>{"7.00", "8.00"}));
-  EXPECT_EQ(e.m_formulas[0], "7");
+  EXPECT_EQ(e.Formulas()[0], "7");
 }
 
 TEST_F(BbCalc, NextSkipsTheCellOnShowAndTheRunStillEnds) {
