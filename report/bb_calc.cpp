@@ -33,7 +33,11 @@ CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.
   m_codes.swap(m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1]);
 }
 
-CBbCalcEngine::~CBbCalcEngine() { m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1].swap(m_codes); }
+CBbCalcEngine::~CBbCalcEngine() {
+  const int kept = m_mode == kCalculate ? 0 : 1;
+  m_doc.m_formulaCodes[kept].swap(m_codes);
+  if (!m_formulas.empty()) m_doc.m_formulaTexts[kept].swap(m_formulas);
+}
 
 void CBbCalcEngine::MarkCalculated(int cell, bool calculated) {
   if (cell < 0) return;
@@ -115,6 +119,7 @@ bool CBbCalcEngine::AtStart() const {
 
 void CBbCalcEngine::InitEvaluator() {
   m_strReportName = BbReportName(m_doc);
+  if (m_formulas.empty()) m_formulas.swap(m_doc.m_formulaTexts[m_mode == kCalculate ? 0 : 1]);
   m_doc.GetAllCellTexts(m_formulas, m_mode == kCalculate ? 1 : 2);
   m_codeChecked.assign(m_formulas.size(), 0);
   std::vector<std::string> values;
@@ -130,7 +135,11 @@ void CBbCalcEngine::InitEvaluator() {
 
 void CBbCalcEngine::LoadCell() {
   const int i = Index(m_nCol, m_nRow);
-  m_strFormula = i < static_cast<int>(m_formulas.size()) ? m_formulas[i] : std::string();
+  // Assigned, not built through a temporary: the buffer is re-used.
+  if (i < static_cast<int>(m_formulas.size()))
+    m_strFormula = m_formulas[static_cast<std::size_t>(i)];
+  else
+    m_strFormula.clear();
   m_calc.m_nCurCol = m_nCol;
   m_calc.m_nCurRow = m_nRow;
   if (m_mode == kCalculate) {
