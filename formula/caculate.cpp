@@ -33,7 +33,7 @@ bool inSet(char c, const char* set) {
 
 // Whether the token is exactly `op` (length first, then the bytes).
 template <std::size_t N>
-bool tokenIs(const std::string& token, const char (&op)[N]) {
+bool tokenIs(std::string_view token, const char (&op)[N]) {
   return token.size() == N - 1 && std::char_traits<char>::compare(token.data(), op, N - 1) == 0;
 }
 
@@ -46,7 +46,7 @@ bool isWhiteSpace(char c) {
 }
 
 // The numeric value of an operation; `op` is one of the binary operators.
-double applyNumeric(const std::string& op, double a, double b) {
+double applyNumeric(std::string_view op, double a, double b) {
   switch (op[0]) {
     case '+': return a + b;
     case '-': return a - b;
@@ -64,7 +64,7 @@ double applyNumeric(const std::string& op, double a, double b) {
   return 0;
 }
 
-bool compareTexts(const std::string& op, const std::string& a, const std::string& b) {
+bool compareTexts(std::string_view op, const std::string& a, const std::string& b) {
   const int c = platform::text::gbkCompare(a, b);
   if (tokenIs(op, ">")) return c > 0;
   if (tokenIs(op, "<")) return c < 0;
@@ -158,22 +158,18 @@ void CCaculate::RecordTokens(const std::string& text, CCaculateCode& code) {
   tokens.clear();
   CCaculate reader;
   reader.m_work = text;
-  reader.m_token.reserve(text.size() + 10);
   // No token can equal a text longer than the formula: the mark shows
   // whether reading a token named it.
   const std::string unnamed(text.size() + 1, '#');
   for (;;) {
     reader.m_strToken = unnamed;
     reader.m_nErrorCode = 0;
-    const std::size_t before = reader.m_pos;
     const bool ok = reader.ReadToken();
     CCaculateToken t;
     t.len = static_cast<std::uint32_t>(reader.m_token.size());
-    // The token's text lies in the working copy: where it starts.
-    if (!reader.m_token.empty()) {
-      const std::size_t at = text.find(reader.m_token, before);
-      t.start = static_cast<std::uint32_t>(at == std::string::npos ? 0 : at);
-    }
+    // The token is a part of the working copy: where it starts.
+    if (!reader.m_token.empty())
+      t.start = static_cast<std::uint32_t>(reader.m_token.data() - reader.m_work.data());
     t.posAfter = static_cast<std::uint32_t>(reader.m_pos);
     t.depthAfter = reader.m_nDepth;
     t.type = static_cast<std::int16_t>(reader.m_nTokenType);
@@ -273,8 +269,7 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
 
   m_work = code->work;
   m_pos = 0;
-  m_token.clear();
-  m_token.reserve(m_work.size() + 10);
+  m_token = {};
   m_nDepth = 0;
   m_nErrorCode = 0;
   m_nTokenType = kTokNone;
@@ -298,7 +293,7 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   m_code = std::move(outer);
   m_nextToken = outerNext;
   m_work = {};
-  m_token.clear();
+  m_token = {};
   return ok;
 }
 
@@ -535,7 +530,7 @@ bool CCaculate::GetToken() {
   if (m_code && m_nextToken < m_code->tokens.size()) {
     // The next token as it was read before, with the state after it.
     const CCaculateToken& t = m_code->tokens[m_nextToken++];
-    m_token.assign(m_work, t.start, t.len);
+    m_token = m_work.substr(t.start, t.len);
     m_nTokenType = t.type;
     m_pos = t.posAfter;
     m_nDepth = t.depthAfter;
@@ -550,7 +545,7 @@ bool CCaculate::GetToken() {
 }
 
 bool CCaculate::ReadToken() {
-  m_token.clear();
+  m_token = {};
   const std::size_t n = m_work.size();
   while (m_pos < n && IsBlankChar(m_work[m_pos])) ++m_pos;
   if (m_pos >= n) {
@@ -563,14 +558,13 @@ bool CCaculate::ReadToken() {
 
   if (inSet(c, "+-/%*()[]^&|!=<>")) {
     m_nTokenType = kTokOperator;
-    m_token = c;
+    const std::size_t start = m_pos;
     ++m_pos;
     const char next = m_pos < n ? m_work[m_pos] : '\0';
     if ((c == '!' && next == '=') || (c == '>' && next == '=') || (c == '<' && next == '=') ||
-        (c == '|' && next == '|') || (c == '&' && next == '&')) {
-      m_token += next;
+        (c == '|' && next == '|') || (c == '&' && next == '&'))
       ++m_pos;
-    }
+    m_token = m_work.substr(start, m_pos - start);
     m_strToken = m_token;
     if (c == '(' || c == '[') ++m_nDepth;
     if (c == ')' || c == ']') {
@@ -593,7 +587,7 @@ bool CCaculate::ReadToken() {
       SetError(kCalcErrQuote);
       return false;
     }
-    m_token.assign(m_work, m_pos + 1, close - m_pos - 1);
+    m_token = m_work.substr(m_pos + 1, close - m_pos - 1);
     m_nTokenType = kTokText;
     m_pos = close + 1;
     return true;
@@ -602,7 +596,7 @@ bool CCaculate::ReadToken() {
   if ((c >= '0' && c <= '9') || c == '.') {
     const std::size_t start = m_pos;
     while (m_pos < n && !inSet(m_work[m_pos], kNumberEnd)) ++m_pos;
-    m_token.assign(m_work, start, m_pos - start);
+    m_token = m_work.substr(start, m_pos - start);
     m_nTokenType = isNumberText(m_token) ? kTokNumber : kTokText;
     return true;
   }
@@ -636,7 +630,7 @@ bool CCaculate::ReadToken() {
         }
       }
     }
-    m_token.assign(m_work, start, m_pos - start);
+    m_token = m_work.substr(start, m_pos - start);
     m_strToken = m_token;
     if (!closed) {
       SetError(kCalcErrNoRightBracket);
@@ -644,7 +638,7 @@ bool CCaculate::ReadToken() {
     }
     return true;
   }
-  m_token.assign(m_work, start, m_pos - start);
+  m_token = m_work.substr(start, m_pos - start);
   m_strToken = m_token;
   return true;
 }
@@ -663,7 +657,7 @@ bool CCaculate::Enter() {
 bool CCaculate::EvalLevel1(std::string& v, int& t) {
   if (!EvalLevel2(v, t)) return false;
   while (m_nTokenType == kTokOperator && (tokenIs(m_token, "||") || tokenIs(m_token, "&&"))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -677,7 +671,7 @@ bool CCaculate::EvalLevel2(std::string& v, int& t) {
   while (m_nTokenType == kTokOperator &&
          (tokenIs(m_token, ">") || tokenIs(m_token, "<") || tokenIs(m_token, ">=") ||
           tokenIs(m_token, "<=") || tokenIs(m_token, "=") || tokenIs(m_token, "!="))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -689,7 +683,7 @@ bool CCaculate::EvalLevel2(std::string& v, int& t) {
 bool CCaculate::EvalLevel3(std::string& v, int& t) {
   if (!EvalLevel4(v, t)) return false;
   while (m_nTokenType == kTokOperator && (tokenIs(m_token, "+") || tokenIs(m_token, "-"))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -702,7 +696,7 @@ bool CCaculate::EvalLevel4(std::string& v, int& t) {
   if (!EvalLevel5(v, t)) return false;
   while (m_nTokenType == kTokOperator &&
          (tokenIs(m_token, "*") || tokenIs(m_token, "/") || tokenIs(m_token, "%"))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -769,7 +763,7 @@ bool CCaculate::EvalAtom(std::string& v, int& t) {
       t = m_nTokenType;
       break;
     case kTokName: {
-      const std::string name = m_token;
+      const std::string name(m_token);
       if (!EvalName(name, v, t)) return false;
       break;
     }
@@ -803,7 +797,7 @@ bool CCaculate::EvalName(const std::string& name, std::string& v, int& t) {
 
 // ---- Operators ------------------------------------------------------------
 
-bool CCaculate::ApplyBinary(const std::string& op, std::string& lv, int& lt, const std::string& rv,
+bool CCaculate::ApplyBinary(std::string_view op, std::string& lv, int& lt, const std::string& rv,
                             int rt) {
   if (lt == kCalcTypeText || rt == kCalcTypeText) lt = rt = kCalcTypeText;
   if (lt == kCalcTypeNumber && rt == kCalcTypeNumber) {

@@ -238,7 +238,7 @@ class CCaculate {
 
   std::string_view m_work;  // the formula being evaluated (in its read form)
   std::size_t m_pos = 0;  // reading position in m_work
-  std::string m_token;    // current token
+  std::string_view m_token;  // current token: a part of m_work
   int m_nTokenType = kTokNone;
   int m_nDepth = 0;       // bracket depth of operator tokens
   int m_nNesting = 0;     // current nesting of brackets, powers and calls
@@ -273,7 +273,7 @@ class CCaculate {
   bool EvalLevel7(std::string& v, int& t);
   bool EvalAtom(std::string& v, int& t);
   bool EvalName(const std::string& name, std::string& v, int& t);
-  bool ApplyBinary(const std::string& op, std::string& lv, int& lt, const std::string& rv,
+  bool ApplyBinary(std::string_view op, std::string& lv, int& lt, const std::string& rv,
                    int rt);
   bool ApplyUnary(char op, std::string& v, int& t);
   bool Enter();

@@ -135,17 +135,18 @@ void CBbCalcEngine::InitEvaluator() {
 
 void CBbCalcEngine::LoadCell() {
   const int i = Index(m_nCol, m_nRow);
-  // Assigned, not built through a temporary: the buffer is re-used.
-  if (i < static_cast<int>(m_formulas.size()))
-    m_strFormula = m_formulas[static_cast<std::size_t>(i)];
-  else
-    m_strFormula.clear();
+  m_nLoaded = static_cast<std::size_t>(i);
   m_calc.m_nCurCol = m_nCol;
   m_calc.m_nCurRow = m_nRow;
   if (m_mode == kCalculate) {
     m_strHint.clear();
     m_strResult.clear();
   }
+}
+
+const std::string& CBbCalcEngine::Formula() const {
+  static const std::string none;
+  return m_nLoaded < m_formulas.size() ? m_formulas[m_nLoaded] : none;
 }
 
 int CBbCalcEngine::SelectorOf(const std::string& formula) const {
@@ -163,7 +164,8 @@ int CBbCalcEngine::EvaluateCell() {
   m_calc.m_nWantSelector = m_nWant;
   m_strResult.clear();
   // Nothing but spaces: no formula.
-  if (m_strFormula.find_first_not_of(' ') == std::string::npos) {
+  const std::string& formula = Formula();
+  if (formula.find_first_not_of(' ') == std::string::npos) {
     m_strHint = "无公式!";
     return 1;
   }
@@ -176,7 +178,7 @@ int CBbCalcEngine::EvaluateCell() {
   if (at < m_codeChecked.size() && m_codeChecked[at] && code) {
     ok = m_calc.CalculateKept(result, type, code);
   } else {
-    ok = m_calc.Calculate(result, type, m_strFormula, code);
+    ok = m_calc.Calculate(result, type, formula, code);
     if (at < m_codeChecked.size()) m_codeChecked[at] = 1;
   }
   if (m_calc.m_nFoundSelector != m_nWant) return 1;
@@ -233,12 +235,13 @@ std::string CBbCalcEngine::Summary() const {
 
 int CBbCalcEngine::AuditCell() {
   m_nLastRow = -1;
-  std::string blank = m_strFormula;
+  const std::string& formula = Formula();
+  std::string blank = formula;
   if (StrTrimMode(blank, 0)) return 1;
   m_calc.m_nFoundSelector = 0;
   const std::string name = CellName();
   double value = 0;
-  const bool ok = m_calc.CalculateNumber(m_strFormula, value, CodeOfCell());
+  const bool ok = m_calc.CalculateNumber(formula, value, CodeOfCell());
   if (m_calc.m_nFoundSelector != 0) return 1;
   BbAuditRow row;
   row.cell = name;
@@ -251,7 +254,7 @@ int CBbCalcEngine::AuditCell() {
   } else {
     row.outcome = static_cast<long long>(value) != 0 ? "正确!" : "错误!";
   }
-  row.formula = m_strFormula;
+  row.formula = formula;
   const int cell = Index(m_nCol, m_nRow);
   if (auto it = m_rowOfCell.find(cell); it != m_rowOfCell.end()) {
     m_nLastRow = it->second;

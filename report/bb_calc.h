@@ -88,13 +88,14 @@ class CBbCalcEngine {
 
   // The formulas, row by row.
   const std::vector<std::string>& Formulas() const { return m_formulas; }
+  // The formula of the cell LoadCell loaded last ("" before any).
+  const std::string& Formula() const;
   // Replaces the current cell's formula (the user's correction while the
   // run is paused); the next step evaluates the new text.
   void CorrectFormula(const std::string& formula);
 
   // --- State shown by the dialogs. ---
   std::vector<QzRect> m_ranges;
-  std::string m_strFormula;             // the current cell's formula
   std::string m_strHint;                // "无公式!", "正确!", an error text or "错误!"
   std::string m_strResult;              // the result of the last evaluation
   int m_nCol = 0;
@@ -117,6 +118,7 @@ class CBbCalcEngine {
   const CQzrnData& m_data;
   Mode m_mode;
   std::vector<std::string> m_formulas;
+  std::size_t m_nLoaded = static_cast<std::size_t>(-1);  // the cell LoadCell loaded
   // The formulas as read, one per cell (see CQzrnDoc::m_formulaCodes), and
   // a mark per cell once its read form was seen to match its formula in
   // this run: later passes over the cell need not compare the texts again.

@@ -148,7 +148,7 @@ bool CBbCalcDlg::OnInitDialog() {
 
 void CBbCalcDlg::ShowStep() {
   SetDlgItemText(IDC_CELL, m_engine.Finished() ? std::string() : m_engine.CellName());
-  SetDlgItemText(IDC_FORMULA, m_engine.m_strFormula);
+  SetDlgItemText(IDC_FORMULA, m_engine.Formula());
   SetDlgItemText(IDC_HINT, m_engine.m_strHint);
   SetDlgItemText(IDC_RESULT, m_engine.m_strResult);
   EnableDlgItem(IDC_FORMULA, !m_engine.Finished());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -202,7 +203,9 @@ class ReportFunctions {
     if (!CCaculate::IsNotBlank(item)) return true;
     int t = kCalcTypeText;
     if (!Eval(item, text, t)) return false;
-    text = StrTrimSet(text, kBlanks);
+    // Most items have nothing to trim.
+    if (!text.empty() && (std::strchr(kBlanks, text.front()) || std::strchr(kBlanks, text.back())))
+      text = StrTrimSet(text, kBlanks);
     return true;
   }
 
