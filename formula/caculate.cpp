@@ -128,10 +128,18 @@ struct CCaculateCode {
   int selector = 0;
   // The text evaluated (after the pre-pass, when it ran), its deepest
   // bracket nesting, and its tokens up to the end of the text or the first
-  // error.
-  std::string work;
+  // error. The text evaluated is mostly a part of the formula (the whole of
+  // it, or all but a selector or a trailing comment): it is then a view of
+  // `text` and needs no memory of its own; otherwise it lies in `ownWork`.
+  std::string_view work;
+  std::string ownWork;
   int brackets = 0;
   std::vector<CCaculateToken> tokens;
+
+  CCaculateCode() = default;
+  // `work` may point into the object itself: it is never copied.
+  CCaculateCode(const CCaculateCode&) = delete;
+  CCaculateCode& operator=(const CCaculateCode&) = delete;
 };
 
 namespace {
@@ -202,7 +210,13 @@ CCaculate::Code CCaculate::Read(const std::string& formula, bool comments) {
     code->brackets = bracketDepth(text);
     RecordTokens(text, *code);
   }
-  code->work = std::move(text);
+  const std::string_view whole = code->text;
+  if (const std::size_t at = whole.find(text); at != std::string_view::npos) {
+    code->work = whole.substr(at, text.size());
+  } else {
+    code->ownWork = std::move(text);
+    code->work = code->ownWork;
+  }
   return code;
 }
 

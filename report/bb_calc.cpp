@@ -37,6 +37,11 @@ CBbCalcEngine::~CBbCalcEngine() {
   const int kept = m_mode == kCalculate ? 0 : 1;
   m_doc.m_formulaCodes[kept].swap(m_codes);
   if (!m_formulas.empty()) m_doc.m_formulaTexts[kept].swap(m_formulas);
+  // The value texts go back too once no other report reference holds them.
+  m_calc.m_rptCurrent.Reset();
+  for (CQzReportRef& cached : m_calc.m_rptCache) cached.Reset();
+  std::vector<std::string> values;
+  if (m_calc.m_rptDefault.SwapOutCells(values) && !values.empty()) m_doc.m_valueTexts.swap(values);
 }
 
 void CBbCalcEngine::MarkCalculated(int cell, bool calculated) {
@@ -123,6 +128,7 @@ void CBbCalcEngine::InitEvaluator() {
   m_doc.GetAllCellTexts(m_formulas, m_mode == kCalculate ? 1 : 2);
   m_codeChecked.assign(m_formulas.size(), 0);
   std::vector<std::string> values;
+  values.swap(m_doc.m_valueTexts);
   m_doc.GetAllCellTexts(values, BbValueLayer(m_doc));
   m_calc.m_rptDefault.SetReport(m_strReportName, m_data.m_nRows, m_data.m_nCols, std::move(values));
   m_calc.m_vars = m_data.m_vars;

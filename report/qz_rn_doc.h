@@ -173,6 +173,8 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   // The formula texts of the last run, whose buffers the next run fills
   // again instead of allocating one per cell.
   std::array<std::vector<std::string>, 2> m_formulaTexts;
+  // The same for the value texts calculation starts from.
+  std::vector<std::string> m_valueTexts;
 
   // --- Undo and redo of the editing commands. ---
   static constexpr std::size_t kMaxUndo = 20;
