@@ -169,23 +169,32 @@ int CBbCalcEngine::EvaluateCell() {
   m_calc.m_nFoundSelector = 0;
   m_calc.m_nWantSelector = m_nWant;
   m_strResult.clear();
+  const int cell = Index(m_nCol, m_nRow);
+  const std::size_t at = static_cast<std::size_t>(cell);
+  // A formula already checked in this run is not blank and its selector is
+  // known: in a pass of another selector the evaluator would stop at once,
+  // so neither the formula nor its read form is looked at again.
+  const int mark = at < m_codeChecked.size() ? m_codeChecked[at] : 0;
+  if (mark != 0 && m_calc.m_bComments && m_calc.m_bSelectorFilter && mark - 1 != m_nWant) {
+    m_calc.m_nFoundSelector = mark - 1;
+    return 1;
+  }
   // Nothing but spaces: no formula.
   const std::string& formula = Formula();
-  if (formula.find_first_not_of(' ') == std::string::npos) {
+  if (mark == 0 && formula.find_first_not_of(' ') == std::string::npos) {
     m_strHint = "无公式!";
     return 1;
   }
   std::string result;
   int type = 4;
-  const int cell = Index(m_nCol, m_nRow);
-  const std::size_t at = static_cast<std::size_t>(cell);
   CCaculate::Code& code = CodeOfCell();
   bool ok;
-  if (at < m_codeChecked.size() && m_codeChecked[at] && code) {
+  if (mark != 0 && code) {
     ok = m_calc.CalculateKept(result, type, code);
   } else {
     ok = m_calc.Calculate(result, type, formula, code);
-    if (at < m_codeChecked.size()) m_codeChecked[at] = 1;
+    // The mark: checked, and the selector found (at most 99) plus one.
+    if (at < m_codeChecked.size()) m_codeChecked[at] = static_cast<char>(1 + m_calc.m_nFoundSelector);
   }
   if (m_calc.m_nFoundSelector != m_nWant) return 1;
   if (!ok) {

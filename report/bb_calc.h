@@ -121,7 +121,9 @@ class CBbCalcEngine {
   std::size_t m_nLoaded = static_cast<std::size_t>(-1);  // the cell LoadCell loaded
   // The formulas as read, one per cell (see CQzrnDoc::m_formulaCodes), and
   // a mark per cell once its read form was seen to match its formula in
-  // this run: later passes over the cell need not compare the texts again.
+  // this run (its selector plus one): later passes over the cell need not
+  // compare the texts again, nor read the formula in a pass of another
+  // selector.
   std::vector<CCaculate::Code> m_codes;
   std::vector<char> m_codeChecked;
   std::string m_strArea;
