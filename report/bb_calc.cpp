@@ -16,6 +16,17 @@ namespace {
 // Selectors have one or two digits: a pass beyond the last possible one
 // ends the range even when a cell never matched (it cannot match later).
 constexpr int kMaxSelector = 99;
+
+// "-"? then 1 to 15 digits, the first not 0: a whole number other than 0
+// that a double holds exactly and writes with the same digits.
+bool BbIsPlainWholeNumber(const std::string& text) {
+  const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t digits = text.size() - from;
+  if (digits == 0 || digits > 15 || text[from] == '0') return false;
+  for (std::size_t k = from; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  return true;
+}
 }  // namespace
 
 std::string BbReportName(const CQzrnDoc& doc) {
@@ -213,13 +224,24 @@ int CBbCalcEngine::EvaluateCell() {
   if (type != 4) {
     value = std::move(result);
   } else {
-    // Read as a number without the process locale.
-    double v = 0;
-    if (!platform::text::parseDouble(result, v)) v = 0;
     const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
     const QzCellPair fmt = i < m_data.m_cellFormats.size() ? m_data.m_cellFormats[i] : QzCellPair{};
     const int minimum = std::max(0, fmt.first);
-    value = FormatPlainNumber(v, minimum, std::max(minimum, fmt.second));
+    if (BbIsPlainWholeNumber(result) && minimum <= 15) {
+      // A whole number as the evaluator writes it reads back exactly, and
+      // the number would be written with these very digits: only the
+      // format's decimals are added.
+      value = std::move(result);
+      if (minimum > 0) {
+        value += '.';
+        value.append(static_cast<std::size_t>(minimum), '0');
+      }
+    } else {
+      // Read as a number without the process locale.
+      double v = 0;
+      if (!platform::text::parseDouble(result, v)) v = 0;
+      value = FormatPlainNumber(v, minimum, std::max(minimum, fmt.second));
+    }
   }
   // The current report shares the own report's cells after a report
   // function read them; let go of it so that writing one result does not

@@ -118,6 +118,20 @@ TEST_F(BbCalc, NumbersTakeTheCellFormatWithoutSeparatorsAndZeroIsEmpty) {
   EXPECT_EQ(e.Values(), (std::vector<std::string>{"1234.50", "1234.5", "", "文字", "1000000"}));
 }
 
+TEST_F(BbCalc, WholeNumbersTakeTheFormatsDecimalsAsOtherNumbersDo) {
+  // Whole results are written from their digits; leading zeros, more than
+  // fifteen digits and zero go the long way: all must come out alike.
+  Sheet({Cell("", "3*4"), Cell("", "2-9"), Cell("", "007"), Cell("", "1234567890123456"),
+         Cell("", "123456789012345"), Cell("", "-0"), Cell("", "-12.5+0.5")});
+  doc.m_data.m_cellFormats = {{2, 2}, {0, 0}, {1, 2}, {0, 0}, {3, 3}, {2, 2}, {-1, 2}};
+  CBbCalcEngine e(doc, CBbCalcEngine::kCalculate);
+  e.LoadRanges();
+  e.InitEvaluator();
+  RunAll(e);
+  EXPECT_EQ(e.Values(), (std::vector<std::string>{"12.00", "-7", "7.0", "1234567890123456",
+                                                  "123456789012345.000", "", "-12"}));
+}
+
 TEST_F(BbCalc, SqlReadsTheYearFileAndRefusesChangingStatements) {
   AddReport(3, "利润表", 2, 2);
   const std::string file = ",0,\"" + year.name() + "\")";
