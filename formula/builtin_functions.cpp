@@ -297,7 +297,7 @@ bool CCaculate::EvalIntArg(const std::string& args, int index, int& value) {
 bool CCaculate::CallBuiltin(std::string& value, int& type) {
   type = kCalcTypeNumber;
   value.clear();
-  const std::string call = m_token;
+  const std::string call(m_token);
   const std::size_t open = call.find_first_of("([");
   const std::string name = call.substr(0, open);
   const std::string args = call.substr(open + 1, call.size() - open - 2);

@@ -33,7 +33,7 @@ bool inSet(char c, const char* set) {
 
 // Whether the token is exactly `op` (length first, then the bytes).
 template <std::size_t N>
-bool tokenIs(const std::string& token, const char (&op)[N]) {
+bool tokenIs(std::string_view token, const char (&op)[N]) {
   return token.size() == N - 1 && std::char_traits<char>::compare(token.data(), op, N - 1) == 0;
 }
 
@@ -46,7 +46,7 @@ bool isWhiteSpace(char c) {
 }
 
 // The numeric value of an operation; `op` is one of the binary operators.
-double applyNumeric(const std::string& op, double a, double b) {
+double applyNumeric(std::string_view op, double a, double b) {
   switch (op[0]) {
     case '+': return a + b;
     case '-': return a - b;
@@ -64,7 +64,7 @@ double applyNumeric(const std::string& op, double a, double b) {
   return 0;
 }
 
-bool compareTexts(const std::string& op, const std::string& a, const std::string& b) {
+bool compareTexts(std::string_view op, const std::string& a, const std::string& b) {
   const int c = platform::text::gbkCompare(a, b);
   if (tokenIs(op, ">")) return c > 0;
   if (tokenIs(op, "<")) return c < 0;
@@ -128,10 +128,18 @@ struct CCaculateCode {
   int selector = 0;
   // The text evaluated (after the pre-pass, when it ran), its deepest
   // bracket nesting, and its tokens up to the end of the text or the first
-  // error.
-  std::string work;
+  // error. The text evaluated is mostly a part of the formula (the whole of
+  // it, or all but a selector or a trailing comment): it is then a view of
+  // `text` and needs no memory of its own; otherwise it lies in `ownWork`.
+  std::string_view work;
+  std::string ownWork;
   int brackets = 0;
   std::vector<CCaculateToken> tokens;
+
+  CCaculateCode() = default;
+  // `work` may point into the object itself: it is never copied.
+  CCaculateCode(const CCaculateCode&) = delete;
+  CCaculateCode& operator=(const CCaculateCode&) = delete;
 };
 
 namespace {
@@ -158,22 +166,18 @@ void CCaculate::RecordTokens(const std::string& text, CCaculateCode& code) {
   tokens.clear();
   CCaculate reader;
   reader.m_work = text;
-  reader.m_token.reserve(text.size() + 10);
   // No token can equal a text longer than the formula: the mark shows
   // whether reading a token named it.
   const std::string unnamed(text.size() + 1, '#');
   for (;;) {
     reader.m_strToken = unnamed;
     reader.m_nErrorCode = 0;
-    const std::size_t before = reader.m_pos;
     const bool ok = reader.ReadToken();
     CCaculateToken t;
     t.len = static_cast<std::uint32_t>(reader.m_token.size());
-    // The token's text lies in the working copy: where it starts.
-    if (!reader.m_token.empty()) {
-      const std::size_t at = text.find(reader.m_token, before);
-      t.start = static_cast<std::uint32_t>(at == std::string::npos ? 0 : at);
-    }
+    // The token is a part of the working copy: where it starts.
+    if (!reader.m_token.empty())
+      t.start = static_cast<std::uint32_t>(reader.m_token.data() - reader.m_work.data());
     t.posAfter = static_cast<std::uint32_t>(reader.m_pos);
     t.depthAfter = reader.m_nDepth;
     t.type = static_cast<std::int16_t>(reader.m_nTokenType);
@@ -206,7 +210,13 @@ CCaculate::Code CCaculate::Read(const std::string& formula, bool comments) {
     code->brackets = bracketDepth(text);
     RecordTokens(text, *code);
   }
-  code->work = std::move(text);
+  const std::string_view whole = code->text;
+  if (const std::size_t at = whole.find(text); at != std::string_view::npos) {
+    code->work = whole.substr(at, text.size());
+  } else {
+    code->ownWork = std::move(text);
+    code->work = code->ownWork;
+  }
   return code;
 }
 
@@ -240,6 +250,12 @@ bool CCaculate::Calculate(std::string& result, int& type, const std::string& for
   return Run(result, type, formula, formula.empty() ? Code() : kept);
 }
 
+bool CCaculate::CalculateKept(std::string& result, int& type, Code& kept) {
+  if (kept->comments != m_bComments) kept = Read(kept->text, m_bComments);
+  const Code code = kept;
+  return Run(result, type, code->text, code);
+}
+
 // `code` is the read form of `formula`: the pre-pass's outcome and the
 // tokens, replayed here instead of reading the text again.
 bool CCaculate::Run(std::string& result, int& type, const std::string& formula, Code code) {
@@ -267,8 +283,7 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
 
   m_work = code->work;
   m_pos = 0;
-  m_token.clear();
-  m_token.reserve(m_work.size() + 10);
+  m_token = {};
   m_nDepth = 0;
   m_nErrorCode = 0;
   m_nTokenType = kTokNone;
@@ -292,7 +307,7 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   m_code = std::move(outer);
   m_nextToken = outerNext;
   m_work = {};
-  m_token.clear();
+  m_token = {};
   return ok;
 }
 
@@ -529,7 +544,7 @@ bool CCaculate::GetToken() {
   if (m_code && m_nextToken < m_code->tokens.size()) {
     // The next token as it was read before, with the state after it.
     const CCaculateToken& t = m_code->tokens[m_nextToken++];
-    m_token.assign(m_work, t.start, t.len);
+    m_token = m_work.substr(t.start, t.len);
     m_nTokenType = t.type;
     m_pos = t.posAfter;
     m_nDepth = t.depthAfter;
@@ -544,7 +559,7 @@ bool CCaculate::GetToken() {
 }
 
 bool CCaculate::ReadToken() {
-  m_token.clear();
+  m_token = {};
   const std::size_t n = m_work.size();
   while (m_pos < n && IsBlankChar(m_work[m_pos])) ++m_pos;
   if (m_pos >= n) {
@@ -557,14 +572,13 @@ bool CCaculate::ReadToken() {
 
   if (inSet(c, "+-/%*()[]^&|!=<>")) {
     m_nTokenType = kTokOperator;
-    m_token = c;
+    const std::size_t start = m_pos;
     ++m_pos;
     const char next = m_pos < n ? m_work[m_pos] : '\0';
     if ((c == '!' && next == '=') || (c == '>' && next == '=') || (c == '<' && next == '=') ||
-        (c == '|' && next == '|') || (c == '&' && next == '&')) {
-      m_token += next;
+        (c == '|' && next == '|') || (c == '&' && next == '&'))
       ++m_pos;
-    }
+    m_token = m_work.substr(start, m_pos - start);
     m_strToken = m_token;
     if (c == '(' || c == '[') ++m_nDepth;
     if (c == ')' || c == ']') {
@@ -587,7 +601,7 @@ bool CCaculate::ReadToken() {
       SetError(kCalcErrQuote);
       return false;
     }
-    m_token.assign(m_work, m_pos + 1, close - m_pos - 1);
+    m_token = m_work.substr(m_pos + 1, close - m_pos - 1);
     m_nTokenType = kTokText;
     m_pos = close + 1;
     return true;
@@ -596,7 +610,7 @@ bool CCaculate::ReadToken() {
   if ((c >= '0' && c <= '9') || c == '.') {
     const std::size_t start = m_pos;
     while (m_pos < n && !inSet(m_work[m_pos], kNumberEnd)) ++m_pos;
-    m_token.assign(m_work, start, m_pos - start);
+    m_token = m_work.substr(start, m_pos - start);
     m_nTokenType = isNumberText(m_token) ? kTokNumber : kTokText;
     return true;
   }
@@ -630,7 +644,7 @@ bool CCaculate::ReadToken() {
         }
       }
     }
-    m_token.assign(m_work, start, m_pos - start);
+    m_token = m_work.substr(start, m_pos - start);
     m_strToken = m_token;
     if (!closed) {
       SetError(kCalcErrNoRightBracket);
@@ -638,7 +652,7 @@ bool CCaculate::ReadToken() {
     }
     return true;
   }
-  m_token.assign(m_work, start, m_pos - start);
+  m_token = m_work.substr(start, m_pos - start);
   m_strToken = m_token;
   return true;
 }
@@ -657,7 +671,7 @@ bool CCaculate::Enter() {
 bool CCaculate::EvalLevel1(std::string& v, int& t) {
   if (!EvalLevel2(v, t)) return false;
   while (m_nTokenType == kTokOperator && (tokenIs(m_token, "||") || tokenIs(m_token, "&&"))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -671,7 +685,7 @@ bool CCaculate::EvalLevel2(std::string& v, int& t) {
   while (m_nTokenType == kTokOperator &&
          (tokenIs(m_token, ">") || tokenIs(m_token, "<") || tokenIs(m_token, ">=") ||
           tokenIs(m_token, "<=") || tokenIs(m_token, "=") || tokenIs(m_token, "!="))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -683,7 +697,7 @@ bool CCaculate::EvalLevel2(std::string& v, int& t) {
 bool CCaculate::EvalLevel3(std::string& v, int& t) {
   if (!EvalLevel4(v, t)) return false;
   while (m_nTokenType == kTokOperator && (tokenIs(m_token, "+") || tokenIs(m_token, "-"))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -696,7 +710,7 @@ bool CCaculate::EvalLevel4(std::string& v, int& t) {
   if (!EvalLevel5(v, t)) return false;
   while (m_nTokenType == kTokOperator &&
          (tokenIs(m_token, "*") || tokenIs(m_token, "/") || tokenIs(m_token, "%"))) {
-    const std::string op = m_token;
+    const std::string_view op = m_token;
     if (!GetToken()) return false;
     std::string rv;
     int rt = kCalcTypeNumber;
@@ -763,7 +777,7 @@ bool CCaculate::EvalAtom(std::string& v, int& t) {
       t = m_nTokenType;
       break;
     case kTokName: {
-      const std::string name = m_token;
+      const std::string name(m_token);
       if (!EvalName(name, v, t)) return false;
       break;
     }
@@ -797,7 +811,7 @@ bool CCaculate::EvalName(const std::string& name, std::string& v, int& t) {
 
 // ---- Operators ------------------------------------------------------------
 
-bool CCaculate::ApplyBinary(const std::string& op, std::string& lv, int& lt, const std::string& rv,
+bool CCaculate::ApplyBinary(std::string_view op, std::string& lv, int& lt, const std::string& rv,
                             int rt) {
   if (lt == kCalcTypeText || rt == kCalcTypeText) lt = rt = kCalcTypeText;
   if (lt == kCalcTypeNumber && rt == kCalcTypeNumber) {

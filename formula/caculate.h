@@ -103,6 +103,11 @@ class CCaculate {
   using Code = std::shared_ptr<const CCaculateCode>;
   bool Calculate(std::string& result, int& type, const std::string& formula, Code& kept);
   bool CalculateNumber(const std::string& formula, double& value, Code& kept);
+  // Calculate on a read form that Calculate above gave for the formula
+  // evaluated now: the caller has already seen it match the text, so the
+  // text is not compared again (it is read again only when the comments
+  // setting changed). `kept` must not be null.
+  bool CalculateKept(std::string& result, int& type, Code& kept);
 
   // ---- Hooks for subclasses --------------------------------------------
 
@@ -233,7 +238,7 @@ class CCaculate {
 
   std::string_view m_work;  // the formula being evaluated (in its read form)
   std::size_t m_pos = 0;  // reading position in m_work
-  std::string m_token;    // current token
+  std::string_view m_token;  // current token: a part of m_work
   int m_nTokenType = kTokNone;
   int m_nDepth = 0;       // bracket depth of operator tokens
   int m_nNesting = 0;     // current nesting of brackets, powers and calls
@@ -268,7 +273,7 @@ class CCaculate {
   bool EvalLevel7(std::string& v, int& t);
   bool EvalAtom(std::string& v, int& t);
   bool EvalName(const std::string& name, std::string& v, int& t);
-  bool ApplyBinary(const std::string& op, std::string& lv, int& lt, const std::string& rv,
+  bool ApplyBinary(std::string_view op, std::string& lv, int& lt, const std::string& rv,
                    int rt);
   bool ApplyUnary(char op, std::string& v, int& t);
   bool Enter();

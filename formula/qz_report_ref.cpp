@@ -91,6 +91,12 @@ std::vector<std::string>& CQzReportRef::GetCellsForWrite() {
   return *m_cells;
 }
 
+bool CQzReportRef::SwapOutCells(std::vector<std::string>& out) {
+  if (m_cells.use_count() != 1) return false;
+  m_cells->swap(out);
+  return true;
+}
+
 const std::string& CQzReportRef::GetCellText(int col, int row) const {
   if (col < 0 || row < 0 || col >= m_nCols || row >= m_nRows) return emptyText();
   const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nCols) +

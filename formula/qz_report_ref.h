@@ -104,6 +104,10 @@ class CQzReportRef {
   // of the copies changes them.
   const std::vector<std::string>& GetCells() const { return *m_cells; }
   std::vector<std::string>& GetCellsForWrite();
+  // Swaps the cell texts into `out` when no copy of the reference shares
+  // them (the reference is left with the texts `out` held); false, with
+  // nothing changed, when they are shared.
+  bool SwapOutCells(std::vector<std::string>& out);
   // The text of cell (column, row); empty outside the report.
   const std::string& GetCellText(int col, int row) const;
 

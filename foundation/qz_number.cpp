@@ -1,5 +1,6 @@
 #include "foundation/qz_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -182,15 +183,28 @@ std::string FormatIntNumber(int n, int width, int minDecimals, int precision, in
   return FormatNumber(static_cast<double>(n), width, minDecimals, precision, showZero, prefix);
 }
 
-std::string DoubleToText(double x) {
-  std::string s = FormatNumber(x, 0, 0, 6, 0);
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c != ',') out += c;
+std::string FormatPlainNumber(double x, int minDecimals, int precision) {
+  if (x == std::trunc(x) && std::fabs(x) < 9007199254740992.0 && x != 0) {
+    // What FormatNumber writes for a whole number, less the separators:
+    // the integer's digits and minDecimals zeros.
+    const int decimals = std::max(0, std::min(minDecimals, kMaxDecimals));
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+    std::string out;
+    out.reserve(static_cast<std::size_t>(r.ptr - buf) + (decimals > 0 ? static_cast<std::size_t>(decimals) + 1 : 0));
+    out.assign(buf, r.ptr);
+    if (decimals > 0) {
+      out += '.';
+      out.append(static_cast<std::size_t>(decimals), '0');
+    }
+    return out;
   }
-  return out;
+  std::string s = FormatNumber(x, 0, minDecimals, precision, 0);
+  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+  return s;
 }
+
+std::string DoubleToText(double x) { return FormatPlainNumber(x, 0, 6); }
 
 bool IsNumberText(std::string_view text, int maxIntDigits, int maxDecimals) {
   const std::size_t minus = text.find('-');

@@ -46,6 +46,11 @@ inline constexpr double kQzZeroTolerance = 1e-7;
 [[nodiscard]] std::string FormatIntNumber(int n, int width, int minDecimals, int precision,
                                           int showZero, std::string_view prefix = {});
 
+// FormatNumber(x, 0, minDecimals, precision, 0) without the thousands
+// separators ("1234567.50"): the form cell values are stored in. Whole
+// numbers are written directly.
+[[nodiscard]] std::string FormatPlainNumber(double x, int minDecimals, int precision);
+
 // Up to six decimals, trailing zeros dropped, no separators ("1234.5");
 // the empty text for a value that rounds to zero.
 [[nodiscard]] std::string DoubleToText(double x);

@@ -269,9 +269,12 @@ std::string GetPathExt(std::string_view path) {
 bool PathExtIs(std::string_view path, std::string_view upperExt) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return upperExt.empty();
+  const std::string_view ext = path.substr(dot + 1);
+  // An extension of another length never matches (with or without a
+  // separator after the dot), so the separators need no look.
+  if (!upperExt.empty() && ext.size() != upperExt.size()) return false;
   const std::size_t sep = lastSeparator(path);
   if (sep != std::string_view::npos && dot < sep) return upperExt.empty();
-  const std::string_view ext = path.substr(dot + 1);
   if (ext.size() != upperExt.size()) return false;
   for (std::size_t i = 0; i < ext.size(); ++i) {
     const char c = ext[i] >= 'a' && ext[i] <= 'z' ? static_cast<char>(ext[i] - 'a' + 'A') : ext[i];

@@ -16,6 +16,17 @@ namespace {
 // Selectors have one or two digits: a pass beyond the last possible one
 // ends the range even when a cell never matched (it cannot match later).
 constexpr int kMaxSelector = 99;
+
+// "-"? then 1 to 15 digits, the first not 0: a whole number other than 0
+// that a double holds exactly and writes with the same digits.
+bool BbIsPlainWholeNumber(const std::string& text) {
+  const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t digits = text.size() - from;
+  if (digits == 0 || digits > 15 || text[from] == '0') return false;
+  for (std::size_t k = from; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  return true;
+}
 }  // namespace
 
 std::string BbReportName(const CQzrnDoc& doc) {
@@ -33,7 +44,16 @@ CBbCalcEngine::CBbCalcEngine(CQzrnDoc& doc, Mode mode) : m_doc(doc), m_data(doc.
   m_codes.swap(m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1]);
 }
 
-CBbCalcEngine::~CBbCalcEngine() { m_doc.m_formulaCodes[m_mode == kCalculate ? 0 : 1].swap(m_codes); }
+CBbCalcEngine::~CBbCalcEngine() {
+  const int kept = m_mode == kCalculate ? 0 : 1;
+  m_doc.m_formulaCodes[kept].swap(m_codes);
+  if (!m_formulas.empty()) m_doc.m_formulaTexts[kept].swap(m_formulas);
+  // The value texts go back too once no other report reference holds them.
+  m_calc.m_rptCurrent.Reset();
+  for (CQzReportRef& cached : m_calc.m_rptCache) cached.Reset();
+  std::vector<std::string> values;
+  if (m_calc.m_rptDefault.SwapOutCells(values) && !values.empty()) m_doc.m_valueTexts.swap(values);
+}
 
 void CBbCalcEngine::MarkCalculated(int cell, bool calculated) {
   if (cell < 0) return;
@@ -115,8 +135,11 @@ bool CBbCalcEngine::AtStart() const {
 
 void CBbCalcEngine::InitEvaluator() {
   m_strReportName = BbReportName(m_doc);
+  if (m_formulas.empty()) m_formulas.swap(m_doc.m_formulaTexts[m_mode == kCalculate ? 0 : 1]);
   m_doc.GetAllCellTexts(m_formulas, m_mode == kCalculate ? 1 : 2);
+  m_codeChecked.assign(m_formulas.size(), 0);
   std::vector<std::string> values;
+  values.swap(m_doc.m_valueTexts);
   m_doc.GetAllCellTexts(values, BbValueLayer(m_doc));
   m_calc.m_rptDefault.SetReport(m_strReportName, m_data.m_nRows, m_data.m_nCols, std::move(values));
   m_calc.m_vars = m_data.m_vars;
@@ -129,13 +152,18 @@ void CBbCalcEngine::InitEvaluator() {
 
 void CBbCalcEngine::LoadCell() {
   const int i = Index(m_nCol, m_nRow);
-  m_strFormula = i < static_cast<int>(m_formulas.size()) ? m_formulas[i] : std::string();
+  m_nLoaded = static_cast<std::size_t>(i);
   m_calc.m_nCurCol = m_nCol;
   m_calc.m_nCurRow = m_nRow;
   if (m_mode == kCalculate) {
     m_strHint.clear();
     m_strResult.clear();
   }
+}
+
+const std::string& CBbCalcEngine::Formula() const {
+  static const std::string none;
+  return m_nLoaded < m_formulas.size() ? m_formulas[m_nLoaded] : none;
 }
 
 int CBbCalcEngine::SelectorOf(const std::string& formula) const {
@@ -152,16 +180,34 @@ int CBbCalcEngine::EvaluateCell() {
   m_calc.m_nFoundSelector = 0;
   m_calc.m_nWantSelector = m_nWant;
   m_strResult.clear();
+  const int cell = Index(m_nCol, m_nRow);
+  const std::size_t at = static_cast<std::size_t>(cell);
+  // A formula already checked in this run is not blank and its selector is
+  // known: in a pass of another selector the evaluator would stop at once,
+  // so neither the formula nor its read form is looked at again.
+  const int mark = at < m_codeChecked.size() ? m_codeChecked[at] : 0;
+  if (mark != 0 && m_calc.m_bComments && m_calc.m_bSelectorFilter && mark - 1 != m_nWant) {
+    m_calc.m_nFoundSelector = mark - 1;
+    return 1;
+  }
   // Nothing but spaces: no formula.
-  if (m_strFormula.find_first_not_of(' ') == std::string::npos) {
+  const std::string& formula = Formula();
+  if (mark == 0 && formula.find_first_not_of(' ') == std::string::npos) {
     m_strHint = "无公式!";
     return 1;
   }
   std::string result;
   int type = 4;
-  const bool ok = m_calc.Calculate(result, type, m_strFormula, CodeOfCell());
+  CCaculate::Code& code = CodeOfCell();
+  bool ok;
+  if (mark != 0 && code) {
+    ok = m_calc.CalculateKept(result, type, code);
+  } else {
+    ok = m_calc.Calculate(result, type, formula, code);
+    // The mark: checked, and the selector found (at most 99) plus one.
+    if (at < m_codeChecked.size()) m_codeChecked[at] = static_cast<char>(1 + m_calc.m_nFoundSelector);
+  }
   if (m_calc.m_nFoundSelector != m_nWant) return 1;
-  const int cell = Index(m_nCol, m_nRow);
   if (!ok) {
     int code = 0, pos = 0;
     std::string text;
@@ -174,16 +220,28 @@ int CBbCalcEngine::EvaluateCell() {
   m_strHint = "正确!";
   m_failures.erase(cell);
   MarkCalculated(cell, true);
-  std::string value = result;
-  if (type == 4) {
-    // Read as a number without the process locale.
-    double v = 0;
-    if (!platform::text::parseDouble(result, v)) v = 0;
+  std::string value;
+  if (type != 4) {
+    value = std::move(result);
+  } else {
     const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
     const QzCellPair fmt = i < m_data.m_cellFormats.size() ? m_data.m_cellFormats[i] : QzCellPair{};
     const int minimum = std::max(0, fmt.first);
-    value = FormatNumber(v, 0, minimum, std::max(minimum, fmt.second), 0);
-    value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+    if (BbIsPlainWholeNumber(result) && minimum <= 15) {
+      // A whole number as the evaluator writes it reads back exactly, and
+      // the number would be written with these very digits: only the
+      // format's decimals are added.
+      value = std::move(result);
+      if (minimum > 0) {
+        value += '.';
+        value.append(static_cast<std::size_t>(minimum), '0');
+      }
+    } else {
+      // Read as a number without the process locale.
+      double v = 0;
+      if (!platform::text::parseDouble(result, v)) v = 0;
+      value = FormatPlainNumber(v, minimum, std::max(minimum, fmt.second));
+    }
   }
   // The current report shares the own report's cells after a report
   // function read them; let go of it so that writing one result does not
@@ -191,9 +249,16 @@ int CBbCalcEngine::EvaluateCell() {
   if (m_calc.m_rptCurrent.m_strName == m_calc.m_rptDefault.m_strName) m_calc.m_rptCurrent.Reset();
   auto& cells = m_calc.m_rptDefault.GetCellsForWrite();
   const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
-  if (i < cells.size()) cells[i] = value;
   m_strResult = value;
+  if (i < cells.size()) cells[i] = std::move(value);
   return 1;
+}
+
+void CBbCalcEngine::CorrectFormula(const std::string& formula) {
+  const std::size_t i = static_cast<std::size_t>(Index(m_nCol, m_nRow));
+  if (Finished() || i >= m_formulas.size()) return;
+  m_formulas[i] = formula;
+  if (i < m_codeChecked.size()) m_codeChecked[i] = 0;
 }
 
 std::string CBbCalcEngine::Summary() const {
@@ -207,12 +272,13 @@ std::string CBbCalcEngine::Summary() const {
 
 int CBbCalcEngine::AuditCell() {
   m_nLastRow = -1;
-  std::string blank = m_strFormula;
+  const std::string& formula = Formula();
+  std::string blank = formula;
   if (StrTrimMode(blank, 0)) return 1;
   m_calc.m_nFoundSelector = 0;
   const std::string name = CellName();
   double value = 0;
-  const bool ok = m_calc.CalculateNumber(m_strFormula, value, CodeOfCell());
+  const bool ok = m_calc.CalculateNumber(formula, value, CodeOfCell());
   if (m_calc.m_nFoundSelector != 0) return 1;
   BbAuditRow row;
   row.cell = name;
@@ -225,7 +291,7 @@ int CBbCalcEngine::AuditCell() {
   } else {
     row.outcome = static_cast<long long>(value) != 0 ? "正确!" : "错误!";
   }
-  row.formula = m_strFormula;
+  row.formula = formula;
   const int cell = Index(m_nCol, m_nRow);
   if (auto it = m_rowOfCell.find(cell); it != m_rowOfCell.end()) {
     m_nLastRow = it->second;

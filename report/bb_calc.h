@@ -86,10 +86,16 @@ class CBbCalcEngine {
   // Index in AuditRows of the row last written (-1 none).
   int LastRow() const { return m_nLastRow; }
 
+  // The formulas, row by row.
+  const std::vector<std::string>& Formulas() const { return m_formulas; }
+  // The formula of the cell LoadCell loaded last ("" before any).
+  const std::string& Formula() const;
+  // Replaces the current cell's formula (the user's correction while the
+  // run is paused); the next step evaluates the new text.
+  void CorrectFormula(const std::string& formula);
+
   // --- State shown by the dialogs. ---
   std::vector<QzRect> m_ranges;
-  std::vector<std::string> m_formulas;  // the formulas, row by row
-  std::string m_strFormula;             // the current cell's formula
   std::string m_strHint;                // "无公式!", "正确!", an error text or "错误!"
   std::string m_strResult;              // the result of the last evaluation
   int m_nCol = 0;
@@ -111,8 +117,15 @@ class CBbCalcEngine {
   CQzrnDoc& m_doc;
   const CQzrnData& m_data;
   Mode m_mode;
-  // The formulas as read, one per cell (see CQzrnDoc::m_formulaCodes).
+  std::vector<std::string> m_formulas;
+  std::size_t m_nLoaded = static_cast<std::size_t>(-1);  // the cell LoadCell loaded
+  // The formulas as read, one per cell (see CQzrnDoc::m_formulaCodes), and
+  // a mark per cell once its read form was seen to match its formula in
+  // this run (its selector plus one): later passes over the cell need not
+  // compare the texts again, nor read the formula in a pass of another
+  // selector.
   std::vector<CCaculate::Code> m_codes;
+  std::vector<char> m_codeChecked;
   std::string m_strArea;
   std::string m_strReportName;
   // Calculation: cells of the current range handled in some pass.

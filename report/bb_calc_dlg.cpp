@@ -148,7 +148,7 @@ bool CBbCalcDlg::OnInitDialog() {
 
 void CBbCalcDlg::ShowStep() {
   SetDlgItemText(IDC_CELL, m_engine.Finished() ? std::string() : m_engine.CellName());
-  SetDlgItemText(IDC_FORMULA, m_engine.m_strFormula);
+  SetDlgItemText(IDC_FORMULA, m_engine.Formula());
   SetDlgItemText(IDC_HINT, m_engine.m_strHint);
   SetDlgItemText(IDC_RESULT, m_engine.m_strResult);
   EnableDlgItem(IDC_FORMULA, !m_engine.Finished());
@@ -187,8 +187,7 @@ bool CBbCalcDlg::CheckData() {
   if (m_bRunning) return false;
   if (m_engine.Finished()) return true;
   // The formula may have been corrected while the run was paused.
-  m_engine.m_formulas[static_cast<std::size_t>(m_engine.m_nCol + m_engine.m_nRow * m_pDoc->m_data.m_nCols)] =
-      GetDlgItemText(IDC_FORMULA);
+  m_engine.CorrectFormula(GetDlgItemText(IDC_FORMULA));
   Run();
   return false;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -202,7 +203,9 @@ class ReportFunctions {
     if (!CCaculate::IsNotBlank(item)) return true;
     int t = kCalcTypeText;
     if (!Eval(item, text, t)) return false;
-    text = StrTrimSet(text, kBlanks);
+    // Most items have nothing to trim.
+    if (!text.empty() && (std::strchr(kBlanks, text.front()) || std::strchr(kBlanks, text.back())))
+      text = StrTrimSet(text, kBlanks);
     return true;
   }
 
@@ -322,8 +325,7 @@ class ReportFunctions {
     }
     const std::string text = CellValue(from.x, from.y);
     if (IsNumberText(text, -1, -1)) {
-      value = FormatNumber(StrToDouble(text), 0, 0, 6, 0);
-      value.erase(std::remove(value.begin(), value.end(), ','), value.end());
+      value = DoubleToText(StrToDouble(text));
       type = kCalcTypeNumber;
     } else {
       value = text;

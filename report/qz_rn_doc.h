@@ -170,6 +170,11 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   // audit last read them, kept for the next run; each is checked against
   // the cell's formula before it is used again.
   std::array<std::vector<std::shared_ptr<const CCaculateCode>>, 2> m_formulaCodes;
+  // The formula texts of the last run, whose buffers the next run fills
+  // again instead of allocating one per cell.
+  std::array<std::vector<std::string>, 2> m_formulaTexts;
+  // The same for the value texts calculation starts from.
+  std::vector<std::string> m_valueTexts;
 
   // --- Undo and redo of the editing commands. ---
   static constexpr std::size_t kMaxUndo = 20;

@@ -74,19 +74,28 @@ std::string CQzrnDocModel::GetCellLayer(const std::string& cellText, int layer, 
 }
 
 std::string CQzrnDocModel::GetPlainLayer(const std::string& cellText, int layer) {
-  if (layer < 0) return {};
+  std::string out;
+  GetPlainLayer(cellText, layer, out);
+  return out;
+}
+
+void CQzrnDocModel::GetPlainLayer(const std::string& cellText, int layer, std::string& out) {
+  out.clear();
+  if (layer < 0) return;
   // The layer's bounds in one pass; a cell with fewer layers has none.
   std::size_t start = 0;
   for (int i = 0; i < layer; ++i) {
     const std::size_t sep = cellText.find(kQzrnLayerSep, start);
-    if (sep == std::string::npos) return {};
+    if (sep == std::string::npos) return;
     start = sep + 1;
   }
   const std::size_t end = cellText.find(kQzrnLayerSep, start);
   const std::string_view text =
       std::string_view(cellText).substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (text.find(kQzEsc) == std::string_view::npos) return std::string(text);
-  return StripTextCodes(std::string(text));
+  if (text.find(kQzEsc) == std::string_view::npos)
+    out.assign(text);
+  else
+    out = StripTextCodes(std::string(text));
 }
 
 void CQzrnDocModel::MergeCellLayer(std::string& cellText, const std::string& text, int layer) {
@@ -148,9 +157,15 @@ void CQzrnDocModel::SetCellText(int col, int row, const std::string& text) {
 void CQzrnDocModel::GetAllCellTexts(std::vector<std::string>& texts, int layer) const {
   const long long n = static_cast<long long>(m_data.m_nRows) * m_data.m_nCols;
   if (n < 0) return;
-  texts.assign(static_cast<std::size_t>(n), std::string());
-  for (std::size_t i = 0; i < texts.size() && i < m_data.m_cellTexts.size(); ++i)
-    texts[i] = GetPlainLayer(m_data.m_cellTexts[i], layer);
+  // Written in place: a vector kept from an earlier call re-uses its texts'
+  // buffers.
+  texts.resize(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i < m_data.m_cellTexts.size())
+      GetPlainLayer(m_data.m_cellTexts[i], layer, texts[i]);
+    else
+      texts[i].clear();
+  }
 }
 
 void CQzrnDocModel::SetAllCellTexts(const std::vector<std::string>& texts, int layer) {

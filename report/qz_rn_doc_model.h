@@ -51,6 +51,8 @@ class CQzrnDocModel {
   static std::string StripTextCodes(const std::string& text);
   // Layer n without codes; "" when the cell text has no layer n.
   static std::string GetPlainLayer(const std::string& cellText, int layer);
+  // The same into `out`, whose buffer is re-used.
+  static void GetPlainLayer(const std::string& cellText, int layer, std::string& out);
   // The leading codes of `base` (everything before its first visible
   // character) followed by `text`.
   static std::string ApplyLeadCodes(const std::string& base, const std::string& text);

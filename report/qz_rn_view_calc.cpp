@@ -99,7 +99,7 @@ void CQzrnView::OnCalculate() {
   const CQzrnData before = doc->m_data;
   doc->m_nEditState = BbValueLayer(*doc);
   WriteChangedLayer(*doc, dlg.Engine().Values(), BbValueLayer(*doc));
-  WriteChangedLayer(*doc, dlg.Engine().m_formulas, 1);
+  WriteChangedLayer(*doc, dlg.Engine().Formulas(), 1);
   RedrawAllPanes(false);
   doc->PushBlockUndo(before, 102);
   AfterEdit();
@@ -113,7 +113,7 @@ void CQzrnView::OnAudit() {
   if (dlg.DoModal() != IDOK) return;
   const CQzrnData before = doc->m_data;
   doc->m_nEditState = BbValueLayer(*doc);
-  WriteChangedLayer(*doc, dlg.Engine().m_formulas, 2);
+  WriteChangedLayer(*doc, dlg.Engine().Formulas(), 2);
   RedrawAllPanes(false);
   doc->PushBlockUndo(before, 103);
   AfterEdit();

@@ -1,5 +1,6 @@
 #include "foundation/qz_number.h"
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <limits>
@@ -125,6 +126,23 @@ TEST(FormatIntNumberAndDoubleToText, Cases) {
   EXPECT_EQ(DoubleToText(-0.1234567), "-0.123457");
   EXPECT_EQ(DoubleToText(3.0), "3");
   EXPECT_EQ(DoubleToText(0.0000001), "");
+}
+
+// The direct writing of whole numbers must give what FormatNumber gives,
+// less its separators, for every kind of value and decimal setting.
+TEST(FormatPlainNumber, MatchesFormatNumberWithoutSeparators) {
+  const double values[] = {1,     -1,          7,       1234567,  -1234567,        0,
+                           -0.0,  0.0000001,   0.5,     -2.5,     1234567.891,     0.125,
+                           1e15,  -9007199254740991.0, 9007199254740992.0, 1e20, 123456789012.0,
+                           2147483648.0, -2147483649.0, 999.9999999};
+  const int decimals[][2] = {{0, 0}, {0, 6}, {2, 2}, {2, 6}, {6, 6}, {-1, 3}, {400, 400}, {3, 1}};
+  for (double x : values) {
+    for (const auto& d : decimals) {
+      std::string want = FormatNumber(x, 0, d[0], d[1], 0);
+      want.erase(std::remove(want.begin(), want.end(), ','), want.end());
+      EXPECT_EQ(FormatPlainNumber(x, d[0], d[1]), want) << x << " " << d[0] << " " << d[1];
+    }
+  }
 }
 
 TEST(IsNumberText, TableOfCases) {

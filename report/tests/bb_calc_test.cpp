@@ -82,11 +82,11 @@ TEST_F(BbCalc, ContinueAfterACorrectionCountsTheCellOnce) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0], "A1:正确!");
   EXPECT_FALSE(e.Finished());
-  e.m_formulas[0] = "7";  // the user's correction, as CheckData stores it
+  e.CorrectFormula("7");  // the user's correction, as CheckData stores it
   seen = RunAll(e, true);
   EXPECT_EQ(seen, (std::vector<std::string>{"A1:正确!", "B1:", "A1:", "B1:正确!"}));
   EXPECT_EQ(e.Values(), (std::vector<std::string>{"7.00", "8.00"}));
-  EXPECT_EQ(e.m_formulas[0], "7");
+  EXPECT_EQ(e.Formulas()[0], "7");
 }
 
 TEST_F(BbCalc, NextSkipsTheCellOnShowAndTheRunStillEnds) {
@@ -116,6 +116,20 @@ TEST_F(BbCalc, NumbersTakeTheCellFormatWithoutSeparatorsAndZeroIsEmpty) {
   e.InitEvaluator();
   RunAll(e);
   EXPECT_EQ(e.Values(), (std::vector<std::string>{"1234.50", "1234.5", "", "文字", "1000000"}));
+}
+
+TEST_F(BbCalc, WholeNumbersTakeTheFormatsDecimalsAsOtherNumbersDo) {
+  // Whole results are written from their digits; leading zeros, more than
+  // fifteen digits and zero go the long way: all must come out alike.
+  Sheet({Cell("", "3*4"), Cell("", "2-9"), Cell("", "007"), Cell("", "1234567890123456"),
+         Cell("", "123456789012345"), Cell("", "-0"), Cell("", "-12.5+0.5")});
+  doc.m_data.m_cellFormats = {{2, 2}, {0, 0}, {1, 2}, {0, 0}, {3, 3}, {2, 2}, {-1, 2}};
+  CBbCalcEngine e(doc, CBbCalcEngine::kCalculate);
+  e.LoadRanges();
+  e.InitEvaluator();
+  RunAll(e);
+  EXPECT_EQ(e.Values(), (std::vector<std::string>{"12.00", "-7", "7.0", "1234567890123456",
+                                                  "123456789012345.000", "", "-12"}));
 }
 
 TEST_F(BbCalc, SqlReadsTheYearFileAndRefusesChangingStatements) {
