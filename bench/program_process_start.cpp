@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "app/qz_program.h"
+#include "bench/bench_util.h"
 #include "bench/gen_sample_year_file.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/db/database.h"
@@ -242,11 +243,4 @@ BENCHMARK(BM_ProcessStartVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication qt(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_util::RunWithQApplication(argc, argv); }

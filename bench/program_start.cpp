@@ -31,6 +31,7 @@
 #include <string>
 
 #include "app/qz_program.h"
+#include "bench/bench_util.h"
 #include "bench/gen_sample_year_file.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_template_list.h"
@@ -195,11 +196,4 @@ BENCHMARK(BM_OpenBalanceTable)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication qt(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_util::RunWithQApplication(argc, argv); }
