@@ -71,6 +71,24 @@ class TableViews : public qzprog::ProgramTest<> {
     ASSERT_TRUE(StartProgram());
   }
 
+  // Opens the balance-and-turnover table (entry 126) from January 1st to
+  // the given end date through its query dialog, turnovers shown.
+  CZwFaShengEDoc* OpenBalanceTable(const char* endMonth, const char* endDay) {
+    bool asked = false;
+    WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
+      asked = true;
+      dlg->SetDlgItemText(CBalQueryDlg::IDC_START_MONTH, "01");
+      dlg->SetDlgItemText(CBalQueryDlg::IDC_START_DAY, "01");
+      dlg->SetDlgItemText(CBalQueryDlg::IDC_END_MONTH, endMonth);
+      dlg->SetDlgItemText(CBalQueryDlg::IDC_END_DAY, endDay);
+      dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->click();
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    auto* doc = qobject_cast<CZwFaShengEDoc*>(ledger.OpenEntry(126, 0, {}));
+    EXPECT_TRUE(asked);
+    return doc;
+  }
+
   CXmDataType ledger;
 };
 
@@ -113,18 +131,8 @@ TEST_F(TableViews, AccountTableBrowsesAndPrints) {
 }
 
 TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
-  bool asked = false;
-  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
-    asked = true;
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_MONTH, "01");
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_DAY, "01");
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_MONTH, "01");
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_DAY, "31");
-    dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->click();
-    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
-  });
-  auto* doc = qobject_cast<CZwFaShengEDoc*>(ledger.OpenEntry(126, 0, {}));
-  ASSERT_TRUE(asked);
+  auto* doc = OpenBalanceTable("01", "31");
+  ASSERT_FALSE(HasFailure());
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
   ASSERT_NE(view, nullptr);
@@ -190,18 +198,8 @@ TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
 
 // A table of the whole year names its months, in its head and its window.
 TEST_F(TableViews, BalanceTableOfTheYearNamesItsMonths) {
-  bool asked = false;
-  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
-    asked = true;
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_MONTH, "01");
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_START_DAY, "01");
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_MONTH, "12");
-    dlg->SetDlgItemText(CBalQueryDlg::IDC_END_DAY, "31");
-    dlg->Item<QRadioButton>(CBalQueryDlg::IDC_TURNOVER)->click();
-    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
-  });
-  auto* doc = qobject_cast<CZwFaShengEDoc*>(ledger.OpenEntry(126, 0, {}));
-  ASSERT_TRUE(asked);
+  auto* doc = OpenBalanceTable("12", "31");
+  ASSERT_FALSE(HasFailure());
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
   ASSERT_NE(view, nullptr);
