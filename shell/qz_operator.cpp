@@ -1,7 +1,6 @@
 #include "shell/qz_operator.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "platform/db/database.h"
+#include "platform/db/pbkdf2.h"
 #include "platform/text/ascii.h"
 #include "platform/text/gbk.h"
 
@@ -52,8 +52,8 @@ void Derive(const std::string& password, const unsigned char* salt, unsigned cha
   // keeps its UTF-8 bytes, so that no two passwords come to the same bytes.
   std::string bytes;
   if (!platform::text::utf8ToGbk(password, bytes, platform::text::BadBytes::Fail)) bytes = password;
-  if (PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, kSaltBytes,
-                        kQzPasswordIterations, EVP_sha256(), kDigestBytes, digest) != 1)
+  if (!platform::db::pbkdf2HmacSha256(bytes.data(), bytes.size(), salt, kSaltBytes, kQzPasswordIterations, digest,
+                                      kDigestBytes))
     throw std::runtime_error("PBKDF2");
 }
 
