@@ -308,6 +308,11 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     req.opno = m_env.GetOperatorNo();
   }
 
+  // The login dialog offers the operator opened here with the password
+  // empty: the slow part of that check is made while the dialog opens.
+  if (!req.relogin && m_env.GetDatabase()->isOpen())
+    QzComparePasswordAhead(std::string(), m_env.GetOperatorPassword());
+
   // While the dialog runs, the year file of a re-login stays in use: the
   // dialog (and dialog 813 from it) must not delete it or replace it under
   // the documents and the session that go on with it.

@@ -419,6 +419,23 @@ void Database::checkPasswordsAhead(const std::vector<std::pair<std::string, std:
   }
 }
 
+std::vector<unsigned char> Database::derivePassword(std::string_view password, const unsigned char* salt,
+                                                   int saltLen, int rounds) {
+  return pbkdf2ForOpen(password, salt, saltLen, rounds);
+}
+
+void Database::derivePasswordAhead(std::string password, std::vector<unsigned char> salt, int rounds) {
+  KnownChecks& known = knownChecks();
+  std::lock_guard<std::mutex> lock(known.mutex);
+  known.ahead.emplace_back([password = std::move(password), salt = std::move(salt), rounds] {
+    try {
+      pbkdf2ForOpen(password, salt.data(), static_cast<int>(salt.size()), rounds);
+    } catch (const Error&) {
+      // The check that follows makes it again and reports it.
+    }
+  });
+}
+
 void Database::waitForChecksAhead() {
   KnownChecks& known = knownChecks();
   std::vector<std::thread> ahead;
