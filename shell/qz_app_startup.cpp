@@ -131,6 +131,10 @@ bool CQzApp::RegisterDataFileType() {
   return RegisterFileType(m_strExt, m_strFileTypeDesc, QzGetModulePath()) == 1;
 }
 
+void CQzApp::CheckParameterFileAhead() {
+  platform::db::Database::checkPasswordsAhead({{DefaultParameterFilePath(), GetCurrentDbPassword()}});
+}
+
 void CQzApp::CheckPasswordsAhead(const std::string& parameterFile, const std::string& yearFile) {
   const std::string password = GetCurrentDbPassword();
   std::vector<std::pair<std::string, std::string>> opens;
