@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -240,6 +242,146 @@ class DeferredIndexes {
 
   db::Database& m_db;
   std::vector<std::string> m_create;
+};
+
+// Rows of one table as an archive holds them, decoded a batch at a time:
+// the integers and the doubles row after row, and the texts' UTF-8 bytes one
+// after another with the end of each.
+struct ArchiveRowBatch {
+  std::vector<std::int32_t> ints;
+  std::vector<double> dbls;
+  std::string text;
+  std::vector<std::size_t> textEnds;
+  std::int32_t rows = 0;
+  bool cut = false;  // the archive ended (or could not be read) after `rows` rows
+
+  std::string_view Text(std::size_t k) const {
+    const std::size_t begin = k ? textEnds[k - 1] : 0;
+    return std::string_view(text).substr(begin, textEnds[k] - begin);
+  }
+};
+
+// Decodes the rows of a table on a second thread while the caller inserts
+// the rows decoded before them. The batches go round a ring of three, so at
+// most three are held at once; a table of one batch is decoded in place.
+// The reader belongs to the feed until the feed ends.
+class ArchiveRowFeed {
+ public:
+  ArchiveRowFeed(CQzArchiveReader& in, int ni, int nd, int nt, std::int32_t rows)
+      : m_in(in), m_ni(ni), m_nd(nd), m_nt(nt), m_rows(rows) {
+    if (rows > kBatchRows) m_worker = std::thread([this] { Run(); });
+  }
+  ~ArchiveRowFeed() {
+    if (!m_worker.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+  }
+  ArchiveRowFeed(const ArchiveRowFeed&) = delete;
+  ArchiveRowFeed& operator=(const ArchiveRowFeed&) = delete;
+
+  // The next batch, valid until the next call; nullptr after the last one
+  // (or after one that was cut).
+  const ArchiveRowBatch* Next() {
+    if (!m_worker.joinable()) {
+      if (m_taken > 0) return nullptr;
+      ++m_taken;
+      Decode(m_slots[0], m_rows);
+      return &m_slots[0];
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_taken > 0) {
+      const ArchiveRowBatch& last = m_slots[(m_taken - 1) % kSlots];
+      if (last.cut) return nullptr;
+      m_full[(m_taken - 1) % kSlots] = false;
+      m_changed.notify_all();
+    }
+    if (m_given == m_rows) return nullptr;
+    const int slot = m_taken % kSlots;
+    m_changed.wait(lock, [&] { return m_full[slot]; });
+    ++m_taken;
+    m_given += m_slots[slot].rows;
+    return &m_slots[slot];
+  }
+
+ private:
+  static constexpr int kSlots = 3;
+  static constexpr std::int32_t kBatchRows = 4096;
+
+  void Decode(ArchiveRowBatch& b, std::int32_t count) {
+    b.ints.clear();
+    b.dbls.clear();
+    b.text.clear();
+    b.textEnds.clear();
+    b.rows = 0;
+    b.cut = false;
+    try {
+      for (; b.rows < count; ++b.rows) {
+        for (int i = 0; i < m_ni; ++i) {
+          std::int32_t v = 0;
+          if (!m_in.ReadInt(v)) {
+            b.cut = true;
+            return;
+          }
+          b.ints.push_back(v);
+        }
+        for (int i = 0; i < m_nd; ++i) {
+          double v = 0;
+          if (!m_in.ReadDouble(v)) {
+            b.cut = true;
+            return;
+          }
+          b.dbls.push_back(v);
+        }
+        for (int i = 0; i < m_nt; ++i) {
+          if (!m_in.AppendText(b.text)) {
+            b.cut = true;
+            return;
+          }
+          b.textEnds.push_back(b.text.size());
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      m_in.Invalidate();
+      b.cut = true;
+    }
+  }
+
+  void Run() {
+    std::int32_t left = m_rows;
+    for (int n = 0; left > 0; ++n) {
+      const int slot = n % kSlots;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || !m_full[slot]; });
+        if (m_stop) return;
+      }
+      ArchiveRowBatch& b = m_slots[slot];
+      Decode(b, std::min(left, kBatchRows));
+      left -= b.rows;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_full[slot] = true;
+      }
+      m_changed.notify_all();
+      if (b.cut) return;
+    }
+  }
+
+  CQzArchiveReader& m_in;
+  const int m_ni, m_nd, m_nt;
+  const std::int32_t m_rows;
+  ArchiveRowBatch m_slots[kSlots];
+  bool m_full[kSlots] = {};
+  int m_taken = 0;             // batches handed to the caller
+  std::int32_t m_given = 0;    // rows in them
+  bool m_stop = false;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::thread m_worker;  // last: started when everything else is set
 };
 
 std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
@@ -514,23 +656,32 @@ bool CQzArchiveReader::ReadBytes(std::string& bytes) {
 }
 
 bool CQzArchiveReader::ReadText(std::string& utf8) {
+  utf8.clear();
+  return AppendText(utf8);
+}
+
+bool CQzArchiveReader::AppendText(std::string& utf8) {
   std::string_view raw;
   if (!ReadBytesView(raw)) return false;
+  const std::size_t at = utf8.size();
   if (raw.size() <= 127 || !IsAscii(raw)) {
     // Converted in place (an ASCII text comes out as it is).
-    utf8.resize(3 * raw.size());  // the byte 0x80 is the three bytes of the euro sign
-    const std::size_t n = platform::text::decodeGbkInto(raw, utf8.data());
+    utf8.resize(at + 3 * raw.size());  // the byte 0x80 is the three bytes of the euro sign
+    const std::size_t n = platform::text::decodeGbkInto(raw, utf8.data() + at);
     if (n != platform::text::kNotConverted) {
-      utf8.resize(n);
+      utf8.resize(at + n);
       return true;
     }
+    utf8.resize(at);
   } else {
-    utf8.assign(raw);  // the same bytes in both encodings
+    utf8.append(raw);  // the same bytes in both encodings
     return true;
   }
   std::string cut(raw);
   DropHalfCharacter(cut);
-  platform::text::gbkToUtf8(cut, utf8, platform::text::BadBytes::Replace);
+  std::string converted;
+  platform::text::gbkToUtf8(cut, converted, platform::text::BadBytes::Replace);
+  utf8.append(converted);
   return true;
 }
 
@@ -1029,11 +1180,8 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   if (!realName.empty() && !insCols.empty())
     ins = std::make_unique<db::PreparedStatement>(*m_pTarget,
                                                   "Insert Into " + realName + "(" + insCols + ") Values(" + marks + ")");
-  std::vector<std::int32_t> iv(static_cast<std::size_t>(ni));
-  std::vector<double> dv(static_cast<std::size_t>(nd));
-  std::vector<std::string> tv(static_cast<std::size_t>(nt));
   // The question about a row that cannot go in, with the whole statement.
-  auto askRow = [&] {
+  auto askRow = [&](const std::int32_t* iv, const double* dv, const ArchiveRowBatch& b, std::size_t t0) {
     std::string shown = shownPrefix;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const auto ci = static_cast<std::int32_t>(c);
@@ -1043,49 +1191,49 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
       else if (ci < ni + nd)
         shown += ShownValue(std::fabs(dv[c - ni]) <= 1e18 ? dv[c - ni] : 0.0);
       else
-        shown += QuoteText(tv[c - ni - nd]);
+        shown += QuoteText(std::string(b.Text(t0 + c - ni - nd)));
     }
     return Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？");
   };
+  ArchiveRowFeed feed(in, ni, nd, nt, rows);
   HoldConnection hold(*m_pTarget);
-  for (std::int32_t r = 0; r < rows; ++r) {
-    for (auto& v : iv)
-      if (!in.ReadInt(v)) return false;
-    for (auto& v : dv)
-      if (!in.ReadDouble(v)) return false;
-    for (auto& v : tv)
-      if (!in.ReadText(v)) return false;
-    if (!ins) continue;
-    int param = 1;
-    bool fits = true;
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-      if (!keep[c]) continue;
-      const auto ci = static_cast<std::int32_t>(c);
-      if (ci < ni) {
-        const std::int32_t v = iv[c];
-        ins->bind(param++, v == kNullLong ? 0 : v);
-      } else if (ci < ni + nd) {
-        const double v = dv[c - ni];
-        ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
-      } else {
-        const std::string& v = tv[c - ni - nd];
-        // The width as the engine's check counts it: GBK widths, and only
-        // when the bytes are more than the limit.
-        const int limit = widthLimit[c];
-        if (limit >= 0 && v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit)
-          fits = false;
-        ins->bindStatic(param++, v);  // tv outlives the execute below
+  while (const ArchiveRowBatch* b = feed.Next()) {
+    for (std::int32_t r = 0; r < b->rows && ins; ++r) {
+      const std::int32_t* iv = b->ints.data() + static_cast<std::size_t>(r) * ni;
+      const double* dv = b->dbls.data() + static_cast<std::size_t>(r) * nd;
+      const std::size_t t0 = static_cast<std::size_t>(r) * nt;
+      int param = 1;
+      bool fits = true;
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (!keep[c]) continue;
+        const auto ci = static_cast<std::int32_t>(c);
+        if (ci < ni) {
+          const std::int32_t v = iv[c];
+          ins->bind(param++, v == kNullLong ? 0 : v);
+        } else if (ci < ni + nd) {
+          const double v = dv[c - ni];
+          ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
+        } else {
+          const std::string_view v = b->Text(t0 + c - ni - nd);
+          // The width as the engine's check counts it: GBK widths, and only
+          // when the bytes are more than the limit.
+          const int limit = widthLimit[c];
+          if (limit >= 0 && v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit)
+            fits = false;
+          ins->bindStatic(param++, v);  // the batch outlives the execute below
+        }
+      }
+      if (!fits) {
+        if (!askRow(iv, dv, *b, t0)) return false;
+        continue;
+      }
+      try {
+        ins->execute();
+      } catch (const db::Error&) {
+        if (!askRow(iv, dv, *b, t0)) return false;
       }
     }
-    if (!fits) {
-      if (!askRow()) return false;
-      continue;
-    }
-    try {
-      ins->execute();
-    } catch (const db::Error&) {
-      if (!askRow()) return false;
-    }
+    if (b->cut) return false;
   }
   if (indexes) indexes->Restore();
   return true;

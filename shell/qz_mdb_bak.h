@@ -161,6 +161,9 @@ class CQzArchiveReader {
   bool ReadDouble(double& v);
   // A text; GBK bytes converted to UTF-8 (a last half character dropped).
   bool ReadText(std::string& utf8);
+  // The same text appended to `utf8` (a restore gathers many rows' texts in
+  // one buffer).
+  bool AppendText(std::string& utf8);
   bool ReadBytes(std::string& bytes);
   // The same as a view, valid until the next read.
   bool ReadBytesView(std::string_view& bytes);
