@@ -138,9 +138,10 @@ class CheckSwitch {
   }
   CheckSwitch(const CheckSwitch&) = delete;
   CheckSwitch& operator=(const CheckSwitch&) = delete;
-  void Off(db::Database& d) {
+  bool Off(db::Database& d) {
     if (sqlite3_exec(d.handle(), "PRAGMA ignore_check_constraints=ON", nullptr, nullptr, nullptr) == SQLITE_OK)
       m_db = &d;
+    return m_db != nullptr;
   }
 
  private:
@@ -184,6 +185,37 @@ bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std:
   return true;
 }
 
+// Whether the engine can refuse none of the rows an insert of `columns`
+// into `table` brings, once its checks are off: no unique index or primary
+// key (a doubled value), no trigger, no foreign key, and no NOT NULL column
+// left out of the insert (the values themselves are never NULL). Such a
+// table's rows can go in many to a statement.
+bool QzRowsCannotFail(db::Database& d, const std::string& table, const std::vector<std::string>& columns) {
+  sqlite3* h = d.handle();
+  auto each = [&](const std::string& sql, const auto& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    bool ok = true;
+    int rc;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ok = row(st);
+    sqlite3_finalize(st);
+    return ok && rc == SQLITE_DONE;
+  };
+  const auto none = [](sqlite3_stmt*) { return false; };
+  if (!each("SELECT 1 FROM pragma_index_list(?1) WHERE \"unique\"", none)) return false;
+  if (!each("SELECT 1 FROM pragma_foreign_key_list(?1)", none)) return false;
+  if (!each("SELECT 1 FROM sqlite_master WHERE type='trigger' AND tbl_name=?1", none)) return false;
+  return each("SELECT name, \"notnull\", pk FROM pragma_table_info(?1)", [&](sqlite3_stmt* st) {
+    if (sqlite3_column_int(st, 2) != 0) return false;
+    if (sqlite3_column_int(st, 1) == 0) return true;
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    for (const std::string& c : columns)
+      if (name && SameName(c, name)) return true;
+    return false;
+  });
+}
+
 // The page cache of the file a restore builds, while rows go in.
 constexpr const char* kQzRestoreCache = "PRAGMA cache_size=-8192";
 
@@ -191,27 +223,53 @@ constexpr const char* kQzRestoreCache = "PRAGMA cache_size=-8192";
 // and made again from their own statements afterwards: one sort instead of
 // an index update per row. Unique indexes stay, so that a doubled row is
 // still refused row by row.
+//
+// One plain index whose columns all get values (`columns`, empty for none)
+// may stay as well: rows that come in its order (a ledger's records in date
+// order, for its date index) are added at its end, which costs less than
+// sorting them afterwards. The caller watches the order (Key(), in the
+// archive's columns) and drops it (DropKept()) at the first row out of order,
+// to be made again like the others.
 class DeferredIndexes {
  public:
-  DeferredIndexes(db::Database& d, const std::string& table) : m_db(d) {
+  DeferredIndexes(db::Database& d, const std::string& table, const std::vector<std::string>& columns) : m_db(d) {
     sqlite3* h = d.handle();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(h, "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=?1", -1, &st,
                                 nullptr);
     if (rc != SQLITE_OK) throw db::sqliteError(h, rc);
     sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-    std::vector<std::string> drop;
+    std::vector<std::string> names, sqls;
     while (sqlite3_step(st) == SQLITE_ROW) {
       const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
       const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
       if (!name || !sql || Upper(sql).rfind("CREATE INDEX", 0) != 0) continue;  // automatic or unique
-      std::string quoted = "\"";
-      for (const char* c = name; *c; ++c) quoted += *c == '"' ? std::string("\"\"") : std::string(1, *c);
-      drop.push_back("DROP INDEX " + quoted + "\"");
-      m_create.emplace_back(sql);
+      names.emplace_back(name);
+      sqls.emplace_back(sql);
     }
     sqlite3_finalize(st);
-    for (const std::string& sql : drop) Exec(sql);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (m_kept.empty() && !columns.empty() && KeyOf(names[i], columns)) {
+        m_kept = names[i];
+        m_keptSql = sqls[i];
+        continue;
+      }
+      Exec("DROP INDEX " + Quoted(names[i]));
+      m_create.push_back(sqls[i]);
+    }
+    if (m_kept.empty()) m_key.clear();
+  }
+
+  // The positions in `columns` of the kept index's key, in key order; empty
+  // when no index was kept (or it was dropped).
+  const std::vector<std::size_t>& Key() const { return m_key; }
+
+  void DropKept() {
+    if (m_kept.empty()) return;
+    Exec("DROP INDEX " + Quoted(m_kept));
+    m_create.insert(m_create.begin(), m_keptSql);
+    m_kept.clear();
+    m_key.clear();
   }
 
   // Makes the indexes again; throws db::Error when one cannot be made.
@@ -240,8 +298,40 @@ class DeferredIndexes {
     if (rc != SQLITE_OK) throw db::sqliteError(m_db.handle(), rc, sql);
   }
 
+  static std::string Quoted(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  }
+
+  // Whether every key column of index `name` is one of `columns`, in
+  // ascending order; their positions go to m_key.
+  bool KeyOf(const std::string& name, const std::vector<std::string>& columns) {
+    m_key.clear();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db.handle(), "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key", -1, &st,
+                           nullptr) != SQLITE_OK)
+      return false;
+    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    bool ok = true;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+      const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      ok = column && sqlite3_column_int(st, 1) == 0;
+      std::size_t at = columns.size();
+      for (std::size_t c = 0; ok && c < columns.size(); ++c)
+        if (SameName(columns[c], column)) at = c;
+      ok = ok && at < columns.size();
+      if (ok) m_key.push_back(at);
+    }
+    sqlite3_finalize(st);
+    if (!ok || m_key.empty()) m_key.clear();
+    return !m_key.empty();
+  }
+
   db::Database& m_db;
   std::vector<std::string> m_create;
+  std::string m_kept, m_keptSql;
+  std::vector<std::size_t> m_key;
 };
 
 // Rows of one table as an archive holds them, decoded a batch at a time:
@@ -1157,12 +1247,11 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   // The archive holds the whole table: rows the schema creation wrote (the
   // data-version row) give way to the archive's, so none is doubled.
   if (!realName.empty()) m_pTarget->execute("Delete From " + realName);
-  std::optional<DeferredIndexes> indexes;
-  if (!realName.empty() && !insCols.empty()) indexes.emplace(*m_pTarget, realName);
   // Widths checked here instead of by the engine's per-text checks, when
   // those are the table's only checks and every checked column gets texts.
   std::vector<int> widthLimit(cols.size(), -1);
   CheckSwitch checks;
+  bool checksOff = false;
   if (!realName.empty() && !insCols.empty()) {
     std::vector<std::pair<std::string, int>> widths;
     bool own = TextWidthChecks(*m_pTarget, realName, widths);
@@ -1174,7 +1263,7 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
           else
             widthLimit[c] = limit;
         }
-    if (own) checks.Off(*m_pTarget);
+    checksOff = own && checks.Off(*m_pTarget);
   }
   std::unique_ptr<db::PreparedStatement> ins;
   if (!realName.empty() && !insCols.empty())
@@ -1195,44 +1284,139 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
     }
     return Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？");
   };
+  // The widths checked here; a row too wide is asked about.
+  auto rowFits = [&](const ArchiveRowBatch& b, std::size_t t0) {
+    for (std::size_t c = static_cast<std::size_t>(ni) + nd; c < cols.size(); ++c) {
+      // The width as the engine's check counts it: GBK widths, and only
+      // when the bytes are more than the limit.
+      const int limit = widthLimit[c];
+      if (limit < 0 || !keep[c]) continue;
+      const std::string_view v = b.Text(t0 + c - ni - nd);
+      if (v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit) return false;
+    }
+    return true;
+  };
+  // Binds a row's kept values from parameter `param` on.
+  auto bindRow = [&](db::PreparedStatement& st, int param, const ArchiveRowBatch& b, std::int32_t r) {
+    const std::int32_t* iv = b.ints.data() + static_cast<std::size_t>(r) * ni;
+    const double* dv = b.dbls.data() + static_cast<std::size_t>(r) * nd;
+    const std::size_t t0 = static_cast<std::size_t>(r) * nt;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      if (!keep[c]) continue;
+      const auto ci = static_cast<std::int32_t>(c);
+      if (ci < ni) {
+        const std::int32_t v = iv[c];
+        st.bind(param++, v == kNullLong ? 0 : v);
+      } else if (ci < ni + nd) {
+        const double v = dv[c - ni];
+        st.bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
+      } else {
+        st.bindStatic(param++, b.Text(t0 + c - ni - nd));  // the batch outlives the execute
+      }
+    }
+  };
+  // One row through the one-row insert, asked about when the engine refuses it.
+  auto insertRow = [&](const ArchiveRowBatch& b, std::int32_t r) {
+    bindRow(*ins, 1, b, r);
+    try {
+      ins->execute();
+    } catch (const db::Error&) {
+      return askRow(b.ints.data() + static_cast<std::size_t>(r) * ni, b.dbls.data() + static_cast<std::size_t>(r) * nd,
+                    b, static_cast<std::size_t>(r) * nt);
+    }
+    return true;
+  };
+  // Where the engine can refuse no row, rows go in kQzRowsPerInsert to a
+  // statement: one start of the statement (its cursors, the seek to the
+  // table's end) for them all. An error of such a statement can only be
+  // the file's (full disk, failed write), which ends the restore.
+  constexpr int kQzRowsPerInsert = 32;
+  std::unique_ptr<db::PreparedStatement> many;
+  if (ins && checksOff && rows >= kQzRowsPerInsert) {
+    std::vector<std::string> kept;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+      if (keep[c]) kept.push_back(cols[c]);
+    if (QzRowsCannotFail(*m_pTarget, realName, kept)) {
+      std::string sql = "Insert Into " + realName + "(" + insCols + ") Values(" + marks + ")";
+      for (int k = 1; k < kQzRowsPerInsert; ++k) sql += ",(" + marks + ")";
+      many = std::make_unique<db::PreparedStatement>(*m_pTarget, sql);
+    }
+  }
+  // The plain indexes go (one in the rows' order may stay: only with many
+  // rows to a statement, whose cursor stays at the index's end).
+  std::optional<DeferredIndexes> indexes;
+  std::vector<std::string> keyColumns;  // the archive's columns, a kept index's key among them
+  if (many)
+    for (std::size_t c = 0; c < cols.size(); ++c) keyColumns.push_back(keep[c] ? cols[c] : std::string());
+  if (!realName.empty() && !insCols.empty()) indexes.emplace(*m_pTarget, realName, keyColumns);
+  // The kept index's key of the row before, to see that the rows still come
+  // in its order (as the index compares: numbers, texts by the text rules).
+  std::vector<double> lastNumbers;
+  std::vector<std::string> lastTexts;
+  bool first = true;
+  auto inKeyOrder = [&](const ArchiveRowBatch& b, std::int32_t r) {
+    const std::vector<std::size_t>& key = indexes->Key();
+    const std::int32_t* iv = b.ints.data() + static_cast<std::size_t>(r) * ni;
+    const double* dv = b.dbls.data() + static_cast<std::size_t>(r) * nd;
+    const std::size_t t0 = static_cast<std::size_t>(r) * nt;
+    lastNumbers.resize(key.size());
+    lastTexts.resize(key.size());
+    int order = first ? 1 : 0;
+    first = false;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+      const std::size_t c = key[k];
+      if (static_cast<std::int64_t>(c) < static_cast<std::int64_t>(ni) + nd) {
+        const double v = static_cast<std::int64_t>(c) < ni ? (iv[c] == kNullLong ? 0.0 : double(iv[c]))
+                                                           : (std::isfinite(dv[c - ni]) && std::fabs(dv[c - ni]) <= 1e18
+                                                                  ? dv[c - ni]
+                                                                  : 0.0);
+        if (order == 0 && v != lastNumbers[k]) order = v < lastNumbers[k] ? -1 : 1;
+        lastNumbers[k] = v;
+      } else {
+        const std::string_view v = b.Text(t0 + c - ni - nd);
+        if (order == 0) order = db::compareText(v, lastTexts[k]);
+        lastTexts[k].assign(v);
+      }
+    }
+    return order >= 0;
+  };
+  const int perRow = static_cast<int>(std::count(keep.begin(), keep.end(), 1));
+  std::vector<std::int32_t> pending;
   ArchiveRowFeed feed(in, ni, nd, nt, rows);
   HoldConnection hold(*m_pTarget);
   while (const ArchiveRowBatch* b = feed.Next()) {
     for (std::int32_t r = 0; r < b->rows && ins; ++r) {
-      const std::int32_t* iv = b->ints.data() + static_cast<std::size_t>(r) * ni;
-      const double* dv = b->dbls.data() + static_cast<std::size_t>(r) * nd;
-      const std::size_t t0 = static_cast<std::size_t>(r) * nt;
-      int param = 1;
-      bool fits = true;
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (!keep[c]) continue;
-        const auto ci = static_cast<std::int32_t>(c);
-        if (ci < ni) {
-          const std::int32_t v = iv[c];
-          ins->bind(param++, v == kNullLong ? 0 : v);
-        } else if (ci < ni + nd) {
-          const double v = dv[c - ni];
-          ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
-        } else {
-          const std::string_view v = b->Text(t0 + c - ni - nd);
-          // The width as the engine's check counts it: GBK widths, and only
-          // when the bytes are more than the limit.
-          const int limit = widthLimit[c];
-          if (limit >= 0 && v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit)
-            fits = false;
-          ins->bindStatic(param++, v);  // the batch outlives the execute below
-        }
-      }
-      if (!fits) {
-        if (!askRow(iv, dv, *b, t0)) return false;
+      if (!rowFits(*b, static_cast<std::size_t>(r) * nt)) {
+        // The rows before it go in first, as they come.
+        for (const std::int32_t p : pending)
+          if (!insertRow(*b, p)) return false;
+        pending.clear();
+        if (!askRow(b->ints.data() + static_cast<std::size_t>(r) * ni,
+                    b->dbls.data() + static_cast<std::size_t>(r) * nd, *b, static_cast<std::size_t>(r) * nt))
+          return false;
         continue;
       }
-      try {
-        ins->execute();
-      } catch (const db::Error&) {
-        if (!askRow(iv, dv, *b, t0)) return false;
+      if (!many) {
+        if (!insertRow(*b, r)) return false;
+        continue;
       }
+      if (indexes && !indexes->Key().empty() && !inKeyOrder(*b, r)) {
+        // Out of the kept index's order: it is made afterwards as well.
+        for (const std::int32_t p : pending)
+          if (!insertRow(*b, p)) return false;
+        pending.clear();
+        indexes->DropKept();
+      }
+      pending.push_back(r);
+      if (static_cast<int>(pending.size()) < kQzRowsPerInsert) continue;
+      for (int k = 0; k < kQzRowsPerInsert; ++k) bindRow(*many, 1 + k * perRow, *b, pending[k]);
+      many->execute();
+      pending.clear();
     }
+    // The batch's texts go with it: its last rows go in now.
+    for (const std::int32_t p : pending)
+      if (!insertRow(*b, p)) return false;
+    pending.clear();
     if (b->cut) return false;
   }
   if (indexes) indexes->Restore();
