@@ -197,7 +197,7 @@ bool QzRowsCannotFail(db::Database& d, const std::string& table, const std::vect
     if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
     sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
     bool ok = true;
-    int rc;
+    int rc = SQLITE_DONE;
     while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ok = row(st);
     sqlite3_finalize(st);
     return ok && rc == SQLITE_DONE;
