@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -136,9 +138,10 @@ class CheckSwitch {
   }
   CheckSwitch(const CheckSwitch&) = delete;
   CheckSwitch& operator=(const CheckSwitch&) = delete;
-  void Off(db::Database& d) {
+  bool Off(db::Database& d) {
     if (sqlite3_exec(d.handle(), "PRAGMA ignore_check_constraints=ON", nullptr, nullptr, nullptr) == SQLITE_OK)
       m_db = &d;
+    return m_db != nullptr;
   }
 
  private:
@@ -182,6 +185,37 @@ bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std:
   return true;
 }
 
+// Whether the engine can refuse none of the rows an insert of `columns`
+// into `table` brings, once its checks are off: no unique index or primary
+// key (a doubled value), no trigger, no foreign key, and no NOT NULL column
+// left out of the insert (the values themselves are never NULL). Such a
+// table's rows can go in many to a statement.
+bool QzRowsCannotFail(db::Database& d, const std::string& table, const std::vector<std::string>& columns) {
+  sqlite3* h = d.handle();
+  auto each = [&](const std::string& sql, const auto& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    bool ok = true;
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ok = row(st);
+    sqlite3_finalize(st);
+    return ok && rc == SQLITE_DONE;
+  };
+  const auto none = [](sqlite3_stmt*) { return false; };
+  if (!each("SELECT 1 FROM pragma_index_list(?1) WHERE \"unique\"", none)) return false;
+  if (!each("SELECT 1 FROM pragma_foreign_key_list(?1)", none)) return false;
+  if (!each("SELECT 1 FROM sqlite_master WHERE type='trigger' AND tbl_name=?1", none)) return false;
+  return each("SELECT name, \"notnull\", pk FROM pragma_table_info(?1)", [&](sqlite3_stmt* st) {
+    if (sqlite3_column_int(st, 2) != 0) return false;
+    if (sqlite3_column_int(st, 1) == 0) return true;
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    for (const std::string& c : columns)
+      if (name && SameName(c, name)) return true;
+    return false;
+  });
+}
+
 // The page cache of the file a restore builds, while rows go in.
 constexpr const char* kQzRestoreCache = "PRAGMA cache_size=-8192";
 
@@ -189,27 +223,53 @@ constexpr const char* kQzRestoreCache = "PRAGMA cache_size=-8192";
 // and made again from their own statements afterwards: one sort instead of
 // an index update per row. Unique indexes stay, so that a doubled row is
 // still refused row by row.
+//
+// One plain index whose columns all get values (`columns`, empty for none)
+// may stay as well: rows that come in its order (a ledger's records in date
+// order, for its date index) are added at its end, which costs less than
+// sorting them afterwards. The caller watches the order (Key(), in the
+// archive's columns) and drops it (DropKept()) at the first row out of order,
+// to be made again like the others.
 class DeferredIndexes {
  public:
-  DeferredIndexes(db::Database& d, const std::string& table) : m_db(d) {
+  DeferredIndexes(db::Database& d, const std::string& table, const std::vector<std::string>& columns) : m_db(d) {
     sqlite3* h = d.handle();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(h, "SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name=?1", -1, &st,
                                 nullptr);
     if (rc != SQLITE_OK) throw db::sqliteError(h, rc);
     sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-    std::vector<std::string> drop;
+    std::vector<std::string> names, sqls;
     while (sqlite3_step(st) == SQLITE_ROW) {
       const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
       const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
       if (!name || !sql || Upper(sql).rfind("CREATE INDEX", 0) != 0) continue;  // automatic or unique
-      std::string quoted = "\"";
-      for (const char* c = name; *c; ++c) quoted += *c == '"' ? std::string("\"\"") : std::string(1, *c);
-      drop.push_back("DROP INDEX " + quoted + "\"");
-      m_create.emplace_back(sql);
+      names.emplace_back(name);
+      sqls.emplace_back(sql);
     }
     sqlite3_finalize(st);
-    for (const std::string& sql : drop) Exec(sql);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (m_kept.empty() && !columns.empty() && KeyOf(names[i], columns)) {
+        m_kept = names[i];
+        m_keptSql = sqls[i];
+        continue;
+      }
+      Exec("DROP INDEX " + Quoted(names[i]));
+      m_create.push_back(sqls[i]);
+    }
+    if (m_kept.empty()) m_key.clear();
+  }
+
+  // The positions in `columns` of the kept index's key, in key order; empty
+  // when no index was kept (or it was dropped).
+  const std::vector<std::size_t>& Key() const { return m_key; }
+
+  void DropKept() {
+    if (m_kept.empty()) return;
+    Exec("DROP INDEX " + Quoted(m_kept));
+    m_create.insert(m_create.begin(), m_keptSql);
+    m_kept.clear();
+    m_key.clear();
   }
 
   // Makes the indexes again; throws db::Error when one cannot be made.
@@ -238,8 +298,180 @@ class DeferredIndexes {
     if (rc != SQLITE_OK) throw db::sqliteError(m_db.handle(), rc, sql);
   }
 
+  static std::string Quoted(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  }
+
+  // Whether every key column of index `name` is one of `columns`, in
+  // ascending order; their positions go to m_key.
+  bool KeyOf(const std::string& name, const std::vector<std::string>& columns) {
+    m_key.clear();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db.handle(), "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key", -1, &st,
+                           nullptr) != SQLITE_OK)
+      return false;
+    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    bool ok = true;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+      const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      ok = column && sqlite3_column_int(st, 1) == 0;
+      std::size_t at = columns.size();
+      for (std::size_t c = 0; ok && c < columns.size(); ++c)
+        if (SameName(columns[c], column)) at = c;
+      ok = ok && at < columns.size();
+      if (ok) m_key.push_back(at);
+    }
+    sqlite3_finalize(st);
+    if (!ok || m_key.empty()) m_key.clear();
+    return !m_key.empty();
+  }
+
   db::Database& m_db;
   std::vector<std::string> m_create;
+  std::string m_kept, m_keptSql;
+  std::vector<std::size_t> m_key;
+};
+
+// Rows of one table as an archive holds them, decoded a batch at a time:
+// the integers and the doubles row after row, and the texts' UTF-8 bytes one
+// after another with the end of each.
+struct ArchiveRowBatch {
+  std::vector<std::int32_t> ints;
+  std::vector<double> dbls;
+  std::string text;
+  std::vector<std::size_t> textEnds;
+  std::int32_t rows = 0;
+  bool cut = false;  // the archive ended (or could not be read) after `rows` rows
+
+  std::string_view Text(std::size_t k) const {
+    const std::size_t begin = k ? textEnds[k - 1] : 0;
+    return std::string_view(text).substr(begin, textEnds[k] - begin);
+  }
+};
+
+// Decodes the rows of a table on a second thread while the caller inserts
+// the rows decoded before them. The batches go round a ring of three, so at
+// most three are held at once; a table of one batch is decoded in place.
+// The reader belongs to the feed until the feed ends.
+class ArchiveRowFeed {
+ public:
+  ArchiveRowFeed(CQzArchiveReader& in, int ni, int nd, int nt, std::int32_t rows)
+      : m_in(in), m_ni(ni), m_nd(nd), m_nt(nt), m_rows(rows) {
+    if (rows > kBatchRows) m_worker = std::thread([this] { Run(); });
+  }
+  ~ArchiveRowFeed() {
+    if (!m_worker.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+  }
+  ArchiveRowFeed(const ArchiveRowFeed&) = delete;
+  ArchiveRowFeed& operator=(const ArchiveRowFeed&) = delete;
+
+  // The next batch, valid until the next call; nullptr after the last one
+  // (or after one that was cut).
+  const ArchiveRowBatch* Next() {
+    if (!m_worker.joinable()) {
+      if (m_taken > 0) return nullptr;
+      ++m_taken;
+      Decode(m_slots[0], m_rows);
+      return &m_slots[0];
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_taken > 0) {
+      const ArchiveRowBatch& last = m_slots[(m_taken - 1) % kSlots];
+      if (last.cut) return nullptr;
+      m_full[(m_taken - 1) % kSlots] = false;
+      m_changed.notify_all();
+    }
+    if (m_given == m_rows) return nullptr;
+    const int slot = m_taken % kSlots;
+    m_changed.wait(lock, [&] { return m_full[slot]; });
+    ++m_taken;
+    m_given += m_slots[slot].rows;
+    return &m_slots[slot];
+  }
+
+ private:
+  static constexpr int kSlots = 3;
+  static constexpr std::int32_t kBatchRows = 4096;
+
+  void Decode(ArchiveRowBatch& b, std::int32_t count) {
+    b.ints.clear();
+    b.dbls.clear();
+    b.text.clear();
+    b.textEnds.clear();
+    b.rows = 0;
+    b.cut = false;
+    try {
+      for (; b.rows < count; ++b.rows) {
+        for (int i = 0; i < m_ni; ++i) {
+          std::int32_t v = 0;
+          if (!m_in.ReadInt(v)) {
+            b.cut = true;
+            return;
+          }
+          b.ints.push_back(v);
+        }
+        for (int i = 0; i < m_nd; ++i) {
+          double v = 0;
+          if (!m_in.ReadDouble(v)) {
+            b.cut = true;
+            return;
+          }
+          b.dbls.push_back(v);
+        }
+        for (int i = 0; i < m_nt; ++i) {
+          if (!m_in.AppendText(b.text)) {
+            b.cut = true;
+            return;
+          }
+          b.textEnds.push_back(b.text.size());
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      m_in.Invalidate();
+      b.cut = true;
+    }
+  }
+
+  void Run() {
+    std::int32_t left = m_rows;
+    for (int n = 0; left > 0; ++n) {
+      const int slot = n % kSlots;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || !m_full[slot]; });
+        if (m_stop) return;
+      }
+      ArchiveRowBatch& b = m_slots[slot];
+      Decode(b, std::min(left, kBatchRows));
+      left -= b.rows;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_full[slot] = true;
+      }
+      m_changed.notify_all();
+      if (b.cut) return;
+    }
+  }
+
+  CQzArchiveReader& m_in;
+  const int m_ni, m_nd, m_nt;
+  const std::int32_t m_rows;
+  ArchiveRowBatch m_slots[kSlots];
+  bool m_full[kSlots] = {};
+  int m_taken = 0;             // batches handed to the caller
+  std::int32_t m_given = 0;    // rows in them
+  bool m_stop = false;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::thread m_worker;  // last: started when everything else is set
 };
 
 std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
@@ -514,23 +746,32 @@ bool CQzArchiveReader::ReadBytes(std::string& bytes) {
 }
 
 bool CQzArchiveReader::ReadText(std::string& utf8) {
+  utf8.clear();
+  return AppendText(utf8);
+}
+
+bool CQzArchiveReader::AppendText(std::string& utf8) {
   std::string_view raw;
   if (!ReadBytesView(raw)) return false;
+  const std::size_t at = utf8.size();
   if (raw.size() <= 127 || !IsAscii(raw)) {
     // Converted in place (an ASCII text comes out as it is).
-    utf8.resize(3 * raw.size());  // the byte 0x80 is the three bytes of the euro sign
-    const std::size_t n = platform::text::decodeGbkInto(raw, utf8.data());
+    utf8.resize(at + 3 * raw.size());  // the byte 0x80 is the three bytes of the euro sign
+    const std::size_t n = platform::text::decodeGbkInto(raw, utf8.data() + at);
     if (n != platform::text::kNotConverted) {
-      utf8.resize(n);
+      utf8.resize(at + n);
       return true;
     }
+    utf8.resize(at);
   } else {
-    utf8.assign(raw);  // the same bytes in both encodings
+    utf8.append(raw);  // the same bytes in both encodings
     return true;
   }
   std::string cut(raw);
   DropHalfCharacter(cut);
-  platform::text::gbkToUtf8(cut, utf8, platform::text::BadBytes::Replace);
+  std::string converted;
+  platform::text::gbkToUtf8(cut, converted, platform::text::BadBytes::Replace);
+  utf8.append(converted);
   return true;
 }
 
@@ -1006,12 +1247,11 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   // The archive holds the whole table: rows the schema creation wrote (the
   // data-version row) give way to the archive's, so none is doubled.
   if (!realName.empty()) m_pTarget->execute("Delete From " + realName);
-  std::optional<DeferredIndexes> indexes;
-  if (!realName.empty() && !insCols.empty()) indexes.emplace(*m_pTarget, realName);
   // Widths checked here instead of by the engine's per-text checks, when
   // those are the table's only checks and every checked column gets texts.
   std::vector<int> widthLimit(cols.size(), -1);
   CheckSwitch checks;
+  bool checksOff = false;
   if (!realName.empty() && !insCols.empty()) {
     std::vector<std::pair<std::string, int>> widths;
     bool own = TextWidthChecks(*m_pTarget, realName, widths);
@@ -1023,17 +1263,14 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
           else
             widthLimit[c] = limit;
         }
-    if (own) checks.Off(*m_pTarget);
+    checksOff = own && checks.Off(*m_pTarget);
   }
   std::unique_ptr<db::PreparedStatement> ins;
   if (!realName.empty() && !insCols.empty())
     ins = std::make_unique<db::PreparedStatement>(*m_pTarget,
                                                   "Insert Into " + realName + "(" + insCols + ") Values(" + marks + ")");
-  std::vector<std::int32_t> iv(static_cast<std::size_t>(ni));
-  std::vector<double> dv(static_cast<std::size_t>(nd));
-  std::vector<std::string> tv(static_cast<std::size_t>(nt));
   // The question about a row that cannot go in, with the whole statement.
-  auto askRow = [&] {
+  auto askRow = [&](const std::int32_t* iv, const double* dv, const ArchiveRowBatch& b, std::size_t t0) {
     std::string shown = shownPrefix;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const auto ci = static_cast<std::int32_t>(c);
@@ -1043,49 +1280,144 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
       else if (ci < ni + nd)
         shown += ShownValue(std::fabs(dv[c - ni]) <= 1e18 ? dv[c - ni] : 0.0);
       else
-        shown += QuoteText(tv[c - ni - nd]);
+        shown += QuoteText(std::string(b.Text(t0 + c - ni - nd)));
     }
     return Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？");
   };
-  HoldConnection hold(*m_pTarget);
-  for (std::int32_t r = 0; r < rows; ++r) {
-    for (auto& v : iv)
-      if (!in.ReadInt(v)) return false;
-    for (auto& v : dv)
-      if (!in.ReadDouble(v)) return false;
-    for (auto& v : tv)
-      if (!in.ReadText(v)) return false;
-    if (!ins) continue;
-    int param = 1;
-    bool fits = true;
+  // The widths checked here; a row too wide is asked about.
+  auto rowFits = [&](const ArchiveRowBatch& b, std::size_t t0) {
+    for (std::size_t c = static_cast<std::size_t>(ni) + nd; c < cols.size(); ++c) {
+      // The width as the engine's check counts it: GBK widths, and only
+      // when the bytes are more than the limit.
+      const int limit = widthLimit[c];
+      if (limit < 0 || !keep[c]) continue;
+      const std::string_view v = b.Text(t0 + c - ni - nd);
+      if (v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit) return false;
+    }
+    return true;
+  };
+  // Binds a row's kept values from parameter `param` on.
+  auto bindRow = [&](db::PreparedStatement& st, int param, const ArchiveRowBatch& b, std::int32_t r) {
+    const std::int32_t* iv = b.ints.data() + static_cast<std::size_t>(r) * ni;
+    const double* dv = b.dbls.data() + static_cast<std::size_t>(r) * nd;
+    const std::size_t t0 = static_cast<std::size_t>(r) * nt;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       if (!keep[c]) continue;
       const auto ci = static_cast<std::int32_t>(c);
       if (ci < ni) {
         const std::int32_t v = iv[c];
-        ins->bind(param++, v == kNullLong ? 0 : v);
+        st.bind(param++, v == kNullLong ? 0 : v);
       } else if (ci < ni + nd) {
         const double v = dv[c - ni];
-        ins->bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
+        st.bind(param++, std::isfinite(v) && std::fabs(v) <= 1e18 ? v : 0.0);
       } else {
-        const std::string& v = tv[c - ni - nd];
-        // The width as the engine's check counts it: GBK widths, and only
-        // when the bytes are more than the limit.
-        const int limit = widthLimit[c];
-        if (limit >= 0 && v.size() > static_cast<std::size_t>(limit) && platform::text::gbkWidth(v) > limit)
-          fits = false;
-        ins->bindStatic(param++, v);  // tv outlives the execute below
+        st.bindStatic(param++, b.Text(t0 + c - ni - nd));  // the batch outlives the execute
       }
     }
-    if (!fits) {
-      if (!askRow()) return false;
-      continue;
-    }
+  };
+  // One row through the one-row insert, asked about when the engine refuses it.
+  auto insertRow = [&](const ArchiveRowBatch& b, std::int32_t r) {
+    bindRow(*ins, 1, b, r);
     try {
       ins->execute();
     } catch (const db::Error&) {
-      if (!askRow()) return false;
+      return askRow(b.ints.data() + static_cast<std::size_t>(r) * ni, b.dbls.data() + static_cast<std::size_t>(r) * nd,
+                    b, static_cast<std::size_t>(r) * nt);
     }
+    return true;
+  };
+  // Where the engine can refuse no row, rows go in kQzRowsPerInsert to a
+  // statement: one start of the statement (its cursors, the seek to the
+  // table's end) for them all. An error of such a statement can only be
+  // the file's (full disk, failed write), which ends the restore.
+  constexpr int kQzRowsPerInsert = 32;
+  std::unique_ptr<db::PreparedStatement> many;
+  if (ins && checksOff && rows >= kQzRowsPerInsert) {
+    std::vector<std::string> kept;
+    for (std::size_t c = 0; c < cols.size(); ++c)
+      if (keep[c]) kept.push_back(cols[c]);
+    if (QzRowsCannotFail(*m_pTarget, realName, kept)) {
+      std::string sql = "Insert Into " + realName + "(" + insCols + ") Values(" + marks + ")";
+      for (int k = 1; k < kQzRowsPerInsert; ++k) sql += ",(" + marks + ")";
+      many = std::make_unique<db::PreparedStatement>(*m_pTarget, sql);
+    }
+  }
+  // The plain indexes go (one in the rows' order may stay: only with many
+  // rows to a statement, whose cursor stays at the index's end).
+  std::optional<DeferredIndexes> indexes;
+  std::vector<std::string> keyColumns;  // the archive's columns, a kept index's key among them
+  if (many)
+    for (std::size_t c = 0; c < cols.size(); ++c) keyColumns.push_back(keep[c] ? cols[c] : std::string());
+  if (!realName.empty() && !insCols.empty()) indexes.emplace(*m_pTarget, realName, keyColumns);
+  // The kept index's key of the row before, to see that the rows still come
+  // in its order (as the index compares: numbers, texts by the text rules).
+  std::vector<double> lastNumbers;
+  std::vector<std::string> lastTexts;
+  bool first = true;
+  auto inKeyOrder = [&](const ArchiveRowBatch& b, std::int32_t r) {
+    const std::vector<std::size_t>& key = indexes->Key();
+    const std::int32_t* iv = b.ints.data() + static_cast<std::size_t>(r) * ni;
+    const double* dv = b.dbls.data() + static_cast<std::size_t>(r) * nd;
+    const std::size_t t0 = static_cast<std::size_t>(r) * nt;
+    lastNumbers.resize(key.size());
+    lastTexts.resize(key.size());
+    int order = first ? 1 : 0;
+    first = false;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+      const std::size_t c = key[k];
+      if (static_cast<std::int64_t>(c) < static_cast<std::int64_t>(ni) + nd) {
+        const double v = static_cast<std::int64_t>(c) < ni ? (iv[c] == kNullLong ? 0.0 : double(iv[c]))
+                                                           : (std::isfinite(dv[c - ni]) && std::fabs(dv[c - ni]) <= 1e18
+                                                                  ? dv[c - ni]
+                                                                  : 0.0);
+        if (order == 0 && v != lastNumbers[k]) order = v < lastNumbers[k] ? -1 : 1;
+        lastNumbers[k] = v;
+      } else {
+        const std::string_view v = b.Text(t0 + c - ni - nd);
+        if (order == 0) order = db::compareText(v, lastTexts[k]);
+        lastTexts[k].assign(v);
+      }
+    }
+    return order >= 0;
+  };
+  const int perRow = static_cast<int>(std::count(keep.begin(), keep.end(), 1));
+  std::vector<std::int32_t> pending;
+  ArchiveRowFeed feed(in, ni, nd, nt, rows);
+  HoldConnection hold(*m_pTarget);
+  while (const ArchiveRowBatch* b = feed.Next()) {
+    for (std::int32_t r = 0; r < b->rows && ins; ++r) {
+      if (!rowFits(*b, static_cast<std::size_t>(r) * nt)) {
+        // The rows before it go in first, as they come.
+        for (const std::int32_t p : pending)
+          if (!insertRow(*b, p)) return false;
+        pending.clear();
+        if (!askRow(b->ints.data() + static_cast<std::size_t>(r) * ni,
+                    b->dbls.data() + static_cast<std::size_t>(r) * nd, *b, static_cast<std::size_t>(r) * nt))
+          return false;
+        continue;
+      }
+      if (!many) {
+        if (!insertRow(*b, r)) return false;
+        continue;
+      }
+      if (indexes && !indexes->Key().empty() && !inKeyOrder(*b, r)) {
+        // Out of the kept index's order: it is made afterwards as well.
+        for (const std::int32_t p : pending)
+          if (!insertRow(*b, p)) return false;
+        pending.clear();
+        indexes->DropKept();
+      }
+      pending.push_back(r);
+      if (static_cast<int>(pending.size()) < kQzRowsPerInsert) continue;
+      for (int k = 0; k < kQzRowsPerInsert; ++k) bindRow(*many, 1 + k * perRow, *b, pending[k]);
+      many->execute();
+      pending.clear();
+    }
+    // The batch's texts go with it: its last rows go in now.
+    for (const std::int32_t p : pending)
+      if (!insertRow(*b, p)) return false;
+    pending.clear();
+    if (b->cut) return false;
   }
   if (indexes) indexes->Restore();
   return true;

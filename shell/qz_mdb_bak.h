@@ -16,16 +16,18 @@
 //
 // Reading trusts nothing: every length is checked against the bytes left,
 // table and column names are checked against the freshly made schema, and
-// rows go in through one prepared insert per table with bound values. A
+// rows go in through prepared inserts with bound values. A
 // restore holds the bound file exclusively from start to end (no other
 // open can write rows into the file that is about to go), builds the new
 // database in a temporary file beside it and only when that is complete
 // puts it in place (a rename while the old file is still held); any
 // failure leaves the bound file as it was. That file is built without a
 // journal and synced once at the end; a table's plain indexes are made after
-// its rows are in (their keys sorted by the engine's worker threads), and
-// CHAR(n) widths are checked row by row here instead of by the engine where
-// those are the table's only checks.
+// its rows are in (their keys sorted by the engine's worker threads), except
+// one whose order the rows come in, and CHAR(n) widths are checked row by row
+// here instead of by the engine where those are the table's only checks.
+// The rows are decoded on a second thread while the ones before them go in,
+// many to a statement where the engine can refuse none of them.
 //
 // Messages go through platform::messageBox; nothing here needs Qt.
 
@@ -161,6 +163,9 @@ class CQzArchiveReader {
   bool ReadDouble(double& v);
   // A text; GBK bytes converted to UTF-8 (a last half character dropped).
   bool ReadText(std::string& utf8);
+  // The same text appended to `utf8` (a restore gathers many rows' texts in
+  // one buffer).
+  bool AppendText(std::string& utf8);
   bool ReadBytes(std::string& bytes);
   // The same as a view, valid until the next read.
   bool ReadBytesView(std::string_view& bytes);

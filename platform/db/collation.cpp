@@ -56,6 +56,36 @@ void fits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 int compareText(std::string_view a, std::string_view b) {
+  // Most texts compared (dates, codes, marks) differ first at two ASCII
+  // characters that are not blanks, or one is the other with more bytes
+  // after it: both are decided here from the first byte that differs, with
+  // the result the character-by-character comparison gives. The rest go to
+  // it.
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) {
+    if (a.size() == b.size()) return 0;
+    const std::string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
+    const int longer = a.size() > n ? 1 : -1;
+    std::size_t k = 0;
+    while (k < rest.size() && rest[k] == ' ') ++k;
+    if (k == rest.size()) return 0;  // trailing blanks
+    // More than blanks after the shorter text: the longer is greater, when
+    // the shorter one ends on a whole character.
+    if ((static_cast<unsigned char>(rest[0]) & 0xC0) != 0x80) return longer;
+  } else {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    if (ca < 0x80 && cb < 0x80 && ca != ' ' && cb != ' ') {
+      const unsigned char la = lowerAscii(ca), lb = lowerAscii(cb);
+      if (la != lb) return la < lb ? -1 : 1;
+    }
+  }
+  return compareTextByCharacters(a, b);
+}
+
+int compareTextByCharacters(std::string_view a, std::string_view b) {
   a = trimBlanks(a);
   b = trimBlanks(b);
   // Skip the common prefix byte by byte, then step back to the start of the

@@ -21,6 +21,10 @@ inline constexpr const char* kFitsFunction = "qz_fits";
 
 // <0, 0 or >0, by the rules above.
 int compareText(std::string_view a, std::string_view b);
+// The same comparison made character by character, without compareText's
+// shortcut for texts that differ at ASCII characters (it gives the same
+// sign; tests compare the two).
+int compareTextByCharacters(std::string_view a, std::string_view b);
 
 // Registers the collation and qz_fits on a connection.
 void registerTextRules(sqlite3* db);

@@ -4,12 +4,15 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_fake.h"
@@ -459,6 +462,108 @@ TEST_F(MdbBakTest, RestoredFileHasTheSchemaIndexes) {
   ASSERT_TRUE(q.step());
   EXPECT_EQ(q.getInt64(0), 3);  // 10, 24 and 38
   q.reset();
+}
+
+// A table of many rows (decoded on a second thread, many rows to an
+// insert) restores every row in the archive's order, asks about each row too
+// wide for its column where it comes (at the ends of inserts and of decoded
+// batches alike), keeps or rebuilds each index consistently with the rows
+// (the date index while the rows come in its order, then made again once
+// they do not), and an archive cut inside such a table restores nothing.
+TEST_F(MdbBakTest, ManyRowsGoInInOrderAndBadRowsAreAsked) {
+  MakeYear();
+  yearDb_.execute("UPDATE SYSTAB SET AN='ID1'");
+  const auto schema = [](db::Database* d) {
+    d->execute("CREATE TABLE ZL(T CHAR(8),RN LONG,KNO CHAR(25),MRY CHAR(40),MY DOUBLE)");
+    d->execute("CREATE INDEX ZLT ON ZL(T,RN)");
+    d->execute("CREATE INDEX ZLK ON ZL(KNO,T)");
+  };
+  app_.createTables = [schema](db::Database* d) {
+    CQzApp real;
+    real.CreateTables(d);
+    schema(d);
+  };
+  schema(&yearDb_);
+  struct Row {
+    std::string t, kno, mry;
+    std::int32_t rn;
+    double my;
+  };
+  constexpr int kRows = 10000;
+  const std::set<int> wide = {31, 63, 4095, 4096, 7001};
+  std::vector<Row> rows;
+  for (int i = 0; i < kRows; ++i) {
+    // Date order up to row 9000, then dates going back (the date index is
+    // made afterwards); account codes with letters of either case and
+    // trailing blanks, as the text rules compare them.
+    const int day = i < 9000 ? i / 100 : 200 - i / 100;
+    char t[16];
+    std::snprintf(t, sizeof t, "2026%02d%02d", 1 + day / 28 % 12, 1 + day % 28);
+    std::string kno = (i % 3 == 0 ? "a" : "A") + std::to_string(i % 37) + (i % 5 == 0 ? "  " : "");
+    const std::string mry = wide.count(i) ? std::string(41, 'x') : "摘要" + std::to_string(i);
+    rows.push_back({t, kno, mry, i % 100, i * 0.25});
+  }
+  Bytes b = Header(3, 2006, "ID1", 1);
+  b.T("ZL(RN,MY,T,KNO,MRY)").I(5).I(1).I(1).I(3).I(kRows);
+  for (const Row& r : rows) b.I(r.rn).D(r.my).T(r.t).T(r.kno).T(platform::text::toGbk(r.mry));
+  WriteAll(dir_.file("many.bak"), b.s);
+  for (std::size_t i = 0; i < wide.size(); ++i) msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.LoadArchive(dir_.file("many.bak"), CQzMDBBak::kImport));
+  }
+  ASSERT_EQ(msgs_.shown.size(), wide.size());
+  std::size_t asked = 0;
+  for (const int i : wide) {
+    const Row& r = rows[static_cast<std::size_t>(i)];
+    char my[32];
+    std::snprintf(my, sizeof my, "%.15g", r.my);
+    EXPECT_EQ(msgs_.shown[asked++].text, "执行下列语句出错：\nInsert Into ZL(RN,MY,T,KNO,MRY)Values(" + std::to_string(r.rn) +
+                                              "," + my + ",'" + r.t + "','" + r.kno + "','" + r.mry + "')\n\t继续吗？");
+  }
+  db::PreparedStatement q(yearDb_, "Select T, RN, KNO, MRY, MY From ZL Order By rowid");
+  for (int i = 0; i < kRows; ++i) {
+    if (wide.count(i)) continue;
+    const Row& r = rows[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(q.step()) << i;
+    ASSERT_EQ(q.getText(0), r.t) << i;
+    ASSERT_EQ(q.getInt64(1), r.rn) << i;
+    ASSERT_EQ(q.getText(2), r.kno) << i;
+    ASSERT_EQ(q.getText(3), r.mry) << i;
+    ASSERT_EQ(q.getDouble(4), r.my) << i;
+  }
+  EXPECT_FALSE(q.step());
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(yearDb_.handle(), "PRAGMA integrity_check", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+  sqlite3_finalize(st);
+  // Through each index, the rows that the text rules make equal.
+  const auto count = [&](const std::string& sql) {
+    sqlite3_stmt* c = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(yearDb_.handle(), sql.c_str(), -1, &c, nullptr), SQLITE_OK) << sql;
+    const std::int64_t n = sqlite3_step(c) == SQLITE_ROW ? sqlite3_column_int64(c, 0) : -1;
+    sqlite3_finalize(c);
+    return n;
+  };
+  int a5 = 0;  // "a5", "A5" and "A5  " alike
+  for (int i = 0; i < kRows; ++i) a5 += i % 37 == 5 && !wide.count(i);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ZL INDEXED BY \"ZL.ZLK\" WHERE KNO='A5'"), a5);
+  int day2 = 0;
+  for (int i = 0; i < kRows; ++i) day2 += rows[static_cast<std::size_t>(i)].t == "20260102" && !wide.count(i);
+  EXPECT_GT(day2, 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ZL INDEXED BY \"ZL.ZLT\" WHERE T='20260102'"), day2);
+
+  // Cut inside the rows (in the second decoded batch): nothing changes.
+  const std::string before = ReadAll(yearDb_.name());
+  WriteAll(dir_.file("cut.bak"), b.s.substr(0, b.s.size() * 2 / 3));
+  msgs_.shown.clear();
+  for (std::size_t i = 0; i < wide.size(); ++i) msgs_.queueAnswer(platform::MsgAnswer::Yes);
+  {
+    CQzMDBBak bak(&yearDb_);
+    EXPECT_FALSE(bak.LoadArchive(dir_.file("cut.bak"), CQzMDBBak::kImport));
+  }
+  EXPECT_EQ(ReadAll(yearDb_.name()), before);
 }
 
 TEST_F(MdbBakTest, IdentityQuestionAnsweredNoChangesNothing) {

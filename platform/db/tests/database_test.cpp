@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/db/collation.h"
 #include "platform/db/dialect.h"
@@ -117,6 +118,27 @@ TEST(Collation, Order) {
     const int r = db::compareText(c.a, c.b);
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << "'" << c.a << "' vs '" << c.b << "'";
   }
+}
+
+// compareText decides most texts from their first differing byte; every
+// pair of these texts, chosen around that shortcut's edges (blanks before
+// and after, case, digits and dates, punctuation between the letters' cases,
+// control characters, Chinese, a cut UTF-8 character), orders as the
+// character-by-character comparison does.
+TEST(Collation, ShortcutOrdersAsTheCharacterComparison) {
+  const std::vector<std::string> texts = {
+      "", " ", "  ", "a", "A", "a ", "A  ", "ab", "aB", "Ab ", "a b", "a  b", "a\t", "a\x01", "a\x7f", "0", "00", "01",
+      "1", "1 ", "1-2-3", "1-2-10", "1-10", "1-2-3-4-1", "1-2-3-4-1  ", "20260101", "20260101 ", "2026010",
+      "20261231", "[", "_", "`", "{", "~", "@", "Z", "z", "zz", "\x1f", " a", "中", "中 ", "中文", "中文 ", "中a",
+      "中A", "啊", "阿", "吧", "a中", "A中 ", "ab中", "ab 中", "€", "é", "\xE4\xB8", "a\xE4\xB8", "a\xE4", "\xB8",
+      "a\xB8", "中\xB8", "\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"};
+  const auto sign = [](int r) { return (r > 0) - (r < 0); };
+  for (const std::string& a : texts)
+    for (const std::string& b : texts) {
+      const int fast = sign(db::compareText(a, b));
+      EXPECT_EQ(fast, sign(db::compareTextByCharacters(a, b))) << "'" << a << "' vs '" << b << "'";
+      EXPECT_EQ(fast, -sign(db::compareText(b, a))) << "'" << a << "' vs '" << b << "'";
+    }
 }
 
 TEST_F(DatabaseTest, ChineseTextSortsInGbkOrder) {
