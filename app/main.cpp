@@ -8,6 +8,9 @@
 int main(int argc, char** argv) {
   // Only with QZLV_STARTUP_PROBE set: the start-up measured (qz_start_probe.h).
   const std::unique_ptr<QzStartProbe> probe = QzStartProbe::FromEnvironment();
+  // The parameter file's password check is slow on purpose: it is made on a
+  // thread of its own while Qt starts.
+  CQzApp::CheckParameterFileAhead();
   QApplication qt(argc, argv);
   if (probe) probe->Attach();
   QApplication::setApplicationName("qzlv");

@@ -71,9 +71,20 @@ std::string execArgument(const std::string& s) {
   return out + "\"";
 }
 
+// True when `path` is a regular file holding exactly `content`.
+bool fileHolds(const fs::path& path, const std::string& content) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != content.size() || ec) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string held(content.size(), '\0');
+  return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == content;
+}
+
 // Writes a file through a temporary one, so that a failed write leaves the
-// old file whole.
+// old file whole. A file that already holds the content is left as it is:
+// the program registers its file type at every start.
 bool writeFile(const fs::path& path, const std::string& content) {
+  if (fileHolds(path, content)) return true;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return false;

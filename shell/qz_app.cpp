@@ -91,9 +91,9 @@ void CQzApp::InsertDefaultRows(platform::db::Database* db, int year) {
   tx.commit();
 }
 
-std::string CQzApp::GetParameterFilePath() const {
-  return platform::xdgDataHome() + "/qzlv/qzlv.PST";
-}
+std::string CQzApp::GetParameterFilePath() const { return DefaultParameterFilePath(); }
+
+std::string CQzApp::DefaultParameterFilePath() { return platform::xdgDataHome() + "/qzlv/qzlv.PST"; }
 
 bool CQzApp::OpenParameterFile() {
   const std::string path = GetParameterFilePath();

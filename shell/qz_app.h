@@ -153,6 +153,12 @@ class CQzApp : public platform::Application, public QzAppServices {
   bool OpenParameterFile();
   // qzlv.PST in the per-user application folder ($XDG_DATA_HOME/qzlv).
   virtual std::string GetParameterFilePath() const;
+  static std::string DefaultParameterFilePath();
+  // Starts, on a thread of its own, the slow password check of the default
+  // parameter file (the one the program opens first), for main() to call
+  // before anything else: the check is then made while Qt starts.
+  // InitInstance waits for it; nothing is opened or locked.
+  static void CheckParameterFileAhead();
 
   virtual int GetDataVersion() { return 7; }
   virtual int GetDataRevision() { return 18; }

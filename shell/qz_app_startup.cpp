@@ -131,6 +131,10 @@ bool CQzApp::RegisterDataFileType() {
   return RegisterFileType(m_strExt, m_strFileTypeDesc, QzGetModulePath()) == 1;
 }
 
+void CQzApp::CheckParameterFileAhead() {
+  platform::db::Database::checkPasswordsAhead({{DefaultParameterFilePath(), GetCurrentDbPassword()}});
+}
+
 void CQzApp::CheckPasswordsAhead(const std::string& parameterFile, const std::string& yearFile) {
   const std::string password = GetCurrentDbPassword();
   std::vector<std::pair<std::string, std::string>> opens;
@@ -307,6 +311,11 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     req.path = m_env.GetPath();
     req.opno = m_env.GetOperatorNo();
   }
+
+  // The login dialog offers the operator opened here with the password
+  // empty: the slow part of that check is made while the dialog opens.
+  if (!req.relogin && m_env.GetDatabase()->isOpen())
+    QzComparePasswordAhead(std::string(), m_env.GetOperatorPassword());
 
   // While the dialog runs, the year file of a re-login stays in use: the
   // dialog (and dialog 813 from it) must not delete it or replace it under

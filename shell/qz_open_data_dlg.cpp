@@ -76,8 +76,11 @@ CQzOpenDataDlg::CQzOpenDataDlg(const std::string& opno, const std::string& path,
     m_pPassword->setFocus();
     const std::string entry = index >= 0 ? m_pOperators->itemText(index).toStdString() : std::string();
     if (index < 0 || m_strOpno.empty() || entry.rfind(m_strOpno, 0) != 0) m_pPassword->clear();
+    CheckPasswordAhead();
   });
 }
+
+CQzOpenDataDlg::~CQzOpenDataDlg() { platform::db::Database::waitForChecksAhead(); }
 
 bool CQzOpenDataDlg::OnInitDialog() {
   CQzDlg::OnInitDialog();
@@ -145,6 +148,15 @@ void CQzOpenDataDlg::FillOperators() {
   const QzOperatorChoice choice = QzChooseOperatorEntry(entries, m_strOpno);
   m_pOperators->setCurrentIndex(choice.index);
   if (choice.focusPassword) m_pPassword->setFocus();
+  CheckPasswordAhead();
+}
+
+void CQzOpenDataDlg::CheckPasswordAhead() {
+  // Made while the dialog waits for the user: an operator without a
+  // password, confirmed at once, then logs in without the wait.
+  const int index = m_pOperators->currentIndex();
+  if (index < 0 || index >= static_cast<int>(m_operators.size())) return;
+  QzComparePasswordAhead(m_pPassword->text().toStdString(), m_operators[static_cast<std::size_t>(index)].strPassword);
 }
 
 bool CQzOpenDataDlg::CheckData() {

@@ -30,6 +30,8 @@ class CQzOpenDataDlg : public CQzDlg {
 
   CQzOpenDataDlg(const std::string& opno, const std::string& path, const std::string& root,
                  QWidget* parent = nullptr);
+  // Waits for the password check it started ahead.
+  ~CQzOpenDataDlg() override;
 
   // Data-version of the program, compared with each file's.
   int m_nDataVersion = 7;
@@ -66,6 +68,9 @@ class CQzOpenDataDlg : public CQzDlg {
 
  private:
   void FillOperators();
+  // Starts the slow part of the password check of the operator chosen, for
+  // the password the dialog holds (QzComparePasswordAhead).
+  void CheckPasswordAhead();
 
   CBookDirTree* m_pTree = nullptr;
   QComboBox* m_pOperators = nullptr;

@@ -1,7 +1,6 @@
 #include "shell/qz_operator.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "platform/db/database.h"
+#include "platform/db/pbkdf2.h"
 #include "platform/text/ascii.h"
 #include "platform/text/gbk.h"
 
@@ -47,14 +47,26 @@ bool FromHex(const std::string& hex, unsigned char* out) {
   return hex.size() % 2 == 0;
 }
 
-void Derive(const std::string& password, const unsigned char* salt, unsigned char* digest) {
-  // The GBK bytes of the password; a password with a character outside GBK
-  // keeps its UTF-8 bytes, so that no two passwords come to the same bytes.
+// The GBK bytes of the password; a password with a character outside GBK
+// keeps its UTF-8 bytes, so that no two passwords come to the same bytes.
+std::string PasswordBytes(const std::string& password) {
   std::string bytes;
   if (!platform::text::utf8ToGbk(password, bytes, platform::text::BadBytes::Fail)) bytes = password;
-  if (PKCS5_PBKDF2_HMAC(bytes.data(), static_cast<int>(bytes.size()), salt, kSaltBytes,
-                        kQzPasswordIterations, EVP_sha256(), kDigestBytes, digest) != 1)
+  return bytes;
+}
+
+void Derive(const std::string& password, const unsigned char* salt, unsigned char* digest) {
+  const std::string bytes = PasswordBytes(password);
+  if (!platform::db::pbkdf2HmacSha256(bytes.data(), bytes.size(), salt, kSaltBytes, kQzPasswordIterations, digest,
+                                      kDigestBytes))
     throw std::runtime_error("PBKDF2");
+}
+
+// The salt and digest of a stored password in the current form; false for
+// any other value.
+bool StoredSaltAndDigest(const std::string& value, unsigned char* salt, unsigned char* digest) {
+  return QzIsCurrentPasswordForm(value) && FromHex(value.substr(2, kSaltHex), salt) &&
+         FromHex(value.substr(2 + kSaltHex, kDigestHex), digest);
 }
 
 std::string TrimmedRight(std::string s) {
@@ -122,15 +134,24 @@ bool QzComparePassword(const std::string& entered, const std::string& stored) {
   if (value.size() >= 2 && value[0] == kQzPasswordMarker && value[1] == '#') {
     // Passwords hold no "#", so no legacy value starts this way; a damaged
     // current value matches nothing.
-    unsigned char salt[kSaltBytes], expected[kDigestBytes], digest[kDigestBytes];
-    if (!QzIsCurrentPasswordForm(value) || !FromHex(value.substr(2, kSaltHex), salt) ||
-        !FromHex(value.substr(2 + kSaltHex, kDigestHex), expected))
-      return false;
-    Derive(entered, salt, digest);
-    return CRYPTO_memcmp(digest, expected, kDigestBytes) == 0;
+    unsigned char salt[kSaltBytes], expected[kDigestBytes];
+    if (!StoredSaltAndDigest(value, salt, expected)) return false;
+    // The derivation made ahead for this password, if one was
+    // (QzComparePasswordAhead).
+    const std::vector<unsigned char> digest =
+        platform::db::Database::derivePassword(PasswordBytes(entered), salt, kSaltBytes, kQzPasswordIterations);
+    return digest.size() == static_cast<std::size_t>(kDigestBytes) &&
+           CRYPTO_memcmp(digest.data(), expected, kDigestBytes) == 0;
   }
   if (value == entered) return true;
   return !value.empty() && value[0] == kQzPasswordMarker && value.substr(1) == entered;
+}
+
+void QzComparePasswordAhead(const std::string& entered, const std::string& stored) {
+  unsigned char salt[kSaltBytes], expected[kDigestBytes];
+  if (!StoredSaltAndDigest(TrimmedRight(stored), salt, expected)) return;
+  platform::db::Database::derivePasswordAhead(PasswordBytes(entered), std::vector<unsigned char>(salt, salt + kSaltBytes),
+                                              kQzPasswordIterations);
 }
 
 void QzUpgradePasswords(platform::db::Database* db) {

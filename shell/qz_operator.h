@@ -52,6 +52,11 @@ bool QzIsCurrentPasswordForm(const std::string& stored);
 // True when the entered password matches the stored value in any form. The
 // digest is compared in constant time.
 bool QzComparePassword(const std::string& entered, const std::string& stored);
+// Starts, on a thread of its own, the slow part of QzComparePassword for
+// these two (a stored password in the current form), so that the compare
+// that follows finds it made. platform::db::Database::waitForChecksAhead
+// waits for it.
+void QzComparePasswordAhead(const std::string& entered, const std::string& stored);
 // Widens OPR.PSD to 98 characters when it is narrower, then rewrites every
 // value not in the current form in the current form, all in one
 // transaction. A failing statement raises platform::db::Error and changes

@@ -8,6 +8,7 @@
 #include <future>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "foundation/qz_file_type.h"
 #include "foundation/qz_local_path.h"
@@ -92,6 +93,33 @@ TEST(FileType, RegistersMimeTypeDesktopEntryAndDefault) {
   ASSERT_EQ(RegisterFileType("lvd", "账套年度数据", program), 1);
   EXPECT_EQ(readAll(home.home() + "/.config/mimeapps.list"),
             "[Default Applications]\napplication/x-qzlv-lvd=qzlv-lvd.desktop\n");
+}
+
+ino_t FileTypeInode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The program registers its file type at every start: files that already
+// hold what it writes are left as they are, a changed one is written again.
+TEST(FileType, RegisteringAgainLeavesFilesThatHoldTheSameAlone) {
+  TempHome home;
+  ASSERT_EQ(RegisterFileType("lvd", "账套年度数据", "/opt/qzlv"), 1);
+  const std::vector<std::string> files = {home.home() + "/.local/share/mime/packages/qzlv-lvd.xml",
+                                          home.home() + "/.local/share/applications/qzlv-lvd.desktop",
+                                          home.home() + "/.config/mimeapps.list"};
+  std::vector<ino_t> inodes;
+  for (const std::string& f : files) inodes.push_back(FileTypeInode(f));
+  ASSERT_EQ(RegisterFileType("lvd", "账套年度数据", "/opt/qzlv"), 1);
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(FileTypeInode(files[i]), inodes[i]) << files[i];
+
+  const std::string desktop = readAll(files[1]);
+  home.touch(".local/share/applications/qzlv-lvd.desktop", desktop.substr(0, desktop.size() - 1) + "x");
+  ASSERT_EQ(RegisterFileType("lvd", "账套年度数据", "/opt/qzlv"), 1);
+  EXPECT_EQ(readAll(files[1]), desktop);
+  // Another program path is a new entry.
+  ASSERT_EQ(RegisterFileType("lvd", "账套年度数据", "/usr/bin/qzlv"), 1);
+  EXPECT_NE(readAll(files[1]).find("Exec=\"/usr/bin/qzlv\" %f\n"), std::string::npos);
 }
 
 TEST(FileType, RefusesUnsafeExtensionsAndReportsWriteFailures) {

@@ -1,7 +1,6 @@
 #include "platform/db/database.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -20,6 +19,7 @@
 #include "platform/db/collation.h"
 #include "platform/db/ddl.h"
 #include "platform/db/dialect.h"
+#include "platform/db/pbkdf2.h"
 #include "platform/db/sql_functions.h"
 #include "platform/services/services.h"
 #include "platform/text/ascii.h"
@@ -60,8 +60,9 @@ bool isSystemTable(std::string_view name) {
 
 std::vector<unsigned char> pbkdf2(std::string_view password, const unsigned char* salt, int saltLen, int rounds) {
   std::vector<unsigned char> out(kHashBytes);
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, saltLen, rounds, EVP_sha256(),
-                        kHashBytes, out.data()) != 1)
+  if (saltLen < 0 ||
+      !pbkdf2HmacSha256(password.data(), password.size(), salt, static_cast<std::size_t>(saltLen), rounds, out.data(),
+                        out.size()))
     throw Error(errc::kCannotOpen, "无法计算密码的散列值。");
   return out;
 }
@@ -416,6 +417,23 @@ void Database::checkPasswordsAhead(const std::vector<std::pair<std::string, std:
     if (!std::filesystem::is_regular_file(full, ec)) continue;
     known.ahead.emplace_back([full, password] { checkPasswordAhead(full, password); });
   }
+}
+
+std::vector<unsigned char> Database::derivePassword(std::string_view password, const unsigned char* salt,
+                                                   int saltLen, int rounds) {
+  return pbkdf2ForOpen(password, salt, saltLen, rounds);
+}
+
+void Database::derivePasswordAhead(std::string password, std::vector<unsigned char> salt, int rounds) {
+  KnownChecks& known = knownChecks();
+  std::lock_guard<std::mutex> lock(known.mutex);
+  known.ahead.emplace_back([password = std::move(password), salt = std::move(salt), rounds] {
+    try {
+      pbkdf2ForOpen(password, salt.data(), static_cast<int>(salt.size()), rounds);
+    } catch (const Error&) {
+      // The check that follows makes it again and reports it.
+    }
+  });
 }
 
 void Database::waitForChecksAhead() {

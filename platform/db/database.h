@@ -87,6 +87,15 @@ class Database {
   static void checkPasswordsAhead(const std::vector<std::pair<std::string, std::string>>& opens);
   // Waits until the checks made ahead are done.
   static void waitForChecksAhead();
+  // A password derivation (PBKDF2-HMAC-SHA-256, 32 bytes) as the password
+  // checks make it, for checks of other passwords (the operators'): taken
+  // from the ones remembered or under way (the same password, salt and
+  // rounds), else made now. Throws Error when it cannot be made.
+  static std::vector<unsigned char> derivePassword(std::string_view password, const unsigned char* salt,
+                                                   int saltLen, int rounds);
+  // Makes that derivation on a thread of its own, for a check that is likely
+  // to follow; waitForChecksAhead waits for it too.
+  static void derivePasswordAhead(std::string password, std::vector<unsigned char> salt, int rounds);
   // Whether opening this (open) file again with `password` can pass its
   // password check: false only when the file carries a password and
   // `password` is not the one it was opened with (or last given).

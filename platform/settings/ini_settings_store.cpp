@@ -164,8 +164,14 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
   QFileInfo info(fromUtf8(file_));
   if (!QDir().mkpath(info.absolutePath())) return false;
   std::lock_guard lock(impl_->mutex);
+  // The file as it is now (read again when another program changed it): a
+  // value it already holds is not written again, as the program writes the
+  // same settings at every login.
+  impl_->qs.sync();
   auto group = impl_->resolveGroup(key, true);
   auto k = impl_->resolveKey(*group, name);
+  if (k && impl_->qs.status() == QSettings::NoError && toUtf8(impl_->qs.value(Impl::full(*group, *k))) == text)
+    return true;
   QString stored = k ? *k : encodeName(name);
   impl_->qs.setValue(Impl::full(*group, stored), fromUtf8(text));
   return impl_->flush();

@@ -60,6 +60,30 @@ TEST(Passwords, StoredFormAndTheComparisonMatrix) {
   EXPECT_FALSE(QzComparePassword("?", smile));
 }
 
+// The slow part of a compare made ahead on another thread (the login
+// dialog's) gives the compare that follows the same answer, whether it was
+// made for the password then entered or for another one.
+TEST(Passwords, ComparesMadeAheadGiveTheSameAnswers) {
+  const std::string stored = QzMakeStoredPassword("口令9");
+  const std::string empty = QzMakeStoredPassword("");
+  struct Case {
+    std::string ahead, entered, stored;
+    bool match;
+  };
+  const Case cases[] = {
+      {"口令9", "口令9", stored, true}, {"口令9", "口令8", stored, false}, {"口令8", "口令9", stored, true},
+      {"", "", empty, true},           {"", "x", empty, false},         {"", "", stored, false},
+      {"", "", "", true},  // legacy forms are compared at once
+      {"", "", stored.substr(0, 97), false},
+  };
+  for (const Case& c : cases) QzComparePasswordAhead(c.ahead, c.stored);
+  for (const Case& c : cases)
+    EXPECT_EQ(QzComparePassword(c.entered, c.stored), c.match) << c.ahead << " / " << c.entered;
+  Database::waitForChecksAhead();
+  for (const Case& c : cases)
+    EXPECT_EQ(QzComparePassword(c.entered, c.stored), c.match) << c.ahead << " / " << c.entered;
+}
+
 TEST(Passwords, UpgradeWidensANarrowColumnAndRewritesLegacyValues) {
   qztest::TempDir dir("qzpsd");
   Database db;

@@ -230,3 +230,38 @@ TEST(IniSettingsStoreFiles, AFifoInPlaceOfTheFileIsNeverRead) {
 }
 
 }  // namespace
+
+namespace {
+
+ino_t SettingsFileInode(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A value the file already holds is not written again (the file is not
+// replaced); a value another store changed meanwhile is written, even back
+// to what this store read before.
+TEST(IniSettingsStoreFiles, WritesOnlyValuesTheFileDoesNotHold) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.path().toStdString() + "/qzlv.ini";
+  IniSettingsStore first(file);
+  ASSERT_TRUE(first.setValue("Software\\A", "v", "1"));
+  ASSERT_TRUE(first.setValue("Software\\A", "w", "路径"));
+  const ino_t written = SettingsFileInode(file);
+  ASSERT_NE(written, 0u);
+  EXPECT_TRUE(first.setValue("Software\\a", "V", "1"));
+  EXPECT_TRUE(first.setValue("Software\\A", "w", "路径"));
+  EXPECT_EQ(SettingsFileInode(file), written);
+
+  IniSettingsStore second(file);
+  ASSERT_TRUE(second.setValue("Software\\A", "v", "2"));
+  EXPECT_TRUE(first.setValue("Software\\A", "v", "1"));
+  EXPECT_EQ(IniSettingsStore(file).value("Software\\A", "v"), "1");
+  EXPECT_EQ(IniSettingsStore(file).value("Software\\A", "w"), "路径");
+  // A new value, and an empty one, are written.
+  EXPECT_TRUE(first.setValue("Software\\A", "x", ""));
+  EXPECT_EQ(IniSettingsStore(file).value("Software\\A", "x"), "");
+}
+
+}  // namespace
