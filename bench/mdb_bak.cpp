@@ -111,6 +111,13 @@ bool CopyAndSync(const std::string& from, const std::string& to) {
   return ok;
 }
 
+bool SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
 // Every row of every table of `a` equals the row of `b` at the same place.
 bool SameRows(platform::db::Database& a, platform::db::Database& b, std::string& differs) {
   std::vector<std::string> tables;
@@ -179,6 +186,9 @@ void CopyBackupRestore(benchmark::State& state) {
       }
       const auto t2 = Clock::now();
       std::filesystem::copy_file(f.year, target, std::filesystem::copy_options::overwrite_existing);
+      // The copy restored into is synced outside the times, so its writing
+      // back does not fall into the next round's copy or backup.
+      if (!SyncPath(target)) state.SkipWithError("sync of the copy failed");
       platform::db::Database into;
       OpenDaoDatabase(&into, target);
       f.app.yearDb = &into;
