@@ -148,21 +148,36 @@ class CheckSwitch {
   db::Database* m_db = nullptr;
 };
 
+// Steps a schema query whose one parameter is `name`, handing each row to
+// `row` until it returns false. True when every row was handed on; false
+// when the query cannot be made, fails, or `row` stopped it.
+template <class Row>
+bool QzEachSchemaRow(sqlite3* h, const char* sql, const std::string& name, const Row& row) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  bool ok = true;
+  int rc = SQLITE_DONE;
+  while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ok = row(st);
+  sqlite3_finalize(st);
+  return ok && rc == SQLITE_DONE;
+}
+
 // The text-width checks of a table as its declaration holds them
 // (CHECK(qz_fits("COL",n,'COL')) after each CHAR(n) column): true with
 // (column, n) for each when they are the table's only checks, false when it
 // has any other.
 bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std::pair<std::string, int>>& out) {
   out.clear();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(d.handle(), "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", -1, &st,
-                         nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   std::string sql;
-  const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0);
-  if (found) sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
+  bool found = false;
+  QzEachSchemaRow(d.handle(), "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1", table,
+                  [&](sqlite3_stmt* st) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    found = text != nullptr;
+                    if (found) sql = text;
+                    return false;  // one row
+                  });
   if (!found) return false;
   const std::string upper = Upper(sql);
   const std::string head = std::string("CHECK(") + db::kFitsFunction + "(\"";
@@ -191,17 +206,7 @@ bool TextWidthChecks(db::Database& d, const std::string& table, std::vector<std:
 // left out of the insert (the values themselves are never NULL). Such a
 // table's rows can go in many to a statement.
 bool QzRowsCannotFail(db::Database& d, const std::string& table, const std::vector<std::string>& columns) {
-  sqlite3* h = d.handle();
-  auto each = [&](const std::string& sql, const auto& row) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
-    sqlite3_bind_text(st, 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-    bool ok = true;
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ok = row(st);
-    sqlite3_finalize(st);
-    return ok && rc == SQLITE_DONE;
-  };
+  auto each = [&](const char* sql, const auto& row) { return QzEachSchemaRow(d.handle(), sql, table, row); };
   const auto none = [](sqlite3_stmt*) { return false; };
   if (!each("SELECT 1 FROM pragma_index_list(?1) WHERE \"unique\"", none)) return false;
   if (!each("SELECT 1 FROM pragma_foreign_key_list(?1)", none)) return false;
@@ -308,23 +313,18 @@ class DeferredIndexes {
   // ascending order; their positions go to m_key.
   bool KeyOf(const std::string& name, const std::vector<std::string>& columns) {
     m_key.clear();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db.handle(), "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key", -1, &st,
-                           nullptr) != SQLITE_OK)
-      return false;
-    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    bool ok = true;
-    while (ok && sqlite3_step(st) == SQLITE_ROW) {
-      const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      ok = column && sqlite3_column_int(st, 1) == 0;
-      std::size_t at = columns.size();
-      for (std::size_t c = 0; ok && c < columns.size(); ++c)
-        if (SameName(columns[c], column)) at = c;
-      ok = ok && at < columns.size();
-      if (ok) m_key.push_back(at);
-    }
-    sqlite3_finalize(st);
-    if (!ok || m_key.empty()) m_key.clear();
+    const bool ok = QzEachSchemaRow(
+        m_db.handle(), "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key", name, [&](sqlite3_stmt* st) {
+          const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+          if (!column || sqlite3_column_int(st, 1) != 0) return false;
+          std::size_t at = columns.size();
+          for (std::size_t c = 0; c < columns.size(); ++c)
+            if (SameName(columns[c], column)) at = c;
+          if (at == columns.size()) return false;
+          m_key.push_back(at);
+          return true;
+        });
+    if (!ok) m_key.clear();
     return !m_key.empty();
   }
 
@@ -1270,7 +1270,10 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
     ins = std::make_unique<db::PreparedStatement>(*m_pTarget,
                                                   "Insert Into " + realName + "(" + insCols + ") Values(" + marks + ")");
   // The question about a row that cannot go in, with the whole statement.
-  auto askRow = [&](const std::int32_t* iv, const double* dv, const ArchiveRowBatch& b, std::size_t t0) {
+  auto askRow = [&](const ArchiveRowBatch& b, std::int32_t r) {
+    const std::int32_t* iv = b.ints.data() + static_cast<std::size_t>(r) * ni;
+    const double* dv = b.dbls.data() + static_cast<std::size_t>(r) * nd;
+    const std::size_t t0 = static_cast<std::size_t>(r) * nt;
     std::string shown = shownPrefix;
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const auto ci = static_cast<std::int32_t>(c);
@@ -1285,7 +1288,8 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
     return Ask("执行下列语句出错：\n" + shown + ")\n\t继续吗？");
   };
   // The widths checked here; a row too wide is asked about.
-  auto rowFits = [&](const ArchiveRowBatch& b, std::size_t t0) {
+  auto rowFits = [&](const ArchiveRowBatch& b, std::int32_t r) {
+    const std::size_t t0 = static_cast<std::size_t>(r) * nt;
     for (std::size_t c = static_cast<std::size_t>(ni) + nd; c < cols.size(); ++c) {
       // The width as the engine's check counts it: GBK widths, and only
       // when the bytes are more than the limit.
@@ -1321,8 +1325,7 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
     try {
       ins->execute();
     } catch (const db::Error&) {
-      return askRow(b.ints.data() + static_cast<std::size_t>(r) * ni, b.dbls.data() + static_cast<std::size_t>(r) * nd,
-                    b, static_cast<std::size_t>(r) * nt);
+      return askRow(b, r);
     }
     return true;
   };
@@ -1386,14 +1389,12 @@ bool CQzMDBBak::ReadTable(CQzArchiveReader& in) {
   HoldConnection hold(*m_pTarget);
   while (const ArchiveRowBatch* b = feed.Next()) {
     for (std::int32_t r = 0; r < b->rows && ins; ++r) {
-      if (!rowFits(*b, static_cast<std::size_t>(r) * nt)) {
+      if (!rowFits(*b, r)) {
         // The rows before it go in first, as they come.
         for (const std::int32_t p : pending)
           if (!insertRow(*b, p)) return false;
         pending.clear();
-        if (!askRow(b->ints.data() + static_cast<std::size_t>(r) * ni,
-                    b->dbls.data() + static_cast<std::size_t>(r) * nd, *b, static_cast<std::size_t>(r) * nt))
-          return false;
+        if (!askRow(*b, r)) return false;
         continue;
       }
       if (!many) {
