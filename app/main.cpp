@@ -3,6 +3,7 @@
 #include "app/qz_program.h"
 #include "app/qz_start_probe.h"
 #include "platform/qt/qt_file_dialogs.h"
+#include "platform/qt/qt_fonts_ahead.h"
 #include "shell/qz_qt_translations.h"
 
 int main(int argc, char** argv) {
@@ -11,13 +12,17 @@ int main(int argc, char** argv) {
   // The parameter file's password check is slow on purpose: it is made on a
   // thread of its own while Qt starts.
   CQzApp::CheckParameterFileAhead();
+  // So is the font configuration, which the main window's first text needs.
+  platform::qt::FontConfigAhead fontsAhead;
   QApplication qt(argc, argv);
   if (probe) probe->Attach();
   QApplication::setApplicationName("qzlv");
   QzInstallQtTranslations(qt);
   platform::qt::installFileDialogFitter(qt);
   QzProgram program;
-  if (!program.app.InitInstance(QApplication::arguments())) {
+  const bool started = program.app.InitInstance(QApplication::arguments());
+  fontsAhead.wait();
+  if (!started) {
     program.Exit();
     return 1;
   }

@@ -69,6 +69,9 @@ int OpenDaoDatabaseSetPassword(db::Database* d) {
   // tells which candidates would fail, and their slow checks are left out.
   bool could[3];
   for (int i = 0; i < 3; ++i) could[i] = d->couldOpenWith(candidates[i]);
+  // Open shared with the current password, which the file already carries:
+  // there is nothing to change, and the open stays as it is.
+  if (!could[0] && could[1] && !d->isExclusive() && !d->isReadOnly()) return 1;
   d->close();
   for (int i = 0; i < 3; ++i) {
     if (!could[i] || !tryOpen(d, path, db::Sharing::Exclusive, candidates[i])) continue;

@@ -372,9 +372,15 @@ void CQzApp::RefreshDataVersionRows() {
   CQzSysCs rows(db);
   CQzSysCs row;
   row.Set(kGroupDataVersion, 1, "0", GetDataVersionText());
-  rows.Replace(row);
-  const std::string program = m_strProductName + "（" + m_strFullVersion + "版）";
+  // A file that already holds the row, once and as it would be written, is
+  // not written to (no commit, no sync).
   CQzSysCs stored;
+  const bool same = rows.Read(kGroupDataVersion, 1, stored) == 1 && stored.m_strCsNa == row.m_strCsNa &&
+                    stored.m_strCsVal == row.m_strCsVal &&
+                    DaoQueryInt(db, StrFormat("Select Count(*) From SysCsTab Where Cs=%d And CsN=1",
+                                              kGroupDataVersion)) == 1;
+  if (!same) rows.Replace(row);
+  const std::string program = m_strProductName + "（" + m_strFullVersion + "版）";
   if (rows.Read(kGroupDataVersion, 2, stored) != 1 || !EqualsNoCase(stored.m_strCsVal, program)) {
     row.Set(kGroupDataVersion, 2, "", program);
     rows.Replace(row);

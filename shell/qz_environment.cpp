@@ -87,9 +87,17 @@ bool CQzEnvironment::Open(const std::string& path, const std::string& opno, bool
   m_bOpened = false;
   std::string checked = path, folder;
   int year = 0;
-  if (!CheckFile(checked, folder, year, show)) return false;
-  m_db.close();
-  if (!OpenDaoDatabase(&m_db, checked)) return false;
+  if (!m_db.isOpen()) {
+    // The open made by the checks is the session's: the file is opened
+    // (and its schema read) once.
+    const int code = CheckFileCode(checked, folder, year, &m_db);
+    if (code != 1) return ShowError(code, show);
+  } else {
+    // Another file stays open until this one has passed its checks.
+    if (!CheckFile(checked, folder, year, show)) return false;
+    m_db.close();
+    if (!OpenDaoDatabase(&m_db, checked)) return false;
+  }
   m_strFolder = folder;
   m_nYear = year;
   m_strOpno = opno;
@@ -124,7 +132,8 @@ bool CQzEnvironment::CheckFile(std::string& path, std::string& folder, int& year
   return code == 1 ? true : ShowError(code, show);
 }
 
-int CQzEnvironment::CheckFileCode(std::string& path, std::string& folder, int& year) {
+int CQzEnvironment::CheckFileCode(std::string& path, std::string& folder, int& year,
+                                  platform::db::Database* keepOpen) {
   year = 0;
   if (path.empty()) return kEmptyPath;
 
@@ -161,7 +170,8 @@ int CQzEnvironment::CheckFileCode(std::string& path, std::string& folder, int& y
   folder = FolderOf(local);
 
   platform::db::Database probe;
-  if (!OpenDaoDatabase(&probe, local)) return kCannotOpen;
+  platform::db::Database* db = keepOpen && !keepOpen->isOpen() ? keepOpen : &probe;
+  if (!OpenDaoDatabase(db, local)) return kCannotOpen;
   probe.close();
   path = local;
   return 1;

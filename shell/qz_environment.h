@@ -57,8 +57,10 @@ class CQzEnvironment {
   // `folder` gets the account-set folder and `year` the year of the name.
   bool CheckFile(std::string& path, std::string& folder, int& year, bool show);
   // The same checks without messages: 1 when the file passes, else its
-  // check code.
-  int CheckFileCode(std::string& path, std::string& folder, int& year);
+  // check code. The checks open the file once; with `keepOpen` (a closed
+  // database) that open is kept there when the file passes.
+  int CheckFileCode(std::string& path, std::string& folder, int& year,
+                    platform::db::Database* keepOpen = nullptr);
   // Closes the year database; every text and the opened flag stay.
   void Close();
   bool IsOpened() const { return m_bOpened; }

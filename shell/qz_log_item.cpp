@@ -157,9 +157,13 @@ bool CQzLogItem::BeginWork(const std::string& previous) {
     EndWork(previous);
     if (!OpenLog()) return failed();
   }
+  // The task, its first entry and the operator's name are written as one
+  // commit: the log file is synced once, and holds all three or none.
+  platform::db::Transaction tx(*db);
   FindOrAddTask(*this, db);
   WriteEntry(0, "操作员：" + label + " 开始工作");
   AddLogOperator(label, db);
+  tx.commit();
   return true;
 }
 

@@ -174,16 +174,24 @@ bool CQzOpenDataDlg::CheckData() {
   }
   const QzOperatorRec& op = m_operators[static_cast<std::size_t>(index)];
   // The year-data environment's file checks, with their messages.
+  QzDataVersion version;
   {
     CQzEnvironment env;
     // The chosen operator himself: one deleted since the list was filled
     // is refused, never replaced by the default operator.
     const bool opened = env.OpenAsOperator(file, op.strOpno, true, m_strExt);
-    env.Close();
     if (!opened) {
+      env.Close();
       m_pTree->setFocus();
       return false;
     }
+    // The file's data version, judged below once the password is right,
+    // is read through the same open.
+    try {
+      version = QzReadDataVersion(env.GetDatabase());
+    } catch (const std::exception&) {
+    }
+    env.Close();
   }
   const std::string typed = m_pPassword->text().toStdString();
   // The password may be left empty only by the operator already logged in,
@@ -198,15 +206,6 @@ bool CQzOpenDataDlg::CheckData() {
     return false;
   }
 
-  platform::db::Database db;
-  QzDataVersion version;
-  if (OpenDaoDatabase(&db, file)) {
-    try {
-      version = QzReadDataVersion(&db);
-    } catch (const std::exception&) {
-    }
-    db.close();
-  }
   switch (QzCompareDataVersion(version, m_nDataVersion, m_nDataRevision)) {
     case QzVersionVerdict::kNewer:
       Warn(QzDataVersionMessage(QzVersionVerdict::kNewer, version.writer), platform::MsgIcon::Error);

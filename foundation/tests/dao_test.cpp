@@ -118,6 +118,31 @@ TEST_F(DaoTest, YearFilesAreBroughtToTheCurrentPassword) {
   EXPECT_FALSE(opensWith(former, "qv.KRVDLAP.ua"));
 }
 
+TEST_F(DaoTest, YearFileOnTheCurrentPasswordKeepsItsOpen) {
+  // Nothing to change: the shared open stays as it is (its temporary table
+  // would not survive a reopen).
+  const std::string current = makeFile("current.lvd", "qv.LRW.ua");
+  db::Database d;
+  ASSERT_EQ(OpenDaoDatabase(&d, current), 1);
+  d.execute("CREATE TEMP TABLE kept(x INTEGER)");
+  EXPECT_EQ(OpenDaoDatabaseSetPassword(&d), 1);
+  EXPECT_TRUE(d.isOpen());
+  EXPECT_FALSE(d.isExclusive());
+  EXPECT_TRUE(d.execute("SELECT x FROM kept", false));
+  d.close();
+  EXPECT_TRUE(opensWith(current, "qv.LRW.ua"));
+  EXPECT_FALSE(opensWith(current, "anything"));
+
+  // An exclusive or read-only open ends shared and read-write, as before.
+  d.open(current, db::Sharing::Exclusive, db::Access::ReadWrite, "qv.LRW.ua");
+  EXPECT_EQ(OpenDaoDatabaseSetPassword(&d), 1);
+  EXPECT_FALSE(d.isExclusive());
+  d.close();
+  d.open(current, db::Sharing::Shared, db::Access::ReadOnly, "qv.LRW.ua");
+  EXPECT_EQ(OpenDaoDatabaseSetPassword(&d), 1);
+  EXPECT_FALSE(d.isReadOnly());
+}
+
 TEST_F(DaoTest, YearFileInUseElsewhereKeepsItsPassword) {
   const std::string none = makeFile("none.lvd", "");
   db::Database elsewhere;

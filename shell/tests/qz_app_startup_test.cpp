@@ -261,7 +261,22 @@ TEST_F(StartUp, LoginRewritesVersionRowsAndRepairsMonths) {
   const std::string program = "Ravonel单式账软件（S3.0.26版）";
   EXPECT_EQ(DaoQueryString(db, "Select RTrim(CsVal) From SysCsTab Where CS=9133 And CSN=2"), program);
 
-  // Row 2 differing only in case stays as it is; row 1 is always rewritten.
+  // A file whose rows are as they would be written is not written to at a
+  // re-login (its change counter stays); a doubled row 1 is made single.
+  auto changeCounter = [&] {
+    std::ifstream in(yearFile, std::ios::binary);
+    char header[28] = {};
+    in.read(header, sizeof header);
+    return std::string(header + 24, 4);
+  };
+  const std::string counter = changeCounter();
+  ASSERT_TRUE(a.OpenYearFile(""));
+  EXPECT_EQ(changeCounter(), counter);
+  db->execute("INSERT INTO SysCsTab(CS,CSN,CSNA,CSVAL) VALUES(9133,1,'0','7   26')");
+  ASSERT_TRUE(a.OpenYearFile(""));
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=9133 And CSN=1"), 1);
+
+  // Row 2 differing only in case stays as it is; row 1 differing is rewritten.
   db->execute("UPDATE SysCsTab SET CSVAL='Ravonel单式账软件（s3.0.26版）',CSNA='kept' WHERE CS=9133 AND CSN=2");
   db->execute("UPDATE SysCsTab SET CSNA='x' WHERE CS=9133 AND CSN=1");
   ASSERT_TRUE(a.OpenYearFile(""));  // re-login

@@ -114,6 +114,28 @@ TEST_F(Environment, FileChecksGiveTheirCodesAndMessages) {
                                                "Ravonel账务数据文件不能是只读文件！"}));
   EXPECT_EQ(env.CheckMessage(CQzEnvironment::kSystemFile), "Ravonel账务数据文件不能是系统文件！");
   EXPECT_EQ(env.CheckMessage(CQzEnvironment::kCannotOpen), "无法打开此文件！");
+
+  // The checks' own open is kept when asked for, and only for a file that
+  // passes them.
+  for (const auto& [path, code] : cases) {
+    CQzEnvironment checker;
+    checker.SetExtension("lvd");
+    platform::db::Database kept;
+    std::string p = path, f;
+    int y = 0;
+    EXPECT_EQ(checker.CheckFileCode(p, f, y, &kept), code) << path;
+    EXPECT_EQ(kept.isOpen(), code == 1) << path;
+    if (code == 1) {
+      EXPECT_EQ(kept.name(), folder + "/2006.lvd");
+    }
+  }
+  // Opening from a closed environment: a file that cannot be opened shows
+  // its message and leaves the environment closed.
+  CQzEnvironment closed;
+  EXPECT_FALSE(closed.Open(folder + "/2008", "", true, "lvd"));
+  EXPECT_FALSE(closed.GetDatabase()->isOpen());
+  EXPECT_FALSE(closed.IsOpened());
+  EXPECT_EQ(Shown().back(), "无法打开此文件！");
 }
 
 TEST_F(Environment, YearOfTheFileMustMatchSysTab) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <thread>
+
+namespace platform::qt {
+
+// Loads the system's font configuration on a thread of its own, started
+// before the application object exists: reading the configuration files and
+// font caches then overlaps the rest of start-up instead of holding up the
+// first widget that measures text. Nothing is loaded where the font
+// configuration library is not in use. Waits for the thread when destroyed.
+class FontConfigAhead {
+ public:
+  FontConfigAhead();
+  ~FontConfigAhead();
+  FontConfigAhead(const FontConfigAhead&) = delete;
+  FontConfigAhead& operator=(const FontConfigAhead&) = delete;
+
+  // Waits until the configuration is loaded (at once when it is).
+  void wait();
+
+ private:
+  std::thread m_thread;
+};
+
+}  // namespace platform::qt
