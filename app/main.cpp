@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/qz_program.h"
+#include "app/qz_start_memory.h"
 #include "app/qz_start_probe.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "platform/qt/qt_fonts_ahead.h"
@@ -9,6 +10,8 @@
 int main(int argc, char** argv) {
   // Only with QZLV_STARTUP_PROBE set: the start-up measured (qz_start_probe.h).
   const std::unique_ptr<QzStartProbe> probe = QzStartProbe::FromEnvironment();
+  // The memory start-up is about to use is faulted in meanwhile.
+  QzStartMemory memoryAhead(QzStartMemory::kStartBytes);
   // The parameter file's password check is slow on purpose: it is made on a
   // thread of its own while Qt starts.
   CQzApp::CheckParameterFileAhead();
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
   QzProgram program;
   const bool started = program.app.InitInstance(QApplication::arguments());
   fontsAhead.wait();
+  memoryAhead.wait();
   if (!started) {
     program.Exit();
     return 1;
