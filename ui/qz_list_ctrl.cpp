@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -99,14 +100,60 @@ void QzRegisterListMenus() {
   platform::resources().setMenu(kListMenu, {MenuItem::makePopup("列表框右键菜单", items)});
 }
 
+namespace {
+
+// The list icons loaded so far, by resource number, for the style they
+// were made with. Lists and trees load their icons again at every refresh;
+// each number's image is read once. Emptied when the application object
+// goes, so that no image outlives it.
+struct ListIconCache {
+  QHash<int, QIcon> icons;
+  QStyle* style = nullptr;
+  bool emptiedAtExit = false;
+
+  static ListIconCache& instance() {
+    static ListIconCache* cache = new ListIconCache;
+    return *cache;
+  }
+  void add(int id, const QIcon& icon) {
+    if (!emptiedAtExit) {
+      emptiedAtExit = true;
+      qAddPostRoutine([] {
+        ListIconCache& c = instance();
+        c.icons.clear();
+        c.style = nullptr;
+        c.emptiedAtExit = false;
+      });
+    }
+    icons.insert(id, icon);
+  }
+};
+
+}  // namespace
+
 QIcon QzListIcon(int id) {
+  ListIconCache& cache = ListIconCache::instance();
+  QStyle* style = QApplication::style();
+  if (cache.style != style) {
+    cache.icons.clear();
+    cache.style = style;
+  }
+  if (const auto found = cache.icons.constFind(id); found != cache.icons.cend()) return *found;
   // Icons by resource number, where the program's resources provide them
-  // under the icon search path.
+  // under the icon search path; else the style's file icon.
+  QIcon icon;
+  bool own = false;
   for (const char* ext : {".png", ".svg"}) {
     const QString name = QStringLiteral("qzicons:%1%2").arg(id).arg(QLatin1String(ext));
-    if (QFile::exists(name)) return QIcon(name);
+    if (QFile::exists(name)) {
+      icon = QIcon(name);
+      own = true;
+      break;
+    }
   }
-  return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+  if (!own) icon = style->standardIcon(QStyle::SP_FileIcon);
+  cache.add(id, icon);
+  return icon;
 }
 
 namespace {

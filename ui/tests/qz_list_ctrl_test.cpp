@@ -642,3 +642,14 @@ TEST_F(ListTest, PrintReusesTheOpenConnectionOfTheSameFile) {
 }
 
 }  // namespace
+
+TEST(ListIcons, EachNumberIsLoadedOnceAndAnUnknownOneIsTheStylesFileIcon) {
+  // Lists load their icons at every refresh: the same number gives the same
+  // (shared) icon, not a new load of its image.
+  for (int id : {1, 999999}) {
+    const QIcon first = QzListIcon(id);
+    EXPECT_FALSE(first.isNull()) << id;
+    EXPECT_EQ(QzListIcon(id).cacheKey(), first.cacheKey()) << id;
+  }
+  EXPECT_FALSE(QzListIcon(999999).availableSizes().isEmpty());
+}
