@@ -4,7 +4,7 @@
 #include "app/qz_start_memory.h"
 #include "app/qz_start_probe.h"
 #include "platform/qt/qt_file_dialogs.h"
-#include "platform/qt/qt_fonts_ahead.h"
+#include "platform/qt/qt_start_ahead.h"
 #include "shell/qz_qt_translations.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   platform::qt::FontConfigAhead fontsAhead;
   QApplication qt(argc, argv);
   if (probe) probe->Attach();
+  // And the painter's threads, which the first paint of a large window uses.
+  platform::qt::startPaintThreadsAhead();
   QApplication::setApplicationName("qzlv");
   QzInstallQtTranslations(qt);
   platform::qt::installFileDialogFitter(qt);

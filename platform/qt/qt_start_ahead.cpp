@@ -1,4 +1,6 @@
-#include "platform/qt/qt_fonts_ahead.h"
+#include "platform/qt/qt_start_ahead.h"
+
+#include <QThreadPool>
 
 #include <dlfcn.h>
 
@@ -18,6 +20,12 @@ FontConfigAhead::~FontConfigAhead() { wait(); }
 
 void FontConfigAhead::wait() {
   if (m_thread.joinable()) m_thread.join();
+}
+
+void startPaintThreadsAhead() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (!pool) return;
+  for (int i = 0; i < pool->maxThreadCount(); ++i) pool->start([] {});
 }
 
 }  // namespace platform::qt

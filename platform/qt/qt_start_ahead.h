@@ -1,5 +1,8 @@
 #pragma once
 
+// Work the first windows need, started ahead so that it overlaps the rest of
+// start-up.
+
 #include <thread>
 
 namespace platform::qt {
@@ -22,5 +25,11 @@ class FontConfigAhead {
  private:
   std::thread m_thread;
 };
+
+// Starts the threads of the application's thread pool (needs the
+// application object). The raster painter splits large fills of the first
+// paints across that pool; starting its threads there would hold up the
+// main window's first paint. Idle threads end on their own after a while.
+void startPaintThreadsAhead();
 
 }  // namespace platform::qt
