@@ -24,14 +24,12 @@ QzStartMemory::QzStartMemory(std::size_t bytes) {
   if (end <= begin) return;
   // Faulting in pages the program may already be using changes nothing in
   // them; a kernel without the request refuses it and nothing happens.
-  m_thread = std::thread(
+  m_thread = std::jthread(
       [begin, end] { ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
 #else
   (void)bytes;
 #endif
 }
-
-QzStartMemory::~QzStartMemory() { wait(); }
 
 void QzStartMemory::wait() {
   if (m_thread.joinable()) m_thread.join();

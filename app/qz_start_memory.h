@@ -14,9 +14,6 @@
 class QzStartMemory {
  public:
   explicit QzStartMemory(std::size_t bytes);
-  ~QzStartMemory();
-  QzStartMemory(const QzStartMemory&) = delete;
-  QzStartMemory& operator=(const QzStartMemory&) = delete;
 
   // Waits until the memory is faulted in (at once when it is).
   void wait();
@@ -25,5 +22,5 @@ class QzStartMemory {
   static constexpr std::size_t kStartBytes = std::size_t{6} << 20;
 
  private:
-  std::thread m_thread;
+  std::jthread m_thread;  // joined when destroyed
 };

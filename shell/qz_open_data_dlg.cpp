@@ -181,7 +181,6 @@ bool CQzOpenDataDlg::CheckData() {
     // is refused, never replaced by the default operator.
     const bool opened = env.OpenAsOperator(file, op.strOpno, true, m_strExt);
     if (!opened) {
-      env.Close();
       m_pTree->setFocus();
       return false;
     }

@@ -13,10 +13,8 @@ FontConfigAhead::FontConfigAhead() {
   // database makes: the library keeps one configuration and drops the other.
   using InitFunction = int (*)();
   auto init = reinterpret_cast<InitFunction>(dlsym(RTLD_DEFAULT, "FcInit"));
-  if (init) m_thread = std::thread([init] { init(); });
+  if (init) m_thread = std::jthread([init] { init(); });
 }
-
-FontConfigAhead::~FontConfigAhead() { wait(); }
 
 void FontConfigAhead::wait() {
   if (m_thread.joinable()) m_thread.join();

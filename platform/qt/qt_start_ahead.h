@@ -15,15 +15,12 @@ namespace platform::qt {
 class FontConfigAhead {
  public:
   FontConfigAhead();
-  ~FontConfigAhead();
-  FontConfigAhead(const FontConfigAhead&) = delete;
-  FontConfigAhead& operator=(const FontConfigAhead&) = delete;
 
   // Waits until the configuration is loaded (at once when it is).
   void wait();
 
  private:
-  std::thread m_thread;
+  std::jthread m_thread;  // joined when destroyed
 };
 
 // Starts the threads of the application's thread pool (needs the
