@@ -123,8 +123,7 @@ void CQzlvDoc1::LoadRows() {
   if (m_strFz == "2") m_strAux = GetCurrencyName(account.FZN(), m_pDatabase);
   m_nAux = m_strFz != "0" ? 2 : 0;
   std::vector<CEntryRow> rows;
-  LoadEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true);
-  StampLoadedRows(m_strAccount, m_strMonth, true);
+  LoadStampedRows(m_strAccount, m_strMonth, rows, true);
   if (rows.empty()) rows.emplace_back();
   m_dOpening = MonthOpeningBalance(m_strAccount, m_strMonth, m_pDatabase);
   m_entry.nForm = StrToInt(m_strFz);

@@ -138,8 +138,7 @@ void CQzlvDoc2::LoadDay() {
   m_arRowMark.clear();
   m_arScaled.clear();
   std::vector<CEntryRow> rows;
-  LoadEntryRows("", m_strDate, rows, m_pDatabase, false);
-  StampLoadedRows("", m_strDate, false);
+  LoadStampedRows("", m_strDate, rows, false);
   if (rows.empty()) rows.emplace_back();
   for (const CEntryRow& r : rows) FillRow(r);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "forms/form_data_type.h"
 #include "foundation/qz_app_services.h"
@@ -51,7 +52,20 @@ bool CXmEntryDoc::SaveData(int) {
   return true;
 }
 
-void CXmEntryDoc::StampLoadedRows(const std::string& code, const std::string& monthOrDate, bool byAccount) {
+void CXmEntryDoc::LoadStampedRows(const std::string& code, const std::string& monthOrDate,
+                                  std::vector<CEntryRow>& rows, bool byAccount) {
+  // One read transaction: a save made by another instance between the two
+  // reads would otherwise be in the fingerprint but not in the grid, and
+  // the next save here would delete its rows unseen.
+  std::optional<platform::db::ReadTransaction> snapshot;
+  if (m_pDatabase && m_pDatabase->isOpen()) {
+    try {
+      snapshot.emplace(*m_pDatabase);
+    } catch (const platform::db::Error&) {
+      // Read as before, in two steps.
+    }
+  }
+  LoadEntryRows(code, monthOrDate, rows, m_pDatabase, byAccount);
   m_strRowsStamp = EntryRowsStamp(code, monthOrDate, m_pDatabase, byAccount);
 }
 

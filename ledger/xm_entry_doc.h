@@ -64,8 +64,10 @@ class CXmEntryDoc : public CQzDoc {
   std::string m_strRowsStamp;
 
  protected:
-  // Takes the fingerprint of the rows just loaded.
-  void StampLoadedRows(const std::string& code, const std::string& monthOrDate, bool byAccount);
+  // Loads the operator's rows (LoadEntryRows) and takes their fingerprint,
+  // both from one state of the file.
+  void LoadStampedRows(const std::string& code, const std::string& monthOrDate, std::vector<CEntryRow>& rows,
+                       bool byAccount);
   // The fingerprint for a save: null when none was taken.
   std::string* RowsStamp() { return m_strRowsStamp.empty() ? nullptr : &m_strRowsStamp; }
   // The first title takes variant 0; `extraCells` hidden cells per row; the

@@ -634,11 +634,15 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
   }
 }
 
-void Database::beginTrans() {
+void Database::beginTrans() { beginWith(access_ == Access::ReadOnly ? "BEGIN" : "BEGIN IMMEDIATE"); }
+
+void Database::beginRead() { beginWith("BEGIN"); }
+
+void Database::beginWith(const char* outermost) {
   checkOpen();
   InternalScope internal(*this);
   if (depth_ == 0)
-    rawExec(db_, access_ == Access::ReadOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    rawExec(db_, outermost);
   else
     rawExec(db_, "SAVEPOINT qz_sp" + platform::text::formatInt(depth_));
   ++depth_;
@@ -791,6 +795,15 @@ void Database::removeFile(const std::string& path) {
   if (::unlink(full.c_str()) != 0) throw Error(errc::kCannotOpen, "不能删除 '" + full + "'。");
   // A leftover rollback journal belongs to the deleted file.
   ::unlink((full + "-journal").c_str());
+}
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) { db_.beginRead(); }
+
+ReadTransaction::~ReadTransaction() {
+  try {
+    db_.rollback();
+  } catch (...) {
+  }
 }
 
 Transaction::Transaction(Database& db) : db_(db) { db_.beginTrans(); }

@@ -147,6 +147,10 @@ class Database {
   void commitTrans();
   void rollback();
   int transactionDepth() const { return depth_; }
+  // A transaction for reading only: it takes no write lock when it begins,
+  // and the reads made in it see one state of the file (another program's
+  // commit comes wholly before or after them). Ended by rollback().
+  void beginRead();
 
   // Table and field information. Names compare without ASCII case.
   std::vector<TableInfo> tables() const;
@@ -238,6 +242,9 @@ class Database {
 
   void openConnection(int flags);
   void checkOpen(std::string_view sql = {}) const;
+  // Begins the outermost transaction with `outermost`, an inner one as a
+  // savepoint.
+  void beginWith(const char* outermost);
   void run(const std::string& sqliteSql, std::string_view shownSql);
   void alterColumn(const std::string& table, const std::string& column, const std::string& definition);
 
@@ -257,6 +264,19 @@ class Database {
   std::optional<Error> lastError_;
   StatementGuard guard_;
   const std::vector<ColumnName>* hidden_ = nullptr;  // of the current HiddenColumnsScope
+};
+
+// Reads made while it lives see one state of the file (Database::beginRead);
+// inside another transaction it adds nothing to what that one gives.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Database& db);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Database& db_;
 };
 
 // Runs a group of changes as one transaction: rolled back when the object

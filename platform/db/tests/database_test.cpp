@@ -180,6 +180,39 @@ TEST_F(DatabaseTest, ExecuteWithoutFailOnErrorRecordsTheError) {
   EXPECT_EQ(d.recordsAffected(), 1);
 }
 
+TEST_F(DatabaseTest, ReadTransactionSeesOneStateOfTheFile) {
+  d.execute("Insert Into PX(T) Values('1')");
+  d.close();
+  d.open(path);
+  db::Database other;
+  other.setBusyTimeout(50);
+  other.open(path);
+  bool committed = true;
+  {
+    db::ReadTransaction snapshot(d);
+    EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX"), 1);
+    // Another program's save can begin (no write lock is held here) but
+    // does not come in between the reads.
+    other.beginTrans();
+    other.execute("Insert Into PX(T) Values('2')");
+    try {
+      other.commitTrans();
+    } catch (const db::Error&) {
+      committed = false;  // it waits for the reads to end
+    }
+    EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX"), 1);
+    // Inside it, a transaction is a savepoint as usual.
+    {
+      db::ReadTransaction inner(d);
+      EXPECT_EQ(d.transactionDepth(), 2);
+    }
+    EXPECT_EQ(d.transactionDepth(), 1);
+  }
+  EXPECT_EQ(d.transactionDepth(), 0);
+  if (!committed) other.commitTrans();
+  EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX"), 2);
+}
+
 TEST_F(DatabaseTest, NestedTransactions) {
   d.beginTrans();
   d.execute("Insert Into PX(T) Values('1')");
