@@ -519,6 +519,82 @@ bool SyncFile(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Writer
 
+// Writes the buffers handed to it into the file, one at a time, on a thread
+// of its own: the rows of the next buffer are read and encoded meanwhile. A
+// hand-over waits for the buffer before it and gives that one back for
+// reuse; after a failed write nothing more is written.
+class CQzArchiveWriter::FileThread {
+ public:
+  explicit FileThread(QzAtomicFile* file) : m_file(file), m_thread([this] { Run(); }) {}
+  ~FileThread() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  FileThread(const FileThread&) = delete;
+  FileThread& operator=(const FileThread&) = delete;
+
+  // Takes `data` (its first `len` of `cap` bytes written) and puts the
+  // buffer written before in its place (null the first time). False, with
+  // `error`, once a write has failed.
+  bool Hand(std::unique_ptr<char[]>& data, std::size_t& cap, std::size_t len, std::string& error) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_busy; });
+    std::swap(m_data, data);
+    std::swap(m_cap, cap);
+    m_len = len;
+    m_busy = m_ok;
+    if (!m_ok) error = m_error;
+    const bool ok = m_ok;
+    lock.unlock();
+    m_wake.notify_one();
+    return ok;
+  }
+  // Waits until what was handed over is written. False, with `error`, once
+  // a write has failed.
+  bool Wait(std::string& error) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_busy; });
+    if (!m_ok) error = m_error;
+    return m_ok;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+      m_wake.wait(lock, [this] { return m_busy || m_stop; });
+      if (!m_busy) return;
+      const std::string_view bytes(m_data.get(), m_len);
+      lock.unlock();
+      // The buffer is this thread's until it is marked written below.
+      const bool ok = m_file->Write(bytes);
+      lock.lock();
+      if (!ok) {
+        m_ok = false;
+        m_error = m_file->GetError();
+      }
+      m_busy = false;
+      m_idle.notify_all();
+    }
+  }
+
+  QzAtomicFile* m_file;
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_idle;
+  std::unique_ptr<char[]> m_data;
+  std::size_t m_cap = 0;
+  std::size_t m_len = 0;
+  bool m_busy = false;  // a buffer is being written
+  bool m_stop = false;
+  bool m_ok = true;
+  std::string m_error;
+  std::thread m_thread;  // last: started once the rest is set
+};
+
 CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) {
   m_cap = file ? kFlushAt + 64 * 1024 : 4096;
   m_data = std::make_unique<char[]>(m_cap);
@@ -527,7 +603,7 @@ CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) {
 CQzArchiveWriter::~CQzArchiveWriter() = default;
 
 char* CQzArchiveWriter::Grow(std::size_t n) {
-  if (m_file) Flush();
+  if (m_file) Send();
   if (m_len + n > m_cap) {
     const std::size_t cap = std::max(m_cap * 2, m_len + n);
     auto data = std::make_unique<char[]>(cap);
@@ -543,14 +619,22 @@ void CQzArchiveWriter::Put(const void* p, std::size_t n) {
   Done(n);
 }
 
-bool CQzArchiveWriter::Flush() {
-  if (m_file && m_len > 0) {
-    if (m_ok && !m_file->Write(std::string_view(m_data.get(), m_len))) {
-      m_ok = false;
-      m_error = m_file->GetError();
+void CQzArchiveWriter::Send() {
+  if (!m_file || m_len == 0) return;
+  if (m_ok) {
+    if (!m_thread) m_thread = std::make_unique<FileThread>(m_file);
+    if (!m_thread->Hand(m_data, m_cap, m_len, m_error)) m_ok = false;
+    if (!m_data) {
+      m_cap = kFlushAt + 64 * 1024;
+      m_data = std::make_unique<char[]>(m_cap);
     }
-    m_len = 0;
   }
+  m_len = 0;
+}
+
+bool CQzArchiveWriter::Flush() {
+  Send();
+  if (m_thread && !m_thread->Wait(m_error)) m_ok = false;
   return m_ok;
 }
 

@@ -114,7 +114,8 @@ class CQzMDBBak {
 };
 
 // A buffered little-endian writer of archive items, into an atomic file
-// (flushed every megabyte) or, without one, into memory (Bytes()).
+// (handed over every megabyte to a thread of its own that writes it while
+// the next megabyte is made) or, without one, into memory (Bytes()).
 class CQzArchiveWriter {
  public:
   explicit CQzArchiveWriter(QzAtomicFile* file = nullptr);
@@ -126,8 +127,11 @@ class CQzArchiveWriter {
   void WriteText(std::string_view utf8);
   // Raw bytes with the length prefix.
   void WriteBytes(std::string_view bytes);
-  // Empties the buffer into the sink; false after any write error.
+  // Empties the buffer into the file and waits until everything given is
+  // written; false after any write error.
   bool Flush();
+  // False once a write has failed (known at the latest one megabyte later,
+  // and at Flush).
   bool Ok() const { return m_ok; }
   const std::string& Error() const { return m_error; }
   // What was written, without a file.
@@ -139,12 +143,16 @@ class CQzArchiveWriter {
   char* Room(std::size_t n) { return m_len + n <= m_cap ? m_data.get() + m_len : Grow(n); }
   void Done(std::size_t n) {
     m_len += n;
-    if (m_file && m_len >= kFlushAt) Flush();
+    if (m_file && m_len >= kFlushAt) Send();
   }
   char* Grow(std::size_t n);
+  // Hands the buffer to the file's thread and goes on in another.
+  void Send();
+  class FileThread;
   static constexpr std::size_t kFlushAt = 1024 * 1024;
   void Put(const void* p, std::size_t n);
   QzAtomicFile* m_file = nullptr;
+  std::unique_ptr<FileThread> m_thread;  // from the first hand-over
   std::unique_ptr<char[]> m_data;
   std::size_t m_len = 0;
   std::size_t m_cap = 0;

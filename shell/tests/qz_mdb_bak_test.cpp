@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -187,6 +188,49 @@ TEST_F(MdbBakTest, InvalidColumnTypeFailsTheBackup) {
   ASSERT_EQ(msgs_.shown.size(), 1u);
   EXPECT_EQ(msgs_.shown[0].text, "B表中有无效的栏，备份失败！");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("bad.bak")));
+}
+
+// A write that fails (the file size limit standing in for a full disk)
+// ends the backup with the system's reason and leaves no file, whether it
+// fails while rows are still being read or at the last bytes.
+TEST_F(MdbBakTest, AFailedWriteEndsTheBackupAndLeavesNoFile) {
+  db::Database d;
+  ASSERT_TRUE(CreateDaoDatabase(&d, dir_.file("big.mdb")));
+  d.execute("CREATE TABLE SYSTAB(NA CHAR(40),AN CHAR(10),PY LONG)");
+  d.execute("CREATE TABLE B(N LONG,T CHAR(200))");
+  ASSERT_EQ(sqlite3_exec(d.handle(),
+                         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<40000) "
+                         "INSERT INTO B SELECT x, printf('%0150d', x) FROM c",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  {
+    CQzMDBBak bak(&d);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("whole.bak")));
+  }
+  const auto whole = std::filesystem::file_size(dir_.file("whole.bak"));
+  ASSERT_GT(whole, 5u << 20);
+  const auto filesBefore = std::distance(std::filesystem::directory_iterator(dir_.path()), {});
+  for (const rlim_t limit : {rlim_t{2} << 20, static_cast<rlim_t>(whole - 100)}) {
+    msgs_.shown.clear();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = true;
+    {
+      CQzMDBBak bak(&d);
+      saved = bak.SaveArchive(dir_.file("cut.bak"));
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved) << limit;
+    ASSERT_EQ(msgs_.shown.size(), 1u) << limit;
+    EXPECT_NE(msgs_.shown[0].text.find("保存文件失败：写文件失败"), std::string::npos) << msgs_.shown[0].text;
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("cut.bak")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), filesBefore) << limit;
+  }
 }
 
 TEST_F(MdbBakTest, RoundTripKeepsValuesExactly) {
