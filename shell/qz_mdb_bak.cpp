@@ -351,6 +351,17 @@ struct ArchiveRowBatch {
   }
 };
 
+// Ends a worker thread that waits on `wake` for work or `stop`: sets the
+// flag under the lock, wakes the worker and waits for it to finish.
+void StopWorker(std::mutex& mutex, bool& stop, std::condition_variable& wake, std::thread& worker) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+  }
+  wake.notify_all();
+  worker.join();
+}
+
 // Decodes the rows of a table on a second thread while the caller inserts
 // the rows decoded before them. The batches go round a ring of three, so at
 // most three are held at once; a table of one batch is decoded in place.
@@ -362,13 +373,7 @@ class ArchiveRowFeed {
     if (rows > kBatchRows) m_worker = std::thread([this] { Run(); });
   }
   ~ArchiveRowFeed() {
-    if (!m_worker.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_stop = true;
-    }
-    m_changed.notify_all();
-    m_worker.join();
+    if (m_worker.joinable()) StopWorker(m_mutex, m_stop, m_changed, m_worker);
   }
   ArchiveRowFeed(const ArchiveRowFeed&) = delete;
   ArchiveRowFeed& operator=(const ArchiveRowFeed&) = delete;
@@ -526,14 +531,7 @@ bool SyncFile(const std::string& path) {
 class CQzArchiveWriter::FileThread {
  public:
   explicit FileThread(QzAtomicFile* file) : m_file(file), m_thread([this] { Run(); }) {}
-  ~FileThread() {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_stop = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
-  }
+  ~FileThread() { StopWorker(m_mutex, m_stop, m_wake, m_thread); }
   FileThread(const FileThread&) = delete;
   FileThread& operator=(const FileThread&) = delete;
 
@@ -596,7 +594,7 @@ class CQzArchiveWriter::FileThread {
 };
 
 CQzArchiveWriter::CQzArchiveWriter(QzAtomicFile* file) : m_file(file) {
-  m_cap = file ? kFlushAt + 64 * 1024 : 4096;
+  m_cap = file ? kFileBuffer : 4096;
   m_data = std::make_unique<char[]>(m_cap);
 }
 
@@ -625,7 +623,7 @@ void CQzArchiveWriter::Send() {
     if (!m_thread) m_thread = std::make_unique<FileThread>(m_file);
     if (!m_thread->Hand(m_data, m_cap, m_len, m_error)) m_ok = false;
     if (!m_data) {
-      m_cap = kFlushAt + 64 * 1024;
+      m_cap = kFileBuffer;
       m_data = std::make_unique<char[]>(m_cap);
     }
   }

@@ -150,6 +150,8 @@ class CQzArchiveWriter {
   void Send();
   class FileThread;
   static constexpr std::size_t kFlushAt = 1024 * 1024;
+  // A file buffer: a megabyte and room for the item that crosses it.
+  static constexpr std::size_t kFileBuffer = kFlushAt + 64 * 1024;
   void Put(const void* p, std::size_t n);
   QzAtomicFile* m_file = nullptr;
   std::unique_ptr<FileThread> m_thread;  // from the first hand-over

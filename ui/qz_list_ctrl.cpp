@@ -141,17 +141,13 @@ QIcon QzListIcon(int id) {
   if (const auto found = cache.icons.constFind(id); found != cache.icons.cend()) return *found;
   // Icons by resource number, where the program's resources provide them
   // under the icon search path; else the style's file icon.
-  QIcon icon;
-  bool own = false;
-  for (const char* ext : {".png", ".svg"}) {
-    const QString name = QStringLiteral("qzicons:%1%2").arg(id).arg(QLatin1String(ext));
-    if (QFile::exists(name)) {
-      icon = QIcon(name);
-      own = true;
-      break;
+  const QIcon icon = [id, style] {
+    for (const char* ext : {".png", ".svg"}) {
+      const QString name = QStringLiteral("qzicons:%1%2").arg(id).arg(QLatin1String(ext));
+      if (QFile::exists(name)) return QIcon(name);
     }
-  }
-  if (!own) icon = style->standardIcon(QStyle::SP_FileIcon);
+    return style->standardIcon(QStyle::SP_FileIcon);
+  }();
   cache.add(id, icon);
   return icon;
 }
