@@ -25,7 +25,11 @@ case $target in
     b=$root/build
     srcs=(fuzz/formula_fuzzer.cpp formula/caculate.cpp formula/builtin_functions.cpp
           formula/number_text.cpp foundation/qz_number.cpp foundation/qz_string.cpp)
-    libs=(-Wl,--start-group "$b"/formula/libformula.a "$b"/foundation/libfoundation.a
+    # The normal build compiles its libraries in batches, so the archive
+    # members holding these sources also hold others that are needed: the
+    # instrumented definitions, linked first, are the ones kept.
+    libs=(-Wl,--allow-multiple-definition
+          -Wl,--start-group "$b"/formula/libformula.a "$b"/foundation/libfoundation.a
           "$b"/platform/*/libplatform_*.a -Wl,--end-group
           $(pkg-config --libs Qt6Core xlsxwriter) -lsqlite3 -lcrypto)
     ;;
