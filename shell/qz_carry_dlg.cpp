@@ -10,12 +10,14 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_format.h"
+#include "platform/db/error.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
 #include "shell/qz_app.h"
@@ -48,6 +50,19 @@ class CarryProgress : public platform::ProgressSink {
  private:
   QLabel* m_status;
   QProgressBar* m_bar;
+};
+
+// Runs its action when the scope ends, however it ends.
+template <typename F>
+class CarryScopeEnd {
+ public:
+  explicit CarryScopeEnd(F action) : m_action(std::move(action)) {}
+  ~CarryScopeEnd() { m_action(); }
+  CarryScopeEnd(const CarryScopeEnd&) = delete;
+  CarryScopeEnd& operator=(const CarryScopeEnd&) = delete;
+
+ private:
+  F m_action;
 };
 
 }  // namespace
@@ -225,9 +240,11 @@ void CQzCarryDlg::Carry() {
     return;
   }
   auto* app = dynamic_cast<CQzApp*>(&QzGetApp());
+  EnableDlgItem(IDOK, false);
+  // The carry button comes back however the carry ends.
+  CarryScopeEnd enableCarry([this] { EnableDlgItem(IDOK, true); });
   {
     platform::WaitWindow wait("正在结转数据，请稍候...", this);
-    EnableDlgItem(IDOK, false);
     GetDlgItem(IDC_ARROW)->hide();
     m_pProgress->setValue(1);
     m_pProgress->show();
@@ -235,23 +252,33 @@ void CQzCarryDlg::Carry() {
     CarryProgress sink(StatusText(), m_pProgress);
     platform::ProgressSink* previous = &platform::progressSink();
     platform::setProgressSink(&sink);
+    // However the carry ends, the progress goes back to where it went
+    // before (the sink above lives only in this block) and the dialog
+    // shows the two years again.
+    CarryScopeEnd restore([&] {
+      platform::setProgressSink(previous);
+      StatusText()->clear();
+      m_pTimer->stop();
+      m_pProgress->hide();
+      GetDlgItem(IDC_ARROW)->show();
+    });
     for (int row : rows) {
       if (row < 0 || row >= static_cast<int>(m_arCodes.size())) continue;
       const int code = m_arCodes[static_cast<std::size_t>(row)];
       CQzDataType* type = app ? app->FindDataType(code / 1000) : QzGetApp().FindDataType(code / 1000);
       if (!type) continue;
-      type->CarryForward(code / 100 % 10, code % 100, &m_prevDb, m_pEnv->GetDatabase(), StatusText());
+      try {
+        type->CarryForward(code / 100 % 10, code % 100, &m_prevDb, m_pEnv->GetDatabase(), StatusText());
+      } catch (const platform::db::Error& e) {
+        // The item failed (for example the file was busy in another
+        // program); its message is shown and the next item is carried.
+        platform::errorBox(e.message());
+      }
     }
-    platform::setProgressSink(previous);
     FillItems();
-    StatusText()->clear();
-    m_pTimer->stop();
-    m_pProgress->hide();
-    GetDlgItem(IDC_ARROW)->show();
   }
   QzGetApp().WriteLog(6, "转账：" + m_strPrevYear + "到" + StrFormat("%d", m_pEnv->GetYear()));
   platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok);
-  EnableDlgItem(IDOK, true);
 }
 
 bool CQzCarryDlg::OnCommand(int id) {

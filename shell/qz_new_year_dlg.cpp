@@ -233,7 +233,6 @@ bool CQzNewYearDlg::CopyYearInfo(CQzApp* app, platform::db::Database* source, pl
   } catch (const std::exception&) {
     return false;
   }
-  app->WriteLog(5, StrFormat("建立年数据文件：%d", year));
   return true;
 }
 
@@ -361,7 +360,7 @@ bool CQzNewYearDlg::CreateYearFile() {
   // Before login a new year of an account set (its operators, rights and,
   // when asked, its carried balances) needs that set's system operator, as
   // the command of the system menu does: his password of the source year.
-  if (m_bAskPassword && sourceYear != 0 &&
+  if (sourceYear != 0 && NeedsPassword(StrFormat("%s/%d.%s", folder, sourceYear, ext)) &&
       !CheckAdminPassword(StrFormat("%s/%d.%s", folder, sourceYear, ext), "建立新年度数据文件",
                           "不能从它建立新年度数据文件")) {
     m_pYear->setFocus();
@@ -387,6 +386,9 @@ bool CQzNewYearDlg::CreateYearFile() {
     case kCreateFailed:
       return fail("创建年度文件“" + path + "” 失败！" + (detail.empty() ? std::string() : "\n" + detail));
   }
+  // Logged once the file has its name: a creation that failed at the last
+  // step (the flush, or a file of that name appearing meanwhile) made nothing.
+  if (sourceYear) app->WriteLog(5, StrFormat("建立年数据文件：%d", year));
   if (sourceYear == 0) {
     wait.reset();
     platform::messageBox("年度文件“" + path + "” 创建成功！", "", platform::MsgButtons::Ok,
@@ -408,9 +410,16 @@ bool CQzNewYearDlg::CreateYearFile() {
       std::vector<int> codes;
       std::vector<std::string> names, tables;
       app->GetCarryItems(codes, names, tables);
-      for (int code : codes)
-        if (CQzDataType* type = app->FindDataType(code / 1000))
+      for (int code : codes) {
+        CQzDataType* type = app->FindDataType(code / 1000);
+        if (!type) continue;
+        try {
           type->CarryForward(code / 100 % 10, code % 100, &source, &db, nullptr);
+        } catch (const platform::db::Error& e) {
+          // The item failed; its message is shown and the next item is carried.
+          platform::errorBox(e.message());
+        }
+      }
       wait->window()->hide();
       platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
     }
@@ -427,6 +436,20 @@ bool CQzNewYearDlg::CreateYearFile() {
   if (!found.isEmpty()) m_pList->setCurrentItem(found.front());
   m_pYear->setFocus();
   return true;
+}
+
+bool CQzNewYearDlg::NeedsPassword(const std::string& path) const {
+  if (!m_bAskPassword) return false;
+  if (m_strOwnFolder.empty()) return true;
+  // The folder the file really lies in against the account set's, both in
+  // canonical form: however the folder was typed, only that set's own
+  // files go without the question.
+  std::error_code ec;
+  const fs::path file = fs::canonical(path, ec);
+  if (ec) return true;
+  const fs::path own = fs::canonical(m_strOwnFolder, ec);
+  if (ec) return true;
+  return file.parent_path() != own;
 }
 
 bool CQzNewYearDlg::CheckAdminPassword(const std::string& path, const std::string& title,
@@ -464,7 +487,7 @@ bool CQzNewYearDlg::DeleteSelectedYear() {
   if (platform::messageBox(path + "\n真的要删除此年度数据文件吗？", "", platform::MsgButtons::YesNo,
                            platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
     return false;
-  if (m_bAskPassword && !CheckAdminPassword(path, "删除年度数据文件", "不能删除")) return false;
+  if (NeedsPassword(path) && !CheckAdminPassword(path, "删除年度数据文件", "不能删除")) return false;
   try {
     // Refused while the file is open here or in another program.
     platform::db::Database::removeFile(path);

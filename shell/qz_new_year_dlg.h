@@ -11,7 +11,8 @@
 // year again. A file open anywhere cannot be deleted (file lock).
 // Before login (from dialog 815) deleting needs operator 101's password
 // of that file, and making a year from an existing one of the set needs the
-// password of operator 101 of that source year.
+// password of operator 101 of that source year. After login the same holds
+// for every account set but the open one.
 
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ class CQzNewYearDlg : public CQzDlg {
   // earlier or later year of the set, needs operator 101's password: the
   // dialog runs from the login dialog, before anyone has logged in.
   bool m_bAskPassword = true;
+  // After login (the system menu's command, the system operator's): the
+  // account-set folder of the open year file. Its own files need no second
+  // password; the files of any other folder, typed or browsed to, still ask
+  // for their own operator 101's password, as before login.
+  std::string m_strOwnFolder;
   // The folder and the year file of the last creation; empty when none.
   std::string m_strFolder;
   std::string m_strYear;
@@ -106,6 +112,9 @@ class CQzNewYearDlg : public CQzDlg {
  private:
   void UpdateCreateButton();
   std::string Extension() const;
+  // Whether deleting the year file `path`, or making a year from it, asks
+  // for operator 101's password (m_bAskPassword, m_strOwnFolder).
+  bool NeedsPassword(const std::string& path) const;
   // Asks for operator 101's password of the file (a dialog with `title`);
   // true when it matches. `refusal` ends the message when the file has no
   // operator 101 ("不能删除").

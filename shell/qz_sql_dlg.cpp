@@ -81,19 +81,42 @@ bool CQzSqlDlg::IsAllowed(int action, const char* arg1, const char* arg2, bool s
       return false;
     case SQLITE_FUNCTION:
       return !SameName(arg2, "load_extension");
-    // The operators and their rights: the system operator's alone.
+    // The operators and their rights: the system operator's alone. A
+    // temporary table, a view or a virtual table of their name would stand
+    // in for them in the program's connection (the temporary schema is
+    // searched first), so it is theirs as well.
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
     case SQLITE_DROP_TABLE:
     case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
       return system || !IsGuardedTable(arg1);
     case SQLITE_ALTER_TABLE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_DROP_TRIGGER:
+      // The new name of a renamed table is not given here: renaming a
+      // temporary table could give it their name, so the temporary schema
+      // is not altered by others.
+      if (!system && SameName(arg1, "temp")) return false;
       return system || !IsGuardedTable(arg2);
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+      return system || !IsGuardedTable(arg2);
+    // A trigger runs later, inside other statements and without this
+    // guard, and may change any table: only the system operator makes one.
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+      return system;
     default:
       return true;
   }

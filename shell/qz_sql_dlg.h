@@ -6,7 +6,9 @@
 // reach is bounded: one statement only, no other files (ATTACH, DETACH,
 // VACUUM), no PRAGMA, no transaction statements of its own, no extension
 // loading, and the operator and rights tables OPR and PWR change only for
-// the system operator "101".
+// the system operator "101", who alone also makes triggers (they run later,
+// outside the dialog's guard). Nobody else gives a temporary table, a view
+// or a virtual table their names.
 
 #include <functional>
 #include <string>

@@ -28,8 +28,9 @@ void QzInstallYearTools(CQzApp& app) {
   });
   app.SetCommandAction(qz_cmd::kNewYearFile, [a] {
     CQzNewYearDlg dlg(a->m_env.GetFolder());
-    // The command is the system operator's: no second password.
-    dlg.m_bAskPassword = false;
+    // The command is the open account set's system operator's: no second
+    // password for that set's files; another set's ask for its own.
+    dlg.m_strOwnFolder = a->m_env.GetFolder();
     dlg.DoModal();
     return false;
   });

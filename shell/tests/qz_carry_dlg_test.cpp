@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "forms/qz_data_type.h"
 #include "foundation/dao_query.h"
+#include "platform/db/error.h"
+#include "platform/services/services.h"
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
 
@@ -47,12 +50,35 @@ class CarryModule : public CQzDataType {
   bool hadStatus = false;
 };
 
+// A second module, registered by the tests that want it, whose first item
+// fails with a database error (as when another program holds the file past
+// the busy timeout); its second item carries.
+class FailingCarryModule : public CQzDataType {
+ public:
+  FailingCarryModule() {
+    m_nSoft = 8;
+    SetLabel("失败测试");
+  }
+  void GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
+                     std::vector<std::string>* tables) override {
+    *codes = {0, 1};
+    *names = {"失败项目", "随后项目"};
+    *tables = {"", ""};
+  }
+  void CarryForward(int, int item, platform::db::Database*, platform::db::Database* to, QWidget*) override {
+    calls.push_back(item);
+    if (item == 0) to->execute("Insert Into NoSuchTable (A) Values (1)");
+  }
+  std::vector<int> calls;
+};
+
 class CarryDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     program.app.m_moduleRegistrars.push_back([this] { program.app.m_arDataType.push_back(&module); });
   }
   CarryModule module;
+  FailingCarryModule failing;  // outlives the program, which asks its modules when it ends
   RunningProgram program;
 };
 
@@ -111,6 +137,42 @@ TEST_F(CarryDialog, ListsItemsFindsTheYearAndCarriesTheSelected) {
       EXPECT_EQ(e.sNote, "转账：2003到2006");
     }
   EXPECT_EQ(carries, 2);
+}
+
+TEST_F(CarryDialog, AFailedItemIsShownAndTheOthersAreStillCarried) {
+  program.app.m_moduleRegistrars.push_back([&] { program.app.m_arDataType.push_back(&failing); });
+  program.MakeYear(2005);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::ProgressSink* before = &platform::progressSink();
+  bool shown = false;
+  WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+    shown = true;
+    ASSERT_EQ(dlg->Codes(), (std::vector<int>{7000, 7001, 8000, 8001}));
+    // An item that carries, the failing one, and one after it.
+    for (int row : {0, 2, 3}) dlg->List()->SetItemSelected(row, true);
+    program.messages.shown.clear();
+    auto* carry = dlg->Item<QPushButton>(IDOK);
+    EXPECT_NO_THROW(QTest::mouseClick(carry, Qt::LeftButton));
+    EXPECT_EQ(failing.calls, (std::vector<int>{0, 1}));
+    EXPECT_EQ(module.calls, (std::vector<int>{0}));
+    ASSERT_EQ(program.messages.shown.size(), 2u);
+    EXPECT_NE(program.messages.shown[0].text.find("NoSuchTable"), std::string::npos)
+        << program.messages.shown[0].text;
+    EXPECT_EQ(program.messages.shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_EQ(program.messages.shown[1].text, "结转完毕！");
+    // The dialog is as before the carry, and the progress no longer goes to it.
+    EXPECT_EQ(&platform::progressSink(), before);
+    EXPECT_TRUE(carry->isEnabled());
+    EXPECT_TRUE(dlg->GetDlgItem(CQzCarryDlg::IDC_ARROW)->isVisible());
+    EXPECT_FALSE(dlg->GetDlgItem(CQzCarryDlg::IDC_PROGRESS)->isVisible());
+    for (QTimer* timer : dlg->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(dlg->Icons()[0], CQzCarryDlg::kIconCarried);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+  EXPECT_TRUE(shown);
+  platform::setProgressSink(before);
 }
 
 TEST_F(CarryDialog, NoYearFileWithinTenYears) {

@@ -20,8 +20,10 @@
 
 #include "forms/qz_data_type.h"
 #include "foundation/dao_query.h"
+#include "platform/db/error.h"
 #include "platform/services/temp_files.h"
 #include "shell/qz_environment.h"
+#include "shell/qz_log_item.h"
 #include "testsupport/temp_dir.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "ui/qz_edit.h"
@@ -48,6 +50,24 @@ class YearModule : public CQzDataType {
   std::vector<std::pair<int, int>> carried;
 };
 
+// A second module, registered by the tests that want it, whose first item
+// fails with a database error; its second item carries.
+class FailingYearModule : public CQzDataType {
+ public:
+  FailingYearModule() { m_nSoft = 8; }
+  void GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
+                     std::vector<std::string>* tables) override {
+    *codes = {0, 1};
+    *names = {"失败", "随后"};
+    *tables = {"", ""};
+  }
+  void CarryForward(int, int item, platform::db::Database*, platform::db::Database* to, QWidget*) override {
+    calls.push_back(item);
+    if (item == 0) to->execute("Insert Into NoSuchTable (A) Values (1)");
+  }
+  std::vector<int> calls;
+};
+
 void SelectYear(CQzNewYearDlg* dlg, const char* year) {
   auto found = dlg->List()->findItems(year, Qt::MatchExactly);
   ASSERT_FALSE(found.isEmpty()) << year;
@@ -67,6 +87,7 @@ class NewYearDialog : public ::testing::Test {
                            "Insert Into OPR(OPNO,NA,PSD) Values('103','出纳','')"});
   }
   YearModule module;
+  FailingYearModule failing;  // outlives the program, which asks its modules when it ends
   RunningProgram program;
 };
 
@@ -154,6 +175,123 @@ TEST_F(NewYearDialog, CarriesEveryItemWhenAskedAndTakesTheLowerYearAsSource) {
   platform::db::Database made;
   ASSERT_TRUE(OpenDaoDatabase(&made, program.YearPath(2003)));
   EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=1"), "20031226");
+}
+
+TEST_F(NewYearDialog, AFailedCarryItemIsShownAndTheOthersAreStillCarried) {
+  program.app.m_moduleRegistrars.push_back([&] { program.app.m_arDataType.push_back(&failing); });
+  ASSERT_TRUE(program.Start(2005));
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    QTest::keyClicks(dlg->Year(), "2006");
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // carry
+    EXPECT_NO_THROW(QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton));
+    ASSERT_EQ(program.messages.shown.size(), 4u);
+    EXPECT_NE(program.messages.shown[2].text.find("NoSuchTable"), std::string::npos)
+        << program.messages.shown[2].text;
+    EXPECT_EQ(program.messages.shown[2].icon, platform::MsgIcon::Error);
+    EXPECT_EQ(program.messages.shown[3].text, "结转完毕！");
+    EXPECT_EQ(dlg->List()->currentItem()->text(), "2006");
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_EQ(module.carried, (std::vector<std::pair<int, int>>{{2005, 2006}}));
+  EXPECT_EQ(failing.calls, (std::vector<int>{0, 1}));
+}
+
+// The creations of year files in the operation log (operation 5).
+std::vector<std::string> CreationsLogged(CQzApp& app) {
+  std::vector<CQzLogEntry> entries;
+  CQzLogItem::ReadEntries(app.m_logTask.nTask, entries, app.GetLogDatabase());
+  std::vector<std::string> notes;
+  for (const CQzLogEntry& e : entries)
+    if (e.nTaskID == 5) notes.push_back(e.sNote);
+  return notes;
+}
+
+TEST_F(NewYearDialog, OnlyAFileThatWasMadeIsLogged) {
+  // Someone's file under the year's name: not a year file, so not listed,
+  // and the new file cannot take its name.
+  std::ofstream(program.YearPath(2006)) << "not a database, but someone's file";
+  ASSERT_TRUE(program.Start(2005));
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    QTest::keyClicks(dlg->Year(), "2006");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "创建年度文件“" + program.YearPath(2006) + "” 失败！\n文件已经存在。");
+    EXPECT_TRUE(CreationsLogged(program.app).empty());
+    // Once the name is free the year is made, and logged once.
+    fs::remove(program.YearPath(2006));
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005, 2006}));
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_EQ(CreationsLogged(program.app), (std::vector<std::string>{"建立年数据文件：2006"}));
+}
+
+// After login the system operator of the open account set needs no second
+// password for its files; another set's files, typed in, ask for that set's
+// own operator 101.
+TEST_F(NewYearDialog, AnotherAccountSetsFilesAskForTheirOwnSystemOperator) {
+  const std::string other = program.home.home() + "/Ravonel数据/第二单位";
+  fs::create_directories(other);
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(CreateDaoDatabase(&db, other + "/2006.lvd"));
+    program.app.CreateTables(&db);
+    program.app.InsertDefaultRows(&db, 2006);
+  }
+  ASSERT_TRUE(program.Start(2005));
+  std::vector<std::string> asked;
+  auto answerWrong = [&] {
+    WhenShown<CQzAdminPasswordDlg>([&](CQzAdminPasswordDlg* ask) {
+      asked.push_back(ask->windowTitle().toStdString());
+      QTest::keyClicks(ask->Password(), "wrong");
+      QTest::mouseClick(ask->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+  };
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    dlg->Folder()->setText(QString::fromStdString(other));
+    dlg->ListYears();
+    SelectYear(dlg, "2006");
+    answerWrong();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg->List(), Qt::Key_Delete);
+    EXPECT_EQ(program.LastMessage(), "操作员口令不正确！");
+    answerWrong();
+    QTest::keyClicks(dlg->Year(), "2007");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "操作员口令不正确！");
+    EXPECT_EQ(asked, (std::vector<std::string>{"删除年度数据文件", "建立新年度数据文件"}));
+
+    // The open set's folder typed again: nothing is asked (a question would
+    // be answered here and counted).
+    WhenShown<CQzAdminPasswordDlg>([&](CQzAdminPasswordDlg* ask) {
+      asked.push_back(ask->windowTitle().toStdString());
+      ask->EndDialog(IDCANCEL);
+    });
+    dlg->Folder()->setText(QString::fromStdString(program.folder + "/"));
+    dlg->ListYears();
+    QTest::keyClicks(dlg->Year(), "2006");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005, 2006}));
+    SelectYear(dlg, "2006");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg->List(), Qt::Key_Delete);
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005}));
+    EXPECT_EQ(asked.size(), 2u);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_TRUE(fs::exists(other + "/2006.lvd"));
+  EXPECT_FALSE(fs::exists(other + "/2007.lvd"));
+  EXPECT_FALSE(fs::exists(program.YearPath(2006)));
 }
 
 TEST(NewYearRules, SourceYearAndFolder) {

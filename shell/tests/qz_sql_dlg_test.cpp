@@ -87,15 +87,34 @@ TEST_F(SqlDialog, AnOperatorWithTheRightCannotChangeOperatorsOrRights) {
   ASSERT_TRUE(program.app.HasPower("0007"));
   platform::db::Database* db = program.app.m_env.GetDatabase();
   const int rights = DaoQueryInt(db, "Select Count(*) From PWR");
+  const std::string password = DaoQueryString(db, "Select Max(PSD) From OPR Where OPNO='101'");
   bool shown = false;
   WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
     shown = true;
-    for (const char* bad : {"Update PWR Set PWR='0007' Where OPNO='101'", "Delete From pwr",
-                            "Insert Into OPR(OPNO,NA) Values('999','x')", "Drop Table OPR"}) {
+    auto refused = [&](const char* bad) {
+      program.messages.queueAnswer(platform::MsgAnswer::Yes);
       Run(dlg, bad);
       ASSERT_EQ(program.messages.shown.size(), 1u) << bad;
       EXPECT_NE(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？") << bad;
+      program.messages.answers.clear();
+    };
+    for (const char* bad : {"Update PWR Set PWR='0007' Where OPNO='101'", "Delete From pwr",
+                            "Insert Into OPR(OPNO,NA) Values('999','x')", "Drop Table OPR",
+                            // A trigger would change them later, outside the guard.
+                            "Create Trigger t1 After Update On SYSTAB Begin "
+                            "Update OPR Set PSD='' Where OPNO='101'; End",
+                            "Create Temp Trigger t2 After Update On SYSTAB Begin "
+                            "Insert Into PWR(OPNO,PWR) Values('102','0001'); End",
+                            // A temporary table or view of their name would stand in for them.
+                            "Create Temp Table PWR (OPNO Char(3), PWR Char(4))",
+                            "Create Temp View opr As Select '101' As OPNO, '' As PSD"}) {
+      refused(bad);
     }
+    // A temporary table of another name may be made, but not renamed to theirs.
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Create Temp Table TMPRIGHTS (OPNO Char(3), PWR Char(4))");
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    refused("Alter Table temp.TMPRIGHTS Rename To PWR");
     program.messages.queueAnswer(platform::MsgAnswer::Yes);
     Run(dlg, "Update SYSTAB Set KJ='主管'");
     EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
@@ -104,6 +123,8 @@ TEST_F(SqlDialog, AnOperatorWithTheRightCannotChangeOperatorsOrRights) {
   ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
   EXPECT_TRUE(shown);
   EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR"), rights);
+  EXPECT_EQ(DaoQueryString(db, "Select Max(PSD) From OPR Where OPNO='101'"), password);
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From sqlite_temp_master Where type='trigger'"), 0);
   EXPECT_EQ(DaoQueryString(db, "Select Max(KJ) From SYSTAB"), "主管");
 }
 
@@ -164,6 +185,34 @@ TEST(SqlDialogRules, ProposedFileNameAndGuard) {
   EXPECT_TRUE(CQzSqlDlg::IsAllowed(SQLITE_READ, "OPR", "NA", false));
   EXPECT_FALSE(CQzSqlDlg::IsAllowed(SQLITE_ALTER_TABLE, "main", "Opr", false));
   EXPECT_FALSE(CQzSqlDlg::IsAllowed(SQLITE_PRAGMA, "table_info", nullptr, true));
+  // Each code with the argument that names the table (sqlite3.h): refused
+  // to others for OPR and PWR, the system operator's. Triggers are his alone.
+  struct Case {
+    int action;
+    const char* arg1;
+    const char* arg2;
+    bool othersMay;
+  };
+  for (const Case& c : std::vector<Case>{{SQLITE_CREATE_TEMP_TABLE, "Pwr", nullptr, false},
+                                         {SQLITE_CREATE_TEMP_TABLE, "TMP", nullptr, true},
+                                         {SQLITE_DROP_TEMP_TABLE, "OPR", nullptr, false},
+                                         {SQLITE_CREATE_VIEW, "opr", nullptr, false},
+                                         {SQLITE_CREATE_TEMP_VIEW, "PWR", nullptr, false},
+                                         {SQLITE_CREATE_TEMP_VIEW, "V1", nullptr, true},
+                                         {SQLITE_DROP_VIEW, "OPR", nullptr, false},
+                                         {SQLITE_DROP_TEMP_VIEW, "OPR", nullptr, false},
+                                         {SQLITE_CREATE_VTABLE, "OPR", "fts5", false},
+                                         {SQLITE_CREATE_TEMP_INDEX, "i1", "PWR", false},
+                                         {SQLITE_DROP_TEMP_INDEX, "i1", "OPR", false},
+                                         {SQLITE_DROP_TEMP_TRIGGER, "t", "PWR", false},
+                                         {SQLITE_DROP_TEMP_TRIGGER, "t", "PX", true},
+                                         {SQLITE_CREATE_TRIGGER, "t", "PX", false},
+                                         {SQLITE_CREATE_TEMP_TRIGGER, "t", "PX", false},
+                                         {SQLITE_ALTER_TABLE, "temp", "TMP", false},
+                                         {SQLITE_ALTER_TABLE, "main", "PX", true}}) {
+    EXPECT_EQ(CQzSqlDlg::IsAllowed(c.action, c.arg1, c.arg2, false), c.othersMay) << c.action << " " << c.arg1;
+    EXPECT_TRUE(CQzSqlDlg::IsAllowed(c.action, c.arg1, c.arg2, true)) << c.action << " " << c.arg1;
+  }
 }
 
 }  // namespace
