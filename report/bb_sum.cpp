@@ -283,8 +283,7 @@ bool CBbSumProgram::RunBlock(const std::string (&in)[kKeys], const int (&lines)[
               std::string pattern = StrReplaceAll(Trim(cpart), ".", m_sSubNo);
               if (!m_sSubNo.empty()) pattern = StrReplaceAll(pattern, "#XH", lastLevel);
               if (pattern.empty()) continue;
-              std::replace(pattern.begin(), pattern.end(), '*', '%');
-              std::replace(pattern.begin(), pattern.end(), '?', '_');
+              // "*" and "?" stay as written: they are the wildcards of Like.
               CBbTableIdArray rows;
               CBbTableId id;
               id.List("Where nNo=" + std::to_string(n) + " And Rtrim(sSubNo) Like '" +

@@ -266,7 +266,14 @@ bool CBbTableId::Copy(int no, int& newNo, Database* target, Database* source) {
     sheet.m_strTitle.clear();
     sheet.m_strRptNo.clear();
     sheet.LoadSubtableCells(no, path, true, source);
-    if (!sheet.SaveToDatabase(newNo, path, true, target)) return false;
+    // Only the child's cells and catalogue row are written: a whole save
+    // would rewrite the mother table with the child's values.
+    const std::string problem = sheet.CheckColumnWidths(path, true);
+    if (!problem.empty()) {
+      platform::messageBox(problem, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+      return false;
+    }
+    sheet.SaveSubtableCells(newNo, path, true, target);
   }
   tx.commit();
   return true;

@@ -15,6 +15,7 @@
 
 #include "forms/qz_data_type.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_data_file_check.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
@@ -634,6 +635,9 @@ bool CQzrnDoc::PropagateToFolder(const std::string& folder, const std::string& p
 }
 
 bool CQzrnDoc::PropagateToFile(const std::string& path, std::vector<std::pair<std::string, CQzrnData>>& out) {
+  // The child table open in this document is written from its working sheet
+  // by SaveToFile, already in the new shape; the copy on disk is older.
+  if (m_bSubTable && QzIsSameFile(path, m_sSubFilePath)) return true;
   CQzrnData sheet;
   if (!sheet.LoadFile(path)) {
     ShowStructureError(path, -1);

@@ -306,8 +306,9 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
 
  private:
   // Takes the grid and cell members of a snapshot (and its current cell and
-  // selection); passwords, page layout, breaks, zoom and the aggregation
-  // program stay as they are.
+  // selection, its page breaks and fixed rows and columns); passwords, the
+  // rest of the page layout, zoom and the aggregation program stay as they
+  // are.
   void RestoreGridAndCells(const CQzrnData& snapshot);
   using ChildSheets = std::vector<std::pair<std::string, CQzrnData>>;
   bool PropagateToDatabase(platform::db::Database* db);

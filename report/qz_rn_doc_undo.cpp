@@ -307,6 +307,12 @@ void CQzrnDoc::RestoreGridAndCells(const CQzrnData& s) {
   d.m_nSelStart = s.m_nSelStart;
   d.m_nSelEnd = s.m_nSelEnd;
   d.m_selAreas.clear();
+  // A deletion drops the page breaks and narrows the fixed rows and columns
+  // past the new end of the sheet: they belong to the grid and come back
+  // with it.
+  d.m_rowBreaks = s.m_rowBreaks;
+  d.m_colBreaks = s.m_colBreaks;
+  d.m_rectStatic = s.m_rectStatic;
 }
 
 void CQzrnDoc::RecordTextUndo() {
@@ -424,10 +430,18 @@ int CQzrnDoc::ReplayUndo(bool undo) {
       if (from.empty()) return -1;
       CQzrnData snapshot = std::move(from.back());
       from.pop_back();
-      // The reverse change always joins the pending ones, so that child
-      // tables saved with the change get its reverse at the next save.
-      if (undo) m_structChanges.push_back({a, b, -c, -n});
-      else m_structChanges.push_back({a, b, c, n});
+      // The pending changes lead from the saved shape of the child tables to
+      // the current one. When the newest of them is the step replayed here
+      // (not saved yet) it is dropped, so that the child tables never see it;
+      // otherwise the replayed step joins them for the next save.
+      const StructureChange done = undo ? StructureChange{a, b, c, n} : StructureChange{a, b, -c, -n};
+      const StructureChange wanted = undo ? StructureChange{a, b, -c, -n} : StructureChange{a, b, c, n};
+      if (!m_structChanges.empty() && m_structChanges.back().nCol == done.nCol &&
+          m_structChanges.back().nRow == done.nRow && m_structChanges.back().nCols == done.nCols &&
+          m_structChanges.back().nRows == done.nRows)
+        m_structChanges.pop_back();
+      else
+        m_structChanges.push_back(wanted);
       to.push_back(m_data);
       RestoreGridAndCells(snapshot);
       PushUndo(std::move(rec), true, !undo, false);

@@ -141,9 +141,16 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
 
         // A text span over several cells: only its first cell is written,
         // over the whole span, merged. A span that does not hold the cell or
-        // leaves the sheet is taken as the cell alone.
-        const QzCellPair s = cellPair(m_spanStarts, idx, {0, 0});
-        const QzCellPair e = cellPair(m_spanEnds, idx, {0, 0});
+        // leaves the sheet is taken as the cell alone. As on the screen, the
+        // span runs across columns only for a horizontal code of 4 or more
+        // and across rows only for the vertical code 4; in the other
+        // direction it is the cell's own column or row (the stored value
+        // there is 0).
+        const QzCellPair align = cellPair(m_cellAligns, idx, {0, 0});
+        QzCellPair s = cellPair(m_spanStarts, idx, {0, 0});
+        QzCellPair e = cellPair(m_spanEnds, idx, {0, 0});
+        if (align.first < 4) s.first = e.first = c;
+        if (align.second != 4) s.second = e.second = r;
         const int spanCols = e.first - s.first + 1;
         const int spanRows = e.second - s.second + 1;
         const bool validSpan = s.first >= 0 && s.second >= 0 && e.first < m_nCols && e.second < m_nRows &&
@@ -168,7 +175,6 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
         SetEdge(range, excel_const::kEdgeBottom, bottom);
         SetEdge(range, excel_const::kEdgeRight, right);
 
-        const QzCellPair align = cellPair(m_cellAligns, idx, {0, 0});
         range.SetVerticalAlignment(align.second == 1   ? excel_const::kAlignBottom
                                    : align.second == 2 ? excel_const::kAlignTop
                                                        : excel_const::kAlignCenter);

@@ -122,6 +122,48 @@ TEST_F(BbSum, ProgramFindsEveryAccountSetOnceAndSumsTwiceAlike) {
   EXPECT_EQ(totals[1], totals[0]);
 }
 
+TEST_F(BbSum, ChildNumbersTakeTheWildcardsOfLike) {
+  const std::string path = MakeSet(dir.file("Wild"), {"1", "2", "3"});
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, path));
+    CQzrnData child;
+    ASSERT_TRUE(child.LoadFromDatabase(3, "", false, &db));
+    for (const char* sub : {"11", "1\\2"}) {
+      child.m_strTitle = sub;
+      child.SaveSubtableCells(3, sub, true, &db);
+    }
+  }
+  CBbSumProgram program;
+  program.m_strYearFile = year.name();
+  program.m_nNo = 3;
+  program.m_sSubNo = "2";
+  struct Case {
+    const char* children;
+    const char* tables;
+  };
+  const Case cases[] = {
+      {"*", ";1;11;1\\2;2;"},  // the mother table's empty number matches too
+      {"1?", "11;"},
+      {"1*", "1;11;1\\2;"},
+      {"#", "1;2;"},
+      {"[!1]", "2;"},
+      {"1", "1;"},
+      {"%", ""},  // not a wildcard here: no table has that number
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> list;
+    ASSERT_TRUE(program.Parse(std::string("开始 账套位置 wild 子表号 ") + c.children + " 结束", list))
+        << program.m_strError;
+    std::string tables;
+    for (const std::string& name : list) {
+      ASSERT_EQ(name.compare(0, path.size() + 3, path + "\\3\\"), 0) << name;
+      tables += name.substr(path.size() + 3) + ";";
+    }
+    EXPECT_EQ(tables, c.tables) << c.children;
+  }
+}
+
 TEST_F(BbSum, ProgramErrorsNameTheirLine) {
   CBbSumProgram program;
   program.m_strYearFile = year.name();

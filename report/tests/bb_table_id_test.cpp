@@ -187,6 +187,44 @@ TEST_F(BbTableIdTest, CopyWithinAndAcrossFiles) {
   EXPECT_EQ(newNo, 9);
 }
 
+// The copy's mother table keeps its own texts in every layer and its
+// report-up number; its child tables bring only their values and names.
+TEST_F(BbTableIdTest, CopyKeepsTheMotherTable) {
+  {
+    CQzrnData mother;
+    ASSERT_TRUE(mother.LoadFromDatabase(5, "", false, &year));
+    mother.m_cellTexts = {"标题\x01" "sum(A2)\x01" "A1>0", "b", "", "\x01\x01" "B2<>0"};
+    mother.m_strRptNo = "R-77";
+    ASSERT_TRUE(mother.SaveToDatabase(5, "", false, &year));
+  }
+  const auto mother = [&](int no, db::Database* d) {
+    const std::string n = std::to_string(no);
+    return query("Select sFlg,nx,ny,sValue From bbInfo5 Where nNo=" + n + " Order By 1,2,3", d) + "|" +
+           query("Select srptNo From bbInfo7 Where sSubNo='' And nNo=" + n, d) + "|" +
+           query("Select sSubNo,nx,ny,sValue From bbInfo6 Where nNo=" + n + " Order By 1,2,3", d) + "|" +
+           query("Select sSubNo,sNa,srptNo From bbInfo7 Where sSubNo<>'' And nNo=" + n + " Order By 1", d);
+  };
+  const std::string source = mother(5, &year);
+  ASSERT_NE(source.find("sum(A2)"), std::string::npos);
+  ASSERT_NE(source.find("R-77"), std::string::npos);
+
+  db::Database other;
+  other.create(dir.file("2025.lvd"));
+  MakeTables(other);
+  struct Case {
+    db::Database* target;
+    int expectedNo;
+  };
+  for (const Case& c : {Case{&year, 6}, Case{&other, 5}}) {
+    CBbTableId id;
+    int newNo = 0;
+    ASSERT_TRUE(id.Copy(5, newNo, c.target, &year));
+    EXPECT_EQ(newNo, c.expectedNo);
+    EXPECT_EQ(mother(newNo, c.target), source) << newNo;
+  }
+  EXPECT_EQ(mother(5, &year), source);
+}
+
 TEST_F(BbTableIdTest, CopyChildCatalogue) {
   db::Database other;
   other.create(dir.file("2025.lvd"));

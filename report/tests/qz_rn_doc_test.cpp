@@ -403,6 +403,40 @@ TEST_F(QzrnDocTest, FilePropagationFailingInTheThirdChildLeavesEveryFile) {
     EXPECT_EQ(e.path().string().find("~qzprop"), std::string::npos) << e.path();
 }
 
+TEST_F(QzrnDocTest, ChildFileWithRowChangesKeepsItsUnsavedValues) {
+  const std::string mother = dir.file("年报.RVN");
+  const std::string own = dir.file("年报/1.QDX"), sibling = dir.file("年报/2.QDX");
+  WriteSheet(mother, 4, 4, "m", false, 2);
+  WriteSheet(own, 4, 4, "b", true);
+  WriteSheet(sibling, 4, 4, "c", true);
+  // Opened under another spelling of its path.
+  CQzrnDoc* doc = OpenReport(dir.file("年报/../年报/1.QDX").c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->m_bSubTable);
+  ASSERT_EQ(doc->m_nEditState, 3);
+  doc->SetCellText(2, 0, "新值");
+  doc->m_nChanges[3] = 1;
+  const StructureChange change{0, 3, 0, 1};
+  doc->PushStructureUndo(change);
+  doc->m_structChanges.push_back(change);
+  doc->InsertRows(3, 1);
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_FALSE(doc->isModified());
+  CQzrnData back;
+  ASSERT_TRUE(back.LoadFile(own));
+  EXPECT_EQ(back.m_nRows, 5);
+  EXPECT_EQ(back.m_cellTexts[2], "新值");
+  EXPECT_EQ(back.m_cellTexts[3], "b0,3");
+  EXPECT_EQ(back.m_cellTexts[19], "b3,3");
+  // The other child still follows the mother.
+  ASSERT_TRUE(back.LoadFile(sibling));
+  EXPECT_EQ(back.m_nRows, 5);
+  EXPECT_EQ(back.m_cellTexts[12], "");
+  EXPECT_EQ(back.m_cellTexts[19], "c3,3");
+  ASSERT_TRUE(back.LoadFile(mother));
+  EXPECT_EQ(back.m_nRows, 5);
+}
+
 TEST_F(QzrnDocTest, DatabaseErrorsLeaveNoWindowAndKeepTheDocument) {
   AddReport(4, "表四", 2, 2);
   CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 4, "", false, true);

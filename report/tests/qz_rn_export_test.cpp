@@ -199,6 +199,40 @@ TEST_F(QzrnExportTest, ExcelWorkbookCarriesTheLayout) {
   EXPECT_TRUE(d.ExportExcel(path, 0, true));
 }
 
+// Spans anywhere on the sheet: a span keeps only the dimensions its
+// alignment codes lay text across, and stores 0 in the other one.
+TEST_F(QzrnExportTest, ExcelMergesSpansAwayFromTheFirstRowAndColumn) {
+  CQzrnData d;
+  QzrnSizeSheet(d, 4, 4);
+  struct Span {
+    int c0, r0, c1, r1;
+    QzCellPair align, start, end;
+  };
+  const Span spans[] = {
+      {1, 0, 2, 1, {4, 4}, {1, 0}, {2, 1}},  // B1:C2, both ways
+      {3, 0, 3, 2, {1, 4}, {0, 0}, {0, 2}},  // D1:D3, across rows only
+      {0, 3, 2, 3, {5, 0}, {0, 0}, {2, 0}},  // A4:C4, across columns only
+  };
+  for (const Span& sp : spans)
+    for (int r = sp.r0; r <= sp.r1; ++r)
+      for (int c = sp.c0; c <= sp.c1; ++c) {
+        const std::size_t i = static_cast<std::size_t>(d.CellIndex(c, r));
+        d.m_cellAligns[i] = sp.align;
+        d.m_spanStarts[i] = sp.start;
+        d.m_spanEnds[i] = sp.end;
+        d.m_cellTexts[i] = c == sp.c0 && r == sp.r0 ? "span" + std::to_string(c) + std::to_string(r) : "hidden";
+      }
+  const std::string path = dir.file("spans.xlsx");
+  ASSERT_TRUE(d.ExportExcel(path, 0)) << messages.texts();
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  for (const char* ref : {"B1:C2", "D1:D3", "A4:C4"})
+    EXPECT_NE(xml.find(std::string("<mergeCell ref=\"") + ref + "\"/>"), std::string::npos) << ref << xml;
+  EXPECT_NE(xml.find("<mergeCells count=\"3\">"), std::string::npos) << xml;
+  EXPECT_EQ(strings.find("hidden"), std::string::npos) << strings;
+  for (const char* text : {">span10<", ">span30<", ">span03<"}) EXPECT_NE(strings.find(text), std::string::npos) << text;
+}
+
 // The default face is 宋体 in data and files: a font change in that face
 // writes no face code, report files and workbooks name 宋体 where a cell has
 // no face of its own, and a face the user chose stays as chosen.

@@ -169,6 +169,77 @@ TEST(QzrnUndo, StructureUndoKeepsPasswordsAndSettings) {
   EXPECT_EQ(doc.m_data.m_strWritePsd, "secret");
 }
 
+// Deletes `count` rows at `at` as the delete command does, with its undo
+// step and its pending change.
+void DeleteRows(CQzrnDoc& doc, int at, int count) {
+  const StructureChange change{0, at, 0, -count};
+  doc.PushStructureUndo(change);
+  doc.m_structChanges.push_back(change);
+  doc.DeleteRowsCols(0, at, 0, count);
+}
+
+std::string Pending(const CQzrnDoc& doc) {
+  std::string out;
+  for (const StructureChange& c : doc.m_structChanges)
+    out += "{" + std::to_string(c.nCol) + "," + std::to_string(c.nRow) + "," + std::to_string(c.nCols) + "," +
+           std::to_string(c.nRows) + "}";
+  return out;
+}
+
+TEST(QzrnUndo, StructureStepsLeaveOnlyTheChangesChildTablesStillNeed) {
+  CQzrnDoc doc;
+  QzrnSizeSheet(doc.m_data, 6, 3);
+  DeleteRows(doc, 1, 2);
+  ASSERT_EQ(Pending(doc), "{0,1,0,-2}");
+  // Not saved yet: undo takes the pending deletion back, redo makes it again.
+  EXPECT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(Pending(doc), "");
+  EXPECT_EQ(doc.ReplayUndo(false), 10);
+  EXPECT_EQ(Pending(doc), "{0,1,0,-2}");
+  // Saved (the save empties the list): undo needs the reverse change, and a
+  // redo before the next save takes that back again.
+  doc.m_structChanges.clear();
+  EXPECT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(Pending(doc), "{0,1,0,2}");
+  EXPECT_EQ(doc.ReplayUndo(false), 10);
+  EXPECT_EQ(Pending(doc), "");
+  // Two unsaved steps come off in turn; an older saved one gets its reverse.
+  EXPECT_EQ(doc.ReplayUndo(true), 10);
+  InsertRows(doc, 0, 1);
+  DeleteRows(doc, 2, 1);
+  EXPECT_EQ(Pending(doc), "{0,1,0,2}{0,0,0,1}{0,2,0,-1}");
+  EXPECT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(Pending(doc), "{0,1,0,2}");
+  EXPECT_EQ(doc.m_data.m_nRows, 6);
+}
+
+TEST(QzrnUndo, UndoingADeletionBringsBackBreaksAndFixedRowsAndColumns) {
+  CQzrnDoc doc;
+  QzrnSizeSheet(doc.m_data, 6, 3);
+  CQzrnData& d = doc.m_data;
+  d.m_rowBreaks = {4};
+  d.m_colBreaks = {2};
+  d.m_rectStatic = {1, 3, 1, 2};
+  const StructureChange change{2, 3, -1, -3};
+  doc.PushStructureUndo(change);
+  doc.m_structChanges.push_back(change);
+  doc.DeleteRowsCols(2, 3, 1, 3);
+  ASSERT_TRUE(d.m_rowBreaks.empty());
+  ASSERT_TRUE(d.m_colBreaks.empty());
+  ASSERT_EQ(d.m_rectStatic, (QzRect{1, 3, 1, 0}));
+  EXPECT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(d.m_nRows, 6);
+  EXPECT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(d.m_colBreaks, (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(d.m_rectStatic, (QzRect{1, 3, 1, 2}));
+  // Redo brings the shape after the deletion back, its breaks included.
+  EXPECT_EQ(doc.ReplayUndo(false), 10);
+  EXPECT_EQ(d.m_nRows, 3);
+  EXPECT_TRUE(d.m_rowBreaks.empty());
+  EXPECT_EQ(d.m_rectStatic, (QzRect{1, 3, 1, 0}));
+}
+
 TEST(QzrnUndo, FontChangesRecordAStepOnlyWhenSomethingChanges) {
   CQzrnDoc doc;
   QzrnSizeSheet(doc.m_data, 2, 2);
@@ -211,6 +282,28 @@ TEST_F(QzrnUndoChildren, UndoingSavedInsertsKeepsChildTablesInStep) {
   EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=5"), 4);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(child(1, r + 1), "1:" + std::to_string(r) + ",0") << r;
   EXPECT_EQ(CQzrnDocModel::GetPlainLayer(doc->m_data.m_cellTexts[2], 0), "1,0");
+}
+
+TEST_F(QzrnUndoChildren, UnsavedDeletionUndoneKeepsChildValues) {
+  AddReport(5, "月报", 4, 2);
+  AddChild(5, "1", "一月", 4, 2);
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 5, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  const auto child = [this](int x, int y) {
+    return Value("Select sValue From bbInfo6 Where nNo=5 And sSubNo='1' And nx=" + std::to_string(x) +
+                 " And ny=" + std::to_string(y));
+  };
+  DeleteRows(*doc, 1, 2);
+  EXPECT_EQ(doc->ReplayUndo(true), 10);
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=5"), 4);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(child(1, r + 1), "1:" + std::to_string(r) + ",0") << r;
+  // Redone after that save, the deletion reaches the child at the next one.
+  EXPECT_EQ(doc->ReplayUndo(false), 10);
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=5"), 2);
+  EXPECT_EQ(child(1, 1), "1:0,0");
+  EXPECT_EQ(child(1, 2), "1:3,0");
 }
 
 }  // namespace
