@@ -295,14 +295,7 @@ bool CVelkyView::IsCommandEnabled(int id) {
 }
 
 void CVelkyView::Refresh() {
-  CVelkyDoc* doc = GetVelkyDoc();
-  if (!doc) return;
-  doc->FillRows();
-  if (doc->m_arRows.empty()) doc->AppendBlankRow();
-  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
-  InvalidateTotals();
-  if (m_nCaretRow >= m_nBodyRows) m_nCaretRow = m_nBodyRows - 1;
-  EnsureCaretVisible();
-  LoadCaretCellData();
-  RecalcLayout(true);
+  // The search run again, its rows with computed columns and scaling as
+  // when the document opened.
+  if (GetVelkyDoc()) ReloadRows();
 }

@@ -70,6 +70,8 @@ class CZwSanLDoc : public CQzDoc {
   void MakeTitle() override;
   // Parameters from another module: start month, end month and a non-empty
   // account, the months two digits from "01" to "12", start not after end.
+  // Single-entry books take the own-book option alone, double-entry books
+  // both options (every voucher).
   bool SetParameters(std::vector<std::string> params) override;
   // The account-book query (dialog 860 in query mode); false on cancel.
   bool QueryParameters(int bOpened) override;

@@ -110,7 +110,13 @@ bool CZwSanLDoc::SetParameters(std::vector<std::string> params) {
   m_strAccount = params[2];
   m_arrAccounts = {m_strAccount};
   m_nAccountIndex = m_nAccountCount = 0;
-  m_bCounterOrUnreviewed = m_bOwnBook = 1;
+  // The book opened to look an account up shows the account's records: from
+  // the double-entry tables the unreviewed vouchers too; from the
+  // single-entry tables the account's own book records, as the book opens by
+  // default (with the counter-account option as well, only the records that
+  // are in both books would stay).
+  m_bCounterOrUnreviewed = IsDoubleEntry() ? 1 : 0;
+  m_bOwnBook = 1;
   m_bMultiColumn = 0;
   return true;
 }

@@ -290,6 +290,14 @@ bool CZwSanLView::onPreparePrinting(platform::PrintInfo& info) {
   return ok;
 }
 
+// The preview renders its pages anew on each refresh and for printing, and
+// every pass ends by removing the carry rows: a pass that starts without
+// them inserts them again for the same pages.
+void CZwSanLView::onBeginPrinting(platform::DrawContext& dc, platform::PrintInfo& info) {
+  CForthView::onBeginPrinting(dc, info);
+  if (m_arrInsertedRows.empty()) OnBeforePagination();
+}
+
 void CZwSanLView::onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) {
   RemoveInsertedRows();
   CForthView::onEndPrinting(dc, info);

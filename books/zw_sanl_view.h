@@ -40,6 +40,8 @@ class CZwSanLView : public CForthView {
   void onDraw(platform::DrawContext& dc) override;
   void OnBeforePagination() override;
   bool onPreparePrinting(platform::PrintInfo& info) override;
+  // Puts the carry rows back when an earlier pass removed them.
+  void onBeginPrinting(platform::DrawContext& dc, platform::PrintInfo& info) override;
   void onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) override;
   void PrepareHeadNote(CQzFormHeadNote& note) override;
   void PrepareContextMenu(platform::Menu* popup) override;

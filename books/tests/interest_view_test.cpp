@@ -282,9 +282,9 @@ TEST_F(InterestApp, QueryDrillPostAndPrint) {
   auto* book = frame->findChild<CZwSanLView*>();
   ASSERT_NE(book, nullptr) << LastMessage();
   EXPECT_EQ(book->GetBooksDoc()->m_strAccount, "1-1");
-  // The book opens with both record options on (reconciled records only);
-  // without the counterpart items it shows the own entries.
-  book->onCommand(kZwCmdCounter);
+  // The book opens on the account's own records, as its query defaults are.
+  EXPECT_EQ(book->GetBooksDoc()->m_bCounterOrUnreviewed, 0);
+  EXPECT_EQ(book->GetBooksDoc()->m_bOwnBook, 1);
   bool inBook = false;
   for (const auto& r : book->GetBooksDoc()->m_arRows)
     for (const auto& c : r) inBook = inBook || c.find("一季度利息") != std::string::npos;

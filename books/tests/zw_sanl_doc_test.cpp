@@ -100,17 +100,44 @@ TEST_F(ZwSanLDocTest, OpenParametersFromAnotherModule) {
       {{"01", "12"}, false},
       {{"01", "12", "1001", "x"}, false},
   };
-  for (const Case& c : cases) {
-    CZwSanLDoc d;
-    d.m_bMultiColumn = 1;
-    EXPECT_EQ(d.SetParameters(c.params), c.accepted) << c.params.size();
-    if (c.accepted) {
-      EXPECT_EQ(d.m_arrAccounts, std::vector<std::string>{c.params[2]});
-      EXPECT_EQ(d.m_bOwnBook, 1);
-      EXPECT_EQ(d.m_bCounterOrUnreviewed, 1);
-      EXPECT_EQ(d.m_bMultiColumn, 0);
+  for (int soft : {1, 2})
+    for (const Case& c : cases) {
+      CZwSanLDoc d;
+      d.m_nSoft = soft;
+      d.m_bMultiColumn = 1;
+      d.m_bOwnBook = 0;
+      EXPECT_EQ(d.SetParameters(c.params), c.accepted) << c.params.size();
+      if (c.accepted) {
+        EXPECT_EQ(d.m_arrAccounts, std::vector<std::string>{c.params[2]});
+        EXPECT_EQ(d.m_bOwnBook, 1);
+        // Double-entry books with the unreviewed vouchers; single-entry
+        // books with the own records alone.
+        EXPECT_EQ(d.m_bCounterOrUnreviewed, soft == 1 ? 1 : 0) << soft;
+        EXPECT_EQ(d.m_bMultiColumn, 0);
+      }
     }
-  }
+}
+
+// "查账" from another module opens the single-entry book of the account with
+// its opening line and its ordinary records.
+TEST_F(ZwSanLDocTest, BookOpenedWithParametersShowsTheOwnRecords) {
+  Add({{"20260125", "2", "1001", 1, 7, 0, "已对账", "0007"}});
+  doc.MakeTitle();
+  ASSERT_TRUE(doc.SetParameters({"01", "12", "1001"}));
+  doc.AcceptQuery();
+  doc.LoadTemplate();
+  doc.LoadRows();
+  ASSERT_GE(doc.m_arRows.size(), 5u);
+  EXPECT_EQ(Cell(0, kZwColSummary), "上年结转");
+  EXPECT_EQ(Cell(0, kZwColBalance), "1000");
+  EXPECT_EQ(Cell(1, kZwColVoucher), "0001");
+  EXPECT_EQ(Cell(1, kZwColDebit), "200");
+  EXPECT_EQ(Cell(2, kZwColVoucher), "0002");
+  EXPECT_EQ(Cell(2, kZwColCredit), "50");
+  EXPECT_EQ(Cell(3, kZwColVoucher), "0007");
+  EXPECT_EQ(Cell(3, kZwColBalance), "1157");
+  EXPECT_EQ(Cell(4, kZwColSummary), "  本 月 合 计");
+  EXPECT_EQ(Cell(5, kZwColVoucher), "0003");
 }
 
 TEST_F(ZwSanLDocTest, TopicTitles) {

@@ -109,6 +109,46 @@ class ZwSanLViewTest : public books_test::BooksTest {
       return true;
     };
   }
+  // 80 more records of 1001 in February: a book of several printed pages.
+  void AddLongCashBook() {
+    std::vector<Rec> recs;
+    for (int i = 0; i < 80; ++i)
+      recs.push_back({"202602" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1),
+                      "0", "1001", 1, 10, 0, "零星收入", std::to_string(1000 + i)});
+    Add(recs);
+  }
+  // Opens "账簿记录搜索" (template 127) with the records of account 5
+  // sorted by account.
+  CVelkyDoc* OpenSearchOfAccount5() {
+    CVelkyDoc::SetQueryFunction([](CVelkyDoc& doc, std::string* caption, std::string* sql,
+                                   std::vector<std::string>* settings) {
+      CRecSearchCriteria c;
+      c.m_strYearText = doc.m_strYearText;
+      c.m_strAccount = "5";
+      c.m_bSortByAccount = true;
+      std::string message;
+      if (c.Check(doc.m_pDatabase, &message) != 0) return false;
+      *caption = c.Caption(doc.m_pDatabase);
+      *sql = c.SearchSql();
+      *settings = {"", "5", "", "", c.m_strYearText, "1", "12", "1", "3"};
+      return true;
+    });
+    CQzTemplateEntry entry;
+    CQzDocTemplate* t = xm.FindEntry(&entry, 127, 0);
+    if (!t) return nullptr;
+    auto* doc = dynamic_cast<CVelkyDoc*>(t->OpenEntry(entry, true, true, false));
+    QCoreApplication::processEvents();
+    return doc;
+  }
+  // The program's printer set up as the PDF printer writing `pdf`.
+  void PrintToPdf(const std::string& pdf) {
+    shell.printerDC = [pdf](std::array<int, 10>& record) {
+      const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+      if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+      platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+      return true;
+    };
+  }
   std::string Cell(CZwSanLDoc* doc, int row, int code) {
     const int c = doc->FindShownColumn(code);
     return c < 0 ? "<hidden>" : doc->m_arRows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(c));
@@ -238,24 +278,7 @@ TEST_F(ZwSanLViewTest, CarryRowsAtPageEnds) {
 
 // "账簿记录搜索" lists the found records with the criteria in its head.
 TEST_F(ZwSanLViewTest, RecordSearchListsTheFoundRecords) {
-  CVelkyDoc::SetQueryFunction([](CVelkyDoc& doc, std::string* caption, std::string* sql,
-                                 std::vector<std::string>* settings) {
-    CRecSearchCriteria c;
-    c.m_strYearText = doc.m_strYearText;
-    c.m_strAccount = "5";
-    c.m_bSortByAccount = true;
-    std::string message;
-    if (c.Check(doc.m_pDatabase, &message) != 0) return false;
-    *caption = c.Caption(doc.m_pDatabase);
-    *sql = c.SearchSql();
-    *settings = {"", "5", "", "", c.m_strYearText, "1", "12", "1", "3"};
-    return true;
-  });
-  CQzTemplateEntry entry;
-  CQzDocTemplate* t = xm.FindEntry(&entry, 127, 0);
-  ASSERT_NE(t, nullptr);
-  auto* doc = dynamic_cast<CVelkyDoc*>(t->OpenEntry(entry, true, true, false));
-  QCoreApplication::processEvents();
+  CVelkyDoc* doc = OpenSearchOfAccount5();
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CVelkyView*>(doc->firstView());
   ASSERT_NE(view, nullptr);
@@ -281,6 +304,44 @@ TEST_F(ZwSanLViewTest, RecordSearchListsTheFoundRecords) {
   view->grab().save("/tmp/qz_rec_search_results.png");
 }
 
+// "刷新" of the search results shows the rows as the opening did: the
+// amount in the template's scale, the computed column filled.
+TEST_F(ZwSanLViewTest, RecordSearchRefreshKeepsScaleAndComputedColumns) {
+  CVelkyDoc* doc = OpenSearchOfAccount5();
+  ASSERT_NE(doc, nullptr);
+  // The stored template edited: the amount in hundreds, a column of twice
+  // the amount.
+  const int amount = doc->FindShownColumn(kVkColAmount);
+  ASSERT_GE(amount, 0);
+  for (CQzFormFormula& f : doc->m_template.arFormula)
+    if (f.nType % 100 == kVkColAmount) f.sFormula = "金      额/NUMBER/RIGHT/10/-2";
+  CQzFormFormula twice;
+  twice.Set(100, 1212, 2, 2, "两倍/NUMBER/RIGHT/12/0/#c" + std::to_string(amount + 1) + "*2");
+  doc->m_template.arFormula.push_back(twice);
+  doc->m_template.StoreWhole();
+  app->closeAllDocuments();
+  formtest::processDeletes();
+
+  doc = OpenSearchOfAccount5();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CVelkyView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  const int computed = doc->FindShownColumn(0);
+  ASSERT_EQ(computed, amount + 1);
+  auto cells = [&](std::size_t row) {
+    const std::vector<std::string>& r = doc->m_arRows.at(row);
+    return std::make_pair(r.at(static_cast<std::size_t>(amount)),
+                          r.at(static_cast<std::size_t>(computed)));
+  };
+  const auto opened = std::make_pair(std::string("80"), std::string("16000"));
+  ASSERT_EQ(doc->m_arRows.size(), 6u);
+  EXPECT_EQ(cells(0), opened);  // 一月工资 8000
+  view->onCommand(kZwCmdRefresh);
+  ASSERT_EQ(doc->m_arRows.size(), 6u);
+  EXPECT_EQ(cells(0), opened);
+  EXPECT_EQ(cells(5).first, "174");  // the total
+}
+
 // The book exported through the view's Excel export keeps its balances.
 TEST_F(ZwSanLViewTest, ExcelExportKeepsTheBalances) {
   CZwSanLView* view = Open(Query({"1001"}));
@@ -301,22 +362,13 @@ using qzprog::PdfText;
 // A long book printed to PDF: carry rows at the page ends on paper, none
 // left in the document afterwards.
 TEST_F(ZwSanLViewTest, PrintedBookCarriesSumsOverPageEnds) {
-  std::vector<Rec> recs;
-  for (int i = 0; i < 80; ++i)
-    recs.push_back({"202602" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1), "0",
-                    "1001", 1, 10, 0, "零星收入", std::to_string(1000 + i)});
-  Add(recs);
+  AddLongCashBook();
   const std::string pdf = dir.file("books.pdf");
   AnsweringDialogs dialogs;
   platform::setPrintDialogs(&dialogs);
   platform::QtPrinterService printers;
   platform::ScopedPrinterService scopePrinters(&printers);
-  shell.printerDC = [&pdf](std::array<int, 10>& record) {
-    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-    if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-    return true;
-  };
+  PrintToPdf(pdf);
   CZwSanLView* view = Open(Query({"1001"}));
   ASSERT_NE(view, nullptr);
   CZwSanLDoc* doc = view->GetBooksDoc();
@@ -335,6 +387,46 @@ TEST_F(ZwSanLViewTest, PrintedBookCarriesSumsOverPageEnds) {
   EXPECT_NE(text.find("2,050.00"), std::string::npos);  // the closing balance
 }
 
+// A preview that renders its pages twice (a refresh, then printing from it),
+// each pass into a PDF file of its own.
+class TwicePreviewDialogs : public AnsweringDialogs {
+ public:
+  void preview(QPrinter& printer, const std::function<void(QPrinter*)>& render, QWidget*) override {
+    for (const std::string& file : files) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(file));
+      render(&printer);
+    }
+  }
+  std::vector<std::string> files;
+};
+
+// Every pass of the preview draws the carry rows; none stay in the document.
+TEST_F(ZwSanLViewTest, EveryPreviewPassCarriesSumsOverPageEnds) {
+  AddLongCashBook();
+  TwicePreviewDialogs dialogs;
+  dialogs.files = {dir.file("pass1.pdf"), dir.file("pass2.pdf")};
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  PrintToPdf(dir.file("unused.pdf"));
+  CZwSanLView* view = Open(Query({"1001"}));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  const auto before = doc->m_arRows;
+  view->onCommand(platform::cmd::FilePrintPreview);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(doc->m_arRows, before);
+  EXPECT_TRUE(view->m_arrInsertedRows.empty());
+  std::string first = PdfText(dialogs.files[0]), second = PdfText(dialogs.files[1]);
+  for (std::string* text : {&first, &second})
+    text->erase(std::remove(text->begin(), text->end(), ' '), text->end());
+  EXPECT_NE(first.find("承前页"), std::string::npos) << first.substr(0, 2000);
+  EXPECT_NE(second.find("过次页"), std::string::npos) << second.substr(0, 2000);
+  EXPECT_NE(second.find("承前页"), std::string::npos);
+  EXPECT_TRUE(first == second) << "the passes print different pages";
+}
+
 // Printing all accounts of a book into one PDF file: one print dialog, the
 // accounts and column pages in order, the view back on the first account.
 TEST_F(ZwSanLViewTest, PrintsAllAccountsIntoOnePdf) {
@@ -345,12 +437,7 @@ TEST_F(ZwSanLViewTest, PrintsAllAccountsIntoOnePdf) {
   platform::setPrintDialogs(&dialogs);
   platform::QtPrinterService printers;
   platform::ScopedPrinterService scopePrinters(&printers);
-  shell.printerDC = [&pdf](std::array<int, 10>& record) {
-    const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-    if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-    platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-    return true;
-  };
+  PrintToPdf(pdf);
   CZwSanLView* view = Open(Query({"1001", "5", "6"}, 1, 3));
   ASSERT_NE(view, nullptr);
   CZwSanLDoc* doc = view->GetBooksDoc();
