@@ -1,6 +1,7 @@
 #include "ledger/xm_carry.h"
 
 #include <cmath>
+#include <set>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -95,6 +96,25 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
   }
 
   platform::db::Transaction tx(*target);
+  // An account of the source year that has no counted records left closes
+  // at 0: an opening row that an earlier carry gave it in the target must
+  // go as well, so such accounts are visited with a zero balance. Accounts
+  // the source year does not know keep their opening rows.
+  {
+    std::set<std::string> carried;
+    for (const Balance& b : balances) carried.insert(b.code);
+    QZ_Dbset rs(0, 0, 1, target);
+    rs.m_strTextName = {"Expr1000"};
+    rs.Open("Select Rtrim(KNo) From " + records +
+            " Where (Cer='' Or Cer Is Null) Group By KNo");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      const std::string code = rs.m_strValue[0];
+      if (carried.count(code) ||
+          DaoQueryInt(source, "Select Count(*) From " + accounts + " Where KNo=" + SqlQuote(code)) <= 0)
+        continue;
+      balances.push_back({code, 0.0, 0.0});
+    }
+  }
   for (const Balance& b : balances) {
     Progress(progress, "结转分类账余额：" + b.code);
     const std::string k = SqlQuote(b.code);

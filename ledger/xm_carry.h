@@ -29,7 +29,9 @@ void CarryForwardRates(platform::db::Database* source, platform::db::Database* t
 // Writes every account's closing balance of the source as its opening row
 // in the target (table flag 0: PX and XM; otherwise P0 and Subt). Accounts
 // missing in the target or with sub-accounts there get no row; those with a
-// non-zero balance are appended to `skipped` (when given).
+// non-zero balance are appended to `skipped` (when given). An account of
+// the source without counted records closes at 0: its opening rows in the
+// target are removed, as for any account whose balance is 0.
 void CarryForwardBalances(int tableFlag, platform::db::Database* source,
                           platform::db::Database* target, platform::ProgressSink* progress,
                           std::vector<CarrySkip>* skipped = nullptr);

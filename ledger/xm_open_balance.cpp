@@ -40,9 +40,18 @@ int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
   rs.Open("Select F,MY,NU From " + GetTableName() + " Where KNO=" + SqlQuote(code) + " And " +
           kOpeningRow);
   if (rs.IsEOF()) return 0;
+  int f = static_cast<int>(rs.m_lValue[0]);
   m_dAmount = rs.m_dValue[0];
   m_dQuantity = rs.m_dValue[1];
-  return static_cast<int>(rs.m_lValue[0]);
+  // The year-end carry keeps the side in the sign (F 1, a credit balance
+  // negative); hand it back as Save writes it: the side in F, a positive
+  // amount.
+  if (f != 0 && (m_dAmount < 0 || (m_dAmount == 0 && m_dQuantity < 0))) {
+    f = -f;
+    m_dAmount = 0.0 - m_dAmount;  // a zero stays +0, not -0
+    m_dQuantity = 0.0 - m_dQuantity;
+  }
+  return f;
 }
 
 void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& children,

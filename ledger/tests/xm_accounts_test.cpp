@@ -3,9 +3,12 @@
 // modal loop and confirmed through their OK path).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 
 #include "foundation/qz_clipboard.h"
@@ -97,6 +100,30 @@ TEST_F(AccountsTest, LoadAllSumsPerChildWithPriceSideAndTotals) {
   EXPECT_DOUBLE_EQ(one.m_dAmount, 30);
   EXPECT_EQ(one.Load("1-2", &db), 0);
   EXPECT_DOUBLE_EQ(one.m_dAmount, 0);
+}
+
+// The year-end carry keeps the side in the sign (F 1, a credit negative);
+// Load gives such a row back as Save writes it.
+TEST_F(AccountsTest, LoadGivesTheSideInFAndAPositiveAmount) {
+  struct Case {
+    int f;
+    double my, nu;
+    int side;
+    double amount, quantity;
+  };
+  const Case cases[] = {{1, -120.5, 0, -1, 120.5, 0},   {1, -710.5, -100, -1, 710.5, 100},
+                        {1, 0, -5, -1, 0, 5},           {1, 40, 2, 1, 40, 2},
+                        {-1, 30, 0, -1, 30, 0},         {-1, -8, 0, 1, 8, 0}};
+  for (const Case& c : cases) {
+    Exec(db, {"Delete From PX", Opening("3", c.f, c.my, c.nu)});
+    COpenBalance b(0);
+    EXPECT_EQ(b.Load("3", &db), c.side) << c.f << " " << c.my << " " << c.nu;
+    EXPECT_DOUBLE_EQ(b.m_dAmount, c.amount) << c.my;
+    EXPECT_DOUBLE_EQ(b.m_dQuantity, c.quantity) << c.nu;
+    EXPECT_FALSE(std::signbit(b.m_dAmount) || std::signbit(b.m_dQuantity)) << c.my << " " << c.nu;
+  }
+  // The stored row stays as it is.
+  EXPECT_EQ(Rows(db, "Select F,MY From PX"), (std::vector<std::string>{"-1|-8.0"}));
 }
 
 TEST_F(AccountsTest, SaveReplacesTheRowsInOneTransaction) {
@@ -304,6 +331,44 @@ TEST_F(EntryTest, OpeningBalanceOfANewAndAChangedAccount) {
   EXPECT_EQ(messages.shown.back().text, "请先设置业务月，否则不能保存期初余额。");
   EXPECT_EQ(Rows(db, "Select NA From XM Where KNO='2-2'"), (std::vector<std::string>{"木料"}));
   EXPECT_TRUE(Rows(db, "Select * From PX Where KNO='2-2'").empty());
+}
+
+// Carried credit balances (F 1, negative amounts) open on the credit side
+// with positive figures, and changing the amount keeps them credits.
+TEST_F(EntryTest, CarriedCreditBalanceStaysACredit) {
+  const auto carried = [](const std::string& code, double my, double nu) {
+    return "Insert Into PX(TT,T,CER,RN,DZ,MRY,KNO,OPNO,F,MY,NU,MK,LY,bz) Values('01','20260101',"
+           "'',0,'','上年结转','" + code + "','',1," + std::to_string(my) + "," +
+           std::to_string(nu) + ",'4','0','0')";
+  };
+  Exec(db, {Account("4", "美元户", "0", "2", "0001"),
+            "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')", carried("3", -120.5, 0),
+            carried("4", -710.5, -100)});
+  CAcctEntryDlg plain(0, &db, "", "3", false);
+  plain.m_bOpenBalance = true;
+  plain.show();
+  EXPECT_FALSE(plain.Item<QRadioButton>(CAcctEntryDlg::IDC_DEBIT)->isChecked());
+  EXPECT_TRUE(plain.Item<QRadioButton>(CAcctEntryDlg::IDC_CREDIT)->isChecked());
+  EXPECT_EQ(plain.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), "120.50");
+  plain.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "100");
+  Confirm(plain);
+  EXPECT_EQ(plain.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select F,MY From PX Where KNO='3'"), (std::vector<std::string>{"-1|100.0"}));
+
+  CAcctEntryDlg foreign(0, &db, "", "4", false);
+  foreign.m_bOpenBalance = true;
+  foreign.show();
+  EXPECT_EQ(foreign.m_nLayout, 2);
+  EXPECT_TRUE(foreign.Item<QRadioButton>(CAcctEntryDlg::IDC_CREDIT)->isChecked());
+  EXPECT_EQ(foreign.GetDlgItemText(CAcctEntryDlg::IDC_QUANTITY), "100");
+  EXPECT_EQ(foreign.GetDlgItemText(CAcctEntryDlg::IDC_PRICE), "7.105");
+  EXPECT_EQ(foreign.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), "710.50");
+  foreign.SetDlgItemText(CAcctEntryDlg::IDC_QUANTITY, "200");
+  foreign.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "1421");
+  Confirm(foreign);
+  EXPECT_EQ(foreign.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select F,MY,NU From PX Where KNO='4'"),
+            (std::vector<std::string>{"-1|1421.0|200.0"}));
 }
 
 TEST_F(AccountsTest, AttributesOfOneAndOfSeveralAccounts) {

@@ -113,6 +113,27 @@ TEST_F(XmCarry, ClosingBalancesBecomeOpeningRows) {
   EXPECT_NE(messages.shown[0].text.find("\n9 "), std::string::npos);
 }
 
+// Carried again after the old year changed: an account whose records are
+// all gone closes at 0 and loses the opening row the first carry gave it;
+// an account that only the new year has keeps its own.
+TEST_F(XmCarry, AgainAfterAnAccountLostAllItsRecords) {
+  ASSERT_TRUE(Carry(0));
+  Exec(target, {Account("7", "新户"), Record("20260101", "", 0, "7", -1, 30)});
+  ASSERT_TRUE(Carry(1));
+  const std::string openings = "Select KNO,F,MY From PX Where CER='' Order By KNO";
+  EXPECT_EQ(Rows(target, openings),
+            (std::vector<std::string>{"1|1|300.0", "2|1|-120.5", "4|1|0.0", "5|1|10.0", "7|-1|30.0",
+                                      "9|1|70.0"}));
+  // 9's record is deleted and 5's is no longer counted in the old year.
+  Exec(source, {"Delete From PX Where KNO='9'", "Update PX Set MK='0' Where KNO='5'"});
+  platform::RecordingProgress progress;
+  ASSERT_TRUE(Carry(1, &progress));
+  EXPECT_EQ(Rows(target, openings),
+            (std::vector<std::string>{"1|1|300.0", "2|1|-120.5", "4|1|0.0", "7|-1|30.0"}));
+  EXPECT_EQ(progress.texts.back(), "结转分类账余额：9");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(XmCarry, QuantityWithoutAuxiliaryAccountingGivesNoRow) {
   ASSERT_TRUE(Carry(0));
   target.execute("Update XM Set FZ='0' Where KNO='4'");
