@@ -713,7 +713,9 @@ class Translator {
     while (isOp(peek(), "&")) {
       next();
       Val r = additive();
-      l.around("ifnull(", ",'') || ifnull(", r, ",'')", kConcat, kText);
+      // jet_cat writes numbers as the recordsets do and keeps a Null only
+      // when both sides are Null.
+      l.around("jet_cat(", ",", r, ")", kAtom, kText);
     }
     return l.done();
   }

@@ -91,7 +91,15 @@ using platform::text::charLength;
 
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
-std::string_view textOf(sqlite3_value* v) {
+// The text of a value as the dialect writes it: a floating-point value as a
+// recordset shows it (Recordset::getText: 15 significant digits, so a whole
+// 3.0 is "3", where SQLite would write "3.0"); texts, integers and blobs as
+// SQLite gives them; Null as an empty text. `buf` keeps a text made here.
+std::string_view textOf(sqlite3_value* v, std::string& buf) {
+  if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+    buf = platform::text::formatGeneral(sqlite3_value_double(v), 15);
+    return buf;
+  }
   const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
   if (!p) return {};
   return std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
@@ -134,7 +142,8 @@ void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!arg) return overflow(ctx);
   const std::int64_t n = *arg;
   if (n < 0) return badArgument(ctx, "Left");
-  const std::string_view s = textOf(argv[0]);
+  std::string buf;
+  const std::string_view s = textOf(argv[0], buf);
   resultText(ctx, s.substr(0, offsetOfChar(s, n)));
 }
 
@@ -144,7 +153,8 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!arg) return overflow(ctx);
   const std::int64_t n = *arg;
   if (n < 0) return badArgument(ctx, "Right");
-  const std::string_view s = textOf(argv[0]);
+  std::string buf;
+  const std::string_view s = textOf(argv[0], buf);
   const auto count = static_cast<std::int64_t>(platform::text::charCount(s));
   if (n >= count) return resultText(ctx, s);
   resultText(ctx, s.substr(offsetOfChar(s, count - n)));
@@ -157,7 +167,8 @@ void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (!startArg) return overflow(ctx);
   const std::int64_t start = *startArg;
   if (start < 1) return badArgument(ctx, "Mid");
-  const std::string_view s = textOf(argv[0]);
+  std::string buf;
+  const std::string_view s = textOf(argv[0], buf);
   const std::size_t from = offsetOfChar(s, start - 1);
   std::string_view rest = s.substr(from);
   if (argc > 2) {
@@ -172,7 +183,9 @@ void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, static_cast<std::int64_t>(platform::text::charCount(textOf(argv[0]))));
+  std::string buf;
+  sqlite3_result_int64(ctx,
+                       static_cast<std::int64_t>(platform::text::charCount(textOf(argv[0], buf))));
 }
 
 
@@ -184,8 +197,10 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
       return sqlite3_result_double(ctx, static_cast<double>(sqlite3_value_int64(argv[0])));
     case SQLITE_FLOAT:
       return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
-    default:
-      return sqlite3_result_double(ctx, jetVal(textOf(argv[0])));
+    default: {
+      std::string buf;
+      return sqlite3_result_double(ctx, jetVal(textOf(argv[0], buf)));
+    }
   }
 }
 
@@ -228,8 +243,9 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
   if (start < 1) return badArgument(ctx, "Instr");
   if (isNull(a) || isNull(b)) return sqlite3_result_null(ctx);
-  const std::u32string s1 = decode(textOf(a), mode == 1);
-  const std::u32string s2 = decode(textOf(b), mode == 1);
+  std::string buf;
+  const std::u32string s1 = decode(textOf(a, buf), mode == 1);
+  const std::u32string s2 = decode(textOf(b, buf), mode == 1);
   if (s1.empty()) return sqlite3_result_int(ctx, 0);
   if (s2.empty()) return sqlite3_result_int64(ctx, start);
   if (start > static_cast<std::int64_t>(s1.size())) return sqlite3_result_int(ctx, 0);
@@ -250,12 +266,14 @@ void fnStrComp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (mode < 0) return badArgument(ctx, "StrComp");
   }
   if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+  std::string buf0, buf1;
+  const std::string_view s0 = textOf(argv[0], buf0);
+  const std::string_view s1 = textOf(argv[1], buf1);
   int c;
   if (mode == 0)
-    c = platform::text::gbkCompare(trimTrailingBlanks(textOf(argv[0])),
-                                   trimTrailingBlanks(textOf(argv[1])));
+    c = platform::text::gbkCompare(trimTrailingBlanks(s0), trimTrailingBlanks(s1));
   else
-    c = compareText(textOf(argv[0]), textOf(argv[1]));
+    c = compareText(s0, s1);
   sqlite3_result_int(ctx, c < 0 ? -1 : (c > 0 ? 1 : 0));
 }
 
@@ -264,8 +282,9 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int tb = sqlite3_value_type(argv[1]);
   if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
   if (ta == SQLITE_TEXT || tb == SQLITE_TEXT || ta == SQLITE_BLOB || tb == SQLITE_BLOB) {
-    std::string s(textOf(argv[0]));
-    s.append(textOf(argv[1]));
+    std::string buf;
+    std::string s(textOf(argv[0], buf));
+    s.append(textOf(argv[1], buf));
     return resultText(ctx, s);
   }
   if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
@@ -274,6 +293,16 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
       return sqlite3_result_int64(ctx, r);
   }
   sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]));
+}
+
+// The & operator: the texts of both operands joined, a Null one taken as
+// empty; Null only when both are Null.
+void fnCat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (isNull(argv[0]) && isNull(argv[1])) return sqlite3_result_null(ctx);
+  std::string buf;
+  std::string s(textOf(argv[0], buf));
+  s.append(textOf(argv[1], buf));
+  resultText(ctx, s);
 }
 
 void fnRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -287,24 +316,27 @@ void deletePattern(void* p) { delete static_cast<LikePattern*>(p); }
 
 void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+  std::string patternBuf;
+  const std::string_view patternText = textOf(argv[1], patternBuf);
   // A constant pattern is compiled once per statement.
   auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
   std::unique_ptr<LikePattern> local;
   if (!pattern) {
-    auto* fresh = new LikePattern(textOf(argv[1]));
+    auto* fresh = new LikePattern(patternText);
     sqlite3_set_auxdata(ctx, 1, fresh, deletePattern);
     pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 1));
     if (!pattern) {
       // Not kept (the pattern is not constant): compile for this row only.
-      local = std::make_unique<LikePattern>(textOf(argv[1]));
+      local = std::make_unique<LikePattern>(patternText);
       pattern = local.get();
     }
   }
   if (!pattern->valid()) {
-    const std::string msg = "Like 的模式字符串无效：" + std::string(textOf(argv[1]));
+    const std::string msg = "Like 的模式字符串无效：" + std::string(patternText);
     return sqlite3_result_error(ctx, msg.c_str(), -1);
   }
-  sqlite3_result_int(ctx, pattern->matches(textOf(argv[0])) ? 1 : 0);
+  std::string buf;
+  sqlite3_result_int(ctx, pattern->matches(textOf(argv[0], buf)) ? 1 : 0);
 }
 
 }  // namespace
@@ -320,7 +352,7 @@ void registerSqlFunctions(sqlite3* db) {
       {"jet_mid", 3, fnMid},         {"jet_len", 1, fnLen},         {"jet_val", 1, fnVal},
       {"jet_instr", 2, fnInstr},     {"jet_instr", 3, fnInstr},     {"jet_instr", 4, fnInstr},
       {"jet_strcomp", 2, fnStrComp}, {"jet_strcomp", 3, fnStrComp}, {"jet_add", 2, fnAdd},
-      {"jet_round", 1, fnRound},     {"jet_like", 2, fnLike}};
+      {"jet_round", 1, fnRound},     {"jet_like", 2, fnLike},       {"jet_cat", 2, fnCat}};
   for (const Fn& f : kFns)
     sqlite3_create_function_v2(db, f.name, f.args,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,

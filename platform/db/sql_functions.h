@@ -12,6 +12,10 @@
 //     compare 0 is binary (case kept, GBK order), 1 or none is text order
 //     (the text collation); both ignore trailing blanks
 //   jet_add(a,b)      joins when an operand is text, else adds
+//   jet_cat(a,b)      the & operator: joins, a Null operand taken as empty;
+//                     Null when both are Null
+//   Where these take a number as text, a floating-point value is written as a
+//   recordset shows it ("3", not "3.0"; "0.3" for 0.1+0.2).
 //   jet_like(s,p)     the Like operator (jet_like.h); Null gives Null
 //   jet_round(x)      the integer an operand of Mod and "\" is taken as
 

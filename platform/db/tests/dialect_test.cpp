@@ -25,7 +25,8 @@ TEST(Dialect, TranslatesTheStatementForms) {
       {"SELECT DISTINCT RTRIM(KNO),KNO,Len(KNO) FROM PX",
        "SELECT DISTINCT rtrim(KNO) COLLATE QZTEXT AS Expr1000, KNO, jet_len(KNO) AS Expr1002 FROM "
        "PX"},
-      // + joins texts, adds numbers, and decides at run time otherwise.
+      // + joins texts, adds numbers, and decides at run time otherwise; &
+      // is jet_cat.
       {"Update XM Set KNO='2001'+Mid(KNO,5) Where KNO='1001'",
        "UPDATE XM SET KNO = '2001' || jet_mid(KNO,5) WHERE KNO = '1001'"},
       {"Update SysCsTab Set CsN=CsN+1 Where Cs=3",
@@ -33,6 +34,9 @@ TEST(Dialect, TranslatesTheStatementForms) {
       {"Select 1+2, Len(A)+1, Mry+'\t'+CER From PX",
        "SELECT 1 + 2 AS Expr1000, jet_len(A) + 1 AS Expr1001, Mry || '\t' || CER AS Expr1002 "
        "FROM PX"},
+      {"Select KNO & '-' & Left(NA,2), 'a'+Mid(NA,2) From XM",
+       "SELECT jet_cat(jet_cat(KNO,'-'),jet_left(NA,2)) AS Expr1000, 'a' || jet_mid(NA,2) AS "
+       "Expr1001 FROM XM"},
       // / divides as floating point; Jet's precedence is kept.
       {"Select iif(My1=0,0,My2/My1) From Wbr",
        "SELECT iif(My1 = 0,0,My2 / CAST(My1 AS REAL)) AS Expr1000 FROM Wbr"},

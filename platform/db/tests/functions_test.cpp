@@ -87,6 +87,47 @@ TEST(JetFunctions, PlusDecidesOnTheValuesOfColumns) {
   EXPECT_EQ(db.query("Select s+n, n+n, n+d, s+s, n+Null From t"), "20015|10|6.5|20012001|NULL");
 }
 
+// A number met as a text (&, + decided at run time, the text functions, Like) is
+// written as a recordset shows it: a floating-point value with 15 significant
+// digits and no ".0" when whole; integers and texts as they are. & gives Null
+// only when both sides are Null.
+TEST(JetFunctions, NumbersAsTextsAreWrittenAsRecordsetsShowThem) {
+  RawDb db;
+  db.exec("CREATE TABLE t(id INTEGER, d REAL, n INTEGER, s TEXT COLLATE QZTEXT)");
+  db.exec(
+      "INSERT INTO t VALUES(1,3,3,'3'),(2,2.5,-7,'ab'),(3,-0.5,0,'管理'),(4,1e20,12,' x '),"
+      "(5,0.1+0.2,NULL,NULL),(6,NULL,5,'')");
+  const FunctionCase cases[] = {  // one result per row, rows joined by ";"
+      {"d & ''", "3;2.5;-0.5;1e+20;0.3;"},
+      {"'<' & d & '>'", "<3>;<2.5>;<-0.5>;<1e+20>;<0.3>;<>"},
+      {"d & Null", "3;2.5;-0.5;1e+20;0.3;NULL"},
+      {"s & d", "33;ab2.5;管理-0.5; x 1e+20;0.3;"},
+      {"Null & s & Null", "3;ab;管理; x ;NULL;"},
+      {"s + d", "33;ab2.5;管理-0.5; x 1e+20;NULL;NULL"},
+      {"Len(d)", "1;3;4;5;3;NULL"},
+      {"Left(d,2)", "3;2.;-0;1e;0.;NULL"},
+      {"Right(d,2)", "3;.5;.5;20;.3;NULL"},
+      {"Mid(d,2,1) & '|'", "|;.|;0|;e|;.|;|"},
+      {"Instr(d,'.')", "0;2;3;0;2;NULL"},
+      {"StrComp(d,'3',0)", "0;-1;-1;-1;-1;NULL"},
+      {"d Like '3'", "1;0;0;0;0;NULL"},
+      {"d Like '#'", "1;0;0;0;0;NULL"},
+      {"d Like '*.5'", "0;1;1;0;0;NULL"},
+      // Integers and texts as before.
+      {"n & ''", "3;-7;0;12;;5"},
+      {"n & s", "33;-7ab;0管理;12 x ;NULL;5"},
+      {"'#' + n", "#3;#-7;#0;#12;NULL;#5"},
+      {"Len(n) & '|' & Len(s)", "1|1;2|2;1|2;2|3;|;1|0"},
+      {"Left(n,1) & Left(s,1)", "33;-a;0管;1 ;NULL;5"},
+      {"n Like '#'", "1;0;1;0;NULL;1"},
+      {"s Like '#'", "1;0;0;0;NULL;0"},
+  };
+  for (const FunctionCase& c : cases)
+    EXPECT_EQ(db.query(std::string("Select ") + c.expr + " From t Order By id"), c.result)
+        << c.expr;
+  EXPECT_EQ(db.query("Select Null & Null, Sum(d) & '' From t Where id<=3"), "NULL|5");
+}
+
 TEST(JetFunctions, ComputedTextsSortAsColumns) {
   RawDb db;
   db.exec("CREATE TABLE t(k TEXT COLLATE QZTEXT)");
