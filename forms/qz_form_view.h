@@ -103,18 +103,20 @@ inline std::string QzNormRegion(const std::string& region) {
   return region == "TAIL" ? "FOOT" : region;
 }
 
-// Cell texts refused for their characters (RefusedCharacters of the cell's
-// input type) over one paste, replace or import: each refusal is noted, and
-// the user is told once at the end how many cells were left as they were
-// and which characters were the reason.
+// Cell texts refused by the cells' input types over one paste, replace or
+// import: each refusal is noted, and the user is told once at the end how
+// many cells were left as they were and why: the characters the type does
+// not take (RefusedCharacters), or a value that does not fit the cell.
 struct QzRefusedCells {
-  // The final check of a whole value for a cell (CheckValueByType); a
-  // refusal caused by characters of the value is noted.
-  bool Accepts(const std::string& value, const std::string& type, int first, int second);
+  // The final check of a whole value for a cell (CheckValueByType); every
+  // refusal is noted: the characters of the value that caused it, or else
+  // the value itself (refused for its form or length).
+  bool Accepts(const std::string& text, const std::string& type, int first, int second);
   // Shows the message when something was noted; `what` says what was not
   // done ("没有粘贴").
   void Tell(const std::string& what) const;
   std::vector<std::string> chars;
+  std::string value;  // the first value refused for its form or length
   int cells = 0;
 };
 
@@ -155,6 +157,10 @@ class CQzFormView : public platform::ScrollView {
   virtual void OnCellChanged(int /*row*/, int /*col*/, const std::string& /*region*/,
                              const std::string& /*text*/) {}
   virtual void MoveRows(int /*at*/, int /*last*/, int /*count*/) {}
+  // A whole-row delete moved body row `from` up to `to` by its shown cells:
+  // a view whose rows hold more than those (cells behind the shown columns,
+  // row marks) moves the rest of the row here, so that the row stays whole.
+  virtual void MoveRowExtras(int /*from*/, int /*to*/) {}
   virtual void OnEnterCell(int /*row*/, int /*col*/, const std::string& /*region*/) {}
   virtual void OnLeaveCell(int /*row*/, int /*col*/, const std::string& /*region*/) {}
   virtual int GetVisibleRowCount(bool printing);
@@ -225,6 +231,10 @@ class CQzFormView : public platform::ScrollView {
   void ShowCaretIfAllowed(bool show);
   void PushUndo(const CQzUndoItem& item);
   void UndoRedo(bool undo);
+  // Empties the undo and redo stacks. Their items name cells by row and
+  // column, so rows inserted, deleted or read again would send them to
+  // other rows.
+  void ClearUndo();
   void DeleteSelection();
   void OnCalculator();
   // Command 57605: the page setup dialog; 1 for OK, else the dialog's result.

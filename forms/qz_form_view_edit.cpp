@@ -38,13 +38,19 @@ std::size_t ByteAt(const std::string& text, int pos) {
   return txt::byteOffsetAtWidth(text, std::max(0, pos));
 }
 
+// The words for a value its cell does not take, for no character of its own.
+std::string NotFittingMessage(const std::string& value) { return "“" + value + "”不合适！"; }
+
 }  // namespace
 
-bool QzRefusedCells::Accepts(const std::string& value, const std::string& type, int first, int second) {
-  if (CheckValueByType(value, "", 0, type, first, second, ValueCheckMode::Final)) return true;
-  const std::vector<std::string> refused = RefusedCharacters(value, type);
-  if (refused.empty()) return false;
+bool QzRefusedCells::Accepts(const std::string& text, const std::string& type, int first, int second) {
+  if (CheckValueByType(text, "", 0, type, first, second, ValueCheckMode::Final)) return true;
   ++cells;
+  const std::vector<std::string> refused = RefusedCharacters(text, type);
+  // No character is the reason: the value does not fit the cell (a number
+  // with separators or too many digits, a text too long, a date or code of
+  // the wrong form). The first such value is named.
+  if (refused.empty() && value.empty()) value = text;
   for (const std::string& ch : refused)
     if (std::find(chars.begin(), chars.end(), ch) == chars.end()) chars.push_back(ch);
   return false;
@@ -52,8 +58,9 @@ bool QzRefusedCells::Accepts(const std::string& value, const std::string& type, 
 
 void QzRefusedCells::Tell(const std::string& what) const {
   if (cells == 0) return;
-  platform::messageBox(RefusedCharactersMessage(chars) + "\n" +
-                           StrFormat("有%d个单元格的内容因此%s。", cells, what.c_str()),
+  std::string message = RefusedCharactersMessage(chars);
+  if (!value.empty()) message += (message.empty() ? "" : "\n") + NotFittingMessage(value);
+  platform::messageBox(message + "\n" + StrFormat("有%d个单元格的内容因此%s。", cells, what.c_str()),
                        "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
@@ -1021,6 +1028,10 @@ void CQzFormView::DeleteSelection() {
       keeps = true;
     }
     if (!keeps) continue;
+    // What the row holds besides its shown cells moves with it (a row left
+    // with another row's hidden cells or marks would be saved as that row);
+    // then the shown cells, whose change handlers see the moved row.
+    if (s != dest) MoveRowExtras(s, dest);
     for (int c = 0; c < m_nColumns; ++c) {
       SetCellData(dest, c, "TEXT", values[static_cast<size_t>(c)]);
       OnCellChanged(dest, c, "TEXT", values[static_cast<size_t>(c)]);
@@ -1041,6 +1052,7 @@ void CQzFormView::DeleteSelection() {
     ChangeRowCount(-removed);
     m_nBodyRows -= removed;
   }
+  ClearUndo();
   m_nCaretRow = std::min(caretRow, m_nBodyRows - 1);
   m_nCaretCol = 0;
   m_nCaretPos = 0;
@@ -1158,6 +1170,7 @@ void CQzFormView::Paste() {
   ChangeRowCount(rows);
   m_nBodyRows += rows;
   MoveRows(m_nCaretRow, old - 1, rows);
+  ClearUndo();
   for (int i = 0; i < rows; ++i)
     for (int c = 0; c < m_nColumns; ++c) writeField(m_nCaretRow + i, c, grid.Cell(i, c));
   m_nCaretRow = std::min(m_nCaretRow + rows, m_nBodyRows - 1);
@@ -1199,10 +1212,20 @@ void CQzFormView::UndoRedo(bool undo) {
                            item.m_strRegion, current);
   if (record == item) return;
   to.push_back(record);
+  // The caret goes to the cell first: the cell being edited elsewhere is
+  // finished (its change reported), and this cell starts being edited with
+  // its present text. The text written then counts as typed into it, so
+  // leaving the cell reports it like any typed change.
+  SetCaretCell(item.m_nRow, item.m_nCol, 0, item.m_strRegion, 0, 0, true);
   SetCellData(item.m_nRow, item.m_nCol, item.m_strRegion, item.m_strText);
   SetCaretCell(item.m_nRow, item.m_nCol, item.m_nPos, item.m_strRegion, 0, 0, true);
   EnsureCaretVisible();
   m_bModified = true;
+}
+
+void CQzFormView::ClearUndo() {
+  m_arUndo.clear();
+  m_arRedo.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -1242,6 +1265,17 @@ void CQzFormView::OnCalculator() {
   }
   std::string result;
   if (!RunCalculator(writeBack, expression, result) || !writeBack) return;
+  // The calculator gives up to six decimals: the result is rounded to the
+  // cell's, then checked as a typed value would be (digits, bounds). A
+  // refused result leaves the cell as it was.
+  if (l2 >= 0 && !IsNumberText(result, -1, l2))
+    result = FormatPlainNumber(RoundTo(StrToDouble(result), l2), 0, l2);
+  if (!CheckValueByType(result, "", 0, type, l1, l2, ValueCheckMode::Final)) {
+    if (!QzTellRefusedCharacters(result, type))
+      platform::messageBox(NotFittingMessage(result), "", platform::MsgButtons::Ok,
+                           platform::MsgIcon::Warning);
+    return;
+  }
   m_nAnchorPos = 0;
   SetCellData(m_nCaretRow, m_nCaretCol, m_strCaretRegion, result);
   SetCaretCell(m_nCaretRow, m_nCaretCol, 0, m_strCaretRegion, 0, 0, true);

@@ -141,6 +141,21 @@ void CForthView::MoveRows(int at, int last, int count) {
   InvalidateTotals();
 }
 
+void CForthView::MoveRowExtras(int from, int to) {
+  CQzDoc* doc = GetDocument();
+  if (!doc || from == to || !InRange(from, doc->m_arRows.size()) || !InRange(to, doc->m_arRows.size()))
+    return;
+  const auto& source = doc->m_arRows[static_cast<size_t>(from)];
+  auto& target = doc->m_arRows[static_cast<size_t>(to)];
+  // The shown cells were moved cell by cell; the rest of the row follows.
+  for (size_t c = static_cast<size_t>(std::max(0, m_nColumns)); c < source.size() && c < target.size(); ++c)
+    target[c] = source[c];
+  if (InRange(from, doc->m_arRowMark.size()) && InRange(to, doc->m_arRowMark.size()))
+    doc->m_arRowMark[static_cast<size_t>(to)] = doc->m_arRowMark[static_cast<size_t>(from)];
+  if (InRange(from, doc->m_arScaled.size()) && InRange(to, doc->m_arScaled.size()))
+    doc->m_arScaled[static_cast<size_t>(to)] = doc->m_arScaled[static_cast<size_t>(from)];
+}
+
 void CForthView::DrawCell(platform::DrawContext* pDC, int row, int col, const std::string& region) {
   CQzDoc* doc = GetDocument();
   if (!doc || !pDC) return;
@@ -362,6 +377,7 @@ void CForthView::ReloadRows() {
   doc->LoadRows();
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  ClearUndo();
   doc->CalcFormulaColumns();
   doc->ApplyScaleFactors();
   InvalidateTotals();

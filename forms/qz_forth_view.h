@@ -56,6 +56,9 @@ class CForthView : public CThirdView {
                    std::string& type, int& limit1, int& limit2, int flag = 0) override;
   void SetCellData(int row, int col, const std::string& region, const std::string& text) override;
   void MoveRows(int at, int last, int count) override;
+  // The document's cells behind the shown columns, the row's marks and its
+  // scaled flag go with the row, as inserting rows moves whole rows.
+  void MoveRowExtras(int from, int to) override;
   void DrawDecorations(platform::DrawContext* pDC) override;
   CQzFormTemplate* GetFormTemplate() override;
 

@@ -164,6 +164,7 @@ void CSecondView::OnInsertRow(bool after) {
   ChangeRowCount(1);
   const int target = after ? m_nCaretRow + 1 : m_nCaretRow;
   MoveRows(target, old - 1, 1);
+  ClearUndo();
   if (after) ++m_nCaretRow;
   ++m_nBodyRows;
   m_nCaretPos = 0;
@@ -338,19 +339,26 @@ void CQzFindDlg::FillCombo(QComboBox* box, int group, const std::string& start) 
 }
 
 void CQzFindDlg::AddToHistory(int group, const std::string& text, QComboBox* box) {
-  if (box && box->findText(qs(text), Qt::MatchFixedString) >= 0) return;
+  // The history column holds kMaxText bytes as GBK counts them, the text box
+  // kMaxText characters: a longer text is kept by its beginning.
+  const std::string kept = platform::text::cutToWidth(text, kMaxText);
+  if (box && box->findText(qs(kept), Qt::MatchFixedString) >= 0) return;
   platform::db::Database* db = m_pView ? m_pView->m_pDatabase : nullptr;
   if (!db) return;
   const std::string cs = platform::text::formatInt(group);
-  platform::db::Transaction tx(*db);
-  db->execute("Update SysCsTab Set CsN=CsN+1 Where Cs=" + cs);
-  db->execute("Delete From SysCsTab Where Cs=" + cs + " And CsN>" +
-              platform::text::formatInt(kQzFindHistoryLast));
-  CQzSysCs row;
-  row.Set(group, 0, "", text);
-  CQzSysCs().Insert(row, db);
-  tx.commit();
-  if (box) box->insertItem(0, qs(text));
+  try {
+    platform::db::Transaction tx(*db);
+    db->execute("Update SysCsTab Set CsN=CsN+1 Where Cs=" + cs);
+    db->execute("Delete From SysCsTab Where Cs=" + cs + " And CsN>" +
+                platform::text::formatInt(kQzFindHistoryLast));
+    CQzSysCs row;
+    row.Set(group, 0, "", kept);
+    CQzSysCs().Insert(row, db);
+    tx.commit();
+  } catch (const platform::db::Error&) {
+    return;  // the search goes on without the history
+  }
+  if (box) box->insertItem(0, qs(kept));
 }
 
 bool CQzFindDlg::OnInitDialog() {
@@ -415,7 +423,11 @@ bool CQzFindDlg::CheckData() {
     if (platform::db::Database* db = m_pView->m_pDatabase) {
       CQzSysCs row;
       row.Set(kQzWholeMatchGroup, 0, "", m_bWholeMatch ? "1" : "0");
-      CQzSysCs().Replace(row, db);
+      try {
+        CQzSysCs().Replace(row, db);
+      } catch (const platform::db::Error&) {
+        // Not remembering the option does not stop the search.
+      }
     }
   }
   QzGetApp().GetWndRects().Remember(kTemplate, platform::windowHandleOf(this));

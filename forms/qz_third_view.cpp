@@ -461,6 +461,9 @@ int CThirdView::LoadTextRows(const std::string& text) {
     RecalcLayout(true);
     return 0;
   }
+  // Rows moved: the undo items would name other rows. (A cancelled load
+  // keeps them: every row is back in its place.)
+  ClearUndo();
   m_nCaretRow = std::clamp(at + rows, 0, m_nBodyRows - 1);
   m_nCaretCol = m_nAnchorCol = m_nCaretPos = 0;
   LoadCaretCellData();

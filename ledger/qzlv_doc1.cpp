@@ -150,6 +150,8 @@ void CQzlvDoc1::FillRows(const std::vector<CEntryRow>& rows) {
     std::vector<std::string> row;
     std::string marks;
     MakeBlankRow(&row, &marks);
+    // A record without an operator code (from before the operator column)
+    // is the operator's own, as the save takes it (SaveEntryRows).
     if (!r.OPNO.empty() && r.OPNO != me) XmCellOf(row, m_nColNum + kExtraOperator) = r.OPNO;
     const std::string d = r.T.size() >= 2 ? r.T.substr(r.T.size() - 2) : std::string();
     XmCellOf(row, day) = d;
@@ -222,7 +224,19 @@ std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
 int CQzlvDoc1::FaultColumn() { return FindShownColumn(kDay); }
 
 bool CQzlvDoc1::WriteRows(const std::vector<CEntryRow>& rows) {
-  if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true, RowsStamp())) return false;
+  // The account was a leaf of XM when the window opened; it may have been
+  // re-coded, deleted or given sub-accounts since, and rows stored under its
+  // code would then belong to no account that can be entered or booked. The
+  // check runs inside the save's transaction, as opening checks it.
+  auto accountGone = [this]() -> std::string {
+    CZwSubt account;
+    account.KNO() = m_strAccount;
+    if (!m_strAccount.empty() && account.Select(m_pDatabase, 1, 0) == 1 && account.KNO() == m_strAccount)
+      return {};
+    return "账户“" + m_strAccount + "”不存在或还有子账户";
+  };
+  if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true, RowsStamp(), accountGone))
+    return false;
   QzGetApp().WriteLog(202, "修改账户：" + m_strName + "(" + m_strAccount + ")" +
                                m_strMonth.substr(0, 4) + "年" +
                                StrFormat("%d", StrToInt(m_strMonth.substr(4, 2))) + "月的账簿记录");

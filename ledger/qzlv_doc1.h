@@ -3,7 +3,8 @@
 // records of one account for one month, one grid row per record, the
 // account's balance at the start of the month in the head and at the end in
 // the foot. Saving replaces the logged-in operator's records of that
-// account and month; other operators' rows are shown grey and read-only.
+// account and month (records without an operator code count as the
+// operator's); other operators' rows are shown grey and read-only.
 //
 // The grid variant is the account's auxiliary accounting (0 none, 1
 // quantity, 2 foreign currency); variants 1 and 2 have the quantity and
@@ -72,6 +73,7 @@ class CQzlvDoc1 : public CXmEntryDoc {
   // Faults show in the day column.
   int FaultColumn() override;
   // Replaces the operator's records of the account and month; logged.
+  // Refused (and said so) when the account is no longer a leaf of XM.
   bool WriteRows(const std::vector<CEntryRow>& rows) override;
 };
 

@@ -330,6 +330,8 @@ void CQzlvView2::StepDay(bool forward) {
   const int before = doc->m_entry.nForm;
   doc->GoToDate(next);
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  // The rows are another day's: the undo steps of the last one are gone.
+  ClearUndo();
   doc->setModifiedFlag(false);
   m_bModified = false;
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
@@ -527,6 +529,9 @@ void CQzlvView2::SwitchVariant() {
   doc->m_entry.nForm = need;
   doc->LoadTemplate();
   doc->FillRows(rows);
+  // The rows come back in the other form's columns: undo steps name cells
+  // of the form before.
+  ClearUndo();
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   SetupLayout();
   InvalidateTotals();

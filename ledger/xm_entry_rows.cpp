@@ -69,11 +69,14 @@ const char* const kXmRowsChangedText =
 
 namespace {
 
-// The condition of the rows one save replaces.
+// The condition of the rows one save replaces. By account these are the
+// rows the entry shows as the operator's own: those with the operator's
+// code and those without one (records of files from before the operator
+// column), so that a save replaces them rather than adding copies.
 std::string EntryRowsWhere(const std::string& code, const std::string& monthOrDate, bool byAccount,
                            const std::string& opno) {
   return byAccount ? " Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" + SqlQuote(monthOrDate) +
-                         " And Opno=" + SqlQuote(opno)
+                         " And (Opno=" + SqlQuote(opno) + " Or Opno='' Or Opno Is Null)"
                    : " Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" + SqlQuote(opno);
 }
 
@@ -113,7 +116,7 @@ std::string EntryRowsStamp(const std::string& code, const std::string& monthOrDa
 
 bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
                    const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount,
-                   std::string* stamp) {
+                   std::string* stamp, const std::function<std::string()>& refusal) {
   const std::string opno = QzGetApp().GetOperatorNo();
   const std::string where = EntryRowsWhere(code, monthOrDate, byAccount, opno);
   const std::string del = "Delete From PX" + where;
@@ -129,7 +132,15 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
     // The write transaction waits a moment for another instance's save.
     tx = std::make_unique<platform::db::Transaction>(*db);
     // The transaction holds the write lock: nobody can change the rows
-    // between this look and the delete.
+    // (or what the caller checks) between these looks and the delete.
+    if (refusal) {
+      const std::string why = refusal();
+      if (!why.empty()) {
+        tx.reset();
+        platform::messageBox(why, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+        return false;
+      }
+    }
     if (stamp && StampOfRows(db, where) != *stamp) {
       tx.reset();
       platform::messageBox(kXmRowsChangedText, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);

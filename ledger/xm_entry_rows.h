@@ -43,7 +43,8 @@ void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
                    std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount);
 
 // A fingerprint of the rows a save replaces: the logged-in operator's entry
-// rows of the account and month (byAccount) or of the date, as stored now.
+// rows of the account and month (byAccount, with the rows without an
+// operator code) or of the date, as stored now.
 // A document takes it when it loads its rows; equal fingerprints mean the
 // rows were not changed in between.
 std::string EntryRowsStamp(const std::string& code, const std::string& monthOrDate,
@@ -64,9 +65,14 @@ extern const char* const kXmRowsChangedText;
 // still those: when they were changed since, nothing is written,
 // kXmRowsChangedText is shown and false returned. After a save *stamp is
 // the fingerprint of the rows just written.
+// By account, the operator's rows include those without an operator code,
+// which the entry shows as the operator's own: the save (and the
+// fingerprint) takes them too, and writes them again under the operator.
+// With a `refusal`, it is asked first inside the transaction: a text
+// refuses the save (the text is shown, nothing is written, false returned).
 bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
                    const std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount,
-                   std::string* stamp = nullptr);
+                   std::string* stamp = nullptr, const std::function<std::string()>& refusal = {});
 
 // The account's balance (debit positive) before the month YYYYMM: its
 // counting records (MK "4") of earlier months and its opening rows.

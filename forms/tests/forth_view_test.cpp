@@ -1,6 +1,7 @@
 // CForthView on documents of the demo module: layout from the document's
 // template, cells through the document, number display, the rows each
-// total covers, total labels and texts, reloading and reopening.
+// total covers, total labels and texts, reloading and reopening, and the
+// whole rows a delete moves up.
 
 #include <QApplication>
 #include <QImage>
@@ -174,6 +175,35 @@ TEST_F(ForthView, TypedCellMakesTheDocumentModified) {
   EXPECT_FALSE(doc->isModified());
 }
 
+// A whole-row delete moves the rows under it up with everything they hold:
+// the cells behind the shown columns and the row marks go with the shown
+// cells.
+TEST_F(ForthView, DeletedRowsTakeNothingOfTheRowsMovedUp) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  doc->m_nExtraCells = 1;
+  FillRows(v, doc, 4);
+  const std::size_t hidden = static_cast<std::size_t>(doc->m_nColNum);
+  doc->m_arRowMark.clear();
+  for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(doc->m_arRows[i].size(), hidden + 1);
+    doc->m_arRows[i][hidden] = "隐" + std::to_string(i);
+    doc->m_arRowMark.push_back(std::string(hidden, '0'));
+  }
+  doc->m_arRowMark[2][1] = '1';
+  v->setFocus();
+  v->SelectBlock(1, 0, "TEXTL");
+  QTest::keyClick(v, Qt::Key_Delete);
+  ASSERT_EQ(doc->m_arRows.size(), 3u);
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < doc->m_arRows.size(); ++i)
+    rows.push_back(doc->m_arRows[i][1] + "|" + doc->m_arRows[i][hidden] + "|" + doc->m_arRowMark[i]);
+  const std::string blank(hidden - 2, '0');
+  EXPECT_EQ(rows, (std::vector<std::string>{"项目0|隐0|00" + blank, "项目2|隐2|01" + blank,
+                                            "项目3|隐3|00" + blank}));
+}
+
 TEST_F(ForthView, LabelsAndNumberDisplay) {
   DemoDoc* doc = nullptr;
   TotalView* v = OpenView(&doc);
@@ -198,7 +228,12 @@ TEST_F(ForthView, ReloadRowsReadsTheTableAgain) {
   ASSERT_NE(v, nullptr);
   year.execute("INSERT INTO XM VALUES('103','应收账款',50)");
   v->m_nCaretRow = 1;
+  v->m_arUndo.push_back(CQzUndoItem(0, 1, 1, "TEXT", "旧"));
+  v->m_arRedo.push_back(CQzUndoItem(0, 0, 1, "TEXT", "新"));
   v->ReloadRows();
+  // Undo items of the rows read before go with them.
+  EXPECT_TRUE(v->m_arUndo.empty());
+  EXPECT_TRUE(v->m_arRedo.empty());
   ASSERT_EQ(doc->m_arRows.size(), 3u);
   EXPECT_EQ(v->m_nBodyRows, 3);
   EXPECT_EQ(doc->m_arRows[2][1], "应收账款");

@@ -267,6 +267,29 @@ TEST_F(FindHistory, HistoriesKeepFiftyOneTextsWithoutDuplicates) {
   dlg.reject();
 }
 
+// The text box takes 200 characters, a history row 200 bytes: a longer
+// text is searched in full and remembered by its beginning. A history that
+// cannot be written does not stop the search.
+TEST_F(FindHistory, LongTextsAndFailedHistoryWritesDoNotStopTheSearch) {
+  auto v = Make(2);
+  std::string full, kept;
+  for (int i = 0; i < 150; ++i) (i < 100 ? kept : full) += "文";
+  full = kept + full;
+  for (int round = 0; round < 2; ++round) {
+    CQzFindDlg dlg(v.get(), 1);
+    ASSERT_TRUE(Confirm(dlg, QString::fromStdString(full)));
+  }
+  EXPECT_EQ(v->m_strFind, full);
+  EXPECT_EQ(Rows(kQzFindHistoryGroup), 1);  // the second time it was listed
+  EXPECT_EQ(CQzSysCs(&db).GetValue(kQzFindHistoryGroup, 0), kept);
+  // A year file without the history table.
+  db.execute("Drop Table SysCsTab");
+  CQzFindDlg dlg(v.get(), 0);
+  ASSERT_TRUE(Confirm(dlg, "旧", "新"));
+  EXPECT_EQ(v->m_strReplaceFind, "旧");
+  EXPECT_EQ(v->m_strReplacement, "新");
+}
+
 TEST_F(FindHistory, PageSetupCommandSavesTheChangedRecord) {
   CQzPageSetup::CreatePageTables(&db);
   CQzPageSetup::CreateFontTable(&db);

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "foundation/qz_app_fake.h"
@@ -23,10 +24,11 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class GridEdit : public ::testing::Test {
  protected:
-  std::unique_ptr<MemGridView> Make(int rows, std::vector<int> widths = {10, 10, 8},
-                                    std::vector<std::string> types = {"STRING", "STRING", "NUMBER"},
-                                    QSize size = QSize(700, 500)) {
-    auto v = std::make_unique<MemGridView>(widths, types);
+  template <class V = MemGridView>
+  std::unique_ptr<V> Make(int rows, std::vector<int> widths = {10, 10, 8},
+                          std::vector<std::string> types = {"STRING", "STRING", "NUMBER"},
+                          QSize size = QSize(700, 500)) {
+    auto v = std::make_unique<V>(widths, types);
     v->Fill(rows);
     v->InitViewState();
     v->UseFixedFonts();
@@ -214,6 +216,77 @@ TEST_F(GridEdit, UndoAndRedoSingleCellEdits) {
   EXPECT_EQ(v->m_nCaretPos, 2);
 }
 
+// Undo items name their cells by row: once rows are inserted or deleted
+// they are dropped, so that an undo never writes into another row.
+TEST_F(GridEdit, RowsInsertedOrDeletedEmptyTheUndoStacks) {
+  const std::vector<std::pair<const char*, std::function<void(MemGridView*)>>> cases = {
+      {"blank row at the caret", [](MemGridView* v) { v->OnInsertRow(false); }},
+      {"blank row after the caret", [](MemGridView* v) { v->OnInsertRow(true); }},
+      {"whole row deleted",
+       [](MemGridView* v) {
+         v->m_nAnchorRow = 0;
+         v->m_nAnchorCol = 2;
+         v->DeleteSelection();
+       }},
+      {"rows pasted",
+       [](MemGridView* v) {
+         SetClipboardText("新\t行\t7\n", CF_TEXT);
+         v->Paste();
+       }},
+  };
+  for (const auto& [name, op] : cases) {
+    SCOPED_TRACE(name);
+    auto v = Make(5);
+    v->SetCaretCell(2, 1, 0, "TEXT");
+    Type(v.get(), "Y");
+    Type(v.get(), "Z");
+    v->UndoRedo(true);  // something on both stacks
+    ASSERT_EQ(v->rows[2][1], "Y行2列1");
+    ASSERT_FALSE(v->m_arUndo.empty());
+    ASSERT_FALSE(v->m_arRedo.empty());
+    v->SetCaretCell(0, 0, 0, "TEXT");
+    op(v.get());
+    EXPECT_TRUE(v->m_arUndo.empty());
+    EXPECT_TRUE(v->m_arRedo.empty());
+    const Rows after = v->rows;
+    v->UndoRedo(true);
+    EXPECT_EQ(v->rows, after);
+    v->UndoRedo(false);
+    EXPECT_EQ(v->rows, after);
+  }
+}
+
+// An undone or redone cell is left like a typed one: leaving it reports its
+// new text, so that cells computed from it follow.
+TEST_F(GridEdit, UndoneTextIsReportedWhenTheCellIsLeft) {
+  auto v = Make(2);
+  v->SetCaretCell(0, 2, 1, "TEXT");
+  v->changes.clear();
+  Type(v.get(), "5");
+  v->SetCaretCell(1, 1, 0, "TEXT");
+  EXPECT_EQ(v->changes, (std::vector<std::string>{"TEXT:0,2=25"}));
+  v->changes.clear();
+  v->UndoRedo(true);
+  EXPECT_EQ(v->rows[0][2], "2");
+  EXPECT_EQ(Caret(*v), "TEXT:0,2@1");
+  EXPECT_TRUE(v->changes.empty());  // not before the cell is left
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  EXPECT_EQ(v->changes, (std::vector<std::string>{"TEXT:0,2=2"}));
+  v->changes.clear();
+  v->UndoRedo(false);
+  EXPECT_EQ(v->rows[0][2], "25");
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  EXPECT_EQ(v->changes, (std::vector<std::string>{"TEXT:0,2=25"}));
+  // A cell being typed in is reported when an undo takes the caret away.
+  v->changes.clear();
+  v->SetCaretCell(1, 1, 0, "TEXT");
+  Type(v.get(), "q");
+  v->m_arUndo.push_back(CQzUndoItem(0, 0, 0, "TEXT", "旧"));
+  v->UndoRedo(true);
+  EXPECT_EQ(v->changes, (std::vector<std::string>{"TEXT:1,1=q行1列1"}));
+  EXPECT_EQ(v->rows[0][0], "旧");
+}
+
 TEST_F(GridEdit, CopyCutAndPaste) {
   auto v = Make(4);
   v->rows = {{"a", "b", "1"}, {"c", "d", "2"}, {"e", "f", "3"}, {"g", "h", "4"}};
@@ -300,6 +373,84 @@ TEST_F(GridEdit, CharactersACellRefusesAreNamed) {
   EXPECT_EQ(v->rows[1], (std::vector<std::string>{"a", "y", "2"}));
   EXPECT_EQ(v->rows[2], (std::vector<std::string>{"z", "w", "3"}));
   EXPECT_EQ(last(), "字符“'”不能用在这里。\n有1个单元格的内容因此没有粘贴。");
+}
+
+// Values a cell does not take for their form or length are reported too:
+// the first of them is named, with the count of every cell left out.
+TEST_F(GridEdit, ValuesACellRefusesAreReported) {
+  auto v = Make(1, {10, 10, 8}, {"MDBSTRING", "STRING", "NUMBER"});
+  auto last = [this] { return messages.shown.empty() ? std::string() : messages.shown.back().text; };
+  // Rows from a spreadsheet: a grouped amount and one with too many digits.
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  SetClipboardText("甲\t工资\t1,234.50\n乙\t房租\t12345678901234\n", CF_TEXT);
+  v->Paste();
+  ASSERT_EQ(v->m_nBodyRows, 3);
+  EXPECT_EQ(v->rows[0], (std::vector<std::string>{"甲", "工资", ""}));
+  EXPECT_EQ(v->rows[1], (std::vector<std::string>{"乙", "房租", ""}));
+  EXPECT_EQ(last(), "“1,234.50”不合适！\n有2个单元格的内容因此没有粘贴。");
+  // Characters and values in one block.
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  SetClipboardText("x'\ty\tz\n", CF_TEXT);
+  v->Paste();
+  EXPECT_EQ(v->rows[0], (std::vector<std::string>{"", "y", ""}));
+  EXPECT_EQ(last(), "字符“'”不能用在这里。\n“z”不合适！\n有2个单元格的内容因此没有粘贴。");
+  // Every cell taken: nothing is shown.
+  const std::size_t shown = messages.shown.size();
+  v->SetCaretCell(0, 1, 0, "TEXT");
+  SetClipboardText("a\t3.5\n", CF_TEXT);
+  v->Paste();
+  EXPECT_EQ(v->rows[0], (std::vector<std::string>{"", "a", "3.5"}));
+  EXPECT_EQ(messages.shown.size(), shown);
+}
+
+// A view whose calculator sends a preset result.
+class CalcView : public MemGridView {
+ public:
+  using MemGridView::MemGridView;
+  bool RunCalculator(bool send, const std::string&, std::string& result) override {
+    if (!send) return false;
+    result = answer;
+    return true;
+  }
+  std::string answer;
+};
+
+// The calculator's result goes into the cell rounded to its decimals and
+// only when the cell's own check takes it.
+TEST_F(GridEdit, CalculatorResultIsRoundedAndChecked) {
+  auto v = Make<CalcView>(1, {10, 10, 16}, {"STRING", "NUMBER 0", "NUMBER"});
+  struct Case {
+    int col;
+    const char* answer;
+    const char* stored;   // the cell afterwards
+    const char* message;  // empty: none
+  };
+  const Case cases[] = {
+      {2, "0.333333", "0.33", ""},
+      {2, "0.666667", "0.67", ""},
+      {2, "12.5", "12.5", ""},
+      {2, "1234567890123", "2", "“1234567890123”不合适！"},  // 13 integer digits
+      {1, "-5", "1", "“-5”不合适！"},                        // no negative value
+      {1, "7.125", "7.13", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    v->rows[0] = {"", "1", "2"};
+    messages.shown.clear();
+    v->SetCaretCell(0, c.col, 0, "TEXT");
+    v->answer = c.answer;
+    v->OnCalculator();
+    EXPECT_EQ(v->rows[0][static_cast<std::size_t>(c.col)], c.stored);
+    if (*c.message) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text, c.message);
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+    }
+  }
+  // A stored result can be undone.
+  v->UndoRedo(true);
+  EXPECT_EQ(v->rows[0][1], "1");
 }
 
 TEST_F(GridEdit, DeleteSelectionThreeCases) {

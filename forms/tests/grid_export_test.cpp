@@ -107,9 +107,13 @@ TEST_F(GridExport, TextLoadsAtTheCaretRow) {
   SetRows(doc, {{"1"}, {"2"}, {"3"}, {"4"}});
   v->SetupLayout();
   v->m_nCaretRow = 2;
+  v->m_arUndo.push_back(CQzUndoItem(0, 3, 0, "TEXT", "旧"));
   // Three lines, the last without a line break; a letter in the amount
-  // column is refused cell by cell.
+  // column is refused cell by cell, and the user is told.
   EXPECT_EQ(v->LoadTextRows("A1\t甲\t10\r\nA2\t乙\tx\nA3\t丙\t30"), 3);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "“x”不合适！\n有1个单元格的内容因此没有导入。");
+  EXPECT_TRUE(v->m_arUndo.empty());  // its row moved
   ASSERT_EQ(doc->m_arRows.size(), 7u);
   EXPECT_EQ(v->m_nBodyRows, 7);
   EXPECT_EQ(doc->m_arRows[1][0], "2");

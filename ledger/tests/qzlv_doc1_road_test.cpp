@@ -1,7 +1,8 @@
 // Entry by account and month from the running program: the entry opened
 // with a month and a foreign-currency account, a row typed into the grid
 // (the day, the foreign amount, then the rate cell filled from the rate
-// table and the amount computed), saved, closed and opened again.
+// table and the amount computed), saved, closed and opened again; a whole
+// row deleted above another operator's row.
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,54 @@ TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
     ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
     EXPECT_EQ(Rows(check, "Select T,MRY,MY From PX Where RN>0"),
               (std::vector<std::string>{"20260603|Its ok|12.0"}));
+  }
+  app->closeAllDocuments();
+  app->ExitInstance();
+  QzSetApp(nullptr);
+}
+
+// Deleting a whole row of one's own above another operator's row: the rows
+// under it move up whole, so that the other operator's row stays his
+// (grey, not saved again) and one's own row under it is saved.
+TEST(EntryRoad, DeletedRowMovesTheRowsUnderItWhole) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  auto record = [](const char* date, int rn, const char* summary, const char* debit, const char* op) {
+    return std::string("Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('") + date +
+           "','0'," + std::to_string(rn) + ",'','" + summary + "','1',1," + debit + ",0,'4','06','" + op +
+           "','0','0')";
+  };
+  const std::string yearFile = xm_test::MakeUnitYearFile(
+      home, {xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+             record("20260601", 1, "甲", "100", "102"), record("20260602", 1, "乙", "200", "103"),
+             record("20260603", 2, "丙", "300", "102"), record("20260604", 1, "丁", "400", "104")});
+  CXmDataType ledger;
+  XmRegisterEntryFactories();
+  XmRegisterDateEntryFactories();
+  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
+  ASSERT_NE(app, nullptr);
+  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "1"}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  const int summary = doc->FindShownColumn(CQzlvDoc1::kSummary);
+  view->setFocus();
+  view->SelectBlock(0, 0, "TEXTL");  // the whole first row, from the row margin
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_EQ(doc->m_arRows.size(), 3u);
+  std::vector<std::string> grid;
+  for (std::size_t i = 0; i < doc->m_arRows.size(); ++i)
+    grid.push_back(doc->m_arRows[i][static_cast<std::size_t>(summary)] +
+                   (doc->IsOtherOperatorRow(static_cast<int>(i)) ? "|grey" : ""));
+  EXPECT_EQ(grid, (std::vector<std::string>{"乙|grey", "丙", "丁|grey"}));
+  ASSERT_TRUE(doc->doFileSave());
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select MRY,OPNO,RN From PX Order By T"),
+              (std::vector<std::string>{"乙|103|1", "丙|102|1", "丁|104|1"}));
   }
   app->closeAllDocuments();
   app->ExitInstance();

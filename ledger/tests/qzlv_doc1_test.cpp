@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/qzlv_doc1.h"
+#include "ledger/zw_subt.h"
 #include "ledger/tests/ledger_fixture.h"
 
 using xm_test::Account;
@@ -132,6 +133,80 @@ TEST_F(Doc1Test, ASaveOverRowsChangedSinceLoadingIsRefusedAndKeepsTheGrid) {
   Cell(second, 2, CQzlvDoc1::kDebit) = "250";
   ASSERT_TRUE(second.SaveData(0));
   EXPECT_EQ(Rows(db, mine), (std::vector<std::string>{"甲", "乙改"}));
+}
+
+// A record without an operator code (a file from before the operator
+// column) is shown as the operator's own; a save replaces it like the
+// operator's other rows instead of adding a copy, and a change to it made
+// elsewhere since loading refuses the save.
+TEST_F(Doc1Test, RowsWithoutAnOperatorCodeAreTheOperatorsOwn) {
+  Exec(db, {"Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+            "'20260505','0',1,'','旧','1',1,30,0,'4','05','','0','0')",
+            "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+            "'20260506','0',2,'','旧空','1',1,40,0,'4','05',NULL,'0','0')"});
+  const std::string may = "Select MRY,MY,OPNO From PX Where T Like '202605%' Order By T,OPNO";
+  CQzlvDoc1 doc;
+  Open(doc, "202605", "1");
+  ASSERT_EQ(doc.m_arRows.size(), 2u);
+  EXPECT_FALSE(doc.IsOtherOperatorRow(0));
+  EXPECT_FALSE(doc.IsOtherOperatorRow(1));
+  for (int save = 0; save < 2; ++save) {
+    doc.setModifiedFlag(true);
+    ASSERT_TRUE(doc.SaveData(0)) << save;
+    EXPECT_EQ(Rows(db, may), (std::vector<std::string>{"旧|30.0|102", "旧空|40.0|102"})) << save;
+  }
+
+  CQzlvDoc1 other;
+  Exec(db, {"Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+            "'20260507','0',1,'','无码','1',1,50,0,'4','05','','0','0')"});
+  Open(other, "202605", "1");
+  Exec(db, {"Update PX Set MY=55 Where MRY='无码'"});
+  messages.shown.clear();
+  EXPECT_FALSE(other.SaveData(0));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, kXmRowsChangedText);
+  EXPECT_EQ(Rows(db, "Select MY,OPNO From PX Where MRY='无码'"), (std::vector<std::string>{"55.0|"}));
+}
+
+// The account is re-coded or given a sub-account while its month is open:
+// the save is refused with the reason, writes nothing and keeps the grid.
+TEST_F(Doc1Test, ASaveUnderAnAccountThatCanNoLongerBeEnteredIsRefused) {
+  auto type = [this](CQzlvDoc1& doc) {
+    Cell(doc, 0, CQzlvDoc1::kDay) = "5";
+    Cell(doc, 0, CQzlvDoc1::kSummary) = "收款";
+    Cell(doc, 0, CQzlvDoc1::kDebit) = "400";
+  };
+  const std::string may = "Select KNO,MY From PX Where T Like '202605%'";
+  CQzlvDoc1 renamed, parent;
+  Open(renamed, "202605", "1");
+  Open(parent, "202605", "3-1");
+  type(renamed);
+  type(parent);
+
+  CZwSubt old;
+  old.KNO() = "1";
+  ASSERT_EQ(old.Select(&db, 0, 0), 1);
+  CZwSubt changed(old);
+  changed.KNO() = "7";
+  ASSERT_TRUE(changed.Modify(&db, old, true));
+  Exec(db, {Account("3-1-1", "乙")});
+
+  for (CQzlvDoc1* doc : {&renamed, &parent}) {
+    const auto grid = doc->m_arRows;
+    messages.shown.clear();
+    EXPECT_FALSE(doc->SaveData(0)) << doc->m_strAccount;
+    ASSERT_EQ(messages.shown.size(), 1u) << doc->m_strAccount;
+    EXPECT_EQ(messages.shown[0].text, "账户“" + doc->m_strAccount + "”不存在或还有子账户");
+    EXPECT_EQ(doc->m_arRows, grid);
+  }
+  EXPECT_TRUE(Rows(db, may).empty());
+
+  // The account as it stands can be saved under.
+  Exec(db, {"Delete From XM Where KNO='3-1-1'"});
+  messages.shown.clear();
+  EXPECT_TRUE(parent.SaveData(0));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Rows(db, may), (std::vector<std::string>{"3-1|400.0"}));
 }
 
 TEST_F(Doc1Test, FaultyDayRefusesTheSaveAndMarksTheRow) {
