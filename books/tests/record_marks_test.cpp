@@ -61,7 +61,8 @@ TEST_F(RecordMarks, EveryWriterKeepsReviewMarkWithReconciliationMark) {
   xm_test::MakeYearFile(previous, dir.file("2025.lvd"), 2025);
   xm_test::Exec(previous, {Account("1", "银行存款"), Account("2", "现金"),
                            books_test::Insert({"20250301", "2", "2", 1, 300}, 1),
-                           books_test::Insert({"20250302", "1", "2", 1, 99, 0, "", "", "0"}, 2)});
+                           books_test::Insert({"20250302", "1", "2", 1, 99, 0, "", "", "0"}, 2),
+                           books_test::Insert({"20250303", "0", "1", 1, 40}, 3)});
 
   struct Writer {
     const char* name;
