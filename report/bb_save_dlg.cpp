@@ -48,6 +48,12 @@ bool DirectChild(const std::string& path, const std::string& parent, std::string
   return rest.find('\\') == std::string::npos;
 }
 
+// Whether `path` lies below the child table `ancestor` (at any depth).
+bool LiesBelow(const std::string& path, const std::string& ancestor) {
+  return !ancestor.empty() && path.size() > ancestor.size() + 1 &&
+         path.compare(0, ancestor.size(), ancestor) == 0 && path[ancestor.size()] == '\\';
+}
+
 // A child-table path: levels of digits joined by backslashes, none empty
 // and none beginning with 0.
 bool IsValidPath(const std::string& path) {
@@ -207,6 +213,10 @@ bool CBbSaveDlg::CheckData() {
     if (m_nMode == 1 || m_nMode == 2 || m_nMode == 4) {
       if (m_child.sSubNo.empty()) return Refuse("子表号不能为空！", IDC_CHILD_NO);
       if (!IsValidPath(m_child.sSubNo)) return Refuse("子表号不正确！", IDC_CHILD_NO);
+      // A table cannot move into its own branch: it would become its own
+      // parent and the branch would lose its place in the tree.
+      if (m_nMode == 4 && LiesBelow(m_child.sSubNo, m_orig.sSubNo))
+        return Refuse("子表号不正确！", IDC_CHILD_NO);
       const std::size_t cut = m_child.sSubNo.rfind('\\');
       if (cut != std::string::npos) {
         CBbTableId parent;

@@ -138,6 +138,10 @@ bool CBbTableId::RenumberChild(const CBbTableId& old, Database* db) {
   // A child table keeps its report and does not become a mother table.
   if (nNo != old.nNo || old.sSubNo.empty()) return false;
   Transaction tx(*db);
+  // The branch as it stands before the table's own row is renamed: a new
+  // path below the old one would otherwise be picked up as a descendant.
+  const std::vector<std::string> cellPaths = Branch(db, "bbInfo6", nNo, old.sSubNo, true);
+  const std::vector<std::string> descendants = Branch(db, "bbInfo7", nNo, old.sSubNo, false);
   try {
     PreparedStatement up(*db, "Update bbInfo7 Set sSubNo=?,sNa=?,srptNo=? Where nNo=? And sSubNo=?");
     up.bind(1, sSubNo);
@@ -154,18 +158,16 @@ bool CBbTableId::RenumberChild(const CBbTableId& old, Database* db) {
     return false;  // rolled back
   }
   if (sSubNo != old.sSubNo) {
-    // The longest path that will be renamed along (the descendants still
-    // carry the old path).
-    std::size_t longest = 0;
-    for (const std::string& p : Branch(db, "bbInfo7", nNo, old.sSubNo, true)) longest = std::max(longest, p.size());
-    if (longest < 1) longest = old.sSubNo.size();
+    // The longest path that will be renamed along.
+    std::size_t longest = old.sSubNo.size();
+    for (const std::string& p : descendants) longest = std::max(longest, p.size());
     if (sSubNo.size() + longest - old.sSubNo.size() > static_cast<std::size_t>(kMaxSubNo)) {
       Say("修改成目标表号后表号超长！");
       return false;
     }
-    for (const std::string& p : Branch(db, "bbInfo6", nNo, old.sSubNo, true))
+    for (const std::string& p : cellPaths)
       MovePath(db, "bbInfo6", nNo, p, sSubNo + p.substr(old.sSubNo.size()));
-    for (const std::string& p : Branch(db, "bbInfo7", nNo, old.sSubNo, false))
+    for (const std::string& p : descendants)
       MovePath(db, "bbInfo7", nNo, p, sSubNo + p.substr(old.sSubNo.size()));
   }
   tx.commit();

@@ -164,7 +164,9 @@ class CQzrnData {
   void ReadTextRows(int nNo, platform::db::Database* db);
   void LoadSubtableCells(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
   void ReadCatalogueRow(int nNo, const std::string& sSubNo, platform::db::Database* db);
-  void WriteHeaderRow(int nNo, platform::db::Database* db);
+  // Also writes the mother table's catalogue row; fromChild (a child
+  // table's save) keeps that row's stored report-up number.
+  void WriteHeaderRow(int nNo, platform::db::Database* db, bool fromChild = false);
   void WritePageRow(int nNo, platform::db::Database* db);
   void WriteBreakRows(int nNo, platform::db::Database* db);
   void WriteSizeRows(int nNo, platform::db::Database* db);
@@ -172,12 +174,14 @@ class CQzrnData {
   void WriteTextRows(int nNo, platform::db::Database* db);
   void SaveSubtableCells(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
   void SaveSubtableNames(int nNo, const std::string& sSubNo, platform::db::Database* db);
-  bool EqualHeader(const CQzrnData& other) const;
+  // withRptNo false leaves the report-up number out (a child table's own).
+  bool EqualHeader(const CQzrnData& other, bool withRptNo = true) const;
   bool EqualPage(const CQzrnData& other) const;
   bool EqualBreaks(const CQzrnData& other) const;
   bool EqualSizes(const CQzrnData& other) const;
   bool EqualAttributes(const CQzrnData& other) const;
-  bool EqualTexts(const CQzrnData& other) const;
+  // motherLayersOnly compares layers 0 to 2 alone (not the child values).
+  bool EqualTexts(const CQzrnData& other, bool motherLayersOnly = false) const;
   bool EqualVariables(const CQzrnData& other) const;
 
   // False when report nNo does not exist. Database errors are thrown.

@@ -319,7 +319,15 @@ bool CQzrnDoc::SaveReport(const char* path, int nNo) {
       if (dlg.DoModal() != IDOK) return false;
       m_data.m_strName = dlg.m_mother.sNa;
       m_nNo = dlg.m_mother.nNo;
-      if (m_bSubTable) m_sSubNo = dlg.m_child.sSubNo;
+      // The open table's name and report-up number as the dialog shows
+      // them; they go to its catalogue row.
+      if (m_bSubTable) {
+        m_sSubNo = dlg.m_child.sSubNo;
+        m_data.m_strTitle = dlg.m_child.sNa;
+        m_data.m_strRptNo = dlg.m_child.srptNo;
+      } else {
+        m_data.m_strRptNo = dlg.m_mother.srptNo;
+      }
       m_bSaveChangedOnly = false;
     } else if (!m_structChanges.empty()) {
       const bool ok = PropagateStructure();

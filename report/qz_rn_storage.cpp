@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_local_path.h"
@@ -347,9 +348,56 @@ void DeleteRows(Database* db, const char* table, int nNo) {
   del.execute();
 }
 
+// Replaces the catalogue row (nNo, subNo) by one with the given name and
+// report-up number.
+void WriteCatalogueRow(Database* db, int nNo, const std::string& subNo, const std::string& name,
+                       const std::string& rptNo) {
+  {
+    PreparedStatement del(*db, "Delete From bbInfo7 Where nNo=? And sSubNo=?");
+    del.bind(1, nNo);
+    del.bind(2, subNo);
+    del.execute();
+  }
+  PreparedStatement ins(*db, "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,?)");
+  ins.bind(1, nNo);
+  ins.bind(2, subNo);
+  ins.bind(3, name);
+  ins.bind(4, rptNo);
+  ins.execute();
+}
+
+// The stored report-up number of report nNo's mother table ("" without a
+// catalogue row).
+std::string MotherRptNo(Database* db, int nNo) {
+  PreparedStatement st(*db, "Select srptNo From bbInfo7 Where nNo=? And sSubNo=''");
+  st.bind(1, nNo);
+  return st.step() ? Trimmed(st, 0) : std::string();
+}
+
+// Cell text up to its third separator: the layers 0 to 2 that the mother
+// table owns (the whole text when it has fewer separators).
+std::string_view MotherLayers(const std::string& text) {
+  std::size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    pos = text.find(kQzrnLayerSep, pos);
+    if (pos == std::string::npos) return text;
+    if (i < 2) ++pos;
+  }
+  return std::string_view(text).substr(0, pos);
+}
+
+// Whether two cell texts have the same layers 0 to 2 (as the text table
+// would store them).
+bool SameMotherLayers(const std::string& a, const std::string& b) {
+  if (MotherLayers(a) == MotherLayers(b)) return true;
+  for (int k = 0; k < 3; ++k)
+    if (Layer(a, k) != Layer(b, k)) return false;
+  return true;
+}
+
 }  // namespace
 
-void CQzrnData::WriteHeaderRow(int nNo, Database* db) {
+void CQzrnData::WriteHeaderRow(int nNo, Database* db, bool fromChild) {
   DeleteRows(db, "bbInfo", nNo);
   PreparedStatement ins(*db,
                         "Insert Into bbInfo(nNo,sNa,sCopyRight,sWritePsd,sReadPsd,nRowNum,nColNum) "
@@ -362,7 +410,12 @@ void CQzrnData::WriteHeaderRow(int nNo, Database* db) {
   ins.bind(6, -static_cast<std::int64_t>(std::llabs(m_nRows)));
   ins.bind(7, -static_cast<std::int64_t>(std::llabs(m_nCols)));
   ins.execute();
-  SaveSubtableNames(nNo, "", db);
+  // A child table's sheet holds the child's report-up number: the mother
+  // row then takes the report name and keeps its own number.
+  if (fromChild)
+    WriteCatalogueRow(db, nNo, "", m_strName, MotherRptNo(db, nNo));
+  else
+    SaveSubtableNames(nNo, "", db);
 }
 
 void CQzrnData::WritePageRow(int nNo, Database* db) {
@@ -509,26 +562,15 @@ void CQzrnData::SaveSubtableCells(int nNo, const std::string& sSubNo, bool cells
 
 void CQzrnData::SaveSubtableNames(int nNo, const std::string& sSubNo, Database* db) {
   const std::string subNo = SubNoForStorage(sSubNo);
-  {
-    PreparedStatement del(*db, "Delete From bbInfo7 Where nNo=? And sSubNo=?");
-    del.bind(1, nNo);
-    del.bind(2, subNo);
-    del.execute();
-  }
-  PreparedStatement ins(*db, "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,?)");
-  ins.bind(1, nNo);
-  ins.bind(2, subNo);
-  ins.bind(3, subNo.empty() ? m_strName : m_strTitle);
-  ins.bind(4, m_strRptNo);
-  ins.execute();
+  WriteCatalogueRow(db, nNo, subNo, subNo.empty() ? m_strName : m_strTitle, m_strRptNo);
 }
 
 // ---------------------------------------------------------------- comparers
 
-bool CQzrnData::EqualHeader(const CQzrnData& o) const {
-  return m_strName == o.m_strName && m_strRptNo == o.m_strRptNo && m_strSignature == o.m_strSignature &&
-         m_strWritePsd == o.m_strWritePsd && m_strReadPsd == o.m_strReadPsd && m_nRows == o.m_nRows &&
-         m_nCols == o.m_nCols;
+bool CQzrnData::EqualHeader(const CQzrnData& o, bool withRptNo) const {
+  return m_strName == o.m_strName && (!withRptNo || m_strRptNo == o.m_strRptNo) &&
+         m_strSignature == o.m_strSignature && m_strWritePsd == o.m_strWritePsd &&
+         m_strReadPsd == o.m_strReadPsd && m_nRows == o.m_nRows && m_nCols == o.m_nCols;
 }
 
 bool CQzrnData::EqualPage(const CQzrnData& o) const {
@@ -551,8 +593,13 @@ bool CQzrnData::EqualAttributes(const CQzrnData& o) const {
          m_cellFormats == o.m_cellFormats && m_strNote == o.m_strNote;
 }
 
-bool CQzrnData::EqualTexts(const CQzrnData& o) const {
-  return m_nRows == o.m_nRows && m_nCols == o.m_nCols && m_cellTexts == o.m_cellTexts;
+bool CQzrnData::EqualTexts(const CQzrnData& o, bool motherLayersOnly) const {
+  if (m_nRows != o.m_nRows || m_nCols != o.m_nCols) return false;
+  if (!motherLayersOnly) return m_cellTexts == o.m_cellTexts;
+  if (m_cellTexts.size() != o.m_cellTexts.size()) return false;
+  for (std::size_t i = 0; i < m_cellTexts.size(); ++i)
+    if (!SameMotherLayers(m_cellTexts[i], o.m_cellTexts[i])) return false;
+  return true;
 }
 
 bool CQzrnData::EqualVariables(const CQzrnData& o) const { return m_vars == o.m_vars; }
@@ -627,12 +674,17 @@ std::string CQzrnData::CheckColumnWidths(const std::string& sSubNo, bool cellsOn
 void CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, const std::string& sSubNo,
                             Database* db) {
   platform::db::Transaction tx(*db);
-  if (!saved || !EqualHeader(*saved)) WriteHeaderRow(nNo, db);
+  // With a child table open, its report-up number and its values (layer 3)
+  // are the child's own and go to its rows below; only changes of what the
+  // mother table owns rewrite the mother's tables, so that a child save
+  // does not put back an older copy of them saved meanwhile elsewhere.
+  const bool child = !sSubNo.empty();
+  if (!saved || !EqualHeader(*saved, !child)) WriteHeaderRow(nNo, db, child);
   if (!saved || !EqualPage(*saved)) WritePageRow(nNo, db);
   if (!saved || !EqualBreaks(*saved)) WriteBreakRows(nNo, db);
   if (!saved || !EqualSizes(*saved)) WriteSizeRows(nNo, db);
   if (!saved || !EqualAttributes(*saved)) WriteAttributeRows(nNo, db);
-  if (!saved || !EqualTexts(*saved)) WriteTextRows(nNo, db);
+  if (!saved || !EqualTexts(*saved, child)) WriteTextRows(nNo, db);
   if (!sSubNo.empty()) SaveSubtableCells(nNo, sSubNo, cellsOnly, db);
   CQzVarSet vars = m_vars;
   vars.nSoft = 3;

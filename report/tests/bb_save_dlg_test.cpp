@@ -175,6 +175,38 @@ TEST_F(BbSaveDlgTest, ChangingAReport) {
   EXPECT_EQ(rs.getText(0), "资产负债表");
 }
 
+TEST_F(BbSaveDlgTest, AChildTableIsNotMovedIntoItsOwnBranch) {
+  addRow(7, "", "月报");
+  addRow(7, "3", "三月");
+  addRow(7, "3\\1", "上旬");
+  CBbSaveDlg dlg(4, 7, "3");
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  for (const char* path : {"3\\2", "3\\1\\4"}) {
+    SCOPED_TRACE(path);
+    messages.service.shown.clear();
+    type(dlg, CBbSaveDlg::IDC_CHILD_NO, path);
+    ok(dlg);
+    EXPECT_EQ(messages.texts(), "子表号不正确！");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(CBbSaveDlg::IDC_CHILD_NO));
+  }
+  platform::db::Recordset rs(year);
+  rs.open("Select Count(*) From bbInfo7 Where nNo=7 And sSubNo In ('3','3\\1')");
+  EXPECT_EQ(rs.getText(0), "2");
+  rs.close();
+  // A path that only begins with the same digits is another branch.
+  messages.service.shown.clear();
+  type(dlg, CBbSaveDlg::IDC_CHILD_NO, "31");
+  ok(dlg);
+  EXPECT_EQ(messages.texts(), "");
+  EXPECT_FALSE(dlg.isVisible());
+  rs.open("Select sSubNo From bbInfo7 Where nNo=7 And sSubNo<>'' Order By sSubNo");
+  std::string paths;
+  for (; !rs.isEof(); rs.moveNext()) paths += rs.getText(0) + ";";
+  EXPECT_EQ(paths, "31;31\\1;");
+}
+
 TEST_F(BbSaveDlgTest, Screenshot) {
   addRow(7, "", "资产负债表");
   addRow(7, "1", "一月");

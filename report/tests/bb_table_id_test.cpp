@@ -132,6 +132,14 @@ TEST_F(BbTableIdTest, RenamingAChildMovesItsDescendants) {
   EXPECT_FALSE(CBbTableId(5, "").Renumber(CBbTableId(5, "3"), &year));
 }
 
+// The renamed row itself is not taken for one of its descendants when the
+// new path lies below the old one: catalogue and cells move alike.
+TEST_F(BbTableIdTest, RenamingAChildBelowItsOldPathMovesTheBranchOnce) {
+  ASSERT_TRUE(CBbTableId(5, "1\\5", "一月", "").Renumber(CBbTableId(5, "1"), &year));
+  EXPECT_EQ(query("Select sSubNo From bbInfo7 Where nNo=5 Order By sSubNo"), ";12;1\\5;1\\5\\2;");
+  EXPECT_EQ(query("Select sSubNo,sValue From bbInfo6 Where nNo=5 Order By sSubNo"), "12,v2;1\\5,v1;1\\5\\2,v12;");
+}
+
 TEST_F(BbTableIdTest, RenumberingAReportMovesEveryTableAndItsVariables) {
   AddReport(year, 6, "利润表");
   const std::string before = everything();

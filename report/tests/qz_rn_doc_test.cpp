@@ -5,8 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <QPushButton>
+
 #include <filesystem>
 
+#include "report/bb_save_dlg.h"
 #include "report/tests/report_doc_fixture.h"
 #include "report/tests/report_test_util.h"
 
@@ -464,6 +467,33 @@ TEST_F(QzrnDocTest, DatabaseErrorsLeaveNoWindowAndKeepTheDocument) {
   ProcessDeletes();
   EXPECT_TRUE(Template()->documents().empty());
   EXPECT_TRUE(main->childFrames().empty());
+}
+
+// A child table whose report is gone is saved as a new report; the child
+// table's name and report-up number typed in the dialog reach its row.
+TEST_F(QzrnDocTest, ChildTableSavedAsANewReportTakesTheDialogsChildFields) {
+  AddReport(9, "季报", 2, 2);
+  AddChild(9, "1", "季", 2, 2);
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 9, "1", false, true);
+  ASSERT_NE(doc, nullptr);
+  year.execute("Delete From bbInfo Where nNo=9");
+  doc->m_nChanges[0] = 1;
+  bool asked = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "新增母、子表");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "年报");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_CHILD_NAME, "一季");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_CHILD_RPTNO, "11");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(doc->m_nNo, 10);
+  EXPECT_EQ(doc->m_sSubNo, "1");
+  EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=10"), "年报");
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=10 And sSubNo='1'"), "一季");
+  EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=10 And sSubNo='1'"), "11");
 }
 
 TEST_F(QzrnDocTest, SavingRefusedWhileARelativeIsOpen) {

@@ -237,6 +237,84 @@ TEST_F(QzrnStorageTest, IncrementalSaveWritesOnlyWhatChanged) {
   EXPECT_EQ(written(), "QZVAR bbInfo3");
 }
 
+// A child table's sheet carries the child's report-up number and a copy of
+// what the mother table owns, taken when the child was opened.
+class QzrnChildSaveTest : public QzrnStorageTest {
+ protected:
+  QzrnChildSaveTest() {
+    CQzrnData mother;
+    QzrnSizeSheet(mother, 2, 2);
+    mother.m_strName = "资产表";
+    mother.m_strRptNo = "ZC01";
+    mother.m_cellTexts = {"a", "b", "c", "d"};
+    EXPECT_TRUE(mother.SaveToDatabase(5, "", false, &year));
+    CQzrnData child;
+    EXPECT_TRUE(child.LoadFromDatabase(5, "", false, &year));
+    child.m_strTitle = "一月";
+    child.m_strRptNo = "C1";
+    child.m_cellTexts = {"v1", "", "", ""};
+    child.SaveSubtableCells(5, "1", true, &year);
+    written();
+  }
+  // The sheet of (5, sSubNo) as a window opens it, with its saved copy.
+  void open(const std::string& sSubNo, CQzrnData& sheet, CQzrnData& saved) {
+    ASSERT_TRUE(saved.LoadFromDatabase(5, sSubNo, false, &year));
+    sheet = saved;
+    sheet.m_vars = saved.m_vars;
+  }
+  std::string catalogue() { return query("Select sSubNo,sNa,srptNo From bbInfo7 Where nNo=5 Order By sSubNo"); }
+};
+
+TEST_F(QzrnChildSaveTest, ChildSaveKeepsTheMotherReportUpNumber) {
+  // Passwords set in the child's window belong to the report; the mother's
+  // catalogue row keeps its number.
+  CQzrnData sheet, saved;
+  open("1", sheet, saved);
+  sheet.m_strWritePsd = "pw";
+  ASSERT_TRUE(sheet.SaveChangedToDatabase(saved, true, 5, "1", &year));
+  EXPECT_EQ(query("Select sWritePsd From bbInfo Where nNo=5"), "pw;");
+  EXPECT_EQ(catalogue(), ",资产表,ZC01;1,一月,C1;");
+
+  // A new child table whose name and number are set after the window took
+  // its saved copy: only the child's rows are written.
+  written();
+  open("2", sheet, saved);
+  sheet.m_strTitle = "二月";
+  sheet.m_strRptNo = "C2";
+  sheet.m_cellTexts[0] += "7";
+  ASSERT_TRUE(sheet.SaveChangedToDatabase(saved, true, 5, "2", &year));
+  EXPECT_EQ(written(), "bbInfo6 bbInfo7");
+  EXPECT_EQ(catalogue(), ",资产表,ZC01;1,一月,C1;2,二月,C2;");
+
+  // Written whole (as after a change of rows or columns), too.
+  ASSERT_TRUE(sheet.SaveToDatabase(5, "2", false, &year));
+  EXPECT_EQ(catalogue(), ",资产表,ZC01;1,一月,C1;2,二月,C2;");
+}
+
+TEST_F(QzrnChildSaveTest, ChildValuesDoNotPutBackOlderMotherTexts) {
+  CQzrnData mother, motherSaved, child, childSaved;
+  open("", mother, motherSaved);
+  open("1", child, childSaved);
+  // The mother's window saves a fetch formula in B1.
+  mother.m_cellTexts[1] = "b\x01xmy(\"1002\")\x01";
+  ASSERT_TRUE(mother.SaveChangedToDatabase(motherSaved, true, 5, "", &year));
+  const std::string texts = "Select nx,ny,sFlg,sValue From bbInfo5 Where nNo=5 Order By 2,1,3";
+  const std::string withFormula = query(texts);
+  ASSERT_NE(withFormula.find("xmy"), std::string::npos);
+  // The child's window then saves a value of D2: the mother's texts stay.
+  written();
+  child.m_cellTexts[3] += "42";
+  ASSERT_TRUE(child.SaveChangedToDatabase(childSaved, true, 5, "1", &year));
+  EXPECT_EQ(written(), "bbInfo6 bbInfo7");
+  EXPECT_EQ(query(texts), withFormula);
+  EXPECT_EQ(query("Select nx,ny,sValue From bbInfo6 Where nNo=5 Order By 2,1"), "1,1,v1;2,2,42;");
+  // A change of a mother layer made in the child's window is still saved.
+  childSaved = child;
+  child.m_cellTexts[2] = "c2" + std::string(3, kQzrnLayerSep);
+  ASSERT_TRUE(child.SaveChangedToDatabase(childSaved, true, 5, "1", &year));
+  EXPECT_NE(query(texts).find("1,2,0,c2;"), std::string::npos) << query(texts);
+}
+
 TEST_F(QzrnStorageTest, FailuresLeaveTheStoredReport) {
   CQzrnData a;
   QzrnMakeSampleReport(a, 5, 3);

@@ -366,6 +366,7 @@ TEST_F(QzrnTreeTest, SavingANewReportAsksForItsNumberAndSelectsIt) {
     EXPECT_EQ(dlg->windowTitle().toStdString(), "保存母表");
     EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_MOTHER_NO), "2");
     dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "现金流量表");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_RPTNO, "XJ01");
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
   });
   ASSERT_TRUE(main->activeChildFrame());
@@ -375,6 +376,7 @@ TEST_F(QzrnTreeTest, SavingANewReportAsksForItsNumberAndSelectsIt) {
   EXPECT_EQ(doc->title(), "(2)现金流量表");
   EXPECT_FALSE(doc->isModified());
   EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=2"), "现金流量表");
+  EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=2 And sSubNo=''"), "XJ01");
   EXPECT_EQ(Current(tree), "(2)现金流量表");
 
   // Save As exports the sheet to text and to Excel.
@@ -401,6 +403,7 @@ TEST_F(QzrnTreeTest, NewChildTableAndRenamingGoThroughTheSaveDialog) {
   AddReport(1, "利润表", 2, 2, "pw");
   AddReport(2, "资产负债表", 2, 2);
   AddChild(2, "1", "月", 2, 2);
+  year.execute("Update bbInfo7 Set srptNo='ZC' Where nNo=2 And sSubNo=''");
   CQzrnTree* tree = MakeTree();
 
   // New below a report: dialog 832 in mode 2 proposes the next child.
@@ -410,6 +413,7 @@ TEST_F(QzrnTreeTest, NewChildTableAndRenamingGoThroughTheSaveDialog) {
     asked = true;
     EXPECT_EQ(dlg->windowTitle().toStdString(), "新增子表");
     EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_CHILD_NO), "2");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_CHILD_RPTNO, "22");
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
   });
   tree->OnCommand(kNew);
@@ -424,6 +428,9 @@ TEST_F(QzrnTreeTest, NewChildTableAndRenamingGoThroughTheSaveDialog) {
   doc->m_nChanges[0] = 1;
   ASSERT_TRUE(doc->doFileSave());
   EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=2 And sSubNo='2'"), "月");
+  // The child's report-up number is its own; the report keeps its number.
+  EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=2 And sSubNo='2'"), "22");
+  EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=2 And sSubNo=''"), "ZC");
   EXPECT_EQ(Current(tree), "(2)月");
   doc->onCloseDocument();
   ProcessDeletes();
