@@ -536,16 +536,31 @@ bool CCaculateChild::MakeListCondition(std::string& list, int mode, const std::s
 
 bool CCaculateChild::MakeCodeCondition(std::string& codes, const std::string& field,
                                        const std::string& separator) {
-  if (!StrAllInSet(codes, "0123456789-;*?\"")) {
+  // The list is split at ";" first and each item's blanks and tabs at either
+  // end are dropped, so "1001; 1002" names both accounts. An item that holds
+  // more than codes and quotes (a variable, a function) is evaluated, and
+  // its value is a list of its own, split the same way; then every item that
+  // is not a plain code (a quoted code) is evaluated for the code itself.
+  const auto splitCodes = [](const std::string& list, std::vector<std::string>& out) {
+    const int count = GetFieldCount(list, ';', '"');
+    for (int i = 0; i < count; ++i) out.push_back(StrTrimSet(GetField(list, i, ';', '"'), " \t"));
+  };
+  std::vector<std::string> written;
+  splitCodes(codes, written);
+  std::vector<std::string> items;
+  for (const std::string& item : written) {
+    if (StrAllInSet(item, "0123456789-;*?\"")) {
+      items.push_back(item);
+      continue;
+    }
     std::string value;
     int type = kCalcTypeText;
-    if (!EvalNested(codes, value, type)) return false;
-    codes = value;
+    if (!EvalNested(item, value, type)) return false;
+    splitCodes(value, items);
   }
-  const int count = GetFieldCount(codes, ';', '"');
   std::string terms;
-  for (int i = 0; i < count; ++i) {
-    std::string item = GetField(codes, i, ';', '"');
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string item = items[i];
     if (!StrAllInSet(item, "0123456789-;*?")) {
       std::string value;
       int type = kCalcTypeText;

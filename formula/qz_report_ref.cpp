@@ -145,12 +145,28 @@ void CQzReportRef::AddValues(const CQzReportRef* other, const std::vector<QzCell
       if (mine >= m_cells->size() || their >= theirs.size()) continue;
       const std::string& a = (*m_cells)[mine];
       const std::string& b = theirs[their];
-      if (!IsNumberText(a, 0, -1) || !IsNumberText(b, 0, -1)) continue;
-      std::string sum = FormatNumber(StrToDouble(a) + StrToDouble(b) * factor, 0, 0, decimals, 0);
+      double x = 0, y = 0;
+      if (!CellNumber(a, x) || !CellNumber(b, y)) continue;
+      std::string sum = FormatNumber(x + y * factor, 0, 0, decimals, 0);
       sum.erase(std::remove(sum.begin(), sum.end(), ','), sum.end());
       GetCellsForWrite()[mine] = std::move(sum);
     }
   }
+}
+
+bool CQzReportRef::CellNumber(const std::string& text, double& value) {
+  value = 0;
+  if (IsNumberText(text, -1, -1)) {
+    value = StrToDouble(text);
+    return true;
+  }
+  if (text.find(',') == std::string::npos) return false;
+  std::string plain = text;
+  plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
+  if (plain.find_first_of("0123456789") == std::string::npos || !IsNumberText(plain, -1, -1))
+    return false;
+  value = StrToDouble(plain);
+  return true;
 }
 
 void CQzReportRef::PlainCellText(std::string& text) const {

@@ -89,11 +89,19 @@ class CQzReportRef {
   // `other` is not in use nothing changes. Otherwise, over the rows and
   // columns both have, each cell whose entry in `flags` (this reference's
   // cell flags, row by row) is not negative and whose texts are numbers in
-  // both references becomes this number plus the other's times 10 to the
-  // power -scale, written with at most `decimals` decimals, no separators,
-  // and empty when it rounds to zero. Cells without a flag entry stay.
+  // both references (CellNumber) becomes this number plus the other's times
+  // 10 to the power -scale, written with at most `decimals` decimals, no
+  // separators, and empty when it rounds to zero. Cells without a flag entry
+  // stay.
   void AddValues(const CQzReportRef* other, const std::vector<QzCellFlag>& flags, int scale,
                  int decimals);
+
+  // The number a cell value text stands for: a number text (IsNumberText,
+  // no limits) is that number, and so is one written with thousands
+  // separators ("1,234.50", "-1,000") that is a number text with every ","
+  // removed and holds a digit. True with `value`; false, with value 0, for
+  // any other text.
+  static bool CellNumber(const std::string& text, double& value);
 
   // The value of a cell text of a report file: cut at the first character
   // of code 1 (the separator of the cell's further layers) and without its

@@ -27,6 +27,22 @@ bool BbIsPlainWholeNumber(const std::string& text) {
     if (text[k] < '0' || text[k] > '9') return false;
   return true;
 }
+
+// True when the formula holds nothing to evaluate once its comments, notes
+// and selector are taken off ("{手工填列}", "//xmfj(1001)", "1: {...}"): the
+// evaluator then computes nothing and answers an empty text (of the
+// automatic type, or a number when blanks were left after the selector).
+bool BbFormulaOnlyComments(const std::string& formula) {
+  // Without a comment, a note or a selector the text is the expression.
+  if (formula.find_first_of("/{:") == std::string::npos) return false;
+  CCaculate probe;
+  std::string text = formula;
+  if (!probe.StripLineComment(text) || !probe.StripBlockComments(text, false) ||
+      !probe.StripBlockComments(text, true))
+    return false;
+  probe.TakeSelector(text);
+  return !CCaculate::IsNotBlank(text);
+}
 }  // namespace
 
 std::string BbReportName(const CQzrnDoc& doc) {
@@ -216,6 +232,12 @@ int CBbCalcEngine::EvaluateCell() {
     m_failures[cell] = {CellName(), m_strHint};
     MarkCalculated(cell, false);
     return 0;
+  }
+  // A formula that is only a note or a comment computed nothing: like a
+  // blank one it keeps the cell's typed value and is not counted.
+  if (result.empty() && BbFormulaOnlyComments(formula)) {
+    m_strHint = "无公式!";
+    return 1;
   }
   m_strHint = "正确!";
   m_failures.erase(cell);

@@ -273,8 +273,12 @@ class ReportFunctions {
             } else {
               std::string text = sheet.GetCellText(x, y);
               sheet.PlainCellText(text);
+              // A number text, also one with thousands separators; any
+              // other text adds the number it begins with.
               double v = 0;
-              if (platform::text::parseDouble(text, v) && std::isfinite(v)) total += v;
+              const bool read =
+                  CQzReportRef::CellNumber(text, v) || platform::text::parseDouble(text, v);
+              if (read && std::isfinite(v)) total += v;
             }
           }
         }
@@ -324,8 +328,8 @@ class ReportFunctions {
       return false;
     }
     const std::string text = CellValue(from.x, from.y);
-    if (IsNumberText(text, -1, -1)) {
-      value = DoubleToText(StrToDouble(text));
+    if (double v = 0; CQzReportRef::CellNumber(text, v)) {
+      value = DoubleToText(v);
       type = kCalcTypeNumber;
     } else {
       value = text;

@@ -319,6 +319,7 @@ TEST_F(ChildTest, MonthListConditions) {
 }
 
 TEST_F(ChildTest, CodeListConditions) {
+  const char* const kBoth = "(KNO='1001' Or KNO Like '1001-*' OR KNO='1002' Or KNO Like '1002-*')";
   struct Case {
     const char* codes;
     const char* separator;
@@ -330,9 +331,23 @@ TEST_F(ChildTest, CodeListConditions) {
       {"\"102\"", "-", "(KNO='102' Or KNO Like '102-*')"},
       {"#k", "-", "(KNO='1001' Or KNO Like '1001-*' OR KNO='1002' Or KNO Like '1002-*')"},
       {"#q", "", "(KNO Like 'a''b*')"},
+      // Blanks and tabs beside ";" belong to no code, in a list as written
+      // and in a variable's value; variables and formulas may stand beside
+      // plain codes.
+      {"1001;1002", "-", kBoth},
+      {"1001; 1002", "-", kBoth},
+      {"1001 ;1002", "-", kBoth},
+      {"\t1001 ;\t1002 ", "-", kBoth},
+      {"\"1001\"; 1002", "-", kBoth},
+      {"#s", "-", kBoth},
+      {"1001;#t", "-", kBoth},
+      {"\"10\"+\"01\";1002", "-", kBoth},
+      {"#k ; 2*", "", "(KNO Like '1001*' OR KNO Like '1002*' OR KNO Like '2**')"},
   };
   addVar("#k", "\"1001;1002\"");
   addVar("#q", "\"a'b\"");
+  addVar("#s", "\"1001 ; 1002\"");
+  addVar("#t", "\"1002\"");
   for (const Case& c : cases) {
     std::string codes = c.codes;
     EXPECT_TRUE(calc.MakeCodeCondition(codes, "KNO", c.separator)) << c.codes;

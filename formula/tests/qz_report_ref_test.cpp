@@ -239,4 +239,33 @@ TEST(ReportRefValues, AddValues) {
   EXPECT_EQ(empty.GetCells(), source.GetCells());
 }
 
+TEST(ReportRefValues, AddValuesReadsThousandsSeparators) {
+  // Numbers written with "," are added on either side; other texts that
+  // are no number texts stay as they were.
+  const std::vector<std::string> texts = {"1,234.50", "-1,000", "12abc", "1.", "abc", "", ","};
+  const std::vector<std::string> ones(texts.size(), "1");
+  const std::vector<QzCellFlag> flags(texts.size(), {0, 2});
+  const int cols = static_cast<int>(texts.size());
+  CQzReportRef target;
+  target.SetReport("T", 1, cols, texts);
+  CQzReportRef source;
+  source.SetReport("S", 1, cols, ones);
+  target.AddValues(&source, flags, 0, 2);
+  EXPECT_EQ(target.GetCells(),
+            (std::vector<std::string>{"1235.5", "-999", "12abc", "2", "abc", "1", ","}));
+  CQzReportRef into;
+  into.SetReport("I", 1, cols, ones);
+  CQzReportRef from;
+  from.SetReport("F", 1, cols, texts);
+  into.AddValues(&from, flags, 0, 2);
+  EXPECT_EQ(into.GetCells(), (std::vector<std::string>{"1235.5", "-999", "1", "2", "1", "1", "1"}));
+
+  double v = -1;
+  EXPECT_TRUE(CQzReportRef::CellNumber("12,345,678.25", v));
+  EXPECT_DOUBLE_EQ(v, 12345678.25);
+  EXPECT_FALSE(CQzReportRef::CellNumber("1,2a", v));
+  EXPECT_EQ(v, 0);
+  EXPECT_FALSE(CQzReportRef::CellNumber("-,", v));
+}
+
 }  // namespace

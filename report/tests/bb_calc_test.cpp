@@ -108,6 +108,23 @@ TEST_F(BbCalc, NextSkipsTheCellOnShowAndTheRunStillEnds) {
   EXPECT_EQ(e.Values(), (std::vector<std::string>{"", "2.00", "3.00"}));
 }
 
+TEST_F(BbCalc, FormulasThatAreOnlyNotesOrCommentsKeepTheTypedValue) {
+  // A child table's typed values under a note, a switched-off formula and a
+  // selector with a note only; C1 computes from the first two.
+  Sheet({Cell("", "{手工填列}", "", "123.45"), Cell("", "//xmfj(1001)", "", "88.00"),
+         Cell("", "get(\"A1\")+get(\"B1\")"), Cell("", "1: {手工填列} ", "", "5")});
+  CBbCalcEngine e(doc, CBbCalcEngine::kCalculate);
+  e.LoadRanges();
+  e.InitEvaluator();
+  const auto seen = RunAll(e);
+  EXPECT_EQ(seen, (std::vector<std::string>{"A1:无公式!", "B1:无公式!", "C1:正确!", "D1:", "A1:", "B1:",
+                                            "C1:", "D1:无公式!"}));
+  EXPECT_TRUE(e.Finished());
+  EXPECT_EQ(e.Values(), (std::vector<std::string>{"123.45", "88.00", "211.45", "5"}));
+  EXPECT_EQ(e.CalculatedCount(), 1);
+  EXPECT_EQ(e.Summary(), "计算完毕：已计算 1 个公式。");
+}
+
 TEST_F(BbCalc, NumbersTakeTheCellFormatWithoutSeparatorsAndZeroIsEmpty) {
   Sheet({Cell("", "1234.5"), Cell("", "1234.5"), Cell("", "0.001"), Cell("", "\"文字\""), Cell("", "1000000")});
   doc.m_data.m_cellFormats = {{2, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 0}};

@@ -137,6 +137,36 @@ TEST_F(BbFunctionsTest, AreaWalkLeavesTheLastCellAndZeroGetsEmpty) {
   EXPECT_EQ(eval("sum(A1,,\"a\")").error, -14);
 }
 
+TEST_F(BbFunctionsTest, NumbersWithThousandsSeparatorsReadAlikeInSumAndGet) {
+  // Texts with "," that are numbers without them are those numbers; other
+  // texts keep their reading: sum adds the number a text begins with, get
+  // gives the text.
+  calc.m_rptDefault.SetReport(ownPath(), 1, 7,
+                              {"1,234.50", "-1,000", "12abc", "1.", "abc", "", ","});
+  struct Case {
+    const char* cell;
+    const char* sum;
+    const char* get;
+    int getType;
+  } cases[] = {
+      {"A1", "1234.500000", "1234.5", 4}, {"B1", "-1000.000000", "-1000", 4},
+      {"C1", "12.000000", "12abc", 5},    {"D1", "1.000000", "1", 4},
+      {"E1", "0.000000", "abc", 5},       {"F1", "0.000000", "", 4},
+      {"G1", "0.000000", ",", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(eval(std::string("sum(") + c.cell + ")").value, c.sum);
+    const Outcome got = eval(std::string("get(") + c.cell + ")");
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.value, c.get);
+    EXPECT_EQ(got.type, c.getType);
+  }
+  EXPECT_EQ(eval("sum(A1:G1)").value, "247.500000");
+  EXPECT_EQ(eval("count(A1:G1)").value, "7.000000");
+  EXPECT_EQ(eval("get(A1)+get(B1)").value, "234.5");
+}
+
 TEST_F(BbFunctionsTest, UnknownNamesAreLeftToTheEvaluator) {
   std::string value;
   int type = 0;
