@@ -2,7 +2,11 @@
 // a demo document, read back from the files written.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "forms/qz_forth_view.h"
 #include "grid_fixture.h"
 #include "foundation/qz_sys_cs.h"
+#include "platform/qt/wait_window.h"
 #include "platform/services/fakes.h"
 #include "platform/text/gbk.h"
 #include "platform/xlsx/workbook.h"
@@ -167,6 +172,49 @@ TEST_F(GridExport, LongTextShowsProgressAndCancelPutsTheGridBack) {
   platform::setProgressSink(nullptr);
   EXPECT_EQ(progress.total, 0);
   EXPECT_TRUE(progress.positions.empty());
+}
+
+// The progress window lets only its own input through while a long load
+// runs: closing the document window or the main window then is dropped, so
+// the view whose load is running is never deleted under it.
+TEST_F(GridExport, ClosingWindowsDuringALongLoadIsIgnored) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  SetRows(doc, {{"1"}});
+  v->SetupLayout();
+  QPointer<ExportView> view(v);
+  QPointer<QMdiSubWindow> sub(v->parentFrame()->subWindow());
+  ASSERT_TRUE(sub);
+  ASSERT_NE(main->windowHandle(), nullptr);
+  constexpr int kLines = 3 * CThirdView::kLoadTextProgressRows;
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += "K" + std::to_string(i) + "\t名\t" + std::to_string(i) + "\r\n";
+
+  platform::QtProgressSink progress;
+  platform::setProgressSink(&progress);
+  // The user clicks the document window's close box, then the main
+  // window's, while the load runs; "save?" would be answered No.
+  messages.queueAnswer(platform::MsgAnswer::No);
+  messages.queueAnswer(platform::MsgAnswer::No);
+  QCoreApplication::postEvent(sub, new QCloseEvent);
+  QCoreApplication::postEvent(main->windowHandle(), new QCloseEvent);
+  int loaded = -1;
+  {
+    platform::Document::Use use(doc);  // as a command holds it
+    v->m_nCaretRow = 1;
+    loaded = v->LoadTextRows(text);
+  }
+  platform::setProgressSink(nullptr);
+  processDeletes();
+  ASSERT_TRUE(view) << "the view was deleted while its load ran";
+  EXPECT_EQ(loaded, kLines);
+  EXPECT_TRUE(sub && sub->isVisible());
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(messages.shown.empty());
+  ASSERT_EQ(doc->m_arRows.size(), static_cast<std::size_t>(kLines) + 1);
+  EXPECT_EQ(doc->m_arRows[1][0], "K0");
+  EXPECT_EQ(doc->m_arRows[static_cast<std::size_t>(kLines)][0], "K" + std::to_string(kLines - 1));
 }
 
 TEST_F(GridExport, LoadCommandRemembersTheFolderAndReadsGbkText) {

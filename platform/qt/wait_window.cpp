@@ -10,9 +10,10 @@ namespace platform {
 
 namespace {
 
-// Swallows user input meant for any window but `allowed`: while a database
-// statement asks whether to stop, only the progress window may act, since
-// other windows' commands would use the connection in mid-statement.
+// Swallows user input meant for any window but `allowed`: while work runs
+// and lets events through, only the progress window may act, since other
+// windows' commands would use the connection in mid-statement or close the
+// window (and delete the objects) the work is running in.
 class InputOnlyFor : public QObject {
  public:
   explicit InputOnlyFor(QWidget* allowed) : allowed_(allowed) {}
@@ -33,7 +34,12 @@ class InputOnlyFor : public QObject {
       case QEvent::TouchUpdate:
       case QEvent::TouchEnd: {
         auto* widget = qobject_cast<QWidget*>(target);
-        if (widget && allowed_ && widget != allowed_ && !allowed_->isAncestorOf(widget)) return true;
+        if (widget && allowed_ && widget != allowed_ && !allowed_->isAncestorOf(widget)) {
+          // A close asked by the window system counts as accepted unless
+          // refused: refused, the window is neither hidden nor deleted.
+          if (event->type() == QEvent::Close) event->ignore();
+          return true;
+        }
         break;
       }
       default:
@@ -91,9 +97,9 @@ void QtProgressSink::setText(const std::string& text) {
 void QtProgressSink::setPosition(int position) {
   if (!dialog_) return;
   dialog_->setValue(position);
-  // Let the cancel button and repaints through while the work runs.
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  QApplication::processEvents();
+  // Let the cancel button and repaints through while the work runs; other
+  // windows' input, their closing among it, is dropped.
+  poll();
 }
 
 bool QtProgressSink::cancelled() const { return dialog_ && dialog_->wasCanceled(); }
