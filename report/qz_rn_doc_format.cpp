@@ -72,10 +72,13 @@ void EraseRange(std::vector<T>& v, Index from, Index count) {
   v.erase(v.begin() + from, v.begin() + from + count);
 }
 
-// A span extent after a band [start, start + count) was removed.
+// A span extent after a band [start, start + count) was removed. A first
+// row or column inside the band moves to the band's start, where the span's
+// next surviving row or column now stands.
 void ShiftAfterDelete(std::int32_t& first, std::int32_t& last, int start, int count) {
   const int end = start + count;
   if (first >= end) first -= count;
+  else if (first >= start) first = start;
   if (last >= end) last -= count;
   else if (last >= start) last = start - 1;
 }
@@ -124,9 +127,11 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   const int rows = d.m_nRows;
   const int tpl = cols == 0 ? -1 : (start < cols ? start : cols - 1);
   if (tpl >= 0) {
+    // A span starting at the insertion column moves right whole: its text
+    // stays in its first column, which is the only one drawn.
     for (std::size_t i = 0; i < d.m_cellAligns.size(); ++i) {
       if (d.m_cellAligns[i].first < 4) continue;
-      if (d.m_spanStarts[i].first > tpl) d.m_spanStarts[i].first += count;
+      if (d.m_spanStarts[i].first > tpl || d.m_spanStarts[i].first == start) d.m_spanStarts[i].first += count;
       if (d.m_spanEnds[i].first >= tpl) d.m_spanEnds[i].first += count;
     }
   }
@@ -143,6 +148,15 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   d.m_cellFormats = InsertColumnCopies(d.m_cellFormats, rows, cols, start, -1, count, QzCellPair{2, 2});
   d.m_cellTexts = InsertColumnCopies(d.m_cellTexts, rows, cols, start, -1, count, std::string());
   d.m_nCols += count;
+  // The new columns in front of a span moved right keep its plain alignment.
+  for (int r = 0; r < rows; ++r)
+    for (int c = start; c < start + count; ++c) {
+      const std::size_t i = static_cast<std::size_t>(d.CellIndex(c, r));
+      QzCellPair& align = d.m_cellAligns[i];
+      if (align.first < 4 || (d.m_spanStarts[i].first <= c && c <= d.m_spanEnds[i].first)) continue;
+      align.first %= 4;
+      d.m_spanStarts[i].first = d.m_spanEnds[i].first = 0;
+    }
 }
 
 void CQzrnDoc::AdjustPointAfterDelete(std::int32_t& x, std::int32_t& y, int col, int row, int colCount,

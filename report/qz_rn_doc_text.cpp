@@ -359,8 +359,13 @@ std::vector<QzRect> CQzrnDocModel::SelectedAreas() const {
     a.bottom = std::min(a.bottom, d.m_nRows - 1);
     if (a.left <= a.right && a.top <= a.bottom) out.push_back(a);
   };
-  if (d.m_nSelMode == 2) add(d.m_rectSel);
-  else add({d.m_nCurCol, d.m_nCurRow, d.m_nCurCol, d.m_nCurRow});
+  if (d.m_nSelMode != 2) {
+    add({d.m_nCurCol, d.m_nCurRow, d.m_nCurCol, d.m_nCurRow});
+    return out;
+  }
+  // The areas added with Ctrl count in range mode alone, as IsCellSelected
+  // reads them.
+  add(d.m_rectSel);
   for (const QzRect& a : d.m_selAreas) add(a);
   return out;
 }

@@ -50,6 +50,9 @@ void CQzrnDoc::PushUndo(ReportUndoRecord rec, bool takeCaret, bool toUndo, bool 
   const int kind = rec.nKind;
   const int layer = rec.nLayer;
   if (toUndo) {
+    // A new step ends the typing record under it: later typing in that cell
+    // must not merge into a record that is no longer the newest step.
+    CloseTypingUndo();
     if (m_undo.size() >= kMaxUndo) {
       if (m_undo.front().nKind == 10 && !m_undoSheets.empty()) m_undoSheets.erase(m_undoSheets.begin());
       m_undo.erase(m_undo.begin());
@@ -357,6 +360,13 @@ bool CQzrnDoc::ApplyFont(const LOGFONT& font, std::uint32_t color, const std::st
 }
 
 int CQzrnDoc::ReplayUndo(bool undo) {
+  // A replayed step ends the open typing record, however the replay ends:
+  // typing afterwards starts a record of its own and so empties the redo
+  // stack as any new edit does.
+  struct CloseTyping {
+    CQzrnDoc* doc;
+    ~CloseTyping() { doc->CloseTypingUndo(); }
+  } closeTyping{this};
   ReportUndoRecord rec;
   if (!PopUndo(rec, undo)) return -1;
   CQzrnData& d = m_data;
@@ -386,6 +396,7 @@ int CQzrnDoc::ReplayUndo(bool undo) {
       d.m_rectSel = {d.m_nCurCol, d.m_nCurRow, d.m_nCurCol, d.m_nCurRow};
       d.m_nSelStart = d.m_nSelEnd = 0;
       d.m_nSelMode = 0;
+      d.m_selAreas.clear();
       PushUndo(std::move(rec), false, !undo, false);
       return kind;
     }

@@ -1073,13 +1073,16 @@ void CQzrnView::ClearSelection() {
   doc->ClampSelection();
   const CQzrnData before = d;
   const QzRect r = doc->NormalizedSel();
-  for (int row = r.top; row <= r.bottom; ++row)
-    for (int col = r.left; col <= r.right; ++col) doc->SetCellText(col, row, "");
+  // Every area added with Ctrl is emptied too, all in one undo step.
+  for (const QzRect& a : doc->SelectedAreas())
+    for (int row = a.top; row <= a.bottom; ++row)
+      for (int col = a.left; col <= a.right; ++col) doc->SetCellText(col, row, "");
   d.m_nCurCol = r.left;
   d.m_nCurRow = r.top;
   d.m_rectSel = {r.left, r.top, r.left, r.top};
   d.m_nSelStart = d.m_nSelEnd = d.m_nCaretPos = 0;
   d.m_nSelMode = 0;
+  d.m_selAreas.clear();
   doc->PushBlockUndo(before);
   RedrawAllPanes(false);
   MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
@@ -1123,6 +1126,7 @@ void CQzrnView::OnEditPaste() {
     CQzrnDocModel::InsertTextAt(layer, field, d.m_nCaretPos);
     doc->SetCellText(d.m_nCurCol, d.m_nCurRow, layer);
     d.m_nSelMode = 0;
+    d.m_selAreas.clear();
     BeginKeyAction(0, Qt::NoModifier);
     MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
     AfterEdit();
@@ -1149,6 +1153,7 @@ void CQzrnView::OnEditPaste() {
   d.m_rectSel = {d.m_nCurCol, d.m_nCurRow, d.m_nCurCol, d.m_nCurRow};
   d.m_nSelStart = d.m_nSelEnd = d.m_nCaretPos = 0;
   d.m_nSelMode = 0;
+  d.m_selAreas.clear();
   doc->PushBlockUndo(before);
   RedrawAllPanes(false);
   MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);

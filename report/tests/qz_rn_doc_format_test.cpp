@@ -152,6 +152,71 @@ TEST_F(DocFormatTest, DeletingRowsAndColumnsMovesSizesSpansAndTheCurrentCell) {
   EXPECT_EQ(d().m_nRows, 8);
 }
 
+TEST_F(DocFormatTest, DeletingABandOverTheTopOfASpanKeepsEveryLeftCellInIt) {
+  // A vertical span over rows 3..8 of column B and a horizontal one over
+  // columns C..F of row 1; each band starts before the span and ends inside.
+  struct Case {
+    int col, row, cols, rows;
+    int first, last;  // the span after the deletion
+  };
+  for (const Case& c : {Case{0, 2, 0, 2, 2, 6}, Case{0, 3, 0, 3, 3, 5}, Case{1, 0, 2, 0, 1, 3}}) {
+    SetUp();
+    const bool rows = c.rows > 0;
+    if (rows) {
+      VerticalSpan(1, 3, 8);
+    } else {
+      for (int col = 2; col <= 5; ++col) {
+        Align(col, 1) = {6, 0};
+        Start(col, 1) = {2, 0};
+        End(col, 1) = {5, 0};
+      }
+    }
+    doc.DeleteRowsCols(c.col, c.row, c.cols, c.rows);
+    CheckArraySizes();
+    for (int i = c.first; i <= c.last; ++i) {
+      const int col = rows ? 1 : i, row = rows ? i : 1;
+      const int code = rows ? Align(col, row).second : Align(col, row).first;
+      const int first = rows ? Start(col, row).second : Start(col, row).first;
+      const int last = rows ? End(col, row).second : End(col, row).first;
+      EXPECT_EQ(code, rows ? 4 : 6) << "case " << c.first << " cell " << i;
+      EXPECT_EQ(first, c.first) << "case " << c.first << " cell " << i;
+      EXPECT_EQ(last, c.last) << "case " << c.first << " cell " << i;
+    }
+  }
+  // The span's first surviving column holds the text drawn for the span.
+  EXPECT_EQ(Text(1, 1), "D2");
+}
+
+TEST_F(DocFormatTest, InsertingColumnsAtOrInsideAHorizontalSpan) {
+  // A title centred across C..F of row 2, its text in C.
+  struct Case {
+    int at;
+    int first, last;  // the span after inserting 2 columns
+  };
+  for (const Case& c : {Case{2, 4, 7}, Case{3, 2, 7}, Case{5, 2, 7}, Case{1, 4, 7}}) {
+    SetUp();
+    for (int col = 2; col <= 5; ++col) {
+      Align(col, 1) = {5, 2};
+      Start(col, 1) = {2, 0};
+      End(col, 1) = {5, 0};
+    }
+    doc.InsertColumns(c.at, 2);
+    CheckArraySizes();
+    // The title stays in the span's first column, the one drawn.
+    EXPECT_EQ(Text(c.first, 1), "C2") << "at " << c.at;
+    // Every cell of the span carries it; new columns left in front of a
+    // span moved right get its plain code and no extents.
+    for (int col = 0; col < d().m_nCols; ++col) {
+      const bool inside = col >= c.first && col <= c.last;
+      const bool inFront = c.at == 2 && col >= 2 && col < 4;
+      const QzCellPair want = inside ? QzCellPair{5, 2} : inFront ? QzCellPair{1, 2} : QzCellPair{0, 0};
+      EXPECT_EQ(Align(col, 1), want) << "at " << c.at << " column " << col;
+      EXPECT_EQ(Start(col, 1).first, inside ? c.first : 0) << "at " << c.at << " column " << col;
+      EXPECT_EQ(End(col, 1).first, inside ? c.last : 0) << "at " << c.at << " column " << col;
+    }
+  }
+}
+
 TEST_F(DocFormatTest, DeletingEveryColumnAndClampingBreaksAndFixedCounts) {
   d().m_rowBreaks = {2, 8};
   d().m_colBreaks = {1, 4};

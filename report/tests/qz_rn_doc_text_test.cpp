@@ -149,6 +149,13 @@ TEST(QzrnSelection, HeadersCtrlAreasAndClamping) {
   // Areas reaching past the sheet are cut to it.
   d.m_selAreas = {{1, 1, 50, 50}};
   EXPECT_EQ(m.SelectedAreas().back(), (QzRect{1, 1, 2, 3}));
+  // Outside range mode the areas are not selected: the current cell alone.
+  d.m_nCurCol = 0;
+  d.m_nCurRow = 1;
+  for (int mode : {0, 1}) {
+    d.m_nSelMode = mode;
+    EXPECT_EQ(m.SelectedAreas(), (std::vector<QzRect>{{0, 1, 0, 1}})) << mode;
+  }
 }
 
 TEST(QzrnSelection, NumberFormatsAndSums) {

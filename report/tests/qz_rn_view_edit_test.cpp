@@ -119,6 +119,73 @@ TEST_F(ReportEditTest, ShiftArrowsSelectAndTypingInARangeOnlyCollapsesIt) {
   main->grab().save("/tmp/report_edit_range.png");
 }
 
+TEST_F(ReportEditTest, DeleteEmptiesTheRangeAndEveryCtrlAreaInOneStep) {
+  CQzrnData& d = doc->m_data;
+  auto cell = [&](int c, int r) -> std::string& {
+    return d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(c, r))];
+  };
+  for (int c = 1; c <= 5; ++c)
+    for (int r = 1; r <= 4; ++r) cell(c, r) = "v";
+  auto format = [&](int c, int r) { return d.m_cellFormats[static_cast<std::size_t>(d.CellIndex(c, r))]; };
+  const QzCellPair plainFormat = format(5, 4);
+  // The range B2:C3 after a Ctrl area F5 and another D2.
+  d.m_nSelMode = 2;
+  d.m_selAreas = {{5, 4, 5, 4}, {3, 1, 3, 1}};
+  d.m_rectSel = {1, 1, 2, 2};
+  d.m_nCurCol = 1;
+  d.m_nCurRow = 1;
+  const std::size_t steps = doc->m_undo.size();
+  Key(Qt::Key_Delete);
+  for (const QPoint p : {QPoint(1, 1), QPoint(2, 2), QPoint(5, 4), QPoint(3, 1)})
+    EXPECT_EQ(cell(p.x(), p.y()), "") << p.x() << "," << p.y();
+  EXPECT_EQ(cell(4, 4), "v");
+  EXPECT_EQ(cell(3, 2), "v");
+  EXPECT_EQ(doc->m_undo.size(), steps + 1);
+  EXPECT_EQ(d.m_nSelMode, 0);
+  EXPECT_TRUE(d.m_selAreas.empty());
+  // A number format now reaches the current cell alone.
+  doc->SetNumberFormat(-1, 0, true);
+  EXPECT_EQ(format(1, 1), (QzCellPair{-1, 0}));
+  EXPECT_EQ(format(5, 4), plainFormat);
+  EXPECT_EQ(format(3, 1), plainFormat);
+  // One undo brings every area back.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  for (const QPoint p : {QPoint(1, 1), QPoint(2, 2), QPoint(5, 4), QPoint(3, 1)})
+    EXPECT_EQ(cell(p.x(), p.y()), "v") << p.x() << "," << p.y();
+}
+
+TEST_F(ReportEditTest, TypingAfterAnUndoOrRedoStartsAStepOfItsOwn) {
+  CQzrnData& d = doc->m_data;
+  // Typing "ab" then Bold, then back to the plain "ab" by undoing Bold, or
+  // by undoing both and redoing the typing; Bold waits on the redo side.
+  for (const bool viaRedo : {false, true}) {
+    d.m_cellTexts[0].clear();
+    doc->m_undo.clear();
+    doc->m_redo.clear();
+    view->MoveCaretCell(0, 0, false, 0);
+    QTest::keyClicks(view, "ab");
+    ASSERT_TRUE(Dispatch(32787));  // Bold
+    ASSERT_NE(d.m_cellTexts[0], "ab");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    if (viaRedo) {
+      Key(Qt::Key_Z, Qt::ControlModifier);
+      Key(Qt::Key_Y, Qt::ControlModifier);
+    }
+    ASSERT_EQ(d.m_cellTexts[0], "ab") << viaRedo;
+    d.m_nCaretPos = 2;
+    QTest::keyClicks(view, "c");
+    const std::string typed = d.m_cellTexts[0];
+    EXPECT_EQ(Text(0, 0), "abc") << viaRedo;
+    // The typing is a new edit: redo has nothing left to bring back over it,
+    // and undo takes back the "c" alone.
+    EXPECT_TRUE(doc->m_redo.empty()) << viaRedo;
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d.m_cellTexts[0], typed) << viaRedo;
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.m_cellTexts[0], "ab") << viaRedo;
+  }
+}
+
 TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
   CQzrnData& d = doc->m_data;
   // A click on the column header selects the column.
