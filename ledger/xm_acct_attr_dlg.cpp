@@ -1,5 +1,8 @@
 #include "ledger/xm_acct_attr_dlg.h"
 
+#include <cmath>
+#include <string>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -270,14 +273,35 @@ bool CAcctAttrDlg::Confirm() {
     if (values.DLF() == 2) flags.DLF() = 0;
     if (values.DLW() == 0) flags.DLW() = 0;
   }
+  // Each account takes the marked values as ApplyCommonValues gives them,
+  // all in one transaction: an account that is gone or refused stops it
+  // with nothing written. The log follows the commit.
+  {
+    platform::db::Transaction tx(*m_pDatabase);
+    for (const std::string& code : m_arCodes) {
+      CZwSubt record(first);
+      record.KNO() = code;
+      if (record.Select(m_pDatabase, 0, 0) == 0) {
+        platform::messageBox("被选择对象已被删除，无法更新设置！");
+        EndDialog(IDCANCEL);
+        return false;
+      }
+      CZwSubt marks(flags);
+      CZwSubt edited(values);
+      CZwSubt changed(record);
+      changed.MergeEditValue(m_pDatabase, marks, edited);
+      for (std::size_t i = 0; i < changed.m_lValue.size() && i < values.m_lValue.size(); ++i)
+        if (marks.m_lValue[i] == 1) changed.m_lValue[i] = values.m_lValue[i];
+      for (std::size_t i = 0; i < changed.m_dValue.size() && i < values.m_dValue.size(); ++i)
+        if (std::fabs(marks.m_dValue[i] - 1.0) < 0.0001) changed.m_dValue[i] = values.m_dValue[i];
+      for (std::size_t i = 0; i < changed.m_strValue.size() && i < values.m_strValue.size(); ++i)
+        if (marks.m_strValue[i] == "1") changed.m_strValue[i] = values.m_strValue[i];
+      if (!changed.Modify(m_pDatabase, record, true)) return false;
+    }
+    tx.commit();
+  }
   std::string note = "修改科目：" + m_arCodes[0];
   if (m_arCodes.size() > 1) note += "、" + m_arCodes[1] + "等";
   QzGetApp().WriteLog(m_nTableFlag ? 100 : 200, note + "的属性。");
-
-  std::vector<CZwSubt> records;
-  first.CopyForCodes(m_arCodes, records);
-  std::vector<CQzData> selection(records.begin(), records.end());
-  CZwSubt engine(first);
-  engine.ApplyCommonValues(m_pDatabase, flags, values, selection);
   return true;
 }

@@ -5,6 +5,9 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -270,11 +273,7 @@ void CAcctEntryDlg::OnAmountFocus() {
 
 bool CAcctEntryDlg::SaveBalance(const std::string& code, double quantity, double amount) {
   COpenBalance balance(m_nTableFlag);
-  if (!balance.Save(code, m_nDirection, quantity, amount, m_pDatabase)) {
-    platform::messageBox(kNoMonthMessage);
-    return false;
-  }
-  return true;
+  return balance.Save(code, m_nDirection, quantity, amount, m_pDatabase);
 }
 
 bool CAcctEntryDlg::CheckData() {
@@ -293,8 +292,12 @@ bool CAcctEntryDlg::Confirm() {
   m_strCodePart = StrFormat("%d", n);
   SetDlgItemText(IDC_CODE, m_strCodePart);
   const std::string code = m_strPrefix + m_strCodePart;
-  QzAppServices& app = QzGetApp();
-
+  // The account and its opening balance are written in one transaction;
+  // messages and the operation log follow its commit, so that a failure
+  // leaves nothing written or logged and confirming again starts afresh.
+  std::vector<std::pair<int, std::string>> logs;
+  std::vector<std::string> notices;
+  platform::db::Transaction tx(*m_pDatabase);
   if (m_bNew) {
     CZwSubt account(m_nTableFlag);
     account.KNO() = code;
@@ -318,12 +321,17 @@ bool CAcctEntryDlg::Confirm() {
       return false;
     }
     if (moves)
-      platform::messageBox("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。");
-    app.WriteLog(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
+      notices.push_back("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。");
+    logs.emplace_back(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
     if (m_nLayout != 0) {
       const double amount = Value(m_strAmount);
-      if (std::fabs(amount) > 0.0001 && SaveBalance(code, 0, amount))
-        app.WriteLog(LogBase() + 1, "录入科目" + m_strName + "(" + code + ")的期初余额：" + m_strAmount);
+      if (std::fabs(amount) > 0.0001) {
+        if (SaveBalance(code, 0, amount))
+          logs.emplace_back(LogBase() + 1,
+                            "录入科目" + m_strName + "(" + code + ")的期初余额：" + m_strAmount);
+        else
+          notices.push_back(kNoMonthMessage);
+      }
     }
   } else {
     CZwSubt old(m_nTableFlag);
@@ -341,14 +349,20 @@ bool CAcctEntryDlg::Confirm() {
         return false;
       }
     }
-    app.WriteLog(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" + m_strName + "(" +
-                                code + ")");
+    logs.emplace_back(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" + m_strName +
+                                     "(" + code + ")");
     if (m_nLayout != 0) {
       const double quantity = m_strFz != "0" ? Value(m_strQuantity) : 0.0;
       if (SaveBalance(code, quantity, Value(m_strAmount)))
-        app.WriteLog(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);
+        logs.emplace_back(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);
+      else
+        notices.push_back(kNoMonthMessage);
     }
   }
+  tx.commit();
+  for (const std::string& notice : notices) platform::messageBox(notice);
+  QzAppServices& app = QzGetApp();
+  for (const auto& [base, text] : logs) app.WriteLog(base, text);
   m_strPrefix = code;
   return true;
 }

@@ -92,5 +92,7 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   int LogBase() const { return m_nTableFlag ? 100 : 200; }
   void ApplyLayout();
   bool Confirm();
+  // Writes the opening balance of `code`; false (nothing written) without
+  // business month 1.
   bool SaveBalance(const std::string& code, double quantity, double amount);
 };

@@ -371,6 +371,59 @@ TEST_F(EntryTest, CarriedCreditBalanceStaysACredit) {
             (std::vector<std::string>{"-1|1421.0|200.0"}));
 }
 
+// A failure in the opening balance, after the account is written, leaves the
+// file and the log as they were, and confirming again succeeds.
+TEST_F(EntryTest, FailedBalanceUndoesTheAccountAndARetryWorks) {
+  struct Case {
+    bool add;
+    const char* prefix;
+    const char* old;
+    const char* code;  // the last part typed
+    const char* stored;
+    std::vector<std::string> logs;
+  };
+  const Case cases[] = {
+      {true, "1-2", "", "11", "1-2-11",
+       {"增加科目：中行(1-2-11)", "录入科目中行(1-2-11)的期初余额：88"}},
+      {false, "2", "2-1", "5", "2-5",
+       {"修改科目：钢材(2-1)成中行(2-5)", "将(2-5)的期初余额修改成：88"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db.handle(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON PX BEGIN SELECT RAISE(ABORT,'disk full'); END",
+                           nullptr, nullptr, &err),
+              SQLITE_OK);
+    const std::string before = Dump(db);
+    const std::size_t logged = app.logRows.size();
+    CAcctEntryDlg dlg(0, &db, c.prefix, c.old, c.add);
+    dlg.m_bOpenBalance = true;
+    dlg.show();
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, c.code);
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "中行");
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "88");
+    messages.shown.clear();
+    Confirm(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("disk full"), std::string::npos);
+    EXPECT_EQ(Dump(db), before);
+    EXPECT_EQ(app.logRows.size(), logged);
+
+    ASSERT_EQ(sqlite3_exec(db.handle(), "DROP TRIGGER refuse", nullptr, nullptr, &err), SQLITE_OK);
+    Confirm(dlg);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(Rows(db, std::string("Select NA From XM Where KNO='") + c.stored + "'"),
+              (std::vector<std::string>{"中行"}));
+    EXPECT_EQ(Rows(db, std::string("Select MY From PX Where KNO='") + c.stored + "'"),
+              (std::vector<std::string>{"88.0"}));
+    ASSERT_EQ(app.logRows.size(), logged + 2);
+    EXPECT_EQ(app.logRows[logged].second, c.logs[0]);
+    EXPECT_EQ(app.logRows[logged + 1].second, c.logs[1]);
+  }
+}
+
 TEST_F(AccountsTest, AttributesOfOneAndOfSeveralAccounts) {
   Exec(db, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
             "Insert Into WBT(WNO,NA,HO) Values('2','日元','')"});
@@ -417,6 +470,60 @@ TEST_F(AccountsTest, AttributesOfOneAndOfSeveralAccounts) {
   }
   EXPECT_EQ(Rows(db, "Select KNO,DL From XM Where KNO In ('1','2') Order By KNO"),
             (std::vector<std::string>{"1|1", "2|0"}));
+}
+
+// Several accounts change together or not at all, and the log follows the
+// change.
+TEST_F(AccountsTest, AttributesOfSeveralAccountsInOneTransaction) {
+  const auto confirm = [&](const std::vector<std::string>& codes) {
+    CAcctAttrDlg dlg(0, &db, "", codes);
+    dlg.show();
+    QTest::mouseClick(dlg.QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+    dlg.SetDlgItemText(CAcctAttrDlg::IDC_UNIT, "件");
+    dlg.OnOK();
+    return dlg.result();
+  };
+  const std::string fz = "Select KNO,FZ,FZN From XM Where KNO In ('1','3') Order By KNO";
+  const std::vector<std::string> unchanged{"1|0|", "3|0|"};
+  ASSERT_EQ(Rows(db, fz), unchanged);
+  const std::size_t logged = app.logRows.size();
+  // The second account is refused, or fails with a database error.
+  const std::pair<const char*, const char*> failures[] = {
+      {"SELECT RAISE(ABORT,'refused')", "修改失败，可能是某些字段不合要求！"},
+      {"DELETE FROM NoSuchTable", "NoSuchTable"},
+  };
+  for (const auto& [action, shown] : failures) {
+    SCOPED_TRACE(action);
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db.handle(),
+                           (std::string("CREATE TRIGGER refuse BEFORE INSERT ON XM WHEN NEW.KNO='1' BEGIN ") +
+                            action + "; END")
+                               .c_str(),
+                           nullptr, nullptr, &err),
+              SQLITE_OK);
+    const std::string before = Dump(db);
+    messages.shown.clear();
+    EXPECT_EQ(confirm({"3", "1"}), 0);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find(shown), std::string::npos) << messages.shown.back().text;
+    EXPECT_EQ(Dump(db), before);
+    EXPECT_EQ(app.logRows.size(), logged);
+    ASSERT_EQ(sqlite3_exec(db.handle(), "DROP TRIGGER refuse", nullptr, nullptr, &err), SQLITE_OK);
+  }
+
+  // An account deleted since the selection stops the change of all.
+  Exec(db, {"Delete From XM Where KNO='2-2'"});
+  messages.shown.clear();
+  EXPECT_EQ(confirm({"3", "2-2", "1"}), IDCANCEL);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "被选择对象已被删除，无法更新设置！");
+  EXPECT_EQ(Rows(db, fz), unchanged);
+  EXPECT_EQ(app.logRows.size(), logged);
+
+  EXPECT_EQ(confirm({"3", "1"}), IDOK);
+  EXPECT_EQ(Rows(db, fz), (std::vector<std::string>{"1|0|件", "3|1|件"}));
+  ASSERT_EQ(app.logRows.size(), logged + 1);
+  EXPECT_EQ(app.logRows.back().second, "修改科目：3、1等的属性。");
 }
 
 }  // namespace
