@@ -189,9 +189,14 @@ class CQzrnData {
   // Saves the report, with changedOnly only the tables that differ from
   // `saved`, as one transaction. Texts too wide for their columns are
   // refused first (the message names the cell and layer; false, nothing
-  // written); database errors roll the whole save back and are thrown.
+  // written), and so is, with changedOnly, a child table whose mother's
+  // row or column count is no longer that of `saved`, or which had its
+  // catalogue row (childStored) and lost it, renamed or deleted elsewhere
+  // (the message names the table; false, nothing written); database errors
+  // roll the whole save back and are thrown.
   bool SaveChangedToDatabase(const CQzrnData& saved, bool changedOnly, int nNo,
-                             const std::string& sSubNo, platform::db::Database* db);
+                             const std::string& sSubNo, platform::db::Database* db,
+                             bool childStored = false);
   bool SaveToDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
   // Loads the header and the child values of the report that a report
   // reference names ("<data file>\<number>\<levels>").
@@ -266,6 +271,9 @@ class CQzrnData {
  private:
   // Exchanges every member with `other`, the variables included.
   void SwapAll(CQzrnData& other);
-  void WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, const std::string& sSubNo,
-                   platform::db::Database* db);
+  // Writes the tables as one transaction; with `saved`, a child table
+  // refused as SaveChangedToDatabase says writes nothing and the message is
+  // returned (empty when written).
+  std::string WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, const std::string& sSubNo,
+                          platform::db::Database* db, bool childStored = false);
 };

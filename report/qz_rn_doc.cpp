@@ -339,7 +339,8 @@ bool CQzrnDoc::SaveReport(const char* path, int nNo) {
     }
     {
       CQzWaitDlg wait;
-      if (!m_data.SaveChangedToDatabase(m_savedData, m_bSaveChangedOnly, m_nNo, m_sSubNo, db)) return false;
+      if (!m_data.SaveChangedToDatabase(m_savedData, m_bSaveChangedOnly, m_nNo, m_sSubNo, db, m_bChildStored))
+        return false;
     }
     AfterDatabaseSave();
     CopyWithVariables(m_savedData, m_data);
@@ -427,6 +428,15 @@ bool CQzrnDoc::OpenFromDatabase() {
   m_nEditState = m_bSubTable ? 3 : 0;
   platform::db::Database* db = QzGetDatabase();
   if (!db || !m_data.LoadFromDatabase(m_nNo, m_sSubNo, false, db)) return false;
+  m_bChildStored = false;
+  if (m_bSubTable) {
+    std::string subNo = m_sSubNo;
+    std::replace(subNo.begin(), subNo.end(), '/', '\\');
+    platform::db::PreparedStatement st(*db, "Select Count(*) From bbInfo7 Where nNo=? And RTrim(sSubNo)=?");
+    st.bind(1, m_nNo);
+    st.bind(2, subNo);
+    m_bChildStored = st.step() && st.getInt64(0) > 0;
+  }
   const std::string& name = m_data.m_strName;
   if (!m_bReadOnly && !m_data.m_strWritePsd.empty()) {
     if (!QzrnAskReportPassword(name, m_data.m_strWritePsd)) {
@@ -539,6 +549,7 @@ void CQzrnDoc::AfterDatabaseSave() {
     }
   m_nChanges.fill(0);
   m_structChanges.clear();
+  m_bChildStored = m_bSubTable;
   setPathName({}, true);
 }
 

@@ -155,6 +155,9 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   bool m_bSaveToDb = true;
   int m_nNo = -1;
   std::string m_sSubNo;
+  // The open child table has its catalogue row in the year file (it had
+  // one when opened, or was saved since): a save then needs it still there.
+  bool m_bChildStored = false;
   int m_nPagesAcross = 0;
   int m_nPagesDown = 0;
   int m_nFirstPageCol = 0;

@@ -671,9 +671,31 @@ std::string CQzrnData::CheckColumnWidths(const std::string& sSubNo, bool cellsOn
   return {};
 }
 
-void CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, const std::string& sSubNo,
-                            Database* db) {
+std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, const std::string& sSubNo,
+                                   Database* db, bool childStored) {
   platform::db::Transaction tx(*db);
+  // A child table saved over its loaded copy belongs to its catalogue row
+  // and is laid out on the mother's rows and columns as they were loaded.
+  // Another program may meanwhile have renamed or deleted the child in the
+  // report tree, or inserted or deleted rows or columns of the mother
+  // (carried into every child table): writing the sheet would then bring the
+  // child back or put its values on the old layout, so nothing is written.
+  // A child table never saved yet (childStored false) has no row to lose.
+  if (saved && !sSubNo.empty()) {
+    const std::string label =
+        "(" + std::to_string(nNo) + ")" + saved->m_strName + "/" + SubNoForStorage(sSubNo) + "\n\n";
+    CQzrnData stored;
+    bool there = stored.ReadHeaderRow(nNo, db);
+    if (there && childStored) {
+      PreparedStatement st(*db, "Select Count(*) From bbInfo7 Where nNo=? And RTrim(sSubNo)=?");
+      st.bind(1, nNo);
+      st.bind(2, SubNoForStorage(sSubNo));
+      there = st.step() && st.getInt64(0) > 0;
+    }
+    if (!there) return label + "源报表已不存在！";
+    if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
+      return label + "该表和母表的栏、行数目不相等，修改失败！";
+  }
   // With a child table open, its report-up number and its values (layer 3)
   // are the child's own and go to its rows below; only changes of what the
   // mother table owns rewrite the mother's tables, so that a child save
@@ -695,16 +717,21 @@ void CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int nNo, con
   m_vars.nSoft = 3;
   m_vars.nNo = nNo;
   m_vars.flag = 0;
+  return {};
 }
 
 bool CQzrnData::SaveChangedToDatabase(const CQzrnData& saved, bool changedOnly, int nNo,
-                                      const std::string& sSubNo, Database* db) {
+                                      const std::string& sSubNo, Database* db, bool childStored) {
   const std::string problem = CheckColumnWidths(sSubNo, false);
   if (!problem.empty()) {
     platform::messageBox(problem, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return false;
   }
-  WriteTables(changedOnly ? &saved : nullptr, false, nNo, sSubNo, db);
+  const std::string refused = WriteTables(changedOnly ? &saved : nullptr, false, nNo, sSubNo, db, childStored);
+  if (!refused.empty()) {
+    platform::errorBox(refused);
+    return false;
+  }
   return true;
 }
 

@@ -8,8 +8,10 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <functional>
 
 #include "report/bb_save_dlg.h"
+#include "report/bb_table_id.h"
 #include "report/tests/report_doc_fixture.h"
 #include "report/tests/report_test_util.h"
 
@@ -514,6 +516,77 @@ TEST_F(QzrnDocTest, SavingRefusedWhileARelativeIsOpen) {
   ProcessDeletes();
   EXPECT_TRUE(mother->doFileSave());
   EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=9"), 5);
+}
+
+// Another program on the same year file changes the report while one of its
+// child tables is open here. A save of the child over a changed mother
+// layout, or of a child renamed or deleted meanwhile, writes nothing, says
+// so and keeps the window's work; a change of the mother's texts alone does
+// not stop it.
+TEST_F(QzrnDocTest, ChildSaveRefusedAfterItsReportChangedElsewhere) {
+  platform::db::Database other;  // the other program's connection
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2024.lvd")));
+  const auto resizeMother = [&other](int nNo, int rows, int cols) {
+    CQzrnData sheet;
+    ASSERT_TRUE(sheet.LoadFromDatabase(nNo, "", false, &other));
+    QzrnSizeSheet(sheet, rows, cols);
+    ASSERT_TRUE(sheet.SaveToDatabase(nNo, "", false, &other));
+  };
+  const std::string layout = "\n\n该表和母表的栏、行数目不相等，修改失败！";
+  const std::string gone = "\n\n源报表已不存在！";
+  struct Case {
+    const char* what;
+    std::function<void(int nNo)> change;
+    std::string message;  // empty: the save goes through
+  };
+  const Case cases[] = {
+      {"rows inserted", [&](int n) { resizeMother(n, 6, 4); }, layout},
+      {"column deleted", [&](int n) { resizeMother(n, 4, 3); }, layout},
+      {"child renamed",
+       [&](int n) { ASSERT_TRUE(CBbTableId(n, "7", "季", "").Renumber(CBbTableId(n, "1"), &other)); }, gone},
+      {"child deleted", [&](int n) { CBbTableId::Delete(n, "1", &other); }, gone},
+      {"mother text changed",
+       [&](int n) {
+         other.execute("Update bbInfo5 Set sValue='改' Where nNo=" + std::to_string(n) + " And nx=1 And ny=1");
+       },
+       ""},
+  };
+  int nNo = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++nNo;
+    const std::string no = std::to_string(nNo);
+    AddReport(nNo, "季报", 4, 4);
+    AddChild(nNo, "1", "季", 4, 4);
+    CQzrnDoc* doc = Template()->OpenReport(nullptr, true, nNo, "1", false, true);
+    ASSERT_NE(doc, nullptr);
+    std::string& cell = doc->m_data.m_cellTexts[static_cast<std::size_t>(doc->m_data.CellIndex(0, 0))];
+    cell = cell.substr(0, cell.rfind(kQzrnLayerSep) + 1) + "新值";
+    doc->m_nChanges[0] = 1;
+    c.change(nNo);
+    const auto stored = [&] {
+      return Value("Select group_concat(sSubNo||':'||nx||','||ny||'='||RTrim(sValue),';') From bbInfo6 Where nNo=" +
+                   no) +
+             "|" + Value("Select group_concat(RTrim(sSubNo)||'='||RTrim(sNa),';') From bbInfo7 Where nNo=" + no) +
+             "|" + Value("Select nRowNum||','||nColNum From bbInfo Where nNo=" + no);
+    };
+    const std::string before = stored();
+    messages.shown.clear();
+    if (c.message.empty()) {
+      EXPECT_TRUE(doc->doFileSave());
+      EXPECT_TRUE(messages.shown.empty());
+      EXPECT_EQ(Value("Select sValue From bbInfo6 Where nNo=" + no + " And sSubNo='1' And nx=1 And ny=1"), "新值");
+    } else {
+      EXPECT_FALSE(doc->doFileSave());
+      EXPECT_EQ(LastMessage(), "(" + no + ")季报/1" + c.message);
+      EXPECT_EQ(stored(), before);
+      EXPECT_TRUE(doc->isModified());
+      EXPECT_EQ(CQzrnDocModel::GetPlainLayer(cell, 3), "新值");
+    }
+    doc->m_nChanges.fill(0);
+    doc->onCloseDocument();
+    ProcessDeletes();
+  }
 }
 
 TEST_F(QzrnDocTest, CommandsFollowTheReportState) {
