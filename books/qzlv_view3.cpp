@@ -135,6 +135,7 @@ void CQzlvView3::Reload(int caretRow) {
   CQzlvDoc3* doc = GetDoc();
   doc->LoadRows();
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  doc->CalcFormulaColumns();  // computed columns over the rows read, as on opening
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   if (m_nFootFormRows != (doc->m_nAllLevels == 0 ? 1 : 0)) SetupLayout();
   InvalidateTotals();
@@ -150,6 +151,7 @@ void CQzlvView3::OnRefresh() {
   if (!doc) return;
   doc->LoadRows();
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  doc->CalcFormulaColumns();  // computed columns over the rows read, as on opening
   SetupLayout();
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   InvalidateTotals();

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The balances of a row: side, amount and quantity column codes.
+constexpr int kBalanceSides[2][3] = {
+    {CZwFaShengEDoc::kOpenSide, CZwFaShengEDoc::kOpenAmount, CZwFaShengEDoc::kOpenQty},
+    {CZwFaShengEDoc::kCloseSide, CZwFaShengEDoc::kCloseAmount, CZwFaShengEDoc::kCloseQty}};
+
 }  // namespace
 
 CZwFaShengEView::CZwFaShengEView() {
@@ -108,6 +113,8 @@ void CZwFaShengEView::Reload(int caretRow, bool relayout) {
   doc->m_arScaled.clear();
   doc->LoadRows();
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  // Computed columns are worked out again over the rows read, as on opening.
+  doc->CalcFormulaColumns();
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   if (relayout || doc->m_entry.nForm != before ||
       m_nFootFormRows != (doc->m_strLevel == "0" ? 0 : 1)) {
@@ -177,19 +184,27 @@ void CZwFaShengEView::OnToggle(int id) {
   Reload(m_nCaretRow);
 }
 
-bool CZwFaShengEView::DrawCellCustom(platform::DrawContext* pDC, int row, int col,
-                                     const std::string& region) {
+const std::string* CZwFaShengEView::NameInCodeCell(int row, int col) const {
   CZwFaShengEDoc* doc = GetDoc();
-  if (!doc || region != "TEXT" || ColumnCode(col) != CZwFaShengEDoc::kCode) return false;
-  if (doc->FindShownColumn(CZwFaShengEDoc::kName) >= 0) return false;
-  if (row < 0 || row >= static_cast<int>(doc->m_arRows.size())) return false;
+  if (!doc || ColumnCode(col) != CZwFaShengEDoc::kCode) return nullptr;
+  if (doc->FindShownColumn(CZwFaShengEDoc::kName) >= 0) return nullptr;
+  if (row < 0 || row >= static_cast<int>(doc->m_arRows.size())) return nullptr;
   const auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
   const std::size_t at = static_cast<std::size_t>(doc->m_nColNum + CZwFaShengEDoc::kExtraName);
-  if (at >= cells.size()) return false;
-  // The name column is hidden: the code cell shows the account's name.
-  const std::string& text = cells[at];
-  DrawCellString(row, col, pDC, text, GetColumnAlign(col), "TEXT", 0);
+  return at < cells.size() ? &cells[at] : nullptr;
+}
+
+bool CZwFaShengEView::DrawCellCustom(platform::DrawContext* pDC, int row, int col,
+                                     const std::string& region) {
+  if (region != "TEXT" || !NameInCodeCell(row, col)) return false;
+  DrawCellString(row, col, pDC, GetShownCellText(row, col), GetColumnAlign(col), "TEXT", 0);
   return true;
+}
+
+std::string CZwFaShengEView::GetShownCellText(int row, int col) {
+  // The name column is hidden: the code cell shows the account's name.
+  if (const std::string* name = NameInCodeCell(row, col)) return *name;
+  return CForthView::GetShownCellText(row, col);
 }
 
 void CZwFaShengEView::AccumulateRow(int row, std::vector<double>& sums) {
@@ -215,37 +230,43 @@ void CZwFaShengEView::AccumulateRow(int row, std::vector<double>& sums) {
   }
 }
 
-void CZwFaShengEView::DrawTotalRow(int first, int last, const std::vector<std::string>& texts,
-                                   platform::DrawContext* pDC) {
-  CZwFaShengEDoc* doc = GetDoc();
-  if (!doc) return;
+std::vector<std::string> CZwFaShengEView::GetShownTotalTexts(const std::vector<std::string>& texts) {
   std::vector<std::string> shown = texts;
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc) return shown;
   auto total = [&](int code) -> std::string* {
     const int col = doc->FindShownColumn(code);
     return col >= 0 && col < static_cast<int>(shown.size()) ? &shown[static_cast<std::size_t>(col)]
                                                             : nullptr;
   };
-  const int sides[2][3] = {{CZwFaShengEDoc::kOpenSide, CZwFaShengEDoc::kOpenAmount, CZwFaShengEDoc::kOpenQty},
-                           {CZwFaShengEDoc::kCloseSide, CZwFaShengEDoc::kCloseAmount, CZwFaShengEDoc::kCloseQty}};
-  for (const auto& s : sides) {
-    const int sideCol = doc->FindShownColumn(s[0]);
-    if (sideCol < 0) continue;
+  // Each balance shows its side (借 or 贷, from the amount, else from the
+  // quantity) and its amount and quantity without their sign.
+  for (const auto& s : kBalanceSides) {
+    std::string* side = total(s[0]);
+    if (!side) continue;
     std::string* amount = total(s[1]);
     std::string* qty = total(s[2]);
     double v = amount ? StrToDouble(*amount) : 0;
     if (std::fabs(v) < 1e-6) v = qty ? StrToDouble(*qty) : 0;
     const int sign = NumSign(v);
-    DrawBlockText(pDC, sign > 0 ? "借" : sign < 0 ? "贷" : "", sideCol, first, sideCol, last, "FORMFOOT",
-                  "MID");
+    *side = sign > 0 ? "借" : sign < 0 ? "贷" : "";
     if (sign != 0) {
       for (std::string* t : {amount, qty})
         if (t) *t = StrRemoveSet(FormatNumber(std::fabs(StrToDouble(*t)), 0, 0, 6, 0), ",");
     }
   }
-  for (int j = 0; j < m_nColumns && j < static_cast<int>(shown.size()); ++j) {
-    if (!(IsNumberColumn(j) || GetColumnKind(j) != 0) || GetColumnTotalMode(j) == 0) continue;
-    const std::string t = FormatNumber(StrToDouble(shown[static_cast<std::size_t>(j)]), 0, GetColumnLess(j),
-                                       GetColumnMore(j), 0, "");
-    DrawBlockText(pDC, t, j, first, j, last, "FORMFOOT", "RIGHT");
+  return shown;
+}
+
+void CZwFaShengEView::DrawTotalRow(int first, int last, const std::vector<std::string>& texts,
+                                   platform::DrawContext* pDC) {
+  CZwFaShengEDoc* doc = GetDoc();
+  if (!doc) return;
+  const std::vector<std::string> shown = GetShownTotalTexts(texts);
+  for (const auto& s : kBalanceSides) {
+    const int sideCol = doc->FindShownColumn(s[0]);
+    if (sideCol < 0 || sideCol >= static_cast<int>(shown.size())) continue;
+    DrawBlockText(pDC, shown[static_cast<std::size_t>(sideCol)], sideCol, first, sideCol, last, "FORMFOOT", "MID");
   }
+  CForthView::DrawTotalRow(first, last, shown, pDC);
 }

@@ -28,6 +28,10 @@ class CZwFaShengEView : public CForthView {
   void AccumulateRow(int row, std::vector<double>& sums) override;
   void DrawTotalRow(int first, int last, const std::vector<std::string>& texts,
                     platform::DrawContext* pDC) override;
+  // The account name in the code cell while the name column is hidden.
+  std::string GetShownCellText(int row, int col) override;
+  // The balance sides' 借/贷 and the balances without their sign.
+  std::vector<std::string> GetShownTotalTexts(const std::vector<std::string>& texts) override;
 
   // Whether a toggle command's option is on (the check mark).
   bool IsCommandChecked(int id);
@@ -43,4 +47,7 @@ class CZwFaShengEView : public CForthView {
   // Reloads the document's rows; lays the grid out again (with the page
   // setup of the new form number) when asked or the form number changed.
   void Reload(int caretRow, bool relayout = false);
+  // The account name shown in a body cell of the code column while the name
+  // column is hidden (null otherwise).
+  const std::string* NameInCodeCell(int row, int col) const;
 };

@@ -205,6 +205,7 @@ void CZwSubtPrnView::OnBack() {
   doc->SetBrowsedCode(ParentCode(left));
   doc->LoadRows();
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  doc->CalcFormulaColumns();  // computed columns over the rows read, as on opening
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   InvalidateTotals();
   int row = 0;
@@ -228,6 +229,7 @@ void CZwSubtPrnView::OnForward() {
   m_nCaretRow = 0;
   doc->LoadRows();
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
+  doc->CalcFormulaColumns();  // computed columns over the rows read, as on opening
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   InvalidateTotals();
   EnsureCaretVisible();

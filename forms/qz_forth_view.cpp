@@ -281,6 +281,13 @@ void CForthView::DrawTotalRow(int first, int last, const std::vector<std::string
   }
 }
 
+std::string CForthView::GetShownCellText(int row, int col) {
+  CQzDoc* doc = GetDocument();
+  if (!doc || !InRange(row, doc->m_arRows.size())) return {};
+  const auto& cells = doc->m_arRows[static_cast<size_t>(row)];
+  return InRange(col, cells.size()) ? cells[static_cast<size_t>(col)] : std::string();
+}
+
 int CForthView::GetLabelColumn() {
   CQzDoc* doc = GetDocument();
   return doc ? doc->FindLabelColumn() : -1;

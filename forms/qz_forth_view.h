@@ -11,7 +11,9 @@
 // Derived views set m_nFootFormRows (the number of total rows, 0 by
 // default) in their SetupLayout, override DrawCellCustom to draw cells of
 // their own, AccumulateRow and DrawTotalRow to change the totals, and call
-// RedrawTotals after a cell change.
+// RedrawTotals after a cell change. What they show in place of the
+// document's texts they also give through GetShownCellText and
+// GetShownTotalTexts, which the Excel export writes.
 //
 // A column is a number column when its value type begins with "NUMBER".
 
@@ -80,6 +82,13 @@ class CForthView : public CThirdView {
   // Draws the total texts of the number columns over total rows first..last.
   virtual void DrawTotalRow(int first, int last, const std::vector<std::string>& texts,
                             platform::DrawContext* pDC);
+  // The text a body cell shows, as the grid draws it before number
+  // formatting (the document's cell unless the view shows other words).
+  virtual std::string GetShownCellText(int row, int col);
+  // The total texts as the total row shows them, made from GetTotalTexts:
+  // number columns their values unformatted, text columns their words. The
+  // default shows the texts unchanged.
+  virtual std::vector<std::string> GetShownTotalTexts(const std::vector<std::string>& texts) { return texts; }
 
   // --- Non-virtual members --------------------------------------------------
   // File New (0) and File Open (1) inside the form: closes the document and

@@ -169,13 +169,19 @@ bool CThirdView::ExportExcel(const std::string& path) {
         cell.SetVerticalAlignment(excel_const::kAlignCenter);
         cell.SetHorizontalAlignment(aligns[static_cast<size_t>(j)]);
         cell.SetNumberFormat(formats[static_cast<size_t>(j)]);
-        cell.SetValue(InRange(j, row.size()) ? row[static_cast<size_t>(j)] : std::string());
+        // A form view gives the text it shows (it may show other words than
+        // the document's cell).
+        if (forth)
+          cell.SetValue(forth->GetShownCellText(i, j));
+        else
+          cell.SetValue(InRange(j, row.size()) ? row[static_cast<size_t>(j)] : std::string());
       }
     }
 
     // Totals, computed before any total cell is written.
     std::vector<std::string> totals;
-    if (forth && F > 0) totals = forth->GetTotalTexts(0, B - 1);
+    // As the total row shows them (a view may show words or other values).
+    if (forth && F > 0) totals = forth->GetShownTotalTexts(forth->GetTotalTexts(0, B - 1));
     const int label = doc->FindLabelColumn();
     const int totalRow = H + T + B + 2;
     for (int j = 0; j < cols; ++j) {
@@ -206,6 +212,12 @@ bool CThirdView::ExportExcel(const std::string& path) {
         cell.SetNumberFormatLocal(platform::xlsx::kTextFormat);
         if (j == label) {
           first.SetValue("合计");
+          cell.SetHorizontalAlignment(excel_const::kAlignCenter);
+        } else if (forth && forth->GetColumnKind(j) == 0 && InRange(j, totals.size()) &&
+                   !totals[static_cast<size_t>(j)].empty()) {
+          // A plain text column has no total of its own: words here are the
+          // ones the view shows in its total row.
+          first.SetValue(totals[static_cast<size_t>(j)]);
           cell.SetHorizontalAlignment(excel_const::kAlignCenter);
         }
       }

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
 
 #include "books/bal_query_dlg.h"
 #include "books/tests/books_fixture.h"
@@ -23,11 +25,13 @@
 #include "ledger/xm_data_type.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
+#include "foundation/qz_column.h"
 #include "foundation/qz_number.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -194,6 +198,129 @@ TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
   });
   EXPECT_EQ(ledger.OpenEntry(126, 0, {}), nullptr);
   EXPECT_TRUE(again);
+}
+
+// The cells of one row of an exported sheet, by column letters, shared
+// strings resolved.
+std::map<std::string, std::string> SheetRow(const std::string& xlsx, int row) {
+  const std::string strings = qztest::unzipMember(xlsx, "xl/sharedStrings.xml");
+  std::vector<std::string> shared;
+  const std::regex si("<si><t[^>]*>([^<]*)</t></si>");
+  for (std::sregex_iterator it(strings.begin(), strings.end(), si), end; it != end; ++it)
+    shared.push_back((*it)[1]);
+  const std::string xml = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
+  std::map<std::string, std::string> cells;
+  const std::regex cell("<c r=\"([A-Z]+)" + std::to_string(row) + "\"([^>]*?)(/>|>(?:<v>([^<]*)</v>)?</c>)");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), cell), end; it != end; ++it) {
+    std::string v = (*it)[4];
+    if ((*it)[2].str().find("t=\"s\"") != std::string::npos && !v.empty()) v = shared.at(std::stoul(v));
+    cells[(*it)[1]] = v;
+  }
+  return cells;
+}
+
+// The workbook holds what the table shows: the account names in the code
+// column (the name column is hidden), and in the total row the balances'
+// sides with the balances as numbers without their sign.
+TEST_F(TableViews, BalanceTableExportsWhatItShows) {
+  app->GetYearDatabase()->execute(books_test::Insert({"20260101", "", "103-2", -1, 5000}, 9));  // credit opening
+  auto* doc = OpenBalanceTable("01", "31");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  ASSERT_LT(doc->FindShownColumn(CZwFaShengEDoc::kName), 0);
+  const int code = doc->FindShownColumn(CZwFaShengEDoc::kCode);
+  ASSERT_GE(code, 0);
+  EXPECT_EQ(view->GetShownCellText(0, code), "现金");
+  EXPECT_TRUE(view->filePrint(57608));
+  const std::string text = PdfText(app->pdf);
+  EXPECT_NE(text.find("4,000.00"), std::string::npos) << text;
+  EXPECT_NE(text.find("3,180.00"), std::string::npos) << text;
+
+  qztest::TempDir dir{"balance"};
+  const std::string path = dir.file("余额表.xlsx");
+  ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
+  auto letter = [&](int kind) { return ExcelColumnLetters(doc->FindShownColumn(kind)); };
+  // Title, head field rows, column heads, then the body.
+  const int firstBody = view->m_nHeadRows + view->m_template.nTopNum + 2;
+  EXPECT_EQ(SheetRow(path, firstBody)[letter(CZwFaShengEDoc::kCode)], "现金");
+  EXPECT_EQ(SheetRow(path, firstBody + 3)[letter(CZwFaShengEDoc::kCode)], "外汇");
+  // Opening 1000 - 5000, closing 1820 - 5000: both on the credit side.
+  auto totals = SheetRow(path, firstBody + 4);
+  EXPECT_EQ(totals[letter(CZwFaShengEDoc::kCode)], "合计");
+  EXPECT_EQ(totals[letter(CZwFaShengEDoc::kOpenSide)], "贷");
+  EXPECT_EQ(totals[letter(CZwFaShengEDoc::kOpenAmount)], "4000");
+  EXPECT_EQ(totals[letter(CZwFaShengEDoc::kDebit)], "1170");
+  EXPECT_EQ(totals[letter(CZwFaShengEDoc::kCredit)], "350");
+  EXPECT_EQ(totals[letter(CZwFaShengEDoc::kCloseSide)], "贷");
+  EXPECT_EQ(totals[letter(CZwFaShengEDoc::kCloseAmount)], "3180");
+
+  // The sides shown for each sign; a zero balance shows none.
+  struct Case {
+    const char *open, *close, *openSide, *openShown, *closeSide, *closeShown;
+  };
+  for (const Case& c : {Case{"-1000", "-1450", "贷", "1000", "贷", "1450"},
+                        Case{"0", "250.5", "", "0", "借", "250.5"}}) {
+    std::vector<std::string> texts = view->GetTotalTexts(0, 3);
+    auto at = [&](std::vector<std::string>& v, int kind) -> std::string& {
+      return v.at(static_cast<std::size_t>(doc->FindShownColumn(kind)));
+    };
+    at(texts, CZwFaShengEDoc::kOpenAmount) = c.open;
+    at(texts, CZwFaShengEDoc::kCloseAmount) = c.close;
+    std::vector<std::string> shown = view->GetShownTotalTexts(texts);
+    EXPECT_EQ(at(shown, CZwFaShengEDoc::kOpenSide), c.openSide) << c.open;
+    EXPECT_EQ(at(shown, CZwFaShengEDoc::kOpenAmount), c.openShown) << c.open;
+    EXPECT_EQ(at(shown, CZwFaShengEDoc::kCloseSide), c.closeSide) << c.close;
+    EXPECT_EQ(at(shown, CZwFaShengEDoc::kCloseAmount), c.closeShown) << c.close;
+  }
+  doc->onCloseDocument();
+}
+
+// A computed column keeps its values when the rows are read again: after
+// 刷新, an option toggled, 子目余额 and 后退.
+TEST_F(TableViews, BalanceTableComputesAddedColumnsAfterReloads) {
+  auto* doc = OpenBalanceTable("01", "31");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NE(doc, nullptr);
+  const int close = doc->FindShownColumn(CZwFaShengEDoc::kCloseAmount);
+  ASSERT_GE(close, 0);
+  CQzFormFormula twice;
+  twice.Set(100, 1212, 2, 2, "两倍/NUMBER/RIGHT/12/0/#c" + std::to_string(close + 1) + "*2");
+  doc->m_template.arFormula.push_back(twice);
+  doc->m_template.StoreWhole();
+  doc->onCloseDocument();
+  app->closeAllDocuments();
+  QApplication::processEvents();
+  doc = OpenBalanceTable("01", "31");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  const int computed = doc->FindShownColumn(0);
+  ASSERT_GE(computed, 0);
+  auto expectTwice = [&](const char* step) {
+    ASSERT_FALSE(doc->m_arRows.empty()) << step;
+    const auto& row = doc->m_arRows[0];
+    EXPECT_NE(row[static_cast<std::size_t>(computed)], "") << step;
+    EXPECT_DOUBLE_EQ(StrToDouble(row[static_cast<std::size_t>(computed)]),
+                     2 * StrToDouble(row[static_cast<std::size_t>(close)]))
+        << step;
+  };
+  expectTwice("opened");
+  view->onCommand(CZwFaShengEView::kRefresh);
+  expectTwice("刷新");
+  view->onCommand(CZwFaShengEView::kInclude);
+  expectTwice("toggled");
+  view->SetCaretCell(0, 0, 0, "TEXT");
+  ASSERT_TRUE(view->IsCommandEnabled(CZwFaShengEView::kEnter));
+  view->onCommand(CZwFaShengEView::kEnter);
+  ASSERT_EQ(doc->m_strAccount, "101");
+  expectTwice("子目余额");
+  view->onCommand(CZwFaShengEView::kBack);
+  expectTwice("后退");
+  doc->onCloseDocument();
 }
 
 // A table of the whole year names its months, in its head and its window.
