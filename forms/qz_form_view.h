@@ -156,6 +156,10 @@ class CQzFormView : public platform::ScrollView {
   }
   virtual void OnCellChanged(int /*row*/, int /*col*/, const std::string& /*region*/,
                              const std::string& /*text*/) {}
+  // Reports a change of the cell being edited (OnCellChanged) as leaving it
+  // would, and takes its text as the edit text: for a save that collects
+  // the rows while the caret is still in the edited cell.
+  void FinishPendingEdit();
   virtual void MoveRows(int /*at*/, int /*last*/, int /*count*/) {}
   // A whole-row delete moved body row `from` up to `to` by its shown cells:
   // a view whose rows hold more than those (cells behind the shown columns,

@@ -188,6 +188,14 @@ void CQzFormView::UpdateAnchorAfterMove(bool keepAnchor) {
   m_strAnchorRegion = m_strCaretRegion;
 }
 
+void CQzFormView::FinishPendingEdit() {
+  if (!m_bEditable) return;
+  const std::string current = CellText(m_nEditRow, m_nEditCol, m_strEditRegion);
+  if (current == m_strEditText) return;
+  OnCellChanged(m_nEditRow, m_nEditCol, m_strEditRegion, current);
+  m_strEditText = CellText(m_nEditRow, m_nEditCol, m_strEditRegion);
+}
+
 void CQzFormView::SetCaretCell(int row, int col, int pos, const std::string& regionIn, int clickX,
                                int clickY, bool updateSelection) {
   const std::string region = QzNormRegion(regionIn);

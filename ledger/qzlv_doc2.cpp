@@ -185,6 +185,18 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
   if (account < 0) c.summary = -1;  // without the account column every row is faulty
   c.account = account;
   std::vector<std::vector<std::string>> cells = m_arRows;
+  // Without the quantity column the rows keep their quantity in the hidden
+  // cell: a quantity or currency account's row is saved with it, another
+  // row with none.
+  const int hiddenQuantity = m_nColNum + kExtraQuantity;
+  const bool quantityHidden = c.quantity < 0;
+  if (quantityHidden) {
+    c.quantity = hiddenQuantity;
+    for (auto& row : cells) {
+      const std::string kind = XmCellOf(row, m_nColNum + kExtraKind);
+      if (kind != "1" && kind != "2") XmCellOf(row, hiddenQuantity).clear();
+    }
+  }
   auto faults = XmCollectEntryRows(
       cells, c,
       [&](int row, CEntryRow& r, bool* auxiliary, std::string* reason) {
@@ -203,6 +215,9 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
         return true;
       },
       out, &m_leftOut);
+  if (quantityHidden)
+    for (std::size_t i = 0; i < cells.size() && i < m_arRows.size(); ++i)
+      XmCellOf(cells[i], hiddenQuantity) = std::string(XmCellOf(m_arRows[i], hiddenQuantity));
   m_arRows = cells;
   return faults;
 }
@@ -219,6 +234,7 @@ bool CQzlvDoc2::IsDataModified(std::string* message) {
   message->clear();
   UpdateReadOnly();
   if (!HasUnsavedEdits()) return false;
+  FinishViewEdits();
   // Edits that leave the stored rows as they were need no save; the grid
   // itself is compared on a copy, so that the voucher rewriting of the
   // collection does not touch it.
@@ -325,6 +341,7 @@ void CQzlvView2::StepDay(bool forward) {
   XmBusinessYear(doc->m_pDatabase, &first, &last);
   if (next < first || next > last) return;
   // The edits of the day are kept or saved first; a refused save stays.
+  FinishPendingEdit();
   if (m_bModified) doc->setModifiedFlag(true);
   if (!doc->saveModified()) return;
   const int before = doc->m_entry.nForm;

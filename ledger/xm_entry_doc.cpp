@@ -37,6 +37,7 @@ bool CXmEntryDoc::SaveData(int) {
     platform::messageBox(text, "");
     return true;
   }
+  FinishViewEdits();
   std::vector<CEntryRow> rows;
   const std::vector<XmRowFault> faults = CollectRows(rows);
   if (!faults.empty()) {
@@ -106,6 +107,11 @@ void CXmEntryDoc::PutRecordCells(std::vector<std::string>& row, const CEntryRow&
   XmCellOf(row, FindShownColumn(r.F < 1 ? m_codes.credit : m_codes.debit)) = XmCellNumber(r.MY, 2);
   const int rate = FindShownColumn(m_codes.rate);
   if (std::fabs(r.NU) > 0.000001 && rate >= 0) XmCellOf(row, rate) = XmLoadedRate(r.MY, r.NU);
+}
+
+void CXmEntryDoc::FinishViewEdits() {
+  for (platform::ScrollView* v : views())
+    if (auto* view = dynamic_cast<CQzFormView*>(v)) view->FinishPendingEdit();
 }
 
 XmEntryColumns CXmEntryDoc::EntryColumns() {

@@ -82,6 +82,9 @@ class CXmEntryDoc : public CQzDoc {
   void PutRecordCells(std::vector<std::string>& row, const CEntryRow& r, int extraQuantity);
   // Where the collection's columns stand.
   XmEntryColumns EntryColumns();
+  // Has each view report the cell still being edited (its recalculation),
+  // so that rows collected with the caret in a changed cell hold the change.
+  void FinishViewEdits();
   // The column whose cells show the faults of a refused save.
   virtual int FaultColumn() = 0;
   // Stores the collected records and logs the change; false when that failed.

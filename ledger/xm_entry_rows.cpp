@@ -408,6 +408,9 @@ bool XmFillRate(XmAmountCells& v, double rate) {
   if (!v.hasRate || !v.rate.empty()) return false;
   if (std::fabs(rate) < 0.000001) return false;
   v.rate = XmCellNumber(rate, 6);
-  XmRecalculate(v, XmChangedCell::Rate);
+  // Without a quantity the amount typed stays (rate times nothing would
+  // clear it).
+  const double quantity = v.hasQuantity ? StrToDouble(v.quantity) : 0.0;
+  if (std::fabs(quantity) > 0.0000001) XmRecalculate(v, XmChangedCell::Rate);
   return true;
 }

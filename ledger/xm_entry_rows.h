@@ -171,5 +171,6 @@ XmRecalc XmRecalculate(XmAmountCells& cells, XmChangedCell changed);
 
 // The rate fill on entering an empty rate cell of a foreign-currency row:
 // the rate of the account's currency on the date (0: nothing changes).
-// True when the cell was filled (and the amount recomputed).
+// True when the cell was filled (and the amount recomputed when the row
+// has a quantity).
 bool XmFillRate(XmAmountCells& cells, double rate);

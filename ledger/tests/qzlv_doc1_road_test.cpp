@@ -286,6 +286,74 @@ TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
   QzSetApp(nullptr);
 }
 
+// An amount typed into the credit cell of a debit row and saved with the
+// caret still in that cell: the row is saved as credit, by account (Ctrl+S)
+// and by date (Ctrl+PageDown and Yes).
+TEST(EntryRoad, SaveWithTheCaretInTheEditedAmountCellTakesTheEdit) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  const std::string yearFile = xm_test::MakeUnitYearFile(
+      home, {xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+             "Values('20260603','0',1,'','甲','1',1,300,0,'4','06','102','0','0')"});
+  CXmDataType ledger;
+  XmRegisterEntryFactories();
+  // The day is given without dialog 881.
+  CXmDataType::SetFactories(
+      121,
+      [] {
+        auto* d = new CQzlvDoc2;
+        d->m_fnQuery = [](CQzlvDoc2& self) {
+          self.m_strDate = "20260603";
+          self.m_bReadOnly = self.IsReadOnly();
+          return true;
+        };
+        return d;
+      },
+      [] { return new CQzlvView2; });
+  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
+  ASSERT_NE(app, nullptr);
+  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "1"}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 1u);
+  view->setFocus();
+  view->SetCaretCell(0, doc->FindShownColumn(CQzlvDoc1::kCredit), 0, "TEXT");
+  QTest::keyClicks(view, "500");
+  ASSERT_TRUE(app->dispatchCommand(platform::cmd::FileSave));  // Ctrl+S
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select F,MY From PX"), (std::vector<std::string>{"-1|500.0"}));
+  }
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc1::kDebit))], "");
+  app->closeAllDocuments();
+
+  auto* doc2 = dynamic_cast<CQzlvDoc2*>(ledger.OpenEntry(121, 0, {}));
+  ASSERT_NE(doc2, nullptr);
+  ASSERT_EQ(doc2->m_strDate, "20260603");
+  auto* view2 = dynamic_cast<CQzlvView2*>(doc2->firstView());
+  ASSERT_NE(view2, nullptr);
+  ASSERT_EQ(doc2->m_arRows.size(), 1u);
+  view2->setFocus();
+  view2->SetCaretCell(0, doc2->FindShownColumn(CQzlvDoc2::kDebit), 0, "TEXT");
+  QTest::keyClicks(view2, "80");
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(view2, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(doc2->m_strDate, "20260604");
+  {
+    platform::db::Database check;
+    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    EXPECT_EQ(Rows(check, "Select F,MY From PX"), (std::vector<std::string>{"1|80.0"}));
+  }
+  messages.queueAnswer(platform::MsgAnswer::No);
+  app->closeAllDocuments();
+  app->ExitInstance();
+  QzSetApp(nullptr);
+}
+
 // Deleting a whole row of one's own above another operator's row: the rows
 // under it move up whole, so that the other operator's row stays his
 // (grey, not saved again) and one's own row under it is saved.

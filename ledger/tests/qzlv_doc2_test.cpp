@@ -76,4 +76,29 @@ TEST_F(Doc2Test, DayVariantsAndSave) {
   EXPECT_EQ(app.logRows.back().second, "修改：2026 年 03 月 10 日的账簿记录");
 }
 
+// Without the quantity columns a currency row's quantity, kept in its hidden
+// cell, is saved; another row's hidden quantity is not.
+TEST_F(Doc2Test, HiddenQuantityOfACurrencyRowIsSaved) {
+  CQzlvDoc2 doc;
+  Open(doc, "20260311");
+  ASSERT_EQ(doc.m_entry.nForm, 1);
+  // The layout without quantity columns, the rows kept as the view switches.
+  const auto kept = doc.GridToRows();
+  doc.m_entry.nForm = 0;
+  doc.LoadTemplate();
+  doc.FillRows(kept);
+  ASSERT_EQ(doc.FindShownColumn(CQzlvDoc2::kQuantity), -1);
+  ASSERT_EQ(doc.m_arRows.size(), 1u);
+  doc.AppendBlankRow();
+  Cell(doc, 1, CQzlvDoc2::kAccount) = "1";
+  Cell(doc, 1, CQzlvDoc2::kDebit) = "3";
+  doc.m_arRows[1][static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraKind)] = "0";
+  doc.m_arRows[1][static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraQuantity)] = "5";
+  ASSERT_TRUE(doc.SaveData(0));
+  EXPECT_EQ(Rows(db, "Select KNO,F,MY,NU From PX Where T='20260311' And OPNO='102' Order By KNO"),
+            (std::vector<std::string>{"1|1|3.0|0.0", "2-1|1|720.0|100.0"}));
+  // The hidden cells stay as they were.
+  EXPECT_EQ(doc.m_arRows[1][static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraQuantity)], "5");
+}
+
 }  // namespace

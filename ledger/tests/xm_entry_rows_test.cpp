@@ -157,6 +157,16 @@ TEST(EntryRules, RateFillMarksFlagsAndNumbers) {
   EXPECT_EQ(v.rate, "6.82755");
   EXPECT_EQ(v.debit, "682.76");
   EXPECT_FALSE(XmFillRate(v, 7));  // a filled cell stays
+  // Without a quantity the rate is filled and the amount stays.
+  for (const char* quantity : {"", "0"}) {
+    XmAmountCells w{true, true, true, true, quantity, "", "720", ""};
+    EXPECT_TRUE(XmFillRate(w, 7.2)) << quantity;
+    EXPECT_EQ(w.rate, "7.2") << quantity;
+    EXPECT_EQ(w.debit, "720") << quantity;
+  }
+  XmAmountCells noQuantityColumn{false, true, true, true, "", "", "", "35"};
+  EXPECT_TRUE(XmFillRate(noQuantityColumn, 7.2));
+  EXPECT_EQ(noQuantityColumn.credit, "35");
   EXPECT_EQ(XmLoadedRate(682.755, 100), "6.82755");
   EXPECT_EQ(XmLoadedRate(5, 0), "");
   EXPECT_EQ(XmMarkText("0"), "本账达");
