@@ -273,11 +273,14 @@ class ReportFunctions {
             } else {
               std::string text = sheet.GetCellText(x, y);
               sheet.PlainCellText(text);
-              // A number text, also one with thousands separators; any
-              // other text adds the number it begins with.
+              // A number text with thousands separators counts whole; any
+              // other text adds the number it begins with (a plain number
+              // text being all of it). Only a text with a "," is looked at
+              // twice.
               double v = 0;
-              const bool read =
-                  CQzReportRef::CellNumber(text, v) || platform::text::parseDouble(text, v);
+              const bool grouped = text.find(',') != std::string::npos;
+              const bool read = (grouped && CQzReportRef::CellNumber(text, v)) ||
+                                platform::text::parseDouble(text, v);
               if (read && std::isfinite(v)) total += v;
             }
           }
