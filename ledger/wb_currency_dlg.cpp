@@ -155,6 +155,15 @@ void CCurrencyList::OnDeleteItem() {
   Reload();
   const int count = GetItemCount();
   if (count > 0) SelectOnly(this, std::min(static_cast<int>(rows.size()), count - 1));
+  // The rate list must not go on showing the rates of a deleted currency:
+  // changing one of them would write a rate for a number no currency has,
+  // which a later currency of that number would take over.
+  if (m_pRates && !m_pRates->m_strCurrencyNo.empty() &&
+      std::none_of(m_arCurrencies.begin(), m_arCurrencies.end(),
+                   [&](const CWbtCurrency& c) { return c.WNO == m_pRates->m_strCurrencyNo; })) {
+    m_pRates->m_strCurrencyNo.clear();
+    m_pRates->Reload();
+  }
   if (deleted > 0) Log(log);
   if (!refused.empty()) platform::errorBox("外币“" + refused + "”已被外币账户使用，不能删除！");
   UpdateOwner();

@@ -267,6 +267,13 @@ bool CAcctAttrDlg::Confirm() {
   values.DL() = multi == Qt::Checked ? "1" : multi == Qt::Unchecked ? "0" : "";
 
   CZwSubt flags(m_flags);
+  // Without currencies a currency account cannot show its currency: left
+  // without another auxiliary accounting, it keeps its own instead of
+  // silently losing it.
+  if (m_arCodes.size() == 1 && !m_bHasCurrencies && fz == "0" && first.FZ() == "2") {
+    flags.FZ() = "0";
+    flags.FZN() = "0";
+  }
   if (m_arCodes.size() > 1) {
     if (fz == "0" || values.FZN().empty()) flags.FZN() = "0";
     if (multi == Qt::PartiallyChecked) flags.DL() = "0";

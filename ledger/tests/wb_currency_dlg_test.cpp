@@ -297,4 +297,30 @@ TEST_F(CurrencyDialogs, DeleteRefusesUsedCurrencyWithItsName) {
   dlg.close();
 }
 
+// Deleting the currency whose rates are shown empties the rate list, so that
+// none of its rates can be changed back into the file without a currency.
+TEST_F(CurrencyDialogs, DeletingTheLastCurrencyEmptiesTheRateList) {
+  platform::db::Database* db = app->GetYearDatabase();
+  xm_test::Exec(*db, {"Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
+                      "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260101',100,720)"});
+  CQzCurrencyDlg dlg(db);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.m_pRates->GetItemCount(), 1);
+  dlg.m_pCurrencies->SelectAll();
+  Click(&dlg, CQzCurrencyDlg::IDC_DELETE);
+  EXPECT_EQ(dlg.m_pCurrencies->GetItemCount(), 0);
+  EXPECT_EQ(dlg.m_pRates->GetItemCount(), 0);
+  EXPECT_EQ(dlg.m_pRates->m_strCurrencyNo, "");
+  // A change through the rate list finds no rate to change.
+  int edits = 0;
+  dlg.m_pRates->m_fnRunEdit = [&](CRateDlg&) { return ++edits, IDOK; };
+  FocusList(dlg.m_pRates);
+  EXPECT_FALSE(dlg.GetDlgItem(CQzCurrencyDlg::IDC_MODIFY)->isEnabled());
+  dlg.m_pRates->OnCommand(qz_list_cmd::kModify);
+  EXPECT_EQ(edits, 0);
+  EXPECT_EQ(Rows(*db, "Select Count(*) From Wbr"), std::vector<std::string>{"0"});
+  dlg.close();
+}
+
 }  // namespace

@@ -472,6 +472,31 @@ TEST_F(AccountsTest, AttributesOfOneAndOfSeveralAccounts) {
             (std::vector<std::string>{"1|1", "2|0"}));
 }
 
+// A currency account in a file without currencies (its accounts carried
+// without them) shows no currency; confirming keeps its currency accounting
+// unless another one is chosen.
+TEST_F(AccountsTest, CurrencyAccountKeepsItsCurrencyWhenTheFileHasNone) {
+  Exec(db, {"Update XM Set FZ='2',FZN='0001' Where KNO In ('3','2-1')"});
+  {
+    CAcctAttrDlg dlg(0, &db, "", {"3"});
+    dlg.show();
+    EXPECT_FALSE(dlg.CurrencyCheck()->isEnabled());
+    EXPECT_FALSE(dlg.CurrencyCheck()->isChecked());
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), IDOK);
+  }
+  {
+    CAcctAttrDlg dlg(0, &db, "2", {"2-1"});
+    dlg.show();
+    QTest::mouseClick(dlg.QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+    dlg.SetDlgItemText(CAcctAttrDlg::IDC_UNIT, "吨");
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), IDOK);
+  }
+  EXPECT_EQ(Rows(db, "Select KNO,FZ,FZN From XM Where KNO In ('3','2-1') Order By KNO"),
+            (std::vector<std::string>{"2-1|1|吨", "3|2|0001"}));
+}
+
 // Several accounts change together or not at all, and the log follows the
 // change.
 TEST_F(AccountsTest, AttributesOfSeveralAccountsInOneTransaction) {
