@@ -158,7 +158,9 @@ std::string CBbPageSetupDlg::LengthText(int tenthsMm) const {
 }
 
 int CBbPageSetupDlg::ReadLength(int id) const {
-  return static_cast<int>(Number(GetDlgItemText(id)) * (m_bUnitMm ? 10 : 100));
+  // Truncated to 0.1 mm; the small addend keeps a text such as "2.01" (cm),
+  // whose product is a hair below 201 in binary, from losing a tenth.
+  return static_cast<int>(Number(GetDlgItemText(id)) * (m_bUnitMm ? 10 : 100) + 1e-6);
 }
 
 void CBbPageSetupDlg::DoDataExchange(bool save) {

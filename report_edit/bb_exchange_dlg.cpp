@@ -26,6 +26,8 @@
 #include "platform/db/error.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_doc.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_place_dlg.h"
 
@@ -726,6 +728,25 @@ bool CBbExChangeDlg::LoadReports() {
             "", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
             1) != platform::MsgAnswer::Yes)
       return false;
+    wait.ShowAgain();
+  }
+  // A load writes into the reports of its targets as a save would: each
+  // report of the year file that has a modify password asks for it once,
+  // and a wrong or cancelled answer leaves the year file unchanged.
+  std::vector<int> asked;
+  for (const CBbTableId& t : plan.targets) {
+    if (std::find(asked.begin(), asked.end(), t.nNo) != asked.end()) continue;
+    asked.push_back(t.nNo);
+    CQzrnData header;
+    bool read = false;
+    if (!Guarded([&] {
+          read = header.ReadHeaderRow(t.nNo, m_pYearDb);
+          return true;
+        }))
+      return false;
+    if (!read || header.m_strWritePsd.empty()) continue;
+    wait.Hide();
+    if (!QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) return false;
     wait.ShowAgain();
   }
   bool ok = false;

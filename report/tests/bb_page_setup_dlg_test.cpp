@@ -107,6 +107,37 @@ TEST(ReportPageSetupDlg, ShowsValuesSwitchesUnitsAndReturnsThem) {
   EXPECT_EQ(dlg.m_rcFixed, (std::array<int, 4>{1, 2, 0, 0}));
 }
 
+// In centimetres the texts read back to the tenth of a millimetre they
+// show, also where their product in binary falls a hair short (2.01 x 100).
+TEST(ReportPageSetupDlg, CentimetreTextsReadBackWithoutLosingATenth) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  CBbPageSetupDlg dlg;
+  Fill(dlg);
+  dlg.m_sizePaper = {2010, 2970};
+  dlg.m_rcMargins = {201, 115, 57, 29};
+  dlg.show();
+  QApplication::processEvents();
+  Click(&dlg, CBbPageSetupDlg::IDC_UNIT_CM);
+  EXPECT_EQ(dlg.GetDlgItemText(CBbPageSetupDlg::IDC_LEFT), "2.01");
+  dlg.OnOK();
+  ASSERT_EQ(dlg.result(), IDOK) << (messages.shown.empty() ? "" : messages.shown.front().text);
+  EXPECT_EQ(dlg.m_sizePaper, (std::array<int, 2>{2010, 2970}));
+  EXPECT_EQ(dlg.m_rcMargins, (std::array<int, 4>{201, 115, 57, 29}));
+
+  CBbPageSetupDlg typed;
+  Fill(typed);
+  typed.show();
+  QApplication::processEvents();
+  Click(&typed, CBbPageSetupDlg::IDC_UNIT_CM);
+  TypeSetupField(&typed, CBbPageSetupDlg::IDC_TOP, "1.15");
+  TypeSetupField(&typed, CBbPageSetupDlg::IDC_RIGHT, "2.019");  // beyond 0.1 mm: cut
+  typed.OnOK();
+  ASSERT_EQ(typed.result(), IDOK);
+  EXPECT_EQ(typed.m_rcMargins[1], 115);
+  EXPECT_EQ(typed.m_rcMargins[2], 201);
+}
+
 TEST(ReportPageSetupDlg, RefusesBadValuesWithTheFocusOnTheField) {
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scoped(&messages);

@@ -296,6 +296,40 @@ TEST_F(ExchangeTest, AProtectedReportAsksForTheSamePasswordsInTheOtherYearFile) 
   EXPECT_EQ(asked, (std::vector<std::string>{"利润表:Wr1", "利润表:Rd2"}));
 }
 
+TEST_F(ExchangeTest, LoadingIntoAProtectedReportAsksItsModifyPasswordOnce) {
+  {
+    CQzrnData sheet = Load(b, 12);
+    sheet.m_strWritePsd = "Lk9";
+    ASSERT_TRUE(sheet.SaveToDatabase(12, "", false, &b));
+  }
+  const std::string file = dir.file("into_protected.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}, {"12\\5", "7\\1"}, {"8", "8"}}, file)) << LastMessage();
+  std::vector<std::string> asked;
+  bool answer = false;
+  QzrnSetPasswordPrompt([&](const std::string& name, const std::string& password) {
+    asked.push_back(name + ":" + password);
+    return answer;
+  });
+  // Refused: nothing of the file is written, report 8 included.
+  const Ids before = Texts(Catalogue(b));
+  const CQzrnData old12 = Load(b, 12);
+  const CQzrnData old8 = Load(b, 8);
+  EXPECT_FALSE(Receive(file));
+  EXPECT_EQ(asked, (std::vector<std::string>{"旧利润表:Lk9"}));
+  EXPECT_EQ(Texts(Catalogue(b)), before);
+  EXPECT_TRUE(Load(b, 12).EqualTexts(old12));
+  EXPECT_EQ(Load(b, 12).m_strWritePsd, "Lk9");
+  EXPECT_TRUE(Load(b, 8).EqualTexts(old8));
+  // Answered: the load goes through.
+  asked.clear();
+  answer = true;
+  EXPECT_TRUE(Receive(file)) << LastMessage();
+  QzrnSetPasswordPrompt({});
+  EXPECT_EQ(asked, (std::vector<std::string>{"旧利润表:Lk9"}));
+  EXPECT_TRUE(Load(b, 12).EqualTexts(Load(a, 7)));
+  EXPECT_EQ(Load(b, 12, "5").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+}
+
 TEST_F(ExchangeTest, AFailureInTheThirdReportRollsBackTheOthers) {
   AddReport(a, 9, "九号表", "九", 2, 2);
   const std::string file = dir.file("three.bbdata");
