@@ -233,12 +233,17 @@ bool CQzListPageDlg::OnSave() {
     GotoDlgCtrl(qz_list_page_dlg::kPaper);
     return false;
   }
-  if (width < m_setup.m_nLeft + m_setup.m_nRight) {
+  // The margins belong to the printed page: a landscape page is the paper
+  // turned, its width across the paper's length.
+  const bool landscape = m_setup.m_nOrientation == 1;
+  const int across = landscape ? length : width;
+  const int down = landscape ? width : length;
+  if (across < m_setup.m_nLeft + m_setup.m_nRight) {
     platform::errorBox("纸张宽度无法与纸边距匹配！");
     GotoDlgCtrl(qz_list_page_dlg::kLeft);
     return false;
   }
-  if (length < m_setup.m_nTop + m_setup.m_nBottom) {
+  if (down < m_setup.m_nTop + m_setup.m_nBottom) {
     platform::errorBox("纸张长度无法与纸边距匹配！");
     GotoDlgCtrl(qz_list_page_dlg::kTop);
     return false;

@@ -83,7 +83,12 @@ int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<in
   while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   // Nothing stored: the home folder (the root folder cannot be written).
   if (dir.empty()) dir = QDir::homePath().toStdString();
-  std::string proposed = dir + "/" + path;
+  // The title names a file in that folder: a separator in it (a report
+  // called "2023/12") would make it a path into a folder that is not there.
+  std::string fileName = path;
+  for (char& c : fileName)
+    if (c == '/' || c == '\\') c = '_';
+  std::string proposed = dir + "/" + fileName;
   type = StrToInt(storedType);
 
   const auto& exts = QzSaveAsExtensions();

@@ -134,6 +134,49 @@ TEST_F(ListPageDlgTest, ChecksKeepTheDialogOpen) {
   }
 }
 
+TEST_F(ListPageDlgTest, LandscapeMarginsAreCheckedOnThePrintedPage) {
+  struct Case {
+    const char* paper;
+    int left, right, top, bottom;
+    const char* message;  // empty: saved
+    int focus;
+  };
+  // Landscape A4 prints 2970 across and 2100 down; the wide paper 2794 across.
+  for (const Case c : {Case{"3556 x 2794 宽行打印纸", 1500, 1500, 200, 200,
+                            "纸张宽度无法与纸边距匹配！", qz_list_page_dlg::kLeft},
+                       Case{"2100 x 2970 A4纸", 200, 200, 1100, 1100, "纸张长度无法与纸边距匹配！",
+                            qz_list_page_dlg::kTop},
+                       Case{"2100 x 2970 A4纸", 1100, 1100, 200, 200, "", 0}}) {
+    SCOPED_TRACE(std::string(c.paper) + " " + std::to_string(c.left + c.right));
+    messages.shown.clear();
+    auto dlg = open();
+    dlg->Item<QComboBox>(qz_list_page_dlg::kPaper)->setEditText(QString::fromUtf8(c.paper));
+    QTest::mouseClick(dlg->Item<QRadioButton>(qz_list_page_dlg::kLandscape), Qt::LeftButton);
+    dlg->SetDlgItemText(qz_list_page_dlg::kLeft, std::to_string(c.left));
+    dlg->SetDlgItemText(qz_list_page_dlg::kRight, std::to_string(c.right));
+    dlg->SetDlgItemText(qz_list_page_dlg::kTop, std::to_string(c.top));
+    dlg->SetDlgItemText(qz_list_page_dlg::kBottom, std::to_string(c.bottom));
+    if (*c.message == '\0') {
+      EXPECT_TRUE(dlg->OnSave());
+      EXPECT_TRUE(messages.shown.empty());
+      CQzListPageSetup stored;
+      stored.m_nKey = 44;
+      stored.Load(&db);
+      EXPECT_EQ(stored.m_nLeft, 1100);
+      EXPECT_EQ(stored.m_nWidth, 2970);  // loaded turned
+      continue;
+    }
+    EXPECT_FALSE(dlg->OnSave());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.message);
+    EXPECT_TRUE(dlg->isVisible());
+    QWidget* focus = dlg->focusWidget();
+    QWidget* expected = dlg->GetDlgItem(c.focus);
+    EXPECT_TRUE(focus == expected || expected->isAncestorOf(focus));
+    EXPECT_EQ(rowCount(), 0);
+  }
+}
+
 // Answers the font dialog by picking a face and a colour.
 class FontAnsweringDlg : public CQzListPageDlg {
  public:

@@ -85,9 +85,15 @@ TEST_F(SaveAsTest, ProposalsFromTheRememberedFolderAndType) {
   QzSaveAs(path, type, exportType, 1, 1);
   EXPECT_EQ(asked[3].proposed, "/data/导出/表.xlsx");
 
+  // A title with separators stays one file name in the folder, blanks kept.
+  store("SaveAsDir", "/data/我的 导出");
+  path = "资产负债表 2023/12\\月";
+  QzSaveAs(path, type, exportType, 1, 0);
+  EXPECT_EQ(asked[4].proposed, "/data/我的 导出/资产负债表 2023_12_月.txt");
+
   // A type outside 0..2 ends before any dialog.
   EXPECT_EQ(QzSaveAs(path, type, exportType, 2, 0, 3), 0);
-  EXPECT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked.size(), 5u);
   EXPECT_TRUE(messages.shown.empty());
 }
 
