@@ -1,5 +1,7 @@
 #include "books/cash_check.h"
 
+#include <algorithm>
+
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "platform/db/database.h"
@@ -32,15 +34,32 @@ int LoadCashCheckRows(int side, const std::string& month, int include, const std
   rs.open("Select F,MY,Rtrim(T),Rtrim(" + voucher + "),Rtrim(MRY) From " + CashCheckTable(side) +
           " Where TT=" + SqlQuote(month) + " And CER<>'' And " + AccountCondition(code) +
           StatusFilter(side, include) + " Order By " + voucher + ",T,RN");
-  int n = 0;
-  for (; !rs.isEof(); rs.moveNext(), ++n) {
-    directions.push_back(rs.isNull(0) ? 0 : rs.getLong(0));
-    amounts.push_back(rs.isNull(1) ? 0 : rs.getDouble(1));
-    dates.push_back(rs.isNull(2) ? std::string() : rs.getText(2));
-    vouchers.push_back(rs.isNull(3) ? std::string() : rs.getText(3));
-    summaries.push_back(rs.isNull(4) ? std::string() : rs.getText(4));
+  struct Row {
+    int direction;
+    double amount;
+    std::string date, voucher, summary;
+  };
+  std::vector<Row> rows;
+  for (; !rs.isEof(); rs.moveNext())
+    rows.push_back({rs.isNull(0) ? 0 : static_cast<int>(rs.getLong(0)),
+                    rs.isNull(1) ? 0 : rs.getDouble(1),
+                    rs.isNull(2) ? std::string() : rs.getText(2),
+                    rs.isNull(3) ? std::string() : rs.getText(3),
+                    rs.isNull(4) ? std::string() : rs.getText(4)});
+  // The table orders texts without regard to case and Chinese by pinyin; the
+  // check matches the two sides' vouchers by their bytes, so both sides must
+  // come in byte order or a voucher of both books falls into two groups. The
+  // stable sort keeps the date and row order within a voucher.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.voucher < b.voucher; });
+  for (Row& r : rows) {
+    directions.push_back(r.direction);
+    amounts.push_back(r.amount);
+    dates.push_back(std::move(r.date));
+    vouchers.push_back(std::move(r.voucher));
+    summaries.push_back(std::move(r.summary));
   }
-  return n;
+  return static_cast<int>(rows.size());
 }
 
 double CashCheckOpeningBalance(int closing, int side, const std::string& month, int include,

@@ -16,9 +16,10 @@ class Database;
 std::string CashCheckTable(int side);
 
 // Appends the month's records of `code` and its sub-accounts that carry a
-// voucher number, ordered by voucher number, date and row number, to the
-// parallel arrays (date T, voucher number, summary MRY, direction F, amount
-// MY) and returns how many were appended. Without `include`, side 1 leaves
+// voucher number, ordered by voucher number (byte by byte, as the check
+// matches them), date and row number, to the parallel arrays (date T,
+// voucher number, summary MRY, direction F, amount MY) and returns how many
+// were appended. Without `include`, side 1 leaves
 // out the unreconciled counterpart items (CER "1") and side 0 the vouchers
 // not yet reviewed (MK other than "4"). Database errors are
 // platform::db::Error.

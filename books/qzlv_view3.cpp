@@ -238,12 +238,22 @@ void CQzlvView3::OnPost() {
                          platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
-  platform::messageBox("记账完毕！", "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+  std::string skipped;
   if (!posted.arSkipped.empty()) {
-    std::string text = "以下账户没有记账：";
-    for (const std::string& s : posted.arSkipped) text += "\n" + s;
-    platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    skipped = "以下账户没有记账：";
+    for (const std::string& s : posted.arSkipped) skipped += "\n" + s;
   }
+  if (posted.nPosted == 0) {
+    // Every row was passed over: nothing was posted, so this is no success,
+    // and the view may still post (for instance after showing the lower
+    // levels).
+    platform::messageBox("没有写入任何记录。" + (skipped.empty() ? "" : "\n" + skipped), "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return;
+  }
+  platform::messageBox("记账完毕！", "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+  if (!skipped.empty())
+    platform::messageBox(skipped, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
   m_bCanPost = false;
 }
 

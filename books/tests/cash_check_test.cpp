@@ -63,4 +63,20 @@ TEST_F(CashCheck, BalancesBeforeAndUpToTheMonth) {
   EXPECT_EQ(Load(0, "1", 1).size(), 1u);
 }
 
+TEST_F(CashCheck, VouchersComeInTheByteOrderTheMergeCompares) {
+  // Letters of either case and Chinese prefixes: the table's text order
+  // (case ignored, Chinese by pinyin) differs from the byte order in which
+  // the two sides' vouchers are matched.
+  Add({{"20260305", "2", "1", 1, 1, 0, "b", "b1"},
+       {"20260305", "2", "1", 1, 2, 0, "A", "A2"},
+       {"20260306", "2", "1", 1, 3, 0, "转", "转1"},
+       {"20260305", "2", "1", 1, 4, 0, "银", "银1"},
+       {"20260307", "2", "1", 1, 5, 0, "a2", "a1"},
+       {"20260304", "2", "1", 1, 6, 0, "a1", "a1"}});
+  EXPECT_EQ(Load(1, "1", 0, "03"), (std::vector<std::string>{
+                                       "A2|20260305|A|1|2", "a1|20260304|a1|1|6",
+                                       "a1|20260307|a2|1|5", "b1|20260305|b|1|1",
+                                       "转1|20260306|转|1|3", "银1|20260305|银|1|4"}));
+}
+
 }  // namespace

@@ -287,4 +287,47 @@ TEST_F(CashCheckView, HiddenKeyColumnLeavesTableEmpty) {
   doc->onCloseDocument();
 }
 
+TEST_F(CashCheckView, VoucherOnOneSideOnlyKeepsTheOthersMatched) {
+  doubleEntry.Initialize();
+  WhenShown<CCashCheckDlg>([&](CCashCheckDlg* dlg) {
+    dlg->SetDlgItemText(CCashCheckDlg::IDC_CODE0, "1");
+    dlg->SetDlgItemText(CCashCheckDlg::IDC_CODE1, "2");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);
+  });
+  CZwXmDeshView* view = OpenFromBox();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  CZwXmDeshDoc* doc = view->GetDoc();
+  // March: voucher 转1 in both books, 银1 and b2 only in the accountant's,
+  // B1 in both. Byte order puts "B1" before "b2" and "转" before "银",
+  // the table's text order does not.
+  platform::db::Database& db = *doc->m_pDatabase;
+  xm_test::Exec(db, {P0("20260305", "银1", "1-1", -1, 30, "付款"),
+                     P0("20260306", "转1", "1-1", 1, 20, "转入"),
+                     P0("20260307", "b2", "1-1", 1, 5, "小写"),
+                     P0("20260308", "B1", "1-1", 1, 7, "大写")});
+  db.execute(books_test::Insert({"20260306", "2", "2", 1, 20, 0, "转入", "转1"}, 20));
+  db.execute(books_test::Insert({"20260308", "2", "2", 1, 7, 0, "大写", "B1"}, 21));
+  doc->SetParameters("03", "1", "2", 0, 0, 0);
+  view->onCommand(CZwXmDeshView::kRefresh);
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{
+                             "|  期初余额|借|1050||  期初余额|借|1110|",
+                             "B1|大写|借|7|08|大写|借|7|20260308",
+                             "b2|小写|借|5|||||",
+                             "转1|转入|借|20|06|转入|借|20|20260306",
+                             "银1|付款|贷|30|||||",
+                             "|  期末余额|借|1052||  期末余额|借|1137|",
+                         }));
+  // Only the vouchers missing from the cashier's book differ.
+  doc->SetParameters("03", "1", "2", 0, 0, 1);
+  view->onCommand(CZwXmDeshView::kRefresh);
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{
+                             "|  期初余额|借|1050||  期初余额|借|1110|",
+                             "b2|小写|借|5|||||",
+                             "银1|付款|贷|30|||||",
+                             "|  期末余额|借|1052||  期末余额|借|1137|",
+                         }));
+  doc->onCloseDocument();
+}
+
 }  // namespace

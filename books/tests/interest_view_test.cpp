@@ -345,4 +345,72 @@ TEST_F(InterestApp, QueryDrillPostAndPrint) {
   EXPECT_EQ(ids, expected);
 }
 
+TEST_F(InterestApp, APostingThatWritesNothingIsNotReportedAsDone) {
+  // The code column shown, as the user sets it in the template.
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  CQzlvView3* view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  view->window()->close();
+  QApplication::processEvents();
+  platform::db::Database& db = *QzGetApp().GetYearDatabase();
+  db.execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
+    Type(dlg, CInterestDlg::IDC_END_DAY, "31");
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  CQzlvDoc3* doc = view->GetDoc();
+  ASSERT_GE(doc->FindShownColumn(CQzlvDoc3::kCode), 0);
+  auto post = [&] {
+    WhenShown<CInterestPostDlg>([&](CInterestPostDlg* dlg) {
+      QTest::mouseClick(dlg->Item<QPushButton>(CInterestPostDlg::IDC_OK), Qt::LeftButton);
+    });
+    messages.shown.clear();
+    view->onCommand(CQzlvView3::kPost);
+  };
+  auto count = [&] {
+    return xm_test::Rows(db, "Select Count(*) From PX Where MRY='利息'").front();
+  };
+
+  // The top level: 1 has sub-accounts, 2 has no interest; nothing is
+  // written, and the user is told so rather than "记账完毕！".
+  ASSERT_EQ(doc->m_arRows.size(), 2u);
+  ASSERT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+  post();
+  EXPECT_EQ(count(), "0");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "没有写入任何记录。\n以下账户没有记账：\n1 有下级账户\n2 利息为零");
+  EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Warning);
+  // Nothing was posted: the view may still post, here the whole tree.
+  EXPECT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+  view->onCommand(CQzlvView3::kAllLevels);
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  post();
+  EXPECT_EQ(count(), "2");
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, "记账完毕！");
+  EXPECT_EQ(messages.shown[1].text, "以下账户没有记账：\n1 有下级账户\n2 利息为零");
+  EXPECT_FALSE(view->IsCommandEnabled(CQzlvView3::kPost));
+
+  // A table without any account row: the same, nothing reported as done.
+  view->window()->close();
+  QApplication::processEvents();
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    Type(dlg, CInterestDlg::IDC_ACCOUNT, "2");
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  post();
+  EXPECT_EQ(count(), "2");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "没有写入任何记录。");
+  EXPECT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+}
+
 }  // namespace
