@@ -209,6 +209,16 @@ bool CQzBackupDlg::RunCommand(int command, QWidget* parent) {
 
 void CQzBackupDlg::SetHint(const std::string& text) { SetDlgItemText(kHint, text); }
 
+void CQzBackupDlg::SetTarget(const std::string& path) {
+  // The edit refuses some characters and long texts when typed, and puts a
+  // refused text back to the one before. A path the program made from the
+  // chosen folder and the unit name (a network share's folder holds ":", a
+  // unit name may hold a quote) must stay as it is: put back, the copy would
+  // go to the earlier target while the folder shown is the new one.
+  if (auto* edit = Item<CQzEdit>(kTarget)) edit->m_strLastValid = path;
+  SetDlgItemText(kTarget, path);
+}
+
 void CQzBackupDlg::SetActionCaption(const char* caption) { m_pAction->setText(QString::fromUtf8(caption)); }
 
 std::string CQzBackupDlg::LengthLine(const std::string& path) const {
@@ -311,7 +321,7 @@ void CQzBackupDlg::Unload() {
                      "(如光盘刻录程序)，若这样，现在您即可退出！";
   SetHint(hint);
   SetDlgItemText(kFolder, m_strFolder);
-  SetDlgItemText(kTarget, m_strFolder + m_strDefaultName);
+  SetTarget(m_strFolder + m_strDefaultName);
   m_nState = 1;
 }
 
@@ -374,7 +384,7 @@ void CQzBackupDlg::Browse() {
   if (!ChooseFolder(folder)) return;
   m_strFolder = WithSlash(folder);
   SetDlgItemText(kFolder, m_strFolder);
-  SetDlgItemText(kTarget, m_strFolder + m_strDefaultName);
+  SetTarget(m_strFolder + m_strDefaultName);
   SetStoredFolder(QzGetApp().GetParamDatabase(), m_strFolder);
   if (m_nState != 10) return;
   {

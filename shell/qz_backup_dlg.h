@@ -94,6 +94,8 @@ class CQzBackupDlg : public CQzDlg {
   void OnChoice();
   bool IsUsable(const std::string& path, std::string* hint = nullptr);
   void SetHint(const std::string& text);
+  // Shows a target path the program made (folder + default name).
+  void SetTarget(const std::string& path);
   void SetActionCaption(const char* caption);
   std::string LengthLine(const std::string& path) const;
 

@@ -158,11 +158,27 @@ void CBookDirTree::SelectPath() {
   setCurrentItem(item);
 }
 
+std::string CBookDirTree::YearFileName(const std::string& folder, const std::string& year) const {
+  const std::string name = year + "." + m_strExt;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(fs::path(folder) / name, ec))) return name;
+  std::vector<std::string> others;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string other = it->path().filename().string();
+    std::error_code e2;
+    if (other.compare(0, 5, year + ".") == 0 && IsYearFileName(other) && !it->is_symlink(e2) &&
+        it->is_regular_file(e2))
+      others.push_back(other);
+  }
+  return others.empty() ? name : *std::min_element(others.begin(), others.end());
+}
+
 std::string CBookDirTree::BuildFilePath() const {
   std::string path;
   for (size_t i = 0; i < m_arSelPath.size(); ++i) {
     std::string part = m_arSelPath[i];
-    if (i + 1 == m_arSelPath.size() && i > 0 && IsYearItemText(part)) part = part.substr(0, 4) + "." + m_strExt;
+    if (i + 1 == m_arSelPath.size() && i > 0 && IsYearItemText(part))
+      part = YearFileName(path, part.substr(0, 4));
     if (i == 0)
       path = part;
     else
@@ -198,9 +214,12 @@ void CBookDirTree::SetSelectionFromPath(const std::string& path) {
   while (start < rest.size()) {
     size_t end = rest.find('/', start);
     if (end == std::string::npos) end = rest.size();
-    const std::string part = rest.substr(start, end - start);
+    std::string part = rest.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
+    // A year file is found whatever the case of its extension, as the tree
+    // lists it.
+    if (IsYearFileName(part)) part = YearFileName(grown.empty() ? "/" : grown, part.substr(0, 4));
     grown += "/" + part;
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(grown, ec);

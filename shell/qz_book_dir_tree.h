@@ -69,6 +69,10 @@ class CBookDirTree : public CQzTreeCtrl {
 
  private:
   bool FillFolder(QTreeWidgetItem* item, const std::string& folder, int depth);
+  // The name of the year file of `year` in `folder`: "<year>.<ext>", or the
+  // file whose extension differs from it only in case (a file copied from
+  // another system, "2026.LVD"), which the tree lists as well.
+  std::string YearFileName(const std::string& folder, const std::string& year) const;
   QTreeWidgetItem* Insert(const std::string& text, int image, QTreeWidgetItem* parent);
 
   CQzOpenDataDlg* m_pOwner;

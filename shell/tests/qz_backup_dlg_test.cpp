@@ -130,6 +130,29 @@ TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
   EXPECT_EQ(messages.shown[0].text, "“" + media + "/”不存在！");
 }
 
+// The target the dialog makes from the chosen folder and the unit name is
+// the one copied to, even when it holds characters the edit refuses when
+// typed: a network share's folder with ":", a unit name with quotes.
+TEST_F(BackupDlg, CopyGoesToTheChosenFolderWhateverItsName) {
+  app.unitName = "甲\"总部\"";
+  TestBackupDlg dlg(0);
+  dlg.show();
+  dlg.OnCommand(IDOK);  // unload
+  ASSERT_EQ(dlg.GetState(), 1);
+  const std::string name = "甲\"总部\"20060315_2006_lvd.bak";
+  EXPECT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), dlg.GetFolder() + name);
+  const std::string share = home.mkdir("gvfs/smb-share:server=nas,share=备份 2");
+  dlg.next = share;
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  EXPECT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), share + "/" + name);
+  dlg.OnCommand(IDOK);  // copy
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  EXPECT_EQ(dlg.GetState(), 2);
+  EXPECT_TRUE(std::filesystem::exists(share + "/" + name));
+  // Nothing went to the folder of the first target (the home folder).
+  EXPECT_FALSE(std::filesystem::exists(QzLocalPath("A:\\") + "/" + name));
+}
+
 TEST_F(BackupDlg, RestoreListsOnlyUsableArchivesAndRestores) {
   const std::string media = home.mkdir("media/备份");
   const std::string sub = home.mkdir("media/备份/旧/更旧");

@@ -122,6 +122,31 @@ TEST(BookDirTree, ListsYearsBeforeFoldersAndSkipsOtherFiles) {
   EXPECT_FALSE(tree->IsCommandEnabled(kDelete));
 }
 
+// A year file whose extension differs in case (copied from another system)
+// is listed, and its item names that file: its operators are listed and it
+// opens; a path naming it in the program's case selects it.
+TEST(BookDirTree, AYearFileWithAnUpperCaseExtensionOpens) {
+  Books b;
+  MakeYear(b.root + "/大写/2023.LVD", 2023);
+  CQzOpenDataDlg dlg("", "", b.root);
+  dlg.show();
+  QTreeWidgetItem* root = dlg.Tree()->topLevelItem(0);
+  ASSERT_EQ(Children(root), (std::vector<std::string>{"单位", "大写", "甲"}));
+  ASSERT_EQ(Children(root->child(1)), std::vector<std::string>{"2023 年"});
+  dlg.Tree()->setCurrentItem(root->child(1)->child(0));
+  EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/大写/2023.LVD"));
+  EXPECT_EQ(dlg.Operators()->count(), 2);
+  dlg.Tree()->setCurrentItem(root);
+  dlg.SelectFile(b.root + "/大写/2023.lvd");
+  EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/大写/2023.LVD"));
+  dlg.Operators()->setCurrentIndex(0);
+  b.messages.queueAnswer(platform::MsgAnswer::Yes);  // the file has no version rows: upgrade
+  dlg.OnOK();
+  ASSERT_EQ(b.messages.shown.size(), 1u) << b.messages.shown.front().text;
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(fs::path(dlg.m_strPath), fs::path(b.root + "/大写/2023.LVD"));
+}
+
 TEST(BookDirTree, SelectionPathOfAPath) {
   Books b;
   CBookDirTree tree;
