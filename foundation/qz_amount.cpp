@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/qz_number.h"
 #include "platform/text/numbers.h"
 
 namespace {
@@ -32,7 +33,10 @@ void ChineseDigit(int digit, int position, std::string& out) {
 
 std::string AmountToChinese(double amount) {
   if (!std::isfinite(amount)) return {};
-  std::string printed = platform::text::formatFixed(std::fabs(amount), 2);
+  // Rounded to fen as the figures of the same amount are (FormatNumber): an
+  // amount such as 2.675, whose double lies just below the half, is written
+  // 2.68 in figures, and its capital numerals must say the same.
+  std::string printed = platform::text::formatFixed(RoundTo(std::fabs(amount), 2), 2);
   std::string digits;
   for (char c : printed)
     if (c != '.') digits += c;

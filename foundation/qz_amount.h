@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The amount in capital numerals, rounded to fen: 1005.20 gives
+// The amount in capital numerals, rounded to fen as RoundTo rounds (2.675
+// gives 贰元陆角捌分, as its figures show 2.68): 1005.20 gives
 // "壹仟零伍元贰角整", 10.05 gives "壹拾元零伍分", 0 gives "零元整", and a
 // negative amount that does not round to zero starts with "负". Amounts that
 // round to 10^12 yuan or more have no units to write them with, and values

@@ -1,4 +1,5 @@
 #include "foundation/qz_amount.h"
+#include "foundation/qz_number.h"
 
 #include <cmath>
 #include <limits>
@@ -25,11 +26,30 @@ TEST(AmountToChinese, WorkedValues) {
       {1234567.89, "壹佰贰拾叁万肆仟伍佰陆拾柒元捌角玖分"},
       {1000000001.01, "壹拾亿零壹元零壹分"},
       {200000.3, "贰拾万元零叁角整"},
-      {2.675, "贰元陆角柒分"},  // "%.2lf" of the binary value 2.67499...
       {999999999999.99, "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
       {-1234.5, "负壹仟贰佰叁拾肆元伍角整"},
   };
   for (const auto& c : cases) EXPECT_EQ(AmountToChinese(c.amount), c.text) << c.amount;
+}
+
+// Half a fen rounds up as the figures of the same amount do (FormatNumber with
+// two decimals), also where the double lies just below the half: the figures
+// and the capital numerals of one voucher must agree.
+TEST(AmountToChinese, RoundsHalfFenAsTheFiguresDo) {
+  struct Case { double amount; const char* figures; const char* text; };
+  const Case cases[] = {
+      {2.675, "2.68", "贰元陆角捌分"},
+      {1.005, "1.01", "壹元零壹分"},
+      {0.015, "0.02", "贰分"},
+      {100.035, "100.04", "壹佰元零肆分"},
+      {-1.005, "-1.01", "负壹元零壹分"},
+      {2.674999, "2.67", "贰元陆角柒分"},
+      {0.0049, "", "零元整"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatNumber(c.amount, 0, 2, 2, 0), c.figures) << c.amount;
+    EXPECT_EQ(AmountToChinese(c.amount), c.text) << c.amount;
+  }
 }
 
 TEST(AmountToChinese, KeepsTheSignOfEveryNonZeroAmount) {

@@ -695,9 +695,15 @@ class Translator {
                                 quote(bound);
             if (!exact) range += " AND " + check;
             if (mayBeginNumber(prefix)) prefixColumns_.push_back(bareName(l.sql));
-            if (mayBeginNumber(prefix) && numberSafe_)
+            // On a number column the bounds are read as numbers ('1.9' to '1.:' would take
+            // every number from 1.9 on, and 10 to 11 leaves out 100): the range only narrows
+            // the search there, the exact test decides, and the numbers outside the range
+            // (which sort before every text) take the exact test too.
+            if (mayBeginNumber(prefix) && numberSafe_) {
+              if (exact) range += " AND " + check;
               return make("((" + range + ") OR (" + l.sql + " < '' AND " + check + "))", kAtom,
                           kUnknown);
+            }
             return make("(" + range + ")", kAtom, kUnknown);
           }
         }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/db/collation.h"
 #include "platform/db/jet_like.h"
@@ -305,6 +306,33 @@ void fnCat(sqlite3_context* ctx, int, sqlite3_value** argv) {
   resultText(ctx, s);
 }
 
+// trim, ltrim, rtrim, upper and lower of one argument, in place of SQLite's
+// own (the translator maps Trim, LTrim, RTrim, UCase and LCase onto them):
+// blanks are cut and ASCII letters changed as SQLite's functions do, but a
+// floating-point value is written as a recordset shows it ("3", where SQLite
+// writes "3.0"). The user data tells which of the five it is.
+enum TextOp { kTrimBoth, kTrimLeft, kTrimRight, kUpper, kLower };
+
+void fnTextOp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (isNull(argv[0])) return sqlite3_result_null(ctx);
+  const auto op = static_cast<TextOp>(reinterpret_cast<std::intptr_t>(sqlite3_user_data(ctx)));
+  std::string buf;
+  std::string_view s = textOf(argv[0], buf);
+  if (op == kUpper || op == kLower) {
+    std::string out(s);
+    for (char& c : out) {
+      if (op == kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (op == kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return resultText(ctx, out);
+  }
+  if (op != kTrimRight)
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  if (op != kTrimLeft)
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  resultText(ctx, s);
+}
+
 void fnRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (isNull(argv[0])) return sqlite3_result_null(ctx);
   const std::optional<std::int64_t> n = intArg(argv[0]);
@@ -357,6 +385,14 @@ void registerSqlFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, f.name, f.args,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                f.fn, nullptr, nullptr, nullptr);
+  // These replace SQLite's functions of the same name and one argument.
+  static const std::pair<const char*, TextOp> kTextOps[] = {
+      {"trim", kTrimBoth}, {"ltrim", kTrimLeft}, {"rtrim", kTrimRight},
+      {"upper", kUpper},   {"lower", kLower}};
+  for (const auto& [name, op] : kTextOps)
+    sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               reinterpret_cast<void*>(static_cast<std::intptr_t>(op)), fnTextOp,
+                               nullptr, nullptr, nullptr);
 }
 
 }  // namespace platform::db

@@ -14,6 +14,9 @@
 //   jet_add(a,b)      joins when an operand is text, else adds
 //   jet_cat(a,b)      the & operator: joins, a Null operand taken as empty;
 //                     Null when both are Null
+//   trim(s) ltrim(s) rtrim(s) upper(s) lower(s)
+//                     SQLite's functions of one argument, replaced: blanks
+//                     cut, ASCII letters changed, as SQLite's own do
 //   Where these take a number as text, a floating-point value is written as a
 //   recordset shows it ("3", not "3.0"; "0.3" for 0.1+0.2).
 //   jet_like(s,p)     the Like operator (jet_like.h); Null gives Null

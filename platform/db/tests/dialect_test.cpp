@@ -63,8 +63,8 @@ TEST(Dialect, TranslatesTheStatementForms) {
        "SELECT count(*) AS Expr1000 FROM bbInfo7 WHERE (sSubNo >= '1\\' AND sSubNo < '1]') AND "
        "NOT jet_like(sSubNo,'1\\*\\*')"},
       {"Select Count(*) From XM Where KNO Like '10*'",
-       "SELECT count(*) AS Expr1000 FROM XM WHERE ((KNO >= '10' AND KNO < '11') OR (KNO < '' AND "
-       "jet_like(KNO,'10*')))"},
+       "SELECT count(*) AS Expr1000 FROM XM WHERE ((KNO >= '10' AND KNO < '11' AND "
+       "jet_like(KNO,'10*')) OR (KNO < '' AND jet_like(KNO,'10*')))"},
       {"Select Count(*) From XM Where NA Like '管理*'",
        "SELECT count(*) AS Expr1000 FROM XM WHERE jet_like(NA,'管理*')"},
       {"Select Count(*) From XM Where NA Like 'a管理*'",

@@ -113,6 +113,9 @@ TEST(JetFunctions, NumbersAsTextsAreWrittenAsRecordsetsShowThem) {
       {"d Like '3'", "1;0;0;0;0;NULL"},
       {"d Like '#'", "1;0;0;0;0;NULL"},
       {"d Like '*.5'", "0;1;1;0;0;NULL"},
+      {"Trim(d)", "3;2.5;-0.5;1e+20;0.3;NULL"},
+      {"LTrim(d) & '|' & RTrim(d)", "3|3;2.5|2.5;-0.5|-0.5;1e+20|1e+20;0.3|0.3;|"},
+      {"UCase(d) & '|' & LCase(d)", "3|3;2.5|2.5;-0.5|-0.5;1E+20|1e+20;0.3|0.3;|"},
       // Integers and texts as before.
       {"n & ''", "3;-7;0;12;;5"},
       {"n & s", "33;-7ab;0管理;12 x ;NULL;5"},
@@ -121,6 +124,10 @@ TEST(JetFunctions, NumbersAsTextsAreWrittenAsRecordsetsShowThem) {
       {"Left(n,1) & Left(s,1)", "33;-a;0管;1 ;NULL;5"},
       {"n Like '#'", "1;0;1;0;NULL;1"},
       {"s Like '#'", "1;0;0;0;NULL;0"},
+      {"'[' & Trim(s) & '|' & LTrim(s) & '|' & RTrim(s) & ']'",
+       "[3|3|3];[ab|ab|ab];[管理|管理|管理];[x|x | x];[||];[||]"},
+      {"UCase(s) & '|' & LCase(UCase(s)) & '|' & Trim(n)",
+       "3|3|3;AB|ab|-7;管理|管理|0; X | x |12;||;||5"},
   };
   for (const FunctionCase& c : cases)
     EXPECT_EQ(db.query(std::string("Select ") + c.expr + " From t Order By id"), c.result)
@@ -210,7 +217,11 @@ TEST(LikeRewrite, SelectsWhatTheMatcherSelects) {
   }
   const char* patterns[] = {"1*",  "10*",  "1001*", "1001-*", "1001-0*", "ab*", "AB*",
                             "abz*", "a*",  "管*",   "a管*",   "1\\*",    "@*",  "z*",
-                            "[[]*", "1001", "abc",  "1001-01", "-*",     "2*"};
+                            "[[]*", "1001", "abc",  "1001-01", "-*",     "2*",
+                            // On the number column a bound that is no number ("9" to ":",
+                            // "1." to "1/") or a numeric range ("1" to "2") must not stand
+                            // for the texts of the numbers.
+                            "9*",   "1.*",  "19*",  "-1*"};
   for (const char* p : patterns) {
     const platform::db::LikePattern pat(p);
     int expectK = 0, expectN = 0;
