@@ -148,10 +148,12 @@ CQzCarryDlg::~CQzCarryDlg() = default;
 QLabel* CQzCarryDlg::StatusText() const { return Item<QLabel>(IDC_STATUS); }
 
 int CQzCarryDlg::Run() {
-  std::string path;
-  if (!FindPreviousYearFile(path)) {
-    platform::messageBox("无最近十年内的年度数据文件，无法结转!", "", platform::MsgButtons::Ok,
-                         platform::MsgIcon::Error);
+  std::string path, reason;
+  if (!FindPreviousYearFile(path, &reason)) {
+    const std::string text = path.empty() ? std::string("无最近十年内的年度数据文件，无法结转!")
+                                          : "打开年度文件“" + path + "” 失败！" +
+                                                (reason.empty() ? std::string() : "\n" + reason);
+    platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return IDCANCEL;
   }
   m_strPrevYear = fs::path(path).stem().string().substr(0, 4);
@@ -163,7 +165,7 @@ int CQzCarryDlg::Run() {
   return DoModal();
 }
 
-bool CQzCarryDlg::FindPreviousYearFile(std::string& path) {
+bool CQzCarryDlg::FindPreviousYearFile(std::string& path, std::string* reason) {
   const int year = m_pEnv->GetYear();
   const std::string folder = m_pEnv->GetFolder();
   std::string ext = m_pEnv->GetExtension();
@@ -173,12 +175,23 @@ bool CQzCarryDlg::FindPreviousYearFile(std::string& path) {
     std::error_code ec;
     if (!fs::exists(candidate, ec)) continue;
     CQzEnvironment probe;
+    path = candidate;
     if (probe.Open(candidate, "101", false, ext)) {
       probe.Close();
-      path = candidate;
       return true;
     }
+    // The nearest year's file is the one to carry from: an older one would
+    // bring the balances of a year ago.
+    if (reason) {
+      std::string checked = candidate, where;
+      int fileYear = 0;
+      CQzEnvironment check;
+      check.SetExtension(ext);
+      *reason = check.CheckMessage(check.CheckFileCode(checked, where, fileYear));
+    }
+    return false;
   }
+  path.clear();
   return false;
 }
 

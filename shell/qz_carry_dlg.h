@@ -55,12 +55,17 @@ class CQzCarryDlg : public CQzPlaceDlg {
   ~CQzCarryDlg() override;
 
   // Finds and opens the previous year's file, then runs the dialog. Without
-  // a file within ten years: the message and IDCANCEL.
+  // a file within ten years, or when the previous year's file does not
+  // open: the message and IDCANCEL.
   int Run();
 
-  // The first of the ten years before the open one whose file exists and
-  // opens as a year data file; false when none does.
-  bool FindPreviousYearFile(std::string& path);
+  // The first of the ten years before the open one whose file exists; true
+  // when it opens as a year data file. A file that exists but does not open
+  // (read-only, damaged) is not passed over for an older year, whose
+  // balances are not the ones to carry: false with `path` set to it and
+  // `reason` (when given) to the check's message. False with an empty
+  // `path` when no file exists.
+  bool FindPreviousYearFile(std::string& path, std::string* reason = nullptr);
   // Refills the list from the application's item list.
   void FillItems();
   // True when any of the blank-separated tables holds a row.

@@ -10,6 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+
 #include "forms/qz_data_type.h"
 #include "foundation/dao_query.h"
 #include "platform/db/error.h"
@@ -189,6 +194,48 @@ TEST_F(CarryDialog, NoYearFileWithinTenYears) {
   EXPECT_FALSE(shown);
   EXPECT_EQ(program.LastMessage(), "无最近十年内的年度数据文件，无法结转!");
   EXPECT_TRUE(module.calls.empty());
+}
+
+TEST_F(CarryDialog, APreviousYearFileThatDoesNotOpenIsNotPassedOverForAnOlderOne) {
+  program.MakeYear(2004);
+  program.MakeYear(2005);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::string previous = program.YearPath(2005);
+  // Read-only, then not a database at all: the 2004 file beside them must
+  // not be carried into 2006 in their place.
+  struct Case {
+    std::function<void()> spoil;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {[&] { ::chmod(previous.c_str(), 0444); }, "Ravonel账务数据文件不能是只读文件！"},
+      {[&] {
+         ::chmod(previous.c_str(), 0644);
+         std::ofstream(previous, std::ios::trunc) << "not a year file";
+       },
+       "无法打开此文件！"},
+  };
+  for (const Case& c : cases) {
+    c.spoil();
+    {
+      CQzCarryDlg dlg(&program.app.m_env);
+      std::string path, reason;
+      EXPECT_FALSE(dlg.FindPreviousYearFile(path, &reason));
+      EXPECT_EQ(path, previous);
+      EXPECT_EQ(reason, c.reason);
+    }
+    bool shown = false;
+    WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+      shown = true;
+      dlg->EndDialog(IDCANCEL);
+    });
+    program.messages.shown.clear();
+    ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(program.LastMessage(), "打开年度文件“" + previous + "” 失败！\n" + c.reason);
+    EXPECT_TRUE(module.calls.empty());
+  }
 }
 
 }  // namespace
