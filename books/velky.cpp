@@ -250,11 +250,19 @@ bool CVelkyView::DrawCellCustom(platform::DrawContext* pDC, int row, int col,
       doc->FindShownColumn(kVkColName) >= 0)
     return false;
   // Without a name column the code column shows the account's name.
+  DrawCellString(row, col, pDC, GetShownCellText(row, col), GetColumnAlign(col), "TEXT", 0);
+  return true;
+}
+
+std::string CVelkyView::GetShownCellText(int row, int col) {
+  CVelkyDoc* doc = GetVelkyDoc();
+  if (!doc || col != doc->FindShownColumn(kVkColAccount) || doc->FindShownColumn(kVkColName) >= 0)
+    return CForthView::GetShownCellText(row, col);
+  // The first cell behind the shown columns holds the account's name.
   std::string name, type;
   int a = 0, b = 0;
   doc->GetCellData(row, doc->m_nColNum, "TEXT", &name, &type, &a, &b);
-  DrawCellString(row, col, pDC, name, GetColumnAlign(col), "TEXT", 0);
-  return true;
+  return name;
 }
 
 void CVelkyView::PrepareContextMenu(platform::Menu* popup) {

@@ -70,6 +70,9 @@ class CVelkyView : public CForthView {
   void PrepareHeadNote(CQzFormHeadNote& note) override;
   bool DrawCellCustom(platform::DrawContext* pDC, int row, int col,
                       const std::string& region) override;
+  // The account name in the account-code cell while the name column is
+  // hidden, as drawn, so that the workbook export writes what is shown.
+  std::string GetShownCellText(int row, int col) override;
   void PrepareContextMenu(platform::Menu* popup) override;
   bool IsCommandEnabled(int id) override;
   // Command 43112: the search run again.

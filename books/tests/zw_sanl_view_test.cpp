@@ -464,4 +464,25 @@ TEST_F(ZwSanLViewTest, PrintsAllAccountsIntoOnePdf) {
   EXPECT_LT(secondPage, income);
 }
 
+// The search results exported to a workbook name the accounts as the
+// screen does: the code column shows the account's name while the name
+// column is hidden.
+TEST_F(ZwSanLViewTest, RecordSearchExportsTheAccountNamesItShows) {
+  CVelkyDoc* doc = OpenSearchOfAccount5();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CVelkyView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  const int code = doc->FindShownColumn(kVkColAccount);
+  ASSERT_GE(code, 0);
+  ASSERT_LT(doc->FindShownColumn(kVkColName), 0);
+  EXPECT_EQ(view->GetShownCellText(0, code), "工资薪金");
+  EXPECT_EQ(view->GetShownCellText(5, code), "");  // the total line
+  const std::string path = dir.file("搜索结果.xlsx");
+  ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  for (const char* name : {"工资薪金", "办公费用", "差旅费", "费用退回"})
+    EXPECT_NE(strings.find(name), std::string::npos) << name;
+  EXPECT_EQ(strings.find(">5-1<"), std::string::npos);
+}
+
 }  // namespace
