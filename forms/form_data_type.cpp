@@ -1,6 +1,8 @@
 #include "forms/form_data_type.h"
 
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "forms/form_child_frm.h"
 #include "forms/qz_doc.h"
@@ -67,7 +69,20 @@ bool CFormDataType::CreatePane(QWidget* parent) {
 }
 
 void CFormDataType::RefreshPane() {
-  if (auto* list = qobject_cast<CQzTemplateList*>(m_pPane.data())) list->Refresh();
+  auto* list = qobject_cast<CQzTemplateList*>(m_pPane.data());
+  if (!list) return;
+  // The refill empties the list; the entries selected before are selected
+  // again, so that closing a document leaves the box as the user left it.
+  std::vector<std::string> texts;
+  list->GetSelectedItems(texts);
+  std::vector<std::pair<int, int>> selected;
+  for (const std::string& text : texts) {
+    int nFlag = 0, nForm = 0;
+    if (std::sscanf(text.c_str(), "%d%d", &nFlag, &nForm) == 2) selected.emplace_back(nFlag, nForm);
+  }
+  list->Refresh();
+  list->ClearSelection();
+  for (const auto& [nFlag, nForm] : selected) list->SelectEntry(nFlag, nForm);
 }
 
 void CFormDataType::LoadPaneState() {

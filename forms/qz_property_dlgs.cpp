@@ -133,7 +133,11 @@ CQzColumnDlg::CQzColumnDlg(QWidget* parent) : CQzPlaceDlg(854, parent) {
   addCombo(this, 1019, 110, 8, 70, 12);
   AddLabel(-1, "栏名称：", 8, 27, 36, 10);
   CQzEdit* caption = AddEdit(1014, 46, 26, 196, 12);
-  caption->SetInputType("MDBSTRING", 50);
+  // The caption is the first field of the column text, whose fields are
+  // joined by "/": a slash in it would shift every later field (type,
+  // alignment, kind, scale, formula), so it is refused like the characters
+  // that break SQL texts.
+  caption->SetInputType("STRING NOT |[]'/", 50);
   caption->SetLimitText(50);
   AddLabel(-1, "栏公式：", 8, 45, 36, 10);
   CQzEdit* formula = AddEdit(1018, 46, 44, 196, 12);

@@ -477,6 +477,28 @@ TEST_F(Dialogs, ColumnDialogChecksAndMovesTheColumn) {
   EXPECT_EQ(first.m_nIndex, 1);
 }
 
+TEST_F(Dialogs, ColumnCaptionRefusesTheSlashThatSeparatesTheColumnFields) {
+  // "/" joins the fields of the column text: in a caption it would turn the
+  // computed column 双倍 into a fixed text column with a broken formula.
+  CQzColumnDlg dlg;
+  open(dlg, 2, false);
+  auto* caption = dlg.Item<CQzEdit>(1014);
+  EXPECT_EQ(caption->CheckText("收/支"), 0);
+  EXPECT_EQ(caption->CheckText("收支"), 1);
+  caption->setText(QString::fromUtf8("收/支"));  // a paste: put back
+  EXPECT_EQ(dlg.GetDlgItemText(1014), "双倍");
+  dlg.SetDlgItemText(1014, "收支");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  std::string name, type, align, formula;
+  int kind = 0, scale = 0, total = 0;
+  t.arFormula[2].ParseSpec(name, type, align, kind, formula, scale, total);
+  EXPECT_EQ(name, "收支");
+  EXPECT_EQ(type, "NUMBER");
+  EXPECT_EQ(kind, kQzColumnComputed);
+  EXPECT_EQ(formula, "#c2*2");
+}
+
 TEST_F(Dialogs, HeadBlockDialogProposesAFreeCellAndRefusesOverlaps) {
   t.arTopWord.resize(1);  // (1,1,1,2) only
   int c = 0, r = 0;

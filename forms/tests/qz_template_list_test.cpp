@@ -391,4 +391,28 @@ TEST_F(TemplateList, ExportWithNothingStoredWritesNoFile) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(TemplateList, ClosingADocumentKeepsTheSelectedEntriesOfTheBox) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  ASSERT_TRUE(module->CreatePane(&host));
+  auto* pane = qobject_cast<CQzTemplateList*>(module->GetPane());
+  ASSERT_NE(pane, nullptr);
+  module->RefreshPane();  // 示例表, 用户表, 只读汇总
+  pane->SetItemSelected(2, true);
+  ASSERT_EQ(module->OpenSelected(), 1);
+  ASSERT_EQ(main->childFrames().size(), 1u);
+  auto* doc = dynamic_cast<CQzDoc*>(main->childFrames().front()->activeDocument());
+  ASSERT_NE(doc, nullptr);
+  doc->onCloseDocument();  // refills the box
+  EXPECT_EQ(pane->GetSelectedRows(), (std::vector<int>{2}));
+  EXPECT_EQ(module->OpenSelected(), 1);  // Open goes on working at once
+
+  // A refill after the entry went away selects what is left of the selection.
+  pane->ClearSelection();
+  pane->SetItemSelected(0, true);
+  pane->SetItemSelected(1, true);
+  year.execute("DELETE FROM QzFormList WHERE nFlag=501 AND nForm=3");
+  module->RefreshPane();
+  EXPECT_EQ(pane->GetSelectedRows(), (std::vector<int>{0}));
+}
+
 }  // namespace
