@@ -223,6 +223,13 @@ bool CBbSaveDlg::CheckData() {
         if (!db || !db->isOpen() || !parent.Load(m_child.nNo, m_child.sSubNo.substr(0, cut), db))
           return Refuse("该子表无父级！", IDC_CHILD_NO);
       }
+      // A new child table must not take the path of one that exists: that
+      // table, with its values, would be opened as the new one and saved over.
+      if (m_nMode != 4 && db && db->isOpen()) {
+        CBbTableId existing;
+        if (existing.Load(m_child.nNo, m_child.sSubNo, db))
+          return Refuse("该子表已存在！", IDC_CHILD_NO);
+      }
     }
     if (m_nMode == 3) return db && m_mother.Renumber(CBbTableId(m_orig.nNo, ""), db);
     if (m_nMode == 4) return db && m_child.Renumber(CBbTableId(m_orig.nNo, m_orig.sSubNo), db);

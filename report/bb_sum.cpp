@@ -309,22 +309,37 @@ CBbSumRun::CBbSumRun(const std::string& name, int rows, int cols, const std::vec
 
 void CBbSumRun::ClearTarget() {
   auto& cells = m_target.GetCellsForWrite();
+  // A number written with thousands separators is summed as a number, so
+  // it is emptied as one: left standing, it would be added into the sums.
+  double value = 0;
   for (std::size_t i = 0; i < cells.size() && i < m_flags.size(); ++i)
-    if (m_flags[i].first >= 0 && IsNumberText(cells[i], -1, -1)) cells[i].clear();
+    if (m_flags[i].first >= 0 && CQzReportRef::CellNumber(cells[i], value)) cells[i].clear();
 }
 
 bool CBbSumRun::Open(const std::string& name, CQzReportRef& source) const { return source.Open(name); }
 
 void CBbSumRun::Add(const CQzReportRef& source, int scale, int decimals) {
-  const int rows = std::min(source.m_nRows, m_target.m_nRows);
-  const int cols = std::min(source.m_nCols, m_target.m_nCols);
+  // A report file's cell text carries the cell's formula layers and text
+  // codes after its value: the sums take the value alone, or every such
+  // cell would be passed over as a non-number.
+  CQzReportRef plain = source;
+  if (PathExtIs(source.m_strName, "RVN")) {
+    const std::vector<std::string>& texts = source.GetCells();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::string text = texts[i];
+      source.PlainCellText(text);
+      if (text != texts[i]) plain.GetCellsForWrite()[i] = std::move(text);
+    }
+  }
+  const int rows = std::min(plain.m_nRows, m_target.m_nRows);
+  const int cols = std::min(plain.m_nCols, m_target.m_nCols);
+  double value = 0;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const std::size_t i = static_cast<std::size_t>(r * m_target.m_nCols + c);
       if (i >= m_flags.size() || m_flags[i].first < 0) continue;
-      std::string text = source.GetCellText(c, r);
-      source.PlainCellText(text);
-      if (!text.empty() && !IsNumberText(text, -1, -1)) ++m_nSkipped;
+      // Counted as the sums read it: a number with thousands separators is summed.
+      if (!CQzReportRef::CellNumber(plain.GetCellText(c, r), value)) ++m_nSkipped;
     }
-  m_target.AddValues(&source, m_flags, std::clamp(scale, 0, 6), std::clamp(decimals, 0, 6));
+  m_target.AddValues(&plain, m_flags, std::clamp(scale, 0, 6), std::clamp(decimals, 0, 6));
 }

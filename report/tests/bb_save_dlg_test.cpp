@@ -106,7 +106,9 @@ TEST_F(BbSaveDlgTest, RefusesBadInputWithTheFocusOnTheField) {
     const char* message;
   };
   for (const Case& c : {Case{"3\\05", "子表号不正确！"}, Case{"", "子表号不能为空！"},
-                        Case{"3\\\\1", "子表号不正确！"}, Case{"9\\1", "该子表无父级！"}}) {
+                        Case{"3\\\\1", "子表号不正确！"}, Case{"9\\1", "该子表无父级！"},
+                        // A new child table does not take an existing one's path.
+                        Case{"3", "该子表已存在！"}}) {
     SCOPED_TRACE(c.path);
     messages.service.shown.clear();
     type(dlg, CBbSaveDlg::IDC_CHILD_NO, c.path);

@@ -199,4 +199,30 @@ TEST_F(BbSum, ScaleAndCancellingValues) {
   EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"12.35", ""}));
 }
 
+TEST_F(BbSum, ValuesAreReadAlikeWhenClearingSummingAndCounting) {
+  // A unit's whole report saved as a file: its cells carry formula layers
+  // after their values.
+  CQzrnData unit;
+  QzrnSizeSheet(unit, 1, 4);
+  unit.m_strName = "单位一";
+  unit.m_cellTexts = {std::string("5\x01get(\"B1\")+1"), "1,234",
+                      std::string("-2.5\x01\x01" "b1>0"), "abc"};
+  const std::string file = dir.file("单位一.RVN");
+  ASSERT_TRUE(unit.SaveFile(file));
+  CQzReportRef other;
+  other.SetReport("b", 1, 4, std::vector<std::string>{"10", "-1,000.5", "0.25", "1"});
+
+  // The target's "2,000" is a number: emptied first, never added in.
+  CBbSumRun run("目标", 1, 4, {"2,000", "7", "3", "4"}, {{0, 2}, {0, 2}, {0, 2}, {0, 2}});
+  run.ClearTarget();
+  EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"", "", "", ""}));
+  CQzReportRef source;
+  ASSERT_TRUE(run.Open(file, source));
+  run.Add(source, 0, 2);
+  run.Add(other, 0, 2);
+  EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"15", "233.5", "-2.25", "1"}));
+  // Only "abc" was passed over; the numbers with separators were summed.
+  EXPECT_EQ(run.m_nSkipped, 1);
+}
+
 }  // namespace
