@@ -446,7 +446,10 @@ bool CQzrnDoc::OpenFromDatabase() {
       m_bReadOnly = true;
       if (!m_data.m_strReadPsd.empty() && !QzrnAskReportPassword(name, m_data.m_strReadPsd)) return false;
     }
-  } else if (m_bReadOnly && !m_data.m_strReadPsd.empty()) {
+  } else if (!m_data.m_strReadPsd.empty()) {
+    // Read-only from the start, or a report with a read-only password alone
+    // (made elsewhere: the password command always sets both): whoever may
+    // not read it may not change it either.
     if (!QzrnAskReportPassword(name, m_data.m_strReadPsd)) return false;
   }
   ClearChangeState();
@@ -478,7 +481,10 @@ bool CQzrnDoc::OpenFromFile(const std::string& path) {
   }
 
   if (!m_data.LoadFile(m_sFilePath, true)) return false;
-  const std::string password = m_bReadOnly ? m_data.m_strReadPsd : m_data.m_strWritePsd;
+  // Without a modify password the read-only password guards a writable
+  // opening too.
+  const std::string password =
+      m_bReadOnly || m_data.m_strWritePsd.empty() ? m_data.m_strReadPsd : m_data.m_strWritePsd;
   if (!password.empty() && !QzrnAskReportPassword(m_sFilePath, password)) return false;
   if (!m_data.LoadFile(m_sFilePath, false)) return false;
   ClearChangeState();

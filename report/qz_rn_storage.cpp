@@ -696,6 +696,19 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
     if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
       return label + "该表和母表的栏、行数目不相等，修改失败！";
   }
+  // The same for a mother table saved over its loaded copy: when another
+  // window or program has meanwhile saved rows or columns inserted or
+  // deleted (and carried them into the child tables), the tables that
+  // differ here would be written on the old layout beside the others on the
+  // new one, and the texts would no longer match the formats and the
+  // children. Nothing is written.
+  if (saved && sSubNo.empty()) {
+    const std::string label = "(" + std::to_string(nNo) + ")" + saved->m_strName + "\n\n";
+    CQzrnData stored;
+    if (!stored.ReadHeaderRow(nNo, db)) return label + "源报表已不存在！";
+    if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
+      return label + "该表和母表的栏、行数目不相等，修改失败！";
+  }
   // With a child table open, its report-up number and its values (layer 3)
   // are the child's own and go to its rows below; only changes of what the
   // mother table owns rewrite the mother's tables, so that a child save

@@ -198,6 +198,47 @@ TEST_F(QzrnDocTest, DatabaseReportAsksItsPasswords) {
   EXPECT_EQ(t->OpenReport(nullptr, true, 99, "", false, true), nullptr);
 }
 
+// A report with a read-only password and no modify password (made by
+// another program or an exchange file) is not opened writable without it,
+// in either storage form; read-only it asks the same one password.
+TEST_F(QzrnDocTest, ReadOnlyPasswordAloneGuardsEveryOpening) {
+  AddReport(6, "只读表", 3, 3, "", "r6");
+  const std::string file = dir.file("只读.RVN");
+  {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 2, 2);
+    sheet.m_strReadPsd = "r7";
+    ASSERT_TRUE(sheet.SaveFile(file));
+  }
+  struct Case {
+    bool db, readOnly, answer;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {true, false, false, "只读表:r6"},   {true, false, true, "只读表:r6"},
+      {true, true, true, "只读表:r6"},     {false, false, false, file + ":r7"},
+      {false, false, true, file + ":r7"}, {false, true, true, file + ":r7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt + (c.readOnly ? " read-only" : "") + (c.answer ? " given" : " refused"));
+    prompts.clear();
+    messages.shown.clear();
+    passwordAnswers = {c.answer};
+    CQzrnDoc* doc = c.db ? Template()->OpenReport(nullptr, true, 6, "", c.readOnly, true)
+                         : Template()->OpenReport(file.c_str(), false, -1, "", c.readOnly, true);
+    EXPECT_EQ(prompts, std::vector<std::string>{c.prompt});
+    EXPECT_TRUE(messages.shown.empty());
+    if (!c.answer) {
+      EXPECT_EQ(doc, nullptr);
+      continue;
+    }
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_bReadOnly, c.readOnly);
+    doc->onCloseDocument();
+    ProcessDeletes();
+  }
+}
+
 TEST(QzrnOpenReport, WithoutTheReportTemplateNothingOpens) {
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scoped(&messages);
@@ -587,6 +628,60 @@ TEST_F(QzrnDocTest, ChildSaveRefusedAfterItsReportChangedElsewhere) {
     doc->onCloseDocument();
     ProcessDeletes();
   }
+}
+
+// Two windows of one report: the first inserts a row and saves; a later
+// save of the other, still on the old layout, writes nothing, says so and
+// keeps its work. A report deleted and made anew under its number in the
+// meantime is not overwritten either.
+TEST_F(QzrnDocTest, MotherSaveRefusedAfterItsLayoutChangedElsewhere) {
+  AddReport(30, "月报", 4, 4);
+  CQzrnDoc* first = Template()->OpenReport(nullptr, true, 30, "", false, true);
+  CQzrnDoc* second = Template()->OpenReport(nullptr, true, 30, "", false, true);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->InsertRows(0, 1);
+  first->m_structChanges = {{0, 0, 0, 1}};
+  ASSERT_TRUE(first->doFileSave());
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=30"), 5);
+  EXPECT_EQ(Value("Select sValue From bbInfo5 Where nNo=30 And nx=1 And ny=2 And sFlg='0'"), "0,0");
+
+  const auto texts = [this](int nNo) {
+    return Value("Select group_concat(nx||','||ny||'='||RTrim(sValue),';') From bbInfo5 Where nNo=" +
+                 std::to_string(nNo));
+  };
+  const std::string before = texts(30);
+  second->SetCellText(0, 0, "新");
+  second->m_nChanges[0] = 1;
+  ASSERT_TRUE(second->isModified());
+  messages.shown.clear();
+  EXPECT_FALSE(second->doFileSave());
+  EXPECT_EQ(LastMessage(), "(30)月报\n\n该表和母表的栏、行数目不相等，修改失败！");
+  EXPECT_EQ(texts(30), before);
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=30"), 5);
+  EXPECT_TRUE(second->isModified());
+  EXPECT_EQ(second->GetCellText(0, 0, 0), "新");
+  second->m_nChanges.fill(0);
+  second->onCloseDocument();
+  first->onCloseDocument();
+  ProcessDeletes();
+
+  // Deleted in the tree, then another report of another size saved under
+  // the same number: the old window's save does not mix into it.
+  AddReport(31, "旧表", 3, 3);
+  CQzrnDoc* old = Template()->OpenReport(nullptr, true, 31, "", false, true);
+  ASSERT_NE(old, nullptr);
+  CBbTableId::Delete(31, "", &year);
+  AddReport(31, "新表", 2, 5);
+  const std::string fresh = texts(31);
+  old->SetCellText(1, 1, "改");
+  old->m_nChanges[0] = 1;
+  messages.shown.clear();
+  EXPECT_FALSE(old->doFileSave());
+  EXPECT_EQ(LastMessage(), "(31)旧表\n\n该表和母表的栏、行数目不相等，修改失败！");
+  EXPECT_EQ(texts(31), fresh);
+  EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=31"), "新表");
+  old->m_nChanges.fill(0);
 }
 
 TEST_F(QzrnDocTest, CommandsFollowTheReportState) {
