@@ -295,7 +295,11 @@ bool CQzrnTree::SelectedForWriting(int& nNo, std::string& sSubNo) {
   if (!Selected(nNo, sSubNo)) return false;
   CQzrnData header;
   header.ReadHeaderRow(nNo, m_pDatabase);
-  if (!header.m_strWritePsd.empty() && !QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) {
+  // Without a modify password the read-only password guards the report: who
+  // may not read it may not rename or delete it either.
+  const std::string& password =
+      header.m_strWritePsd.empty() ? header.m_strReadPsd : header.m_strWritePsd;
+  if (!password.empty() && !QzrnAskReportPassword(header.m_strName, password)) {
     setFocus();
     return false;
   }

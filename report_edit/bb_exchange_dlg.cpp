@@ -744,9 +744,12 @@ bool CBbExChangeDlg::LoadReports() {
           return true;
         }))
       return false;
-    if (!read || header.m_strWritePsd.empty()) continue;
+    // Without a modify password the read-only password guards the report.
+    const std::string& password =
+        header.m_strWritePsd.empty() ? header.m_strReadPsd : header.m_strWritePsd;
+    if (!read || password.empty()) continue;
     wait.Hide();
-    if (!QzrnAskReportPassword(header.m_strName, header.m_strWritePsd)) return false;
+    if (!QzrnAskReportPassword(header.m_strName, password)) return false;
     wait.ShowAgain();
   }
   bool ok = false;

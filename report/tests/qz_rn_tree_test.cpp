@@ -448,6 +448,16 @@ TEST_F(QzrnTreeTest, NewChildTableAndRenamingGoThroughTheSaveDialog) {
   });
   tree->OnCommand(kModify);
   EXPECT_EQ(Current(tree), "(1)损益表");
+
+  // A report with a read-only password alone is guarded by it.
+  AddReport(3, "现金表", 2, 2, "", "rd");
+  tree->OnCommand(kQzrnCmdRefresh);
+  tree->setCurrentItem(Find(tree, "(3)现金表"));
+  prompts.clear();
+  passwordAnswers = {false};
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(prompts, std::vector<std::string>{"现金表:rd"});
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=3 And sSubNo=''"), "现金表");
 }
 
 TEST_F(QzrnTreeTest, ReadOnlyMotherFileIsSavedUnderANewName) {

@@ -301,7 +301,12 @@ TEST_F(ExchangeTest, LoadingIntoAProtectedReportAsksItsModifyPasswordOnce) {
     CQzrnData sheet = Load(b, 12);
     sheet.m_strWritePsd = "Lk9";
     ASSERT_TRUE(sheet.SaveToDatabase(12, "", false, &b));
+    // Report 8 has a read-only password alone, which guards it then.
+    CQzrnData eight = Load(b, 8);
+    eight.m_strReadPsd = "Rd2";
+    ASSERT_TRUE(eight.SaveToDatabase(8, "", false, &b));
   }
+  const std::string eightName = Load(b, 8).m_strName;
   const std::string file = dir.file("into_protected.bbdata");
   ASSERT_TRUE(Export({{"12", "7"}, {"12\\5", "7\\1"}, {"8", "8"}}, file)) << LastMessage();
   std::vector<std::string> asked;
@@ -325,7 +330,7 @@ TEST_F(ExchangeTest, LoadingIntoAProtectedReportAsksItsModifyPasswordOnce) {
   answer = true;
   EXPECT_TRUE(Receive(file)) << LastMessage();
   QzrnSetPasswordPrompt({});
-  EXPECT_EQ(asked, (std::vector<std::string>{"旧利润表:Lk9"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"旧利润表:Lk9", eightName + ":Rd2"}));
   EXPECT_TRUE(Load(b, 12).EqualTexts(Load(a, 7)));
   EXPECT_EQ(Load(b, 12, "5").m_cellTexts, Load(a, 7, "1").m_cellTexts);
 }
