@@ -375,9 +375,25 @@ void CQzlvView1::FillRate(int row) {
   if (d < 1 || d > 31) return;
   const double rate = GetWbrRate(doc->m_strMonth + StrFormat("%02d", d), doc->m_strAccount,
                                  doc->m_pDatabase, 0);
-  if (std::fabs(rate) < 0.000001) return;
-  cells[static_cast<std::size_t>(r)] = XmCellNumber(rate, 6);
-  Recalculate(row, r);
+  // The shared fill: the amount follows the rate only when the row has a
+  // foreign amount; an amount typed without one stays.
+  const int q = doc->FindShownColumn(CQzlvDoc1::kQuantity);
+  const int debit = doc->FindShownColumn(CQzlvDoc1::kDebit);
+  const int credit = doc->FindShownColumn(CQzlvDoc1::kCredit);
+  XmAmountCells v{q >= 0,
+                  true,
+                  debit >= 0,
+                  credit >= 0,
+                  XmCellOf(cells, q),
+                  XmCellOf(cells, r),
+                  XmCellOf(cells, debit),
+                  XmCellOf(cells, credit)};
+  if (!XmFillRate(v, rate)) return;
+  XmCellOf(cells, r) = v.rate;
+  if (debit >= 0) XmCellOf(cells, debit) = v.debit;
+  if (credit >= 0) XmCellOf(cells, credit) = v.credit;
+  InvalidateTotals();
+  RedrawTotals();
 }
 
 void CQzlvView1::OnEnterCell(int row, int col, const std::string& region) {

@@ -15,6 +15,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
+#include "ledger/xm_entry_rows.h"
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
@@ -268,7 +269,8 @@ void CAcctEntryDlg::OnAmountFocus() {
   const std::string p = GetDlgItemText(IDC_PRICE), q = GetDlgItemText(IDC_QUANTITY);
   if (p.empty() || q.empty() || !GetDlgItemText(IDC_AMOUNT).empty()) return;
   const double price = Value(p), quantity = Value(q);
-  if (price > 1e-7) SetDlgItemText(IDC_AMOUNT, StrFormat("%.2f", RoundTo(price * quantity, 2)));
+  if (price > 1e-7)
+    SetDlgItemText(IDC_AMOUNT, StrFormat("%.2f", RoundTo(XmProduct(price, quantity), 2)));
 }
 
 bool CAcctEntryDlg::SaveBalance(const std::string& code, double quantity, double amount) {
@@ -312,6 +314,20 @@ bool CAcctEntryDlg::Confirm() {
     // A leaf with records hands them to its first sub-account.
     const std::string parent = m_strPrefix.empty() ? std::string()
                                                    : m_strPrefix.substr(0, m_strPrefix.size() - 1);
+    // Auxiliary accounting belongs to accounts without sub-accounts: a leaf
+    // that has it (set elsewhere since its level was entered) would hand its
+    // quantities or foreign amounts to an account without it and keep its
+    // own mark as a parent.
+    if (!parent.empty()) {
+      CZwSubt above(m_nTableFlag);
+      above.KNO() = parent;
+      if (above.Select(m_pDatabase, 0, 0) > 0 && !above.HasSubAccounts(m_pDatabase) &&
+          !above.FZ().empty() && above.FZ() != "0") {
+        platform::messageBox("账户“" + parent + " " + above.NA() +
+                             "”已设置辅助核算（数量金额或外币），不能增加下级账户！");
+        return false;
+      }
+    }
     const std::string records = m_nTableFlag ? "P0" : "PX";
     const bool moves = !parent.empty() && m_pDatabase->tableExists(records) &&
                        DaoQueryInt(m_pDatabase, "Select Count(*) From " + records +

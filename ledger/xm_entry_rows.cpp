@@ -1,5 +1,6 @@
 #include "ledger/xm_entry_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -335,6 +336,15 @@ std::string XmCellNumber(double x, int precision) {
   return out;
 }
 
+double XmProduct(double a, double b) {
+  const double x = a * b;
+  if (!std::isfinite(x) || x == 0) return x;
+  // 15 significant digits: the noise of the multiplication (the 17th) goes,
+  // every decimal the factors can carry stays.
+  const int whole = static_cast<int>(std::floor(std::log10(std::fabs(x)))) + 1;
+  return RoundTo(x, std::max(0, 15 - whole));
+}
+
 std::string XmLoadedRate(double my, double nu) {
   if (std::fabs(nu) <= 0.0000001) return {};
   return XmCellNumber(my / nu, 6);
@@ -392,7 +402,7 @@ XmRecalc XmRecalculate(XmAmountCells& v, XmChangedCell changed) {
   // rate column there is no rate to multiply, and the amount stays.
   if ((changed == XmChangedCell::Quantity || changed == XmChangedCell::Rate) && v.hasRate &&
       v.hasDebit && v.hasCredit) {
-    const double amount = rate * quantity;
+    const double amount = XmProduct(rate, quantity);
     if (std::fabs(credit) > kTiny) {
       v.credit = XmCellNumber(amount, 2);
       done.credit = true;

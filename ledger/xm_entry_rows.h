@@ -137,6 +137,12 @@ void XmShowRowFaults(const std::vector<XmRowFault>& faults, int column,
 // cut, no separators; empty for a value that rounds to zero.
 std::string XmCellNumber(double x, int precision);
 
+// The product of a quantity and a unit price (or of a foreign amount and a
+// rate) as the decimals of its factors give it: the double product kept to
+// 15 significant digits, so that rounding it to cents rounds the true half
+// cent up (3 x 0.145 is 0.435 and gives 0.44; its double lies just below).
+double XmProduct(double a, double b);
+
 // The rate of stored rows (MY / NU), written with 6 decimals like a
 // computed one; empty without a quantity.
 std::string XmLoadedRate(double my, double nu);

@@ -402,4 +402,41 @@ TEST(EntryRoad, DeletedRowMovesTheRowsUnderItWhole) {
   QzSetApp(nullptr);
 }
 
+// A stored foreign-currency row with an amount but no foreign amount: the
+// caret entering its empty rate cell fills the rate of the day and keeps
+// the amount (rate times no quantity would empty it, and the save would
+// then drop the row).
+TEST(EntryRoad, RateFillKeepsTheAmountOfARowWithoutQuantity) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  const std::string yearFile = xm_test::MakeUnitYearFile(
+      home, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+             "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
+             xm_test::Account("2", "美元户", "0", "2", "1"),
+             "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+             "'20260615','0',1,'','手续费','2',1,35,0,'4','06','102','0','0')"});
+  CXmDataType ledger;
+  XmRegisterEntryFactories();
+  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
+  ASSERT_NE(app, nullptr);
+  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "2"}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 1u);
+  const auto rate = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc1::kRate));
+  const auto debit = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc1::kDebit));
+  EXPECT_EQ(doc->m_arRows[0][rate], "");
+  EXPECT_EQ(doc->m_arRows[0][debit], "35");
+  view->setFocus();
+  view->SetCaretCell(0, static_cast<int>(rate), 0, "TEXT");
+  EXPECT_EQ(doc->m_arRows[0][rate], "7.2");
+  EXPECT_EQ(doc->m_arRows[0][debit], "35");
+  app->closeAllDocuments();
+  app->ExitInstance();
+  QzSetApp(nullptr);
+}
+
 }  // namespace

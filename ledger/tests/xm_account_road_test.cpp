@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "forms/form_resources.h"
 #include "foundation/tests/temp_home.h"
@@ -289,6 +291,59 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
   });
   ASSERT_TRUE(app->dispatchCommand(kXmCmdOpeningBalances));
   EXPECT_TRUE(ran);
+}
+
+// The opening balance of a quantity account: quantity times unit price
+// rounds the true half cent up (3 x 0.145 is 0.435).
+class AccountEntryAmount : public xm_test::YearFileTest {
+ protected:
+  AccountEntryAmount() : YearFileTest("xm-acct-amount") {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenYearFile("2026.lvd", false));
+    xm_test::Exec(db,
+                  {xm_test::Account("2", "材料"), xm_test::Account("2-1", "钢材", "0", "1", "吨")});
+  }
+};
+
+TEST_F(AccountEntryAmount, QuantityTimesPriceRoundsTheHalfCentUp) {
+  CAcctEntryDlg dlg(0, &db, "2", "2-1", false);
+  dlg.m_bOpenBalance = true;
+  dlg.show();
+  ASSERT_EQ(dlg.m_nLayout, 2);
+  for (const auto& [quantity, price, amount] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"3", "0.145", "0.44"}, {"3", "0.475", "1.43"}, {"2", "2.5", "5.00"}}) {
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_QUANTITY, quantity);
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_PRICE, price);
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "");
+    dlg.OnAmountFocus();
+    EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), amount) << quantity << " x " << price;
+  }
+}
+
+// The level of account 5 was entered while it had no auxiliary accounting;
+// meanwhile another instance made it a currency account with records. A
+// sub-account added now would take over records with foreign amounts
+// without currency accounting, under a parent still marked as a currency
+// account: the new account is refused and nothing changes.
+TEST_F(AccountEntryAmount, NoSubAccountUnderALeafWithAuxiliaryAccounting) {
+  xm_test::Exec(db, {xm_test::Account("5", "外汇", "0", "2", "1"),
+                     xm_test::Record("20260203", "0", 1, "5", 1, 650, 100)});
+  const std::string before = xm_test::Dump(db);
+  CAcctEntryDlg dlg(0, &db, "5", "", true);
+  dlg.show();
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "美元户");
+  dlg.OnOK();
+  EXPECT_NE(dlg.result(), IDOK);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("不能增加下级账户"), std::string::npos);
+  EXPECT_EQ(xm_test::Dump(db), before);
+  // Without auxiliary accounting the sub-account is made.
+  xm_test::Exec(db, {"Update XM Set FZ='0',FZN='' Where KNO='5'"});
+  messages.shown.clear();
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '5-%'"), (std::vector<std::string>{"5-1"}));
 }
 
 }  // namespace

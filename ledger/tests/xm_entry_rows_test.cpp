@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "foundation/qz_format.h"
+#include "foundation/qz_number.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_entry_rows.h"
 
@@ -147,6 +148,33 @@ TEST(EntryRules, Recalculation) {
   XmAmountCells y{true, false, true, true, "3", "", "5", ""};
   EXPECT_FALSE(XmRecalculate(y, XmChangedCell::Quantity).rate);
   EXPECT_EQ(y.debit, "5");
+}
+
+// Quantity times unit price (or foreign amount times rate) is rounded as the
+// decimals typed make it: 3 x 0.145 is 0.435 and gives 0.44, though the
+// double product lies just below the half cent.
+TEST(EntryRules, AmountOfQuantityAndRateRoundsTheHalfCentUp) {
+  struct Case {
+    const char *quantity, *rate, *amount;
+  } cases[] = {
+      {"3", "0.145", "0.44"},  {"3", "0.075", "0.23"},
+      {"3", "0.475", "1.43"},  {"-3", "0.145", "-0.44"},
+      {"1.5", "0.7", "1.05"},  {"100", "6.82755", "682.76"},
+      {"3", "0.1449", "0.43"}, {"1234567.5", "0.001", "1234.57"},
+  };
+  for (const Case& c : cases) {
+    XmAmountCells v{true, true, true, true, c.quantity, c.rate, "", ""};
+    XmRecalculate(v, XmChangedCell::Rate);
+    EXPECT_EQ(v.debit, c.amount) << c.quantity << " x " << c.rate;
+    XmAmountCells w{true, true, true, true, c.quantity, "", "", ""};
+    ASSERT_TRUE(XmFillRate(w, StrToDouble(c.rate)));
+    EXPECT_EQ(w.debit, c.amount) << c.quantity << " x " << c.rate << " (filled rate)";
+  }
+  // A credit row keeps its side.
+  XmAmountCells credit{true, true, true, true, "3", "0.145", "", "9"};
+  XmRecalculate(credit, XmChangedCell::Rate);
+  EXPECT_EQ(credit.credit, "0.44");
+  EXPECT_EQ(credit.debit, "");
 }
 
 TEST(EntryRules, RateFillMarksFlagsAndNumbers) {
