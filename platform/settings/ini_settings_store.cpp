@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,8 +80,8 @@ std::string toUtf8(const QVariant& v) {
 }  // namespace
 
 struct IniSettingsStore::Impl {
-  explicit Impl(const QString& file) : qs(file, QSettings::IniFormat) {}
-  QSettings qs;
+  explicit Impl(const QString& file) { qs.emplace(file, QSettings::IniFormat); }
+  std::optional<QSettings> qs;  // made anew when its file must be read afresh
   // Year files are opened from worker threads too; the group walk below moves
   // QSettings' current group, so every call holds this lock.
   std::mutex mutex;
@@ -90,9 +91,9 @@ struct IniSettingsStore::Impl {
   std::optional<QString> resolveGroup(std::string_view key, bool create) {
     QString path;
     for (const auto& part : splitKeyPath(key)) {
-      qs.beginGroup(path);
-      const QStringList groups = qs.childGroups();
-      qs.endGroup();
+      qs->beginGroup(path);
+      const QStringList groups = qs->childGroups();
+      qs->endGroup();
       std::optional<QString> found;
       for (const auto& g : groups) {
         if (equalsIgnoreAsciiCase(decodeName(g), part)) {
@@ -111,9 +112,9 @@ struct IniSettingsStore::Impl {
 
   // The stored key name in a group that matches `name` without case.
   std::optional<QString> resolveKey(const QString& group, std::string_view name) {
-    qs.beginGroup(group);
-    const QStringList keys = qs.childKeys();
-    qs.endGroup();
+    qs->beginGroup(group);
+    const QStringList keys = qs->childKeys();
+    qs->endGroup();
     for (const auto& k : keys)
       if (equalsIgnoreAsciiCase(decodeName(k), name)) return k;
     return std::nullopt;
@@ -123,9 +124,21 @@ struct IniSettingsStore::Impl {
     return group.isEmpty() ? key : group + QLatin1Char('/') + key;
   }
 
-  bool flush() {
-    qs.sync();
-    return qs.status() == QSettings::NoError;
+  // Writes the changes; true when the file holds `key` with the value
+  // `expected` (nothing: without the key). QSettings keeps the first error it
+  // meets for as long as it lives, so a file it could not parse when it read
+  // it (a hand-edited line without "=") would make every later write look
+  // failed, though the write replaced the file whole. After an error the
+  // file is therefore read afresh, and the change counts as made when the
+  // file now parses and holds it.
+  bool flush(const QString& key, const std::optional<std::string>& expected) {
+    qs->sync();
+    if (qs->status() == QSettings::NoError) return true;
+    const QString file = qs->fileName();
+    qs.emplace(file, QSettings::IniFormat);
+    if (qs->status() != QSettings::NoError) return false;
+    const QVariant now = qs->value(key);
+    return expected ? now.isValid() && toUtf8(now) == *expected : !now.isValid();
   }
 };
 
@@ -141,10 +154,10 @@ bool IniSettingsStore::keyExists(std::string_view key) const {
   std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
-  if (group->isEmpty()) return !impl_->qs.allKeys().isEmpty();
-  impl_->qs.beginGroup(*group);
-  bool any = !impl_->qs.allKeys().isEmpty();
-  impl_->qs.endGroup();
+  if (group->isEmpty()) return !impl_->qs->allKeys().isEmpty();
+  impl_->qs->beginGroup(*group);
+  bool any = !impl_->qs->allKeys().isEmpty();
+  impl_->qs->endGroup();
   return any;
 }
 
@@ -155,7 +168,7 @@ std::optional<std::string> IniSettingsStore::value(std::string_view key, std::st
   if (!group) return std::nullopt;
   auto k = impl_->resolveKey(*group, name);
   if (!k) return std::nullopt;
-  return toUtf8(impl_->qs.value(Impl::full(*group, *k)));
+  return toUtf8(impl_->qs->value(Impl::full(*group, *k)));
 }
 
 bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std::string_view text) {
@@ -167,25 +180,28 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
   // The file as it is now (read again when another program changed it): a
   // value it already holds is not written again, as the program writes the
   // same settings at every login.
-  impl_->qs.sync();
+  impl_->qs->sync();
   auto group = impl_->resolveGroup(key, true);
   auto k = impl_->resolveKey(*group, name);
-  if (k && impl_->qs.status() == QSettings::NoError && toUtf8(impl_->qs.value(Impl::full(*group, *k))) == text)
+  if (k && impl_->qs->status() == QSettings::NoError && toUtf8(impl_->qs->value(Impl::full(*group, *k))) == text)
     return true;
   QString stored = k ? *k : encodeName(name);
-  impl_->qs.setValue(Impl::full(*group, stored), fromUtf8(text));
-  return impl_->flush();
+  impl_->qs->setValue(Impl::full(*group, stored), fromUtf8(text));
+  return impl_->flush(Impl::full(*group, stored), std::string(text));
 }
 
 bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) {
   if (readOnly_ || !impl_ || !plainSettingsFile(file_)) return false;
   std::lock_guard lock(impl_->mutex);
+  // The file as it is now: a value another program wrote since this store
+  // last read the file is removed too, not reported missing and left behind.
+  impl_->qs->sync();
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
   auto k = impl_->resolveKey(*group, name);
   if (!k) return false;
-  impl_->qs.remove(Impl::full(*group, *k));
-  return impl_->flush();
+  impl_->qs->remove(Impl::full(*group, *k));
+  return impl_->flush(Impl::full(*group, *k), std::nullopt);
 }
 
 std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::string_view key) const {
@@ -194,10 +210,10 @@ std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::s
   std::lock_guard lock(impl_->mutex);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return out;
-  impl_->qs.beginGroup(*group);
-  const QStringList keys = impl_->qs.childKeys();
-  for (const auto& k : keys) out.emplace_back(decodeName(k), toUtf8(impl_->qs.value(k)));
-  impl_->qs.endGroup();
+  impl_->qs->beginGroup(*group);
+  const QStringList keys = impl_->qs->childKeys();
+  for (const auto& k : keys) out.emplace_back(decodeName(k), toUtf8(impl_->qs->value(k)));
+  impl_->qs->endGroup();
   std::stable_sort(out.begin(), out.end(),
                    [](const auto& x, const auto& y) { return valueNameLess(x.first, y.first); });
   return out;

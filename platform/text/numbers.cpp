@@ -103,9 +103,13 @@ std::string formatGeneral(double v, int precision) {
   if (precision < 0) precision = 6;
   if (precision == 0) precision = 1;
   if (!std::isfinite(v)) return nonFinite(v);
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-  return withPrintfExponent(std::string(buf, r.ptr));
+  // Room for every digit asked for: a tiny number printed to hundreds of
+  // digits needs more than any fixed buffer would give.
+  std::string buf(static_cast<std::size_t>(precision) + 32, '\0');
+  auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, precision);
+  buf.resize(static_cast<std::size_t>(r.ptr - buf.data()));
+  return withPrintfExponent(std::move(buf));
 }
 
 std::string formatScientific(double v, int precision, bool upperCase) {
@@ -187,14 +191,33 @@ bool parseDouble(std::string_view s, double& out, std::size_t* consumed) {
   double value = 0;
   auto r = std::from_chars(s.data() + i, s.data() + s.size(), value, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value alone; strtod gives HUGE_VAL or 0.
+    // from_chars leaves the value alone; strtod gives HUGE_VAL or 0. Which
+    // one follows from the power of ten of the first significant digit, the
+    // exponent included: "0.000...1" without an exponent is tiny, not huge.
+    // `lead` counts the places of the mantissa before the point from its first
+    // significant digit on (negative: the zeros after the point before it).
     std::size_t m = i;
-    while (m < s.size() && ((s[m] >= '0' && s[m] <= '9') || s[m] == '.')) ++m;
-    bool bigExp = true;
-    if (m < s.size() && (s[m] == 'e' || s[m] == 'E')) {
-      bigExp = !(m + 1 < s.size() && s[m + 1] == '-');
+    long long lead = 0;
+    bool significant = false, point = false;
+    for (; m < s.size() && ((s[m] >= '0' && s[m] <= '9') || s[m] == '.'); ++m) {
+      if (s[m] == '.') {
+        point = true;
+        continue;
+      }
+      if (s[m] != '0') significant = true;
+      if (significant && !point) ++lead;
+      if (!significant && point) --lead;
     }
-    value = bigExp ? std::numeric_limits<double>::infinity() : 0.0;
+    long long exponent = 0;
+    if (m < s.size() && (s[m] == 'e' || s[m] == 'E')) {
+      std::size_t e = m + 1;
+      const bool minus = e < s.size() && s[e] == '-';
+      if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+      for (; e < s.size() && s[e] >= '0' && s[e] <= '9'; ++e)
+        if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[e] - '0');
+      if (minus) exponent = -exponent;
+    }
+    value = lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (r.ec != std::errc()) {
     return false;
   }

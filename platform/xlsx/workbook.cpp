@@ -25,9 +25,32 @@ void checkArea(const Area& a) {
     throw Error("单元格区域超出了工作表的范围。");
 }
 
+// Whether a (valid UTF-8) text holds U+FFFE or U+FFFF: no XML file may hold
+// them, in any form, so a workbook with one could not be opened.
+bool holdsNonCharacter(const std::string& text) {
+  return text.find("\xEF\xBF\xBE") != std::string::npos ||
+         text.find("\xEF\xBF\xBF") != std::string::npos;
+}
+
 void checkText(const std::string& text) {
-  if (!text::isValidUtf8(text)) throw Error("单元格文字含有无效的字符编码。");
+  if (!text::isValidUtf8(text) || holdsNonCharacter(text))
+    throw Error("单元格文字含有无效的字符编码。");
   if (text::charCount(text) > kMaxCellChars) throw Error("单元格文字超过了 32767 个字符。");
+}
+
+// The file writer keeps a font name or a number format in at most this many
+// bytes: a longer one would be cut, perhaps inside a character.
+constexpr std::size_t kMaxStyleBytes = 127;
+
+// A formula, font name or number format goes into the file as it is, where a
+// control character (other than tab and line breaks) is no XML; only the
+// texts of cells are written with such characters escaped.
+void checkMarkupText(const std::string& text, const char* what, std::size_t maxBytes) {
+  checkText(text);
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      throw Error(std::string(what) + "含有不能写入文件的控制字符。");
+  if (text.size() > maxBytes) throw Error(std::string(what) + "太长。");
 }
 
 void checkRange(double v, double low, double high, const char* what) {
@@ -228,13 +251,13 @@ void Worksheet::setNumber(const Area& area, double value) {
 }
 
 void Worksheet::setFormula(const Area& area, const std::string& formula) {
-  checkText(formula);
+  checkMarkupText(formula, "公式", std::string::npos);
   if (formula.size() < 2 || formula[0] != '=') throw Error("公式“" + formula + "”不以“=”开头。");
   forEach(area, [&](Cell& cell) { cell.value = {CellValue::Kind::Formula, 0, formula}; });
 }
 
 void Worksheet::setFontName(const Area& area, const std::string& name) {
-  checkText(name);
+  checkMarkupText(name, "字体名称", kMaxStyleBytes);
   if (name.empty()) throw Error("字体名称不能为空。");
   forEach(area, [&](Cell& cell) { cell.format.fontName = name; });
 }
@@ -269,7 +292,7 @@ void Worksheet::setWrap(const Area& area, bool on) {
 }
 
 void Worksheet::setNumberFormat(const Area& area, const std::string& format) {
-  checkText(format);
+  checkMarkupText(format, "数字格式", kMaxStyleBytes);
   forEach(area, [&](Cell& cell) { cell.format.numberFormat = format; });
 }
 

@@ -264,4 +264,39 @@ TEST(IniSettingsStoreFiles, WritesOnlyValuesTheFileDoesNotHold) {
   EXPECT_EQ(IniSettingsStore(file).value("Software\\A", "x"), "");
 }
 
+// A file damaged by hand (a line without "=", a section left open) keeps
+// what can be read; the first change writes the file whole again, and it and
+// every later change report success, in this store and in another.
+TEST(IniSettingsStoreFiles, ChangesToADamagedFileSucceed) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.path().toStdString() + "/qzlv.ini";
+  std::ofstream(file) << "[Software]\nA\\v=1\nno equals sign here\n[broken\nw=2\n";
+  IniSettingsStore store(file);
+  EXPECT_EQ(store.value("Software\\A", "v"), "1");
+  EXPECT_TRUE(store.setValue("Software\\A", "x", "新值"));
+  EXPECT_TRUE(store.setValue("Software\\A", "y", "2"));
+  EXPECT_TRUE(store.removeValue("Software\\A", "v"));
+  const ino_t written = SettingsFileInode(file);
+  EXPECT_TRUE(store.setValue("Software\\A", "y", "2"));  // held already: not written again
+  EXPECT_EQ(SettingsFileInode(file), written);
+
+  IniSettingsStore other(file);
+  EXPECT_EQ(other.values("Software\\A"), (Values{{"x", "新值"}, {"y", "2"}}));
+  EXPECT_TRUE(other.setValue("Software\\A", "z", "3"));
+}
+
+// Another program (here: a plain write of the file) may have changed the
+// file since this store last read it: a value it added is removed all the same.
+TEST(IniSettingsStoreFiles, RemovesAValueAnotherProgramWrote) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.path().toStdString() + "/qzlv.ini";
+  IniSettingsStore store(file);
+  ASSERT_TRUE(store.setValue("Software\\A", "keep", "1"));
+  std::ofstream(file) << "[Software]\nA\\keep=1\nA\\BakMode=0\n";
+  EXPECT_TRUE(store.removeValue("Software\\A", "BakMode"));
+  EXPECT_EQ(IniSettingsStore(file).values("Software\\A"), (Values{{"keep", "1"}}));
+}
+
 }  // namespace

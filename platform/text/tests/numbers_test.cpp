@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -129,6 +130,34 @@ TEST(Numbers, ShortDecimalsReadAsFromCharsReadsThem) {
     if (text[0] == '-') want = -want;
     ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text;
     ASSERT_EQ(used, static_cast<std::size_t>(r.ptr - text.data())) << text;
+  }
+}
+
+// Values beyond the range of a double read as strtod reads them: huge ones as
+// infinity, tiny ones as zero, whether the exponent or the places say so.
+// Printing to many digits gives every digit printf gives.
+TEST(Numbers, ExtremeValuesMatchTheCLibrary) {
+  const std::string tinyPlaces = "0." + std::string(400, '0') + "1";
+  const std::string hugePlaces = "1" + std::string(400, '0');
+  const std::string inputs[] = {"1e400",       "-1e400",   "1e-400",         "-2e-999999999999",
+                                "1e+99999999999999", tinyPlaces, "-" + tinyPlaces, hugePlaces,
+                                tinyPlaces + "e399",  tinyPlaces + "e500", "0.001e-330"};
+  for (const auto& text : inputs) {
+    double got = -99;
+    std::size_t used = 0;
+    ASSERT_TRUE(t::parseDouble(text, got, &used)) << text;
+    char* end = nullptr;
+    const double want = std::strtod(text.c_str(), &end);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << " -> " << got;
+    EXPECT_EQ(used, static_cast<std::size_t>(end - text.c_str())) << text;
+  }
+  for (const double v : {5e-324, 1e-300, 1e300, 0.1}) {
+    for (const int precision : {17, 400, 800}) {
+      std::string want(2000, '\0');
+      want.resize(static_cast<std::size_t>(
+          std::snprintf(want.data(), want.size(), "%.*g", precision, v)));
+      EXPECT_EQ(t::formatGeneral(v, precision), want) << v << " " << precision;
+    }
   }
 }
 

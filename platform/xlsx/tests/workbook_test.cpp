@@ -124,6 +124,39 @@ TEST(Worksheet, LimitsAreChecked) {
   EXPECT_EQ(ws.columnWidths().size(), static_cast<std::size_t>(kMaxColumns));
 }
 
+// Texts that would make the file unreadable are refused when they are set,
+// before anything is written: a non-character anywhere, a control character
+// where the file holds the text as it is (cell texts are written escaped), a
+// font name or number format longer than the file writer keeps.
+TEST(Worksheet, TextsTheFileCannotHoldAreRefused) {
+  Worksheet ws("Sheet1");
+  EXPECT_THROW(ws.setText(area("A1"), "a\xEF\xBF\xBE"), Error);  // U+FFFE
+  EXPECT_THROW(ws.setText(area("A1"), "\xEF\xBF\xBF-b"), Error);  // U+FFFF
+  EXPECT_THROW(ws.setFormula(area("A1"), "=\"a\x01\""), Error);
+  EXPECT_THROW(ws.setFontName(area("A1"), "宋体\x1f"), Error);
+  EXPECT_THROW(ws.setNumberFormat(area("A1"), "0\x02"), Error);
+  std::string longName;
+  for (int i = 0; i < 43; ++i) longName += "宋";  // 129 bytes
+  EXPECT_THROW(ws.setFontName(area("A1"), longName), Error);
+  EXPECT_THROW(ws.setNumberFormat(area("A1"), "0.00\"" + longName + "\""), Error);
+
+  // What the file can hold is kept: escaped control characters in a cell,
+  // line breaks in a formula, a font name of the longest length.
+  TempDir dir;
+  const std::string path = dir.file("held.xlsx");
+  Workbook wb;
+  Worksheet& sheet = wb.sheet(0);
+  sheet.setText(area("A1"), "a\x01-b");
+  sheet.setFormula(area("A2"), "=1+\n2");
+  longName.resize(longName.size() - 3);  // 126 bytes
+  sheet.setFontName(area("A3"), longName);
+  sheet.setText(area("A3"), "x");
+  wb.saveAs(path, false);
+  EXPECT_NE(unzipMember(path, "xl/sharedStrings.xml").find("a_x0001_-b"), std::string::npos);
+  EXPECT_NE(unzipMember(path, "xl/styles.xml").find("<name val=\"" + longName + "\"/>"),
+            std::string::npos);
+}
+
 TEST(BorderSide, StyleAndWeightCombine) {
   using S = LineStyle;
   using W = LineWeight;
