@@ -15,6 +15,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
+#include "ledger/xm_entry_rows.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
@@ -289,7 +290,10 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     row.m_strKno = kno;
     row.m_strNa = account.m_strValue[CZwSubt::kNa];
     row.m_dProduct = p;
-    row.m_dInterest = p * rate * 0.001;
+    // Kept to 15 significant digits, as a product of amounts is in journal
+    // entry: 700 at 0.35 per thousand is 0.245 and shows 0.25, where the
+    // bare double lies just below the half cent.
+    row.m_dInterest = XmProduct(p * rate, 0.001);
     rows.push_back(row);
   }
   return static_cast<int>(rows.size());

@@ -9,6 +9,7 @@
 #include "books/tests/books_fixture.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
+#include "foundation/qz_number.h"
 #include "platform/services/fakes.h"
 
 namespace {
@@ -84,6 +85,17 @@ TEST_F(Interest, ProductsOfTheEdgeCases) {
     EXPECT_NEAR(row->m_dProduct, c.product, 1e-9);
     EXPECT_NEAR(row->m_dInterest, c.interest, 1e-12);
   }
+}
+
+TEST_F(Interest, AHalfCentOfInterestRoundsUp) {
+  // 70 over ten days is a product of 700; at 0.35 per thousand a day that is
+  // 0.245, whose double product lies just below the half.
+  Add({{"20260101", "", "1-1", 1, 70}});
+  const auto rows = Run("1", "20260301", "20260311", 0.35, 1, 0);
+  const CInterestRow* row = Find(rows, "1-1");
+  ASSERT_NE(row, nullptr);
+  EXPECT_NEAR(row->m_dProduct, 700, 1e-9);
+  EXPECT_EQ(FormatNumber(row->m_dInterest, 0, 2, 2, 0), "0.25");
 }
 
 TEST_F(Interest, LevelsNamesAndDropZero) {
