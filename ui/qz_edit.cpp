@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+#include <algorithm>
+
 #include "foundation/qz_number.h"
 #include "foundation/value_check.h"
 #include "platform/services/services.h"
@@ -60,10 +62,29 @@ bool CQzEditRule::HandleCalculatorKey(QKeyEvent* event, QWidget* edit, bool writ
                                       const std::string& text,
                                       const std::function<void(const QString&)>& write) {
   if (event->key() != Qt::Key_F12 || event->modifiers() != Qt::NoModifier) return false;
-  std::string result;
-  if (RunCalculator(edit, writable, text, result) && writable)
-    write(QString::fromStdString(result));
   event->accept();
+  std::string result;
+  if (!RunCalculator(edit, writable, text, result) || !writable) return true;
+  // The calculator gives up to six decimals: a number type's result is
+  // rounded to the decimals the type allows.
+  const std::size_t start = m_strInputType.find_first_not_of(' ');
+  const bool number = start != std::string::npos &&
+                      (m_strInputType.compare(start, 6, "NUMBER") == 0 ||
+                       m_strInputType.compare(start, 6, "DOUBLE") == 0);
+  if (number && m_nSecondNumber >= 0 && IsNumberText(result, -1, -1) &&
+      !IsNumberText(result, -1, m_nSecondNumber))
+    result = FormatPlainNumber(RoundTo(StrToDouble(result), m_nSecondNumber), 0, m_nSecondNumber);
+  // A result the edit would put back (too many digits, outside the bounds,
+  // too long) is named instead of vanishing; the text stays.
+  if (result != text && !AcceptsText(result)) {
+    if (RefusedCharacters(result, m_strInputType).empty())
+      platform::messageBox("“" + result + "”不合适！", "", platform::MsgButtons::Ok,
+                           platform::MsgIcon::Warning);
+    else
+      ExplainRefusal(result);
+    return true;
+  }
+  write(QString::fromStdString(result));
   return true;
 }
 
@@ -125,7 +146,9 @@ CQzEdit::CQzEdit(QWidget* parent) : QLineEdit(parent) {
 
 void CQzEdit::SetWindowText(const std::string& text) {
   SeedText(text);
+  m_bProgramText = true;
   setText(QString::fromStdString(text));
+  m_bProgramText = false;
 }
 
 bool CQzEdit::IsWritable() const { return !isReadOnly() && isEnabled() && isVisible(); }
@@ -162,8 +185,33 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
   QLineEdit::inputMethodEvent(event);
 }
 
+bool CQzEdit::TakeFirstLine() {
+  // The stretch that differs from the last kept text is what was inserted.
+  const QString now = text();
+  const QString before = QString::fromStdString(m_strLastValid);
+  const qsizetype shorter = std::min(now.size(), before.size());
+  qsizetype from = 0;
+  while (from < shorter && now[from] == before[from]) ++from;
+  qsizetype same = 0;
+  while (same < shorter - from && now[now.size() - 1 - same] == before[before.size() - 1 - same])
+    ++same;
+  const qsizetype end = now.size() - same;
+  qsizetype cut = from;
+  while (cut < end && now[cut] != u'\r' && now[cut] != u'\n') ++cut;
+  if (cut == end) return false;
+  // One line is taken, as a line edit shows no more: the rest of the
+  // inserted text goes, the text around it stays.
+  const QString taken = now.left(cut) + now.mid(end);
+  setText(taken);  // checked again as any other change
+  if (text() == taken) setCursorPosition(static_cast<int>(cut));
+  return true;
+}
+
 void CQzEdit::Repair() {
   if (m_bRepairing) return;
+  // A line break pasted or dropped by the user (a spreadsheet cell's text
+  // ends with one) is not kept in a line edit, nor refuses the paste.
+  if (!m_bProgramText && isVisible() && TakeFirstLine()) return;
   const std::string refused = GetWindowText();
   if (KeepsText(refused, isVisible())) return;
   m_bRepairing = true;

@@ -14,7 +14,12 @@
 //     no longer fits its type is shown as it is, never blanked; the user
 //     may shorten it.
 //   - F12 runs the calculator with the edit's number; its result is written
-//     back only into a writable (enabled, visible, not read-only) edit.
+//     back only into a writable (enabled, visible, not read-only) edit,
+//     rounded to the decimals of a number type; a result that still does
+//     not fit is named in a message and the text stays.
+//   - A line edit takes a text pasted or dropped into it up to its first line
+//     break (a cell copied from a spreadsheet ends with one).
+//     Texts the program sets are taken whole.
 // A multi-line edit checks typing only while it holds one line.
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,9 +56,10 @@ class CQzEditRule {
                             std::string& result);
   // F12 without modifiers runs the calculator on `text` and hands a result
   // sent back into a writable edit to `write`; true when the key was F12.
-  static bool HandleCalculatorKey(QKeyEvent* event, QWidget* edit, bool writable,
-                                  const std::string& text,
-                                  const std::function<void(const QString&)>& write);
+  // A number result is rounded to the decimals the input type allows; a
+  // result the edit would still refuse is named and not written.
+  bool HandleCalculatorKey(QKeyEvent* event, QWidget* edit, bool writable, const std::string& text,
+                           const std::function<void(const QString&)>& write);
   // Whether a key press types printable text (what the edit would insert).
   static bool IsTypedText(const QString& text);
   // The first text the program gives is taken as valid as it stands.
@@ -96,6 +102,10 @@ class CQzEdit : public QLineEdit, public CQzEditRule {
  private:
   void Repair();
   bool AcceptsInsert(const QString& inserted) const;
+  // Cuts a line break the user brought in, with what follows it in the
+  // inserted stretch; true when the text was set again.
+  bool TakeFirstLine();
+  bool m_bProgramText = false;  // SetWindowText is setting the text
 };
 
 class CQzMultiEdit : public QPlainTextEdit, public CQzEditRule {

@@ -1,5 +1,6 @@
 // Typed edits: the keystroke filter, input-method text, the repair of other
 // changes, kept stored values and F12.
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -244,6 +245,46 @@ TEST_F(EditTest, F12RunsTheCalculatorWithTheEditsNumber) {
   EXPECT_EQ(offered, "");
 }
 
+// F12 and 送数 with `expression`: what the edit shows afterwards.
+std::string sendFromCalculator(CQzEdit* edit, const char* expression) {
+  uitest::onNextModal([expression](QWidget* w) {
+    auto* calc = static_cast<CQzCalcDlg*>(w);
+    calc->SetDlgItemText(CQzCalcDlg::kExpression, expression);
+    static_cast<QPushButton*>(calc->GetDlgItem(CQzCalcDlg::kSend))->click();
+  });
+  QTest::keyClick(edit, Qt::Key_F12);
+  return edit->GetWindowText();
+}
+
+// The calculator's six decimals are rounded to the edit's; a result that
+// still does not fit is named, and the text stays.
+TEST_F(EditTest, F12ResultIsRoundedToTheEditsDecimalsOrNamed) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  edit->SetInputType("NUMBER", 13, 2);
+  edit->SetWindowText("100");
+  EXPECT_EQ(sendFromCalculator(edit, "100/3"), "33.33");
+  EXPECT_EQ(sendFromCalculator(edit, "-2/3"), "-0.67");
+  EXPECT_EQ(sendFromCalculator(edit, "1.005"), "1.01");  // halves away from zero
+  EXPECT_TRUE(messages.shown.empty());
+
+  CQzEdit* whole = new CQzEdit(&window);
+  whole->show();
+  whole->SetInputType("NUMBER 1", 4, 0);
+  whole->SetWindowText("8");
+  EXPECT_EQ(sendFromCalculator(whole, "5/2"), "3");
+  EXPECT_EQ(sendFromCalculator(whole, "9999*2"), "3");  // five digits
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown.back().text, "“19998”不合适！");
+
+  CQzEdit* name = new CQzEdit(&window);
+  name->show();
+  name->SetInputType("STRING", 4);
+  name->SetWindowText("ab");
+  EXPECT_EQ(sendFromCalculator(name, "1/7"), "ab");  // 0.142857: too long
+  EXPECT_EQ(messages.shown.back().text, "“0.142857”不合适！");
+}
+
 TEST_F(EditTest, F12InAReadOnlyEditKeepsItsText) {
   edit->SetWindowText("4");
   edit->setReadOnly(true);
@@ -257,6 +298,46 @@ TEST_F(EditTest, F12InAReadOnlyEditKeepsItsText) {
   QTest::keyClick(edit, Qt::Key_F12);
   EXPECT_FALSE(sendEnabled);
   EXPECT_EQ(edit->GetWindowText(), "4");
+}
+
+// A text pasted into a line edit is taken up to its first line break: a
+// cell copied from a spreadsheet ends with one, and a name must not keep it.
+TEST_F(EditTest, APastedTextIsTakenUpToItsFirstLineBreak) {
+  struct PasteCase {
+    const char* type;
+    int first, second, limit;
+    const char* start;
+    int selStart, selLength;
+    const char* clip;
+    const char* expected;
+  } const cases[] = {
+      {"NUMBER", 13, 2, 0, "5", 0, 1, "123.45\r\n", "123.45"},
+      {"NUMBER", 13, 2, 0, "5", 1, 0, "0\n", "50"},
+      {"STRING NOT |[]'\"", -1, -1, 8, "", 0, 0, "张三\r\n", "张三"},
+      {"", -1, -1, 0, "abcd", 2, 0, "x\ny\n", "abxcd"},
+      {"NUMBER", 13, 2, 0, "5", 0, 1, "abc\n", "5"},  // the first line is still checked
+      {"STRING", 4, -1, 0, "ab", 2, 0, "中文\r\n", "ab"},   // and its width
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.start + " + " + c.clip);
+    CQzEdit* e = new CQzEdit(&window);
+    e->show();
+    e->setFocus();
+    e->SetInputType(c.type, c.first, c.second);
+    e->SetLimitText(c.limit);
+    e->SetWindowText(c.start);
+    e->setSelection(c.selStart, c.selLength);
+    if (c.selLength == 0) e->setCursorPosition(c.selStart);
+    QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+    // Ctrl+V as the window system sends it: its text is the control character.
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(e, &paste);
+    EXPECT_EQ(e->GetWindowText(), c.expected);
+    delete e;
+  }
+  // A text the program sets is kept whole, line breaks and all.
+  edit->SetWindowText("a\nb");
+  EXPECT_EQ(edit->GetWindowText(), "a\nb");
 }
 
 }  // namespace
