@@ -6,6 +6,7 @@
 
 #include "forms/qz_data_type.h"
 #include "forms/qz_public_sheet.h"
+#include "forms/qz_second_view.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/error.h"
@@ -68,6 +69,7 @@ void CQzDoc::onCloseDocument() {
   if (platform::db::Database* param = QzGetParamDatabase()) {
     platform::Application* app = platform::Application::instance();
     auto store = [&] {
+      if (!TemplateStillNumbered()) return;
       CQzSysCs(param).ReplaceList(kQzRememberedTextsGroup, m_nFlag, m_entry.nForm,
                                   RememberedTexts(), param);
     };
@@ -107,6 +109,21 @@ bool CQzDoc::doFileSave() {
 }
 
 // --- Opening -----------------------------------------------------------------
+
+bool CQzDoc::TemplateStillNumbered() {
+  CQzDocTemplate* kind = GetQzTemplate();
+  if (!kind || !m_pDatabase || !m_pDatabase->isOpen()) return true;
+  // A template deleted or renumbered from the template box while this
+  // window was open has no row under the number any more (its texts moved
+  // with a renumbered one); texts written under the old number would be
+  // found by the next template given that number.
+  CQzFormTemplate stored;
+  stored.Bind(m_pDatabase, m_nFlag, m_entry.nForm);
+  if (stored.LoadListRow() > 0) return true;
+  for (const CQzTemplateEntry& e : kind->Entries())
+    if (e.nForm == m_entry.nForm && !e.bDeletable) return true;
+  return false;
+}
 
 std::vector<std::string>& CQzDoc::RememberedTexts() {
   if (CQzDocTemplate* t = GetQzTemplate()) return t->Strings();
@@ -488,7 +505,21 @@ void CQzDoc::NotifyHeadFootFields(int phase) {
 
 void CQzDoc::OnDocProperties() {
   CQzPublicSheet sheet(this, "文档属性");
+  const int before = m_template.nForm;
   sheet.DoModal();
+  const int after = sheet.m_template.nForm;
+  if (sheet.result() != QDialog::Accepted || after == before) return;
+  // The sheet moved the template, its page setup and its remembered texts
+  // to a new number: this document and its windows go on under that number
+  // (their texts, page setup and a File New or Open inside the window would
+  // otherwise go to the number that no longer exists).
+  m_entry.nForm = after;
+  m_template.nForm = after;
+  for (platform::ScrollView* v : views())
+    if (auto* grid = dynamic_cast<CSecondView*>(v)) {
+      grid->m_template.nForm = after;
+      grid->m_pageSetup.sFieldMode = std::to_string(after);
+    }
 }
 
 bool FindAdjacentColumns(const CQzDoc* doc, const CQzFormTemplate* pTemplate, int* first,

@@ -18,6 +18,10 @@ namespace {
 
 bool InRange(int i, size_t size) { return i >= 0 && static_cast<size_t>(i) < size; }
 
+// The hint a view sends the other views of its document when it changed the
+// body rows (their number or their order); cell changes send 0.
+constexpr long kRowsChanged = 1;
+
 }  // namespace
 
 CForthView::CForthView() {
@@ -30,6 +34,19 @@ CForthView::~CForthView() = default;
 
 void CForthView::onUpdate(platform::ScrollView* sender, long hint) {
   InvalidateTotals();
+  CQzDoc* doc = GetDocument();
+  if (hint == kRowsChanged && doc && sender != this) {
+    // Another window of the document added, removed or moved body rows:
+    // this one takes the document's rows, or its row operations would work
+    // on rows the document no longer has (and drop the other window's).
+    // Its undo items name rows that may hold other data now.
+    m_nBodyRows = std::max(1, static_cast<int>(doc->m_arRows.size()));
+    ClearUndo();
+    if (m_nCaretRow >= m_nBodyRows) m_nCaretRow = m_nBodyRows - 1;
+    if (m_nAnchorRow >= m_nBodyRows) m_nAnchorRow = m_nBodyRows - 1;
+    LoadCaretCellData();
+    RecalcLayout(true);
+  }
   CThirdView::onUpdate(sender, hint);
 }
 
@@ -122,6 +139,8 @@ void CForthView::SetCellData(int row, int col, const std::string& region, const 
     // An edit makes the document modified, so that closing asks before the
     // typed data are dropped.
     if (m_bEditable) doc->setModifiedFlag(true);
+    // Other windows of the document show the new text and totals.
+    doc->updateAllViews(this, 0);
   }
 }
 
@@ -129,6 +148,7 @@ void CForthView::ChangeRowCount(int count) {
   if (CQzDoc* doc = GetDocument()) {
     doc->AddRowsAtEnd(count);
     if (m_bEditable && count < 0) doc->setModifiedFlag(true);
+    doc->updateAllViews(this, kRowsChanged);
   }
   InvalidateTotals();
 }
@@ -137,6 +157,7 @@ void CForthView::MoveRows(int at, int last, int count) {
   if (CQzDoc* doc = GetDocument()) {
     doc->ShiftRows(at, last, count);
     if (m_bEditable) doc->setModifiedFlag(true);
+    doc->updateAllViews(this, kRowsChanged);
   }
   InvalidateTotals();
 }
@@ -392,4 +413,5 @@ void CForthView::ReloadRows() {
   EnsureCaretVisible();
   LoadCaretCellData();
   RecalcLayout(true);
+  doc->updateAllViews(this, kRowsChanged);
 }

@@ -5,6 +5,9 @@
 #include <QPointer>
 
 #include "form_demo.h"
+#include "forms/qz_property_pages.h"
+#include "ui/qz_edit.h"
+#include "ui/qz_page_setup.h"
 
 namespace formtest {
 namespace {
@@ -275,6 +278,62 @@ TEST_F(FormDoc, RememberedTextsAreKeptAcrossClosing) {
   next->onCloseDocument();
   CQzSysCs(&param).ReadList(9000, kKindA, 0, stored, &param);
   EXPECT_EQ(stored, (Strings{"2025"}));
+}
+
+TEST_F(FormDoc, RememberedTextsFollowARenumberedTemplate) {
+  for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
+    year.execute(std::string("DROP TABLE ") + t);
+  CQzPageSetup::CreatePageTables(&year);
+  CQzPageSetup::CreateFontTable(&year);
+  auto renumberTo = [](const char* number) {
+    CQzPublicSheet::SetRunHook([number](CQzPublicSheet& s) {
+      s.m_pPage1->m_pNumber->setText(number);
+      s.OnOK();
+      return s.result() == QDialog::Accepted ? 1 : 2;
+    });
+  };
+  auto stored = [&](int form) {
+    std::vector<std::string> texts;
+    CQzSysCs(&param).ReadList(9000, kKindA, form, texts, &param);
+    return texts;
+  };
+  // Renumbered from the document's own window: the document goes on under
+  // the new number.
+  DemoDoc* doc = open(kKindA, 1);
+  ASSERT_NE(doc, nullptr);
+  CQzDocTemplate* t = doc->GetQzTemplate();
+  renumberTo("12");
+  doc->OnDocProperties();
+  EXPECT_EQ(doc->m_entry.nForm, 12);
+  EXPECT_EQ(doc->m_template.nForm, 12);
+  t->Strings() = {"新备注"};
+  doc->onCloseDocument();
+  EXPECT_EQ(stored(12), Strings{"新备注"});
+  EXPECT_TRUE(stored(1).empty());
+
+  // Renumbered from the template box while a window of it is open: the
+  // texts moved with the template, and nothing is written under the old
+  // number when the window closes.
+  CQzTemplateEntry twelve;
+  module->FindEntry(&twelve, kKindA, 1);
+  twelve.nForm = 12;
+  CQzPublicSheet::SetRunHook([](CQzPublicSheet&) { return 2; });
+  doc = static_cast<DemoDoc*>(t->OpenEntry(twelve, true, true, false));
+  ASSERT_NE(doc, nullptr);
+  renumberTo("13");
+  CQzTemplateEntry entry = doc->m_entry;
+  EXPECT_EQ(t->OpenEntry(entry, true, true, true), nullptr);
+  EXPECT_EQ(stored(13), Strings{"新备注"});
+  t->Strings() = {"旧窗口"};
+  doc->onCloseDocument();
+  EXPECT_TRUE(stored(12).empty());
+  EXPECT_EQ(stored(13), Strings{"新备注"});
+
+  // A registered template keeps its texts under its number.
+  doc = open(kKindA, 0);
+  t->Strings() = {"登记"};
+  doc->onCloseDocument();
+  EXPECT_EQ(stored(0), Strings{"登记"});
 }
 
 TEST_F(FormDoc, ColumnFinders) {

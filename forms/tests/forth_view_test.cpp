@@ -278,5 +278,43 @@ TEST_F(ForthView, NewDoesNothingMoreForAnOpenOnlyEntry) {
   EXPECT_EQ(DemoDoc::live(), 0);
 }
 
+TEST_F(ForthView, TwoWindowsOfOneDocumentWorkOnItsRows) {
+  DemoDoc* doc = nullptr;
+  TotalView* a = OpenView(&doc);
+  ASSERT_NE(a, nullptr);
+  FillRows(a, doc, 4);
+  ASSERT_TRUE(app->dispatchCommand(platform::cmd::WindowNew));
+  QCoreApplication::processEvents();
+  TotalView* b = nullptr;
+  for (platform::ScrollView* v : doc->views())
+    if (v != a) b = dynamic_cast<TotalView*>(v);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->m_nBodyRows, 4);
+  ASSERT_EQ(b->GetTotalTexts(0, 3)[2], "10");
+  // A cell changed in window A changes the total window B shows.
+  a->SetCellData(0, 2, "TEXT", "5");
+  EXPECT_EQ(b->GetTotalTexts(0, 3)[2], "14");
+  // Window A fills a new last row; window B takes the row.
+  a->SetCaretCell(3, 1, 0, "TEXT");
+  a->AppendRowIfFilled();
+  a->SetCellData(4, 1, "TEXT", "新行");
+  ASSERT_EQ(doc->m_arRows.size(), 5u);
+  EXPECT_EQ(b->m_nBodyRows, 5);
+  // Window B deletes the first row: the rows move up, A's row is kept.
+  b->setFocus();
+  b->SelectBlock(0, 0, "TEXTL");
+  QTest::keyClick(b, Qt::Key_Delete);
+  std::vector<std::string> names;
+  for (const auto& row : doc->m_arRows) names.push_back(row[1]);
+  EXPECT_EQ(names, (std::vector<std::string>{"项目1", "项目2", "项目3", "新行"}));
+  EXPECT_EQ(a->m_nBodyRows, 4);
+  // A's caret stood on the row that went: it stays on the last row.
+  a->SetCaretCell(3, 1, 0, "TEXT");
+  b->SelectBlock(2, 0, "TEXTL");
+  QTest::keyClick(b, Qt::Key_Delete);
+  EXPECT_EQ(a->m_nBodyRows, 3);
+  EXPECT_EQ(a->m_nCaretRow, 2);
+}
+
 }  // namespace
 }  // namespace formtest
