@@ -254,7 +254,12 @@ void CQzFormTemplate::StoreWhole() {
   CheckFormulas();
   CheckTopWords();
   CheckHeadNotes();
-  platform::db::Transaction tx(need(pDatabase));
+  platform::db::Database& db = need(pDatabase);
+  platform::db::Transaction tx(db);
+  // The template's list row is replaced, as its other rows are: another
+  // program that found no template either may have stored it meanwhile,
+  // and a second row would show it twice.
+  db.execute(StrFormat("Delete From QzFormList WHERE nFlag=%d AND nForm=%d", nFlag, nForm));
   InsertListRowUnchecked();
   SaveFormulasUnchecked();
   SaveTopWordsUnchecked();

@@ -1,7 +1,9 @@
 #include "shell/qz_log_item.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -14,9 +16,11 @@
 #include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_kill_point.h"
 #include "foundation/qz_system_folders.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 
@@ -36,18 +40,54 @@ std::string SamePath(const std::string& path) {
   return p.lexically_normal().string();
 }
 
+// Makes the log file at `path` whole or not at all: it is built with its
+// tables under a temporary name beside it and then given its name by a
+// link, which never replaces a file that another instance made meanwhile.
+// A program killed while making it leaves only the temporary file, which a
+// later start removes. True when the file exists afterwards, made here or
+// by another instance; false when it could not be made.
+bool MakeLogFile(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  platform::removeStaleTempsOnce(folder.empty() ? std::string(".") : folder);
+  const std::string temp = platform::tempPathBeside(path);
+  {
+    platform::db::Database maker;
+    if (!CreateDaoDatabase(&maker, temp)) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+    try {
+      CQzLogItem::CreateLogTables(&maker);
+    } catch (const platform::db::Error&) {
+      maker.close();
+      ::unlink(temp.c_str());
+      return false;
+    }
+    QzKillPoint("log-tables");
+  }
+  std::error_code ec;
+  if (::link(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    const bool noLinks = err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
+    // EEXIST: another instance gave its log the name first; that one is used.
+    if (err != EEXIST &&
+        (!noLinks || fs::exists(path, ec) || ::rename(temp.c_str(), path.c_str()) != 0)) {
+      ::unlink(temp.c_str());
+      return fs::exists(path, ec);
+    }
+  }
+  ::unlink(temp.c_str());
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
 // Opens or makes the log file at `path` into `db`, shared.
 bool OpenOrCreate(platform::db::Database* db, const std::string& path) {
-  if (!CreateDaoDatabase(db, path)) return false;
-  try {
-    CQzLogItem::CreateLogTables(db);
-  } catch (const platform::db::Error&) {
-    db->close();
-    return false;
-  }
-  // Made exclusively; other program instances share it from now on.
-  db->close();
-  return OpenDaoDatabase(db, path) == 1;
+  return MakeLogFile(path) && OpenDaoDatabase(db, path) == 1;
 }
 
 }  // namespace
@@ -76,16 +116,19 @@ int CQzLogItem::OpenLog() {
   platform::db::Database* db = &app->m_logDb;
   db->close();
   std::error_code ec;
-  if (!fs::exists(path, ec)) return OpenOrCreate(db, path) ? 1 : 0;
+  // Made here, or by another instance that gave its file the name first.
+  if (!fs::exists(path, ec) && !MakeLogFile(path)) return 0;
   auto opened = [&] {
-    if (OpenDaoDatabase(db, path) == 1 && db->tableExists("QzLog")) return true;
+    // All three tables: a file that lacks one is not a usable log.
+    if (OpenDaoDatabase(db, path) == 1 && db->tableExists("QzTask") && db->tableExists("QzLog") &&
+        db->tableExists("QzLogOp"))
+      return true;
     db->close();
     return false;
   };
   if (opened()) return 1;
-  // Another instance may be making the file at this moment (it holds it
-  // alone until its tables exist): wait for it; a file in use is never
-  // moved aside.
+  // Another instance may hold the file alone for a moment: wait for it; a
+  // file in use is never moved aside.
   constexpr int kStepMs = 20;
   for (int waited = 0; waited < s_nOpenWaitMs && platform::db::Database::isFileInUse(path);
        waited += kStepMs) {

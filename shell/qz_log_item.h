@@ -66,8 +66,11 @@ class CQzLogItem {
   static std::string GetLogFileName();
   // Opens the log database of the open year file, or creates it with its
   // tables. 0 while logging is off or when it cannot be opened or made. A
-  // file that exists but cannot be opened is renamed aside (its name +
-  // ".damaged-" + the time), never deleted, and a new one is made.
+  // new file is built under a temporary name and appears whole; of two
+  // instances making it at once, both use the one that got the name first.
+  // A file that exists but cannot be opened or lacks one of the tables is
+  // renamed aside (its name + ".damaged-" + the time), never deleted, and a
+  // new one is made.
   static int OpenLog();
   // How long OpenLog waits for another instance that holds the log file
   // alone while it makes it (2 s; tests shorten it).

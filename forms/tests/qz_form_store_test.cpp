@@ -162,6 +162,27 @@ TEST_F(FormStore, SelectCurrentStoresTemplateZeroForANewKind) {
   EXPECT_EQ(count("Select Count(*) From QzFormHeadNote Where nFlag=120 And nForm=0"), 4);
 }
 
+TEST_F(FormStore, TwoProgramsStoringANewKindAtOnceLeaveOneTemplate) {
+  // Both found no template of the kind before either stored its default.
+  const std::string path = db_.name();
+  db_.close();
+  db_.open(path);
+  Database other;
+  other.open(path);
+  CQzFormTemplate mine = sample(0), theirs = sample(0);
+  theirs.Bind(&other, 120, 0);
+  EXPECT_EQ(mine.LoadListRow(), 0);
+  EXPECT_EQ(theirs.LoadListRow(), 0);
+  mine = theirs = sample(0);
+  theirs.Bind(&other, 120, 0);
+  theirs.StoreWhole();
+  mine.StoreWhole();
+  EXPECT_EQ(rowsOf(120, 0), 1 + 3 + 3 + 4);
+  int found = 0;
+  EXPECT_EQ(loadWhole(&db_, 120, 0, &found).sFna, mine.sFna);
+  EXPECT_EQ(found, 1);
+}
+
 TEST_F(FormStore, SelectCurrentKeepsExactlyOneCurrentTemplate) {
   // Two current templates of kind 121, the higher number stored first; one
   // of kind 122 is current too and must stay so.

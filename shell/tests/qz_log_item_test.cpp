@@ -1,8 +1,11 @@
 #include "shell/qz_log_item.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -317,6 +320,87 @@ TEST_F(LogStore, ADamagedLogIsMovedAsideAndAnUnusableOneEndsWithAMessage) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_NE(messages.shown[0].text.find(LogPath(2007)), std::string::npos) << messages.shown[0].text;
   EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+}
+
+// Names in the account set's folder other than the year files.
+std::vector<std::string> LogFolderExtras(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name != "2006.lvd" && name != "2007.lvd") out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(LogStore, AKilledMakingOfTheLogLeavesNoLogAndTheNextStartWorks) {
+  EXPECT_EXIT(
+      {
+        ::setenv("QZLV_KILL_AT", "log-tables", 1);
+        app.m_logTask.BeginWork("");
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  // Only the temporary file of the killed program is left, never a log
+  // without its tables.
+  const std::vector<std::string> left = LogFolderExtras(folder);
+  ASSERT_FALSE(left.empty());
+  for (const std::string& name : left) EXPECT_NE(name.find(".qztmp-"), std::string::npos) << name;
+  ASSERT_TRUE(app.m_logTask.BeginWork(""));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(LogFolderExtras(folder), std::vector<std::string>{"2006_lvd.qzg"});
+
+  // A log left with only some of its tables (as a kill between them left
+  // it in earlier versions) is moved aside, and a new one begins.
+  app.m_logTask.EndWork("");
+  fs::remove(LogPath(2006));
+  {
+    Database half;
+    half.create(LogPath(2006));
+    half.execute("Create Table QzTask(nTask Long,nThreadID Long,sT1 Char(14),sT2 Char(14),"
+                 "sComputer Char(240),sUser Char(240))");
+    half.execute("Create Table QzLog(nTask Long,sOp Char(20),sT Char(14),nTaskID Long,"
+                 "sNote Char(240))");
+  }
+  SetTime(8, 7, 6);
+  bool ok = false;
+  EXPECT_NO_THROW(ok = app.m_logTask.BeginWork(""));
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(fs::exists(LogPath(2006) + ".damaged-20060304080706"));
+  EXPECT_EQ(DaoQueryInt(&app.m_logDb, "Select Count(*) From QzLogOp"), 1);
+}
+
+TEST_F(LogStore, TwoInstancesStartingAtOnceWithoutALogBothWorkInOne) {
+  // The two start together, again and again: each time both begin work,
+  // in one log file, and no log is moved aside.
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& name : LogFolderExtras(folder)) fs::remove(folder + "/" + name);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t kids[2];
+    for (pid_t& kid : kids) {
+      kid = ::fork();
+      if (kid == 0) {
+        ::close(go[1]);
+        char c;
+        const bool started = ::read(go[0], &c, 1) == 0 && app.m_logTask.BeginWork("");
+        std::_Exit(started ? 0 : 1);
+      }
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // both start now
+    for (pid_t kid : kids) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(kid, &status, 0), kid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(LogFolderExtras(folder), std::vector<std::string>{"2006_lvd.qzg"});
+    Database log;
+    ASSERT_TRUE(OpenDaoDatabase(&log, LogPath(2006)));
+    EXPECT_EQ(DaoQueryInt(&log, "Select Count(*) From QzTask"), 2);
+  }
 }
 
 }  // namespace
