@@ -174,7 +174,17 @@ bool CQzSqlDlg::Execute() {
                                            platform::MsgIcon::Question) == platform::MsgAnswer::Yes;
   wait.reset();
   if (commit) {
-    m_pDatabase->commitTrans();
+    // The commit itself can fail (another program keeps the file busy past
+    // the busy timeout, a deferred constraint): the change is then rolled
+    // back and the database's words are shown, and the year file's
+    // connection is not left inside the transaction.
+    try {
+      m_pDatabase->commitTrans();
+    } catch (const std::exception& e) {
+      m_pDatabase->rollback();
+      platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      return false;
+    }
     return true;
   }
   m_pDatabase->rollback();

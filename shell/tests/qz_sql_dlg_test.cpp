@@ -81,6 +81,38 @@ TEST_F(SqlDialog, CommitsOnYesRollsBackOnNoAndRefusesWhatIsOutOfReach) {
   EXPECT_TRUE(shown);
 }
 
+TEST_F(SqlDialog, ACommitThatFailsIsRolledBackAndSaysWhy) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  // A constraint checked only at the commit makes the commit fail.
+  db->execute("Create Table QzTestParent(id Integer Primary Key)");
+  db->execute(
+      "Create Table QzTestChild(pid Integer References QzTestParent(id) Deferrable Initially "
+      "Deferred)");
+  db->execute("PRAGMA foreign_keys=ON");
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Insert Into QzTestChild Values(5)");
+    ASSERT_EQ(program.messages.shown.size(), 2u);
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    EXPECT_NE(program.messages.shown[1].text.find("FOREIGN KEY"), std::string::npos)
+        << program.messages.shown[1].text;
+    EXPECT_EQ(db->transactionDepth(), 0);
+    // The next change is committed for real.
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Update SYSTAB Set NA='乙单位'");
+    EXPECT_EQ(db->transactionDepth(), 0);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Unit(), "乙单位");
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From QzTestChild"), 0);
+}
+
 TEST_F(SqlDialog, AnOperatorWithTheRightCannotChangeOperatorsOrRights) {
   program.MakeYear(2006);
   ASSERT_TRUE(program.Start(2006, "102"));
