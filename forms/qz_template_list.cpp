@@ -239,8 +239,10 @@ bool CQzTemplateList::IsCommandAllowed(int id) {
   CQzDocTemplate* t = n > 0 ? RowEntry(rows.front(), &e) : nullptr;
   switch (id) {
     case kNew: return n == 1 && t && e.bEnabled && !e.bOpenOnly;
+    // Opening and the properties act on one entry only: with several rows
+    // selected they would do nothing.
     case kOpen:
-    case kQzCmdTemplateProps:
+    case kQzCmdTemplateProps: return n == 1 && t && e.bEnabled;
     case kCopy: return t && e.bEnabled;
     case kDelete: return n > 1 || (n == 1 && t && e.bDeletable);
     case kQzCmdAddTemplate: return n == 1 && t && t->CopiesAllowed();

@@ -186,6 +186,8 @@ TEST_F(TemplateList, CommandsAllowedBySelection) {
       {{0}, 43007, false},  {{1}, 43007, true},  {{0, 2}, 43007, true},  {{0}, 43407, true},
       {{2}, 43407, false},  {{0, 1}, 43407, false}, {{0, 1}, 43410, true}, {{}, 43410, false},
       {{0}, 57635, false},  {{}, 43411, true},   {{}, 43101, true},
+      // Open and the properties act on exactly one row; copy takes several.
+      {{0, 1}, 43005, false}, {{0, 1}, 43405, false}, {{0, 1}, 57634, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " with " + std::to_string(c.rows.size()) + " rows");
