@@ -90,7 +90,13 @@ int OpenDaoDatabaseSetPassword(db::Database* d) {
     ReopenDaoDatabase(d);
     return 1;
   }
-  return tryOpen(d, path, db::Sharing::Shared, s.current) ? 1 : 0;
+  if (tryOpen(d, path, db::Sharing::Shared, s.current)) return 1;
+  // A file still on another password, in use elsewhere: it stays on that
+  // password for now and is opened shared with it again, so that the year
+  // file is not left closed behind a login that opened it.
+  for (int i = 0; i < 3; ++i)
+    if (could[i] && tryOpen(d, path, db::Sharing::Shared, candidates[i])) return 1;
+  return 0;
 }
 
 int ReopenDaoDatabase(db::Database* d) {

@@ -51,10 +51,11 @@ int OpenDaoDatabase(platform::db::Database* db, const std::string& path);
 // the probe, the current and the former password in turn, sets the current
 // password when it had another, and reopens it shared. When no exclusive
 // open succeeds (another program has the file), opens it shared with the
-// current password instead. 1 on success; 0 when the database was not open,
-// nothing opened it, or the password could not be changed (the file is then
-// opened shared again with the password that opened it, never left
-// exclusive).
+// current password instead, or, when the file carries another candidate,
+// with that one (the password is then left as it is). 1 on success; 0 when
+// the database was not open, nothing opened it, or the password could not
+// be changed (the file is then opened shared again with the password that
+// opened it, never left exclusive).
 int OpenDaoDatabaseSetPassword(platform::db::Database* db);
 
 // Closes an open database and opens its file again through OpenDaoDatabase

@@ -155,6 +155,19 @@ TEST_F(DaoTest, YearFileInUseElsewhereKeepsItsPassword) {
   d.close();
   elsewhere.close();
   EXPECT_TRUE(opensWith(none, "anything"));  // unchanged
+
+  // A file still on the former password, in use elsewhere: the current
+  // password does not open it, and the year file must not be left closed.
+  const std::string former = makeFile("former.lvd", "qv.KRVDLAP.ua");
+  elsewhere.open(former, db::Sharing::Shared, db::Access::ReadWrite, "qv.KRVDLAP.ua");
+  ASSERT_EQ(OpenDaoDatabase(&d, former), 1);
+  EXPECT_EQ(OpenDaoDatabaseSetPassword(&d), 1);
+  EXPECT_TRUE(d.isOpen());
+  EXPECT_FALSE(d.isExclusive());
+  EXPECT_EQ(d.name(), elsewhere.name());
+  d.close();
+  elsewhere.close();
+  EXPECT_TRUE(opensWith(former, "qv.KRVDLAP.ua"));  // unchanged
 }
 
 TEST_F(DaoTest, FailedPasswordChangeDoesNotLeaveTheFileExclusive) {
