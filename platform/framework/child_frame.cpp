@@ -165,21 +165,33 @@ void ChildFrame::destroyFrame() {
 
 bool ChildFrame::queryClose() {
   if (destroying_) return true;
-  Document* doc = activeDocument();
-  if (doc) {
-    Document::Use use(doc);
-    if (!doc->canCloseFrame(this)) return false;
-    // The document's last frame closes the document with it.
-    bool onlyFrame = true;
-    for (ScrollView* v : doc->views())
-      if (v->parentFrame() && v->parentFrame() != this) onlyFrame = false;
-    if (onlyFrame && doc->autoDelete()) {
-      doc->onCloseDocument();
-      return true;
+  bool closed = false;
+  auto close = [this, &closed] {
+    Document* doc = activeDocument();
+    if (doc) {
+      Document::Use use(doc);
+      if (!doc->canCloseFrame(this)) return;
+      // The document's last frame closes the document with it.
+      bool onlyFrame = true;
+      for (ScrollView* v : doc->views())
+        if (v->parentFrame() && v->parentFrame() != this) onlyFrame = false;
+      if (onlyFrame && doc->autoDelete()) {
+        doc->onCloseDocument();
+        closed = true;
+        return;
+      }
     }
-  }
-  destroyFrame();
-  return true;
+    destroyFrame();
+    closed = true;
+  };
+  // The window's close button comes here straight from Qt's event loop: a
+  // save that fails with an error on the way is shown as a command's would
+  // be, and the window stays open.
+  if (Application* app = Application::instance())
+    app->runGuarded(close);
+  else
+    close();
+  return closed;
 }
 
 void ChildFrame::closeEvent(QCloseEvent* event) {

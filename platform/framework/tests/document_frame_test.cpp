@@ -281,6 +281,27 @@ TEST_F(FrameworkTest, MenuBarFollowsActiveDocumentKindAndDisablesUnhandled) {
   EXPECT_EQ(main->menuBar()->actions()[0]->menu()->actions().size(), 3);
 }
 
+TEST_F(FrameworkTest, SwitchingWindowsLeavesNoOldMenusBehind) {
+  ASSERT_NE(openNew(), nullptr);
+  ASSERT_NE(openNew(), nullptr);
+  const std::vector<ChildFrame*> frames = main->childFrames();
+  ASSERT_EQ(frames.size(), 2u);
+  for (int i = 0; i < 6; ++i) {
+    main->mdiArea()->setActiveSubWindow(frames[static_cast<std::size_t>(i % 2)]->subWindow());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->activeChildFrame(), frames[static_cast<std::size_t>(i % 2)]);
+  }
+  processDeletes();
+  // Only the menus the bar shows remain, and they still work.
+  const QList<QAction*> top = main->menuBar()->actions();
+  ASSERT_EQ(top.size(), 2);
+  EXPECT_EQ(main->menuBar()->findChildren<QMenu*>().size(), top.size());
+  QMenu* file = top[0]->menu();
+  ASSERT_NE(file, nullptr);
+  updateActions(file->actions());
+  EXPECT_TRUE(file->actions()[0]->isEnabled());
+}
+
 TEST_F(FrameworkTest, ChildFrameHasOwnBarsAndTogglesThem) {
   TestDoc* doc = openNew();
   auto* frame = static_cast<TestFrame*>(doc->views()[0]->parentFrame());
@@ -335,6 +356,46 @@ TEST_F(FrameworkTest, DatabaseErrorsAreShownAtTheCommandBoundary) {
   app->dispatchCommand(kThrowOther);
   ASSERT_EQ(messages.shown.size(), 2u);
   EXPECT_EQ(messages.shown[1].text, "其他错误");
+}
+
+// Closing through the window's close button or the main window's runs
+// outside any command: a save failing with an error there is shown all the
+// same, and what was to close stays open and modified.
+TEST_F(FrameworkTest, SaveErrorWhileClosingWindowsIsShownAndKeepsThem) {
+  struct FailingDoc : TestDoc {
+    bool onSaveDocument(const std::string&) override {
+      throw db::Error(db::errc::kCannotOpen, "不能写入数据文件");
+    }
+  };
+  DocTemplate* failing = app->addDocTemplate(std::make_unique<DocTemplate>(
+      kKind, [] { return new FailingDoc; }, [] { return new TestFrame; },
+      [] { return new TestView; }));
+  Document* doc = failing->openDocumentFile("", true);
+  ASSERT_NE(doc, nullptr);
+  QCoreApplication::processEvents();
+  QPointer<Document> alive(doc);
+  doc->setModifiedFlag();
+
+  messages.queueAnswer(MsgAnswer::Yes);
+  EXPECT_NO_THROW(doc->views()[0]->parentFrame()->subWindow()->close());
+  processDeletes();
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].text, "不能写入数据文件");
+  EXPECT_EQ(messages.shown[1].icon, MsgIcon::Error);
+  ASSERT_TRUE(alive);
+  EXPECT_EQ(main->childFrames().size(), 1u);
+  EXPECT_TRUE(doc->isModified());
+
+  messages.queueAnswer(MsgAnswer::Yes);
+  bool closed = true;
+  EXPECT_NO_THROW(closed = main->close());
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(messages.shown.size(), 4u);
+  EXPECT_EQ(messages.shown[3].text, "不能写入数据文件");
+  ASSERT_TRUE(alive);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->childFrames().size(), 1u);
+  doc->setModifiedFlag(false);
 }
 
 TEST(ApplicationLocale, NumericLocaleIsForcedToC) {
