@@ -331,6 +331,9 @@ inline void OpenFromModuleBox(QzProgram& p, int kind) {
   frame->SelectTemplateTab(0);
   auto* list = qobject_cast<CQzTemplateList*>(frame->Tabs()->widget(0));
   ASSERT_NE(list, nullptr);
+  // A click on the entry: it alone is selected (the box keeps the entries
+  // selected before a document closed).
+  list->ClearSelection();
   list->SelectEntry(kind, 0);
   ASSERT_GE(list->FindRow(kind, 0), 0) << kind;
   QWidget* keys = list->focusProxy() ? list->focusProxy() : list;
