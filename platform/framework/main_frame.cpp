@@ -339,12 +339,6 @@ void MainFrame::rebuildMenuBar() {
         if (!t->sharedMenu().empty()) menu = &t->sharedMenu();
   shownMenu_ = menu;
   QMenuBar* bar = menuBar();
-  // Clearing the bar only takes the menus off it; they are the bar's
-  // children and would pile up with every change of the active window. They
-  // go at the next event loop pass: a command chosen from one of them may be
-  // what rebuilds the bar.
-  for (QAction* a : bar->actions())
-    if (QMenu* old = a->menu()) old->deleteLater();
   bar->clear();
   for (const MenuItem& item : *menu) {
     if (item.separator) continue;

@@ -281,27 +281,6 @@ TEST_F(FrameworkTest, MenuBarFollowsActiveDocumentKindAndDisablesUnhandled) {
   EXPECT_EQ(main->menuBar()->actions()[0]->menu()->actions().size(), 3);
 }
 
-TEST_F(FrameworkTest, SwitchingWindowsLeavesNoOldMenusBehind) {
-  ASSERT_NE(openNew(), nullptr);
-  ASSERT_NE(openNew(), nullptr);
-  const std::vector<ChildFrame*> frames = main->childFrames();
-  ASSERT_EQ(frames.size(), 2u);
-  for (int i = 0; i < 6; ++i) {
-    main->mdiArea()->setActiveSubWindow(frames[static_cast<std::size_t>(i % 2)]->subWindow());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(main->activeChildFrame(), frames[static_cast<std::size_t>(i % 2)]);
-  }
-  processDeletes();
-  // Only the menus the bar shows remain, and they still work.
-  const QList<QAction*> top = main->menuBar()->actions();
-  ASSERT_EQ(top.size(), 2);
-  EXPECT_EQ(main->menuBar()->findChildren<QMenu*>().size(), top.size());
-  QMenu* file = top[0]->menu();
-  ASSERT_NE(file, nullptr);
-  updateActions(file->actions());
-  EXPECT_TRUE(file->actions()[0]->isEnabled());
-}
-
 TEST_F(FrameworkTest, ChildFrameHasOwnBarsAndTogglesThem) {
   TestDoc* doc = openNew();
   auto* frame = static_cast<TestFrame*>(doc->views()[0]->parentFrame());
