@@ -380,18 +380,7 @@ void CQzlvView1::FillRate(int row) {
   const int q = doc->FindShownColumn(CQzlvDoc1::kQuantity);
   const int debit = doc->FindShownColumn(CQzlvDoc1::kDebit);
   const int credit = doc->FindShownColumn(CQzlvDoc1::kCredit);
-  XmAmountCells v{q >= 0,
-                  true,
-                  debit >= 0,
-                  credit >= 0,
-                  XmCellOf(cells, q),
-                  XmCellOf(cells, r),
-                  XmCellOf(cells, debit),
-                  XmCellOf(cells, credit)};
-  if (!XmFillRate(v, rate)) return;
-  XmCellOf(cells, r) = v.rate;
-  if (debit >= 0) XmCellOf(cells, debit) = v.debit;
-  if (credit >= 0) XmCellOf(cells, credit) = v.credit;
+  if (!XmFillRateInRow(cells, q, r, debit, credit, rate)) return;
   InvalidateTotals();
   RedrawTotals();
 }

@@ -447,12 +447,7 @@ void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
       GetWbrRate(doc->m_strDate, XmCellOf(cells, doc->FindShownColumn(CQzlvDoc2::kAccount)), doc->m_pDatabase, 0);
   const int q = doc->FindShownColumn(CQzlvDoc2::kQuantity), d = doc->FindShownColumn(CQzlvDoc2::kDebit),
             c = doc->FindShownColumn(CQzlvDoc2::kCredit);
-  XmAmountCells v{q >= 0, true, d >= 0, c >= 0, XmCellOf(cells, q), XmCellOf(cells, r), XmCellOf(cells, d),
-                  XmCellOf(cells, c)};
-  if (!XmFillRate(v, rate)) return;
-  XmCellOf(cells, r) = v.rate;
-  if (d >= 0) XmCellOf(cells, d) = v.debit;
-  if (c >= 0) XmCellOf(cells, c) = v.credit;
+  if (!XmFillRateInRow(cells, q, r, d, c, rate)) return;
   InvalidateTotals();
   RedrawTotals();
 }

@@ -18,6 +18,20 @@ std::string& XmCellOf(std::vector<std::string>& row, int col) {
   return col >= 0 && static_cast<std::size_t>(col) < row.size() ? row[static_cast<std::size_t>(col)] : none;
 }
 
+bool XmFillRateInRow(std::vector<std::string>& row, int quantity, int rate, int debit, int credit,
+                     double value) {
+  if (rate < 0) return false;
+  XmAmountCells v{quantity >= 0,         true,
+                  debit >= 0,            credit >= 0,
+                  XmCellOf(row, quantity), XmCellOf(row, rate),
+                  XmCellOf(row, debit),  XmCellOf(row, credit)};
+  if (!XmFillRate(v, value)) return false;
+  XmCellOf(row, rate) = v.rate;
+  if (debit >= 0) XmCellOf(row, debit) = v.debit;
+  if (credit >= 0) XmCellOf(row, credit) = v.credit;
+  return true;
+}
+
 // ---- the document ----
 
 bool CXmEntryDoc::IsReadOnly() {

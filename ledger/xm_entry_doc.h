@@ -32,6 +32,12 @@ struct XmEntryColumn {
 // gives a scratch text, so that writes to it go nowhere.
 std::string& XmCellOf(std::vector<std::string>& row, int col);
 
+// The rate fill (XmFillRate) on a grid row, its quantity, rate, debit and
+// credit in the shown columns given (-1: not shown); true when the rate
+// cell was filled.
+bool XmFillRateInRow(std::vector<std::string>& row, int quantity, int rate, int debit, int credit,
+                     double value);
+
 class CXmEntryDoc : public CQzDoc {
   Q_OBJECT
 
