@@ -36,14 +36,51 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 using platform::qt::qs;
 
 // The text of a file's bytes: UTF-8 when they are UTF-8, else GBK.
+// GBK characters whose second byte lies in 0xA1..0xBF can pair into UTF-8
+// by chance (GBK "小写" is the UTF-8 of "Сд"). Every Chinese character takes
+// three bytes in UTF-8, so bytes without a byte-order mark whose UTF-8
+// reading has no character from U+0800 up, and that are whole GBK too, are
+// read as GBK, the code page of the files exchanged with this program.
 std::string DecodeText(const QByteArray& bytes) {
+  const std::string_view raw(bytes.constData(), static_cast<size_t>(bytes.size()));
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8(bytes);
-  if (!utf8.hasError()) return text.toStdString();
+  if (!utf8.hasError()) {
+    bool twoByteOnly = !bytes.startsWith("\xEF\xBB\xBF");
+    bool nonAscii = false;
+    for (const QChar c : text) {
+      if (c.unicode() >= 0x800) {
+        twoByteOnly = false;
+        break;
+      }
+      if (c.unicode() >= 0x80) nonAscii = true;
+    }
+    std::string gbk;
+    if (twoByteOnly && nonAscii &&
+        platform::text::gbkToUtf8(raw, gbk, platform::text::BadBytes::Fail))
+      return gbk;
+    return text.toStdString();
+  }
   std::string out;
-  platform::text::gbkToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), out,
-                            platform::text::BadBytes::Replace);
+  platform::text::gbkToUtf8(raw, out, platform::text::BadBytes::Replace);
   return out;
+}
+
+// The first control character of a text other than a tab or a line break,
+// with its line, as a message; empty when there is none. Such a character
+// would stand unseen in a cell, and no workbook can hold it.
+std::string ControlCharLineMessage(std::string_view text) {
+  int line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++line;
+    } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+      return "第" + std::to_string(line) + "行：字符（" + platform::text::codePointText(c) +
+             "）不能用在这里。";
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -403,7 +440,12 @@ void CThirdView::OnLoadText() {
   }
   QFile file(qs(path));
   if (!file.open(QIODevice::ReadOnly)) return;
-  const std::string text = DecodeText(file.readAll());
+  QByteArray bytes = file.readAll();
+  // A Ctrl+Z ends a text file read in text mode: older programs mark the
+  // end of their text files with it. (No GBK or UTF-8 character holds the
+  // byte 0x1A.)
+  if (const qsizetype end = bytes.indexOf('\x1A'); end >= 0) bytes.truncate(end);
+  const std::string text = DecodeText(bytes);
   LoadTextRows(text);
 }
 
@@ -411,7 +453,10 @@ int CThirdView::LoadTextRows(const std::string& text) {
   if (!CanAddRows()) return 0;
   // A character outside GBK refuses the whole file: the rows would go into
   // data that the original system cannot read.
-  const std::string outside = NonGbkLineMessage(text);
+  // So does a control character other than a tab or a line break (a file
+  // that is not text, or a damaged line).
+  std::string outside = NonGbkLineMessage(text);
+  if (outside.empty()) outside = ControlCharLineMessage(text);
   if (!outside.empty()) {
     platform::messageBox(outside + "\n文件没有导入。", "", platform::MsgButtons::Ok,
                          platform::MsgIcon::Warning);

@@ -462,5 +462,79 @@ TEST_F(GridExport, ViewsWithoutTotalsOfTheirOwnWriteSumFormulas) {
   EXPECT_NE(xml.find("<f>SUM(D4:D5)</f>"), std::string::npos) << xml;
 }
 
+// GBK characters whose second byte lies in 0xA1..0xBF can pair into UTF-8
+// by chance: "小写" in GBK is the UTF-8 of "Сд". Such a file is read as
+// GBK; a file with a byte-order mark or with Chinese in UTF-8 stays UTF-8.
+TEST_F(GridExport, GbkTextThatIsAlsoUtf8IsReadAsGbk) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* cell;
+  } cases[] = {
+      {"gbk.txt", platform::text::toGbk("K1\t小写\r\n"), "小写"},
+      {"utf8.txt", "K1\t小写\n", "小写"},
+      {"bom.txt", "\xEF\xBB\xBFK1\tСд\n", "Сд"},
+  };
+  for (const auto& c : cases) {
+    SetRows(doc, {{}});
+    v->SetupLayout();
+    v->m_nCaretRow = 0;
+    const std::string file = out.file(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    v->chosen = file;
+    v->onCommand(kQzCmdLoadText);
+    ASSERT_EQ(doc->m_arRows.size(), 2u) << c.name;
+    EXPECT_EQ(doc->m_arRows[0][0], "K1") << c.name;
+    EXPECT_EQ(doc->m_arRows[0][1], c.cell) << c.name;
+  }
+}
+
+// A Ctrl+Z ends a text file, as older programs mark the end with it. Any
+// other control character (a binary file, a damaged line) refuses the file,
+// its line named: it would be invisible in a cell, and a workbook cannot
+// hold it.
+TEST_F(GridExport, TextFilesEndAtCtrlZAndRefuseControlCharacters) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t rows;
+    const char* message;
+  } cases[] = {
+      {"eof.txt", "K1\tA\r\n\x1A", 2, ""},
+      {"eof2.txt", "K1\tA\x1AK2\tB\r\n", 2, ""},
+      {"ctrl.txt", "K1\tA\r\nK2\x01\tB\r\n", 1,
+       "第2行：字符（U+0001）不能用在这里。\n文件没有导入。"},
+      {"bin.bin", std::string("\x00\x01\x02\x89PNG\x00\x00", 9), 1,
+       "第1行：字符（U+0000）不能用在这里。\n文件没有导入。"},
+  };
+  for (const auto& c : cases) {
+    SetRows(doc, {{}});
+    v->SetupLayout();
+    v->m_nCaretRow = 0;
+    messages.shown.clear();
+    const std::string file = out.file(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    v->chosen = file;
+    v->onCommand(kQzCmdLoadText);
+    ASSERT_EQ(doc->m_arRows.size(), c.rows) << c.name;
+    if (c.rows == 2) {
+      EXPECT_EQ(doc->m_arRows[0][0], "K1") << c.name;
+      EXPECT_EQ(doc->m_arRows[0][1], "A") << c.name;
+    }
+    if (*c.message) {
+      ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+      EXPECT_EQ(messages.shown[0].text, c.message) << c.name;
+    } else {
+      EXPECT_TRUE(messages.shown.empty()) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace formtest
