@@ -341,7 +341,9 @@ bool CQzApp::OpenYearFile(const std::string& given) {
 
   platform::db::Database* db = m_env.GetDatabase();
   OpenDaoDatabaseSetPassword(db);
-  UpgradePasswords(db);
+  // Like the other upgrade steps: a file busy in another instance is said,
+  // and the login goes on (the rights are read, the log begins).
+  runGuarded([&] { UpgradePasswords(db); });
   m_env.SetDataRoot(req.root);
   m_env.SetFlags(req.openMode, req.listStyle);
   m_env.LoadRights();

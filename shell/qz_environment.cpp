@@ -101,6 +101,9 @@ bool CQzEnvironment::Open(const std::string& path, const std::string& opno, bool
   m_strFolder = folder;
   m_nYear = year;
   m_strOpno = opno;
+  // The rights belong to the operator logged in before: they are read anew
+  // (LoadRights) once the login has finished, and until then none are held.
+  m_strRights.clear();
   if (!ReadSysTab(show)) return false;
   if (!LookupOperator(show) && !SelectDefaultOperator(show)) return false;
   m_bOpened = true;

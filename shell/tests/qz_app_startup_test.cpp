@@ -18,6 +18,7 @@
 #include "foundation/qz_sys_cs.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/child_frame.h"
+#include "platform/db/error.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/services/clipboard.h"
 #include "platform/services/fakes.h"
@@ -85,6 +86,11 @@ class TestApp : public CQzlvApp {
   void WriteLog(int operation, const std::string& note) override {
     logRows.emplace_back(operation, note);
   }
+  void UpgradePasswords(platform::db::Database* db) override {
+    if (passwordUpgradeBusy)
+      throw platform::db::Error(5, "数据库正被其他用户使用，请稍后再试。（database is locked）");
+    CQzlvApp::UpgradePasswords(db);
+  }
 
   std::string* trace_;
   std::string loginPath;
@@ -93,6 +99,7 @@ class TestApp : public CQzlvApp {
   BoxFrame* box = nullptr;
   std::vector<int> exitCodes;
   std::vector<std::pair<int, std::string>> logRows;
+  bool passwordUpgradeBusy = false;
 };
 
 class StartUp : public ::testing::Test {
@@ -150,6 +157,20 @@ TEST_F(StartUp, RunsInOrderAndLogsIn) {
   CQzEnvironment env;
   EXPECT_TRUE(env.ReadSettings(path, opno, "Qzlv", "S3.0", root, mode, style));
   EXPECT_EQ(opno, "101");
+}
+
+TEST_F(StartUp, APasswordUpgradeThatFailsIsSaidAndTheLoginGoesOn) {
+  TestApp& a = MakeApp();
+  a.loginPath = yearFile;
+  a.passwordUpgradeBusy = true;
+  ScopedQzApp scoped(&a);
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("database is locked"), std::string::npos);
+  EXPECT_EQ(QzGetApp().GetOperatorNo(), "101");
+  EXPECT_EQ(a.m_env.GetRights(), "0001 ");  // read after the failed step
+  EXPECT_NE(trace.find("log(());"), std::string::npos) << trace;
+  EXPECT_TRUE(a.IsTemplateBoxVisible());
 }
 
 TEST_F(StartUp, EndsOnOptionsRejectedFilesAndCancelledLogin) {

@@ -212,6 +212,26 @@ TEST_F(Environment, RightsText) {
   EXPECT_EQ(env.GetRights(), "");
 }
 
+TEST_F(Environment, OpeningAsAnotherOperatorHoldsNoRightsUntilRead) {
+  // A login that stops between the open and the reading of the rights (an
+  // older file whose upgrade fails) must not leave the new operator with the
+  // rights of the one logged in before.
+  MakeYearFile(folder + "/2007.lvd", 2007);
+  Execute(folder + "/2007.lvd", {"Insert Into OPR(OPNO,NA,PSD) Values('103','王五','')"});
+  CQzEnvironment env;
+  ASSERT_TRUE(env.Open(folder + "/2006", "101", false, "lvd"));
+  ASSERT_TRUE(env.LoadRights());
+  ASSERT_EQ(env.GetRights(), "0001 ");
+  ASSERT_TRUE(env.OpenAsOperator(folder + "/2007", "103", false, "lvd"));
+  EXPECT_EQ(env.GetOperatorNo(), "103");
+  EXPECT_EQ(env.GetRights(), "");
+  // A file that fails its checks leaves the session as it was.
+  ASSERT_TRUE(env.Open(folder + "/2006", "101", false, "lvd"));
+  ASSERT_TRUE(env.LoadRights());
+  EXPECT_FALSE(env.Open(folder + "/2009", "102", false, "lvd"));
+  EXPECT_EQ(env.GetRights(), "0001 ");
+}
+
 TEST_F(Environment, AdjacentYearFiles) {
   CQzEnvironment env;
   ASSERT_TRUE(env.Open(folder + "/2006", "", false, "lvd"));
