@@ -260,6 +260,48 @@ TEST_F(GridPrint, TotalRowsOnPaper) {
   }
 }
 
+// Rows that exactly fill the pages and one row more: every row printed
+// once, on the page it falls on, the page sum and the running sum of each
+// page right, and a last page holding the single row left.
+TEST_F(GridPrint, EveryRowOnceWhenPagesFillExactlyOrLeaveOneRow) {
+  PrintView::footRows() = 2;
+  DemoDoc* doc = nullptr;
+  PrintView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  AddNote(doc, 1, 0, 80, 1, "页码", "第 #pp/#pt 页");
+  FillRows(doc, 3);
+  v->SetupLayout();
+  ASSERT_EQ(Print(v), 1);
+  const int u = v->GetVisibleRowCount(true);
+  ASSERT_GT(u, 2);
+  const auto sum = [](int from, int to) { return (from + to) * (to - from + 1) / 2; };
+  for (const int rows : {2 * u, 2 * u + 1}) {
+    FillRows(doc, rows);
+    v->SetupLayout();
+    const int pages = (rows - 1) / u + 1;
+    ASSERT_EQ(Print(v), pages) << rows;
+    for (int p = 1; p <= pages; ++p) {
+      const std::string text = PdfPageText(pdf, p);
+      const std::string mark = "第 " + std::to_string(p) + "/" + std::to_string(pages) + " 页";
+      EXPECT_NE(text.find(mark), std::string::npos) << rows << "\n" << text;
+      const int first = (p - 1) * u, last = std::min(p * u, rows) - 1;
+      for (int r = 0; r < rows; ++r) {
+        const std::string name = "项目" + std::to_string(r) + " ";
+        const std::size_t at = text.find(name);
+        EXPECT_EQ(at != std::string::npos, r >= first && r <= last) << rows << " " << p << " " << r;
+        if (at != std::string::npos) {
+          EXPECT_EQ(text.find(name, at + 1), std::string::npos);
+        }
+      }
+      // The page sum and the running sum.
+      const std::string page = FormatNumber(sum(first + 1, last + 1), 0, 0, 2, 0);
+      const std::string running = FormatNumber(sum(1, last + 1), 0, 0, 2, 0);
+      EXPECT_NE(text.find(page), std::string::npos) << rows << " " << p << "\n" << text;
+      EXPECT_NE(text.find(running), std::string::npos) << rows << " " << p << "\n" << text;
+    }
+  }
+}
+
 TEST_F(GridPrint, NumbersPrintRoundedWithSeparatorsAndZeroEmpty) {
   PrintView::footRows() = 1;
   DemoDoc* doc = nullptr;
