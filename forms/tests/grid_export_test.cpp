@@ -84,6 +84,18 @@ class GridExport : public FormFixture {
     *docOut = doc;
     return dynamic_cast<V*>(doc->firstView());
   }
+  // Loads a file of `bytes` (named `name`) through the load command into a
+  // grid emptied to one blank row, the caret on it.
+  void LoadIntoEmptyGrid(DemoDoc* doc, ExportView* v, const std::string& name,
+                         const std::string& bytes) {
+    SetRows(doc, {{}});
+    v->SetupLayout();
+    v->m_nCaretRow = 0;
+    const std::string file = out.file(name);
+    std::ofstream(file, std::ios::binary) << bytes;
+    v->chosen = file;
+    v->onCommand(kQzCmdLoadText);
+  }
   static void SetRows(DemoDoc* doc, const std::vector<std::vector<std::string>>& rows) {
     doc->m_arRows.clear();
     for (const auto& r : rows) {
@@ -479,13 +491,7 @@ TEST_F(GridExport, GbkTextThatIsAlsoUtf8IsReadAsGbk) {
       {"bom.txt", "\xEF\xBB\xBFK1\tСд\n", "Сд"},
   };
   for (const auto& c : cases) {
-    SetRows(doc, {{}});
-    v->SetupLayout();
-    v->m_nCaretRow = 0;
-    const std::string file = out.file(c.name);
-    std::ofstream(file, std::ios::binary) << c.bytes;
-    v->chosen = file;
-    v->onCommand(kQzCmdLoadText);
+    LoadIntoEmptyGrid(doc, v, c.name, c.bytes);
     ASSERT_EQ(doc->m_arRows.size(), 2u) << c.name;
     EXPECT_EQ(doc->m_arRows[0][0], "K1") << c.name;
     EXPECT_EQ(doc->m_arRows[0][1], c.cell) << c.name;
@@ -514,14 +520,8 @@ TEST_F(GridExport, TextFilesEndAtCtrlZAndRefuseControlCharacters) {
        "第1行：字符（U+0000）不能用在这里。\n文件没有导入。"},
   };
   for (const auto& c : cases) {
-    SetRows(doc, {{}});
-    v->SetupLayout();
-    v->m_nCaretRow = 0;
     messages.shown.clear();
-    const std::string file = out.file(c.name);
-    std::ofstream(file, std::ios::binary) << c.bytes;
-    v->chosen = file;
-    v->onCommand(kQzCmdLoadText);
+    LoadIntoEmptyGrid(doc, v, c.name, c.bytes);
     ASSERT_EQ(doc->m_arRows.size(), c.rows) << c.name;
     if (c.rows == 2) {
       EXPECT_EQ(doc->m_arRows[0][0], "K1") << c.name;

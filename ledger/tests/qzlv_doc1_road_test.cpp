@@ -229,27 +229,54 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
   EXPECT_EQ(listed, 1);
   messages.queueAnswer(platform::MsgAnswer::No);
   app->closeAllDocuments();
-  app->ExitInstance();
-  QzSetApp(nullptr);
 }
 
 // A summary takes no apostrophe, bar or bracket: what is typed or pasted is
 // told, and the row is saved without it.
-TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
+// The ledger program on a unit year file, for the tests of entry by account:
+// when the test ends, its documents and the program are closed.
+struct EntryRun {
   TempHome home;
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scoped{&messages};
+  CXmDataType ledger;
+  std::string yearFile;
+  std::unique_ptr<CQzlvApp> app;
+
+  ~EntryRun() {
+    if (app) {
+      app->closeAllDocuments();
+      app->ExitInstance();
+    }
+    QzSetApp(nullptr);
+  }
+  // Makes the year file of `rows` and registers the entry documents; a test
+  // may replace a factory before Start.
+  void MakeYear(const std::vector<std::string>& rows) {
+    yearFile = xm_test::MakeUnitYearFile(home, rows);
+    XmRegisterEntryFactories();
+    XmRegisterDateEntryFactories();
+  }
+  bool Start() {
+    app = xm_test::StartLedgerProgram(ledger, yearFile);
+    return app != nullptr;
+  }
+  // Entry by account of `account` in the month `yyyymm`; null when it does
+  // not open.
+  CQzlvDoc1* OpenByAccount(const std::string& yyyymm, const std::string& account) {
+    return dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {yyyymm, account}));
+  }
+};
+
+TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
   platform::MemoryClipboard clip;
   platform::ScopedClipboard scopedClip{&clip};
-  const std::string yearFile = xm_test::MakeUnitYearFile(
-      home, {xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
-             "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
-  CXmDataType ledger;
-  XmRegisterEntryFactories();
-  XmRegisterDateEntryFactories();
-  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
-  ASSERT_NE(app, nullptr);
-  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "1"}));
+  EntryRun run;
+  auto& messages = run.messages;
+  run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
+  ASSERT_TRUE(run.Start());
+  CQzlvDoc1* doc = run.OpenByAccount("202606", "1");
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
   ASSERT_NE(view, nullptr);
@@ -277,28 +304,23 @@ TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
   ASSERT_TRUE(doc->doFileSave());
   {
     platform::db::Database check;
-    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    ASSERT_TRUE(OpenDaoDatabase(&check, run.yearFile));
     EXPECT_EQ(Rows(check, "Select T,MRY,MY From PX Where RN>0"),
               (std::vector<std::string>{"20260603|Its ok|12.0"}));
   }
-  app->closeAllDocuments();
-  app->ExitInstance();
-  QzSetApp(nullptr);
 }
 
 // An amount typed into the credit cell of a debit row and saved with the
 // caret still in that cell: the row is saved as credit, by account (Ctrl+S)
 // and by date (Ctrl+PageDown and Yes).
 TEST(EntryRoad, SaveWithTheCaretInTheEditedAmountCellTakesTheEdit) {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped{&messages};
-  const std::string yearFile = xm_test::MakeUnitYearFile(
-      home, {xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
-             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
-             "Values('20260603','0',1,'','甲','1',1,300,0,'4','06','102','0','0')"});
-  CXmDataType ledger;
-  XmRegisterEntryFactories();
+  EntryRun run;
+  auto& messages = run.messages;
+  auto& ledger = run.ledger;
+  const std::string& yearFile = run.yearFile;
+  run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                "Values('20260603','0',1,'','甲','1',1,300,0,'4','06','102','0','0')"});
   // The day is given without dialog 881.
   CXmDataType::SetFactories(
       121,
@@ -312,9 +334,9 @@ TEST(EntryRoad, SaveWithTheCaretInTheEditedAmountCellTakesTheEdit) {
         return d;
       },
       [] { return new CQzlvView2; });
-  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
-  ASSERT_NE(app, nullptr);
-  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "1"}));
+  ASSERT_TRUE(run.Start());
+  CQzlvApp* app = run.app.get();
+  CQzlvDoc1* doc = run.OpenByAccount("202606", "1");
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
   ASSERT_NE(view, nullptr);
@@ -358,24 +380,17 @@ TEST(EntryRoad, SaveWithTheCaretInTheEditedAmountCellTakesTheEdit) {
 // under it move up whole, so that the other operator's row stays his
 // (grey, not saved again) and one's own row under it is saved.
 TEST(EntryRoad, DeletedRowMovesTheRowsUnderItWhole) {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped{&messages};
+  EntryRun run;
   auto record = [](const char* date, int rn, const char* summary, const char* debit, const char* op) {
     return std::string("Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('") + date +
            "','0'," + std::to_string(rn) + ",'','" + summary + "','1',1," + debit + ",0,'4','06','" + op +
            "','0','0')";
   };
-  const std::string yearFile = xm_test::MakeUnitYearFile(
-      home, {xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
-             record("20260601", 1, "甲", "100", "102"), record("20260602", 1, "乙", "200", "103"),
-             record("20260603", 2, "丙", "300", "102"), record("20260604", 1, "丁", "400", "104")});
-  CXmDataType ledger;
-  XmRegisterEntryFactories();
-  XmRegisterDateEntryFactories();
-  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
-  ASSERT_NE(app, nullptr);
-  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "1"}));
+  run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                record("20260601", 1, "甲", "100", "102"), record("20260602", 1, "乙", "200", "103"),
+                record("20260603", 2, "丙", "300", "102"), record("20260604", 1, "丁", "400", "104")});
+  ASSERT_TRUE(run.Start());
+  CQzlvDoc1* doc = run.OpenByAccount("202606", "1");
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
   ASSERT_NE(view, nullptr);
@@ -393,13 +408,10 @@ TEST(EntryRoad, DeletedRowMovesTheRowsUnderItWhole) {
   ASSERT_TRUE(doc->doFileSave());
   {
     platform::db::Database check;
-    ASSERT_TRUE(OpenDaoDatabase(&check, yearFile));
+    ASSERT_TRUE(OpenDaoDatabase(&check, run.yearFile));
     EXPECT_EQ(Rows(check, "Select MRY,OPNO,RN From PX Order By T"),
               (std::vector<std::string>{"乙|103|1", "丙|102|1", "丁|104|1"}));
   }
-  app->closeAllDocuments();
-  app->ExitInstance();
-  QzSetApp(nullptr);
 }
 
 // A stored foreign-currency row with an amount but no foreign amount: the
@@ -407,21 +419,15 @@ TEST(EntryRoad, DeletedRowMovesTheRowsUnderItWhole) {
 // the amount (rate times no quantity would empty it, and the save would
 // then drop the row).
 TEST(EntryRoad, RateFillKeepsTheAmountOfARowWithoutQuantity) {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped{&messages};
-  const std::string yearFile = xm_test::MakeUnitYearFile(
-      home, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
-             "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
-             xm_test::Account("2", "美元户", "0", "2", "1"),
-             "Insert Into PWR(OPNO,PWR) Values('102','0213')",
-             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
-             "'20260615','0',1,'','手续费','2',1,35,0,'4','06','102','0','0')"});
-  CXmDataType ledger;
-  XmRegisterEntryFactories();
-  std::unique_ptr<CQzlvApp> app = xm_test::StartLedgerProgram(ledger, yearFile);
-  ASSERT_NE(app, nullptr);
-  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "2"}));
+  EntryRun run;
+  run.MakeYear({"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+                "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
+                xm_test::Account("2", "美元户", "0", "2", "1"),
+                "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+                "'20260615','0',1,'','手续费','2',1,35,0,'4','06','102','0','0')"});
+  ASSERT_TRUE(run.Start());
+  CQzlvDoc1* doc = run.OpenByAccount("202606", "2");
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
   ASSERT_NE(view, nullptr);
@@ -434,9 +440,6 @@ TEST(EntryRoad, RateFillKeepsTheAmountOfARowWithoutQuantity) {
   view->SetCaretCell(0, static_cast<int>(rate), 0, "TEXT");
   EXPECT_EQ(doc->m_arRows[0][rate], "7.2");
   EXPECT_EQ(doc->m_arRows[0][debit], "35");
-  app->closeAllDocuments();
-  app->ExitInstance();
-  QzSetApp(nullptr);
 }
 
 }  // namespace
