@@ -24,6 +24,37 @@ std::string NumberText(double x) {
   return out;
 }
 
+// Business months run from 1 to 12. MakeListCondition writes any month it
+// reads as text, so a month of three digits would compare as text ("100"
+// takes the months 01 to 10): after the list has become a condition, its
+// items are read once more and a month outside 1 to 12 is refused with the
+// month error.
+bool MonthsInRange(CCaculateChild* calc, const std::string& list) {
+  const int count = GetFieldCount(list, ';', '"');
+  for (int i = 0; i < count; ++i) {
+    std::unique_ptr<CCaculate> sub = calc->CreateWithSettings();
+    std::string item;
+    int type = kCalcTypeText;
+    if (!sub->Calculate(item, type, GetField(list, i, ';', '"'))) {
+      calc->CopyState(sub.get());
+      return false;
+    }
+    int months[2];
+    if (!calc->ParseMonthRange(item, months)) return false;
+    if (months[0] < 1 || months[1] > 12) {
+      calc->SetError(kCalcErrMonth);
+      return false;
+    }
+  }
+  return true;
+}
+
+// MakeListCondition on `months`, with its months kept within 1 to 12.
+bool MakeMonthCondition(CCaculateChild* calc, std::string& months, int monthKind) {
+  const std::string list = months;
+  return calc->MakeListCondition(months, monthKind, "TT", "CER") && MonthsInRange(calc, list);
+}
+
 }  // namespace
 
 int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
@@ -65,7 +96,7 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
   if (fn[0] != 't') {
     if (!bindFile()) return -1;
     if (!calc->MakeCodeCondition(codes, "KNO", "-")) return -1;
-    if (!calc->MakeListCondition(months, monthKind, "TT", "CER")) return -1;
+    if (!MakeMonthCondition(calc, months, monthKind)) return -1;
     platform::db::Database* db = calc->GetCurrentDatabase();
     if (fn == "fj" || fn == "fd") {
       result = DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(" + column +
@@ -79,7 +110,7 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     if (fn[1] == 'd' && fn[0] != 'f') result = -result;
   } else {
     if (!calc->MakeCodeCondition(codes, "KNO", "-")) return -1;
-    if (!calc->MakeListCondition(months, monthKind, "TT", "CER")) return -1;
+    if (!MakeMonthCondition(calc, months, monthKind)) return -1;
     if (!bindFile()) return -1;
     platform::db::Database* db = calc->GetCurrentDatabase();
     const bool debit = fn[1] == 'j';

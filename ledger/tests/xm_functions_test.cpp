@@ -103,6 +103,32 @@ TEST_F(XmFunctions, FormsOverOneFixture) {
   for (const FunctionCase& c : cases) EXPECT_EQ(Eval(c.formula), c.value) << c.formula;
 }
 
+// A month outside 1 to 12 is the month error, whatever its number of digits
+// (read as text, 100 would take the months 01 to 10) and wherever it stands.
+TEST_F(XmFunctions, MonthsOutsideTheYearAreRefused) {
+  const char* refused[] = {
+      "xmydm(2,100)", "xmyjm(1,100)",      "xmyjc(1,0)",        "xmy(1,13)",
+      "xmfj(1,100)",  "xmfj(1,\"1:100\")", "xmfd(1,\"0:2\")",   "xmn(1,\"2;100\")",
+      "xmtjm(1,100)", "xmtdc(2,0)",        "xmFJ(1,\"12:13\")", "xmydm(2,\"010\"+\"0\")",
+  };
+  for (const char* formula : refused) EXPECT_EQ(Eval(formula), "error -207") << formula;
+  // A month from #y is held to the same range.
+  {
+    CCaculateChild calc;
+    calc.m_vars.Add(CQzVarItem("#z", "\"" + path + "\"", 5, ""));
+    calc.m_vars.Add(CQzVarItem("#y", "100", 4, ""));
+    std::string value;
+    int type = 0;
+    EXPECT_FALSE(calc.Calculate(value, type, "xmydm(2)"));
+    EXPECT_EQ(calc.GetErrorCode(), kCalcErrMonth);
+  }
+  // Months written with a leading zero, the whole year and the last month
+  // stay as they were.
+  EXPECT_EQ(Eval("xmydm(2,\"012\")"), "600");
+  EXPECT_EQ(Eval("xmfd(1,\"01:12\")"), "350");
+  EXPECT_EQ(Eval("xmtdm(2,12)"), "600");
+}
+
 TEST_F(XmFunctions, NamesTheRuleRejectsAreNotLedgerFunctions) {
   CCaculateChild calc;
   std::string value;
