@@ -139,6 +139,19 @@ QString pdfFileStem(const std::string& jobName) {
   return stem.isEmpty() ? QStringLiteral("打印") : stem;
 }
 
+// Printing at once shows no print dialog, and so nothing asks before the
+// file a printer prints into is replaced: an earlier file of the proposed
+// name is kept unless the user agrees. A job that continues the file of a
+// print session (whose painter is already at work on the printer) adds pages
+// to it and asks nothing.
+bool mayReplaceOutputFile(QPrinter& printer) {
+  if (printer.paintingActive()) return true;
+  const QString file = printer.outputFileName();
+  if (file.isEmpty() || !QFileInfo::exists(file)) return true;
+  return messageBox("“" + QDir::toNativeSeparators(file).toStdString() + "”已存在，覆盖它吗？", "",
+                    MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+}
+
 }  // namespace
 
 void preparePrinterForJob(QPrinter& printer, const std::string& jobName) {
@@ -229,6 +242,7 @@ bool printCommand(PrintTarget& target, int commandId, const std::string& jobName
         parent);
     return any;
   }
+  if (info.direct && !mayReplaceOutputFile(appPrinter())) return false;
   return runPrintLoop(target, info, appPrinter(), jobName);
 }
 

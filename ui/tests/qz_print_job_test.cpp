@@ -152,6 +152,7 @@ TEST_F(PrintFixture, ItemsLandAtTheirMillimetrePositions) {
       item.m_nWidth = e.width;
       job.m_items.push_back(item);
     }
+    std::remove(pdf.c_str());  // each paper into a new file: an earlier one would be asked about
     ASSERT_TRUE(job.Print(CQzPrintJob::kPrintDirect));
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
 

@@ -2,7 +2,9 @@
 // descriptors, Chinese glyphs on a frame's screenshot, and the print loop:
 // page ranges, odd and even pages, preview and printing to PDF.
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QMarginsF>
@@ -12,13 +14,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
-#include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -515,6 +516,65 @@ TEST(PrintNamesTest, EachJobOnAPdfPrinterProposesItsOwnName) {
   });
   report.print(cmd::FilePrintPreview);
   EXPECT_EQ(title, "打印预览 - 资金表");
+  printer.setOutputFileName(QString());  // as the other tests find the printer
+}
+
+std::string fileText(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// Printing at once into a PDF file shows no dialog: an earlier file of the
+// proposed name is replaced only after the user agrees, and a job that
+// continues a print session's file adds its pages without a question.
+TEST(PrintDirectTest, AnEarlierFileIsReplacedOnlyWhenTheUserAgrees) {
+  QTemporaryDir dir;
+  const QString earlier = dir.filePath("资金表.pdf");
+  {
+    QFile f(earlier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("earlier report");
+  }
+  QPrinter& printer = appPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("上次.pdf"));
+  PdfPrintDialogs dialogs{QString()};
+  setPrintDialogs(&dialogs);
+  RecordingMessageService messages;
+  ScopedMessageService scoped(&messages);
+
+  CountingJob report;
+  report.setJobName("资金表");
+  messages.queueAnswer(MsgAnswer::No);
+  EXPECT_FALSE(report.print(cmd::FilePrintDirect));
+  EXPECT_TRUE(report.pages.empty());
+  EXPECT_TRUE(fileText(earlier) == "earlier report");  // the earlier file is kept
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "“" + earlier.toStdString() + "”已存在，覆盖它吗？");
+  EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
+
+  messages.queueAnswer(MsgAnswer::Yes);
+  EXPECT_TRUE(report.print(cmd::FilePrintDirect));
+  EXPECT_EQ(report.pages, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(fileText(earlier).rfind("%PDF", 0), 0u);
+  EXPECT_EQ(messages.shown.size(), 2u);
+
+  // A name without a file asks nothing; neither do the later jobs of a
+  // session, which continue the file its first job began.
+  CountingJob fresh;
+  fresh.setJobName("新表");
+  EXPECT_TRUE(fresh.print(cmd::FilePrintDirect));
+  EXPECT_EQ(messages.shown.size(), 2u);
+  {
+    PrintSession session(printer);
+    messages.queueAnswer(MsgAnswer::Yes);
+    EXPECT_TRUE(fresh.print(cmd::FilePrintDirect));
+    EXPECT_TRUE(fresh.print(cmd::FilePrintDirect));
+    EXPECT_EQ(messages.shown.size(), 3u);
+  }
+  const std::string info = run("pdfinfo", {dir.filePath("新表.pdf")});
+  EXPECT_NE(info.find("Pages:           6"), std::string::npos) << info;
+  setPrintDialogs(nullptr);
   printer.setOutputFileName(QString());  // as the other tests find the printer
 }
 
