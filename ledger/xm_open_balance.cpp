@@ -98,6 +98,13 @@ bool COpenBalance::Save(const std::string& code, int f, double quantity, double 
     quantity = -quantity;
   }
   platform::db::Transaction tx(*db);
+  // Another user may have given the account its first sub-account (which
+  // took over its opening row) since its balance was shown: a row of its
+  // own would then be counted beside its sub-accounts' rows.
+  CZwSubt account(m_nTableFlag);
+  account.KNO() = code;
+  if (db->tableExists(account.GetTableName()) && account.HasSubAccounts(db))
+    throw platform::db::Error(0, "账户“" + code + "”已有下级账户，期初余额只能录入到下级账户！");
   db->execute("Delete From " + table + " Where KNO=" + SqlQuote(code) + " And " + kOpeningRow);
   const std::string parent = ParentOf(code);
   if (!parent.empty())

@@ -46,10 +46,11 @@ class COpenBalance {
   // one of direction f with the quantity and amount; nothing is inserted
   // when both are (nearly) 0. The date is the start of business month 1:
   // without it nothing is written and false is returned (the caller shows
-  // kNoMonthMessage). One transaction: a failure leaves the rows as they were
-  // (platform::db::Error passes to the caller). The summary is "上 年 结 转"
-  // when the previous year's file exists, else "期 初 余 额"; the operator
-  // is the logged-in one.
+  // kNoMonthMessage). An account that has sub-accounts gets no row of its
+  // own: that is a platform::db::Error saying so. One transaction: a failure
+  // leaves the rows as they were (platform::db::Error passes to the caller).
+  // The summary is "上 年 结 转" when the previous year's file exists, else
+  // "期 初 余 额"; the operator is the logged-in one.
   bool Save(const std::string& code, int f, double quantity, double amount,
             platform::db::Database* db) const;
 };

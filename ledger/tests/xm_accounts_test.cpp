@@ -424,6 +424,49 @@ TEST_F(EntryTest, FailedBalanceUndoesTheAccountAndARetryWorks) {
   }
 }
 
+// Another user gives the account its first sub-account (which takes over its
+// opening row) while its balance is open here: confirming writes no row on
+// the account that now has sub-accounts, says why and keeps the dialog.
+TEST_F(EntryTest, BalanceOfAnAccountThatGotSubAccountsMeanwhile) {
+  Exec(db, {Opening("3", -1, 40, 0)});
+  CAcctEntryDlg change(0, &db, "", "3", false);
+  change.m_bOpenBalance = true;
+  change.show();
+  ASSERT_EQ(change.m_nLayout, 1);
+  {
+    platform::db::Database other;
+    ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2026.lvd")));
+    app.yearDb = &other;
+    CAcctEntryDlg add(0, &other, "3", "", true);
+    add.show();
+    add.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "应付甲");
+    add.OnOK();
+    ASSERT_EQ(add.result(), IDOK);
+    app.yearDb = &db;
+  }
+  const std::string before = Dump(db);
+  const std::size_t logged = app.logRows.size();
+  messages.shown.clear();
+  change.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "应付款");
+  change.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "70");
+  Confirm(change);
+  EXPECT_TRUE(change.isVisible());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "账户“3”已有下级账户，期初余额只能录入到下级账户！");
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(app.logRows.size(), logged);
+  EXPECT_EQ(Rows(db, "Select KNO,F,MY From PX"), (std::vector<std::string>{"3-1|-1|40.0"}));
+  change.reject();
+
+  // Saved directly, the balance of a parent is refused the same way; its
+  // sub-account's balance is saved.
+  COpenBalance balance(0);
+  EXPECT_THROW(balance.Save("1-2", 1, 0, 5, &db), platform::db::Error);
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_TRUE(balance.Save("3-1", 1, 0, 5, &db));
+  EXPECT_EQ(Rows(db, "Select KNO,F,MY From PX"), (std::vector<std::string>{"3-1|1|5.0"}));
+}
+
 TEST_F(AccountsTest, AttributesOfOneAndOfSeveralAccounts) {
   Exec(db, {"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
             "Insert Into WBT(WNO,NA,HO) Values('2','日元','')"});
