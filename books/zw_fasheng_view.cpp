@@ -115,9 +115,20 @@ void CZwFaShengEView::Reload(int caretRow, bool relayout) {
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
   // Computed columns are worked out again over the rows read, as on opening.
   doc->CalcFormulaColumns();
+  ShowRows(caretRow, relayout || doc->m_entry.nForm != before ||
+                         m_nFootFormRows != (doc->m_strLevel == "0" ? 0 : 1));
+  doc->updateAllViews(this, kHintTableReloaded);
+}
+
+void CZwFaShengEView::onUpdate(platform::ScrollView* sender, long hint) {
+  CForthView::onUpdate(sender, hint);
+  if (hint == kHintTableReloaded && sender != this && GetDoc()) ShowRows(m_nCaretRow, true);
+}
+
+void CZwFaShengEView::ShowRows(int caretRow, bool relayout) {
+  CZwFaShengEDoc* doc = GetDoc();
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
-  if (relayout || doc->m_entry.nForm != before ||
-      m_nFootFormRows != (doc->m_strLevel == "0" ? 0 : 1)) {
+  if (relayout) {
     SetupLayout();
     if (m_pDatabase) {
       try {

@@ -20,6 +20,13 @@ class CZwFaShengEView : public CForthView {
   CZwFaShengEView();
   CZwFaShengEDoc* GetDoc() const { return qobject_cast<CZwFaShengEDoc*>(GetDocument()); }
 
+  // The update hint a window sends the other windows of its document after
+  // it reloaded the table.
+  static constexpr long kHintTableReloaded = 43112;
+  // A table reloaded in another window of the document is laid out here
+  // too: its rows, columns and total row may all have changed.
+  void onUpdate(platform::ScrollView* sender, long hint) override;
+
   void SetupLayout() override;
   void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
   void PrepareContextMenu(platform::Menu* popup) override;
@@ -47,6 +54,9 @@ class CZwFaShengEView : public CForthView {
   // Reloads the document's rows; lays the grid out again (with the page
   // setup of the new form number) when asked or the form number changed.
   void Reload(int caretRow, bool relayout = false);
+  // Takes the document's rows, lays the grid out again when asked (with the
+  // page setup of the form number) and puts the caret on caretRow.
+  void ShowRows(int caretRow, bool relayout);
   // The account name shown in a body cell of the code column while the name
   // column is hidden (null otherwise).
   const std::string* NameInCodeCell(int row, int col) const;

@@ -236,6 +236,13 @@ void CZwSanLView::Refresh() {
   CZwSanLDoc* doc = GetBooksDoc();
   if (!doc) return;
   ReloadRows();
+  ShowRebuiltBook();
+  doc->updateAllViews(this, kHintBookRebuilt);
+}
+
+void CZwSanLView::ShowRebuiltBook() {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
   SetupLayout();
   m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   m_nCaretCol = 0;
@@ -243,6 +250,11 @@ void CZwSanLView::Refresh() {
   EnsureCaretVisible();
   LoadCaretCellData();
   RecalcLayout(true);
+}
+
+void CZwSanLView::onUpdate(platform::ScrollView* sender, long hint) {
+  CForthView::onUpdate(sender, hint);
+  if (hint == kHintBookRebuilt && sender != this) ShowRebuiltBook();
 }
 
 void CZwSanLView::OnOutputChoice(int choice) {

@@ -34,6 +34,9 @@ class CZwSanLView : public CForthView {
 
   CZwSanLDoc* GetBooksDoc() const;
 
+  // A book rebuilt in another window of the document is laid out here too:
+  // its kind, columns and rows may all have changed.
+  void onUpdate(platform::ScrollView* sender, long hint) override;
   void SetupLayout() override;
   // On paper, detail books get red rules under the last record of each
   // month and under the total lines.
@@ -61,6 +64,14 @@ class CZwSanLView : public CForthView {
 
   std::vector<int> m_arrInsertedRows;
 
+  // The update hint a window sends the other windows of its document after
+  // it rebuilt the book.
+  static constexpr long kHintBookRebuilt = 43112;
+
  protected:
   bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+
+ private:
+  // Lays the grid out for the document's current book and rows.
+  void ShowRebuiltBook();
 };

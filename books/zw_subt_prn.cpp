@@ -203,11 +203,9 @@ void CZwSubtPrnView::OnBack() {
   if (col < 0) return;
   const std::string left = doc->m_strCode;
   doc->SetBrowsedCode(ParentCode(left));
-  doc->LoadRows();
-  if (doc->m_arRows.empty()) doc->AppendBlankRow();
-  doc->CalcFormulaColumns();  // computed columns over the rows read, as on opening
-  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
-  InvalidateTotals();
+  // The rows read as on opening (computed columns included); other windows
+  // of the table take the new rows too.
+  ReloadRows();
   int row = 0;
   for (std::size_t r = 0; r < doc->m_arRows.size(); ++r)
     if (doc->m_arRows[r][static_cast<std::size_t>(col)] == left) {
@@ -227,14 +225,9 @@ void CZwSubtPrnView::OnForward() {
   const int col = doc->FindShownColumn(CZwSubtPrnDoc::kCode);
   doc->SetBrowsedCode(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)][static_cast<std::size_t>(col)]);
   m_nCaretRow = 0;
-  doc->LoadRows();
-  if (doc->m_arRows.empty()) doc->AppendBlankRow();
-  doc->CalcFormulaColumns();  // computed columns over the rows read, as on opening
-  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
-  InvalidateTotals();
-  EnsureCaretVisible();
-  LoadCaretCellData();
-  RecalcLayout(true);
+  // The rows read as on opening (computed columns included); other windows
+  // of the table take the new rows too.
+  ReloadRows();
 }
 
 void CZwSubtPrnView::OnRefresh() { ReloadRows(); }

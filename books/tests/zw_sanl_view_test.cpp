@@ -485,4 +485,34 @@ TEST_F(ZwSanLViewTest, RecordSearchExportsTheAccountNamesItShows) {
   EXPECT_EQ(strings.find(">5-1<"), std::string::npos);
 }
 
+// A second window of the book ("新建窗口") follows the book that the first
+// window steps to: its columns are those of the new book's kind, its rows
+// the new book's rows.
+TEST_F(ZwSanLViewTest, SecondWindowFollowsTheBookOfTheFirst) {
+  CZwSanLView* view = Open(Query({"1001", "5"}, 1, 3));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  main->onCommand(platform::cmd::WindowNew);
+  QCoreApplication::processEvents();
+  CZwSanLView* other = nullptr;
+  for (platform::ScrollView* v : doc->views())
+    if (v != view) other = dynamic_cast<CZwSanLView*>(v);
+  ASSERT_NE(other, nullptr);
+  std::string text, type;
+  int a = 0, b = 0;
+  // 1001's amount book, then 5's multi-column book on its two column pages,
+  // then 1001 again.
+  for (int command : {kZwCmdNextAccount, kZwCmdRightPage, kZwCmdPrevAccount}) {
+    view->onCommand(command);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(command);
+    EXPECT_EQ(other->m_nColumns, doc->m_nColNum);
+    EXPECT_EQ(other->m_nColumns, view->m_nColumns);
+    EXPECT_EQ(other->m_nBodyRows, static_cast<int>(doc->m_arRows.size()));
+    other->GetCellData(0, other->m_nColumns - 1, "TEXT", text, type, a, b);
+    EXPECT_EQ(text, doc->m_arRows[0][static_cast<std::size_t>(doc->m_nColNum - 1)]);
+  }
+  EXPECT_EQ(doc->m_strAccount, "1001");
+}
+
 }  // namespace

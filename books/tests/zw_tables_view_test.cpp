@@ -344,4 +344,57 @@ TEST_F(TableViews, BalanceTableOfTheYearNamesItsMonths) {
   doc->onCloseDocument();
 }
 
+// A second window of a table document, opened as "新建窗口" does.
+template <class View>
+View* OpenSecondWindow(CQzDoc* doc) {
+  platform::DocTemplate* t = doc->docTemplate();
+  if (!t) return nullptr;
+  platform::ChildFrame* frame = t->createNewFrame(doc, nullptr);
+  if (!frame) return nullptr;
+  t->initialUpdateFrame(frame, doc, true);
+  QApplication::processEvents();
+  for (platform::ScrollView* v : doc->views())
+    if (v != doc->firstView()) return dynamic_cast<View*>(v);
+  return nullptr;
+}
+
+// Moving through the levels in one window of a table moves the other window
+// of the same document along: all the rows, the columns of the new form and
+// the total row only while one level is listed.
+TEST_F(TableViews, SecondWindowsFollowTheLevelCommands) {
+  auto* accounts = qobject_cast<CZwSubtPrnDoc*>(ledger.OpenEntry(130, 0, {}));
+  ASSERT_NE(accounts, nullptr);
+  auto* view = dynamic_cast<CZwSubtPrnView*>(accounts->firstView());
+  auto* other = OpenSecondWindow<CZwSubtPrnView>(accounts);
+  ASSERT_NE(other, nullptr);
+  view->SetCaretCell(6, 0, 0, "TEXT");
+  view->onCommand(CZwSubtPrnView::kForward);
+  ASSERT_EQ(accounts->m_arRows.size(), 2u);
+  EXPECT_EQ(other->m_nBodyRows, 2);
+  view->onCommand(CZwSubtPrnView::kBack);
+  EXPECT_EQ(other->m_nBodyRows, 11);
+  EXPECT_EQ(view->m_nCaretRow, 6);
+
+  auto* doc = OpenBalanceTable("01", "31");
+  ASSERT_NE(doc, nullptr);
+  auto* first = dynamic_cast<CZwFaShengEView*>(doc->firstView());
+  auto* second = OpenSecondWindow<CZwFaShengEView>(doc);
+  ASSERT_NE(second, nullptr);
+  auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(second->m_nBodyRows, static_cast<int>(doc->m_arRows.size()));
+    EXPECT_EQ(second->m_nColumns, doc->m_nColNum);
+    EXPECT_EQ(second->m_nFootFormRows, first->m_nFootFormRows);
+  };
+  first->SetCaretCell(1, 0, 0, "TEXT");  // 102 with its quantity accounts
+  first->onCommand(CZwFaShengEView::kEnter);
+  ASSERT_EQ(doc->m_strAccount, "102");
+  same("子目余额");
+  first->onCommand(CZwFaShengEView::kBack);
+  same("后退");
+  first->onCommand(CZwFaShengEView::kAllLevels);
+  EXPECT_EQ(first->m_nFootFormRows, 0);
+  same("所有下级账户");
+}
+
 }  // namespace
