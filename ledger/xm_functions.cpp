@@ -32,13 +32,10 @@ std::string NumberText(double x) {
 bool MonthsInRange(CCaculateChild* calc, const std::string& list) {
   const int count = GetFieldCount(list, ';', '"');
   for (int i = 0; i < count; ++i) {
-    std::unique_ptr<CCaculate> sub = calc->CreateWithSettings();
+    // Read as MakeListCondition reads each item.
     std::string item;
     int type = kCalcTypeText;
-    if (!sub->Calculate(item, type, GetField(list, i, ';', '"'))) {
-      calc->CopyState(sub.get());
-      return false;
-    }
+    if (!calc->EvalArg(GetField(list, i, ';', '"'), item, &type, false, false)) return false;
     int months[2];
     if (!calc->ParseMonthRange(item, months)) return false;
     if (months[0] < 1 || months[1] > 12) {
