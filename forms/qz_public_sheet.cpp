@@ -19,6 +19,7 @@
 #include "forms/qz_template_list.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
 #include "platform/services/help.h"
 #include "platform/services/services.h"
@@ -201,11 +202,7 @@ void CQzPublicSheet::OnOK() {
     auto* type = dynamic_cast<CFormDataType*>(QzGetApp().FindDataType(m_pDoc->m_nSoft));
     const bool registered = type && type->FindEntry(nullptr, m_template.nFlag, m_template.nForm);
     if (stored || registered) {
-      platform::messageBox("文档模板的序号已被使用，返回修改！", "", platform::MsgButtons::Ok,
-                           platform::MsgIcon::Error);
-      m_pTabs->setCurrentWidget(m_pPage1);
-      m_pPage1->m_pNumber->setFocus();
-      m_pPage1->m_pNumber->selectAll();
+      RefuseNumber();
       return;
     }
     if (!m_pDoc->CanChangeTemplate(true, 5, 0, &m_reference, &m_template)) return;
@@ -236,7 +233,10 @@ void CQzPublicSheet::OnOK() {
   // 8-9: the year file in one transaction, then the parameter file.
   if (changed) {
     try {
-      Store(oldForm);
+      if (!Store(oldForm)) {
+        RefuseNumber();
+        return;
+      }
     } catch (const std::exception& e) {
       platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
       return;
@@ -258,7 +258,15 @@ void CQzPublicSheet::OnOK() {
   done(QDialog::Accepted);
 }
 
-void CQzPublicSheet::Store(int oldForm) {
+void CQzPublicSheet::RefuseNumber() {
+  platform::messageBox("文档模板的序号已被使用，返回修改！", "", platform::MsgButtons::Ok,
+                       platform::MsgIcon::Error);
+  m_pTabs->setCurrentWidget(m_pPage1);
+  m_pPage1->m_pNumber->setFocus();
+  m_pPage1->m_pNumber->selectAll();
+}
+
+bool CQzPublicSheet::Store(int oldForm) {
   platform::db::Database* db = m_pDoc->m_pDatabase;
   if (!db || !db->isOpen())
     throw platform::db::Error(platform::db::errc::kNotOpen, "年度数据文件没有打开。");
@@ -266,10 +274,16 @@ void CQzPublicSheet::Store(int oldForm) {
   const int newForm = m_template.nForm;
   {
     platform::db::Transaction tx(*db);
-    if (newForm != oldForm)
+    if (newForm != oldForm) {
+      // Checked again under the write lock: another program may have
+      // stored a template under the number since OK checked it.
+      CQzFormTemplate other;
+      other.Bind(db, nFlag, newForm);
+      if (other.LoadListRow() > 0) return false;
       for (const char* table : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
         db->execute(StrFormat("Update %s Set SFIELDMODE='%d' WHERE nFlag=%d AND SFIELDMODE='%d'",
                               table, newForm, nFlag, oldForm));
+    }
     m_pDoc->ApplyColumnVisibility(&m_template);
     m_template.Bind(db, nFlag, newForm);
     CQzPageSetup setup;
@@ -281,8 +295,15 @@ void CQzPublicSheet::Store(int oldForm) {
   }
   if (newForm != oldForm) {
     platform::db::Database* param = QzGetParamDatabase();
-    if (param && param->isOpen())
+    if (param && param->isOpen()) {
+      // The moved texts replace any left under the new number, rather than
+      // being read mixed with them.
+      platform::db::Transaction texts(*param);
+      CQzSysCs(param).DeleteList(kQzRememberedTextsGroup, nFlag, newForm, param);
       param->execute(StrFormat("Update SysCsTab Set CsNa='%d' Where Cs=9000 And CsN=%d And CsNa='%d'",
                                newForm, nFlag, oldForm));
+      texts.commit();
+    }
   }
+  return true;
 }

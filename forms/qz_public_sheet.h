@@ -73,7 +73,10 @@ class CQzPublicSheet : public QDialog {
 
  private:
   // Stores the edited template (and renumbers from oldForm when it moved).
-  void Store(int oldForm);
+  // False, with nothing written, when the new number was taken meanwhile.
+  bool Store(int oldForm);
+  // Says the number is in use and puts the caret on it.
+  void RefuseNumber();
   void InitPages();
   bool m_bInitialised = false;
   QPushButton* m_pOk = nullptr;

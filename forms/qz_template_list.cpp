@@ -354,6 +354,14 @@ void CQzTemplateList::StoreWhole(platform::db::Database* db, CQzFormTemplate& t,
   tx.commit();
 }
 
+void CQzTemplateList::StoreUnderNextNumber(platform::db::Database* db, CQzFormTemplate& t,
+                                           const CQzPageSetup& setup, const CQzDocTemplate* kind) {
+  platform::db::Transaction tx(*db);
+  t.nForm = NextNumber(db, t.nFlag, kind);
+  StoreWhole(db, t, setup);
+  tx.commit();
+}
+
 void CQzTemplateList::Remember(int row, const std::string& file) {
   platform::db::Database* param = QzGetParamDatabase();
   if (!param || !param->isOpen()) return;
@@ -401,10 +409,9 @@ bool CQzTemplateList::AddCopy() {
   CQzFormTemplate tmpl;
   CQzPageSetup setup;
   if (!LoadWhole(db, nFlag, last, &tmpl, &setup)) return false;
-  tmpl.nForm = NextNumber(db, nFlag, t);
   tmpl.sFna = withCopyPrefix(tmpl.sFna);
   tmpl.nOpen = 1;
-  StoreWhole(db, tmpl, setup);
+  StoreUnderNextNumber(db, tmpl, setup, t);
   Refresh();
   ClearSelection();
   SelectEntry(nFlag, tmpl.nForm);
@@ -424,6 +431,10 @@ void CQzTemplateList::OnDeleteItem() {
     CQzDocTemplate* t = RowEntry(row, &e);
     if (t && e.bDeletable && db) {
       CQzFormTemplate::DeleteStored(t->GetFlag(), e.nForm, db);
+      // The texts remembered for the template go with it: a template given
+      // its number later would otherwise find them.
+      if (platform::db::Database* param = QzGetParamDatabase(); param && param->isOpen())
+        CQzSysCs(param).DeleteList(qz_syscs::kGroupDocumentTexts, t->GetFlag(), e.nForm, param);
       QzGetApp().WriteLog(14, "删除文档模板：" + e.sTitle);
       ++deleted;
     } else {
@@ -477,7 +488,7 @@ int CQzTemplateList::PasteTemplate(int nFlag, int nForm) {
   other.close();
 
   CQzTemplateEntry existing;
-  int number = nForm;
+  const CQzDocTemplate* copyOf = nullptr;  // set: stored as a copy under the next number
   if (!same && type->FindEntry(&existing, nFlag, nForm)) {
     if (platform::messageBox(StrFormat("〔%s〕已存在，覆盖吗？", existing.sTitle), "",
                              MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
@@ -497,17 +508,20 @@ int CQzTemplateList::PasteTemplate(int nFlag, int nForm) {
       return -1;
     }
     if (same) {
-      number = NextNumber(year, nFlag, t);
+      copyOf = t;
       tmpl.sFna = withCopyPrefix(tmpl.sFna);
     }
   }
   tmpl.nFlag = nFlag;
-  tmpl.nForm = number;
+  tmpl.nForm = nForm;
   tmpl.nOpen = 1;
-  StoreWhole(year, tmpl, setup);
+  if (copyOf)
+    StoreUnderNextNumber(year, tmpl, setup, copyOf);
+  else
+    StoreWhole(year, tmpl, setup);
   Refresh();
   QzGetApp().WriteLog(14, "从" + source + "粘贴文档模板：" + tmpl.sFna);
-  return number;
+  return tmpl.nForm;
 }
 
 bool CQzTemplateList::ExportSelected(platform::db::Database* source,
@@ -547,6 +561,7 @@ bool CQzTemplateList::ImportFrom(platform::db::Database* source, platform::db::D
     CQzPageSetup setup;
     if (!LoadWhole(source, nFlag, nForm, &tmpl, &setup)) continue;
     CQzTemplateEntry existing;
+    CQzDocTemplate* copyOf = nullptr;  // set: stored as a copy under the next number
     if (type && type->FindEntry(&existing, nFlag, nForm)) {
       const MsgAnswer answer =
           platform::messageBox(StrFormat("%s\n\n　　已存在，覆盖吗？", existing.sTitle), "",
@@ -562,16 +577,20 @@ bool CQzTemplateList::ImportFrom(platform::db::Database* source, platform::db::D
           stop(StrFormat("%s\n\n　　文档模扳异常！", existing.sTitle));
           continue;
         }
-        tmpl.nForm = NextNumber(target, nFlag, t);
-        // The new number counts at once for the templates that follow.
-        CQzTemplateEntry added = t->Entries().back();
-        added.nForm = tmpl.nForm;
-        added.sTitle = added.sNote = tmpl.sFna;
-        added.bDeletable = 1;
-        t->Entries().push_back(added);
+        copyOf = t;
       }
     }
-    StoreWhole(target, tmpl, setup);
+    if (!copyOf) {
+      StoreWhole(target, tmpl, setup);
+      continue;
+    }
+    StoreUnderNextNumber(target, tmpl, setup, copyOf);
+    // The new number counts at once for the templates that follow.
+    CQzTemplateEntry added = copyOf->Entries().back();
+    added.nForm = tmpl.nForm;
+    added.sTitle = added.sNote = tmpl.sFna;
+    added.bDeletable = 1;
+    copyOf->Entries().push_back(added);
   }
   Refresh();
   return true;

@@ -126,6 +126,12 @@ class CQzTemplateList : public CQzListCtrl {
   // Replaces template (kind, number) of db by t and its page setup, in one
   // transaction.
   static void StoreWhole(platform::db::Database* db, CQzFormTemplate& t, const CQzPageSetup& setup);
+  // Stores t and its page setup as a new template of its kind under the
+  // kind's next number (NextNumber), which is set in t. The number is taken
+  // inside the write transaction: another program storing a template of the
+  // kind at the same time cannot be given the same one.
+  static void StoreUnderNextNumber(platform::db::Database* db, CQzFormTemplate& t,
+                                   const CQzPageSetup& setup, const CQzDocTemplate* kind);
   void Remember(int row, const std::string& file);
   std::string Remembered(int row) const;
 

@@ -17,6 +17,7 @@
 #include "forms/qz_property_pages.h"
 #include "forms/qz_template_list.h"
 #include "foundation/qz_clipboard.h"
+#include "other_writer.h"
 #include "platform/services/fakes.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup.h"
@@ -212,6 +213,9 @@ TEST_F(Sheet, GeneralPageRefusals) {
 }
 
 TEST_F(Sheet, FreeNumberMovesPageSetupAndRememberedTexts) {
+  // Texts left under the new number (by a template of that number in
+  // another year file) give way to the moved ones.
+  CQzSysCs(&param).ReplaceList(kQzRememberedTextsGroup, kKindA, 12, {"旧的", "旧的二"}, &param);
   runSheet(kKindA, 3, [&](CQzPublicSheet& s) {
     s.m_pPage1->m_pNumber->setText("12");
     s.OnOK();
@@ -226,7 +230,49 @@ TEST_F(Sheet, FreeNumberMovesPageSetupAndRememberedTexts) {
   ps.Load(&year, kKindA, "12");
   EXPECT_EQ(ps.PageRow, 33);
   EXPECT_EQ(DaoQueryInt(&param, "SELECT Count(*) FROM SysCsTab WHERE Cs=9000 AND CsN=501 AND CsNa='12'"), 1);
+  EXPECT_EQ(
+      DaoQueryInt(&param, "SELECT Count(*) FROM SysCsTab WHERE Cs=9000 AND CsN=501 AND CsNa='3'"),
+      0);
+  Strings texts;
+  CQzSysCs(&param).ReadList(kQzRememberedTextsGroup, kKindA, 12, texts, &param);
+  EXPECT_EQ(texts, Strings{"备注"});
   EXPECT_GE(list->FindRow(kKindA, 12), 0);
+}
+
+TEST_F(Sheet, NumberTakenByAnotherProgramMeanwhileIsRefused) {
+  year.lockShared();  // the year file as a second program finds it
+  platform::db::Database other;
+  other.open(year.name());
+  runSheet(kKindA, 3, [&](CQzPublicSheet& s) {
+    s.m_pPage1->m_pNumber->setText("12");
+    // The other program stores its template 12 and commits while this
+    // one waits to write.
+    other.beginTrans();
+    CQzFormTemplate theirs;
+    theirs.Bind(&other, kKindA, 12);
+    theirs.sFna = "另一程序的表";
+    theirs.nOpen = 1;
+    theirs.StoreWhole();
+    {
+      OtherWriter writer(year, other);
+      s.OnOK();
+      EXPECT_GT(writer.waits, 0);
+    }
+    EXPECT_EQ(messages.shown.empty() ? "" : messages.shown.back().text,
+              "文档模板的序号已被使用，返回修改！");
+    EXPECT_EQ(s.focusWidget(), s.m_pPage1->m_pNumber);
+    EXPECT_NE(s.result(), QDialog::Accepted);
+    s.reject();
+    return 2;
+  });
+  EXPECT_EQ(storedTemplate(12).sFna, "另一程序的表");
+  EXPECT_EQ(storedTemplate(3).arFormula.size(), 3u);
+  CQzPageSetup ps;
+  ps.Load(&year, kKindA, "3");
+  EXPECT_EQ(ps.PageRow, 33);
+  EXPECT_EQ(
+      DaoQueryInt(&param, "SELECT Count(*) FROM SysCsTab WHERE Cs=9000 AND CsN=501 AND CsNa='3'"),
+      1);
 }
 
 TEST_F(Sheet, RefusedChangesAndFailingRewriteKeepTheOldTemplate) {

@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "form_demo.h"
 #include "foundation/qz_clipboard.h"
+#include "other_writer.h"
 #include "ui/qz_page_setup.h"
 
 namespace {
@@ -265,6 +267,83 @@ TEST_F(TemplateList, DeleteRemovesOnlyUserTemplatesAndKeepsTheOthersSelected) {
   messages.queueAnswer(platform::MsgAnswer::No);
   list->OnDeleteItem();
   EXPECT_EQ(stored(kKindA, 4), 1);
+}
+
+TEST_F(TemplateList, DeletingATemplateForgetsItsRememberedTexts) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  CQzSysCs texts(&param);
+  texts.ReplaceList(kQzRememberedTextsGroup, kKindA, 3, {"旧备注", "旧摘要"}, &param);
+  texts.ReplaceList(kQzRememberedTextsGroup, kKindA, 0, {"示例备注"}, &param);
+  texts.ReplaceList(kQzRememberedTextsGroup, kKindB, 3, {"别种备注"}, &param);
+  list->Refresh();  // 示例表, 用户表, 只读汇总
+  selectRows({0, 1});
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  list->OnDeleteItem();
+  ASSERT_EQ(stored(kKindA, 3), 0);
+  Strings kept;
+  EXPECT_EQ(texts.ReadList(kQzRememberedTextsGroup, kKindA, 3, kept, &param), 0);
+  // The texts of the registered template and of another kind stay.
+  EXPECT_EQ(texts.ReadList(kQzRememberedTextsGroup, kKindA, 0, kept, &param), 1);
+  EXPECT_EQ(texts.ReadList(kQzRememberedTextsGroup, kKindB, 3, kept, &param), 1);
+
+  // A template later given the number starts without the old texts.
+  storeTemplate(year, kKindA, 2, "新表", 1);
+  list->Refresh();
+  selectRows({1});
+  ASSERT_TRUE(list->AddCopy());
+  ASSERT_EQ(stored(kKindA, 3), 1);
+  ASSERT_NE(open(kKindA, 3, false), nullptr);
+  EXPECT_TRUE(module->FindTemplate(kKindA)->Strings().empty());
+}
+
+TEST_F(TemplateList, NewNumbersTakenWhileAnotherProgramStoresOneAreNotShared) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  platform::db::Database structures;
+  structures.create(dir.file("structures.lvd"));
+  createTables(structures);
+  storeTemplate(structures, kKindA, 3, "载入表", 1);
+  year.lockShared();  // the year file as a second program finds it
+  // The three ways a template gets the kind's next number: a copy, a paste
+  // within the file, an import kept beside the listed template.
+  const std::function<void()> ways[] = {
+      [&] {
+        selectRows({0});
+        EXPECT_TRUE(list->AddCopy());
+      },
+      [&] {
+        selectRows({1});
+        list->OnCommand(57634);
+        list->OnCommand(57637);
+      },
+      [&] {
+        messages.queueAnswer(platform::MsgAnswer::No);
+        EXPECT_TRUE(list->ImportFrom(&structures, &year));
+      },
+  };
+  int theirs = 4;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(theirs);
+    list->Refresh();
+    // The other program stores a template under the number this one is
+    // about to give, and has not committed yet.
+    platform::db::Database other;
+    other.open(year.name());
+    other.beginTrans();
+    storeTemplate(other, kKindA, theirs, "另一程序的表", 1);
+    {
+      OtherWriter writer(year, other);
+      way();
+      EXPECT_GT(writer.waits, 0);
+    }
+    CQzFormTemplate t;
+    t.Bind(&year, kKindA, theirs);
+    t.LoadListRow();
+    EXPECT_EQ(t.sFna, "另一程序的表");
+    EXPECT_EQ(t.LoadFormulas(), 2);
+    EXPECT_EQ(stored(kKindA, theirs + 1), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501"), theirs);
+    theirs += 2;
+  }
 }
 
 TEST_F(TemplateList, PasteWithinTheFileMakesACopy) {
