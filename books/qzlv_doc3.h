@@ -75,6 +75,13 @@ class CQzlvView3 : public CForthView {
   CQzlvView3();
   CQzlvDoc3* GetDoc() const { return qobject_cast<CQzlvDoc3*>(GetDocument()); }
 
+  // The update hint a window sends the other windows of its document after
+  // it reloaded the table.
+  static constexpr long kHintTableReloaded = 43112;
+  // A table reloaded in another window of the document is laid out here
+  // too: its rows and its total row may have changed.
+  void onUpdate(platform::ScrollView* sender, long hint) override;
+
   // Set when the view is made; cleared by a successful posting.
   bool m_bCanPost = true;
 

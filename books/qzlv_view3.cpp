@@ -144,6 +144,19 @@ void CQzlvView3::Reload(int caretRow) {
   EnsureCaretVisible();
   LoadCaretCellData();
   RecalcLayout(true);
+  doc->updateAllViews(this, kHintTableReloaded);
+}
+
+void CQzlvView3::onUpdate(platform::ScrollView* sender, long hint) {
+  CForthView::onUpdate(sender, hint);
+  CQzlvDoc3* doc = GetDoc();
+  if (hint != kHintTableReloaded || sender == this || !doc) return;
+  SetupLayout();
+  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
+  InvalidateTotals();
+  if (m_nCaretRow >= m_nBodyRows) m_nCaretRow = m_nBodyRows - 1;
+  LoadCaretCellData();
+  RecalcLayout(true);
 }
 
 void CQzlvView3::OnRefresh() {
@@ -159,6 +172,7 @@ void CQzlvView3::OnRefresh() {
   EnsureCaretVisible();
   LoadCaretCellData();
   RecalcLayout(true);
+  doc->updateAllViews(this, kHintTableReloaded);
 }
 
 void CQzlvView3::OnBack() {

@@ -413,4 +413,34 @@ TEST_F(InterestApp, APostingThatWritesNothingIsNotReportedAsDone) {
   EXPECT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
 }
 
+// A second window of the interest table follows the levels the first one
+// moves to: all the rows, and the total row only while one level is listed.
+TEST_F(InterestApp, SecondWindowFollowsTheLevelsOfTheFirst) {
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  CQzlvView3* view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  CQzlvDoc3* doc = view->GetDoc();
+  platform::DocTemplate* t = doc->docTemplate();
+  ASSERT_NE(t, nullptr);
+  t->initialUpdateFrame(t->createNewFrame(doc, nullptr), doc, true);
+  QApplication::processEvents();
+  CQzlvView3* other = nullptr;
+  for (platform::ScrollView* v : doc->views())
+    if (v != view) other = dynamic_cast<CQzlvView3*>(v);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 2u);  // 1 and 2
+  for (int command : {CQzlvView3::kAllLevels, CQzlvView3::kRefresh, CQzlvView3::kNextLevel}) {
+    SCOPED_TRACE(command);
+    view->onCommand(command);
+    EXPECT_EQ(other->m_nBodyRows, static_cast<int>(doc->m_arRows.size()));
+    EXPECT_EQ(other->m_nFootFormRows, view->m_nFootFormRows);
+  }
+  view->onCommand(CQzlvView3::kAllLevels);
+  EXPECT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_EQ(other->m_nBodyRows, 4);
+  EXPECT_EQ(other->m_nFootFormRows, 0);
+}
+
 }  // namespace
