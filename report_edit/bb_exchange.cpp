@@ -13,6 +13,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "platform/text/numbers.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_data.h"
 
@@ -69,6 +70,16 @@ bool Begins(const std::string& path, const std::string& prefix) {
          path[prefix.size()] == '\\';
 }
 
+// Whether the report number of a path text (its first level, digits only)
+// is one a report can have: a number beyond the range of report numbers is
+// not read as some other report.
+bool NumberFits(const std::string& path) {
+  int no = 0;
+  std::size_t used = 0;
+  const std::string first = path.substr(0, path.find('\\'));
+  return platform::text::parseInt(first, no, &used) && used == first.size() && no >= 0;
+}
+
 std::string Trimmed(std::string s) {
   const std::size_t end = s.find_last_not_of(' ');
   s.erase(end == std::string::npos ? 0 : end + 1);
@@ -88,7 +99,8 @@ bool QzCheckTarget(const std::string& source, const std::string& target,
   if (srcSub) *srcSub = sSub;
   if (dstNo) *dstNo = dNo;
   if (dstSub) *dstSub = dSub;
-  if (target.empty() || CheckCodeSeparator(target, -1, '\\') != 1 || dNo < 0 || sNo < 0)
+  if (target.empty() || CheckCodeSeparator(target, -1, '\\') != 1 || !NumberFits(target) ||
+      dNo < 0 || sNo < 0)
     return false;
   if (sSub.empty() != dSub.empty()) return false;
   if (dSub.empty()) return true;

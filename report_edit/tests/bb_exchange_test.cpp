@@ -239,6 +239,23 @@ TEST(QzBuildLoadPlan, PairsPlaceholdersAndView) {
   EXPECT_EQ(Texts(three.view), (Ids{"6||六号表|", "6|2\\1|乙|", "6|2|二月|x"}));
 }
 
+// A report-up number beyond the range of report numbers names no report:
+// its row is left out, never loaded as report 0 or another report.
+TEST(QzBuildLoadPlan, NumbersNoReportCanHaveAreLeftOut) {
+  CBbTableIdArray existing;
+  existing.Add(CBbTableId(0, "", "零号表", ""));
+  existing.Add(CBbTableId(5, "", "五号表", ""));
+  const std::vector<QzExchangeRow> rows{
+      {"99999999999", "7", "利润表"},      {"2147483648", "7", "利润表"},
+      {"4294967301\\1", "7\\1", "利润表"}, {"99999999999\\1", "7\\1", "利润表"},
+      {"2147483647", "8", "资产表"},       {"5\\1", "8\\1", "资产表"},
+  };
+  for (const QzExchangeRow& row : rows)
+    EXPECT_EQ(QzCheckTarget(row.source, row.upNo, existing), row.name == "资产表") << row.upNo;
+  const QzLoadPlan plan = QzBuildLoadPlan(rows, existing, "乙单位");
+  EXPECT_EQ(Texts(plan.targets), (Ids{"2147483647||资产表|", "5|1|乙单位|"}));
+}
+
 TEST_F(ExchangeTest, PlaceholderLevelsAndTargetImages) {
   const std::string file = dir.file("a.bbdata");
   AddReport(b, 5, "五号表", "五", 3, 2);
