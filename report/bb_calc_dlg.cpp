@@ -75,7 +75,13 @@ void CBbRunDlg::Run() {
     if (++count % kPumpEvery == 0) {
       ShowStep();
       QApplication::processEvents(QEventLoop::AllEvents, 50);
-      if (m_bStop) break;
+      if (m_bStop) {
+        // The cell was evaluated and its result kept: a run continued later
+        // starts after it, so that a formula reading its own cell (a running
+        // total) is not applied twice. A failure to pause at stays current.
+        if (!(ok == 0 && m_bPauseOnError) && m_engine.NextCell()) m_engine.LoadCell();
+        break;
+      }
     }
     if (ok == 0 && m_bPauseOnError) break;
     m_engine.NextCell();
@@ -148,7 +154,13 @@ bool CBbCalcDlg::OnInitDialog() {
 
 void CBbCalcDlg::ShowStep() {
   SetDlgItemText(IDC_CELL, m_engine.Finished() ? std::string() : m_engine.CellName());
+  // The cell's formula is shown as it is stored, even with characters or a
+  // length the field refuses when typed (a quote of an sql() text): put back
+  // to the formula shown before, it would be taken as the user's correction
+  // of this cell.
+  if (auto* edit = Item<CQzMultiEdit>(IDC_FORMULA)) edit->m_strLastValid = m_engine.Formula();
   SetDlgItemText(IDC_FORMULA, m_engine.Formula());
+  m_strShownFormula = GetDlgItemText(IDC_FORMULA);
   SetDlgItemText(IDC_HINT, m_engine.m_strHint);
   SetDlgItemText(IDC_RESULT, m_engine.m_strResult);
   EnableDlgItem(IDC_FORMULA, !m_engine.Finished());
@@ -186,8 +198,10 @@ bool CBbCalcDlg::ConfirmDiscard() {
 bool CBbCalcDlg::CheckData() {
   if (m_bRunning) return false;
   if (m_engine.Finished()) return true;
-  // The formula may have been corrected while the run was paused.
-  m_engine.CorrectFormula(GetDlgItemText(IDC_FORMULA));
+  // The formula may have been corrected while the run was paused; a text
+  // left as shown keeps the cell's formula as stored.
+  if (const std::string typed = GetDlgItemText(IDC_FORMULA); typed != m_strShownFormula)
+    m_engine.CorrectFormula(typed);
   Run();
   return false;
 }

@@ -91,6 +91,10 @@ class CBbCalcDlg : public CBbRunDlg {
   bool ConfirmDiscard() override;
   int StartId() const override { return IDC_START; }
   int NextId() const override { return IDC_NEXT; }
+
+ private:
+  // The formula field's text as ShowStep left it.
+  std::string m_strShownFormula;
 };
 
 class CBbAuditDlg : public CBbRunDlg {

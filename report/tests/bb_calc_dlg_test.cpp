@@ -1,0 +1,133 @@
+// The calculation dialog driven as the user drives it: a run paused at a
+// failing formula, continued with or without a correction, and a run
+// stopped with cancel whose results are kept and continued later.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include "report/bb_calc.h"
+#include "report/bb_calc_dlg.h"
+#include "report/qz_rn_loader.h"
+#include "report/tests/report_doc_fixture.h"
+
+namespace bbcalcdlg {
+
+using rntest::ReportFixture;
+
+// A cell text with its layers: display, fetch formula, audit formula, child value.
+std::string Layers(const std::string& fetch, const std::string& child = "") {
+  return std::string() + '\x01' + fetch + '\x01' + '\x01' + child;
+}
+
+class BbCalcDlgTest : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    shell.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
+                                  const std::string& args, std::string* value, int* type) {
+      return module.CallFunction(calc, name, args, value, type);
+    };
+    QzSetReportLoader(&QzrnGetReportLoader());
+  }
+  void TearDown() override {
+    QzSetReportLoader(nullptr);
+    ReportFixture::TearDown();
+  }
+  // A child table of report 5 open in the document, one row of cells.
+  void Sheet(const std::vector<std::string>& cells) {
+    QzrnSizeSheet(doc.m_data, 1, static_cast<int>(cells.size()));
+    doc.m_data.m_cellTexts = cells;
+    doc.m_bSubTable = true;
+    doc.m_bSaveToDb = true;
+    doc.m_nNo = 5;
+    doc.m_sSubNo = "1";
+  }
+  static void Start(CBbCalcDlg* dlg) {
+    qobject_cast<QPushButton*>(dlg->GetDlgItem(CBbCalcDlg::IDC_START))->click();
+  }
+  CQzrnDoc doc;
+};
+
+TEST_F(BbCalcDlgTest, ContinuingAtAFailingFormulaKeepsItUnlessTheUserCorrectsIt) {
+  // B1 holds a quote (as an sql() text does) and C1 is longer than can be
+  // typed into the field: both are shown as stored and kept on continue.
+  // D1 is corrected while the run waits on it.
+  std::string longFormula = "nofunc(";
+  for (int i = 0; i < 130; ++i) longFormula += "1+";
+  longFormula += "1)";
+  const std::vector<std::string> formulas = {"1", "nofunc('a')", longFormula, "nofunc(2)",
+                                             "get(\"D1\")+1"};
+  std::vector<std::string> cells;
+  for (const std::string& f : formulas) cells.push_back(Layers(f));
+  Sheet(cells);
+  bool ran = false;
+  rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    ran = true;
+    dlg->m_bPauseOnError = true;
+    Start(dlg);
+    for (const char* cell : {"B1", "C1", "D1"}) {
+      const std::size_t i = static_cast<std::size_t>(cell[0] - 'A');
+      // Paused on the failing cell, then continued unchanged: it fails again.
+      for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_FALSE(dlg->Engine().Finished());
+        EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), cell);
+        EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_FORMULA), formulas[i]) << cell;
+        if (pass == 0 && i < 3) Start(dlg);
+      }
+      EXPECT_EQ(dlg->Engine().Formulas()[i], formulas[i]) << cell;
+      if (i < 3) qobject_cast<QPushButton*>(dlg->GetDlgItem(CBbCalcDlg::IDC_NEXT))->click();
+    }
+    dlg->SetDlgItemText(CBbCalcDlg::IDC_FORMULA, "3");  // the user's correction of D1
+    Start(dlg);
+    ASSERT_TRUE(dlg->Engine().Finished());
+    EXPECT_EQ(dlg->Engine().Formulas(),
+              (std::vector<std::string>{"1", "nofunc('a')", longFormula, "3", "get(\"D1\")+1"}));
+    EXPECT_EQ(dlg->Engine().Values(), (std::vector<std::string>{"1.00", "", "", "3.00", "4.00"}));
+    dlg->EndDialog(IDCANCEL);
+  });
+  messages.queueAnswer(platform::MsgAnswer::Ok);   // the list of failures
+  messages.queueAnswer(platform::MsgAnswer::Yes);  // discard
+  CBbCalcDlg dlg(&doc);
+  dlg.DoModal();
+  EXPECT_TRUE(ran);
+  // Nothing was refused on the way: the only message lists the failures.
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("B1："), std::string::npos);
+}
+
+TEST_F(BbCalcDlgTest, ARunStoppedAndKeptContinuesAfterTheCellItStoppedAt) {
+  // Enough cells for the run to look at its buttons; P1 adds 1 to its own
+  // value (a running total) and is the cell the stop comes after.
+  std::vector<std::string> cells(20, Layers("1"));
+  cells[15] = Layers("get(\"P1\")+1", "5");
+  cells[16] = Layers("2");
+  Sheet(cells);
+  bool ran = false;
+  rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    ran = true;
+    QTimer::singleShot(0, dlg, [dlg] { dlg->OnCancel(); });
+    Start(dlg);  // stopped; "否" keeps what was calculated
+    ASSERT_TRUE(dlg->isVisible());
+    ASSERT_FALSE(dlg->Engine().Finished());
+    EXPECT_EQ(dlg->Engine().Values()[15], "6.00");
+    // The run waits on the next cell, shown with its own formula.
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "Q1");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_FORMULA), "2");
+    Start(dlg);  // continue
+    ASSERT_TRUE(dlg->Engine().Finished());
+    EXPECT_EQ(dlg->Engine().Values()[15], "6.00");
+    EXPECT_EQ(dlg->Engine().Values()[16], "2.00");
+    EXPECT_EQ(dlg->Engine().CalculatedCount(), 20);
+    dlg->EndDialog(IDCANCEL);
+  });
+  messages.queueAnswer(platform::MsgAnswer::No);
+  CBbCalcDlg dlg(&doc);
+  dlg.DoModal();
+  EXPECT_TRUE(ran);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, CBbCalcDlg::kDiscardQuestion);
+}
+
+}  // namespace bbcalcdlg
