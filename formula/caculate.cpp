@@ -266,6 +266,10 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   m_pos = 0;
   m_work = {};
   if (formula.empty()) return true;
+  // A message must never name a token of an earlier formula, also when this
+  // one fails before its tokens are read (an unclosed quote found by the
+  // pre-pass, or a formula that is only a comment where a number is due).
+  m_strToken.clear();
 
   if (m_bComments) {
     m_strNote = code->note;
@@ -287,8 +291,6 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   m_nDepth = 0;
   m_nErrorCode = 0;
   m_nTokenType = kTokNone;
-  // A message must never name a token of an earlier formula.
-  m_strToken.clear();
 
   // Every bracket nests one level (a bracketed part or a call), so a formula
   // whose brackets nest deeper than the limit fails here, in one pass,

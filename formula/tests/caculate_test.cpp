@@ -161,6 +161,36 @@ TEST(Caculate, ErrorTexts) {
   EXPECT_STREQ(CCaculate::ErrorMessage(-14), "数据类型不匹配！");
 }
 
+// One evaluator serves many formulas (the cells of a report): a formula that
+// fails before any of its tokens is read names no token of the formula that
+// failed before it.
+TEST(Caculate, ErrorTextsOfFailuresBeforeTheTokens) {
+  CCaculate calc;
+  calc.m_bComments = true;
+  std::string value, text;
+  int type = 0, code = 0, position = 0;
+  double x = 0;
+  const struct {
+    const char* formula;
+    bool asNumber;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"\"http://a", false, kCalcErrQuote, "引号不配对！"},  // the pre-pass finds it
+      {"\"x{y", false, kCalcErrQuote, "引号不配对！"},
+      {"{only a note}", true, kCalcErrType, "数据类型不匹配！"},  // no number
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(calc.Calculate(value, type, "foo(1)"));
+    const bool ok =
+        c.asNumber ? calc.CalculateNumber(c.formula, x) : calc.Calculate(value, type, c.formula);
+    EXPECT_FALSE(ok) << c.formula;
+    calc.GetErrorText(code, text, position);
+    EXPECT_EQ(code, c.code) << c.formula;
+    EXPECT_EQ(text, c.text) << c.formula;
+  }
+}
+
 // A formula is read once and its tokens replayed afterwards: a replayed
 // evaluation leaves what reading left, down to the error's position and
 // token, the note and the selector.
