@@ -352,11 +352,24 @@ QzExchangeCheck QzCheckExchangeDb(Database* exch) {
       rows.push_back(std::move(row));
     }
   }
-  if (badRows.empty()) return result;
   std::set<std::pair<std::size_t, std::int64_t>> drop(badRows.begin(), badRows.end());
   for (const Row& row : rows) {
     if (row.nNo >= 0 && badOwners.count({row.nNo, row.sub})) drop.insert({row.table, row.rowid});
   }
+  // A catalogue row of a mother table whose report the file does not hold
+  // (no header row) would be listed and then load nothing: it is left out
+  // and counted with the malformed rows.
+  std::set<std::int64_t> reports;
+  for (const Row& row : rows)
+    if (std::string(kExchangeTables[row.table].name) == "bbInfo" && row.nNo >= 0 &&
+        !drop.count({row.table, row.rowid}))
+      reports.insert(row.nNo);
+  for (const Row& row : rows) {
+    if (std::string(kExchangeTables[row.table].name) == "bbInfo7" && row.sub.empty() &&
+        row.nNo >= 0 && !reports.count(row.nNo))
+      drop.insert({row.table, row.rowid});
+  }
+  if (drop.empty()) return result;
   platform::db::Transaction trans(*exch);
   for (const auto& [table, rowid] : drop) {
     PreparedStatement del(*exch, "Delete From " + names[table] + " Where rowid=?");

@@ -75,7 +75,8 @@ QzLoadPlan QzBuildLoadPlan(const std::vector<QzExchangeRow>& rows, const CBbTabl
 // tables is checked (value types, text widths, report numbers, child-table
 // paths, sheet sizes of at most 900 x 60, cell positions): a malformed row
 // leaves its whole table (mother table or child table) out of the load, and
-// a row that names no report is dropped by itself. What is left out is
+// a row that names no report is dropped by itself; the catalogue row of a
+// mother table whose header row is missing is left out too. What is left out is
 // deleted from `exch`; `leftOut` counts the catalogue rows (the rows of the
 // load list) that went with it.
 struct QzExchangeCheck {

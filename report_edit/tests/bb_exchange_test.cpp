@@ -516,13 +516,18 @@ TEST_F(CraftedFileTest, MalformedRowsLeaveTheirTableOutAndTheRestLoads) {
        },
        motherOnly},
       {"a cell outside the sheet",
-       [](platform::db::Database& d) { d.execute("Update bbInfo6 Set ny=901 Where nx=1 And ny=1"); },
+       [](platform::db::Database& d) {
+         d.execute("Update bbInfo6 Set ny=901 Where nx=1 And ny=1");
+       },
        motherOnly},
       {"a mother table of 901 rows",
        [](platform::db::Database& d) { d.execute("Update bbInfo Set nRowNum=-901"); },
        {"8||旧资产表|", "12||旧利润表|", "12|5|甲单位|"}},
       {"a mother table of 61 columns",
        [](platform::db::Database& d) { d.execute("Update bbInfo Set nColNum=61"); },
+       {"8||旧资产表|", "12||旧利润表|", "12|5|甲单位|"}},
+      {"a mother table listed without its header row",
+       [](platform::db::Database& d) { d.execute("Delete From bbInfo"); },
        {"8||旧资产表|", "12||旧利润表|", "12|5|甲单位|"}},
   };
   int n = 0;
