@@ -375,6 +375,11 @@ bool CCaculate::CallMath(const std::string& name, const std::string& args, std::
     case kFnInt: r = std::trunc(x); break;
     default: break;
   }
+  // ln(0), ctg(0), arcsin(2), exp(1000): no number to show.
+  if (!std::isfinite(r)) {
+    SetError(kCalcErrDomain);
+    return false;
+  }
   value = platform::text::formatFixed(r, 6);
   type = kCalcTypeNumber;
   return true;

@@ -817,7 +817,15 @@ bool CCaculate::ApplyBinary(std::string_view op, std::string& lv, int& lt, const
                             int rt) {
   if (lt == kCalcTypeText || rt == kCalcTypeText) lt = rt = kCalcTypeText;
   if (lt == kCalcTypeNumber && rt == kCalcTypeNumber) {
-    lv = numberText(applyNumeric(op, readNumber(lv), readNumber(rv)));
+    const double r = applyNumeric(op, readNumber(lv), readNumber(rv));
+    // A result that is no number (0 to a negative power, a negative number
+    // to a fractional power, an overflow) would be written as the empty
+    // text, which reads as 0: it is an error instead.
+    if (!std::isfinite(r)) {
+      SetError(op[0] == '^' ? kCalcErrPower : kCalcErrNumber);
+      return false;
+    }
+    lv = numberText(r);
     return true;
   }
   if (inSet(op[0], "*/%^&|")) {

@@ -34,7 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"arctg(1)", true, "0.785398", 4, 0}, Case{"arcsin(1)", true, "1.570796", 4, 0},
         Case{"arccos(1)", true, "0.000000", 4, 0}, Case{"abs(\"a\")", false, "", 0, -14},
         Case{"abs()", false, "", 0, -11}, Case{"abs(1,2)", false, "", 0, -12},
-        Case{"abs(1/0)", false, "", 0, -2}, Case{"sqrt(4)+1", true, "3", 4, 0}));
+        Case{"abs(1/0)", false, "", 0, -2}, Case{"sqrt(4)+1", true, "3", 4, 0},
+        // No number to show: a domain error, not a text that reads as 0.
+        Case{"ln(0)", false, "", 0, -15}, Case{"log(0)+1", false, "", 0, -15},
+        Case{"ctg(0)", false, "", 0, -15}, Case{"arcsin(2)", false, "", 0, -15},
+        Case{"exp(1000)", false, "", 0, -15}, Case{"exp(-1000)", true, "0.000000", 4, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
     Conditionals, BuiltinTable,

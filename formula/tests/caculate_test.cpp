@@ -30,6 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"5%1", false, "", 0, -2}, Case{"5%-1", false, "", 0, -2},
         Case{"1/0", false, "", 0, -2}, Case{"1/0.00000001", false, "", 0, -2},
         Case{"0^0", false, "", 0, -10}, Case{"2/3", true, "0.666667", 4, 0},
+        // Results that are no number fail instead of reading as 0.
+        Case{"0^-1", false, "", 0, -10}, Case{"(1-1)^-2+5", false, "", 0, -10},
+        Case{"(-8)^(1/3)", false, "", 0, -10}, Case{"10^400", false, "", 0, -10},
+        Case{"10^200*10^200", false, "", 0, -3}, Case{"(-8)^3", true, "-512", 4, 0},
+        Case{"4^-0.5", true, "0.5", 4, 0},
         // Numbers as written and as computed.
         Case{"007.50", true, "007.50", 4, 0}, Case{"+007.50", true, "7.5", 4, 0},
         Case{"1-1", true, "", 4, 0}, Case{"0.0000001*1", true, "", 4, 0},
