@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/qz_kill_point.h"
 #include "platform/db/file_lock.h"
 #include "platform/services/temp_files.h"
 
@@ -45,6 +46,7 @@ void QzAtomicFile::Discard() {
 }
 
 bool QzAtomicFile::Fail(const std::string& what, int err) {
+  errno_ = err;
   error_ = what + "“" + target_ + "”";
   if (err != 0) error_ += std::string("：") + std::strerror(err);
   error_ += "。";
@@ -58,6 +60,7 @@ bool QzAtomicFile::Open() {
   temp_.clear();
   committed_ = false;
   existed_ = false;
+  errno_ = 0;
   written_ = writeback_ = 0;
   error_.clear();
   if (target_.empty()) return Fail("没有给出文件名", 0);
@@ -133,30 +136,19 @@ bool QzAtomicFile::Commit(bool replaceExisting) {
       return false;
     }
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("不能写文件", errno);
-  } else if (::link(temp_.c_str(), target_.c_str()) == 0) {
-    // A link never replaces a file that appeared meanwhile.
-    ::unlink(temp_.c_str());
-  } else {
-    const int err = errno;
-    if (err == EEXIST) {
-      existed_ = true;
-      Fail("", 0);
-      error_ = "文件“" + target_ + "”已经存在，没有覆盖。";
-      return false;
-    }
-    if (err != EPERM && err != ENOTSUP && err != EXDEV) return Fail("不能写文件", err);
-    // A file system without hard links.
-    std::error_code ec;
-    if (fs::exists(target_, ec)) {
-      existed_ = true;
-      Fail("", 0);
-      error_ = "文件“" + target_ + "”已经存在，没有覆盖。";
-      return false;
-    }
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("不能写文件", errno);
+    committed_ = true;
+    syncFolder(folderOf(target_));
+    return true;
   }
+  const int err = QzLinkIntoPlace(temp_, target_);
+  if (err == EEXIST) {
+    existed_ = true;
+    Fail("", 0);
+    error_ = "文件“" + target_ + "”已经存在，没有覆盖。";
+    return false;
+  }
+  if (err != 0) return Fail("不能写文件", err);
   committed_ = true;
-  syncFolder(folderOf(target_));
   return true;
 }
 
@@ -165,4 +157,24 @@ bool QzWriteFileAtomic(const std::string& path, std::string_view bytes, std::str
   const bool ok = file.Open() && file.Write(bytes) && file.Commit(true);
   if (!ok && error) *error = file.GetError();
   return ok;
+}
+
+int QzLinkIntoPlace(const std::string& temp, const std::string& target, const char* killPoint) {
+  const bool linked = ::link(temp.c_str(), target.c_str()) == 0;
+  if (!linked) {
+    const int err = errno;
+    if (err == EEXIST) return EEXIST;
+    const bool noLinks =
+        err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV;
+    if (!noLinks) return err;
+    // A file system without hard links: the check and the rename are two
+    // steps, the best such a file system allows.
+    std::error_code ec;
+    if (fs::exists(target, ec)) return EEXIST;
+    if (std::rename(temp.c_str(), target.c_str()) != 0) return errno;
+  }
+  if (killPoint) QzKillPoint(killPoint);
+  if (linked) ::unlink(temp.c_str());
+  syncFolder(folderOf(target));
+  return 0;
 }

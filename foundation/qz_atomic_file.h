@@ -45,6 +45,8 @@ class QzAtomicFile {
   // True when the last failure was that the target exists (Commit without
   // replaceExisting).
   bool TargetExisted() const { return existed_; }
+  // The system's error number of the last failure; 0 when it had none.
+  int GetErrno() const { return errno_; }
 
  private:
   bool Fail(const std::string& what, int err);
@@ -58,6 +60,7 @@ class QzAtomicFile {
   std::uint64_t writeback_ = 0;  // bytes of it sent to disk ahead of Commit
   bool committed_ = false;
   bool existed_ = false;
+  int errno_ = 0;
 };
 
 // Writes `bytes` as the whole content of `path` through a QzAtomicFile
@@ -65,3 +68,14 @@ class QzAtomicFile {
 // file is then unchanged.
 bool QzWriteFileAtomic(const std::string& path, std::string_view bytes,
                        std::string* error = nullptr);
+
+// Gives the complete temporary file `temp` (made beside `target` and
+// already flushed to disk) the name `target`, never replacing a file of that
+// name, not even one that appears meanwhile: by a hard link, or on a file
+// system without hard links by a rename after a check. On success `temp` is
+// gone and the folder is synced; `killPoint`, when given, names the moment
+// between the link and the removal of `temp` (qz_kill_point.h). Returns 0,
+// EEXIST when the target exists, or the errno of the step that failed;
+// after a failure `temp` is left to the caller.
+int QzLinkIntoPlace(const std::string& temp, const std::string& target,
+                    const char* killPoint = nullptr);

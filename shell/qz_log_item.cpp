@@ -12,6 +12,7 @@
 #include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
@@ -65,24 +66,12 @@ bool MakeLogFile(const std::string& path) {
     }
     QzKillPoint("log-tables");
   }
-  std::error_code ec;
-  if (::link(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    const bool noLinks = err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
-    // EEXIST: another instance gave its log the name first; that one is used.
-    if (err != EEXIST &&
-        (!noLinks || fs::exists(path, ec) || ::rename(temp.c_str(), path.c_str()) != 0)) {
-      ::unlink(temp.c_str());
-      return fs::exists(path, ec);
-    }
-  }
+  // EEXIST: another instance gave its log the name first; that one is used.
+  const int err = QzLinkIntoPlace(temp, path);
+  if (err == 0) return true;
   ::unlink(temp.c_str());
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  std::error_code ec;
+  return err == EEXIST || fs::exists(path, ec);
 }
 
 // Opens or makes the log file at `path` into `db`, shared.

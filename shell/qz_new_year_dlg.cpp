@@ -20,6 +20,7 @@
 #include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_kill_point.h"
@@ -313,21 +314,11 @@ CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::
   QzKillPoint("newyear-synced");
   // The complete file gets its name; a link never replaces a file that
   // appeared meanwhile.
-  if (::link(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    std::error_code ec;
-    const bool noLinks = err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
-    if (!noLinks || fs::exists(path, ec) || ::rename(temp.c_str(), path.c_str()) != 0)
-      return discard(kCreateFailed, err == EEXIST ? std::string("文件已经存在。") : std::strerror(err));
-  }
-  QzKillPoint("newyear-linked");
-  ::unlink(temp.c_str());
+  const int err = QzLinkIntoPlace(temp, path, "newyear-linked");
+  if (err != 0)
+    return discard(kCreateFailed,
+                   err == EEXIST ? std::string("文件已经存在。") : std::strerror(err));
   db.close();
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
   return kBuilt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/file_lock.h"
+#include "platform/services/temp_files.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -113,6 +115,26 @@ TEST(QzAtomicFile, AFileHeldOpenIsNotReplaced) {
   // Closed again, it may be replaced.
   EXPECT_TRUE(QzWriteFileAtomic(path, "report"));
   EXPECT_EQ(Read(path), "report");
+}
+
+// The step that gives a complete file its name: a free name is taken and
+// the temporary file goes; a taken one is refused, both files as they were.
+TEST(QzAtomicFile, LinkIntoPlaceNeverReplaces) {
+  qztest::TempDir dir("qzatomic");
+  const std::string path = dir.file("2027.lvd");
+  const std::string first = platform::tempPathBeside(path);
+  std::ofstream(first) << "made first";
+  ASSERT_EQ(QzLinkIntoPlace(first, path), 0);
+  EXPECT_EQ(Read(path), "made first");
+  EXPECT_EQ(Entries(dir.path()), 1u);
+
+  const std::string second = platform::tempPathBeside(path);
+  std::ofstream(second) << "made second";
+  EXPECT_EQ(QzLinkIntoPlace(second, path), EEXIST);
+  EXPECT_EQ(Read(path), "made first");
+  EXPECT_EQ(Read(second), "made second");
+  EXPECT_EQ(QzLinkIntoPlace(second, dir.file("none/2027.lvd")), ENOENT);
+  EXPECT_EQ(Read(second), "made second");
 }
 
 }  // namespace
