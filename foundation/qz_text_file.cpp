@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/qz_atomic_file.h"
 #include "platform/text/gbk.h"
 
 namespace {
@@ -77,9 +78,13 @@ CQzTextFile::~CQzTextFile() { Close(); }
 
 bool CQzTextFile::Close() {
   if (!m_file) return true;
-  const bool ok = std::fclose(m_file) == 0 && !m_bWriteFailed;
+  bool ok = std::fclose(m_file) == 0 && !m_bWriteFailed;
   m_file = nullptr;
   m_bWriteFailed = false;
+  // A file being created takes its name only when complete; otherwise the
+  // temporary file goes with the writer.
+  if (m_pAtomic) ok = ok && m_pAtomic->Commit();
+  m_pAtomic.reset();
   return ok;
 }
 
@@ -120,27 +125,41 @@ int CQzTextFile::OpenText(const std::string& fileName, unsigned openFlags, int u
     oflags |= O_CREAT;
     if (!(openFlags & modeNoTruncate)) oflags |= O_TRUNC;
   }
-  const int fd = ::open(fileName.c_str(), oflags, 0666);
-  std::FILE* f = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
-  if (!f) {
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
+  auto failed = [&](int err) {
+    m_pAtomic.reset();
     if (error) {
       error->osError = err;
       error->fileName = fileName;
       error->message = "无法打开文件“" + fileName + "”：" + std::strerror(err);
     }
     return 0;
+  };
+  // A new or emptied file that is only written is made whole beside its
+  // name. Only a plain file (or none) is: a device, a pipe or a link is
+  // written through as it stands, and a file that may not be written is
+  // refused as before.
+  std::string openName = fileName;
+  struct stat target {};
+  const bool exists = ::lstat(fileName.c_str(), &target) == 0;
+  if (create && write && !(openFlags & (modeNoTruncate | modeReadWrite)) &&
+      (!exists || S_ISREG(target.st_mode))) {
+    if (exists && ::access(fileName.c_str(), W_OK) != 0) return failed(errno);
+    m_pAtomic = std::make_unique<QzAtomicFile>(fileName);
+    if (!m_pAtomic->Open()) return failed(m_pAtomic->GetErrno() ? m_pAtomic->GetErrno() : EIO);
+    openName = m_pAtomic->TempPath();
+    oflags &= ~(O_CREAT | O_TRUNC);
+  }
+  const int fd = ::open(openName.c_str(), oflags, 0666);
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
+  if (!f) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    return failed(err);
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
-    if (error) {
-      error->osError = EISDIR;
-      error->fileName = fileName;
-      error->message = "无法打开文件“" + fileName + "”：" + std::strerror(EISDIR);
-    }
-    return 0;
+    return failed(EISDIR);
   }
   m_file = f;
   m_bWriteFailed = false;

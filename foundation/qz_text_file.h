@@ -17,10 +17,18 @@
 // Lines of a UTF-16 file come as the code page holds them: a character
 // outside GBK reads as "#". A code-page file is written in GBK, where a
 // character without GBK form becomes "?" (platform/text/gbk.h).
+//
+// A file created for writing only (create without no-truncate) is written
+// under a temporary name beside it and takes its name at Close: a failed
+// write or a program stopped midway leaves an earlier file of that name as
+// it was.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "foundation/qz_atomic_file.h"
 
 class CQzTextFile {
  public:
@@ -68,7 +76,8 @@ class CQzTextFile {
   // caller must report it.
   [[nodiscard]] virtual bool WriteText(std::string_view text, int normalise);
 
-  // Writes what is buffered and closes; false when that write failed.
+  // Writes what is buffered and closes; false when that write failed. A
+  // file created for writing gets its name here, unless a write failed.
   bool Close();
   bool IsOpen() const { return m_file != nullptr; }
   bool IsWriteUtf16() const { return m_nWriteUtf16 != 0; }
@@ -80,6 +89,7 @@ class CQzTextFile {
   bool ReadUtf16Line(std::string& line);
 
   std::FILE* m_file = nullptr;
+  std::unique_ptr<QzAtomicFile> m_pAtomic;  // a file being created whole
   int m_nWriteUtf16 = 0;
   unsigned char m_bReadUtf16 = 0;
   unsigned m_nOpenFlags = 0;

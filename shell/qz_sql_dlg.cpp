@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/value_check.h"
 #include "platform/db/database.h"
 #include "platform/qt/wait_window.h"
@@ -219,11 +220,14 @@ bool CQzSqlDlg::ReadFile(const std::string& path) {
 bool CQzSqlDlg::WriteFile(const std::string& path) {
   std::string bytes;
   platform::text::utf8ToGbk(GetSql(), bytes, platform::text::BadBytes::Replace);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << bytes;
-  out.close();
-  return static_cast<bool>(out);
+  // Written whole or not at all: a full disk or a stop midway leaves an
+  // earlier script of that name as it was, and the user is told.
+  std::string error;
+  if (!QzWriteFileAtomic(path, bytes, &error)) {
+    platform::messageBox(error, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return false;
+  }
+  return true;
 }
 
 bool CQzSqlDlg::Choose(bool open, std::string& path) {

@@ -5,6 +5,9 @@
 #include <QPainter>
 
 #include <cstring>
+#include <string_view>
+
+#include "foundation/qz_atomic_file.h"
 
 namespace {
 
@@ -115,9 +118,15 @@ int CQzDibPicture::Read(QIODevice& file) {
 }
 
 int CQzDibPicture::Save(const std::string& fileName) const {
-  QFile file(QString::fromStdString(fileName));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-  return Write(file) && file.flush() ? 1 : 0;
+  // Laid out in memory, then written whole or not at all: a failure (a full
+  // disk, a stop midway) leaves an earlier file of that name as it was.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!Write(buffer)) return 0;
+  return QzWriteFileAtomic(fileName, std::string_view(bytes.constData(), std::size_t(bytes.size())))
+             ? 1
+             : 0;
 }
 
 int CQzDibPicture::Write(QIODevice& file) const {

@@ -1,13 +1,17 @@
 #include "foundation/qz_text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/services/temp_files.h"
 
 namespace {
 
@@ -203,6 +207,57 @@ TEST_F(TextFileTest, FailuresAreReported) {
     CQzTextFile full;
     ASSERT_EQ(full.OpenText("/dev/full", CQzTextFile::modeWrite, 0), 1);
     EXPECT_FALSE(full.WriteText("data", 1));
+  }
+}
+
+// A file created anew is written beside its name and takes it when closed:
+// a write that fails half-way (the file size limit stands in for a full
+// disk) or a program killed while writing leaves the earlier file whole.
+TEST_F(TextFileTest, AnEarlierFileSurvivesAFailedOrKilledRewrite) {
+  const std::string big(64 * 1024, 'x');
+  for (int wide : {0, 1}) {
+    SCOPED_TRACE(wide);
+    writeBytes("keep.txt", "earlier export");
+    const unsigned flags = CQzTextFile::modeCreate | CQzTextFile::modeWrite | CQzTextFile::typeText;
+    {
+      struct rlimit old {};
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit small = old;
+      small.rlim_cur = 1000;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      CQzTextFile f;
+      const int opened = f.OpenText(path("keep.txt"), flags, wide);
+      const bool wrote = opened && f.WriteText(big, 1);
+      const bool closed = f.Close();
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldHandler);
+      ASSERT_EQ(opened, 1);
+      EXPECT_FALSE(wrote);
+      EXPECT_FALSE(closed);
+    }
+    EXPECT_EQ(readBytes("keep.txt"), "earlier export");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
+
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+          CQzTextFile f;
+          if (f.OpenText(path("keep.txt"), flags, wide) && f.WriteText("half of the new", 1))
+            ::raise(SIGKILL);
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(readBytes("keep.txt"), "earlier export");
+    // The killed writer left only its temporary file, which a later run removes.
+    EXPECT_EQ(platform::removeStaleTemps(dir_), 1);
+
+    // Written whole and closed, the new text replaces the old.
+    CQzTextFile f;
+    ASSERT_EQ(f.OpenText(path("keep.txt"), flags, wide), 1);
+    ASSERT_TRUE(f.WriteText("new", 1));
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(readBytes("keep.txt"), wide ? kBom + utf16("new") : std::string("new"));
   }
 }
 

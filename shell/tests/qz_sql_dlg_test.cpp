@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <fstream>
+#include <iterator>
 
 #include "foundation/dao_query.h"
 #include "platform/text/gbk.h"
@@ -207,6 +210,45 @@ TEST_F(SqlDialog, FilesAreGbkAndAnEmptyTextSavesNothing) {
   EXPECT_TRUE(shown);
   // The file as written first, in GBK: the euro sign is the byte 0x80.
   EXPECT_EQ(bytesWritten, platform::text::toGbk("Update SYSTAB Set NA='中文") + "\x80'");
+}
+
+// A save that fails half-way (the file size limit stands in for a full
+// disk) says so and leaves the script saved earlier under that name whole.
+TEST_F(SqlDialog, ASaveThatFailsKeepsTheEarlierScriptAndSaysWhy) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::string file = program.home.home() + "/修复.sql";
+  std::ofstream(file, std::ios::binary) << "Select 1";
+  CQzSqlDlg::s_chooseFile = [&](bool, std::string& path) {
+    path = file;
+    return true;
+  };
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    dlg->SetSql("Update SYSTAB Set NA='" + std::string(4000, 'x') + "'");
+    program.messages.shown.clear();
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(program.messages.shown.size(), 1u);
+    if (!program.messages.shown.empty()) {
+      EXPECT_EQ(program.messages.shown[0].icon, platform::MsgIcon::Error);
+      EXPECT_NE(program.messages.shown[0].text.find(file), std::string::npos)
+          << program.messages.shown[0].text;
+    }
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Select 1");
 }
 
 TEST(SqlDialogRules, ProposedFileNameAndGuard) {

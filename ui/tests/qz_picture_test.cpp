@@ -8,9 +8,12 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "foundation/qz_module_path.h"
@@ -145,6 +148,36 @@ TEST_F(PictureTest, AccessorsAndWriteKeepTheLayout) {
   EXPECT_EQ(again.Image(), picture.Image());
   CQzDibPicture empty;
   EXPECT_EQ(empty.Save(folder.folder() + "/none.bmp"), 0);
+}
+
+// A picture saved over an earlier file is written whole or not at all: a
+// write that fails half-way (the file size limit stands in for a full disk)
+// leaves the earlier file as it was, and an empty picture makes no file.
+TEST_F(PictureTest, ASaveThatFailsKeepsTheEarlierFile) {
+  const std::string in = folder.folder() + "/in.bmp";
+  QzGetAppFolder();  // makes the folder
+  writeFile(in, makeBmp(64, 64, 24));
+  CQzDibPicture picture;
+  ASSERT_EQ(picture.Load(in), 1);
+  const std::string out = folder.folder() + "/out.bmp";
+  const Bytes earlier = makeBmp(2, 2, 8, 0x10);
+  writeFile(out, earlier);
+  struct rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const int saved = picture.Save(out);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(saved, 0);
+  std::ifstream file(out, std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(file), {}), earlier);
+
+  CQzDibPicture empty;
+  EXPECT_EQ(empty.Save(folder.folder() + "/none.bmp"), 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.folder() + "/none.bmp")));
 }
 
 TEST_F(PictureTest, PerDialogFileComesBeforeTheCommonOne) {
