@@ -233,9 +233,16 @@ void CQzPublicSheet::OnOK() {
   // 8-9: the year file in one transaction, then the parameter file.
   if (changed) {
     try {
-      if (!Store(oldForm)) {
-        RefuseNumber();
-        return;
+      switch (Store(oldForm)) {
+        case StoreResult::Stored:
+          break;
+        case StoreResult::NumberTaken:
+          RefuseNumber();
+          return;
+        case StoreResult::TemplateGone:
+          platform::messageBox("文档模板已被删除或改号，所作修改不能存盘！", "",
+                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
+          return;
       }
     } catch (const std::exception& e) {
       platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
@@ -266,7 +273,7 @@ void CQzPublicSheet::RefuseNumber() {
   m_pPage1->m_pNumber->selectAll();
 }
 
-bool CQzPublicSheet::Store(int oldForm) {
+CQzPublicSheet::StoreResult CQzPublicSheet::Store(int oldForm) {
   platform::db::Database* db = m_pDoc->m_pDatabase;
   if (!db || !db->isOpen())
     throw platform::db::Error(platform::db::errc::kNotOpen, "年度数据文件没有打开。");
@@ -274,12 +281,20 @@ bool CQzPublicSheet::Store(int oldForm) {
   const int newForm = m_template.nForm;
   {
     platform::db::Transaction tx(*db);
+    // A template the users made exists only while it is stored: rewriting
+    // it after it went would bring it back beside its new number, or undo
+    // the delete.
+    if (m_pDoc->m_entry.bDeletable != 0) {
+      CQzFormTemplate old;
+      old.Bind(db, nFlag, oldForm);
+      if (old.LoadListRow() <= 0) return StoreResult::TemplateGone;
+    }
     if (newForm != oldForm) {
       // Checked again under the write lock: another program may have
       // stored a template under the number since OK checked it.
       CQzFormTemplate other;
       other.Bind(db, nFlag, newForm);
-      if (other.LoadListRow() > 0) return false;
+      if (other.LoadListRow() > 0) return StoreResult::NumberTaken;
       for (const char* table : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
         db->execute(StrFormat("Update %s Set SFIELDMODE='%d' WHERE nFlag=%d AND SFIELDMODE='%d'",
                               table, newForm, nFlag, oldForm));
@@ -305,5 +320,5 @@ bool CQzPublicSheet::Store(int oldForm) {
       texts.commit();
     }
   }
-  return true;
+  return StoreResult::Stored;
 }

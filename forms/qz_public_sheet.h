@@ -72,9 +72,13 @@ class CQzPublicSheet : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  enum class StoreResult { Stored, NumberTaken, TemplateGone };
   // Stores the edited template (and renumbers from oldForm when it moved).
-  // False, with nothing written, when the new number was taken meanwhile.
-  bool Store(int oldForm);
+  // Writes nothing when the new number was taken meanwhile, or when the
+  // template the users made is no longer stored under oldForm (deleted or
+  // renumbered from the template box or by another program since the
+  // document was opened).
+  StoreResult Store(int oldForm);
   // Says the number is in use and puts the caret on it.
   void RefuseNumber();
   void InitPages();

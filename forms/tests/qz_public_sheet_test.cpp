@@ -275,6 +275,62 @@ TEST_F(Sheet, NumberTakenByAnotherProgramMeanwhileIsRefused) {
       1);
 }
 
+TEST_F(Sheet, WindowLeftOpenOnATemplateDeletedOrRenumberedDoesNotBringItBack) {
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;  // done from the template box
+    int templates;                    // stored templates of the kind afterwards
+  };
+  const Case cases[] = {
+      {"renumbered",
+       [&] {
+         runSheet(kKindA, 3, [&](CQzPublicSheet& s) {
+           s.m_pPage1->m_pNumber->setText("12");
+           s.OnOK();
+           return 1;
+         });
+       },
+       1},
+      {"deleted",
+       [&] {
+         list->ClearSelection();
+         list->SetItemSelected(list->FindRow(kKindA, 3), true);
+         messages.queueAnswer(platform::MsgAnswer::Yes);
+         list->OnDeleteItem();
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    module->RefreshPane();
+    DemoDoc* doc = open(kKindA, 3);
+    ASSERT_NE(doc, nullptr);
+    c.meanwhile();
+    ASSERT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm=3"), 0);
+    // The window's own properties sheet: a changed title cannot be stored.
+    bool accepted = true;
+    CQzPublicSheet::SetRunHook([&](CQzPublicSheet& s) {
+      s.m_pPage1->m_pTitle->SetWindowText("改名");
+      s.OnOK();
+      accepted = s.result() == QDialog::Accepted;
+      s.reject();
+      return 2;
+    });
+    doc->OnDocProperties();
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(messages.shown.empty() ? "" : messages.shown.back().text,
+              "文档模板已被删除或改号，所作修改不能存盘！");
+    EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm=3"), 0);
+    EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm<>0"), c.templates);
+    EXPECT_EQ(list->FindRow(kKindA, 3), -1);
+    app->closeAllDocuments();
+    processDeletes();
+    // The template as it was, back under 3 for the next case.
+    for (const char* table : {"QzFormList", "QzFormFormula", "QzFormTopWord", "QzFormHeadNote"})
+      year.execute(std::string("UPDATE ") + table + " SET nForm=3 WHERE nFlag=501 AND nForm=12");
+  }
+}
+
 TEST_F(Sheet, RefusedChangesAndFailingRewriteKeepTheOldTemplate) {
   script().refuseChangeKind = 3;
   runSheet(kKindA, 3, [&](CQzPublicSheet& s) {
