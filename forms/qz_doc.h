@@ -128,6 +128,10 @@ class CQzDoc : public platform::Document {
   void OnDocProperties();
   // The document's template, when it is a table-document template.
   CQzDocTemplate* GetQzTemplate() const;
+  // Whether the document's template number still names a template of its
+  // kind (stored, or registered by the module); true when that cannot be
+  // told (no kind, no year file).
+  bool TemplateStillNumbered();
   // Expands the "@NN" references of the column formulas; false (message
   // shown, formulas as far as they got) when a formula would grow beyond
   // kQzMaxFormulaLength.
@@ -162,10 +166,6 @@ class CQzDoc : public platform::Document {
   // The remembered texts of the kind (from the template), or a local list
   // when the document has no table-document template.
   std::vector<std::string>& RememberedTexts();
-  // Whether the document's template number still names a template of its
-  // kind (stored, or registered by the module); true when that cannot be
-  // told (no kind, no year file).
-  bool TemplateStillNumbered();
 
  private:
   void InsertBlankRows(int at, int n);

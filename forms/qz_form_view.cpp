@@ -20,13 +20,14 @@
 #include "forms/qz_doc.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_clipboard.h"
+#include "foundation/qz_string.h"
 #include "platform/db/database.h"
 #include "platform/framework/command.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_page_setup_dlg.h"
-#include "platform/qt/qt_text.h"
 
 namespace {
 
@@ -771,6 +772,8 @@ int CQzFormView::RunPageSetupDialog(CQzPageSetup& copy) {
 
 int CQzFormView::OnPageSetup() {
   m_pageSetup.SetWidths(m_arColumnWidth);
+  const CQzPageSetup before = m_pageSetup;
+  const std::vector<int> beforeWidths = m_arColumnWidth;
   CQzPageSetup copy = m_pageSetup;
   const int result = RunPageSetupDialog(copy);
   if (result == IDOK && copy != m_pageSetup) {
@@ -784,7 +787,23 @@ int CQzFormView::OnPageSetup() {
   if (result != IDOK) return result;
   m_pageSetup = copy;
   SyncColumnWidths();
-  if (m_pDatabase) m_pageSetup.Save(m_pDatabase, m_nDocKind, m_pageSetup.sFieldMode);
+  if (m_pDatabase) {
+    platform::db::Transaction tx(*m_pDatabase);
+    // The page setup of a form is kept under its template's number: a
+    // window left open on a template deleted or renumbered meanwhile would
+    // hand its setup to the next template given that number. Checked under
+    // the write lock, as another program may have done it.
+    if (!PageSetupOwnerStored()) {
+      platform::messageBox("文档模板已被删除或改号，所作修改不能存盘！", "",
+                           platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      m_pageSetup = before;
+      m_arColumnWidth = beforeWidths;
+      RecalcLayout(true);
+      return IDCANCEL;
+    }
+    m_pageSetup.Save(m_pDatabase, m_nDocKind, m_pageSetup.sFieldMode);
+    tx.commit();
+  }
   if (platform::Document* doc = document()) {
     std::string title = doc->title();
     if (auto* qzDoc = qobject_cast<CQzDoc*>(doc)) title = qzDoc->m_entry.sTitle;
@@ -792,4 +811,11 @@ int CQzFormView::OnPageSetup() {
   }
   RecalcLayout(true);
   return 1;
+}
+
+bool CQzFormView::PageSetupOwnerStored() {
+  auto* doc = qobject_cast<CQzDoc*>(document());
+  if (!doc || m_nDocKind != doc->m_nFlag) return true;
+  if (StrTrimSet(m_pageSetup.sFieldMode, " ") != std::to_string(doc->m_entry.nForm)) return true;
+  return doc->TemplateStillNumbered();
 }

@@ -241,7 +241,9 @@ class CQzFormView : public platform::ScrollView {
   void ClearUndo();
   void DeleteSelection();
   void OnCalculator();
-  // Command 57605: the page setup dialog; 1 for OK, else the dialog's result.
+  // Command 57605: the page setup dialog; 1 for OK, else the dialog's result
+  // (IDCANCEL, with a message and the former setup kept, when the setup
+  // cannot be stored because the window's template is gone).
   int OnPageSetup();
 
   // Scrolls so that `row` is the first body row shown (clamped).
@@ -309,6 +311,10 @@ class CQzFormView : public platform::ScrollView {
   virtual int RunPageSetupDialog(CQzPageSetup& copy);
   // Runs the calculator with the expression; true with the result on OK.
   virtual bool RunCalculator(bool send, const std::string& expression, std::string& result);
+  // Whether the page setup may be stored under its key: false when the key
+  // is the number of the document's template and that template was deleted
+  // or renumbered since the window opened.
+  bool PageSetupOwnerStored();
 
   // Keys and mouse; Qt entry points.
   void keyPressEvent(QKeyEvent* event) override;

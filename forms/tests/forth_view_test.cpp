@@ -13,6 +13,7 @@
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
 #include "grid_fixture.h"
+#include "other_writer.h"
 #include "platform/framework/print.h"
 
 namespace formtest {
@@ -314,6 +315,111 @@ TEST_F(ForthView, TwoWindowsOfOneDocumentWorkOnItsRows) {
   QTest::keyClick(b, Qt::Key_Delete);
   EXPECT_EQ(a->m_nBodyRows, 3);
   EXPECT_EQ(a->m_nCaretRow, 2);
+}
+
+}  // namespace
+}  // namespace formtest
+
+namespace formtest {
+namespace {
+
+// A data-bound view whose page setup dialog sets a row spacing of 60 and
+// answers OK; `meanwhile` runs while the dialog is open.
+class SetupView : public FootRowsView {
+ public:
+  static std::function<void()>& meanwhile() {
+    static std::function<void()> f;
+    return f;
+  }
+  int RunPageSetupDialog(CQzPageSetup& copy) override {
+    if (meanwhile()) meanwhile()();
+    copy.PageRow = 60;
+    return IDOK;
+  }
+};
+
+class FormPageSetup : public ForthView {
+ protected:
+  void SetUp() override {
+    ForthView::SetUp();
+    demoViewFactory() = QzFormViewFactory<SetupView>();
+    for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
+      year.execute(std::string("DROP TABLE ") + t);
+    CQzPageSetup::CreatePageTables(&year);
+    CQzPageSetup::CreateFontTable(&year);
+  }
+  void TearDown() override {
+    SetupView::meanwhile() = {};
+    ForthView::TearDown();
+  }
+  int stored(const std::string& mode) {
+    return count("SELECT Count(*) FROM QZPAGESET WHERE nFlag=501 AND sFieldMode='" + mode + "'");
+  }
+};
+
+// A window left open on a copy of a form whose template another program
+// deleted or renumbered while the page setup dialog was open: the setup is
+// not stored under the old number, where the next template given that
+// number would find it.
+TEST_F(FormPageSetup, WindowOnATemplateGoneMeanwhileDoesNotStoreItsSetup) {
+  year.lockShared();  // the year file as a second program finds it
+  platform::db::Database other;
+  other.open(year.name());
+  struct Case {
+    const char* name;
+    std::vector<std::string> sql;  // what the other program does
+    int result;
+    int underOne;
+  };
+  const std::vector<Case> cases = {
+      {"kept", {}, 1, 1},
+      {"deleted",
+       {"DELETE FROM QzFormList WHERE nFlag=501 AND nForm=1",
+        "DELETE FROM QzFormFormula WHERE nFlag=501 AND nForm=1"},
+       IDCANCEL,
+       0},
+      {"renumbered",
+       {"UPDATE QzFormList SET nForm=12 WHERE nFlag=501 AND nForm=1",
+        "UPDATE QzFormFormula SET nForm=12 WHERE nFlag=501 AND nForm=1"},
+       IDCANCEL,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    year.execute("DELETE FROM QZPAGESET");
+    DemoDoc* doc = open(kKindA, 1);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm=1"), 1);
+    auto* v = dynamic_cast<SetupView*>(doc->firstView());
+    ASSERT_NE(v, nullptr);
+    const int spacing = v->m_pageSetup.PageRow;
+    messages.shown.clear();
+    // The other program's change commits while this one waits to write.
+    SetupView::meanwhile() = [&] {
+      if (c.sql.empty()) return;
+      other.beginTrans();
+      for (const std::string& s : c.sql) other.execute(s);
+    };
+    int result = 0;
+    {
+      OtherWriter writer(year, other);
+      result = v->OnPageSetup();
+      EXPECT_EQ(writer.waits > 0, !c.sql.empty());
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(stored("1"), c.underOne);
+    if (c.result == IDCANCEL) {
+      EXPECT_EQ(messages.shown.empty() ? "" : messages.shown.back().text,
+                "文档模板已被删除或改号，所作修改不能存盘！");
+      EXPECT_EQ(v->m_pageSetup.PageRow, spacing);
+    } else {
+      EXPECT_EQ(v->m_pageSetup.PageRow, 60);
+    }
+    app->closeAllDocuments();
+    processDeletes();
+    for (const char* table : {"QzFormList", "QzFormFormula"})
+      year.execute(std::string("DELETE FROM ") + table + " WHERE nFlag=501 AND nForm=12");
+  }
 }
 
 }  // namespace
