@@ -127,34 +127,42 @@ bool CQzYearInfoDlg::CheckData() {
     }
   }
   const std::string ident = TrimBlanks(GetDlgItemText(IDC_IDENT));
-  platform::db::Database* db = m_pEnv->GetDatabase();
-  db->execute("Update Systab Set NA=" + SqlQuote(unit) + ",AN=" + SqlQuote(ident) + ",KJ=" + SqlQuote(supervisor) +
-              ",T1=" + SqlQuote(legal));
-  m_pEnv->SetSysTabTexts(unit, supervisor, legal, m_pEnv->GetSysTabT13());
-  m_pEnv->SetIdentCode(ident);
-  m_pApp->WriteLog(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
+  // A file another program is writing fails here: the message is shown
+  // and the texts stay in the dialog, to be confirmed again or cancelled.
+  try {
+    platform::db::Database* db = m_pEnv->GetDatabase();
+    db->execute("Update Systab Set NA=" + SqlQuote(unit) + ",AN=" + SqlQuote(ident) +
+                ",KJ=" + SqlQuote(supervisor) + ",T1=" + SqlQuote(legal));
+    m_pEnv->SetSysTabTexts(unit, supervisor, legal, m_pEnv->GetSysTabT13());
+    m_pEnv->SetIdentCode(ident);
+    m_pApp->WriteLog(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
 
-  const int logSwitch = Item<QRadioButton>(IDC_LOG_ON)->isChecked() ? 1 : 0;
-  if (logSwitch != m_pApp->m_nLogSwitch) {
-    platform::db::Database* param = m_pApp->GetParamDatabase();
-    CQzSysCs rows(param);
-    if (param && param->isOpen()) rows.Delete(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, param);
-    if (logSwitch == 0) {
-      // The task ends while the switch is still on, so that its end entry
-      // records who switched the log off.
-      m_pApp->EndLogWork();
-      m_pApp->m_nLogSwitch = 0;
-      if (param && param->isOpen()) {
-        CQzSysCs row;
-        row.Set(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, "日志开关", "0");
-        rows.Replace(row, param);
+    const int logSwitch = Item<QRadioButton>(IDC_LOG_ON)->isChecked() ? 1 : 0;
+    if (logSwitch != m_pApp->m_nLogSwitch) {
+      platform::db::Database* param = m_pApp->GetParamDatabase();
+      CQzSysCs rows(param);
+      if (param && param->isOpen())
+        rows.Delete(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, param);
+      if (logSwitch == 0) {
+        // The task ends while the switch is still on, so that its end entry
+        // records who switched the log off.
+        m_pApp->EndLogWork();
+        m_pApp->m_nLogSwitch = 0;
+        if (param && param->isOpen()) {
+          CQzSysCs row;
+          row.Set(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, "日志开关", "0");
+          rows.Replace(row, param);
+        }
+      } else {
+        m_pApp->m_nLogSwitch = 1;
+        m_pApp->BeginLogWork("");
       }
-    } else {
-      m_pApp->m_nLogSwitch = 1;
-      m_pApp->BeginLogWork("");
     }
+    m_pEnv->SetBackupSettings(Item<QRadioButton>(IDC_BAK_AUTO)->isChecked() ? 1 : 0,
+                              m_pTime->currentIndex(), GetDlgItemText(IDC_BAK_PATH));
+  } catch (const platform::db::Error& e) {
+    platform::errorBox(e.what());
+    return false;
   }
-  m_pEnv->SetBackupSettings(Item<QRadioButton>(IDC_BAK_AUTO)->isChecked() ? 1 : 0, m_pTime->currentIndex(),
-                            GetDlgItemText(IDC_BAK_PATH));
   return true;
 }

@@ -4,6 +4,7 @@
 #include "shell/qz_year_info_dlg.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -114,6 +115,40 @@ TEST(YearInfoDialog, RefusesBlankNamesStoresTheTextsAndSwitchesTheLog) {
   EXPECT_TRUE(logged);
   EXPECT_EQ(begins, 2);
   EXPECT_EQ(ends, 1);
+}
+
+TEST(YearInfoDialog, AFileBusyInAnotherProgramKeepsTheDialogAndItsTexts) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  const std::string before = DaoQueryString(db, "Select Max(NA) From SYSTAB");
+  // Another program is in the middle of a write to the year file; this one
+  // gives up waiting at once.
+  sqlite3_busy_timeout(db->handle(), 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(program.YearPath(2006).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  bool shown = false;
+  WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+    shown = true;
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_UNIT, "乙公司");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.messages.shown.back().icon, platform::MsgIcon::Error);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->GetDlgItemText(CQzYearInfoDlg::IDC_UNIT), "乙公司");
+    EXPECT_EQ(program.app.GetUnitName(), before);
+    // Once the other program is done, confirming again stores the texts.
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    if (dlg->isVisible()) dlg->reject();
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+  sqlite3_close(other);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(DaoQueryString(db, "Select Max(NA) From SYSTAB"), "乙公司");
+  EXPECT_EQ(program.app.GetUnitName(), "乙公司");
 }
 
 }  // namespace
