@@ -188,6 +188,13 @@ bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
   const std::string text = GetItemText(row, 0);
   try {
     if (ticked) {
+      // A right for an operator deleted or recoded from another program
+      // would wait in PWR for the next operator given that code.
+      QzOperatorRec rec;
+      if (!rec.Read(m_strOpno, m_pDatabase)) {
+        platform::errorBox("无此操作员！");
+        return false;
+      }
       m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," + SqlQuote(code) + ")");
       Log(kLogOperators, "为操作员(" + m_strOpno + ")授权：" + text);
     } else {
@@ -422,6 +429,9 @@ bool CQzOperatorEditDlg::CheckData() {
       }
       m_pDatabase->execute("Update OPR Set Opno=" + SqlQuote(m_strCode) + ",Na=" + SqlQuote(m_strName) +
                            " Where Opno=" + SqlQuote(m_strOldCode));
+      // Deleted or recoded from another program since the list was read:
+      // nothing is changed, the rights and references included.
+      if (m_pDatabase->recordsAffected() == 0) return Refuse("无此操作员！", IDC_NAME);
       tx.commit();
     }
     Log(kLogOperators, "修改操作员(" + m_strOldCode + ")为：" + m_strName + "(" + m_strCode + ")");
@@ -508,6 +518,12 @@ bool CQzPasswordDlg::CheckData() {
     m_pDatabase->execute("Update OPR Set PSD=" + SqlQuote(stored) + " Where Opno=" + SqlQuote(m_strOpno));
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.what());
+    return false;
+  }
+  // The operator was deleted or given another code since the login (from
+  // another program): no password was stored.
+  if (m_pDatabase->recordsAffected() == 0) {
+    platform::errorBox("无此操作员！");
     return false;
   }
   if (!m_strPassword.empty()) {

@@ -240,6 +240,57 @@ TEST_F(OperatorDialogs, AddModifyAndDeleteOperators) {
             "修改操作员(101)为：系统员(101);");
 }
 
+TEST_F(OperatorDialogs, OperatorRemovedByAnotherProgramIsNotWrittenTo) {
+  CQzOperatorDlg dlg(db);
+  dlg.show();
+  dlg.m_pOperators->ClearSelection();
+  dlg.m_pOperators->SetItemSelected(1, true);
+  ASSERT_EQ(dlg.m_pPowers->m_strOpno, "102");
+  dlg.m_pTabs->setCurrentIndex(1);
+  ASSERT_TRUE(dlg.m_pPowers->SetItemImageState(1, 0));
+  // While the dialog is open, another program gives 102 the code 105.
+  qzshell_test::Execute(path, {"Update OPR Set OPNO='105' Where OPNO='102'",
+                               "Update PWR Set OPNO='105' Where OPNO='102'"});
+  messages.shown.clear();
+
+  // No right is granted to the code no operator holds.
+  EXPECT_FALSE(dlg.m_pPowers->SetItemImageState(1, 1));
+  EXPECT_FALSE(dlg.m_pPowers->IsItemChecked(1));
+  EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='102'"), 0);
+
+  // Renaming him changes nothing and says so; the dialog stays open.
+  bool open = false;
+  dlg.m_pOperators->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
+    d.show();
+    d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, "106");
+    d.SetDlgItemText(CQzOperatorEditDlg::IDC_NAME, "新名");
+    d.OnOK();
+    open = d.isVisible();
+    return d.result() == IDOK ? IDOK : IDCANCEL;
+  };
+  dlg.m_pOperators->OnCommand(qz_list_cmd::kModify);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='106' Or NA='新名'"), 0);
+  EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='105'"), 7);
+  EXPECT_EQ(LogNotes(10), "取消操作员(102)的操作权：数据录入;");
+
+  // Nor is a password stored for him when he is the one logged in.
+  app.m_env.SetPathAndOperator(app.m_env.GetPath(), "102");
+  CQzPasswordDlg pass(db, "102");
+  pass.show();
+  pass.OnOK();  // his old password: none
+  ASSERT_EQ(pass.m_nPhase, 1);
+  pass.SetDlgItemText(CQzPasswordDlg::IDC_PASSWORD, "abc");
+  pass.SetDlgItemText(CQzPasswordDlg::IDC_CONFIRM, "abc");
+  pass.OnOK();
+  EXPECT_TRUE(pass.isVisible());
+  EXPECT_NE(pass.result(), IDOK);
+  EXPECT_EQ(LogNotes(3), "");
+  std::vector<std::string> texts;
+  for (const auto& m : messages.shown) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"无此操作员！", "无此操作员！", "无此操作员！"}));
+}
+
 TEST_F(OperatorDialogs, EditDialogRefusals) {
   struct Case {
     bool add;
