@@ -32,6 +32,19 @@ void CQzMonthList::Reload() {
 
 bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
   if (index >= GetItemCount()) return false;
+  // The order is checked against the dates as stored now: another program
+  // may have changed the calendar since the list was filled.
+  std::vector<QzNameTriple> stored;
+  QzLoadMonths(stored, m_pDatabase);
+  bool sameRows = stored.size() == m_arMonths.size();
+  for (std::size_t i = 0; sameRows && i < stored.size(); ++i)
+    sameRows = stored[i].nNo == m_arMonths[i].nNo;
+  if (sameRows) {
+    for (std::size_t i = 0; i < stored.size() && static_cast<int>(i) < GetItemCount(); ++i)
+      if (stored[i].strValue != m_arMonths[i].strValue)
+        SetItemText(static_cast<int>(i), 1, stored[i].strValue);
+    m_arMonths = std::move(stored);
+  }
   std::string message;
   const QzMonthDateCheck check = QzCheckMonthDate(m_arMonths, index, text, m_nYear, message);
   if (check != QzMonthDateCheck::kOk) {

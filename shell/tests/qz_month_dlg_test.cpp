@@ -124,6 +124,29 @@ TEST_F(MonthDialog, ShowsTheCalendarAndStoresAGoodDate) {
   dlg.grab().save("/tmp/month_dlg.png");
 }
 
+TEST_F(MonthDialog, OrderIsCheckedAgainstDatesStoredByAnotherProgram) {
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  // While the dialog is open, month 5 moves to 20 April (as another
+  // program logged in to the file would move it).
+  db.execute("Update SysCsTab Set CsVal='20060420' Where CS=4 And CsN=5");
+  // Month 4 on 25 April would start after month 5: refused, nothing stored.
+  Enter(dlg, 3, "20060425");
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"设置无效\n本月份起始日已大于或等于所设置的下月起始!"});
+  EXPECT_EQ(Stored(4), "20060401");
+  EXPECT_TRUE(app.logRows.empty());
+  // The list shows the date as stored now, and month 6 is checked against it.
+  EXPECT_EQ(dlg.m_pList->GetItemText(4, 1), "20060420");
+  Enter(dlg, 5, "20060415");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"设置无效\n本月份起始日已小于或等于上月起始日!"});
+  EXPECT_EQ(Stored(6), "20060601");
+  // A date between the stored neighbours is taken.
+  Enter(dlg, 3, "20060410");
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Stored(4), "20060410");
+}
+
 TEST_F(MonthDialog, ContextMenuOffersNoEditingCommands) {
   CQzMonthDlg dlg(&db, 2006);
   dlg.show();
