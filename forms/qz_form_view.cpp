@@ -805,6 +805,9 @@ int CQzFormView::OnPageSetup() {
     tx.commit();
   }
   if (platform::Document* doc = document()) {
+    // The other windows of the document show and print with the new setup;
+    // their own page setup would otherwise store the former one over it.
+    doc->updateAllViews(this, kQzHintPageSetup);
     std::string title = doc->title();
     if (auto* qzDoc = qobject_cast<CQzDoc*>(doc)) title = qzDoc->m_entry.sTitle;
     QzGetApp().WriteLog(16, "设置了“" + title + "”的页面属性");

@@ -44,6 +44,9 @@ class Database;
 // Command ids of the grid views.
 inline constexpr int kQzCmdCalculator = 43002;
 inline constexpr int kQzCmdDelete = 43007;
+// The update hint a grid view sends the other windows of its document after
+// its page setup changed: those laid out under the same setup take it.
+inline constexpr long kQzHintPageSetup = 57605;
 // The context menu of the grid views (cut, copy, paste).
 inline constexpr int kQzGridContextMenu = 306;
 // Cursor resources of the grid's hit-test zones.
@@ -133,7 +136,8 @@ class CQzFormView : public platform::ScrollView {
 
   // --- Framework operations -------------------------------------------
   void onInitialUpdate() override;
-  // The document changed: the caret is kept inside its cell's text.
+  // The document changed: the caret is kept inside its cell's text; another
+  // window's new page setup is taken (kQzHintPageSetup).
   void onUpdate(platform::ScrollView* sender, long hint) override;
   void onPrepareContext(platform::DrawContext& dc, platform::PrintInfo* info) override;
   void onDraw(platform::DrawContext& dc) override;

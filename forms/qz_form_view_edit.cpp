@@ -317,6 +317,17 @@ void CQzFormView::ShowCaretIfAllowed(bool show) {
 }
 
 void CQzFormView::onUpdate(platform::ScrollView* sender, long hint) {
+  auto* other = dynamic_cast<CQzFormView*>(sender);
+  if (hint == kQzHintPageSetup && other && other != this && other->m_nDocKind == m_nDocKind &&
+      other->m_pageSetup.sFieldMode == m_pageSetup.sFieldMode && other->m_nColumns == m_nColumns) {
+    m_pageSetup = other->m_pageSetup;
+    SyncColumnWidths();
+    RecalcLayout(true);
+    if (m_bEditable) {
+      MakeCaret();
+      ShowCaretIfAllowed(true);
+    }
+  }
   // The document changed: the caret stays inside its cell's text.
   if (CellExists(m_nCaretRow, m_nCaretCol, m_strCaretRegion)) {
     const std::string text = CellText(m_nCaretRow, m_nCaretCol, m_strCaretRegion);

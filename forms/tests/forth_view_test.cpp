@@ -323,17 +323,25 @@ TEST_F(ForthView, TwoWindowsOfOneDocumentWorkOnItsRows) {
 namespace formtest {
 namespace {
 
-// A data-bound view whose page setup dialog sets a row spacing of 60 and
-// answers OK; `meanwhile` runs while the dialog is open.
+// A data-bound view whose page setup dialog makes the change `edit` makes
+// (a row spacing of 60 unless a test sets another) and answers OK;
+// `meanwhile` runs while the dialog is open.
 class SetupView : public FootRowsView {
  public:
   static std::function<void()>& meanwhile() {
     static std::function<void()> f;
     return f;
   }
+  static std::function<void(CQzPageSetup&)>& edit() {
+    static std::function<void(CQzPageSetup&)> f;
+    return f;
+  }
   int RunPageSetupDialog(CQzPageSetup& copy) override {
     if (meanwhile()) meanwhile()();
-    copy.PageRow = 60;
+    if (edit())
+      edit()(copy);
+    else
+      copy.PageRow = 60;
     return IDOK;
   }
 };
@@ -350,6 +358,7 @@ class FormPageSetup : public ForthView {
   }
   void TearDown() override {
     SetupView::meanwhile() = {};
+    SetupView::edit() = {};
     ForthView::TearDown();
   }
   int stored(const std::string& mode) {
@@ -420,6 +429,41 @@ TEST_F(FormPageSetup, WindowOnATemplateGoneMeanwhileDoesNotStoreItsSetup) {
     for (const char* table : {"QzFormList", "QzFormFormula"})
       year.execute(std::string("DELETE FROM ") + table + " WHERE nFlag=501 AND nForm=12");
   }
+}
+
+// The page setup made in one window of a document (窗口 → 新建窗口) is the
+// other window's too: it shows and prints with it, and its own page setup
+// starts from it instead of storing the former setup over it.
+TEST_F(FormPageSetup, SecondWindowTakesThePageSetupOfTheFirst) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* a = dynamic_cast<SetupView*>(doc->firstView());
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(app->dispatchCommand(platform::cmd::WindowNew));
+  QCoreApplication::processEvents();
+  SetupView* b = nullptr;
+  for (platform::ScrollView* v : doc->views())
+    if (v != a) b = dynamic_cast<SetupView*>(v);
+  ASSERT_NE(b, nullptr);
+  a->resize(600, 400);
+  b->resize(600, 400);
+  SetupView::edit() = [](CQzPageSetup& ps) {
+    ps.PageRow = 60;
+    ps.lfText.lfHeight = -20;
+  };
+  ASSERT_EQ(a->OnPageSetup(), 1);
+  EXPECT_EQ(b->m_pageSetup.PageRow, 60);
+  EXPECT_EQ(b->m_pageSetup.lfText.lfHeight, -20);
+  EXPECT_EQ(b->GetVisibleRowCount(false), a->GetVisibleRowCount(false));
+  // Window B changes the margin only: the row spacing stays.
+  SetupView::edit() = [](CQzPageSetup& ps) { ps.PageLeft = 300; };
+  ASSERT_EQ(b->OnPageSetup(), 1);
+  CQzPageSetup stored;
+  stored.Load(&year, kKindA, "0");
+  EXPECT_EQ(stored.PageRow, 60);
+  EXPECT_EQ(stored.lfText.lfHeight, -20);
+  EXPECT_EQ(stored.PageLeft, 300);
+  EXPECT_EQ(a->m_pageSetup.PageLeft, 300);
 }
 
 }  // namespace
