@@ -121,8 +121,28 @@ void CQzDlg::AttachLabelBuddies() {
   }
 }
 
-void CQzDlg::accept() { OnOK(); }
-void CQzDlg::reject() { OnCancel(); }
+void CQzDlg::accept() {
+  RunGuarded([this] { OnOK(); });
+}
+void CQzDlg::reject() {
+  RunGuarded([this] { OnCancel(); });
+}
+
+void CQzDlg::RunGuarded(const std::function<void()>& work) {
+  // Buttons, keys and the dialog's menu run from Qt's event loop (the
+  // dialog's own, when modal), which must not see an exception: a failure
+  // such as a year file busy in another program is shown as a menu command's
+  // is, and the dialog stays open with what was typed into it.
+  if (platform::Application* app = platform::Application::instance()) {
+    app->runGuarded(work);
+    return;
+  }
+  try {
+    work();
+  } catch (const std::exception& e) {
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  }
+}
 
 void CQzDlg::OnOK() {
   UpdateData(true);
@@ -188,7 +208,8 @@ QWidget* CQzDlg::AddControl(int id, QWidget* control, int x, int y, int width, i
   if (id > 0) {
     m_controls[id] = control;
     if (auto* button = qobject_cast<QAbstractButton*>(control))
-      connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+      connect(button, &QAbstractButton::clicked, this,
+              [this, id] { RunGuarded([this, id] { OnCommand(id); }); });
   }
   return control;
 }
@@ -328,13 +349,13 @@ bool CQzDlg::HandleEnter() {
     if (auto* button = qobject_cast<QAbstractButton*>(control))
       button->click();
     else
-      OnCommand(m_nDefID);
+      RunGuarded([this] { OnCommand(m_nDefID); });
     return true;
   }
   if (m_bEnterToNext && GetDlgCtrlID(focus) != IDOK)
     focusNextChild();
   else
-    OnOK();
+    RunGuarded([this] { OnOK(); });
   return true;
 }
 
@@ -347,12 +368,12 @@ void CQzDlg::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (key == Qt::Key_F1 && mods == Qt::NoModifier) {
-    OnHelp();
+    RunGuarded([this] { OnHelp(); });
     event->accept();
     return;
   }
   if (key == Qt::Key_F12 && mods == Qt::NoModifier) {
-    OnCalculator();
+    RunGuarded([this] { OnCalculator(); });
     event->accept();
     return;
   }
@@ -393,7 +414,7 @@ void CQzDlg::contextMenuEvent(QContextMenuEvent* event) {
   auto menu = CreateContextMenu();
   const int id = TrackContextMenu(menu.get(), event->globalPos());
   menu.reset();
-  if (id != 0) OnCommand(id);
+  if (id != 0) RunGuarded([this, id] { OnCommand(id); });
 }
 
 // ---- Help and calculator ---------------------------------------------------

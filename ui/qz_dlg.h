@@ -30,6 +30,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -190,6 +191,9 @@ class CQzDlg : public QDialog {
  private:
   void ApplyPictureLook();
   bool HandleEnter();
+  // Runs a command that came from Qt's event loop; a failure is shown as a
+  // message instead of leaving through the event loop.
+  void RunGuarded(const std::function<void()>& work);
   // Labels whose text has a mnemonic and no buddy get the next control
   // that takes the focus as their buddy.
   void AttachLabelBuddies();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/error.h"
 #include "platform/services/fakes.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_dlg.h"
@@ -260,6 +261,50 @@ TEST_F(DlgTest, CalculatorCommandOpensDialog800WithoutSending) {
   });
   QTest::keyClick(dlg.GetDlgItem(IDCANCEL), Qt::Key_F12);
   EXPECT_TRUE(seen);
+}
+
+// A save that fails (the year file busy in another program) must not leave
+// through Qt's event loop, which ends the program: whichever way the command
+// came, the failure is shown and the dialog stays open with its entries.
+class FailingDlg : public NameDlg {
+ public:
+  FailingDlg() : NameDlg(false) {}
+  bool CheckData() override { throw platform::db::Error(5, "数据库被锁定。"); }
+  bool OnCommand(int id) override {
+    if (id == 4999) throw std::runtime_error("磁盘已满。");
+    return NameDlg::OnCommand(id);
+  }
+  int TrackContextMenu(QMenu*, const QPoint&) override { return 4999; }
+};
+
+TEST_F(DlgTest, AFailingCommandIsShownAndKeepsTheDialogOpen) {
+  const std::vector<std::pair<const char*, std::function<void(FailingDlg&)>>> ways = {
+      {"OK button", [](FailingDlg& d) { QTest::mouseClick(d.GetDlgItem(IDOK), Qt::LeftButton); }},
+      {"Enter", [](FailingDlg& d) { QTest::keyClick(d.GetDlgItem(1001), Qt::Key_Return); }},
+      {"accept", [](FailingDlg& d) { d.accept(); }},
+      {"context menu",
+       [](FailingDlg& d) {
+         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                 d.mapToGlobal(QPoint(2, 2)));
+         QApplication::sendEvent(&d, &event);
+       }},
+  };
+  for (const auto& [way, act] : ways) {
+    SCOPED_TRACE(way);
+    messages.shown.clear();
+    FailingDlg dlg;
+    dlg.show();
+    dlg.GotoDlgCtrl(1001);
+    dlg.SetDlgItemText(1000, "名称");
+    act(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.GetDlgItemText(1000), "名称");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find(way == std::string("context menu") ? "磁盘已满"
+                                                                             : "数据库被锁定"),
+              std::string::npos);
+    EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+  }
 }
 
 }  // namespace
