@@ -192,6 +192,9 @@ int CQzFileHelper::ParseReportPath(const std::string& path, std::string& root, i
   if (ext == "RVN") return 2;
   if (ext == "QDX") return 3;
   if (!ext.empty()) return -2;
+  // A mother table is named with an empty child-table path after its number
+  // ("<data file>\5\"): the separator that ends the name closes the number.
+  if (root.size() > 1 && root.back() == '\\') root.pop_back();
   std::string prev;
   for (;;) {
     std::string t = lastPart(root);
@@ -213,12 +216,31 @@ void CQzFileHelper::ResolveReportPath(std::string& ref, const std::string& base)
   const std::string given = ref;
   std::string root1, rel1, root2, rel2;
   int year1 = 0, year2 = 0;
-  ParseReportPath(base, root1, year1, rel1, true);
+  const bool inDataFile = ParseReportPath(base, root1, year1, rel1, true) == 1;
   if (ParseReportPath(given, root2, year2, rel2, true) != 1) return;  // a file reference
+  // The referring report's data file keeps the spelling of the referring
+  // report's name (its "/" included), so that a reference to that report
+  // itself, or to any table of the same file, gives the same name as the
+  // report has: the open report is then found by its name and its values of
+  // this calculation are read, not the stored ones. Only "/" is changed by
+  // the split, so the root is a prefix of the name of the same length.
+  if (inDataFile && !root1.empty()) {
+    const std::string spelled = base.substr(0, root1.size());
+    if (root2 == root1 || (!root2.empty() && QzLocalPath(root2) == QzLocalPath(root1)))
+      root2 = spelled;
+    root1 = spelled;
+  }
   ref = root2 + "\\" + std::to_string(year2) + "\\" + rel2;
   if (!root2.empty()) return;
   std::string folder = std::to_string(year1) + "\\" + rel1;
   const int parts = GetFieldCount(given, '\\', '"');
   for (int i = 0; i < parts; ++i) folder = GetPathDir(folder);
   ref = folder.empty() ? root1 + "\\" + given : root1 + "\\" + folder + "\\" + given;
+  // A mother table reached this way is named as every mother table is, with
+  // the separator after its number.
+  std::string root3, rel3;
+  int year3 = 0;
+  if (ParseReportPath(ref, root3, year3, rel3, true) == 1 && rel3.empty() && year3 > 0 &&
+      ref.back() != '\\')
+    ref += '\\';
 }

@@ -59,7 +59,8 @@ TEST(ParseReportPath, SplitsReferences) {
     std::string rel;
   } cases[] = {
       {"2024\\REPORTS\\R1", 1, "", 2024, "REPORTS\\R1"},
-      {"C:\\Ravonel数据\\单位\\2024.lvd\\12\\一月\\a", 1, "C:\\RAVONEL数据\\单位\\2024.LVD", 12, "一月\\A"},
+      {"C:\\Ravonel数据\\单位\\2024.lvd\\12\\一月\\a", 1, "C:\\RAVONEL数据\\单位\\2024.LVD", 12,
+       "一月\\A"},
       {"c:/data/2024.lvd/7", 1, "C:\\DATA\\2024.LVD", 7, ""},
       {"/home/u/2024.lvd/3/sub", 1, "\\HOME\\U\\2024.LVD", 3, "SUB"},
       {"X.RVN", 2, "X.RVN", 0, ""},
@@ -68,6 +69,8 @@ TEST(ParseReportPath, SplitsReferences) {
       {"X.TXT", -2, "X.TXT", 0, ""},
       {"2024.lvd\\abc", 1, "2024.LVD", 0, ""},  // a part that is not a number
       {"DATABASE12345678\\5\\S", 1, "DATABASE12345678", 5, "S"},
+      // A mother table as reports name it: an empty child-table path.
+      {"/home/u/2024.lvd\\5\\", 1, "\\HOME\\U\\2024.LVD", 5, ""},
       {"", 1, "", 0, ""},
   };
   CQzFileHelper helper;
@@ -107,7 +110,46 @@ TEST(ResolveReportPath, AbsoluteAndRelativeReferences) {
   }
   std::string ref = "13";
   helper.ResolveReportPath(ref, "C:\\D\\2024.lvd\\12");
-  EXPECT_EQ(ref, "C:\\D\\2024.lvd\\13");
+  EXPECT_EQ(ref, "C:\\D\\2024.lvd\\13\\");
+}
+
+// A report of a year file on this system is named "<file>\<number>\<path>"
+// with the file's own "/": references to tables of the same file give names
+// of the same form, so that one table has one name.
+TEST(ResolveReportPath, TablesOfTheReferringFileKeepItsSpelling) {
+  CQzFileHelper helper;
+  const std::string file = "/tmp/x/2024.lvd";
+  struct Case {
+    std::string base, ref, expected;
+  } cases[] = {
+      {file + "\\3\\1", "1", file + "\\3\\1"},  // the referring child table itself
+      {file + "\\3\\1", "2", file + "\\3\\2"},
+      {file + "\\3\\1", "5\\4", file + "\\5\\4"},
+      {file + "\\3\\1", "5/4", file + "\\5\\4"},
+      {file + "\\3\\1", file + "/3/1", file + "\\3\\1"},
+      {file + "\\3\\1", file + "\\3", file + "\\3\\"},
+      {file + "\\3\\1", "/tmp/y/2023.lvd/3/1", "\\tmp\\y\\2023.lvd\\3\\1"},  // another file
+      // From a mother table ("<file>\3\"): one part names a report, two a
+      // report's child table.
+      {file + "\\3\\", "3", file + "\\3\\"},
+      {file + "\\3\\", "4", file + "\\4\\"},
+      {file + "\\3\\", "5\\2", file + "\\5\\2"},
+      {file + "\\3\\", file + "/3", file + "\\3\\"},
+  };
+  for (const auto& c : cases) {
+    std::string ref = c.ref;
+    helper.ResolveReportPath(ref, c.base);
+    EXPECT_EQ(ref, c.expected) << c.ref << " from " << c.base;
+  }
+}
+
+TEST(ResolveReportPath, WindowsSpellingOfTheReferringFileGivesItsName) {
+  TempHome home;
+  const std::string file = home.touch("Ravonel数据/单位/2024.lvd");
+  CQzFileHelper helper;
+  std::string ref = "C:\\RAVONEL数据\\单位\\2024.LVD\\3\\1";
+  helper.ResolveReportPath(ref, file + "\\3\\1");
+  EXPECT_EQ(ref, file + "\\3\\1");
 }
 
 TEST(ResolveReportPath, WindowsReferenceReachesTheFileOnLinux) {
