@@ -5,6 +5,8 @@
 #include "foundation/qz_file_helper.h"
 #include "foundation/qz_local_path.h"
 #include "platform/db/error.h"
+#include "platform/db/prepared_statement.h"
+#include "report/bb_table_id.h"
 #include "report/qz_rn_data.h"
 
 namespace {
@@ -14,6 +16,18 @@ void TakeCells(CQzrnData& sheet, QzReportCells& out) {
   out.cols = sheet.m_nCols;
   out.cells = std::move(sheet.m_cellTexts);
   out.cells.resize(static_cast<std::size_t>(out.rows) * static_cast<std::size_t>(out.cols));
+}
+
+// Whether report nNo has the child table `sub` (the mother table for an
+// empty path): its catalogue row, or values stored under that path. A
+// child table that was never made, or was renamed or deleted, is no report:
+// read as an empty table it would give empty values as if they were right.
+bool HasTable(int nNo, const std::string& sub, platform::db::Database* db) {
+  if (sub.empty() || CBbTableId().Load(nNo, sub, db)) return true;
+  platform::db::PreparedStatement st(*db, "Select Count(*) From bbInfo6 Where nNo=? And sSubNo=?");
+  st.bind(1, nNo);
+  st.bind(2, sub);
+  return st.step() && st.getInt64(0) > 0;
 }
 
 }  // namespace
@@ -39,13 +53,13 @@ bool CQzrnReportLoader::LoadFromSpec(const std::string& ref, platform::db::Datab
     platform::db::Database* year = QzGetDatabase();
     const std::string local = QzLocalPath(root);
     if (year && year->isOpen() && !local.empty() && QzLocalPath(year->name()) == local) {
-      if (!sheet.ReadHeaderRow(nNo, year)) return false;
+      if (!sheet.ReadHeaderRow(nNo, year) || !HasTable(nNo, rel, year)) return false;
       sheet.LoadSubtableCells(nNo, rel, true, year);
     } else {
       platform::db::Database own;
       platform::db::Database* use = db ? db : &own;
       if (local.empty() || !OpenDaoDatabase(use, local)) return false;
-      const bool found = sheet.ReadHeaderRow(nNo, use);
+      const bool found = sheet.ReadHeaderRow(nNo, use) && HasTable(nNo, rel, use);
       if (found) sheet.LoadSubtableCells(nNo, rel, true, use);
       use->close();
       if (!found) return false;
