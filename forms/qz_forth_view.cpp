@@ -13,6 +13,7 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_number.h"
 #include "platform/framework/command.h"
+#include "platform/services/services.h"
 
 namespace {
 
@@ -373,6 +374,15 @@ void CForthView::OnOverprintPreview() {
 void CForthView::ReopenEntry(int open) {
   CQzDoc* doc = GetDocument();
   if (!doc) return;
+  // The window's template was deleted or renumbered since it opened: its
+  // entry opened again would store a default template under the old number
+  // (the deleted template back, or a second one beside the renumbered).
+  // The window stays as it is.
+  if (!doc->TemplateStillNumbered()) {
+    platform::messageBox("文档模板已被删除或改号，不能新建或打开！", "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Error);
+    return;
+  }
   // Everything needed afterwards is copied: closing the document closes
   // this view as well.
   const CQzTemplateEntry entry = doc->m_entry;

@@ -12,6 +12,7 @@
 
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
+#include "forms/qz_template_list.h"
 #include "grid_fixture.h"
 #include "other_writer.h"
 #include "platform/framework/print.h"
@@ -464,6 +465,73 @@ TEST_F(FormPageSetup, SecondWindowTakesThePageSetupOfTheFirst) {
   EXPECT_EQ(stored.lfText.lfHeight, -20);
   EXPECT_EQ(stored.PageLeft, 300);
   EXPECT_EQ(a->m_pageSetup.PageLeft, 300);
+}
+
+// File New and File Open inside a window left open on a template deleted
+// from the template box or renumbered by another program: the entry is not
+// opened again, as that would store a default template under the old
+// number (the deleted template back, or a second one beside the renumbered).
+TEST_F(ForthView, NewOrOpenInAWindowOnATemplateGoneIsRefused) {
+  QWidget host;
+  ASSERT_TRUE(module->CreatePane(&host));
+  auto* list = qobject_cast<CQzTemplateList*>(module->GetPane());
+  ASSERT_NE(list, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+  };
+  const Case cases[] = {
+      {"deleted",
+       [&] {
+         list->ClearSelection();
+         list->SetItemSelected(list->FindRow(kKindA, 3), true);
+         messages.queueAnswer(platform::MsgAnswer::Yes);
+         list->OnDeleteItem();
+       }},
+      {"renumbered",
+       [&] {
+         for (const char* table : {"QzFormList", "QzFormFormula", "QzFormTopWord"})
+           year.execute(std::string("UPDATE ") + table +
+                        " SET nForm=12 WHERE nFlag=501 AND nForm=3");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    year.execute("DELETE FROM QzFormList WHERE nFlag=501 AND nForm<>0");
+    // A template the users made: number 3 of kind A.
+    CQzFormTemplate t;
+    t.Bind(&year, kKindA, 3);
+    t.sFna = "用户表";
+    t.nOpen = 1;
+    t.nTopNum = 1;
+    CQzFormFormula f;
+    f.Set(101, 1010, 0, 0, "编码/STRING/LEFT/00");
+    t.arFormula.push_back(f);
+    f.Set(102, 2020, 0, 0, "名称/STRING/LEFT/00");
+    t.arFormula.push_back(f);
+    f.Set(103, 1212, 0, 2, "金额/NUMBER/RIGHT/10");
+    t.arFormula.push_back(f);
+    t.StoreWhole();
+    module->RefreshPane();
+    DemoDoc* doc = open(kKindA, 3);
+    ASSERT_NE(doc, nullptr);
+    auto* v = dynamic_cast<TotalView*>(doc->firstView());
+    ASSERT_NE(v, nullptr);
+    c.meanwhile();
+    QPointer<DemoDoc> guard(doc);
+    for (int open : {0, 1}) {
+      messages.shown.clear();
+      v->ReopenEntry(open);
+      processDeletes();
+      ASSERT_FALSE(guard.isNull());
+      EXPECT_EQ(DemoDoc::live(), 1);
+      EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm=3"), 0);
+      EXPECT_EQ(messages.shown.empty() ? "" : messages.shown.back().text,
+                "文档模板已被删除或改号，不能新建或打开！");
+    }
+    app->closeAllDocuments();
+    processDeletes();
+  }
 }
 
 }  // namespace
