@@ -788,21 +788,31 @@ int CQzFormView::OnPageSetup() {
   m_pageSetup = copy;
   SyncColumnWidths();
   if (m_pDatabase) {
-    platform::db::Transaction tx(*m_pDatabase);
-    // The page setup of a form is kept under its template's number: a
-    // window left open on a template deleted or renumbered meanwhile would
-    // hand its setup to the next template given that number. Checked under
-    // the write lock, as another program may have done it.
-    if (!PageSetupOwnerStored()) {
+    bool stored = false;
+    {
+      platform::db::Transaction tx(*m_pDatabase);
+      // The page setup of a form is kept under its template's number: a
+      // window left open on a template deleted or renumbered meanwhile
+      // would hand its setup to the next template given that number.
+      // Checked under the write lock, as another program may have done it.
+      if (PageSetupOwnerStored()) {
+        m_pageSetup.Save(m_pDatabase, m_nDocKind, m_pageSetup.sFieldMode);
+        tx.commit();
+        stored = true;
+      }
+    }
+    if (!stored) {
       platform::messageBox("文档模板已被删除或改号，所作修改不能存盘！", "",
                            platform::MsgButtons::Ok, platform::MsgIcon::Error);
       m_pageSetup = before;
       m_arColumnWidth = beforeWidths;
       RecalcLayout(true);
+      if (m_bEditable) {
+        MakeCaret();
+        ShowCaretIfAllowed(true);
+      }
       return IDCANCEL;
     }
-    m_pageSetup.Save(m_pDatabase, m_nDocKind, m_pageSetup.sFieldMode);
-    tx.commit();
   }
   if (platform::Document* doc = document()) {
     // The other windows of the document show and print with the new setup;

@@ -410,12 +410,19 @@ TEST_F(FormPageSetup, WindowOnATemplateGoneMeanwhileDoesNotStoreItsSetup) {
       other.beginTrans();
       for (const std::string& s : c.sql) other.execute(s);
     };
+    // While the message is up, the year file is not kept locked.
+    int depthAtMessage = -1;
+    messages.onShow = [&](const platform::MessageRequest&) {
+      depthAtMessage = year.transactionDepth();
+    };
     int result = 0;
     {
       OtherWriter writer(year, other);
       result = v->OnPageSetup();
       EXPECT_EQ(writer.waits > 0, !c.sql.empty());
     }
+    messages.onShow = {};
+    EXPECT_EQ(depthAtMessage, c.result == IDCANCEL ? 0 : -1);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(stored("1"), c.underOne);
     if (c.result == IDCANCEL) {
