@@ -10,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "platform/framework/application.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 
@@ -237,7 +238,14 @@ bool printCommand(PrintTarget& target, int commandId, const std::string& jobName
           PrintInfo pass = info;
           pass.preview = true;
           pass.continuePrinting = true;
-          any = runPrintLoop(target, pass, *p, jobName) || any;
+          // The preview draws from its own event loop (on opening, and again
+          // for every change of its page setup): a page that fails to draw
+          // is shown as a command's failure would be.
+          auto draw = [&] { any = runPrintLoop(target, pass, *p, jobName) || any; };
+          if (Application* app = Application::instance())
+            app->runGuarded(draw);
+          else
+            draw();
         },
         parent);
     return any;

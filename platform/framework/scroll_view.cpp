@@ -1,6 +1,7 @@
 #include "platform/framework/scroll_view.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QPainter>
 #include <QApplication>
@@ -14,6 +15,18 @@
 #include "platform/framework/document.h"
 
 namespace platform {
+
+namespace {
+
+// Runs a handler that Qt's event loop called, at the command boundary.
+void guardedHandler(const std::function<void()>& work) {
+  if (Application* app = Application::instance())
+    app->runGuarded(work);
+  else
+    work();
+}
+
+}  // namespace
 
 ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -83,8 +96,23 @@ int ScrollView::onScrollAction(Qt::Orientation, int, int proposed) { return prop
 void ScrollView::scrollAction(Qt::Orientation orientation, int action) {
   QScrollBar* bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
   const int proposed = bar->sliderPosition();
-  const int chosen = onScrollAction(orientation, action, proposed);
+  int chosen = proposed;
+  guardedHandler([&] { chosen = onScrollAction(orientation, action, proposed); });
   if (chosen != proposed) bar->setSliderPosition(chosen);
+}
+
+bool ScrollView::event(QEvent* event) {
+  if (event->type() == QEvent::Paint) return QAbstractScrollArea::event(event);
+  bool handled = true;
+  guardedHandler([&] { handled = QAbstractScrollArea::event(event); });
+  return handled;
+}
+
+bool ScrollView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Paint) return QAbstractScrollArea::viewportEvent(event);
+  bool handled = true;
+  guardedHandler([&] { handled = QAbstractScrollArea::viewportEvent(event); });
+  return handled;
 }
 
 void ScrollView::onPrepareContext(DrawContext& dc, PrintInfo* info) {

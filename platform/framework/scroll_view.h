@@ -88,6 +88,13 @@ class ScrollView : public QAbstractScrollArea, public CommandTarget, public Prin
   // proposes; returns the position to take. The default takes the proposal.
   virtual int onScrollAction(Qt::Orientation orientation, int action, int proposed);
 
+  // Events of the view and of its viewport reach the handlers of derived
+  // views through these: a failure of a handler (a year file busy in
+  // another program, a full disk) is shown as a command's is and does not
+  // leave through Qt's event loop. Paint events pass unguarded: a message
+  // shown while painting would paint again.
+  bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
