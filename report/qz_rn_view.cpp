@@ -112,6 +112,16 @@ std::vector<CQzrnView*> CQzrnView::Panes() const {
   return out;
 }
 
+std::vector<CQzrnView*> CQzrnView::DocumentViews() const {
+  std::vector<CQzrnView*> out;
+  if (const CQzrnDoc* doc = GetDocument()) {
+    for (platform::ScrollView* v : doc->views())
+      if (auto* rv = qobject_cast<CQzrnView*>(v)) out.push_back(rv);
+  }
+  if (out.empty()) out.push_back(const_cast<CQzrnView*>(this));
+  return out;
+}
+
 // --- Framework hooks. ---
 
 void CQzrnView::onInitialUpdate() {
@@ -126,6 +136,13 @@ void CQzrnView::onInitialUpdate() {
 void CQzrnView::onUpdate(platform::ScrollView*, long) {
   UpdateScrollSizes();
   viewport()->update();
+  // The zoom is the document's: the zoom box of every window shows it.
+  const CQzrnDoc* doc = GetDocument();
+  const CQzrnFormatBar* bar = GetFrame() ? GetFrame()->m_pFormatBar : nullptr;
+  if (doc && bar && bar->m_pZoomCombo->count() > 0) {
+    const int zoomItem = (doc->m_data.m_nScrFact - 25) / 25;
+    if (bar->m_pZoomCombo->currentIndex() != zoomItem) bar->m_pZoomCombo->setCurrentIndex(zoomItem);
+  }
 }
 
 void CQzrnView::onDraw(platform::DrawContext& dc) {
@@ -705,7 +722,7 @@ void CQzrnView::InvalidateCellEverywhere(int col, int row) {
     r0 = std::max(0, a.spanStart.second);
     r1 = std::max(r0, a.spanEnd.second);
   }
-  for (CQzrnView* v : Panes()) {
+  for (CQzrnView* v : DocumentViews()) {
     const Rect first = v->GetCellRect(c0, r0);
     const Rect last = v->GetCellRect(std::min(c1, doc->m_data.m_nCols - 1), std::min(r1, doc->m_data.m_nRows - 1));
     v->InvalidateSheetRect(Rect{first.left, first.top, last.right, last.bottom}.inflated(4, 4));
@@ -713,7 +730,7 @@ void CQzrnView::InvalidateCellEverywhere(int col, int row) {
 }
 
 void CQzrnView::InvalidateAllPanes() {
-  for (CQzrnView* v : Panes()) v->viewport()->update();
+  for (CQzrnView* v : DocumentViews()) v->viewport()->update();
 }
 
 void CQzrnView::MoveCaretCell(int x, int y, bool byPoint, int mode) {

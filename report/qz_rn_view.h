@@ -190,9 +190,10 @@ class CQzrnView : public platform::ScrollView {
 
   // Repaints a rectangle given in sheet coordinates, in this pane.
   void InvalidateSheetRect(const platform::Rect& r);
-  // Repaints a cell (and the lines around it) in every pane of the frame.
+  // Repaints a cell (and the lines around it) in every pane of every window
+  // of the document.
   void InvalidateCellEverywhere(int col, int row);
-  // Repaints every pane of the frame.
+  // Repaints every pane of every window of the document.
   void InvalidateAllPanes();
 
   // --- Editing: keys, typing, mouse, clipboard, undo. ---
@@ -343,6 +344,9 @@ class CQzrnView : public platform::ScrollView {
   bool IsReadOnly() const;
   // Every report view of the frame (this one alone when not in a frame).
   std::vector<CQzrnView*> Panes() const;
+  // Every report view of the document, in each of its windows (this one
+  // alone without a document): what one window changes, all of them show.
+  std::vector<CQzrnView*> DocumentViews() const;
 
   QzrnFontCache m_fonts;
   int m_nPaneRow = 0;

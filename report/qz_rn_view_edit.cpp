@@ -305,7 +305,7 @@ void CQzrnView::EnsureCellVisible(bool repaint, int col, int row) {
 }
 
 void CQzrnView::RedrawAllPanes(bool reset) {
-  for (CQzrnView* v : Panes()) {
+  for (CQzrnView* v : DocumentViews()) {
     if (reset) v->UpdateScrollSizes();
     v->viewport()->update();
   }

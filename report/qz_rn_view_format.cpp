@@ -135,6 +135,7 @@ void CQzrnView::OnZoomCloseUp() {
   RedrawAllPanes(true);
   EnsureCellVisible(true);
   doc->m_nChanges[8] += 1;
+  doc->updateAllViews(this);
 }
 
 void CQzrnView::UpdateFormatBar() {
