@@ -17,6 +17,7 @@
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 #include "shell/qz_mdb_bak.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
@@ -80,6 +81,27 @@ bool CopyWhole(const std::string& from, const std::string& to) {
 }
 
 platform::db::Database* YearDb() { return QzGetApp().GetYearDatabase(); }
+
+// A path as the archive list shows it. The file system keeps names as bytes:
+// an archive named on a machine that writes names in GBK (copied or unpacked
+// from there) has a name that is no UTF-8; each such part is shown decoded
+// from GBK. The list keeps the path's own bytes beside the text shown.
+QString ShownPath(const std::string& path) {
+  if (platform::text::isValidUtf8(path)) return QString::fromStdString(path);
+  std::string shown;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view part(path.data() + start, slash - start);
+    if (platform::text::isValidUtf8(part))
+      shown.append(part);
+    else
+      shown += platform::text::fromGbk(part);
+    if (slash < path.size()) shown += '/';
+    start = slash + 1;
+  }
+  return QString::fromStdString(shown);
+}
 
 }  // namespace
 
@@ -391,7 +413,8 @@ void CQzBackupDlg::Browse() {
     CQzWaitDlg wait;
     m_pList->clear();
     for (const std::string& f : FindArchives(m_strFolder, m_strExt))
-      if (IsUsable(f)) m_pList->addItem(QString::fromStdString(f));
+      if (IsUsable(f))
+        m_pList->addItem(ShownPath(f), QByteArray(f.data(), static_cast<qsizetype>(f.size())));
   }
   if (m_pList->count() > 0) {
     m_pList->setCurrentIndex(0);
@@ -402,6 +425,11 @@ void CQzBackupDlg::Browse() {
   }
 }
 
+std::string CQzBackupDlg::SelectedArchive() const {
+  const QByteArray path = m_pList->currentData().toByteArray();
+  return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}
+
 void CQzBackupDlg::OnChoice() {
   if (m_pList->count() == 0) return;
   if (m_pList->currentIndex() < 0) {
@@ -409,7 +437,7 @@ void CQzBackupDlg::OnChoice() {
     return;
   }
   std::string hint;
-  if (!IsUsable(m_pList->currentText().toStdString(), &hint)) {
+  if (!IsUsable(SelectedArchive(), &hint)) {
     platform::messageBox("所选择源文件，不是可用备份件！", "", MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
@@ -422,7 +450,7 @@ void CQzBackupDlg::Restore() {
     platform::messageBox("未选择源文件！", "", MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
-  const std::string archive = m_pList->currentText().toStdString();
+  const std::string archive = SelectedArchive();
   if (!IsUsable(archive)) {
     platform::messageBox("所选择源文件，不是可用备份件！", "", MsgButtons::Ok, MsgIcon::Warning);
     return;

@@ -93,6 +93,8 @@ class CQzBackupDlg : public CQzDlg {
   void Browse();
   void OnChoice();
   bool IsUsable(const std::string& path, std::string* hint = nullptr);
+  // The path of the archive chosen in the list, as the file system names it.
+  std::string SelectedArchive() const;
   void SetHint(const std::string& text);
   // Shows a target path the program made (folder + default name).
   void SetTarget(const std::string& path);

@@ -267,6 +267,36 @@ TEST_F(BackupDlg, RestoreHoldsTheYearFileFromTheSafetyCopyToTheEnd) {
     EXPECT_TRUE(e.path().filename() == "2006.lvd" || e.path().filename() == "2006.lvd.safety") << e.path();
 }
 
+// An archive whose name was written in GBK (made on a machine that names
+// files so, then copied or unpacked here) is listed under its readable name
+// and restores like any other.
+TEST_F(BackupDlg, ArchiveNamedInGbkIsListedReadablyAndRestores) {
+  const std::string media = home.mkdir("media/备份");
+  const std::string gbkName =
+      "\xBC\xD7"
+      "20060315_2006_lvd.bak";  // 甲 in GBK
+  {
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(media + "/" + gbkName));
+  }
+  yearDb.execute("UPDATE SYSTAB SET NA='改过'");
+  TestBackupDlg dlg(1);
+  dlg.show();
+  dlg.next = media;
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  ASSERT_EQ(dlg.List()->count(), 1);
+  EXPECT_EQ(dlg.List()->itemText(0).toStdString(), media + "/甲20060315_2006_lvd.bak");
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  EXPECT_NE(Hint(dlg).find("    数据文件的主体：甲\n"), std::string::npos) << Hint(dlg);
+  dlg.OnCommand(IDOK);
+  ASSERT_EQ(dlg.GetState(), 11);
+  EXPECT_EQ(messages.shown.back().text, "数据恢复成功！\n  请退出重新注册。");
+  db::PreparedStatement q(yearDb, "Select RTrim(NA) From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getText(0), "甲");
+  q.reset();
+}
+
 TEST_F(BackupDlg, FolderWithoutArchivesLeavesTheActionDisabled) {
   TestBackupDlg dlg(1);
   dlg.show();
