@@ -262,7 +262,6 @@ void CQzApp::CompactDatabase(platform::db::Database* db, const std::string& repo
   if (!db || !db->isOpen()) return;
   auto wait = std::make_unique<platform::WaitWindow>("正在整理数据文件，请稍候...");
   const std::string path = db->name();
-  db->close();
 
   const long long before = FileSize(path);
   const std::string temp = path + "_qzCopy";
@@ -273,37 +272,32 @@ void CQzApp::CompactDatabase(platform::db::Database* db, const std::string& repo
 
   if (fs::exists(temp, ec)) {
     message = "“" + temp + "” 已存在！";
-  } else if (platform::db::FileLock::isInUse(path)) {
+  } else if (!db->lockExclusive()) {
     // Another program has the file open: it must not be replaced under it.
     message = "数据文件“" + path + "”正在被使用，无法整理！";
   } else {
-    platform::db::Database work;
+    // From the copy to the replacement the file stays held exclusively by
+    // this open: another program can neither open it nor store rows that
+    // the compacted copy would not have.
     try {
-      if (!OpenDaoDatabase(&work, path)) throw std::runtime_error("open");
-      work.compactTo(temp);
-      work.close();
+      db->compactTo(temp);
       good = true;
     } catch (const std::exception&) {
-      work.close();
       message = "创建 “" + temp + "” 失败！";
     }
     copied = FileSize(temp);
     if (good && copied < before) {
-      // Replaced by rename while nobody else holds the file.
-      platform::db::FileLock lock;
-      if (!lock.tryLock(path, true)) {
-        message = "删除数据库文件“" + path + "” 失败！";
+      fs::rename(temp, path, ec);
+      if (ec) {
+        message = "更新数据库文件“" + path + "” 失败！";
         good = false;
-      } else {
-        fs::rename(temp, path, ec);
-        if (ec) {
-          message = "更新数据库文件“" + path + "” 失败！";
-          good = false;
-        }
       }
     }
   }
   fs::remove(temp, ec);
+  // Opened again (shared) below: on the compacted file when it replaced
+  // the old one.
+  db->close();
 
   wait->window()->hide();
   if (!OpenDaoDatabase(db, path)) {

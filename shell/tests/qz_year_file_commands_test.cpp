@@ -1,0 +1,83 @@
+// The whole-file commands of the system menu while another program works
+// on the same year file: compaction of the year file.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/file_lock.h"
+#include "shell/tests/year_tools_fixture.h"
+
+namespace {
+
+using qzshell_test::RunningProgram;
+
+// Another program works on the year file while it is compacted. It keeps
+// the compaction's copy waiting (its own write transaction, taken before
+// the command starts), watches whether the compaction holds the file for
+// itself, then lets the copy go on and tries to store a row of its own.
+TEST(YearFileCommands, CompactionHoldsTheFileSoAnotherProgramLosesNoRow) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::db::Database* db = program.app.GetYearDatabase();
+  const std::string path = db->name();
+  db->execute("CREATE TABLE BIG(T CHAR(200))");
+  db->beginTrans();
+  for (int i = 0; i < 400; ++i)
+    db->execute("INSERT INTO BIG(T) VALUES('" + std::string(180, 'x') + "')");
+  db->commitTrans();
+  db->execute("DELETE FROM BIG");
+  db->execute("CREATE TABLE OTHERPROG(N LONG)");
+
+  std::promise<void> writing;
+  bool heldExclusively = false;
+  bool otherOpened = false;
+  bool otherStored = false;
+  std::thread other([&] {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    writing.set_value();
+    // A shared open is what another program's open of the file takes first.
+    for (int i = 0; i < 150 && !heldExclusively; ++i) {
+      platform::db::FileLock probe;
+      heldExclusively = !probe.tryLock(path, false);
+      probe.unlock();
+      if (!heldExclusively) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    platform::db::Database db2;
+    otherOpened = OpenDaoDatabase(&db2, path) != 0;
+    if (otherOpened) otherStored = db2.execute("INSERT INTO OTHERPROG(N) VALUES(7)", false);
+    db2.close();
+  });
+  writing.get_future().wait();
+  program.messages.shown.clear();
+  ASSERT_TRUE(program.Trigger(qz_cmd::kCompactYearFile));
+  other.join();
+
+  EXPECT_TRUE(heldExclusively);
+  ASSERT_EQ(program.messages.shown.size(), 1u);
+  EXPECT_NE(program.LastMessage().find("整理前"), std::string::npos) << program.LastMessage();
+  ASSERT_TRUE(db->isOpen());
+  EXPECT_FALSE(db->isExclusive());
+  // What the other program stored is in the file the program works on now.
+  if (otherStored) {
+    EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From OTHERPROG"), 1);
+  }
+  // The program's own rows are all there.
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From OPR"), 2);
+}
+
+}  // namespace
