@@ -351,15 +351,35 @@ void CQzlvView2::StepDay(bool forward) {
   ClearUndo();
   doc->setModifiedFlag(false);
   m_bModified = false;
-  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
-  if (doc->m_entry.nForm != before) SetupLayout();
+  ShowRows(0, 0, doc->m_entry.nForm != before);
+  doc->updateAllViews(this, kHintRowsReplaced);
+}
+
+void CQzlvView2::ShowRows(int caretRow, int caretCol, bool relayout) {
+  CQzlvDoc2* doc = Doc();
+  if (!doc) return;
+  m_nBodyRows = std::max(1, static_cast<int>(doc->m_arRows.size()));
+  if (relayout) SetupLayout();
   InvalidateTotals();
-  m_nCaretRow = 0;
-  m_nCaretCol = 0;
+  m_nCaretRow = std::clamp(caretRow, 0, m_nBodyRows - 1);
+  m_nCaretCol = caretCol >= 0 && caretCol < m_nColumns ? caretCol : 0;
   m_strCaretRegion = "TEXT";
   EnsureCaretVisible();
   LoadCaretCellData();
   RecalcLayout(true);
+}
+
+void CQzlvView2::onUpdate(platform::ScrollView* sender, long hint) {
+  CXmEntryView::onUpdate(sender, hint);
+  if (hint != kHintRowsReplaced || sender == this || !Doc()) return;
+  ClearUndo();
+  m_nCaretPos = 0;
+  ShowRows(m_nCaretRow, m_nCaretCol, true);
+  // A selection named cells of the rows or columns before.
+  m_nAnchorRow = m_nCaretRow;
+  m_nAnchorCol = m_nCaretCol;
+  m_nAnchorPos = 0;
+  m_strAnchorRegion = "TEXT";
 }
 
 CQzlvDoc2* CQzlvView2::Doc() const { return dynamic_cast<CQzlvDoc2*>(GetDocument()); }
@@ -544,16 +564,9 @@ void CQzlvView2::SwitchVariant() {
   // The rows come back in the other form's columns: undo steps name cells
   // of the form before.
   ClearUndo();
-  m_nBodyRows = static_cast<int>(doc->m_arRows.size());
-  SetupLayout();
-  InvalidateTotals();
   const int col = caretCode >= 0 ? doc->FindShownColumn(caretCode) : 0;
-  m_nCaretRow = row;
-  m_nCaretCol = col >= 0 ? col : 0;
-  m_strCaretRegion = "TEXT";
-  EnsureCaretVisible();
-  LoadCaretCellData();
-  RecalcLayout(true);
+  ShowRows(row, col, true);
+  doc->updateAllViews(this, kHintRowsReplaced);
 }
 
 void XmRegisterDateEntryFactories() {

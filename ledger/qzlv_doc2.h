@@ -115,8 +115,21 @@ class CQzlvView2 : public CXmEntryView {
   // Shows or hides the quantity columns as the rows' accounts need them.
   void SwitchVariant();
 
+  // The update hint a window sends the other windows of its document after
+  // it replaced the rows (another day) or the columns (another variant).
+  static constexpr long kHintRowsReplaced = 43013;
+  // Rows or columns replaced in another window of the document are laid out
+  // here too; the undo steps of this window name cells that now hold other
+  // data, and go.
+  void onUpdate(platform::ScrollView* sender, long hint) override;
+
   // Tests replace the account list's modal run.
   std::function<int(CQzDlg& dlg)> m_fnRunDialog;
+
+ private:
+  // Takes the document's rows, lays the grid out again when asked and puts
+  // the caret on the cell given (kept inside the grid).
+  void ShowRows(int caretRow, int caretCol, bool relayout);
 };
 
 // Registers the document and view of template 121.
