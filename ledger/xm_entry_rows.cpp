@@ -121,13 +121,6 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
   const std::string opno = QzGetApp().GetOperatorNo();
   const std::string where = EntryRowsWhere(code, monthOrDate, byAccount, opno);
   const std::string del = "Delete From PX" + where;
-  std::vector<QzNameTriple> calendar;
-  try {
-    QzLoadMonths(calendar, db);
-  } catch (const platform::db::Error& e) {
-    platform::errorBox("存盘失败：" + e.message());
-    return false;
-  }
   std::unique_ptr<platform::db::Transaction> tx;
   try {
     // The write transaction waits a moment for another instance's save.
@@ -154,6 +147,10 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
     return false;
   }
   try {
+    // The business months as the write lock holds them: another program may
+    // have moved them while this save waited for the file.
+    std::vector<QzNameTriple> calendar;
+    QzLoadMonths(calendar, db);
     // One prepared insert with bound values for all rows.
     platform::db::PreparedStatement insert(
         *db,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "forms/tests/other_writer.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "ledger/tests/ledger_fixture.h"
@@ -317,6 +318,24 @@ TEST_F(EntrySaveTest, ASaveWhileAnotherInstanceWritesIsRefused) {
   }
   EXPECT_EQ(Rows(db, "Select T,MRY From PX"), (std::vector<std::string>{"20260301|别人"}));
   EXPECT_TRUE(SaveEntryRows("1", "202603", {Row("20260302", 1, 20)}, &db, true));
+}
+
+// Another program moves the business months while a save waits for the
+// file: the rows take the months as they stand when they are written.
+TEST_F(EntrySaveTest, MonthsMovedByAnotherProgramDuringTheSaveAreTheOnesWritten) {
+  platform::db::Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2026.lvd")));
+  other.beginTrans();
+  // From now on months start on the 1st: the 26th of March is in March.
+  for (int n = 1; n <= 12; ++n)
+    other.execute(StrFormat("Update SysCsTab Set CsVal='2026%02d01' Where Cs=4 And CsN=%d", n, n));
+  other.execute("Update SysCsTab Set CsVal='20261231' Where Cs=4 And CsN=13");
+  {
+    formtest::OtherWriter writer(db, other);
+    ASSERT_TRUE(SaveEntryRows("1", "202603", {Row("20260326", 1, 10)}, &db, true));
+    EXPECT_GT(writer.waits, 0);
+  }
+  EXPECT_EQ(Rows(db, "Select T,TT From PX Where RN>0"), (std::vector<std::string>{"20260326|03"}));
 }
 
 }  // namespace
