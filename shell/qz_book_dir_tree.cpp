@@ -8,10 +8,11 @@
 #include <set>
 #include <system_error>
 
+#include "platform/qt/qt_text.h"
+#include "platform/text/gbk.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_open_data_dlg.h"
 #include "ui/qz_list_ctrl.h"
-#include "platform/qt/qt_text.h"
 
 namespace fs = std::filesystem;
 using namespace qz_list_cmd;
@@ -33,6 +34,16 @@ bool IsYearItemText(const std::string& text) {
   const std::string suffix = kYearSuffix;
   if (text.size() != 4 + suffix.size() || text.compare(4, suffix.size(), suffix) != 0) return false;
   return std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The file system's own name of an item, kept beside its text: a name that
+// is no UTF-8 (written in GBK on another system) is shown decoded, and the
+// paths are built from the bytes.
+constexpr int kNameRole = Qt::UserRole;
+
+std::string ItemName(const QTreeWidgetItem* item) {
+  const QVariant name = item->data(0, kNameRole);
+  return name.isValid() ? name.toByteArray().toStdString() : item->text(0).toStdString();
 }
 
 // Shows the wait cursor while it lives.
@@ -68,9 +79,33 @@ void CBookDirTree::GetIconIds(std::vector<int>& first, std::vector<int>& second)
 
 QTreeWidgetItem* CBookDirTree::Insert(const std::string& text, int image, QTreeWidgetItem* parent) {
   auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-  item->setText(0, qs(text));
+  item->setText(0, ShownName(text));
+  item->setData(0, kNameRole, QByteArray::fromStdString(text));
   item->setIcon(0, Image(image));
   return item;
+}
+
+QString CBookDirTree::ShownName(const std::string& name) {
+  if (platform::text::isValidUtf8(name)) return qs(name);
+  // Part by part: a folder in GBK may lie in a path whose other parts are
+  // UTF-8.
+  std::string shown;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    const std::string_view part(name.data() + start, slash - start);
+    shown += platform::text::isValidUtf8(part) ? std::string(part) : platform::text::fromGbk(part);
+    if (slash < name.size()) shown += '/';
+    start = slash + 1;
+  }
+  return qs(shown);
+}
+
+int CBookDirTree::GetItemPath(std::vector<std::string>& path, QTreeWidgetItem* item) {
+  path.clear();
+  if (!item) item = currentItem();
+  for (QTreeWidgetItem* i = item; i; i = i->parent()) path.insert(path.begin(), ItemName(i));
+  return static_cast<int>(path.size());
 }
 
 bool CBookDirTree::IsYearFileName(const std::string& name) const {
@@ -146,11 +181,11 @@ void CBookDirTree::Rebuild() {
 void CBookDirTree::SelectPath() {
   if (m_arSelPath.empty() || topLevelItemCount() == 0) return;
   QTreeWidgetItem* item = topLevelItem(0);
-  if (item->text(0).toStdString() != m_arSelPath[0]) return;
+  if (ItemName(item) != m_arSelPath[0]) return;
   for (size_t level = 1; level < m_arSelPath.size(); ++level) {
     QTreeWidgetItem* next = nullptr;
     for (int i = 0; i < item->childCount() && !next; ++i)
-      if (item->child(i)->text(0).toStdString() == m_arSelPath[level]) next = item->child(i);
+      if (ItemName(item->child(i)) == m_arSelPath[level]) next = item->child(i);
     if (!next) break;
     item = next;
   }

@@ -31,7 +31,8 @@ class CBookDirTree : public CQzTreeCtrl {
 
   explicit CBookDirTree(CQzOpenDataDlg* owner = nullptr, QWidget* parent = nullptr);
 
-  // Item texts from the root to the selected item.
+  // Item names from the root to the selected item: the root folder, the
+  // folders' names as the file system holds them, and "2026 年".
   std::vector<std::string> m_arSelPath;
   // The data root, without a trailing "/" (the root item's text).
   std::string m_strRoot;
@@ -66,6 +67,12 @@ class CBookDirTree : public CQzTreeCtrl {
   void OnPaste() override {}
 
   QIcon Image(int index) const;
+  // The text shown for a file name or path: each part that is no UTF-8
+  // (written in GBK on another system) decoded from GBK.
+  static QString ShownName(const std::string& name);
+  // The names of the items from the root to `item` (the current one when
+  // null), as the file system holds them.
+  int GetItemPath(std::vector<std::string>& path, QTreeWidgetItem* item = nullptr) override;
 
  private:
   bool FillFolder(QTreeWidgetItem* item, const std::string& folder, int depth);

@@ -20,11 +20,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/qt/qt_text.h"
 #include "shell/qz_app.h"
+#include "shell/qz_book_dir_tree.h"
 #include "shell/qz_environment.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
-#include "platform/qt/qt_text.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,15 @@ bool IsRemovableDevice(const std::string& device) {
   std::ifstream in(flag);
   int value = 0;
   return in >> value && value == 1;
+}
+
+// The folder of a list entry as the file system names it: a name in GBK is
+// shown decoded and kept in its own bytes beside the text.
+constexpr int kFolderRole = Qt::UserRole;
+
+std::string FolderOf(const QListWidgetItem* item) {
+  const QVariant folder = item->data(kFolderRole);
+  return folder.isValid() ? folder.toByteArray().toStdString() : item->text().toStdString();
 }
 
 }  // namespace
@@ -153,11 +163,12 @@ CQzBookSearchDlg::CQzBookSearchDlg(bool allowOpen, QWidget* parent)
   m_pTimer = new QTimer(this);
   m_pTimer->setInterval(5000);
   QObject::connect(m_pTimer, &QTimer::timeout, this, [this] { Tick(); });
-  QObject::connect(m_pFolders, &QListWidget::currentTextChanged, this, [this](const QString& text) {
-    if (m_bSearching || text.isEmpty()) return;
-    m_pLocation->setText(text);
-    ListYears(text.toStdString());
-  });
+  QObject::connect(m_pFolders, &QListWidget::currentItemChanged, this,
+                   [this](QListWidgetItem* item) {
+                     if (m_bSearching || !item) return;
+                     m_pLocation->setText(item->text());
+                     ListYears(FolderOf(item));
+                   });
   QObject::connect(m_pYears, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
 }
 
@@ -199,8 +210,11 @@ void CQzBookSearchDlg::DrawAnimation() {
 
 void CQzBookSearchDlg::Walk(const std::string& folder, int depth) {
   if (depth > kMaxSearchDepth || !isVisible()) return;
+  // The folder searched may itself be a link (a home or data folder kept on
+  // another disk); links met below it are not followed.
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  const int statted = depth == 0 ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st);
+  if (statted != 0 || !S_ISDIR(st.st_mode)) return;
   if (!m_visited.insert({static_cast<unsigned long>(st.st_dev), static_cast<unsigned long>(st.st_ino)}).second)
     return;
   std::error_code ec;
@@ -216,11 +230,18 @@ void CQzBookSearchDlg::Walk(const std::string& folder, int depth) {
       if (::lstat(path.c_str(), &sub) == 0 && sub.st_dev == st.st_dev) subfolders.push_back(path);
     } else if (!found && it->is_regular_file(e2) && IsValidYearFile(path)) {
       found = true;
-      if (m_pFolders->findItems(qs(folder), Qt::MatchExactly).isEmpty()) m_pFolders->addItem(qs(folder));
+      bool listed = false;
+      for (int i = 0; i < m_pFolders->count() && !listed; ++i)
+        listed = FolderOf(m_pFolders->item(i)) == folder;
+      if (!listed) {
+        auto* item = new QListWidgetItem(CBookDirTree::ShownName(folder));
+        item->setData(kFolderRole, QByteArray::fromStdString(folder));
+        m_pFolders->addItem(item);
+      }
     }
   }
   for (const std::string& sub : subfolders) {
-    m_pLocation->setText(qs(sub));
+    m_pLocation->setText(CBookDirTree::ShownName(sub));
     Tick();
     // The walk runs in the handler; the window is kept alive in between.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -275,7 +296,7 @@ void CQzBookSearchDlg::Search() {
   const std::string openFolder = open.parent_path().string();
   const std::string openYear = open.stem().string();
   for (int i = 0; i < m_pFolders->count(); ++i) {
-    if (m_pFolders->item(i)->text().toStdString() != openFolder) continue;
+    if (FolderOf(m_pFolders->item(i)) != openFolder) continue;
     m_pFolders->setCurrentRow(i);
     const QList<QListWidgetItem*> years = m_pYears->findItems(qs(openYear), Qt::MatchExactly);
     if (!years.isEmpty()) m_pYears->setCurrentItem(years.front());
@@ -303,7 +324,7 @@ bool CQzBookSearchDlg::CheckData() {
   QListWidgetItem* folder = m_pFolders->currentItem();
   QListWidgetItem* year = m_pYears->currentItem();
   if (!folder || !year) return false;
-  m_strResult = folder->text().toStdString() + "/" + year->text().toStdString() + "." + m_strExt;
+  m_strResult = FolderOf(folder) + "/" + year->text().toStdString() + "." + m_strExt;
   return true;
 }
 

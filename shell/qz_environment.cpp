@@ -53,6 +53,15 @@ std::string CQzEnvironment::DefaultDataRoot() {
   return root;
 }
 
+std::string CQzEnvironment::RealFolderPath(const std::string& path) {
+  if (path.empty()) return path;
+  const std::filesystem::path file(path);
+  std::error_code ec;
+  const std::filesystem::path folder =
+      std::filesystem::canonical(file.has_parent_path() ? file.parent_path() : ".", ec);
+  return ec ? path : (folder / file.filename()).string();
+}
+
 std::string CQzEnvironment::CheckMessage(int code) const {
   switch (code) {
     case kNoFile: return "该文件不存在！";
@@ -155,7 +164,7 @@ int CQzEnvironment::CheckFileCode(std::string& path, std::string& folder, int& y
     m_strExt = full.substr(dot + 1);
 
   // The file's own name, found without case where it differs.
-  const std::string local = QzLocalPath(full);
+  const std::string local = RealFolderPath(QzLocalPath(full));
   struct stat st {};
   if (local.empty() || ::stat(local.c_str(), &st) != 0) return kNoFile;
   const std::string name = NameOf(local);

@@ -136,6 +136,11 @@ class CQzEnvironment {
 
   // The default data root: ~/Ravonel数据.
   static std::string DefaultDataRoot();
+  // `path` with its folder written as the real folder: data files are never
+  // opened through a symbolically linked folder (a data root or home kept on
+  // another disk), so a file found there is named by where it lies. The
+  // file's own name stays; a folder that cannot be resolved leaves `path`.
+  static std::string RealFolderPath(const std::string& path);
 
   // Removes what programs killed while writing left beside the open year
   // file and in the backup folder: temporary files as large as the file

@@ -121,7 +121,9 @@ void CQzOpenDataDlg::SelectFolderAndYear(const std::string& folder, const std::s
 
 std::string CQzOpenDataDlg::GetSelectedFile() const {
   std::string path;
-  return m_pTree && m_pTree->GetSelectedFile(path) ? path : std::string();
+  // Named by its real folder: a root reached through a link is opened too.
+  return m_pTree && m_pTree->GetSelectedFile(path) ? CQzEnvironment::RealFolderPath(path)
+                                                   : std::string();
 }
 
 void CQzOpenDataDlg::FillOperators() {

@@ -52,7 +52,8 @@ class CQzOpenDataDlg : public CQzDlg {
   // "<folder>/<year>.<ext>" with operator 101 remembered (after "新建" and
   // after a search).
   void SelectFolderAndYear(const std::string& folder, const std::string& year);
-  // The year file of the selected item; empty for none.
+  // The year file of the selected item, named by its real folder; empty
+  // for none.
   std::string GetSelectedFile() const;
   // Deletes the selected year file: operator 101 with his password, a
   // confirmation, and the file's exclusive lock (a file open anywhere is

@@ -1,0 +1,124 @@
+// Year files where users keep them after moving machines: below a data root
+// or home reached through a symbolic link, and in folders whose names were
+// written in GBK on another system (Linux keeps names as bytes).
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/tests/temp_home.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_book_dir_tree.h"
+#include "shell/qz_book_search_dlg.h"
+#include "shell/qz_environment.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_open_data_dlg.h"
+#include "shell/tests/qz_program_fixture.h"
+#include "shell/tests/year_file.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qzprog::Button;
+using qzshell_test::MakeYearFile;
+
+struct Places {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  CQzlvApp app;
+  Places() { QzSetApp(&app); }
+  ~Places() { QzSetApp(nullptr); }
+};
+
+// Confirms dialog 815 as the selected file's second operator (102, no password).
+void LogIn(CQzOpenDataDlg& dlg) {
+  dlg.Operators()->setCurrentIndex(1);
+  dlg.Password()->clear();
+  QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+}
+
+TEST(DataPlaces, AYearFileBelowALinkedFolderOpens) {
+  Places p;
+  const std::string disk = p.home.home() + "/另一盘/数据";
+  fs::create_directories(disk + "/单位");
+  MakeYearFile(disk + "/单位/2026.lvd", 2026);
+  const std::string root = p.home.home() + "/Ravonel数据";
+  fs::create_directory_symlink(disk, root);
+  const std::string linked = root + "/单位/2026.lvd";
+
+  // The environment opens it and names it by its real folder (the operation
+  // log and the backups are found beside it).
+  {
+    CQzEnvironment env;
+    ASSERT_TRUE(env.Open(linked, "", true, "lvd"))
+        << (p.messages.shown.empty() ? "" : p.messages.shown.back().text);
+    EXPECT_EQ(env.GetPath(), disk + "/单位/2026.lvd");
+    EXPECT_EQ(env.GetFolder(), disk + "/单位");
+    EXPECT_EQ(env.GetYear(), 2026);
+  }
+
+  // Dialog 815 on the linked root lists the file's operators and logs in.
+  CQzOpenDataDlg dlg("", linked, root);
+  dlg.show();
+  ASSERT_EQ(dlg.Operators()->count(), 2);
+  LogIn(dlg);
+  EXPECT_FALSE(dlg.isVisible()) << (p.messages.shown.empty() ? "" : p.messages.shown.back().text);
+  EXPECT_EQ(dlg.m_strOpno, "102");
+  EXPECT_EQ(fs::canonical(dlg.m_strPath), fs::canonical(linked));
+
+  // A search that starts in the linked folder finds the account set.
+  CQzBookSearchDlg search(true);
+  search.show();
+  search.Location()->setText(QString::fromStdString(root));
+  search.Search();
+  ASSERT_EQ(search.Folders()->count(), 1);
+  search.Folders()->setCurrentRow(0);
+  ASSERT_EQ(search.Years()->count(), 1);
+  QTest::mouseClick(Button(&search, CQzBookSearchDlg::IDC_OPEN), Qt::LeftButton);
+  EXPECT_EQ(fs::canonical(search.m_strResult), fs::canonical(linked));
+}
+
+TEST(DataPlaces, AFolderNamedInGbkIsShownAndOpens) {
+  Places p;
+  const std::string root = p.home.home() + "/账套";
+  const std::string unit = root + "/\xb5\xa5\xce\xbb";  // "单位" in GBK
+  fs::create_directories(unit);
+  MakeYearFile(unit + "/2025.lvd", 2025);
+  const std::string file = unit + "/2025.lvd";
+
+  CQzOpenDataDlg dlg("", file, root);
+  dlg.show();
+  QTreeWidgetItem* top = dlg.Tree()->topLevelItem(0);
+  ASSERT_EQ(top->childCount(), 1);
+  EXPECT_EQ(top->child(0)->text(0).toStdString(), "单位");
+  EXPECT_EQ(dlg.GetSelectedFile(), file);
+  ASSERT_EQ(dlg.Operators()->count(), 2);
+  // Chosen again by a click, the file stays the one of its bytes.
+  dlg.Tree()->setCurrentItem(top);
+  EXPECT_EQ(dlg.Operators()->count(), 0);
+  dlg.Tree()->setCurrentItem(top->child(0)->child(0));
+  ASSERT_EQ(dlg.Operators()->count(), 2);
+  LogIn(dlg);
+  EXPECT_FALSE(dlg.isVisible()) << (p.messages.shown.empty() ? "" : p.messages.shown.back().text);
+  EXPECT_EQ(dlg.m_strPath, file);
+
+  CQzBookSearchDlg search(true);
+  search.show();
+  search.Location()->setText(QString::fromStdString(root));
+  search.Search();
+  ASSERT_EQ(search.Folders()->count(), 1);
+  EXPECT_EQ(search.Folders()->item(0)->text().toStdString(), root + "/单位");
+  search.Folders()->setCurrentRow(0);
+  ASSERT_EQ(search.Years()->count(), 1);
+  QTest::mouseClick(Button(&search, CQzBookSearchDlg::IDC_OPEN), Qt::LeftButton);
+  EXPECT_EQ(search.m_strResult, file);
+}
+
+}  // namespace
