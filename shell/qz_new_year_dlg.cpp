@@ -139,28 +139,34 @@ std::string CQzNewYearDlg::NormalFolder(const std::string& folder) {
   return f;
 }
 
+std::vector<int> CQzNewYearDlg::YearsInFolder(const std::string& folder) const {
+  std::vector<int> years;
+  if (folder.empty()) return years;
+  const std::string ext = Extension();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path p = it->path();
+    if (p.extension().string() != "." + ext) continue;
+    const std::string stem = p.stem().string();
+    if (stem.size() != 4 || !IsDigits(stem)) continue;
+    // Only files that open as year data files count (read-only and
+    // hidden ones do not pass the check).
+    CQzEnvironment probe;
+    if (!probe.Open(p.string(), "101", false, ext)) continue;
+    probe.Close();
+    years.push_back(std::stoi(stem));
+  }
+  std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  return years;
+}
+
 void CQzNewYearDlg::ListYears() {
   m_pYear->clear();
   m_pList->clear();
   m_strListed = m_pFolder->text().toStdString();
-  const std::string folder = NormalFolder(m_strListed);
-  if (!folder.empty()) {
-    const std::string ext = Extension();
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const fs::path p = it->path();
-      if (p.extension().string() != "." + ext) continue;
-      const std::string stem = p.stem().string();
-      if (stem.size() != 4 || !IsDigits(stem)) continue;
-      // Only files that open as year data files count (read-only and
-      // hidden ones do not pass the check).
-      CQzEnvironment probe;
-      if (!probe.Open(p.string(), "101", false, ext)) continue;
-      probe.Close();
-      if (m_pList->findItems(QString::fromStdString(stem), Qt::MatchExactly).isEmpty())
-        m_pList->addItem(QString::fromStdString(stem));
-    }
-  }
+  for (int year : YearsInFolder(NormalFolder(m_strListed)))
+    m_pList->addItem(QString::fromStdString(StrFormat("%04d", year)));
   UpdateCreateButton();
 }
 
@@ -346,8 +352,9 @@ bool CQzNewYearDlg::CreateYearFile() {
   const int year = std::stoi(yearText);
   const std::string ext = Extension();
   const std::string path = folder + "/" + yearText + "." + ext;
-  const std::vector<int> listed = ListedYears();
-  const int sourceYear = SourceYear(listed, year);
+  // The source is chosen among the year files the folder holds now: another
+  // program may have made or deleted one since the list was filled.
+  const int sourceYear = SourceYear(YearsInFolder(folder), year);
   // Before login a new year of an account set (its operators, rights and,
   // when asked, its carried balances) needs that set's system operator, as
   // the command of the system menu does: his password of the source year.

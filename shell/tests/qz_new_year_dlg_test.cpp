@@ -232,6 +232,49 @@ TEST_F(NewYearDialog, OnlyAFileThatWasMadeIsLogged) {
   EXPECT_EQ(CreationsLogged(program.app), (std::vector<std::string>{"建立年数据文件：2006"}));
 }
 
+// Another program makes or deletes year files of the set while the dialog
+// is open: a new year is made from the nearest year file the folder holds
+// when it is made, not from the one the list showed.
+TEST_F(NewYearDialog, TheSourceIsTheNearestYearFileTheFolderHoldsNow) {
+  ASSERT_TRUE(program.Start(2005));
+  std::string question;
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    ASSERT_EQ(dlg->ListedYears(), (std::vector<int>{2005}));
+    program.MakeYear(2006);
+    qzshell_test::Execute(program.YearPath(2006),
+                          {"Insert Into OPR(OPNO,NA,PSD) Values('106','会计','')"});
+    QTest::keyClicks(dlg->Year(), "2007");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    if (!program.messages.shown.empty()) question = program.LastMessage();
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005, 2006, 2007}));
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_NE(question.find("要执行2006─→2007年数据结转吗？"), std::string::npos) << question;
+  platform::db::Database made;
+  ASSERT_TRUE(OpenDaoDatabase(&made, program.YearPath(2007)));
+  EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From OPR Where OPNO='106'"), 1);
+  made.close();
+
+  // The nearest earlier year deleted meanwhile: the next one down serves.
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    ASSERT_EQ(dlg->ListedYears(), (std::vector<int>{2005, 2006, 2007}));
+    ASSERT_NO_THROW(platform::db::Database::removeFile(program.YearPath(2007)));
+    QTest::keyClicks(dlg->Year(), "2008");
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_NE(program.LastMessage().find("要执行2006─→2008年数据结转吗？"), std::string::npos)
+        << program.LastMessage();
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_TRUE(fs::exists(program.YearPath(2008)));
+}
+
 // After login the system operator of the open account set needs no second
 // password for its files; another set's files, typed in, ask for that set's
 // own operator 101.
