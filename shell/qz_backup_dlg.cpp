@@ -298,6 +298,11 @@ bool CQzBackupDlg::OnCommand(int id) {
   return CQzDlg::OnCommand(id);
 }
 
+void CQzBackupDlg::OnCancel() {
+  if (m_nState == 11) return;
+  CQzDlg::OnCancel();
+}
+
 void CQzBackupDlg::OnAction() {
   switch (m_nState) {
     case 0:

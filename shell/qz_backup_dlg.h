@@ -62,6 +62,9 @@ class CQzBackupDlg : public CQzDlg {
 
   bool OnInitDialog() override;
   bool OnCommand(int id) override;
+  // After a restore the dialog ends only through its action (a new login):
+  // Escape and the window's close button do nothing then.
+  void OnCancel() override;
 
   int GetState() const { return m_nState; }
   const std::string& GetUnloadPath() const { return m_strUnloadPath; }

@@ -201,6 +201,12 @@ TEST_F(BackupDlg, RestoreListsOnlyUsableArchivesAndRestores) {
   ASSERT_TRUE(q.step());
   EXPECT_EQ(q.getText(0), "甲");
   q.reset();
+  // The restored file needs a new login: Escape or the window's close
+  // button cannot end the dialog without it.
+  dlg.reject();
+  EXPECT_FALSE(dlg.close());
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.GetState(), 11);
   dlg.OnCommand(IDOK);
   EXPECT_EQ(dlg.result(), IDOK);
 }
@@ -307,6 +313,10 @@ TEST_F(BackupDlg, FolderWithoutArchivesLeavesTheActionDisabled) {
   dlg.OnCommand(IDOK);
   EXPECT_EQ(dlg.GetState(), 10);
   EXPECT_TRUE(messages.shown.empty());
+  // Before a restore Escape closes the dialog.
+  dlg.reject();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), IDCANCEL);
 }
 
 }  // namespace
