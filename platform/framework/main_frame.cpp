@@ -441,7 +441,12 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (app) app->closeAllDocuments();
+  // A document that fails while closing is shown as well; the program
+  // stays open with what is still open.
+  if (app && !app->runGuarded([&] { app->closeAllDocuments(); })) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 

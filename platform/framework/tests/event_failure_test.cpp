@@ -138,5 +138,36 @@ TEST_F(EventFailureTest, FailureWhileDrawingThePreviewIsShown) {
   EXPECT_EQ(messages.shown[0].text, "数据文件正被其他用户使用");
 }
 
+// Closing the main window closes every document after the save question: a
+// document that fails while closing is shown, and the program stays open.
+TEST_F(EventFailureTest, FailureWhileClosingDocumentsAtExitIsShownAndKeepsTheProgram) {
+  struct FailingCloseDoc : TestDoc {
+    void onCloseDocument() override {
+      if (failClose) FailingView::fail();
+      TestDoc::onCloseDocument();
+    }
+    bool failClose = true;
+  };
+  DocTemplate* closing = app->addDocTemplate(std::make_unique<DocTemplate>(
+      kKind, [] { return new FailingCloseDoc; }, [] { return new TestFrame; },
+      [] { return new TestView; }));
+  auto* stuck = static_cast<FailingCloseDoc*>(closing->openDocumentFile("", true));
+  ASSERT_NE(stuck, nullptr);
+  QCoreApplication::processEvents();
+
+  bool closed = true;
+  EXPECT_NO_THROW(closed = main->close());
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "数据文件正被其他用户使用");
+  messages.shown.clear();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(closing->documents().size(), 1u);
+
+  stuck->failClose = false;
+  EXPECT_TRUE(main->close());
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace
 }  // namespace fwtest
