@@ -22,15 +22,6 @@ std::string folderOf(const std::string& path) {
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
 }
 
-// Makes a rename in `folder` durable. Failures are ignored: the rename has
-// happened, only its survival of a power cut is less certain.
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 QzAtomicFile::QzAtomicFile(std::string target) : target_(std::move(target)) {}
@@ -137,7 +128,7 @@ bool QzAtomicFile::Commit(bool replaceExisting) {
     }
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("不能写文件", errno);
     committed_ = true;
-    syncFolder(folderOf(target_));
+    platform::syncFolder(folderOf(target_));
     return true;
   }
   const int err = QzLinkIntoPlace(temp_, target_);
@@ -160,21 +151,6 @@ bool QzWriteFileAtomic(const std::string& path, std::string_view bytes, std::str
 }
 
 int QzLinkIntoPlace(const std::string& temp, const std::string& target, const char* killPoint) {
-  const bool linked = ::link(temp.c_str(), target.c_str()) == 0;
-  if (!linked) {
-    const int err = errno;
-    if (err == EEXIST) return EEXIST;
-    const bool noLinks =
-        err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV;
-    if (!noLinks) return err;
-    // A file system without hard links: the check and the rename are two
-    // steps, the best such a file system allows.
-    std::error_code ec;
-    if (fs::exists(target, ec)) return EEXIST;
-    if (std::rename(temp.c_str(), target.c_str()) != 0) return errno;
-  }
-  if (killPoint) QzKillPoint(killPoint);
-  if (linked) ::unlink(temp.c_str());
-  syncFolder(folderOf(target));
-  return 0;
+  if (!killPoint) return platform::linkIntoPlace(temp, target);
+  return platform::linkIntoPlace(temp, target, [killPoint] { QzKillPoint(killPoint); });
 }

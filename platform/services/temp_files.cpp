@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <set>
@@ -124,6 +126,35 @@ void removeStaleTempsOnce(const std::string& folder) {
     if (!done.insert(folder).second) return;
   }
   removeStaleTemps(folder);
+}
+
+int linkIntoPlace(const std::string& temp, const std::string& target,
+                  const std::function<void()>& afterLink) {
+  const bool linked = ::link(temp.c_str(), target.c_str()) == 0;
+  if (!linked) {
+    const int err = errno;
+    if (err == EEXIST) return EEXIST;
+    const bool noLinks =
+        err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV;
+    if (!noLinks) return err;
+    // A file system without hard links: the check and the rename are two
+    // steps, the best such a file system allows.
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) return EEXIST;
+    if (std::rename(temp.c_str(), target.c_str()) != 0) return errno;
+  }
+  if (afterLink) afterLink();
+  if (linked) ::unlink(temp.c_str());
+  const std::filesystem::path p(target);
+  syncFolder(p.has_parent_path() ? p.parent_path().string() : std::string("."));
+  return 0;
+}
+
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 // are never judged here, and a process id that has been taken again only
 // keeps a file a while longer.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,20 @@ int removeStaleTemps(const std::string& folder);
 // removeStaleTemps, at most once per folder in this process: for writers,
 // before they first write into a folder.
 void removeStaleTempsOnce(const std::string& folder);
+
+// Gives the complete temporary file `temp` (made beside `target` and
+// already flushed to disk) the name `target`, never replacing a file of that
+// name, not even one that appears meanwhile: by a hard link, or on a file
+// system without hard links by a rename after a check. On success `temp` is
+// gone and the folder is synced; `afterLink`, when given, runs between the
+// link and the removal of `temp`. Returns 0, EEXIST when the target exists,
+// or the errno of the step that failed; after a failure `temp` is left to
+// the caller.
+int linkIntoPlace(const std::string& temp, const std::string& target,
+                  const std::function<void()>& afterLink = {});
+
+// Makes a rename or link in `folder` durable. Failures are ignored: the name
+// is in place, only its survival of a power cut is less certain.
+void syncFolder(const std::string& folder);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Writing a Workbook as an .xlsx file through libxlsxwriter.
 
+#include <fcntl.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -205,20 +206,22 @@ void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
     if (e != LXW_NO_ERROR) throw Error("写文件“" + path + "”失败：" + lxw_strerror(e));
   }
 
+  // The finished file is on disk before it takes its name.
+  if (const int done = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC); done >= 0) {
+    const bool synced = ::fsync(done) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(done);
+    if (!synced) throw Error("写文件“" + path + "”失败：" + std::strerror(err));
+  }
   if (replaceExisting) {
     if (std::rename(temp.c_str(), path.c_str()) != 0)
       throw Error("不能写文件“" + path + "”：" + std::strerror(errno));
+    syncFolder(folder.string());
     return;
   }
-  // A link never replaces a file that appeared meanwhile.
-  if (::link(temp.c_str(), path.c_str()) == 0) return;
-  if (errno == EEXIST) throw Error("文件“" + path + "”已经存在，没有覆盖。");
-  if (errno != EPERM && errno != ENOTSUP && errno != EXDEV)
-    throw Error("不能写文件“" + path + "”：" + std::strerror(errno));
-  // A file system without hard links.
-  if (fs::exists(target, ec)) throw Error("文件“" + path + "”已经存在，没有覆盖。");
-  if (std::rename(temp.c_str(), path.c_str()) != 0)
-    throw Error("不能写文件“" + path + "”：" + std::strerror(errno));
+  const int err = linkIntoPlace(temp, path);
+  if (err == EEXIST) throw Error("文件“" + path + "”已经存在，没有覆盖。");
+  if (err != 0) throw Error("不能写文件“" + path + "”：" + std::strerror(err));
 }
 
 }  // namespace platform::xlsx
