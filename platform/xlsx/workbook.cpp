@@ -59,8 +59,11 @@ void checkRange(double v, double low, double high, const char* what) {
                 text::formatGeneral(high) + "）。");
 }
 
+constexpr std::size_t kMaxSignificantDigits = 15;
+
 // Reads a typed number: blanks around it, an optional sign, digits grouped by
-// commas in threes or not at all, an optional fraction and exponent.
+// commas in threes or not at all, an optional fraction and exponent; at most
+// 15 significant digits.
 bool readTypedNumber(const std::string& s, double& out) {
   std::size_t i = 0, n = s.size();
   while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -89,6 +92,17 @@ bool readTypedNumber(const std::string& s, double& out) {
     for (; i < n && isDigit(s[i]); ++i, ++digits) clean += s[i];
   }
   if (digits == 0) return false;
+  // A spreadsheet keeps 15 significant digits of a number: a longer digit
+  // string (an account or identity number) would lose its last digits, so it
+  // stays text.
+  const std::size_t first = clean.find_first_of("123456789");
+  if (first != std::string::npos) {
+    const std::size_t last = clean.find_last_of("123456789");
+    std::size_t significant = 0;
+    for (std::size_t k = first; k <= last; ++k)
+      if (isDigit(clean[k])) ++significant;
+    if (significant > kMaxSignificantDigits) return false;
+  }
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     clean += s[i++];
     if (i < n && (s[i] == '+' || s[i] == '-')) clean += s[i++];

@@ -114,6 +114,33 @@ class FormatCache {
   std::vector<std::pair<CellFormat, lxw_format*>> formats_;
 };
 
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The file spells a character that XML cannot hold as "_xHHHH_", and a
+// spreadsheet reads every such spelling back as that character. A cell text
+// that holds one as it is ("_x0041_") gets its underscore spelt the same
+// way, so that it is read back unchanged.
+std::string keepEscapeLookalikes(const std::string& text) {
+  std::string out;
+  std::size_t from = 0;
+  bool changed = false;
+  for (std::size_t at = text.find("_x"); at != std::string::npos; at = text.find("_x", at + 1)) {
+    if (at + 7 > text.size() || text[at + 6] != '_') continue;
+    if (!isHexDigit(text[at + 2]) || !isHexDigit(text[at + 3]) || !isHexDigit(text[at + 4]) ||
+        !isHexDigit(text[at + 5]))
+      continue;
+    out.append(text, from, at - from);
+    out += "_x005F";
+    from = at;
+    changed = true;
+  }
+  if (!changed) return text;
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
 void check(lxw_error e) {
   if (e != LXW_NO_ERROR) throw Error(std::string("写 Excel 文件失败：") + lxw_strerror(e));
 }
@@ -155,7 +182,8 @@ void writeSheet(lxw_workbook* wb, FormatCache& formats, const Worksheet& sheet) 
         check(worksheet_write_number(ws, row, col, cell.value.number, fmt));
         break;
       case CellValue::Kind::Text:
-        check(worksheet_write_string(ws, row, col, cell.value.text.c_str(), fmt));
+        check(worksheet_write_string(ws, row, col, keepEscapeLookalikes(cell.value.text).c_str(),
+                                     fmt));
         break;
       case CellValue::Kind::Formula:
         check(worksheet_write_formula(ws, row, col, cell.value.text.c_str(), fmt));

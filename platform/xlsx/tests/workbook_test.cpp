@@ -69,6 +69,14 @@ TEST(Worksheet, TextIsTakenAsTyped) {
       {"=SUM(A1:A2)", CellValue::Kind::Text, 0},  // values never become formulas
       {"inf", CellValue::Kind::Text, 0},
       {"合计", CellValue::Kind::Text, 0},
+      // More digits than a spreadsheet number keeps: the digits stay whole.
+      {"6222021234567890123", CellValue::Kind::Text, 0},
+      {"1234567890123456", CellValue::Kind::Text, 0},
+      {"12,345,678,901,234.56", CellValue::Kind::Text, 0},
+      {"123456789012345", CellValue::Kind::Number, 123456789012345},
+      {"-1,234,567,890.12345", CellValue::Kind::Number, -1234567890.12345},
+      {"100000000000000000000", CellValue::Kind::Number, 1e20},
+      {"0.000000000000000012", CellValue::Kind::Number, 1.2e-17},
       {"", CellValue::Kind::Empty, 0},
   };
   Worksheet ws("Sheet1");
@@ -231,6 +239,7 @@ TEST(Workbook, WrittenFileHoldsWhatWasAsked) {
   ws.setNumberFormat(area("B2:B3"), "#,##0.00");
   ws.setText(area("B2"), "1,234.50");
   ws.setText(area("B3"), "65.5");
+  ws.setText(area("C3"), "_x0041_ / _x12_ / _x00e9_");
   ws.setFormula(area("B4"), "=SUM(B2:B3)");
   ws.setNumberFormat(area("B4"), "#,##0.00");
   ws.setNumberFormat(area("A2"), "@");
@@ -253,6 +262,9 @@ TEST(Workbook, WrittenFileHoldsWhatWasAsked) {
   EXPECT_NE(sheet.find("ht=\"20\""), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<col min=\"2\" max=\"2\""), std::string::npos) << sheet;
   EXPECT_NE(strings.find("收支明细"), std::string::npos);
+  // A text spelt like the file's character escape is read back as it is.
+  EXPECT_NE(strings.find("<t>_x005F_x0041_ / _x12_ / _x005F_x00e9_</t>"), std::string::npos)
+      << strings;
   EXPECT_NE(strings.find(">1001<"), std::string::npos);  // kept as text
   EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
   EXPECT_NE(styles.find("<top style=\"double\">"), std::string::npos) << styles;
