@@ -26,6 +26,11 @@ std::string LayerOf(const std::string& text, int n) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The largest row height (points) and column width (characters) of a
+// workbook.
+constexpr long long kMaxRowPoints = 409;
+constexpr long long kMaxColumnWidth = 255;
+
 bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
@@ -112,10 +117,21 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
     ExcelWorkbook book = books.Add();
     ExcelWorksheet sheet = book.GetSheets().GetItem(1);
 
-    for (int r = 0; r < m_nRows && static_cast<std::size_t>(r) < m_rowHeights.size(); ++r)
-      sheet.GetRange("A" + std::to_string(r + 1)).SetRowHeight(m_rowHeights[static_cast<std::size_t>(r)] * 28 / 100);
-    for (int c = 0; c < m_nCols && static_cast<std::size_t>(c) < m_colWidths.size(); ++c)
-      sheet.GetRange(ExcelColumnLetters(c) + "1").SetColumnWidth(m_colWidths[static_cast<std::size_t>(c)] * 46 / 1000);
+    // A row or column larger than a workbook allows (a row of 146 mm and
+    // more) is written at the largest size; a negative size keeps the
+    // default one.
+    for (int r = 0; r < m_nRows && static_cast<std::size_t>(r) < m_rowHeights.size(); ++r) {
+      const long long points = m_rowHeights[static_cast<std::size_t>(r)] * 28LL / 100;
+      if (points >= 0)
+        sheet.GetRange("A" + std::to_string(r + 1))
+            .SetRowHeight(static_cast<double>(std::min(points, kMaxRowPoints)));
+    }
+    for (int c = 0; c < m_nCols && static_cast<std::size_t>(c) < m_colWidths.size(); ++c) {
+      const long long width = m_colWidths[static_cast<std::size_t>(c)] * 46LL / 1000;
+      if (width >= 0)
+        sheet.GetRange(ExcelColumnLetters(c) + "1")
+            .SetColumnWidth(static_cast<double>(std::min(width, kMaxColumnWidth)));
+    }
 
     auto point = [this](int c, int r, bool second) -> int {
       const std::size_t p = static_cast<std::size_t>(PointIndex(c, r));
@@ -188,7 +204,12 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
           range.SetNumberFormat(ExcelNumberFormat(format.first));
 
         ExcelFont f = range.GetFont();
-        f.SetName(font.lfFaceName);
+        // A face name the workbook cannot hold (empty, too long) leaves the
+        // cell in the workbook's default font.
+        try {
+          f.SetName(font.lfFaceName);
+        } catch (const platform::xlsx::Error&) {
+        }
         const int points = font.lfHeight * 3 / 4;
         if (points >= 1 && points <= 409) f.SetSize(points);
         if (font.lfWeight == 700) f.SetBold(true);

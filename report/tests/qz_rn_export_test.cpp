@@ -199,6 +199,31 @@ TEST_F(QzrnExportTest, ExcelWorkbookCarriesTheLayout) {
   EXPECT_TRUE(d.ExportExcel(path, 0, true));
 }
 
+TEST_F(QzrnExportTest, ExcelExportOfSizesAndFontsAWorkbookCannotHold) {
+  CQzrnData d;
+  QzrnSizeSheet(d, 3, 3);
+  // 200 mm is the tallest row the size dialog allows: above the 409 points
+  // of a workbook row. A width read from a file may be as wild.
+  d.m_rowHeights = {2000, 80, -5};
+  d.m_colWidths = {200, 100000, -300};
+  const std::string longFace = "\x1bO" + std::string(200, 'x') + "\x1c";
+  d.m_cellTexts = {"\x1bO\x1c无字体名", longFace + "长字体名", "2", "", "", "", "", "", ""};
+  const std::string path = dir.file("big.xlsx");
+  ASSERT_TRUE(d.ExportExcel(path, 0)) << messages.texts();
+  EXPECT_TRUE(messages.texts().empty()) << messages.texts();
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  EXPECT_NE(xml.find("ht=\"409\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("ht=\"22\""), std::string::npos) << xml;
+  const std::size_t row3 = xml.find("<row r=\"3\"");
+  ASSERT_NE(row3, std::string::npos) << xml;
+  EXPECT_EQ(xml.substr(row3, xml.find('>', row3) - row3).find("ht="), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<col min=\"2\" max=\"2\" width=\"255.7"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<col min=\"3\""), std::string::npos) << xml;
+  EXPECT_NE(strings.find("无字体名"), std::string::npos) << strings;
+  EXPECT_NE(strings.find("长字体名"), std::string::npos) << strings;
+}
+
 // Spans anywhere on the sheet: a span keeps only the dimensions its
 // alignment codes lay text across, and stores 0 in the other one.
 TEST_F(QzrnExportTest, ExcelMergesSpansAwayFromTheFirstRowAndColumn) {
