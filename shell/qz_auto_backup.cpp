@@ -143,7 +143,11 @@ bool CQzEnvironment::AutoBackup(bool routine, std::string* outPath) {
                                           std::stoi(last.substr(6, 2)), std::stoi(today.substr(0, 4)),
                                           std::stoi(today.substr(4, 2)), std::stoi(today.substr(6, 2)))
                          : 1 << 20;
-    if ((time == 0 && d < 1) || (time == 1 && d < 7) || (time == 2 && d < 30)) return false;
+    // A last date after today was stored while the clock was set ahead: it
+    // says nothing about the last backup, and waiting for it would stop the
+    // backups until then.
+    if (d >= 0 && ((time == 0 && d < 1) || (time == 1 && d < 7) || (time == 2 && d < 30)))
+      return false;
   }
 
   const std::string dir = StripTrailingSeparators(QzLocalPath(folder));

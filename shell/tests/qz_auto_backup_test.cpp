@@ -87,6 +87,24 @@ TEST_F(AutoBackup, WeeklyScheduleWithAnInjectedClock) {
   EXPECT_TRUE(bak.LoadArchive(dir + "/" + Backups(dir)[0], CQzMDBBak::kHeader));
 }
 
+// A last backup date after today (stored while the clock was set a year
+// ahead) does not stop the routine backups until that date comes.
+TEST_F(AutoBackup, ALastDateAfterTodayDoesNotStopTheBackups) {
+  const std::string dir = CQzEnvironment::DefaultBackupFolder();
+  clock.time.year = 2007;
+  EXPECT_TRUE(env.AutoBackup(true));
+  EXPECT_EQ(LastDate(), "20070301");
+  clock.time.year = 2006;
+  clock.time.day = 2;
+  EXPECT_TRUE(env.AutoBackup(true));
+  EXPECT_EQ(Backups(dir), (std::vector<std::string>{"甲_.._乙20060302080000_2006_lvd.bak"}));
+  EXPECT_EQ(LastDate(), "20060302");
+  // From then on the week counts from the new date.
+  clock.time.day = 8;
+  EXPECT_FALSE(env.AutoBackup(true));
+  EXPECT_EQ(Backups(dir).size(), 1u);
+}
+
 TEST_F(AutoBackup, ManualModeNeverRunsAndOutPathIsSilent) {
   env.SetBackupSettings(0, 1, "");
   int mode = -1, time = -1;
