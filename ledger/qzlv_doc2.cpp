@@ -225,7 +225,23 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
 int CQzlvDoc2::FaultColumn() { return FindShownColumn(kAccount); }
 
 bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
-  if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false, RowsStamp())) return false;
+  // The rows' accounts were leaves of XM when they were collected; another
+  // program may have deleted them or given them sub-accounts since. The
+  // check runs again inside the save's transaction.
+  auto accountsGone = [this, &rows]() -> std::string {
+    std::string text;
+    std::vector<std::string> seen;
+    for (const CEntryRow& r : rows) {
+      if (std::find(seen.begin(), seen.end(), r.KNO) != seen.end()) continue;
+      seen.push_back(r.KNO);
+      std::string kind, name;
+      if (!LookUpAccount(r.KNO, &kind, &name))
+        text += (text.empty() ? "" : "\n") + std::string("账户“") + r.KNO + "”不存在或还有子账户";
+    }
+    return text;
+  };
+  if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false, RowsStamp(), accountsGone))
+    return false;
   QzGetApp().WriteLog(202, "修改：" + m_strDateText + "的账簿记录");
   return true;
 }

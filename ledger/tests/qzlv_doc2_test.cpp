@@ -2,6 +2,7 @@
 // that follows the accounts, moving to another date, and the save.
 #include <gtest/gtest.h>
 
+#include "forms/tests/other_writer.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
 
@@ -99,6 +100,52 @@ TEST_F(Doc2Test, HiddenQuantityOfACurrencyRowIsSaved) {
             (std::vector<std::string>{"1|1|3.0|0.0", "2-1|1|720.0|100.0"}));
   // The hidden cells stay as they were.
   EXPECT_EQ(doc.m_arRows[1][static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraQuantity)], "5");
+}
+
+// Accounts deleted or given sub-accounts by another program while the save
+// waits for the file: the rows are not stored under them, the grid stays,
+// and a save after the accounts are put right goes through.
+TEST_F(Doc2Test, ASaveUnderAnAccountChangedMeanwhileIsRefused) {
+  // Opened shared, as the program opens its year file.
+  db.close();
+  ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2026.lvd")));
+  Exec(db, {Account("3", "应收")});
+  CQzlvDoc2 doc;
+  Open(doc, "20260312");
+  Cell(doc, 0, CQzlvDoc2::kAccount) = "1";
+  Cell(doc, 0, CQzlvDoc2::kDebit) = "40";
+  doc.AppendBlankRow();
+  Cell(doc, 1, CQzlvDoc2::kAccount) = "3";
+  Cell(doc, 1, CQzlvDoc2::kCredit) = "40";
+  platform::db::Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2026.lvd")));
+  const std::string day = "Select KNO,F,MY From PX Where T='20260312' Order By RN";
+  struct Change {
+    const char* what;
+    std::string sql, undo;
+    const char* account;
+  } changes[] = {{"sub-account", Account("1-1", "零钱"), "Delete From XM Where KNO='1-1'", "1"},
+                 {"deleted", "Delete From XM Where KNO='3'", Account("3", "应收"), "3"}};
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    other.beginTrans();
+    other.execute(c.sql);
+    const auto grid = doc.m_arRows;
+    messages.shown.clear();
+    {
+      formtest::OtherWriter writer(db, other);
+      EXPECT_FALSE(doc.SaveData(0));
+      EXPECT_GT(writer.waits, 0);
+    }
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find(std::string("账户“") + c.account + "”"),
+              std::string::npos);
+    EXPECT_EQ(doc.m_arRows, grid);
+    EXPECT_TRUE(Rows(db, day).empty());
+    Exec(db, {c.undo});
+  }
+  EXPECT_TRUE(doc.SaveData(0));
+  EXPECT_EQ(Rows(db, day), (std::vector<std::string>{"1|1|40.0", "3|-1|40.0"}));
 }
 
 }  // namespace
