@@ -150,10 +150,14 @@ std::vector<int> CQzNewYearDlg::YearsInFolder(const std::string& folder) const {
     const std::string stem = p.stem().string();
     if (stem.size() != 4 || !IsDigits(stem)) continue;
     // Only files that open as year data files count (read-only and
-    // hidden ones do not pass the check).
+    // hidden ones do not pass the check); a file that another open holds
+    // (a restore or compaction in another program) is a year file in use,
+    // never passed over for an older year.
     CQzEnvironment probe;
-    if (!probe.Open(p.string(), "101", false, ext)) continue;
-    probe.Close();
+    if (probe.Open(p.string(), "101", false, ext))
+      probe.Close();
+    else if (!platform::db::Database::isFileInUse(p.string()))
+      continue;
     years.push_back(std::stoi(stem));
   }
   std::sort(years.begin(), years.end());

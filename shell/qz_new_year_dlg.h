@@ -113,7 +113,8 @@ class CQzNewYearDlg : public CQzDlg {
   void UpdateCreateButton();
   std::string Extension() const;
   // The years of the year files in `folder` (a normal folder) as they are
-  // now, ascending: those that open as year data files.
+  // now, ascending: those that open as year data files, and those that
+  // another open holds.
   std::vector<int> YearsInFolder(const std::string& folder) const;
   // Whether deleting the year file `path`, or making a year from it, asks
   // for operator 101's password (m_bAskPassword, m_strOwnFolder).

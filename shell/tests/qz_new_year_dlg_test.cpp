@@ -273,6 +273,24 @@ TEST_F(NewYearDialog, TheSourceIsTheNearestYearFileTheFolderHoldsNow) {
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
   EXPECT_TRUE(fs::exists(program.YearPath(2008)));
+
+  // The nearest year held by another program (its restore or compaction):
+  // listed, and not passed over for an older year; the creation fails
+  // with its message and makes nothing.
+  platform::db::Database held;
+  held.open(program.YearPath(2008), platform::db::Sharing::Exclusive,
+            platform::db::Access::ReadWrite, GetCurrentDbPassword());
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2005, 2006, 2008}));
+    QTest::keyClicks(dlg->Year(), "2009");
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "打开年度文件“" + program.YearPath(2008) + "” 失败！");
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_FALSE(fs::exists(program.YearPath(2009)));
 }
 
 // After login the system operator of the open account set needs no second
