@@ -56,7 +56,14 @@ bool CQzApp::CheckDatabaseEngine() {
     else
       db.open(testPath, platform::db::Sharing::Shared, platform::db::Access::ReadWrite);
     db.close();
-  } catch (const platform::db::Error&) {
+  } catch (const platform::db::Error& e) {
+    // Another copy of the program starting at the same moment has just
+    // created the test database or holds it while testing: its engine
+    // works, and so does this one.
+    if (e.code() == platform::db::errc::kFileExists || e.code() == platform::db::errc::kFileInUse) {
+      if (!read) reg.SetString(HKEY_CURRENT_USER, key, kEngineValue, "1");
+      return true;
+    }
     reg.SetString(HKEY_CURRENT_USER, key, kEngineValue, "0");
     platform::messageBox(kEngineFailed, title(), platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;

@@ -399,6 +399,23 @@ TEST(EngineCheck, StatesMove) {
   EXPECT_TRUE(app.CheckDatabaseEngine());
   EXPECT_TRUE(app.CheckDatabaseEngine());
   EXPECT_TRUE(fs::exists(testDb));
+
+  // Two programs starting at once: the other one has just made the test
+  // database and holds it. This start goes on, without a message.
+  for (const char* before : {static_cast<const char*>(nullptr), "1"}) {
+    fs::remove(testDb);
+    if (before)
+      reg.SetString(HKEY_CURRENT_USER, key, "DaoJet", before);
+    else
+      reg.DeleteValue(HKEY_CURRENT_USER, key, "DaoJet");
+    platform::db::Database other;
+    other.create(testDb);
+    messages.shown.clear();
+    EXPECT_TRUE(app.CheckDatabaseEngine()) << (before ? before : "none");
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_TRUE(reg.GetString(HKEY_CURRENT_USER, key, "DaoJet", value));
+    EXPECT_EQ(value, "1");
+  }
 }
 
 // --- Commands of menu 128 ---
