@@ -198,6 +198,11 @@ class CQzrnData {
                              const std::string& sSubNo, platform::db::Database* db,
                              bool childStored = false);
   bool SaveToDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, platform::db::Database* db);
+  // Why report nNo as stored is no longer this loaded copy, as a message
+  // naming it: deleted, of other row or column counts, or under another
+  // name (renamed, or renumbered and the number given to another report).
+  // Empty when it still is.
+  std::string StoredCopyRefusal(int nNo, platform::db::Database* db) const;
   // Loads the header and the child values of the report that a report
   // reference names ("<data file>\<number>\<levels>").
   bool LoadFromSpec(const std::string& spec, platform::db::Database* db);

@@ -573,6 +573,12 @@ bool CQzrnDoc::PropagateStructure() {
   CQzWaitDlg wait;
   if (hasChildren && RefuseIfRelativesOpen()) return false;
   if (m_bSaveToDb) {
+    // The whole report is written over the number: only over the report
+    // loaded under it, still of the loaded size.
+    if (const std::string refused = m_savedData.StoredCopyRefusal(m_nNo, db); !refused.empty()) {
+      Error(refused);
+      return false;
+    }
     // The children and the mother change together or not at all.
     platform::db::Transaction trans(*db);
     if (hasChildren && !PropagateToDatabase(db)) return false;

@@ -130,6 +130,21 @@ std::string Trimmed(const PreparedStatement& st, int column) {
 
 const char* const kLayerNames[] = {"母表正文", "取数公式", "审核公式", "子表正文"};
 
+std::string WithoutTrailingBlanks(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+// The refusal when the report stored under the number is no longer the one
+// loaded: renamed, or renumbered in the report tree and its number given to
+// another report. Writing the changed tables would put this report's texts
+// into the other one. Empty when the stored name is still the loaded one.
+std::string ReplacedBy(const CQzrnData& stored, const CQzrnData& saved) {
+  if (WithoutTrailingBlanks(stored.m_strName) == WithoutTrailingBlanks(saved.m_strName)) return {};
+  return "该编号的报表已被改名或换成了另一张报表（" + stored.m_strName + "），修改失败！";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- readers
@@ -695,6 +710,7 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
     if (!there) return label + "源报表已不存在！";
     if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
       return label + "该表和母表的栏、行数目不相等，修改失败！";
+    if (const std::string other = ReplacedBy(stored, *saved); !other.empty()) return label + other;
   }
   // The same for a mother table saved over its loaded copy: when another
   // window or program has meanwhile saved rows or columns inserted or
@@ -702,13 +718,8 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
   // differ here would be written on the old layout beside the others on the
   // new one, and the texts would no longer match the formats and the
   // children. Nothing is written.
-  if (saved && sSubNo.empty()) {
-    const std::string label = "(" + std::to_string(nNo) + ")" + saved->m_strName + "\n\n";
-    CQzrnData stored;
-    if (!stored.ReadHeaderRow(nNo, db)) return label + "源报表已不存在！";
-    if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
-      return label + "该表和母表的栏、行数目不相等，修改失败！";
-  }
+  if (saved && sSubNo.empty())
+    if (std::string refused = saved->StoredCopyRefusal(nNo, db); !refused.empty()) return refused;
   // With a child table open, its report-up number and its values (layer 3)
   // are the child's own and go to its rows below; only changes of what the
   // mother table owns rewrite the mother's tables, so that a child save
@@ -746,6 +757,16 @@ bool CQzrnData::SaveChangedToDatabase(const CQzrnData& saved, bool changedOnly, 
     return false;
   }
   return true;
+}
+
+std::string CQzrnData::StoredCopyRefusal(int nNo, Database* db) const {
+  const std::string label = "(" + std::to_string(nNo) + ")" + m_strName + "\n\n";
+  CQzrnData stored;
+  if (!stored.ReadHeaderRow(nNo, db)) return label + "源报表已不存在！";
+  if (stored.m_nRows != m_nRows || stored.m_nCols != m_nCols)
+    return label + "该表和母表的栏、行数目不相等，修改失败！";
+  if (const std::string other = ReplacedBy(stored, *this); !other.empty()) return label + other;
+  return {};
 }
 
 bool CQzrnData::SaveToDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, Database* db) {

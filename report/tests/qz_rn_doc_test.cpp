@@ -584,8 +584,19 @@ TEST_F(QzrnDocTest, ChildSaveRefusedAfterItsReportChangedElsewhere) {
       {"rows inserted", [&](int n) { resizeMother(n, 6, 4); }, layout},
       {"column deleted", [&](int n) { resizeMother(n, 4, 3); }, layout},
       {"child renamed",
-       [&](int n) { ASSERT_TRUE(CBbTableId(n, "7", "季", "").Renumber(CBbTableId(n, "1"), &other)); }, gone},
+       [&](int n) {
+         ASSERT_TRUE(CBbTableId(n, "7", "季", "").Renumber(CBbTableId(n, "1"), &other));
+       },
+       gone},
       {"child deleted", [&](int n) { CBbTableId::Delete(n, "1", &other); }, gone},
+      {"number given to another report",
+       [&](int n) {
+         AddReport(n + 100, "别表", 4, 4);
+         AddChild(n + 100, "1", "季", 4, 4);
+         ASSERT_TRUE(CBbTableId(n + 200, "", "季报", "").Renumber(CBbTableId(n, ""), &other));
+         ASSERT_TRUE(CBbTableId(n, "", "别表", "").Renumber(CBbTableId(n + 100, ""), &other));
+       },
+       "\n\n该编号的报表已被改名或换成了另一张报表（别表），修改失败！"},
       {"mother text changed",
        [&](int n) {
          other.execute("Update bbInfo5 Set sValue='改' Where nNo=" + std::to_string(n) + " And nx=1 And ny=1");
@@ -682,6 +693,73 @@ TEST_F(QzrnDocTest, MotherSaveRefusedAfterItsLayoutChangedElsewhere) {
   EXPECT_EQ(texts(31), fresh);
   EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=31"), "新表");
   old->m_nChanges.fill(0);
+}
+
+// A report renumbered in the report tree while its window is open, and its
+// number then given to another report of the same size, or only renamed:
+// the window's save writes nothing into the report now under the number,
+// says so and keeps its work.
+TEST_F(QzrnDocTest, MotherSaveRefusedAfterItsNumberWentToAnotherReport) {
+  const auto texts = [this](int nNo) {
+    return Value(
+        "Select group_concat(nx||','||ny||'='||RTrim(sValue),';') From bbInfo5 Where nNo=" +
+        std::to_string(nNo));
+  };
+  struct Case {
+    const char* what;
+    std::string now;   // the name stored under 40 afterwards
+    bool rowInserted;  // the window inserted a row: the whole report is written
+  };
+  const Case cases[] = {{"renumbered, number taken", "利润表", false},
+                        {"renamed", "资产总表", false},
+                        {"row inserted, renumbered, number taken", "利润表", true},
+                        {"row inserted, renamed", "资产总表", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddReport(40, "资产表", 4, 4);
+    AddReport(49, "利润表", 4, 4);
+    CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 40, "", false, true);
+    ASSERT_NE(doc, nullptr);
+    if (c.now == "利润表") {
+      ASSERT_TRUE(CBbTableId(48, "", "资产表", "").Renumber(CBbTableId(40, ""), &year));
+      ASSERT_TRUE(CBbTableId(40, "", "利润表", "").Renumber(CBbTableId(49, ""), &year));
+    } else {
+      ASSERT_TRUE(CBbTableId(40, "", c.now, "").Renumber(CBbTableId(40, ""), &year));
+    }
+    const std::string before = texts(40);
+    if (c.rowInserted) {
+      doc->InsertRows(0, 1);
+      doc->m_structChanges = {{0, 0, 0, 1}};
+    }
+    doc->SetCellText(0, 0, "改");
+    doc->m_nChanges[0] = 1;
+    messages.shown.clear();
+    EXPECT_FALSE(doc->doFileSave());
+    EXPECT_EQ(LastMessage(),
+              "(40)资产表\n\n该编号的报表已被改名或换成了另一张报表（" + c.now + "），修改失败！");
+    EXPECT_EQ(texts(40), before);
+    EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=40"), 4);
+    EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=40"), c.now);
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(doc->GetCellText(0, 0, 0), "改");
+    doc->m_nChanges.fill(0);
+    doc->onCloseDocument();
+    ProcessDeletes();
+    for (int n : {40, 48, 49}) CBbTableId::Delete(n, "", &year);
+  }
+  // Saved again after its own save under a new name, the report goes through.
+  AddReport(41, "费用表", 3, 3);
+  CQzrnDoc* doc = Template()->OpenReport(nullptr, true, 41, "", false, true);
+  ASSERT_NE(doc, nullptr);
+  doc->SetCellText(0, 0, "一");
+  doc->m_nChanges[0] = 1;
+  ASSERT_TRUE(doc->doFileSave());
+  doc->SetCellText(0, 0, "二");
+  doc->m_nChanges[0] = 1;
+  EXPECT_TRUE(doc->doFileSave()) << LastMessage();
+  EXPECT_EQ(Value("Select sValue From bbInfo5 Where nNo=41 And nx=1 And ny=1 And sFlg='0'"), "二");
+  doc->onCloseDocument();
+  ProcessDeletes();
 }
 
 TEST_F(QzrnDocTest, CommandsFollowTheReportState) {
