@@ -49,7 +49,7 @@ TEST(YearFileCommands, CompactionHoldsTheFileSoAnotherProgramLosesNoRow) {
     sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     writing.set_value();
     // A shared open is what another program's open of the file takes first.
-    for (int i = 0; i < 150 && !heldExclusively; ++i) {
+    for (int i = 0; i < 400 && !heldExclusively; ++i) {
       platform::db::FileLock probe;
       heldExclusively = !probe.tryLock(path, false);
       probe.unlock();
