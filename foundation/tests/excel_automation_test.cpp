@@ -127,8 +127,12 @@ TEST_F(ExcelTest, MistakesRaiseErrors) {
   std::ofstream(path) << "old";
   EXPECT_THROW(book.SaveAs(path), platform::xlsx::Error);
   EXPECT_EQ(fs::file_size(path), 3u);
+  // The replaced file was kept private: the new workbook stays so.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   book.SaveAs(path, true);
   EXPECT_GT(fs::file_size(path), 3u);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   // Written beside the target and moved into place: no temporary file stays.
   for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();

@@ -214,10 +214,17 @@ void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
   std::string temp;
   const int fd = createTempBeside(path, &temp);
   if (fd < 0) throw Error("不能写文件“" + path + "”：" + std::strerror(errno));
-  // The finished file gets the permissions any new file of the user gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  // The finished file keeps the permissions of the file it replaces (one
+  // kept private stays private); a new one gets those any new file of the
+  // user gets.
+  struct stat old {};
+  if (replaceExisting && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   ::close(fd);
   struct TempRemover {
     std::string path;
