@@ -8,16 +8,17 @@
 #include <utility>
 #include <system_error>
 
+#include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_text_file.h"
-#include "forms/qz_data_type.h"
 #include "platform/db/file_lock.h"
 #include "platform/framework/command.h"
 #include "platform/framework/main_frame.h"
 #include "platform/framework/resources.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_month_dlg.h"
@@ -291,6 +292,9 @@ void CQzApp::CompactDatabase(platform::db::Database* db, const std::string& repo
       if (ec) {
         message = "更新数据库文件“" + path + "” 失败！";
         good = false;
+      } else {
+        // The new name is on the disk too, not only the compacted file.
+        platform::syncFolder(fs::path(path).parent_path().string());
       }
     }
   }

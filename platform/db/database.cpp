@@ -780,6 +780,13 @@ void Database::compactTo(const std::string& newPath) {
   Statement st(db_, "VACUUM INTO ?1");
   sqlite3_bind_text(st.get(), 1, full.c_str(), -1, SQLITE_TRANSIENT);
   st.step(db_);
+  // The engine writes the copy without syncing it; the copy is about to
+  // replace the data file, so it must be on the disk first (a power cut
+  // after the replacement would otherwise leave a damaged data file).
+  const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) throw Error(errc::kCannotOpen, "不能写入文件 '" + full + "'。");
 }
 
 bool Database::isFileInUse(const std::string& path) { return FileLock::isInUse(absolutePath(path)); }
