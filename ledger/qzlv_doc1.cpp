@@ -381,8 +381,7 @@ void CQzlvView1::FillRate(int row) {
   const int debit = doc->FindShownColumn(CQzlvDoc1::kDebit);
   const int credit = doc->FindShownColumn(CQzlvDoc1::kCredit);
   if (!XmFillRateInRow(cells, q, r, debit, credit, rate)) return;
-  InvalidateTotals();
-  RedrawTotals();
+  ShowRecalculatedCells();
 }
 
 void CQzlvView1::OnEnterCell(int row, int col, const std::string& region) {

@@ -484,8 +484,7 @@ void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
   const int q = doc->FindShownColumn(CQzlvDoc2::kQuantity), d = doc->FindShownColumn(CQzlvDoc2::kDebit),
             c = doc->FindShownColumn(CQzlvDoc2::kCredit);
   if (!XmFillRateInRow(cells, q, r, d, c, rate)) return;
-  InvalidateTotals();
-  RedrawTotals();
+  ShowRecalculatedCells();
 }
 
 void CQzlvView2::PrepareContextMenu(platform::Menu* popup) {

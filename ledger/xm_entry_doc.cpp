@@ -193,8 +193,13 @@ void CXmEntryView::Recalculate(int row, int col) {
   if (r >= 0) XmCellOf(cells, r) = v.rate;
   if (d >= 0) XmCellOf(cells, d) = v.debit;
   if (c >= 0) XmCellOf(cells, c) = v.credit;
+  ShowRecalculatedCells();
+}
+
+void CXmEntryView::ShowRecalculatedCells() {
   InvalidateTotals();
   RedrawTotals();
+  if (CXmEntryDoc* doc = EntryDoc()) doc->updateAllViews(this, 0);
 }
 
 bool CXmEntryView::CanCheckBook() {

@@ -114,6 +114,10 @@ class CXmEntryView : public CForthView {
   // The recalculation of a changed quantity, rate, debit or credit cell;
   // nothing for another column.
   void Recalculate(int row, int col);
+  // After the recalculation or the rate fill rewrote cells of a row: the
+  // totals here are drawn again, and the other windows of the document show
+  // the new cells and totals.
+  void ShowRecalculatedCells();
   // Command 43111 "查账": the account book of the document's account.
   virtual void OnCheckBook() = 0;
 

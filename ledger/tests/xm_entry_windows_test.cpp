@@ -163,4 +163,43 @@ TEST_F(EntryWindows, QuantityColumnsOfOneWindowAreTheOthers) {
   EXPECT_EQ(Rows(check, "Select MRY From PX Order By RN"), (std::vector<std::string>{"甲", "乙"}));
 }
 
+// The amount that one window computes from the quantity and the rate, and
+// empties again when the rate is undone, is the other window's too: its
+// totals line follows the cell instead of keeping the former sum.
+TEST_F(EntryWindows, RecalculatedAmountShowsInTheOtherWindowsTotals) {
+  Start({}, "20260610");
+  auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "2"}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  auto* other = SecondWindow<CQzlvView1>(doc);
+  ASSERT_NE(other, nullptr);
+  const int day = doc->FindShownColumn(CQzlvDoc1::kDay);
+  const int quantity = doc->FindShownColumn(CQzlvDoc1::kQuantity);
+  const int rate = doc->FindShownColumn(CQzlvDoc1::kRate);
+  const auto debit = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc1::kDebit));
+  ASSERT_GE(quantity, 0);
+  view->setFocus();
+  view->SetCaretCell(0, day, 0, "TEXT");
+  QTest::keyClicks(view, "5");
+  view->SetCaretCell(0, quantity, 0, "TEXT");
+  QTest::keyClicks(view, "3");
+  view->SetCaretCell(0, rate, 0, "TEXT");
+  QTest::keyClicks(view, "7");
+  view->SetCaretCell(0, day, 0, "TEXT");
+  QApplication::processEvents();
+  ASSERT_EQ(doc->m_arRows[0][debit], "21");
+  EXPECT_EQ(other->GetTotalTexts(0, 0)[debit], "21");
+  // The rate undone: rate times quantity empties the amount.
+  view->onCommand(platform::cmd::EditUndo);
+  QApplication::processEvents();
+  // Drawn with the rate cell still being edited: the amount is not yet
+  // recomputed.
+  EXPECT_EQ(other->GetTotalTexts(0, 0)[debit], "21");
+  view->SetCaretCell(0, day, 0, "TEXT");
+  QApplication::processEvents();
+  ASSERT_EQ(doc->m_arRows[0][debit], "");
+  EXPECT_EQ(view->GetTotalTexts(0, 0)[debit], "");
+  EXPECT_EQ(other->GetTotalTexts(0, 0)[debit], "");
+}
+
 }  // namespace
