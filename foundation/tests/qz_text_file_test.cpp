@@ -1,7 +1,6 @@
 #include "foundation/qz_text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/services/temp_files.h"
+#include "testsupport/file_size_limit.h"
 
 namespace {
 
@@ -220,18 +220,15 @@ TEST_F(TextFileTest, AnEarlierFileSurvivesAFailedOrKilledRewrite) {
     writeBytes("keep.txt", "earlier export");
     const unsigned flags = CQzTextFile::modeCreate | CQzTextFile::modeWrite | CQzTextFile::typeText;
     {
-      struct rlimit old {};
-      ::getrlimit(RLIMIT_FSIZE, &old);
-      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit small = old;
-      small.rlim_cur = 1000;
-      ::setrlimit(RLIMIT_FSIZE, &small);
-      CQzTextFile f;
-      const int opened = f.OpenText(path("keep.txt"), flags, wide);
-      const bool wrote = opened && f.WriteText(big, 1);
-      const bool closed = f.Close();
-      ::setrlimit(RLIMIT_FSIZE, &old);
-      std::signal(SIGXFSZ, oldHandler);
+      int opened = 0;
+      bool wrote = false, closed = false;
+      {
+        testsupport::FileSizeLimit full(1000);
+        CQzTextFile f;
+        opened = f.OpenText(path("keep.txt"), flags, wide);
+        wrote = opened && f.WriteText(big, 1);
+        closed = f.Close();
+      }
       ASSERT_EQ(opened, 1);
       EXPECT_FALSE(wrote);
       EXPECT_FALSE(closed);

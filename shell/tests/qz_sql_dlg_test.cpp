@@ -6,19 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 
 #include "foundation/dao_query.h"
 #include "platform/text/gbk.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/file_size_limit.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -228,15 +227,10 @@ TEST_F(SqlDialog, ASaveThatFailsKeepsTheEarlierScriptAndSaysWhy) {
     shown = true;
     dlg->SetSql("Update SYSTAB Set NA='" + std::string(4000, 'x') + "'");
     program.messages.shown.clear();
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+      testsupport::FileSizeLimit full(1000);
+      QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
+    }
     EXPECT_EQ(program.messages.shown.size(), 1u);
     if (!program.messages.shown.empty()) {
       EXPECT_EQ(program.messages.shown[0].icon, platform::MsgIcon::Error);

@@ -8,9 +8,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -21,6 +19,7 @@
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
 #include "ui/tests/ui_test_support.h"
+#include "testsupport/file_size_limit.h"
 
 namespace {
 
@@ -162,15 +161,11 @@ TEST_F(PictureTest, ASaveThatFailsKeepsTheEarlierFile) {
   const std::string out = folder.folder() + "/out.bmp";
   const Bytes earlier = makeBmp(2, 2, 8, 0x10);
   writeFile(out, earlier);
-  struct rlimit old {};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const int saved = picture.Save(out);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  int saved = 0;
+  {
+    testsupport::FileSizeLimit full(4096);
+    saved = picture.Save(out);
+  }
   EXPECT_EQ(saved, 0);
   std::ifstream file(out, std::ios::binary);
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(file), {}), earlier);
