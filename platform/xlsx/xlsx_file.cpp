@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/services/temp_files.h"
+#include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 #include "platform/xlsx/workbook.h"
 
@@ -138,6 +139,9 @@ std::string keepEscapeLookalikes(const std::string& text) {
   }
   if (!changed) return text;
   out.append(text, from, std::string::npos);
+  // Spelt out, a text full of them may grow past what a cell holds (32767
+  // characters): it is then written as it is rather than not at all.
+  if (text::charCount(out) > 32767) return text;
   return out;
 }
 

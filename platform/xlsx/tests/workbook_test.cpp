@@ -240,6 +240,9 @@ TEST(Workbook, WrittenFileHoldsWhatWasAsked) {
   ws.setText(area("B2"), "1,234.50");
   ws.setText(area("B3"), "65.5");
   ws.setText(area("C3"), "_x0041_ / _x12_ / _x00e9_");
+  std::string full;  // 32767 characters, too many once spelt out
+  for (int i = 0; i < 4681; ++i) full += "_x0041_";
+  ws.setText(area("C4"), full);
   ws.setFormula(area("B4"), "=SUM(B2:B3)");
   ws.setNumberFormat(area("B4"), "#,##0.00");
   ws.setNumberFormat(area("A2"), "@");
