@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
@@ -109,16 +111,28 @@ bool CQzApp::OpenParameterFile() {
   if (!OpenDaoDatabase(&m_paramDb, path)) {
     // A file that exists but does not open is not replaced: creating over
     // it fails and start-up ends with the message.
-    if (!CreateDaoDatabase(&m_paramDb, path)) return fail();
-    try {
-      m_paramDb.execute(qz_syscs::kCreateTable);
-      m_paramDb.execute(qz_syscs::kCreateIndex);
-    } catch (const platform::db::Error&) {
-      return fail();
+    if (!CreateDaoDatabase(&m_paramDb, path)) {
+      // Another copy of the program starting at the same moment may have
+      // just made the file: it holds it exclusively until its table is in,
+      // then keeps it open shared. Wait for that (a file nobody holds that
+      // still does not open is damaged, and ends start-up as before).
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!OpenDaoDatabase(&m_paramDb, path)) {
+        if (!platform::db::Database::isFileInUse(path) || std::chrono::steady_clock::now() > until)
+          return fail();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    } else {
+      try {
+        m_paramDb.execute(qz_syscs::kCreateTable);
+        m_paramDb.execute(qz_syscs::kCreateIndex);
+      } catch (const platform::db::Error&) {
+        return fail();
+      }
+      // Created exclusively; the program keeps it open shared.
+      m_paramDb.close();
+      if (!OpenDaoDatabase(&m_paramDb, path)) return fail();
     }
-    // Created exclusively; the program keeps it open shared.
-    m_paramDb.close();
-    if (!OpenDaoDatabase(&m_paramDb, path)) return fail();
   }
 
   try {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_dbset.h"
@@ -244,6 +245,28 @@ TEST_F(ParameterFile, LogSwitchAndUpdaterOptions) {
     EXPECT_EQ(app.m_nLogSwitch, on) << "'" << value << "'";
     EXPECT_EQ(app.m_nUpdaterOptions, 0);  // a blank value reads as 0
   }
+}
+
+// Two copies of the program started at the same moment on a new home: the
+// one that makes the parameter file holds it until its table is in; the
+// other waits for it instead of ending with the reinstall message.
+TEST_F(ParameterFile, ASecondCopyStartingMeanwhileWaitsForTheFileTheFirstIsMaking) {
+  fs::create_directories(fs::path(Path()).parent_path());
+  Database first;
+  ASSERT_TRUE(CreateDaoDatabase(&first, Path()));
+  std::thread making([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    first.execute(qz_syscs::kCreateTable);
+    first.execute(qz_syscs::kCreateIndex);
+    first.close();
+  });
+  CQzApp app;
+  const bool opened = app.OpenParameterFile();
+  making.join();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(messages.shown.empty());
+  ASSERT_NE(app.GetParamDatabase(), nullptr);
+  EXPECT_TRUE(app.GetParamDatabase()->tableExists("SYSCSTAB"));
 }
 
 TEST_F(ParameterFile, DamagedFileEndsStartUpWithTheMessageAndStays) {
