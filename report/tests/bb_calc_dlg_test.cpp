@@ -14,27 +14,15 @@
 
 namespace bbcalcdlg {
 
-using rntest::ReportFixture;
+using rntest::CalcFixture;
 
 // A cell text with its layers: display, fetch formula, audit formula, child value.
 std::string Layers(const std::string& fetch, const std::string& child = "") {
   return std::string() + '\x01' + fetch + '\x01' + '\x01' + child;
 }
 
-class BbCalcDlgTest : public ReportFixture {
+class BbCalcDlgTest : public CalcFixture {
  protected:
-  void SetUp() override {
-    ReportFixture::SetUp();
-    shell.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
-                                  const std::string& args, std::string* value, int* type) {
-      return module.CallFunction(calc, name, args, value, type);
-    };
-    QzSetReportLoader(&QzrnGetReportLoader());
-  }
-  void TearDown() override {
-    QzSetReportLoader(nullptr);
-    ReportFixture::TearDown();
-  }
   // A child table of report 5 open in the document, one row of cells.
   void Sheet(const std::vector<std::string>& cells) {
     QzrnSizeSheet(doc.m_data, 1, static_cast<int>(cells.size()));

@@ -10,7 +10,7 @@
 
 namespace {
 
-using rntest::ReportFixture;
+using rntest::CalcFixture;
 
 // A cell text with its layers: display, fetch formula, audit formula, child value.
 std::string Cell(const std::string& display, const std::string& fetch, const std::string& audit = "",
@@ -18,20 +18,8 @@ std::string Cell(const std::string& display, const std::string& fetch, const std
   return display + '\x01' + fetch + '\x01' + audit + '\x01' + child;
 }
 
-class BbCalc : public ReportFixture {
+class BbCalc : public CalcFixture {
  protected:
-  void SetUp() override {
-    ReportFixture::SetUp();
-    shell.moduleFunction = [this](CCaculateChild* calc, const std::string& name, const std::string& args,
-                                  std::string* value, int* type) {
-      return module.CallFunction(calc, name, args, value, type);
-    };
-    QzSetReportLoader(&QzrnGetReportLoader());
-  }
-  void TearDown() override {
-    QzSetReportLoader(nullptr);
-    ReportFixture::TearDown();
-  }
   // A child table of report 5 open in the document, one row of cells.
   void Sheet(const std::vector<std::string>& cells, int rows = 1) {
     QzrnSizeSheet(doc.m_data, rows, static_cast<int>(cells.size()) / rows);

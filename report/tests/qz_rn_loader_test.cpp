@@ -11,27 +11,15 @@
 
 namespace {
 
-using rntest::ReportFixture;
+using rntest::CalcFixture;
 
 // A cell text with its layers: display, fetch formula, audit formula, child value.
 std::string Cell(const std::string& display, const std::string& fetch) {
   return display + '\x01' + fetch + '\x01' + '\x01';
 }
 
-class ReportLoader : public ReportFixture {
+class ReportLoader : public CalcFixture {
  protected:
-  void SetUp() override {
-    ReportFixture::SetUp();
-    shell.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
-                                  const std::string& args, std::string* value, int* type) {
-      return module.CallFunction(calc, name, args, value, type);
-    };
-    QzSetReportLoader(&QzrnGetReportLoader());
-  }
-  void TearDown() override {
-    QzSetReportLoader(nullptr);
-    ReportFixture::TearDown();
-  }
   // Stores a child table of one row holding the values.
   static void StoreChild(platform::db::Database& db, int nNo, const std::string& sub,
                          const std::vector<std::string>& values) {

@@ -27,9 +27,10 @@
 #include "platform/framework/resources.h"
 #include "platform/services/fakes.h"
 #include "report/bb_data_type.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_doc_template.h"
-#include "report/qz_rn_child_frm.h"
+#include "report/qz_rn_loader.h"
 #include "report/qz_rn_sample.h"
 #include "report/qz_rn_tree.h"
 #include "report/qz_rn_view.h"
@@ -161,6 +162,24 @@ class ReportFixture : public ::testing::Test {
   CBbDataType module;
   std::vector<std::string> prompts;
   std::deque<bool> passwordAnswers;
+};
+
+// A report fixture whose formulas reach the report module's functions and
+// read other reports through the report loader, as a calculation does.
+class CalcFixture : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    shell.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
+                                  const std::string& args, std::string* value, int* type) {
+      return module.CallFunction(calc, name, args, value, type);
+    };
+    QzSetReportLoader(&QzrnGetReportLoader());
+  }
+  void TearDown() override {
+    QzSetReportLoader(nullptr);
+    ReportFixture::TearDown();
+  }
 };
 
 // ReportFixture with report 7 (60 rows of 12 columns) opened in its window by
