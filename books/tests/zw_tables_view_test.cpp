@@ -31,6 +31,7 @@
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/second_window.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -344,20 +345,6 @@ TEST_F(TableViews, BalanceTableOfTheYearNamesItsMonths) {
   doc->onCloseDocument();
 }
 
-// A second window of a table document, opened as "新建窗口" does.
-template <class View>
-View* OpenSecondWindow(CQzDoc* doc) {
-  platform::DocTemplate* t = doc->docTemplate();
-  if (!t) return nullptr;
-  platform::ChildFrame* frame = t->createNewFrame(doc, nullptr);
-  if (!frame) return nullptr;
-  t->initialUpdateFrame(frame, doc, true);
-  QApplication::processEvents();
-  for (platform::ScrollView* v : doc->views())
-    if (v != doc->firstView()) return dynamic_cast<View*>(v);
-  return nullptr;
-}
-
 // Moving through the levels in one window of a table moves the other window
 // of the same document along: all the rows, the columns of the new form and
 // the total row only while one level is listed.
@@ -365,7 +352,7 @@ TEST_F(TableViews, SecondWindowsFollowTheLevelCommands) {
   auto* accounts = qobject_cast<CZwSubtPrnDoc*>(ledger.OpenEntry(130, 0, {}));
   ASSERT_NE(accounts, nullptr);
   auto* view = dynamic_cast<CZwSubtPrnView*>(accounts->firstView());
-  auto* other = OpenSecondWindow<CZwSubtPrnView>(accounts);
+  auto* other = testsupport::OpenSecondWindow<CZwSubtPrnView>(accounts);
   ASSERT_NE(other, nullptr);
   view->SetCaretCell(6, 0, 0, "TEXT");
   view->onCommand(CZwSubtPrnView::kForward);
@@ -378,7 +365,7 @@ TEST_F(TableViews, SecondWindowsFollowTheLevelCommands) {
   auto* doc = OpenBalanceTable("01", "31");
   ASSERT_NE(doc, nullptr);
   auto* first = dynamic_cast<CZwFaShengEView*>(doc->firstView());
-  auto* second = OpenSecondWindow<CZwFaShengEView>(doc);
+  auto* second = testsupport::OpenSecondWindow<CZwFaShengEView>(doc);
   ASSERT_NE(second, nullptr);
   auto same = [&](const char* step) {
     SCOPED_TRACE(step);

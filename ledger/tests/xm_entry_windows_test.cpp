@@ -15,6 +15,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_lv_app.h"
+#include "testsupport/second_window.h"
 
 namespace {
 
@@ -70,19 +71,6 @@ class EntryWindows : public ::testing::Test {
     app = xm_test::StartLedgerProgram(ledger, yearFile);
     ASSERT_NE(app, nullptr);
   }
-  // A second window of the document, opened as "新建窗口" does.
-  template <class View>
-  static View* SecondWindow(CQzDoc* doc) {
-    platform::DocTemplate* t = doc->docTemplate();
-    if (!t) return nullptr;
-    platform::ChildFrame* frame = t->createNewFrame(doc, nullptr);
-    if (!frame) return nullptr;
-    t->initialUpdateFrame(frame, doc, true);
-    QApplication::processEvents();
-    for (platform::ScrollView* v : doc->views())
-      if (v != doc->firstView()) return dynamic_cast<View*>(v);
-    return nullptr;
-  }
 };
 
 // Ctrl+PageDown in one window of the entry by date moves both windows to the
@@ -96,7 +84,7 @@ TEST_F(EntryWindows, StepDayInOneWindowMovesTheOther) {
   auto* doc = dynamic_cast<CQzlvDoc2*>(ledger.OpenEntry(121, 0, {}));
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
-  auto* other = SecondWindow<CQzlvView2>(doc);
+  auto* other = testsupport::OpenSecondWindow<CQzlvView2>(doc);
   ASSERT_NE(other, nullptr);
   ASSERT_EQ(doc->m_entry.nForm, 0);
   const int summary = doc->FindShownColumn(CQzlvDoc2::kSummary);
@@ -136,7 +124,7 @@ TEST_F(EntryWindows, QuantityColumnsOfOneWindowAreTheOthers) {
   auto* doc = dynamic_cast<CQzlvDoc2*>(ledger.OpenEntry(121, 0, {}));
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
-  auto* other = SecondWindow<CQzlvView2>(doc);
+  auto* other = testsupport::OpenSecondWindow<CQzlvView2>(doc);
   ASSERT_NE(other, nullptr);
   ASSERT_EQ(doc->m_entry.nForm, 0);
   const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
@@ -171,7 +159,7 @@ TEST_F(EntryWindows, RecalculatedAmountShowsInTheOtherWindowsTotals) {
   auto* doc = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202606", "2"}));
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
-  auto* other = SecondWindow<CQzlvView1>(doc);
+  auto* other = testsupport::OpenSecondWindow<CQzlvView1>(doc);
   ASSERT_NE(other, nullptr);
   const int day = doc->FindShownColumn(CQzlvDoc1::kDay);
   const int quantity = doc->FindShownColumn(CQzlvDoc1::kQuantity);
