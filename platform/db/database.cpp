@@ -45,6 +45,18 @@ constexpr int kProgressSteps = 100000;
 // Stamps new files so that they can be told from other SQLite files.
 constexpr int kApplicationId = 0x515A4C56;
 
+// The name the engine is given for a data file. The engine refuses a
+// symbolic link anywhere in a path; a folder reached through one (a home or
+// data folder kept on another disk and linked back) is given as the folder
+// it leads to. The file itself must still not be a link.
+std::string enginePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p(path);
+  const auto folder = std::filesystem::canonical(p.parent_path(), ec);
+  if (ec) return path;
+  return (folder / p.filename()).string();
+}
+
 std::string absolutePath(const std::string& path) {
   std::error_code ec;
   auto p = std::filesystem::absolute(std::filesystem::path(path), ec);
@@ -326,7 +338,8 @@ Database::~Database() { close(); }
 
 void Database::openConnection(int flags) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path_.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+  const int rc =
+      sqlite3_open_v2(enginePath(path_).c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     Error e = sqliteError(db, rc);
     sqlite3_close(db);

@@ -269,6 +269,19 @@ TEST_F(ParameterFile, ASecondCopyStartingMeanwhileWaitsForTheFileTheFirstIsMakin
   EXPECT_TRUE(app.GetParamDatabase()->tableExists("SYSCSTAB"));
 }
 
+// A home folder kept on another disk and linked back: the program's own
+// files below it open.
+TEST_F(ParameterFile, AHomeReachedThroughALinkOpens) {
+  const std::string linked = home.root() + "/linked-home";
+  fs::create_directory_symlink(home.home(), linked);
+  ::setenv("HOME", linked.c_str(), 1);  // put back by the temporary home
+  CQzApp app;
+  EXPECT_EQ(app.GetParameterFilePath(), linked + "/.local/share/qzlv/qzlv.PST");
+  EXPECT_TRUE(app.OpenParameterFile());
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(fs::exists(Path()));
+}
+
 TEST_F(ParameterFile, DamagedFileEndsStartUpWithTheMessageAndStays) {
   fs::create_directories(fs::path(Path()).parent_path());
   std::ofstream(Path()) << "this is not a database";

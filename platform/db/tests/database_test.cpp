@@ -75,6 +75,30 @@ TEST_F(DatabaseTest, CreateOpenCloseAndName) {
   EXPECT_TRUE(d.tableExists("px"));
 }
 
+// A home or data folder moved to another disk and linked back: its files
+// open through the link, and keep the name they were opened by; a data file
+// that is itself a link is still refused.
+TEST_F(DatabaseTest, FilesBelowALinkedFolderOpen) {
+  d.close();
+  const std::string linked = dir.file("linked");
+  std::filesystem::create_directory_symlink(dir.path(), linked);
+  db::Database other;
+  other.create(linked + "/b.lvd");
+  other.execute("CREATE TABLE T(A INTEGER)");
+  other.close();
+  other.open(linked + "/a.lvd");
+  EXPECT_EQ(other.name(), linked + "/a.lvd");
+  EXPECT_TRUE(other.tableExists("px"));
+  other.execute("INSERT INTO PX(T) VALUES('20260101')");
+  other.close();
+  other.open(dir.file("b.lvd"));
+  EXPECT_TRUE(other.tableExists("t"));
+  other.close();
+  std::filesystem::create_symlink(path, dir.file("c.lvd"));
+  EXPECT_NE(errorCode([&] { other.open(dir.file("c.lvd")); }), 0);
+  EXPECT_FALSE(other.isOpen());
+}
+
 TEST_F(DatabaseTest, OtherFilesAreRefused) {
   const std::string other = dir.file("notes.txt");
   std::ofstream(other) << "this is not a data file, only some text that is long enough to fill a header.";
