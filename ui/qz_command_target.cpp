@@ -1,7 +1,6 @@
 #include "ui/qz_command_target.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QMenu>
 
 #include <exception>
@@ -29,16 +28,6 @@ bool QzRunGuarded(const std::function<bool()>& work) {
     platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
   }
   return result;
-}
-
-bool QzRunGuardedEvent(QEvent* event, const std::function<bool()>& handler) {
-  if (event->type() == QEvent::Paint) return handler();
-  bool handled = true;
-  QzRunGuarded([&] {
-    handled = handler();
-    return true;
-  });
-  return handled;
 }
 
 QMenu* QzLoadCommandMenu(QWidget* parent, int menuId) {

@@ -13,7 +13,6 @@
 
 #include "ui/qz_list_commands.h"
 
-class QEvent;
 class QMenu;
 class QWidget;
 
@@ -21,13 +20,6 @@ class QWidget;
 // a message, as at every command boundary of the program. Returns what the
 // work returned, false after a failure.
 bool QzRunGuarded(const std::function<bool()>& work);
-
-// Runs the handling of an event of a list or tree that Qt's event loop
-// delivered (keys, the mouse, the context menu, and the hooks and the
-// owner's slots they reach) through QzRunGuarded; after a failure the event
-// counts as handled. Paint events pass unguarded: a message shown while
-// painting would paint again.
-bool QzRunGuardedEvent(QEvent* event, const std::function<bool()>& handler);
 
 // The first popup of a registered context menu (kListMenu, kTreeMenu) as a
 // new menu owned by `parent`, its commands carrying their ids.

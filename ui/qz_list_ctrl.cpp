@@ -306,14 +306,6 @@ class ListView : public Base {
   void keyboardSearch(const QString&) override {}
 
  protected:
-  // A failure in what an event starts here (a hook of the list, a slot of
-  // its owner) is shown and stays out of Qt's event loop.
-  bool event(QEvent* e) override {
-    return QzRunGuardedEvent(e, [&] { return Base::event(e); });
-  }
-  bool viewportEvent(QEvent* e) override {
-    return QzRunGuardedEvent(e, [&] { return Base::viewportEvent(e); });
-  }
   void keyPressEvent(QKeyEvent* e) override {
     QPointer<QWidget> self(this);
     if (owner_->HandleKeyPress(e->key(), e->modifiers(), e->text())) {

@@ -180,14 +180,6 @@ void CQzTreeCtrl::SetCheck(QTreeWidgetItem* item, bool ticked) {
   if (item) item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
 }
 
-bool CQzTreeCtrl::event(QEvent* event) {
-  return QzRunGuardedEvent(event, [&] { return QTreeWidget::event(event); });
-}
-
-bool CQzTreeCtrl::viewportEvent(QEvent* event) {
-  return QzRunGuardedEvent(event, [&] { return QTreeWidget::viewportEvent(event); });
-}
-
 void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
   bool consume = false;  // Qt's own meaning of the key would differ
   const int id = QzCommandOfKey(event->key(), event->modifiers(), false, &consume);

@@ -91,10 +91,6 @@ class CQzTreeCtrl : public QTreeWidget {
   int m_nIcons = 0;
 
  protected:
-  // A failure in what an event starts (a hook, a slot of the owner) is
-  // shown and stays out of Qt's event loop.
-  bool event(QEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
