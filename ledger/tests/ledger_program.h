@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/qz_app_services.h"
 #include "foundation/tests/temp_home.h"
+#include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_data_type.h"
+#include "platform/services/fakes.h"
 #include "shell/qz_lv_app.h"
 #include "shell/tests/qz_program_fixture.h"
 
@@ -44,5 +48,40 @@ inline std::unique_ptr<CQzlvApp> StartLedgerProgram(CXmDataType& ledger, const s
   if (!app->InitInstance({"qzlv"})) return nullptr;
   return app;
 }
+
+// The ledger program on a unit year file, for the tests of journal entry:
+// when the test ends, its documents and the program are closed.
+struct EntryRun {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  CXmDataType ledger;
+  std::string yearFile;
+  std::unique_ptr<CQzlvApp> app;
+
+  ~EntryRun() {
+    if (app) {
+      app->closeAllDocuments();
+      app->ExitInstance();
+    }
+    QzSetApp(nullptr);
+  }
+  // Makes the year file of `rows` and registers the entry documents; a test
+  // may replace a factory before Start.
+  void MakeYear(const std::vector<std::string>& rows) {
+    yearFile = MakeUnitYearFile(home, rows);
+    XmRegisterEntryFactories();
+    XmRegisterDateEntryFactories();
+  }
+  bool Start() {
+    app = StartLedgerProgram(ledger, yearFile);
+    return app != nullptr;
+  }
+  // Entry by account of `account` in the month `yyyymm`; null when it does
+  // not open.
+  CQzlvDoc1* OpenByAccount(const std::string& yyyymm, const std::string& account) {
+    return dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {yyyymm, account}));
+  }
+};
 
 }  // namespace xm_test

@@ -233,45 +233,10 @@ TEST(EntryRoad, ForeignCurrencyRowTypedSavedAndReopened) {
 
 // A summary takes no apostrophe, bar or bracket: what is typed or pasted is
 // told, and the row is saved without it.
-// The ledger program on a unit year file, for the tests of entry by account:
-// when the test ends, its documents and the program are closed.
-struct EntryRun {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped{&messages};
-  CXmDataType ledger;
-  std::string yearFile;
-  std::unique_ptr<CQzlvApp> app;
-
-  ~EntryRun() {
-    if (app) {
-      app->closeAllDocuments();
-      app->ExitInstance();
-    }
-    QzSetApp(nullptr);
-  }
-  // Makes the year file of `rows` and registers the entry documents; a test
-  // may replace a factory before Start.
-  void MakeYear(const std::vector<std::string>& rows) {
-    yearFile = xm_test::MakeUnitYearFile(home, rows);
-    XmRegisterEntryFactories();
-    XmRegisterDateEntryFactories();
-  }
-  bool Start() {
-    app = xm_test::StartLedgerProgram(ledger, yearFile);
-    return app != nullptr;
-  }
-  // Entry by account of `account` in the month `yyyymm`; null when it does
-  // not open.
-  CQzlvDoc1* OpenByAccount(const std::string& yyyymm, const std::string& account) {
-    return dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {yyyymm, account}));
-  }
-};
-
 TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
   platform::MemoryClipboard clip;
   platform::ScopedClipboard scopedClip{&clip};
-  EntryRun run;
+  xm_test::EntryRun run;
   auto& messages = run.messages;
   run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
                 "Insert Into PWR(OPNO,PWR) Values('102','0201')"});
@@ -314,7 +279,7 @@ TEST(EntryRoad, SummaryCharactersThatCannotBeStoredAreTold) {
 // caret still in that cell: the row is saved as credit, by account (Ctrl+S)
 // and by date (Ctrl+PageDown and Yes).
 TEST(EntryRoad, SaveWithTheCaretInTheEditedAmountCellTakesTheEdit) {
-  EntryRun run;
+  xm_test::EntryRun run;
   auto& messages = run.messages;
   auto& ledger = run.ledger;
   const std::string& yearFile = run.yearFile;
@@ -380,7 +345,7 @@ TEST(EntryRoad, SaveWithTheCaretInTheEditedAmountCellTakesTheEdit) {
 // under it move up whole, so that the other operator's row stays his
 // (grey, not saved again) and one's own row under it is saved.
 TEST(EntryRoad, DeletedRowMovesTheRowsUnderItWhole) {
-  EntryRun run;
+  xm_test::EntryRun run;
   auto record = [](const char* date, int rn, const char* summary, const char* debit, const char* op) {
     return std::string("Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('") + date +
            "','0'," + std::to_string(rn) + ",'','" + summary + "','1',1," + debit + ",0,'4','06','" + op +
@@ -419,7 +384,7 @@ TEST(EntryRoad, DeletedRowMovesTheRowsUnderItWhole) {
 // the amount (rate times no quantity would empty it, and the save would
 // then drop the row).
 TEST(EntryRoad, RateFillKeepsTheAmountOfARowWithoutQuantity) {
-  EntryRun run;
+  xm_test::EntryRun run;
   run.MakeYear({"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
                 "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260601',100,720)",
                 xm_test::Account("2", "美元户", "0", "2", "1"),

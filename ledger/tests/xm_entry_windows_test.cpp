@@ -30,21 +30,20 @@ std::string WindowRecord(const char* date, int rn, const char* account, const ch
 
 class EntryWindows : public ::testing::Test {
  protected:
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped{&messages};
-  CXmDataType ledger;
-  std::string yearFile;
-  std::unique_ptr<CQzlvApp> app;
+  xm_test::EntryRun run;
+  platform::RecordingMessageService& messages = run.messages;
+  CXmDataType& ledger = run.ledger;
+  const std::string& yearFile = run.yearFile;
+  // Entry by date in two windows, after Start.
+  CQzlvDoc2* doc = nullptr;
+  CQzlvView2* view = nullptr;
+  CQzlvView2* other = nullptr;
 
   void TearDown() override {
-    if (app) {
+    if (run.app) {
       messages.queueAnswer(platform::MsgAnswer::No);
       messages.queueAnswer(platform::MsgAnswer::No);
-      app->closeAllDocuments();
-      app->ExitInstance();
     }
-    QzSetApp(nullptr);
   }
   // The year file with a cash account, a dollar account and `rows`; the
   // program started on it, the entry by date opening on `date`.
@@ -54,8 +53,7 @@ class EntryWindows : public ::testing::Test {
                                     xm_test::Account("2", "美元户", "0", "2", "1"),
                                     "Insert Into PWR(OPNO,PWR) Values('102','0213')"};
     all.insert(all.end(), rows.begin(), rows.end());
-    yearFile = xm_test::MakeUnitYearFile(home, all);
-    XmRegisterEntryFactories();
+    run.MakeYear(all);
     CXmDataType::SetFactories(
         121,
         [date] {
@@ -68,8 +66,17 @@ class EntryWindows : public ::testing::Test {
           return d;
         },
         [] { return new CQzlvView2; });
-    app = xm_test::StartLedgerProgram(ledger, yearFile);
-    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(run.Start());
+  }
+  // The entry by date opened, and a second window of it as the window menu
+  // opens one; the first day's rows are without quantity columns.
+  void OpenTwoWindows() {
+    doc = dynamic_cast<CQzlvDoc2*>(ledger.OpenEntry(121, 0, {}));
+    ASSERT_NE(doc, nullptr);
+    view = dynamic_cast<CQzlvView2*>(doc->firstView());
+    other = testsupport::OpenSecondWindow<CQzlvView2>(doc);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(doc->m_entry.nForm, 0);
   }
 };
 
@@ -81,12 +88,7 @@ TEST_F(EntryWindows, StepDayInOneWindowMovesTheOther) {
   Start({WindowRecord("20260610", 1, "1", "甲", "10"), WindowRecord("20260610", 2, "1", "乙", "20"),
          WindowRecord("20260611", 1, "2", "结汇", "720", "100")},
         "20260610");
-  auto* doc = dynamic_cast<CQzlvDoc2*>(ledger.OpenEntry(121, 0, {}));
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
-  auto* other = testsupport::OpenSecondWindow<CQzlvView2>(doc);
-  ASSERT_NE(other, nullptr);
-  ASSERT_EQ(doc->m_entry.nForm, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWindows());
   const int summary = doc->FindShownColumn(CQzlvDoc2::kSummary);
   // A summary typed in the other window and saved: it has an undo step.
   other->setFocus();
@@ -121,12 +123,7 @@ TEST_F(EntryWindows, QuantityColumnsOfOneWindowAreTheOthers) {
   Start(
       {WindowRecord("20260610", 1, "1", "甲", "10"), WindowRecord("20260610", 2, "1", "乙", "20")},
       "20260610");
-  auto* doc = dynamic_cast<CQzlvDoc2*>(ledger.OpenEntry(121, 0, {}));
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
-  auto* other = testsupport::OpenSecondWindow<CQzlvView2>(doc);
-  ASSERT_NE(other, nullptr);
-  ASSERT_EQ(doc->m_entry.nForm, 0);
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWindows());
   const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
   view->setFocus();
   view->SetCaretCell(1, account, 1, "TEXT");
