@@ -191,8 +191,11 @@ bool QzSaveMonth(int csN, const std::string& newDate, const std::string& oldDate
   QzAppServices& app = QzGetApp();
   platform::db::Database* db = app.GetYearDatabase();
   if (!db || !db->isOpen()) return false;
-  if (!app.CanChangeMonth(csN, oldDate, newDate)) return false;
   platform::db::Transaction tx(*db);
+  // The modules look for saved entries in the dates that move once the
+  // transaction holds the write lock: another program cannot save one
+  // there between their answer and the write.
+  if (!app.CanChangeMonth(csN, oldDate, newDate)) return false;
   app.OnMonthChanged(csN, oldDate, newDate);
   db->execute(StrFormat("Update SysCsTab Set CsVal=%s Where CS=4 And Csn=%d", SqlQuote(newDate), csN));
   tx.commit();

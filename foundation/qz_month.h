@@ -78,11 +78,11 @@ enum class QzMonthDateCheck {
 QzMonthDateCheck QzCheckMonthDate(const std::vector<QzNameTriple>& months, int index,
                                   const std::string& text, int year, std::string& message);
 
-// Stores a changed calendar date that passed the checks: the modules are
-// asked first (QzGetApp().CanChangeMonth with month, old, new) and a
-// refusal returns false without writing. Otherwise the modules are told
-// (OnMonthChanged) and row `csN` of the application's open year file takes
-// the new date, both in one transaction: a failing statement raises
-// platform::db::Error and leaves the calendar and the modules' tables as
-// they were. False without an open year file.
+// Stores a changed calendar date that passed the checks, in one write
+// transaction of the application's open year file: the modules are asked
+// first (QzGetApp().CanChangeMonth with month, old, new) once it holds the
+// write lock, and a refusal returns false without writing. Otherwise the
+// modules are told (OnMonthChanged) and row `csN` takes the new date: a
+// failing statement raises platform::db::Error and leaves the calendar and
+// the modules' tables as they were. False without an open year file.
 bool QzSaveMonth(int csN, const std::string& newDate, const std::string& oldDate);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
+#include "forms/tests/other_writer.h"
+#include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_sys_cs.h"
@@ -145,6 +149,43 @@ TEST_F(MonthDialog, OrderIsCheckedAgainstDatesStoredByAnotherProgram) {
   Enter(dlg, 3, "20060410");
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(Stored(4), "20060410");
+}
+
+// Another program saves a journal entry into the dates a month start moves
+// over while the change waits for the file: the modules are asked once the
+// change holds the file, so they see the entry and the calendar stays.
+TEST_F(MonthDialog, EntrySavedMeanwhileByAnotherProgramKeepsTheMonth) {
+  // Opened shared, as the program opens its year file.
+  db.close();
+  ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2006.lvd")));
+  db.execute("Create Table PX(T Text, Cer Text)");
+  // What the journal module answers: no saved entry between the old and
+  // the new date.
+  app.canChangeMonth = [this](int, const std::string& o, const std::string& w) {
+    const std::string low = std::min(o, w), high = std::max(o, w);
+    if (DaoQueryInt(&db, "Select Count(*) From PX Where Cer<>'' And T>='" + low + "' And T<='" +
+                             high + "'") == 0)
+      return true;
+    platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
+    return false;
+  };
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2006.lvd")));
+  other.beginTrans();
+  other.execute("Insert Into PX(T,Cer) Values('20060503','1')");
+  {
+    formtest::OtherWriter writer(db, other);
+    Enter(dlg, 4, "20060505");
+    EXPECT_GT(writer.waits, 0);
+  }
+  EXPECT_EQ(Shown(), std::vector<std::string>{"在修改的范围内已有单式账账簿记录，修改失败!"});
+  EXPECT_EQ(Stored(5), "20060501");
+  EXPECT_EQ(dlg.m_pList->GetItemText(4, 1), "20060501");
+  EXPECT_TRUE(app.monthChanges.empty());
+  EXPECT_TRUE(app.logRows.empty());
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PX"), 1);
 }
 
 TEST_F(MonthDialog, ContextMenuOffersNoEditingCommands) {
