@@ -24,6 +24,15 @@ double AmountOf(const std::string& text) {
 // An amount as SQL: rounded to two decimals, locale-free, in brackets.
 std::string SqlAmount(double v) { return "(" + platform::text::formatFixed(v, 2) + ")"; }
 
+// The side and the amount of a record as the books show them. The year-end
+// carry writes a credit opening balance (blank CER) as a debit row with a
+// negative amount; the books, the balance table and the opening balances
+// show it on the credit side with a positive amount, and so does the
+// search, which also finds it by that side and amount. Other rows keep F
+// and MY as entered (a red-ink reversal stays a negative amount).
+constexpr const char* kSide = "Iif(Trim(CER)='' And MY<0,-F,F)";
+constexpr const char* kAmount = "Iif(Trim(CER)='' And MY<0,-MY,MY)";
+
 }  // namespace
 
 double CRecSearchCriteria::AmountFrom() const { return AmountOf(m_strAmountFrom); }
@@ -78,28 +87,30 @@ std::string CRecSearchCriteria::FromWhere() const {
                 StartMonth(), EndMonth());
   std::string s = " From " + RecordTable() + months;
   if (m_nDirection == 1)
-    s += " And F=1";
+    s += std::string(" And ") + kSide + "=1";
   else if (m_nDirection == 2)
-    s += " And F=-1";
+    s += std::string(" And ") + kSide + "=-1";
   if (!m_strSummary.empty()) s += " And Instr(1,MRY," + SqlQuote(m_strSummary) + ",0)>0";
   if (!m_strAccount.empty())
     s += " And (KNO=" + SqlQuote(m_strAccount) + " Or KNO Like " +
          SqlQuote(SqlLikeLiteral(m_strAccount) + "-*") + ")";
   const double from = AmountFrom(), to = AmountTo();
+  const std::string my = kAmount;
   if (!m_strAmountFrom.empty() && !m_strAmountTo.empty() && std::fabs(from - to) > 0.00001)
-    s += " And MY-" + SqlAmount(from) + ">=-0.000001 And MY-" + SqlAmount(to) + "<=0.000001";
+    s += " And " + my + "-" + SqlAmount(from) + ">=-0.000001 And " + my + "-" + SqlAmount(to) +
+         "<=0.000001";
   else if (std::fabs(from) > 0.00001)
-    s += " And abs(MY-" + SqlAmount(from) + ")<0.00001";
+    s += " And abs(" + my + "-" + SqlAmount(from) + ")<0.00001";
   else if (std::fabs(to) > 0.00001)
-    s += " And abs(MY-" + SqlAmount(to) + ")<0.00001";
+    s += " And abs(" + my + "-" + SqlAmount(to) + ")<0.00001";
   return s;
 }
 
 std::string CRecSearchCriteria::SearchSql() const {
   const std::string voucher = m_bDoubleEntry ? "CER" : "DZ";
   const std::string order = m_bSortByAccount ? "KNO,TT," + voucher : "TT," + voucher;
-  return "Select F,MY,Rtrim(T),Rtrim(" + voucher + "),Rtrim(KNO),Rtrim(MRY)" + FromWhere() +
-         " Order By " + order;
+  return std::string("Select ") + kSide + "," + kAmount + ",Rtrim(T),Rtrim(" + voucher +
+         "),Rtrim(KNO),Rtrim(MRY)" + FromWhere() + " Order By " + order;
 }
 
 std::string CRecSearchCriteria::Caption(platform::db::Database* db) const {
@@ -138,8 +149,8 @@ std::string GetAccountName(const std::string& code, platform::db::Database* db,
 void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
                      platform::db::Database* db, const std::string& table) {
   QZ_Dbset rs(1, 1, 4, db);
-  rs.m_strLongName[0] = "F";
-  rs.m_strDoubleName[0] = "MY";
+  rs.m_strLongName[0] = "Expr1000";    // the side
+  rs.m_strDoubleName[0] = "Expr1001";  // the amount
   for (int i = 0; i < 4; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1002 + i);
   rs.Open(sql);
   std::map<std::string, std::string> names;

@@ -7,7 +7,9 @@
 // The SQL is assembled from its FROM/WHERE part and its select list, never
 // cut out of another statement; typed texts reach it only quoted, account
 // codes as "=" or an escaped Like literal, and amounts as numbers written
-// locale-free in brackets ("MY-(-100.00)").
+// locale-free in brackets ("...-(-100.00)"). Side and amount are read,
+// filtered and shown as the books show them: a carried credit opening
+// balance is on the credit side with a positive amount.
 
 #include <string>
 #include <vector>

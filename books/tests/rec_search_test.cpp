@@ -16,6 +16,7 @@
 #include "books/tests/books_fixture.h"
 #include "foundation/qz_app_fake.h"
 #include "ledger/xm_account_dlg.h"
+#include "ledger/xm_carry.h"
 #include "platform/services/fakes.h"
 
 using books_test::Account;
@@ -61,10 +62,13 @@ TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
   c.m_nDirection = 1;
   c.m_bSortByAccount = true;
   EXPECT_EQ(c.Caption(&db), "账户：Cash  2026 年 3 月 至 5 月(借方)");
+  const std::string side = "Iif(Trim(CER)='' And MY<0,-F,F)";
+  const std::string amount = "Iif(Trim(CER)='' And MY<0,-MY,MY)";
   EXPECT_EQ(c.SearchSql(),
-            "Select F,MY,Rtrim(T),Rtrim(DZ),Rtrim(KNO),Rtrim(MRY) From PX Where Val(TT)>=3 And "
-            "Val(TT)<=5 And MK='4' And F=1 And (KNO='1001' Or KNO Like '1001-*') Order By "
-            "KNO,TT,DZ");
+            "Select " + side + "," + amount +
+                ",Rtrim(T),Rtrim(DZ),Rtrim(KNO),Rtrim(MRY) From PX Where Val(TT)>=3 And "
+                "Val(TT)<=5 And MK='4' And " +
+                side + "=1 And (KNO='1001' Or KNO Like '1001-*') Order By KNO,TT,DZ");
   // A negative range and a summary with a quote: numbers in brackets, the
   // text quoted with the quote doubled.
   c = Criteria();
@@ -73,17 +77,21 @@ TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
   c.m_strSummary = "O'Brien";
   EXPECT_EQ(c.FromWhere(),
             " From PX Where Val(TT)>=1 And Val(TT)<=12 And MK='4' And Instr(1,MRY,'O''Brien',0)>0 "
-            "And MY-(-100.00)>=-0.000001 And MY-(-50.50)<=0.000001");
+            "And " +
+                amount + "-(-100.00)>=-0.000001 And " + amount + "-(-50.50)<=0.000001");
   EXPECT_EQ(c.Caption(&db), "  2026 年 1 月 至 12 月 金额在[-100.00 ～ -50.50]内 摘要包含“O'Brien”");
   c.m_strAmountTo.clear();
   EXPECT_EQ(c.FromWhere(),
             " From PX Where Val(TT)>=1 And Val(TT)<=12 And MK='4' And Instr(1,MRY,'O''Brien',0)>0 "
-            "And abs(MY-(-100.00))<0.00001");
+            "And abs(" +
+                amount + "-(-100.00))<0.00001");
   c.m_strStartMonth = c.m_strEndMonth = "4";
   c.m_nDirection = 2;
   EXPECT_EQ(c.Caption(&db), "  2026 年 4 月 限制金额 = -100.00(贷方) 摘要包含“O'Brien”");
   c.m_bDoubleEntry = true;
-  EXPECT_EQ(c.SearchSql().rfind("Select F,MY,Rtrim(T),Rtrim(CER),Rtrim(KNO),Rtrim(MRY) From P0", 0),
+  EXPECT_EQ(c.SearchSql().rfind("Select " + side + "," + amount +
+                                    ",Rtrim(T),Rtrim(CER),Rtrim(KNO),Rtrim(MRY) From P0",
+                                0),
             0u);
 }
 
@@ -152,6 +160,52 @@ TEST_F(RecSearchTest, OneRecordHasNoTotalTwoGetANetTotal) {
   lines = Search(c);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].m_strVoucher, "0004");
+}
+
+// A credit balance carried from the previous year is written as a debit
+// row with a negative amount; the search shows, totals and finds it on the
+// credit side with a positive amount, as the books show it. A red-ink
+// reversal entered in the journal keeps its side and negative amount.
+TEST_F(RecSearchTest, CarriedCreditOpeningIsOnTheCreditSide) {
+  platform::db::Database previous;
+  xm_test::MakeYearFile(previous, dir.file("2025.lvd"), 2025);
+  xm_test::Exec(previous, {Account("1001", "Cash"), Account("2001", "短期借款")});
+  previous.execute(books_test::Insert({"20251010", "0", "2001", -1, 5000, 0, "借入", "0009"}, 1));
+  previous.execute(books_test::Insert({"20251011", "0", "1001", 1, 300, 0, "收款", "0010"}, 2));
+  Accounts({Account("2001", "短期借款")});
+  CarryForwardBalances(0, &previous, &db, nullptr);
+  Add({{"20260410", "0", "2001", 1, -30, 0, "红字冲销", "0007"},
+       {"20260411", "0", "2001", -1, 5000, 0, "再借入", "0008"}});
+
+  struct Case {
+    const char* account;
+    int direction;
+    const char* from;
+    std::vector<std::pair<int, double>> found;  // side and amount of each line, total last
+  } cases[] = {
+      {"2001", 3, "", {{-1, 5000}, {1, -30}, {-1, 5000}, {-1, 10030}}},
+      {"1001", 3, "", {{1, 300}, {1, 100}, {-1, 250}, {1, 150}}},
+      {"2001", 2, "", {{-1, 5000}, {-1, 5000}, {-1, 10000}}},
+      {"2001", 1, "", {{1, -30}}},
+      {"", 3, "5000", {{-1, 5000}, {-1, 5000}, {-1, 10000}}},
+      {"", 3, "-30", {{1, -30}}},
+  };
+  for (const Case& k : cases) {
+    CRecSearchCriteria c = Criteria();
+    c.m_strAccount = k.account;
+    c.m_nDirection = k.direction;
+    c.m_strAmountFrom = k.from;
+    const std::vector<CSearchRow> lines = Search(c);
+    std::vector<std::pair<int, double>> found;
+    for (const CSearchRow& l : lines) found.emplace_back(l.m_nDirection, l.m_dAmount);
+    EXPECT_EQ(found, k.found) << k.account << " " << k.direction << " " << k.from;
+  }
+  CRecSearchCriteria c = Criteria();
+  c.m_strAccount = "2001";
+  c.m_strAmountFrom = "-5000";
+  std::string message;
+  EXPECT_EQ(c.Check(&db, &message), CRecSearchCriteria::kSummary);
+  EXPECT_EQ(message, "没有满足条件的记录");
 }
 
 TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
