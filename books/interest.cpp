@@ -313,6 +313,14 @@ CInterestPosting PostInterest(platform::db::Database* db, const std::string& dat
   for (std::size_t i = 0; i < interests.size(); ++i) {
     const std::string code = i < codes.size() ? RightTrim(codes[i]) : std::string();
     if (code.empty()) continue;
+    // The table may have been computed before the account was re-coded or
+    // deleted (in another window or program): a record of a code without
+    // an account would show in no book.
+    if (DaoQueryInt(db, "Select Count(*) From " + accountTable + " Where KNO=" + SqlQuote(code)) ==
+        0) {
+      result.arSkipped.push_back(code + " 账户不存在");
+      continue;
+    }
     if (DaoQueryInt(db, "Select Count(*) From " + accountTable + " Where KNO Like " +
                             SqlQuote(SqlLikeLiteral(code) + "-*")) >= 1) {
       result.arSkipped.push_back(code + " 有下级账户");

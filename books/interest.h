@@ -52,7 +52,8 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
 // What a posting did.
 struct CInterestPosting {
   int nPosted = 0;
-  // Accounts left out, each with the reason ("有下级账户", "利息为零").
+  // Accounts left out, each with the reason ("账户不存在", "有下级账户",
+  // "利息为零").
   std::vector<std::string> arSkipped;
 };
 
@@ -60,7 +61,9 @@ struct CInterestPosting {
 // parallel `interests` are the shown interest texts, "," allowed) dated
 // `date` with the summary, debit when direction is 1, else credit. Empty
 // codes are passed over; accounts with sub-accounts and amounts below
-// 0.0001 are skipped and listed in the result. All records are written in
+// 0.0001 are skipped and listed in the result, and so are codes that no
+// longer name an account (re-coded or deleted since the interest was
+// computed). All records are written in
 // one transaction: a database error (platform::db::Error) leaves the table
 // as it was.
 CInterestPosting PostInterest(platform::db::Database* db, const std::string& date,

@@ -187,6 +187,20 @@ TEST_F(Posting, WritesOneRecordPerLeafWithTheNextNumber) {
   EXPECT_EQ(xm_test::Rows(db, "Select MRY From PX Where T='20261027'"), std::vector<std::string>{"O'K"});
 }
 
+TEST_F(Posting, AnAccountReCodedSinceTheComputationIsSkipped) {
+  // The table showed 1-1 and 2-1; before posting, another window moved 1-1
+  // (and its records) to 1-3.
+  Add({{"20260226", "0", "1-1", 1, 7}});
+  db.execute("Update XM Set KNO='1-3' Where KNO='1-1'");
+  db.execute("Update PX Set KNO='1-3' Where KNO='1-1'");
+  const auto result =
+      PostInterest(&db, "20260310", "利息", {"1-1", "2-1"}, {"5.00", "3.00"}, "PX", 1);
+  EXPECT_EQ(result.nPosted, 1);
+  EXPECT_EQ(result.arSkipped, std::vector<std::string>{"1-1 账户不存在"});
+  EXPECT_EQ(xm_test::Rows(db, "Select KNO,MY From PX Where MRY='利息'"),
+            std::vector<std::string>{"2-1|3.0"});
+}
+
 TEST_F(Posting, AFailureLeavesNoRecord) {
   // The third insert fails.
   char* message = nullptr;
