@@ -22,8 +22,10 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_kill_point.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
 #include "platform/qt/wait_window.h"
@@ -42,6 +44,36 @@ namespace {
 
 bool IsDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A calendar row's date moved by `years`. A month start keeps its month
+// and day, except that one on 29 February starts on 1 March of a year
+// without that day (the month before still ends on the 28th). The year end
+// on the last day of February stays on the last day of February. A value
+// that is no date only has its year moved.
+std::string MoveMonthDate(int csN, const std::string& value, int years) {
+  const int year = std::stoi(value.substr(0, 4)) + years;
+  const std::string moved = StrFormat("%04d", year) + value.substr(4);
+  int y = 0, m = 0, d = 0;
+  if (value.size() != 8 || !IsDigits(value) || QzSplitDate(value, y, m, d) != 3 || m != 2 || d < 28)
+    return moved;
+  const int last = DaysInMonth(year, 2);
+  if (csN == qz_syscs::kYearEndRow) {
+    if (d != DaysInMonth(y, 2)) return moved;
+    d = last;
+  } else if (d > last) {
+    m = 3;
+    d = 1;
+  }
+  return StrFormat("%04d%02d%02d", year, m, d);
+}
+
+// Whether the dates follow each other strictly, as the month dialog keeps
+// them.
+bool MonthsInOrder(const std::vector<std::pair<int, std::string>>& months) {
+  for (std::size_t i = 1; i < months.size(); ++i)
+    if (!(months[i - 1].second < months[i].second)) return false;
+  return true;
 }
 
 }  // namespace
@@ -216,9 +248,10 @@ bool CQzNewYearDlg::CopyYearInfo(CQzApp* app, platform::db::Database* source, pl
     std::string failed;
     if (!app->GetCopyTables(source, target, &failed)) return false;
     if (DaoTableExists(target, "SysCsTab")) {
-      // The calendar moves by the difference of the years.
+      // The calendar moves by the difference of the years, onto dates the
+      // new year has.
       const int d = year - sourceYear;
-      std::vector<std::pair<int, std::string>> months;
+      std::vector<std::pair<int, std::string>> months, moved;
       {
         CQzSysCs store(target);
         std::vector<CQzSysCs> all;
@@ -227,8 +260,16 @@ bool CQzNewYearDlg::CopyYearInfo(CQzApp* app, platform::db::Database* source, pl
       }
       for (const auto& [n, value] : months) {
         if (value.size() < 4 || !IsDigits(value.substr(0, 4))) continue;
-        const std::string moved = StrFormat("%04d", std::stoi(value.substr(0, 4)) + d) + value.substr(4);
-        target->execute(StrFormat("Update SysCsTab Set CsVal=%s Where Cs=4 And CsN=%d", SqlQuote(moved), n));
+        moved.emplace_back(n, MoveMonthDate(n, value, d));
+      }
+      if (MonthsInOrder(months) && !MonthsInOrder(moved)) {
+        // A one-day month on 29 February has no place in a year without
+        // it: the new year takes the default calendar.
+        QzSetDefaultMonths(target, year);
+      } else {
+        for (const auto& [n, value] : moved)
+          target->execute(
+              StrFormat("Update SysCsTab Set CsVal=%s Where Cs=4 And CsN=%d", SqlQuote(value), n));
       }
       target->execute("Delete From SysCsTab Where Cs=9000 Or Cs=6");
       // The version rows are this program's, once each.

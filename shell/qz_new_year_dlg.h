@@ -76,7 +76,9 @@ class CQzNewYearDlg : public CQzDlg {
   // it, else the lowest; 0 when the list is empty.
   static int SourceYear(const std::vector<int>& years, int year);
   // Copies the identity row, the carried-over tables and the calendar
-  // (moved by the difference of the years) from `source` into the new
+  // (moved by the difference of the years onto dates the new year has; a
+  // calendar that would no longer be in order becomes the default one of
+  // the year) from `source` into the new
   // `target` of `year`, in one transaction; groups 9000 and 6 are dropped
   // and the version rows are this program's. False when anything failed
   // (the target is then as before).

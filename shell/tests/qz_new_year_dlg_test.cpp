@@ -20,12 +20,13 @@
 
 #include "forms/qz_data_type.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_month.h"
 #include "platform/db/error.h"
 #include "platform/services/temp_files.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_log_item.h"
-#include "testsupport/temp_dir.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -458,6 +459,73 @@ TEST(NewYearKilled, NeverLeavesAFileThatBlocksTheYear) {
       }
       ASSERT_NO_THROW(platform::db::Database::removeFile(path));
     }
+  }
+}
+
+// The calendar of a new year made from another year's file keeps its
+// months where they were; a date that does not exist in the new year
+// (29 February) is never stored, and the last day of February stays the
+// last day of February. The stored calendar passes the checks of the
+// month dialog row by row.
+TEST(NewYearCalendar, FebruaryBoundariesMoveToValidDates) {
+  qztest::TempDir dir("qz-newyear-months");
+  CQzApp app;
+  struct Case {
+    int from, to;
+    std::vector<std::pair<int, std::string>> rows;      // changed rows of the source
+    std::vector<std::pair<int, std::string>> expected;  // the same rows in the new year
+  };
+  const Case cases[] = {
+      // The year ends on the last day of February: 29th to 28th and back.
+      {2027, 2028, {{13, "20280229"}}, {{12, "20281201"}, {13, "20290228"}}},
+      {2026, 2027, {{13, "20270228"}}, {{13, "20280229"}}},
+      {2026, 2028, {{13, "20270228"}}, {{13, "20290228"}}},
+      // A month starting on 29 February starts on 1 March where there is
+      // none; the month before still ends on the 28th.
+      {2028, 2029, {{3, "20280229"}}, {{2, "20290201"}, {3, "20290301"}, {4, "20290401"}}},
+      // A start on the 28th stays on the 28th; in a leap year the 29th
+      // falls in that month.
+      {2027, 2028, {{3, "20270228"}}, {{3, "20280228"}}},
+      {2029, 2027, {{3, "20290228"}, {13, "20300228"}}, {{3, "20270228"}, {13, "20280229"}}},
+      // A one-day month on 29 February has no place in a year without it:
+      // the new year takes the default calendar.
+      {2028, 2029, {{3, "20280229"}, {4, "20280301"}}, {{3, "20290301"}, {4, "20290401"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to));
+    const std::string sourcePath = dir.file(std::to_string(c.from) + ".lvd");
+    const std::string path = dir.file(std::to_string(c.to) + ".lvd");
+    qzshell_test::MakeYearFile(sourcePath, c.from);
+    std::vector<std::string> changes;
+    for (const auto& [row, date] : c.rows)
+      changes.push_back("Update SysCsTab Set CsVal='" + date +
+                        "' Where Cs=4 And CsN=" + std::to_string(row));
+    qzshell_test::Execute(sourcePath, changes);
+    {
+      platform::db::Database source;
+      ASSERT_TRUE(OpenDaoDatabase(&source, sourcePath));
+      ASSERT_EQ(CQzNewYearDlg::BuildYearFile(&app, path, c.to, &source), CQzNewYearDlg::kBuilt);
+    }
+    platform::db::Database made;
+    ASSERT_TRUE(OpenDaoDatabase(&made, path));
+    std::vector<QzNameTriple> months;
+    QzLoadMonths(months, &made);
+    made.close();
+    ASSERT_EQ(months.size(), 13u);
+    for (const auto& [row, date] : c.expected)
+      EXPECT_EQ(months[static_cast<std::size_t>(row) - 1].strValue, date) << "row " << row;
+    for (int i = 0; i < 13; ++i) {
+      std::vector<QzNameTriple> others = months;
+      others[static_cast<std::size_t>(i)].strValue.clear();
+      std::string message;
+      EXPECT_EQ(
+          QzCheckMonthDate(others, i, months[static_cast<std::size_t>(i)].strValue, c.to, message),
+          QzMonthDateCheck::kOk)
+          << "row " << i + 1 << " " << months[static_cast<std::size_t>(i)].strValue << " "
+          << message;
+    }
+    fs::remove(sourcePath);
+    fs::remove(path);
   }
 }
 
