@@ -32,6 +32,23 @@ std::string cutLine(std::string& rest) {
   return line;
 }
 
+// The copied text holds each value on one line. A formula typed over several
+// lines keeps its line breaks as "\r" there, which the paste turns back.
+std::string toClipLine(const std::string& value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') continue;
+    out += value[i] == '\n' ? '\r' : value[i];
+  }
+  return out;
+}
+
+std::string fromClipLine(std::string line) {
+  for (char& c : line)
+    if (c == '\r') c = '\n';
+  return line;
+}
+
 }  // namespace
 
 bool QzIsValidVarName(const std::string& name) {
@@ -168,8 +185,8 @@ void CQzVarList::OnCopy() {
   for (int row : GetSelectedRows()) {
     if (row < 0 || row >= m_set.GetSize()) continue;
     const CQzVarItem& item = m_set.items[static_cast<std::size_t>(row)];
-    text += item.name + "\n" + item.expression + "\n" + std::to_string(item.type) + "\n" +
-            item.note + "\n";
+    text += item.name + "\n" + toClipLine(item.expression) + "\n" + std::to_string(item.type) +
+            "\n" + toClipLine(item.note) + "\n";
   }
   if (!text.empty()) SetClipboardText(text, kQzVarClipFormat, this);
 }
@@ -181,9 +198,9 @@ void CQzVarList::OnPaste() {
   while (rest.size() > 1) {
     if (rest.find('\n') == std::string::npos) break;  // no line left for a name
     const std::string name = cutLine(rest);
-    const std::string expression = cutLine(rest);
+    const std::string expression = fromClipLine(cutLine(rest));
     const std::string typeText = cutLine(rest);
-    const std::string note = cutLine(rest);
+    const std::string note = fromClipLine(cutLine(rest));
     const int type = std::atoi(typeText.c_str());
     // What comes from the clipboard must meet the rules of a typed variable.
     if (!QzIsValidVarName(name) || !fitsWidth(expression, CQzVarSet::kExpressionWidth) ||

@@ -241,6 +241,42 @@ TEST_F(VarDlgTest, CopyAndPasteBetweenTwoDialogs) {
   EXPECT_EQ(to.m_pList->m_set.nSoft, 3);
 }
 
+TEST_F(VarDlgTest, AFormulaOverSeveralLinesIsCopiedWhole) {
+  // Enter in the value edit starts a new line of the formula.
+  CQzVarSet set;
+  set.Add(CQzVarItem("#a", "1+1", 4, "甲"));
+  CQzVarTableDlg from(set);
+  from.show();
+  uitest::onNextModal([&](QWidget* w) {
+    auto* edit = static_cast<CQzVarEditDlg*>(w);
+    edit->SetDlgItemText(CQzVarEditDlg::kName, "#m");
+    QWidget* value = edit->GetDlgItem(CQzVarEditDlg::kValue);
+    QTest::keyClicks(value, "iif(1,");
+    QTest::keyClick(value, Qt::Key_Return);
+    QTest::keyClicks(value, "\"ab");
+    QTest::keyClick(value, Qt::Key_Return);
+    QTest::keyClicks(value, "cd\",3)");
+    edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
+  });
+  button(from, CQzVarTableDlg::kNew)->click();
+  ASSERT_EQ(from.m_pList->m_set.GetSize(), 2);
+  const CQzVarItem multi = from.m_pList->m_set.GetAt(1);
+  EXPECT_EQ(multi.expression, "iif(1,\n\"ab\ncd\",3)");
+  from.m_pList->m_set.Add(CQzVarItem("#z", "9", 4, "后"));
+  from.m_pList->Refill();
+
+  // Every variable comes across, the lines of the formula as typed, those
+  // after it as well.
+  from.m_pList->SelectAll();
+  from.m_pList->OnCommand(qz_list_cmd::kCopy);
+  CQzVarTableDlg to{CQzVarSet()};
+  to.show();
+  to.m_pList->OnPaste();
+  EXPECT_EQ(names(to.m_pList->m_set), (std::vector<std::string>{"#a", "#m", "#z"}));
+  EXPECT_EQ(to.m_pList->m_set, from.m_pList->m_set);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(VarDlgTest, AHostileClipboardAddsNothingInvalid) {
   const std::string longExpression(201, '1');
   const std::string longNote(61, 'n');
