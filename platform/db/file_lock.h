@@ -8,6 +8,16 @@
 // are open-file-description locks on one byte far beyond SQLite's own lock
 // bytes, so they never disturb SQLite's locking and they also conflict
 // between two opens inside one process.
+//
+// Closing any descriptor of a file drops every lock the process holds on it
+// through fcntl's process-owned locks, and those are the ones the engine
+// takes on its own descriptor. The descriptors of this layer are therefore
+// never closed while this process may still have the file open: one given
+// back is unlocked and kept for the file (known by device and inode) until
+// no lock of this layer on the file is left, since every open of a data
+// file holds one for as long as its connection lives.
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -42,6 +52,9 @@ class FileLock {
  private:
   int fd_ = -1;
   bool exclusive_ = false;
+  dev_t dev_ = 0;  // the file the descriptor is open on
+  ino_t ino_ = 0;
+  pid_t owner_ = 0;  // the process that took the lock (a forked child inherits it)
 };
 
 }  // namespace platform::db

@@ -114,4 +114,34 @@ TEST(SecondProcess, ExclusiveHolderRefusesEveryOpen) {
   EXPECT_FALSE(second.opened());
 }
 
+// A program that starts another copy by forking while it has the file open:
+// the copy's open is its own and keeps the file as long as the copy has it,
+// whatever locks this program takes and gives back meanwhile.
+TEST(SecondProcess, ForkedCopyHoldsItsOwnOpen) {
+  qztest::TempDir dir{"qzdb"};
+  const std::string path = dir.file("y.lvd");
+  {
+    db::Database d;
+    d.create(path);
+  }
+  db::Database d;
+  d.open(path);
+  EXPECT_TRUE(db::Database::isFileInUse(path));
+  {
+    db::FileLock lock;
+    EXPECT_TRUE(lock.tryLock(path, false));
+  }
+  Holder holder(path, db::Sharing::Shared);
+  ASSERT_TRUE(holder.opened());
+  {
+    db::FileLock lock;
+    EXPECT_TRUE(lock.tryLock(path, false));
+  }
+  d.close();
+  EXPECT_TRUE(db::Database::isFileInUse(path));
+  EXPECT_EQ(errorCode([&] { d.open(path, db::Sharing::Exclusive); }), db::errc::kFileInUse);
+  holder.release();
+  d.open(path, db::Sharing::Exclusive);
+}
+
 }  // namespace
