@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -93,6 +95,23 @@ void CQzApp::InsertDefaultRows(platform::db::Database* db, int year) {
   tx.commit();
 }
 
+namespace {
+
+// The first of `folder` and the folders above it that exists, when it is no
+// folder or the user cannot write in it: what keeps a file from being made
+// in `folder`. Empty when that folder can be written.
+std::string UnwritableFolder(std::filesystem::path folder) {
+  std::error_code ec;
+  while (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec)) &&
+         folder.has_relative_path())
+    folder = folder.parent_path();
+  if (std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0)
+    return {};
+  return folder.string();
+}
+
+}  // namespace
+
 std::string CQzApp::GetParameterFilePath() const { return DefaultParameterFilePath(); }
 
 std::string CQzApp::DefaultParameterFilePath() { return platform::xdgDataHome() + "/qzlv/qzlv.PST"; }
@@ -101,8 +120,16 @@ bool CQzApp::OpenParameterFile() {
   const std::string path = GetParameterFilePath();
   auto fail = [&]() {
     m_paramDb.close();
-    platform::messageBox("无法使用数据库，请重新安装软件！\n" + path, "", platform::MsgButtons::Ok,
-                         platform::MsgIcon::Error);
+    // A file that is not there because its folder cannot be written (a
+    // read-only home) needs no new installation: the folder is named.
+    std::error_code ec;
+    const std::string folder = std::filesystem::exists(std::filesystem::symlink_status(path, ec))
+                                   ? std::string()
+                                   : UnwritableFolder(std::filesystem::path(path).parent_path());
+    platform::messageBox(folder.empty()
+                             ? "无法使用数据库，请重新安装软件！\n" + path
+                             : "文件夹“" + folder + "”不能写入，无法建立参数文件！\n" + path,
+                         "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   };
   std::error_code ec;

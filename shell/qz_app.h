@@ -149,7 +149,9 @@ class CQzApp : public platform::Application, public QzAppServices {
   // Opens or creates the parameter file (GetParameterFilePath) and reads
   // the window rectangles, the log switch and the updater options. False,
   // after the message "无法使用数据库，请重新安装软件！" with the file's
-  // path, when the file cannot be opened or made.
+  // path, when the file cannot be opened or made; when it is missing and
+  // its folder (or the first one above it that exists) cannot be written,
+  // the message names that folder instead.
   bool OpenParameterFile();
   // qzlv.PST in the per-user application folder ($XDG_DATA_HOME/qzlv).
   virtual std::string GetParameterFilePath() const;

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <thread>
 
 #include "foundation/dao_query.h"
@@ -306,6 +312,75 @@ TEST_F(ParameterFile, DamagedFileEndsStartUpWithTheMessageAndStays) {
   messages.shown.clear();
   EXPECT_FALSE(app.OpenParameterFile());
   EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// A home or data folder the user cannot write: the message names the folder
+// and says so; the reinstall message stays for a parameter file that is
+// there but damaged, and a good one in such a folder still opens. Each case
+// runs in a child process as the owner of the home, as a user who is not
+// the superuser meets it: the superuser hands the home to "nobody" and
+// becomes him there.
+TEST_F(ParameterFile, AFolderThatCannotBeWrittenIsNamed) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string data = fs::path(Path()).parent_path().string();
+  auto asOwner = [&](const std::function<bool()>& body) {
+    EXPECT_EXIT(
+        {
+          bool ok = true;
+          if (::geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            ::chmod(home.root().c_str(), 0755);
+            ok = ::lchown(home.home().c_str(), kNobody, kNobody) == 0;
+            for (const auto& entry : fs::recursive_directory_iterator(home.home()))
+              ok = ok && ::lchown(entry.path().c_str(), kNobody, kNobody) == 0;
+            ok = ok && ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
+                 ::setuid(kNobody) == 0;
+          }
+          if (!ok) std::cerr << "cannot become the owner of the home\n";
+          std::_Exit(ok && body() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  };
+  // Start-up ends with one error message of this text.
+  auto endsWith = [&](const std::string& text) {
+    return [&, text] {
+      CQzApp app;
+      const bool opened = app.OpenParameterFile();
+      std::cerr << "opened: " << opened << "\n";
+      for (const auto& m : messages.shown) std::cerr << "shown: " << m.text << "\n";
+      return !opened && messages.shown.size() == 1 && messages.shown[0].text == text &&
+             messages.shown[0].icon == platform::MsgIcon::Error;
+    };
+  };
+  const std::string unwritable = "不能写入，无法建立参数文件！\n" + Path();
+
+  ::chmod(home.home().c_str(), 0555);
+  asOwner(endsWith("文件夹“" + home.home() + "”" + unwritable));
+  ::chmod(home.home().c_str(), 0755);
+  EXPECT_FALSE(fs::exists(data));
+
+  fs::create_directories(data);
+  ::chmod(data.c_str(), 0555);
+  asOwner(endsWith("文件夹“" + data + "”" + unwritable));
+  EXPECT_FALSE(fs::exists(Path()));
+
+  ::chmod(data.c_str(), 0755);
+  std::ofstream(Path()) << "this is not a database";
+  ::chmod(data.c_str(), 0555);
+  asOwner(endsWith("无法使用数据库，请重新安装软件！\n" + Path()));
+
+  ::chmod(data.c_str(), 0755);
+  fs::remove(Path());
+  {
+    CQzApp app;
+    ASSERT_TRUE(app.OpenParameterFile());
+  }
+  ::chmod(data.c_str(), 0555);
+  asOwner([&] {
+    CQzApp app;
+    return app.OpenParameterFile() && messages.shown.empty();
+  });
+  ::chmod(data.c_str(), 0755);
 }
 
 TEST(AppServices, EnvironmentGettersAndRights) {
