@@ -81,8 +81,11 @@ CRecSearchDlg::CRecSearchDlg(const std::vector<std::string>& settings, bool doub
     });
   connect(Item<QLineEdit>(IDC_ACCOUNT), &QLineEdit::textEdited, this, [this] {
     UpdateData(true);
+    // Only the sort radios are set: refilling the edits would move the
+    // caret of the code being typed to its end.
     m_criteria.m_bSortByAccount = !m_criteria.m_strAccount.empty();
-    UpdateData(false);
+    Item<QRadioButton>(IDC_BY_DATE)->setChecked(!m_criteria.m_bSortByAccount);
+    Item<QRadioButton>(IDC_BY_ACCOUNT)->setChecked(m_criteria.m_bSortByAccount);
     ReadControls();
   });
   SetDefID(IDC_OPEN);

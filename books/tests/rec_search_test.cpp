@@ -228,6 +228,16 @@ TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
   QTest::keyClicks(account, "1001");
   EXPECT_TRUE(dlg.GetDlgItem(CRecSearchDlg::IDC_OPEN)->isEnabled());
   EXPECT_TRUE(dlg.m_criteria.m_bSortByAccount);
+  // A code corrected in its middle: the caret stays where the user types.
+  dlg.SetDlgItemText(CRecSearchDlg::IDC_ACCOUNT, "1002-1");
+  account->setCursorPosition(4);
+  QTest::keyClick(account, Qt::Key_Backspace);
+  QTest::keyClicks(account, "3");
+  EXPECT_EQ(account->text().toStdString(), "1003-1");
+  EXPECT_EQ(account->cursorPosition(), 4);
+  EXPECT_EQ(dlg.m_criteria.m_strAccount, "1003-1");
+  account->selectAll();
+  QTest::keyClicks(account, "1001");
   dlg.SetDlgItemText(CRecSearchDlg::IDC_END_MONTH, "2");
   dlg.UpdateData(true);
   EXPECT_FALSE(dlg.CheckData());
