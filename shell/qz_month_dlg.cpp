@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <memory>
+
 #include "foundation/qz_app_services.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
@@ -32,8 +34,11 @@ void CQzMonthList::Reload() {
 
 bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
   if (index >= GetItemCount()) return false;
-  // The order is checked against the dates as stored now: another program
-  // may have changed the calendar since the list was filled.
+  // The order is checked against the dates as stored now, under the write
+  // lock that the change then keeps: another program may have changed the
+  // calendar since the list was filled, or change it while the change
+  // waits for the file.
+  auto tx = std::make_unique<platform::db::Transaction>(*m_pDatabase);
   std::vector<QzNameTriple> stored;
   QzLoadMonths(stored, m_pDatabase);
   bool sameRows = stored.size() == m_arMonths.size();
@@ -48,12 +53,14 @@ bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
   std::string message;
   const QzMonthDateCheck check = QzCheckMonthDate(m_arMonths, index, text, m_nYear, message);
   if (check != QzMonthDateCheck::kOk) {
+    tx.reset();
     if (!message.empty()) platform::messageBox(message, "", platform::MsgButtons::Ok);
     return false;
   }
   QzNameTriple& row = m_arMonths[static_cast<std::size_t>(index)];
   const std::string old = row.strValue;
   if (m_pDlg && !m_pDlg->SaveMonth(row.nNo, text, old)) return false;
+  tx->commit();
   QzGetApp().WriteLog(kQzMonthLogOperation, QzMonthLogNote(old, text));
   row.strValue = text;
   SetItemText(index, 1, text);

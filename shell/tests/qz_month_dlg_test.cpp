@@ -188,6 +188,36 @@ TEST_F(MonthDialog, EntrySavedMeanwhileByAnotherProgramKeepsTheMonth) {
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PX"), 1);
 }
 
+// Another program moves the next month's start while the change waits for
+// the file: the order is checked against the dates as the change finds
+// them once it holds the file.
+TEST_F(MonthDialog, OrderIsCheckedAgainstAMoveThatWasWaitedFor) {
+  db.close();
+  ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2006.lvd")));
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2006.lvd")));
+  other.beginTrans();
+  other.execute("Update SysCsTab Set CsVal='20060503' Where CS=4 And CsN=6");
+  {
+    formtest::OtherWriter writer(db, other);
+    Enter(dlg, 4, "20060505");
+    EXPECT_GT(writer.waits, 0);
+  }
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"设置无效\n本月份起始日已大于或等于所设置的下月起始!"});
+  EXPECT_EQ(Stored(5), "20060501");
+  EXPECT_EQ(Stored(6), "20060503");
+  EXPECT_EQ(dlg.m_pList->GetItemText(5, 1), "20060503");
+  EXPECT_TRUE(app.monthQuestions.empty());
+  EXPECT_TRUE(app.logRows.empty());
+  // A date before the moved start is taken.
+  Enter(dlg, 4, "20060502");
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Stored(5), "20060502");
+}
+
 TEST_F(MonthDialog, ContextMenuOffersNoEditingCommands) {
   CQzMonthDlg dlg(&db, 2006);
   dlg.show();
