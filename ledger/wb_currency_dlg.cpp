@@ -128,7 +128,10 @@ void CCurrencyList::OnModifyItem() {
   if (row < 0 || row >= static_cast<int>(m_arCurrencies.size())) return;
   m_rec = m_arCurrencies[static_cast<std::size_t>(row)];
   CCurrencyDlg dlg(m_pDatabase, m_rec, 0, window());
-  if (RunEdit(dlg) != IDOK) return;
+  if (RunEdit(dlg) != IDOK) {
+    if (dlg.m_bGone) ShowCurrencyGone();
+    return;
+  }
   if (dlg.m_rec.IsSame(m_rec)) return;
   Reload();
   SelectNumber(dlg.m_rec.WNO);
@@ -155,6 +158,13 @@ void CCurrencyList::OnDeleteItem() {
   Reload();
   const int count = GetItemCount();
   if (count > 0) SelectOnly(this, std::min(static_cast<int>(rows.size()), count - 1));
+  DropRatesOfGoneCurrency();
+  if (deleted > 0) Log(log);
+  if (!refused.empty()) platform::errorBox("外币“" + refused + "”已被外币账户使用，不能删除！");
+  UpdateOwner();
+}
+
+void CCurrencyList::DropRatesOfGoneCurrency() {
   // The rate list must not go on showing the rates of a deleted currency:
   // changing one of them would write a rate for a number no currency has,
   // which a later currency of that number would take over.
@@ -164,8 +174,12 @@ void CCurrencyList::OnDeleteItem() {
     m_pRates->m_strCurrencyNo.clear();
     m_pRates->Reload();
   }
-  if (deleted > 0) Log(log);
-  if (!refused.empty()) platform::errorBox("外币“" + refused + "”已被外币账户使用，不能删除！");
+}
+
+void CCurrencyList::ShowCurrencyGone() {
+  Reload();
+  if (GetItemCount() > 0) SelectOnly(this, 0);
+  DropRatesOfGoneCurrency();
   UpdateOwner();
 }
 
@@ -262,7 +276,10 @@ void CRateList::OnNewItem() {
   QPointer<CRateList> self(this);
   for (;;) {
     CRateDlg dlg(m_pDatabase, m_strCurrencyNo, m_rec, 1, window());
-    if (RunEdit(dlg) != IDOK || !self) break;
+    if (RunEdit(dlg) != IDOK || !self) {
+      if (self && dlg.m_bGone && m_pCurrencies) m_pCurrencies->ShowCurrencyGone();
+      break;
+    }
     Reload();
     const int row = SelectDate(dlg.m_rec.T);
     if (row >= 0) m_rec = m_arRates[static_cast<std::size_t>(row)];
@@ -277,7 +294,10 @@ void CRateList::OnModifyItem() {
   if (row < 0 || row >= static_cast<int>(m_arRates.size())) return;
   m_rec = m_arRates[static_cast<std::size_t>(row)];
   CRateDlg dlg(m_pDatabase, m_strCurrencyNo, m_rec, 0, window());
-  if (RunEdit(dlg) != IDOK) return;
+  if (RunEdit(dlg) != IDOK) {
+    if (dlg.m_bGone && m_pCurrencies) m_pCurrencies->ShowCurrencyGone();
+    return;
+  }
   if (dlg.m_rec.IsSame(m_rec)) return;
   Reload();
   SelectDate(dlg.m_rec.T);
@@ -563,9 +583,21 @@ bool CCurrencyDlg::CheckData() {
   const CWbtCurrency rec{m_strNo, m_strName, m_strAccount};
   int done = 0;
   if (!Guarded([&] {
+        platform::db::Transaction tx(*m_pDatabase);
+        // Another program may have deleted the currency since the list was
+        // read: changing it would change nothing and report success.
+        m_bGone = !m_nMode && DaoQueryInt(m_pDatabase, "Select Count(*) From Wbt Where WNO=" +
+                                                           SqlQuote(m_strOldNo)) == 0;
+        if (m_bGone) return;
         done = m_nMode ? InsertCurrency(rec, m_pDatabase) : UpdateCurrency(m_strOldNo, rec, m_pDatabase);
+        tx.commit();
       }))
     return false;
+  if (m_bGone) {
+    ShowPlain("代码为" + m_strOldNo + "的外币已不存在，不能修改！");
+    EndDialog(IDCANCEL);
+    return false;
+  }
   if (!done) {
     ShowPlain("代码为" + m_strNo + "的外币已存在，重新指定代码！");
     GotoDlgCtrl(IDC_NUMBER);
@@ -680,10 +712,22 @@ bool CRateDlg::CheckData() {
   rec.MY2 = base;
   int done = 0;
   if (!Guarded([&] {
+        platform::db::Transaction tx(*m_pDatabase);
+        // A rate of a currency that another program has deleted meanwhile
+        // would be taken over by a later currency of that number.
+        m_bGone = DaoQueryInt(m_pDatabase,
+                              "Select Count(*) From Wbt Where WNO=" + SqlQuote(m_strNo)) == 0;
+        if (m_bGone) return;
         done = m_nMode ? InsertWbrRate(m_strNo, rec, m_pDatabase)
                        : ModifyWbrRate(m_strNo, m_strOldDate, rec, m_pDatabase);
+        tx.commit();
       }))
     return false;
+  if (m_bGone) {
+    ShowPlain("代码为" + m_strNo + "的外币已不存在，不能设置汇率！");
+    EndDialog(IDCANCEL);
+    return false;
+  }
   if (!done) {
     ShowPlain("当前设置日期的汇率已存在，重新指定一个日期！");
     GotoDlgCtrl(IDC_YEAR);

@@ -51,6 +51,10 @@ class CCurrencyList : public CQzListCtrl {
   void Reload();
   // Selects, focuses and shows the row of a number; -1 when absent.
   int SelectNumber(const std::string& number);
+  // After a currency was found deleted by another program: the currencies
+  // are read again, the first one selected, and the rate list no longer
+  // shows the rates of a currency that is gone.
+  void ShowCurrencyGone();
 
   void OnNewItem() override;
   void OnOpenItem() override;
@@ -67,6 +71,7 @@ class CCurrencyList : public CQzListCtrl {
  private:
   int RunEdit(CCurrencyDlg& dlg);
   void UpdateOwner();
+  void DropRatesOfGoneCurrency();
 };
 
 // The rates of one currency (1033 of 863): date, foreign amount, base
@@ -164,6 +169,9 @@ class CCurrencyDlg : public CQzPlaceDlg {
   CWbtCurrency m_rec;
   std::string m_strOldNo;
   std::string m_strNo, m_strName, m_strAccount;
+  // Set when the currency changed was found deleted (by another program);
+  // the dialog is then cancelled.
+  bool m_bGone = false;
 
   bool OnInitDialog() override;
   void DoDataExchange(bool save) override;
@@ -198,6 +206,9 @@ class CRateDlg : public CQzPlaceDlg {
   CWbrRate m_rec;
   std::string m_strOldDate;
   std::string m_strYear, m_strMonth, m_strDay, m_strForeign, m_strBase;
+  // Set when the currency was found deleted (by another program); the
+  // dialog is then cancelled.
+  bool m_bGone = false;
 
   bool OnInitDialog() override;
   void DoDataExchange(bool save) override;

@@ -248,6 +248,7 @@ bool CQzAccountDlg::PreCommand(int id) {
     OnAttributes();
     return true;
   }
+  if (id == kPaste) return LevelGone("粘贴", true);
   if (id != kOpen) return false;
   if (m_bOpenAtOnce) {
     if (m_list.GetSelectedCount() > 0) {
@@ -487,8 +488,23 @@ bool CQzAccountDlg::CanEnterCode(const std::string& code) {
   return QzGetApp().CanDeleteAccount(TableName(), code);
 }
 
+bool CQzAccountDlg::LevelGone(const std::string& action, bool showExisting) {
+  if (m_strCode.empty() || CodeExists(m_strCode)) return false;
+  platform::messageBox("上级账户“" + m_strCode + "”已不存在，不能在其下" + action + "账户！");
+  if (showExisting) {
+    // The nearest level that is still there.
+    while (!m_strCode.empty() && !CodeExists(m_strCode)) m_strCode = GetParentCode(m_strCode);
+    FillList();
+    m_list.SelectFirstRow();
+  }
+  return true;
+}
+
 bool CQzAccountDlg::EditItem(std::string& code, bool isNew) {
   if (!m_bCanChange) return false;
+  // Another program may have deleted the account whose level is shown: an
+  // account added under it would hang below a code that no longer exists.
+  if (isNew && LevelGone("增加", true)) return false;
   CAcctEntryDlg dlg(m_nTableFlag, m_pDatabase, m_strCode, code, isNew, this);
   dlg.m_bOpenBalance = m_bOpenBalance;
   dlg.m_nDirection = m_nDirection;
@@ -525,10 +541,25 @@ std::string CQzAccountDlg::ItemLabel(const std::string& code) {
 }
 
 void CQzAccountDlg::DeleteItem(const std::string& code) {
-  CZwSubt account(m_nTableFlag);
-  account.KNO() = code;
-  account.Select(m_pDatabase, 0, 0);
-  if (account.DeleteCode(m_pDatabase, true)) QzGetApp().WriteLog(LogBase(), "删除科目：" + code);
+  // Checked again in the write transaction of the delete: an account that
+  // another program has put to use since the question is refused like any
+  // used account (the engine would fold it into its parent instead).
+  std::string reason;
+  bool deleted = false;
+  {
+    platform::db::Transaction tx(*m_pDatabase);
+    if (CanDelete(code, &reason)) {
+      CZwSubt account(m_nTableFlag);
+      account.KNO() = code;
+      account.Select(m_pDatabase, 0, 0);
+      deleted = account.DeleteCode(m_pDatabase, true);
+      if (deleted) tx.commit();
+    }
+  }
+  if (deleted)
+    QzGetApp().WriteLog(LogBase(), "删除科目：" + code);
+  else if (!reason.empty())
+    platform::messageBox(reason, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 int CQzAccountDlg::CollectCodes(const std::string& code, std::vector<std::string>& codes) {
@@ -553,19 +584,30 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
   to.KNO() = newCode;
   bool done = false;
   std::string text;
-  if (cut) {
-    text = "移动：";
-    done = to.Modify(m_pDatabase, from, true);
-  } else {
-    text = "复制：";
-    done = to.Paste(m_pDatabase, source, from, true);
-    if (done && m_nTableFlag != 0) {
-      const std::string placed = to.KNO();
-      m_pDatabase->execute("Update Subt Set OP='0',K0='',K1='',K2='',K3='',K4='' Where OP<>'0' And (KNO=" +
-                           SqlQuote(placed) + " Or KNO Like " + SqlQuote(SqlLikeLiteral(placed) + "-*") +
-                           ")");
+  bool gone = false;
+  {
+    // The level pasted into must still be there when the accounts are
+    // written under it.
+    platform::db::Transaction tx(*m_pDatabase);
+    gone = !m_strCode.empty() && !CodeExists(m_strCode);
+    if (gone) {
+      // said below, once the transaction is over
+    } else if (cut) {
+      text = "移动：";
+      done = to.Modify(m_pDatabase, from, true);
+    } else {
+      text = "复制：";
+      done = to.Paste(m_pDatabase, source, from, true);
+      if (done && m_nTableFlag != 0) {
+        const std::string placed = to.KNO();
+        m_pDatabase->execute(
+            "Update Subt Set OP='0',K0='',K1='',K2='',K3='',K4='' Where OP<>'0' And (KNO=" +
+            SqlQuote(placed) + " Or KNO Like " + SqlQuote(SqlLikeLiteral(placed) + "-*") + ")");
+      }
     }
+    if (done) tx.commit();
   }
+  if (gone) LevelGone("粘贴", false);
   if (!done) return false;
   newCode = to.KNO();
   QzGetApp().WriteLog(LogBase(), text + "科目：" + code + "->" + newCode);

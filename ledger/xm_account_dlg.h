@@ -130,6 +130,11 @@ class CQzAccountDlg : public CQzListDataDlg {
 
  private:
   int RunDialog(CQzDlg& dlg);
+  // True, with the message "上级账户…已不存在，不能在其下<action>账户！",
+  // when the account whose level is shown has been deleted (by another
+  // program); with showExisting the list then shows the nearest level
+  // that is still there.
+  bool LevelGone(const std::string& action, bool showExisting);
   int LogBase() const { return m_nTableFlag ? 100 : 200; }
   std::vector<QWidget*> m_totalCaptions;
   QLabel* m_pCurrentCaption = nullptr;

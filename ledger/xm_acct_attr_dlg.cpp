@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSpinBox>
 
+#include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
@@ -283,29 +284,47 @@ bool CAcctAttrDlg::Confirm() {
   // Each account takes the marked values as ApplyCommonValues gives them,
   // all in one transaction: an account that is gone or refused stops it
   // with nothing written. The log follows the commit.
+  bool currencyGone = false;
   {
     platform::db::Transaction tx(*m_pDatabase);
-    for (const std::string& code : m_arCodes) {
-      CZwSubt record(first);
-      record.KNO() = code;
-      if (record.Select(m_pDatabase, 0, 0) == 0) {
-        platform::messageBox("被选择对象已被删除，无法更新设置！");
-        EndDialog(IDCANCEL);
-        return false;
+    // The currency chosen may have been deleted by another program since
+    // the list was filled: the accounts would name a currency that is not
+    // there.
+    currencyGone = fz == "2" && flags.FZ() == "1" && !values.FZN().empty() &&
+                   DaoQueryInt(m_pDatabase,
+                               "Select Count(*) From WBT Where WNO=" + SqlQuote(values.FZN())) == 0;
+    if (!currencyGone) {
+      for (const std::string& code : m_arCodes) {
+        CZwSubt record(first);
+        record.KNO() = code;
+        if (record.Select(m_pDatabase, 0, 0) == 0) {
+          platform::messageBox("被选择对象已被删除，无法更新设置！");
+          EndDialog(IDCANCEL);
+          return false;
+        }
+        CZwSubt marks(flags);
+        CZwSubt edited(values);
+        CZwSubt changed(record);
+        changed.MergeEditValue(m_pDatabase, marks, edited);
+        for (std::size_t i = 0; i < changed.m_lValue.size() && i < values.m_lValue.size(); ++i)
+          if (marks.m_lValue[i] == 1) changed.m_lValue[i] = values.m_lValue[i];
+        for (std::size_t i = 0; i < changed.m_dValue.size() && i < values.m_dValue.size(); ++i)
+          if (std::fabs(marks.m_dValue[i] - 1.0) < 0.0001) changed.m_dValue[i] = values.m_dValue[i];
+        for (std::size_t i = 0; i < changed.m_strValue.size() && i < values.m_strValue.size(); ++i)
+          if (marks.m_strValue[i] == "1") changed.m_strValue[i] = values.m_strValue[i];
+        if (!changed.Modify(m_pDatabase, record, true)) return false;
       }
-      CZwSubt marks(flags);
-      CZwSubt edited(values);
-      CZwSubt changed(record);
-      changed.MergeEditValue(m_pDatabase, marks, edited);
-      for (std::size_t i = 0; i < changed.m_lValue.size() && i < values.m_lValue.size(); ++i)
-        if (marks.m_lValue[i] == 1) changed.m_lValue[i] = values.m_lValue[i];
-      for (std::size_t i = 0; i < changed.m_dValue.size() && i < values.m_dValue.size(); ++i)
-        if (std::fabs(marks.m_dValue[i] - 1.0) < 0.0001) changed.m_dValue[i] = values.m_dValue[i];
-      for (std::size_t i = 0; i < changed.m_strValue.size() && i < values.m_strValue.size(); ++i)
-        if (marks.m_strValue[i] == "1") changed.m_strValue[i] = values.m_strValue[i];
-      if (!changed.Modify(m_pDatabase, record, true)) return false;
+      tx.commit();
     }
-    tx.commit();
+  }
+  if (currencyGone) {
+    platform::messageBox("币种“" + values.FZN() + "”已被删除，请重新选择币种。");
+    FillCurrencies();
+    CurrencyCombo()->setCurrentIndex(-1);
+    if (!m_bHasCurrencies) CurrencyCheck()->setChecked(false);
+    UpdateAuxiliary();
+    GotoDlgCtrl(m_bHasCurrencies ? IDC_CURRENCIES : IDC_QUANTITY);
+    return false;
   }
   std::string note = "修改科目：" + m_arCodes[0];
   if (m_arCodes.size() > 1) note += "、" + m_arCodes[1] + "等";

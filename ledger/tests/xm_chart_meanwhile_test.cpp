@@ -1,0 +1,229 @@
+// The account list, the attribute dialog and the currency dialogs while
+// another program changes the chart of accounts or the currencies of the
+// same year file (a second connection stands in for it).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+
+#include <memory>
+
+#include "foundation/dao_file.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/wb_currency.h"
+#include "ledger/wb_currency_dlg.h"
+#include "ledger/xm_account_dlg.h"
+#include "ledger/xm_acct_attr_dlg.h"
+#include "ledger/xm_acct_entry_dlg.h"
+
+using xm_test::Account;
+using xm_test::Dump;
+using xm_test::Exec;
+using xm_test::Record;
+using xm_test::Rows;
+
+namespace {
+
+class ChartMeanwhile : public xm_test::YearFileTest {
+ protected:
+  ChartMeanwhile() : YearFileTest("xm-meanwhile") {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenYearFile("2026.lvd", true));
+    app.operatorNo = "102";
+    app.year = 2026;
+    app.dataTypes.push_back(&xm);
+    Exec(db, {Account("1", "现金"), Account("3", "应付"), Account("3-1", "应付甲"),
+              Account("5", "其他"), Account("5-1", "其他甲"), Account("6", "预付"),
+              Record("20260105", "0", 1, "6", 1, 5),
+              "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+              "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20260101',100,720)"});
+    ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2026.lvd")));
+  }
+  std::unique_ptr<CQzAccountDlg> Open(const std::string& code) {
+    auto dlg = std::make_unique<CQzAccountDlg>(0, &db, 0, code, false, false, false, false, false,
+                                               false, false, 5, false);
+    dlg->show();
+    return dlg;
+  }
+
+  CXmDataType xm;
+  platform::db::Database other;
+};
+
+// The other program records on the only sub-account while the delete
+// question is up: the account is refused as used, instead of being folded
+// into its parent with its records.
+TEST_F(ChartMeanwhile, AccountPutToUseWhileItsDeleteIsAskedStays) {
+  auto dlg = Open("3-1");
+  ASSERT_EQ(dlg->m_list.SelectedCode(), "3-1");
+  messages.onShow = [&](const platform::MessageRequest& r) {
+    if (r.buttons == platform::MsgButtons::YesNo)
+      other.execute(Record("20260106", "0", 2, "3-1", 1, 7));
+  };
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  const std::size_t logged = app.logRows.size();
+  dlg->m_list.OnCommand(qz_list_cmd::kDelete);
+  messages.onShow = nullptr;
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].text,
+            "账户“3-1 应付甲”或其下级账户已在使用(有账簿记录或年初余额)，不能删除！");
+  EXPECT_EQ(Rows(db, "Select KNO,NA From XM Where KNO Like '3%' Order By KNO"),
+            (std::vector<std::string>{"3|应付", "3-1|应付甲"}));
+  EXPECT_EQ(Rows(db, "Select KNO From PX Where RN=2"), std::vector<std::string>{"3-1"});
+  EXPECT_EQ(app.logRows.size(), logged);
+  EXPECT_EQ(dlg->m_list.SelectedCode(), "3-1");
+
+  // Unused, it goes as before.
+  other.execute("Delete From PX Where RN=2");
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  dlg->m_list.OnCommand(qz_list_cmd::kDelete);
+  EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '3%'"), std::vector<std::string>{"3"});
+  EXPECT_EQ(app.logRows.back().second, "删除科目：3-1");
+}
+
+// The level shown was deleted by the other program: neither a new account
+// nor a pasted or moved one is placed below a code that is no longer there
+// (it would be out of sight in the list, with its records).
+TEST_F(ChartMeanwhile, NothingIsPlacedUnderALevelDeletedMeanwhile) {
+  auto copy = Open("1");
+  copy->m_list.OnCommand(qz_list_cmd::kCopy);
+  auto dlg = Open("5-1");
+  ASSERT_EQ(dlg->m_strCode, "5");
+  other.execute("Delete From XM Where KNO Like '5*'");
+  const std::string before = Dump(db);
+  int runs = 0;
+  dlg->m_fnRunDialog = [&](CQzDlg& d) {
+    if (runs++) return static_cast<int>(IDCANCEL);
+    d.show();
+    d.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "其他乙");
+    d.OnOK();
+    return d.result();
+  };
+  messages.shown.clear();
+  dlg->m_list.OnCommand(qz_list_cmd::kNew);
+  EXPECT_EQ(runs, 0);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "上级账户“5”已不存在，不能在其下增加账户！");
+  EXPECT_EQ(Dump(db), before);
+  // The list shows the level that is still there.
+  EXPECT_EQ(dlg->m_strCode, "");
+  EXPECT_EQ(dlg->m_list.GetItemCount(), 3);
+
+  // A paste into the emptied level, and a move.
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
+    Exec(db, {Account("7", "七"), Account("7-1", "七甲")});
+    if (cut) {
+      auto from = Open("6");
+      from->m_list.OnCommand(qz_list_cmd::kCut);
+    }
+    auto to = Open("7-1");
+    ASSERT_EQ(to->m_strCode, "7");
+    other.execute("Delete From XM Where KNO Like '7*'");
+    const std::string unchanged = Dump(db);
+    messages.shown.clear();
+    to->m_list.OnCommand(qz_list_cmd::kPaste);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "上级账户“7”已不存在，不能在其下粘贴账户！");
+    EXPECT_EQ(Dump(db), unchanged);
+    EXPECT_EQ(to->m_strCode, "");
+  }
+  // Deleted between the command and the write, the paste is refused too.
+  Exec(db, {Account("8", "八"), Account("8-1", "八甲")});
+  auto late = Open("8-1");
+  other.execute("Delete From XM Where KNO Like '8*'");
+  const std::string unchanged = Dump(db);
+  messages.shown.clear();
+  std::string code = "8-6";
+  EXPECT_FALSE(late->PasteItem(&db, "6", code, true));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "上级账户“8”已不存在，不能在其下粘贴账户！");
+  EXPECT_EQ(Dump(db), unchanged);
+  EXPECT_EQ(Rows(db, "Select KNO From PX"), std::vector<std::string>{"6"});
+}
+
+// The currency chosen in the attribute dialog was deleted by the other
+// program: no account is given a currency that is not there.
+TEST_F(ChartMeanwhile, AttributeCurrencyDeletedMeanwhile) {
+  CAcctAttrDlg dlg(0, &db, "", {"1", "6"});
+  dlg.show();
+  QTest::mouseClick(dlg.CurrencyCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+  dlg.CurrencyCombo()->setCurrentIndex(0);
+  ASSERT_EQ(DeleteCurrency("0001", &other), 1);
+  const std::string before = Dump(db);
+  const std::size_t logged = app.logRows.size();
+  dlg.OnOK();
+  EXPECT_TRUE(dlg.isVisible());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "币种“0001”已被删除，请重新选择币种。");
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(app.logRows.size(), logged);
+  // The dialog shows the currencies there are (none) and keeps the rest.
+  EXPECT_EQ(dlg.CurrencyCombo()->count(), 0);
+  EXPECT_FALSE(dlg.CurrencyCheck()->isChecked());
+  EXPECT_FALSE(dlg.CurrencyCheck()->isEnabled());
+  QTest::mouseClick(dlg.QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+  dlg.SetDlgItemText(CAcctAttrDlg::IDC_UNIT, "件");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select KNO,FZ,FZN From XM Where KNO In ('1','6') Order By KNO"),
+            (std::vector<std::string>{"1|1|件", "6|1|件"}));
+}
+
+// The currency being changed, or given a rate, was deleted by the other
+// program: the change is not reported as done, no rate is left for a
+// number no currency has, and the lists show what is there.
+TEST_F(ChartMeanwhile, CurrencyDeletedWhileItsDialogIsOpen) {
+  CQzCurrencyDlg dlg(&db);
+  dlg.show();
+  ASSERT_EQ(dlg.m_pCurrencies->GetItemCount(), 1);
+  ASSERT_EQ(dlg.m_pRates->GetItemCount(), 1);
+  ASSERT_EQ(DeleteCurrency("0001", &other), 1);
+  const std::string before = Dump(db);
+  const std::size_t logged = app.logRows.size();
+
+  // A new rate.
+  int runs = 0;
+  dlg.m_pRates->m_fnRunEdit = [&](CRateDlg& d) {
+    ++runs;
+    d.show();
+    d.SetDlgItemText(CRateDlg::IDC_MONTH, "03");
+    d.SetDlgItemText(CRateDlg::IDC_DAY, "15");
+    d.SetDlgItemText(CRateDlg::IDC_BASE, "710");
+    d.OnOK();
+    return d.result();
+  };
+  dlg.m_pRates->OnNewItem();
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "代码为0001的外币已不存在，不能设置汇率！");
+  EXPECT_EQ(Dump(db), before);
+  EXPECT_EQ(app.logRows.size(), logged);
+  EXPECT_EQ(dlg.m_pCurrencies->GetItemCount(), 0);
+  EXPECT_EQ(dlg.m_pRates->m_strCurrencyNo, "");
+  EXPECT_EQ(dlg.m_pRates->GetItemCount(), 0);
+
+  // A changed currency, from a list that still shows it.
+  Exec(other, {"Insert Into WBT(WNO,NA,HO) Values('0002','日元','')"});
+  dlg.m_pCurrencies->Reload();
+  ASSERT_EQ(dlg.m_pCurrencies->SelectNumber("0002"), 0);
+  ASSERT_EQ(DeleteCurrency("0002", &other), 1);
+  const std::string gone = Dump(db);
+  dlg.m_pCurrencies->m_fnRunEdit = [&](CCurrencyDlg& d) {
+    d.show();
+    d.SetDlgItemText(CCurrencyDlg::IDC_NAME, "日圆");
+    d.SetDlgItemText(CCurrencyDlg::IDC_NUMBER, "3");
+    d.OnOK();
+    return d.result();
+  };
+  messages.shown.clear();
+  dlg.m_pCurrencies->OnModifyItem();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "代码为0002的外币已不存在，不能修改！");
+  EXPECT_EQ(Dump(db), gone);
+  EXPECT_EQ(app.logRows.size(), logged);
+  EXPECT_EQ(dlg.m_pCurrencies->GetItemCount(), 0);
+}
+
+}  // namespace
