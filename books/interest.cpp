@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -122,6 +123,11 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
   int period = 0;
   if (!InterestDays(start, end, method, &period))
     return fail("计息时间“" + start + "”至“" + end + "”不是正确的日期。");
+
+  // The accounts and every read of their records see one state of the
+  // file: a record changed by another program between two reads would
+  // count twice or not at all.
+  std::optional<platform::db::ReadTransaction> snapshot(std::in_place, *db);
 
   // 1-2. The accounts, in tree order.
   CZwSubt record(AccountTable(table) == "Subt" ? 1 : 0);
@@ -260,6 +266,8 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
       for (const auto& r : c.opening) opening[i] += r.second;
     }
   }
+
+  snapshot.reset();
 
   // 5. Progress above two accounts.
   platform::ProgressSink& progress = platform::progressSink();

@@ -7,6 +7,8 @@
 
 #include "books/interest.h"
 #include "books/tests/books_fixture.h"
+#include "books/tests/meanwhile.h"
+#include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_number.h"
@@ -140,6 +142,43 @@ TEST_F(Interest, UnreadableRecordDateStopsTheComputation) {
   EXPECT_EQ(ComputeInterest("1", "20260301", "20260331", 0.2, 1, 0, 0, 0, 1, 0, rows, &db, "PX", &error),
             -1);
   EXPECT_NE(error.find("2026031"), std::string::npos) << error;
+}
+
+TEST_F(Interest, ARecordRedatedByAnotherProgramWhileReadIsCountedOnce) {
+  // 100 before the start; 7 and 5 of the period entered out of date order,
+  // so the period's rows are read a second time in date order.
+  Add({{"20260215", "0", "1-1", 1, 100},
+       {"20260320", "0", "1-1", 1, 7},
+       {"20260310", "0", "1-1", 1, 5}});
+  db.close();
+  ASSERT_TRUE(OpenDaoDatabase(&db, path));
+  platform::db::Database other;
+  other.setBusyTimeout(0);
+  ASSERT_TRUE(OpenDaoDatabase(&other, path));
+  // Just as that second read starts, the other program moves the 100 into
+  // the period.
+  bool changed = false;
+  std::vector<CInterestRow> rows;
+  {
+    books_test::WhenStatementStarts meanwhile(db, "ORDER BY T", [&] {
+      try {
+        other.execute("Update PX Set T='20260305' Where MY=100");
+        changed = true;
+      } catch (const platform::db::Error&) {
+        // Held back until the computation has read: it comes after it.
+      }
+    });
+    ASSERT_GE(ComputeInterest("1", "20260301", "20260331", 0.2, 1, 0, 0, 0, 1, 0, rows, &db, "PX"),
+              0);
+  }
+  const CInterestRow* row = Find(rows, "1-1");
+  ASSERT_NE(row, nullptr);
+  // Before: 100 over 30 days; after: over 26 days; 7 over 11 and 5 over 21
+  // days either way.
+  EXPECT_NEAR(row->m_dProduct, (changed ? 100 * 26 : 100 * 30) + 7 * 11 + 5 * 21, 1e-9)
+      << "changed " << changed;
+  EXPECT_NEAR(Run("1", "20260301", "20260331", 0.2, 1, 0)[0].m_dProduct,
+              (changed ? 100 * 26 : 100 * 30) + 7 * 11 + 5 * 21, 1e-9);
 }
 
 TEST_F(Interest, StatusFlagsChooseTheRecords) {

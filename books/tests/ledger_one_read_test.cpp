@@ -278,7 +278,8 @@ TEST_F(OneReadTest, NoQueryPerAccount) {
   std::vector<CInterestRow> rows;
   ComputeInterest("", "20260101", "20261231", 0.2, 1, 0, 1, 0, 1, 0, rows, &dated, "PX", nullptr);
   EXPECT_EQ(rows.size(), 9u);
-  EXPECT_EQ(statements, 2);
+  // The two reads, in one read transaction (its BEGIN and ROLLBACK).
+  EXPECT_EQ(statements, 4);
   sqlite3_trace_v2(dated.handle(), 0, nullptr, nullptr);
 }
 
