@@ -45,6 +45,10 @@ int QueryCountAndSum(platform::db::Database* db, const std::string& sql, double&
 void BuildBalanceAdjustTable(const std::string& start, const std::string& end,
                              const std::string& code, double otherBalance,
                              platform::db::Database* db, std::vector<CBalanceAdjustRow>& rows) {
+  // The totals and the listed items come from one state of the file: a mark
+  // set by another program between them would list an item under the wrong
+  // heading or leave it out of its total.
+  platform::db::ReadTransaction snapshot(*db);
   const std::string k = SqlQuote(code), s = SqlQuote(start), e = SqlQuote(end);
   const std::string items = " From PX Where Trim(KNO)=" + k + " And T>=" + s + " And T<=" + e +
                             " And RN>0";

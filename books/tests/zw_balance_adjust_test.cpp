@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "books/tests/books_fixture.h"
+#include "books/tests/meanwhile.h"
 #include "books/zw_balance_adjust.h"
+#include "foundation/dao_file.h"
 
 namespace {
 
@@ -98,6 +100,69 @@ TEST_F(BalanceAdjust, PeriodLimitsItemsButNotTheBookBalance) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_DOUBLE_EQ(rows[0].m_dOwnAmount, 600);
   EXPECT_DOUBLE_EQ(rows[3].m_dOtherAmount, 0);
+}
+
+// Each side's listed items add up to its receipt and payment lines.
+void ExpectItemsAddUp(const std::vector<CBalanceAdjustRow>& rows) {
+  ASSERT_GE(rows.size(), 4u);
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    auto summary = [&](const CBalanceAdjustRow& r) {
+      return side ? r.m_strOtherSummary : r.m_strOwnSummary;
+    };
+    auto amount = [&](const CBalanceAdjustRow& r) {
+      return side ? r.m_dOtherAmount : r.m_dOwnAmount;
+    };
+    double receipts = 0, payments = 0, paymentLine = 0;
+    bool inPayments = false;
+    for (std::size_t i = 2; i + 1 < rows.size(); ++i) {
+      if (summary(rows[i]) == "减：未达支出") {
+        inPayments = true;
+        paymentLine = amount(rows[i]);
+      } else {
+        (inPayments ? payments : receipts) += amount(rows[i]);
+      }
+    }
+    EXPECT_TRUE(inPayments);
+    EXPECT_DOUBLE_EQ(receipts, amount(rows[1]));
+    EXPECT_DOUBLE_EQ(payments, paymentLine);
+  }
+}
+
+TEST_F(BalanceAdjust, AMarkSetByAnotherProgramWhileTheStatementIsReadIsNotHalfSeen) {
+  Add({{"20260101", "", "1-1", 1, 1000, 0, "期初"},
+       {"20260110", "1", "1-1", 1, 50, 0, "银行收息", "", "0"},
+       {"20260112", "1", "1-1", 1, 20, 0, "银行退款", "", "0"},
+       {"20260115", "1", "1-1", -1, 8, 0, "手续费", "", "0"},
+       {"20260116", "0", "1-1", -1, 40, 0, "开出支票"}});
+  db.close();
+  ASSERT_TRUE(OpenDaoDatabase(&db, path));
+  platform::db::Database other;
+  other.setBusyTimeout(0);
+  ASSERT_TRUE(OpenDaoDatabase(&other, path));
+  // The other program reconciles the bank's interest just as the listed
+  // items are read, after the totals.
+  bool changed = false;
+  std::vector<CBalanceAdjustRow> rows;
+  {
+    books_test::WhenStatementStarts meanwhile(db, "ORDER BY", [&] {
+      try {
+        other.execute("Update PX Set CER='2' Where MRY='银行收息'");
+        changed = true;
+      } catch (const platform::db::Error&) {
+        // Held back until the statement is read: it comes after it.
+      }
+    });
+    BuildBalanceAdjustTable("20260101", "20261231", "1-1", 1000, &db, rows);
+  }
+  SCOPED_TRACE(changed);
+  ExpectItemsAddUp(rows);
+  // Read again, the statement follows the file.
+  other.execute("Update PX Set CER='2' Where MRY='银行收息'");
+  rows.clear();
+  BuildBalanceAdjustTable("20260101", "20261231", "1-1", 1000, &db, rows);
+  ExpectItemsAddUp(rows);
+  EXPECT_DOUBLE_EQ(rows[1].m_dOwnAmount, 20);
 }
 
 TEST_F(BalanceAdjust, QuotesInTheCodeStayData) {
