@@ -32,13 +32,7 @@ void CQzMonthList::Reload() {
     AddRow({m_arMonths[i].strName, m_arMonths[i].strValue}, 0);
 }
 
-bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
-  if (index >= GetItemCount()) return false;
-  // The order is checked against the dates as stored now, under the write
-  // lock that the change then keeps: another program may have changed the
-  // calendar since the list was filled, or change it while the change
-  // waits for the file.
-  auto tx = std::make_unique<platform::db::Transaction>(*m_pDatabase);
+bool CQzMonthList::CheckStoredMonthDate(int index, const std::string& text, std::string& message) {
   std::vector<QzNameTriple> stored;
   QzLoadMonths(stored, m_pDatabase);
   bool sameRows = stored.size() == m_arMonths.size();
@@ -50,9 +44,30 @@ bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
         SetItemText(static_cast<int>(i), 1, stored[i].strValue);
     m_arMonths = std::move(stored);
   }
+  message.clear();
+  return QzCheckMonthDate(m_arMonths, index, text, m_nYear, message) == QzMonthDateCheck::kOk;
+}
+
+bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
+  if (index >= GetItemCount()) return false;
+  // The date is checked against the calendar as stored now: another
+  // program may have changed it since the list was filled. Refusals are
+  // shown before the file is held, so that other programs do not wait on
+  // the lock while the user reads them; the modules (entries saved in the
+  // dates that would move) are asked here too.
   std::string message;
-  const QzMonthDateCheck check = QzCheckMonthDate(m_arMonths, index, text, m_nYear, message);
-  if (check != QzMonthDateCheck::kOk) {
+  if (!CheckStoredMonthDate(index, text, message)) {
+    if (!message.empty()) platform::messageBox(message, "", platform::MsgButtons::Ok);
+    return false;
+  }
+  {
+    const QzNameTriple& listed = m_arMonths[static_cast<std::size_t>(index)];
+    if (m_pDlg && !QzGetApp().CanChangeMonth(listed.nNo, listed.strValue, text)) return false;
+  }
+  // Both checks again under the write lock that the change then keeps: the
+  // calendar or the entries may change while the change waits for the file.
+  auto tx = std::make_unique<platform::db::Transaction>(*m_pDatabase);
+  if (!CheckStoredMonthDate(index, text, message)) {
     tx.reset();
     if (!message.empty()) platform::messageBox(message, "", platform::MsgButtons::Ok);
     return false;

@@ -40,6 +40,10 @@ class CQzMonthList : public CQzListCtrl {
   // writes the log entry and shows it. False after a message or when
   // nothing changed.
   bool SetMonthDate(int index, const std::string& text);
+  // Reads the stored calendar into the list and checks `text` for row
+  // `index` against it; false with the refusal in `message` (empty when
+  // nothing would change).
+  bool CheckStoredMonthDate(int index, const std::string& text, std::string& message);
 
   // The owner turns the open and modify commands into editing the date.
   std::function<void()> m_onEdit;

@@ -94,8 +94,10 @@ TEST_F(MonthDialog, ShowsTheCalendarAndStoresAGoodDate) {
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(Stored(5), "20060505");
   EXPECT_EQ(dlg.m_pList->GetItemText(4, 1), "20060505");
-  ASSERT_EQ(app.monthQuestions.size(), 1u);
+  // They are asked before the file is held and again once it is.
+  ASSERT_EQ(app.monthQuestions.size(), 2u);
   EXPECT_EQ(app.monthQuestions[0], std::make_tuple(5, std::string("20060501"), std::string("20060505")));
+  EXPECT_EQ(app.monthQuestions[1], app.monthQuestions[0]);
   EXPECT_EQ(app.monthChanges.size(), 1u);
   ASSERT_EQ(app.logRows.size(), 1u);
   EXPECT_EQ(app.logRows[0], std::make_pair(7, std::string("修改业务月20060501为：20060505")));
@@ -188,6 +190,37 @@ TEST_F(MonthDialog, EntrySavedMeanwhileByAnotherProgramKeepsTheMonth) {
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PX"), 1);
 }
 
+// A module's refusal, and a refused date, are shown while the change does not
+// hold the file: another program can write while the user reads them.
+TEST_F(MonthDialog, RefusalsAreShownWithoutHoldingTheFile) {
+  db.close();
+  ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2006.lvd")));
+  Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2006.lvd")));
+  std::vector<bool> otherCouldWrite;
+  messages.onShow = [&](const platform::MessageRequest&) {
+    sqlite3_busy_timeout(other.handle(), 0);
+    const bool wrote =
+        sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (wrote) sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    otherCouldWrite.push_back(wrote);
+  };
+  app.canChangeMonth = [](int, const std::string&, const std::string&) {
+    platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
+    return false;
+  };
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  Enter(dlg, 4, "20060505");
+  Enter(dlg, 3, "20060505");
+  EXPECT_EQ(Shown(),
+            (std::vector<std::string>{"在修改的范围内已有单式账账簿记录，修改失败!",
+                                      "设置无效\n本月份起始日已大于或等于所设置的下月起始!"}));
+  EXPECT_EQ(otherCouldWrite, (std::vector<bool>{true, true}));
+  EXPECT_EQ(Stored(5), "20060501");
+  messages.onShow = nullptr;
+}
+
 // Another program moves the next month's start while the change waits for
 // the file: the order is checked against the dates as the change finds
 // them once it holds the file.
@@ -210,7 +243,7 @@ TEST_F(MonthDialog, OrderIsCheckedAgainstAMoveThatWasWaitedFor) {
   EXPECT_EQ(Stored(5), "20060501");
   EXPECT_EQ(Stored(6), "20060503");
   EXPECT_EQ(dlg.m_pList->GetItemText(5, 1), "20060503");
-  EXPECT_TRUE(app.monthQuestions.empty());
+  EXPECT_TRUE(app.monthChanges.empty());
   EXPECT_TRUE(app.logRows.empty());
   // A date before the moved start is taken.
   Enter(dlg, 4, "20060502");
