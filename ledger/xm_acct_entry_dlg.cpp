@@ -321,8 +321,14 @@ bool CAcctEntryDlg::Confirm() {
     if (!parent.empty()) {
       CZwSubt above(m_nTableFlag);
       above.KNO() = parent;
-      if (above.Select(m_pDatabase, 0, 0) > 0 && !above.HasSubAccounts(m_pDatabase) &&
-          !above.FZ().empty() && above.FZ() != "0") {
+      // Another program may have deleted the level while the dialog was
+      // open: the account would hang below a code that is no longer there,
+      // out of sight in the list.
+      if (above.Select(m_pDatabase, 0, 0) == 0) {
+        platform::messageBox("上级账户“" + parent + "”已不存在，不能在其下增加账户！");
+        return false;
+      }
+      if (!above.HasSubAccounts(m_pDatabase) && !above.FZ().empty() && above.FZ() != "0") {
         platform::messageBox("账户“" + parent + " " + above.NA() +
                              "”已设置辅助核算（数量金额或外币），不能增加下级账户！");
         return false;

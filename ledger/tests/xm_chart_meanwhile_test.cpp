@@ -226,4 +226,27 @@ TEST_F(ChartMeanwhile, CurrencyDeletedWhileItsDialogIsOpen) {
   EXPECT_EQ(dlg.m_pCurrencies->GetItemCount(), 0);
 }
 
+// The other program deletes the level while the new account's dialog is
+// open: the account is not placed below the code that is gone.
+TEST_F(ChartMeanwhile, NewAccountIsNotAddedBelowALevelDeletedWhileTyping) {
+  auto dlg = Open("5-1");
+  ASSERT_EQ(dlg->m_strCode, "5");
+  int runs = 0;
+  dlg->m_fnRunDialog = [&](CQzDlg& d) {
+    if (runs++) return static_cast<int>(IDCANCEL);
+    d.show();
+    d.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "其他乙");
+    other.execute("Delete From XM Where KNO Like '5*'");
+    d.OnOK();
+    return d.result();
+  };
+  const std::size_t logged = app.logRows.size();
+  messages.shown.clear();
+  dlg->m_list.OnCommand(qz_list_cmd::kNew);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown[0].text, "上级账户“5”已不存在，不能在其下增加账户！");
+  EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '5*'"), std::vector<std::string>{});
+  EXPECT_EQ(app.logRows.size(), logged);
+}
+
 }  // namespace
