@@ -7,11 +7,12 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -308,7 +309,14 @@ class ListView : public Base {
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     QPointer<QWidget> self(this);
-    if (owner_->HandleKeyPress(e->key(), e->modifiers(), e->text())) {
+    // A key whose command failed counts as consumed: Qt's own meaning of it
+    // does not run after the message.
+    bool consumed = true;
+    QzRunGuarded([&] {
+      consumed = owner_->HandleKeyPress(e->key(), e->modifiers(), e->text());
+      return true;
+    });
+    if (consumed) {
       e->accept();
       return;
     }
@@ -380,7 +388,15 @@ class QzListModel : public QStandardItemModel {
       const bool ticked = value.toInt() == Qt::Checked;
       const bool now = QStandardItemModel::data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
       if (ticked == now) return true;
-      if (!owner_->OnCheckChanging(index.row(), ticked)) return false;
+      // A box the user ticks through the view: a failure of the list's
+      // answer is shown here, before it could reach Qt's item view handling,
+      // and the box stays. A box the program sets (SetItemImageState) hands
+      // the failure to its caller.
+      const int row = index.row();
+      const bool allowed = owner_->m_bCheckFromProgram
+                               ? owner_->OnCheckChanging(row, ticked)
+                               : QzRunGuarded([&] { return owner_->OnCheckChanging(row, ticked); });
+      if (!allowed) return false;
     }
     return QStandardItemModel::setData(index, value, role);
   }
@@ -427,8 +443,15 @@ CQzListCtrl::CQzListCtrl(QWidget* parent) : QWidget(parent) {
   m_pIcons->setModelColumn(0);
   m_pIcons->setItemDelegate(new IconDelegate(this, m_pIcons));
   SetViewType(LVS_REPORT);
-  connect(m_pSelection, &QItemSelectionModel::selectionChanged, this,
-          [this] { emit selectionChanged(); });
+  // The owner's slots read the year file: a failure there is shown here and
+  // goes no further into the view's handling of the click or key that moved
+  // the selection.
+  connect(m_pSelection, &QItemSelectionModel::selectionChanged, this, [this] {
+    QzRunGuarded([this] {
+      emit selectionChanged();
+      return true;
+    });
+  });
 }
 
 CQzListCtrl::~CQzListCtrl() = default;
@@ -539,6 +562,7 @@ int CQzListCtrl::GetFirstSelected() const {
 
 bool CQzListCtrl::SetItemImageState(int row, int n) {
   if (row < 0 || row >= GetItemCount()) return false;
+  const QScopedValueRollback<bool> fromProgram(m_bCheckFromProgram, true);
   return m_pModel->setData(m_pModel->index(row, 0), n ? Qt::Checked : Qt::Unchecked,
                            Qt::CheckStateRole);
 }
@@ -881,18 +905,23 @@ bool CQzListCtrl::OnCheckChanging(int, bool) { return true; }
 // ---- context menu ----
 
 QMenu* CQzListCtrl::BuildContextMenu() {
-  QMenu* menu = QzLoadCommandMenu(this, kListMenu);
-  PrepareContextMenu(menu);
-  QzEnableMenuCommands(menu, [this](int id) { return IsCommandEnabled(id); });
-  return menu;
+  std::unique_ptr<QMenu> menu(QzLoadCommandMenu(this, kListMenu));
+  PrepareContextMenu(menu.get());
+  QzEnableMenuCommands(menu.get(), [this](int id) { return IsCommandEnabled(id); });
+  return menu.release();
 }
 
 void CQzListCtrl::ShowContextMenu(const QPoint& globalPos) {
   m_ptMenu = globalPos;
   m_bFromMenu = true;
   QPointer<CQzListCtrl> self(this);
-  const int id = QzExecCommandMenu(BuildContextMenu(), globalPos);
-  if (self && id > 0) OnCommand(id);
+  // The hooks that prepare the menu and the command chosen (a subclass's
+  // own OnCommand included) fail into a message, not into Qt's handling of
+  // the menu event.
+  guarded([&] {
+    const int id = QzExecCommandMenu(BuildContextMenu(), globalPos);
+    if (self && id > 0) OnCommand(id);
+  });
 }
 
 void CQzListCtrl::OnFind() {

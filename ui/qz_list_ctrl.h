@@ -217,6 +217,8 @@ class CQzListCtrl : public QWidget {
   int m_nViewType = LVS_REPORT;
   bool m_bSingleSel = false;
   bool m_bInternalCheck = false;
+  // A check box is being set by SetItemImageState, not by the user.
+  bool m_bCheckFromProgram = false;
 };
 
 // Finds the action of a command id in a popup built from menu data; null

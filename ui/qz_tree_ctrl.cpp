@@ -5,6 +5,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTreeWidgetItemIterator>
+
+#include <memory>
+#include <set>
+#include <utility>
 
 #include "foundation/qz_clipboard.h"
 #include "platform/framework/application.h"
@@ -138,16 +143,22 @@ void CQzTreeCtrl::OnCut() { CopyToClipboard(true); }
 void CQzTreeCtrl::OnPaste() {}
 
 QMenu* CQzTreeCtrl::BuildContextMenu() {
-  QMenu* menu = QzLoadCommandMenu(this, kTreeMenu);
-  PrepareContextMenu(menu);
-  QzEnableMenuCommands(menu, [this](int id) { return IsCommandEnabled(id); });
-  return menu;
+  std::unique_ptr<QMenu> menu(QzLoadCommandMenu(this, kTreeMenu));
+  PrepareContextMenu(menu.get());
+  QzEnableMenuCommands(menu.get(), [this](int id) { return IsCommandEnabled(id); });
+  return menu.release();
 }
 
 void CQzTreeCtrl::ShowContextMenu(const QPoint& globalPos) {
   QPointer<CQzTreeCtrl> self(this);
-  const int id = QzExecCommandMenu(BuildContextMenu(), globalPos);
-  if (self && id > 0) OnCommand(id);
+  // The hooks that prepare the menu and the command chosen (a subclass's
+  // own OnCommand included) fail into a message, not into Qt's handling of
+  // the menu event.
+  QzRunGuarded([&] {
+    const int id = QzExecCommandMenu(BuildContextMenu(), globalPos);
+    if (self && id > 0) OnCommand(id);
+    return true;
+  });
 }
 
 QIcon CQzTreeCtrl::GetImage(int list, int index) const {
@@ -180,13 +191,41 @@ void CQzTreeCtrl::SetCheck(QTreeWidgetItem* item, bool ticked) {
   if (item) item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
 }
 
+void CQzTreeCtrl::CheckChangedByUser(QTreeWidgetItem* item, bool ticked) {
+  // The states of the item and its descendants before the change went down.
+  std::vector<std::pair<QTreeWidgetItem*, Qt::CheckState>> before;
+  before.emplace_back(item, ticked ? Qt::Unchecked : Qt::Checked);
+  for (size_t i = 0; i < before.size(); ++i) {
+    QTreeWidgetItem* at = before[i].first;
+    for (int c = 0; c < at->childCount(); ++c)
+      before.emplace_back(at->child(c), at->child(c)->checkState(0));
+  }
+  QPointer<CQzTreeCtrl> self(this);
+  const bool done = QzRunGuarded([&] {
+    OnCheckChanged(item, ticked);
+    return true;
+  });
+  if (done || !self) return;
+  // The failure was shown: the boxes go back to what they were, on the items
+  // the tree still holds.
+  std::set<QTreeWidgetItem*> alive;
+  for (QTreeWidgetItemIterator it(this); *it; ++it) alive.insert(*it);
+  for (const auto& [at, state] : before)
+    if (alive.count(at) && (at->flags() & Qt::ItemIsUserCheckable)) at->setCheckState(0, state);
+}
+
 void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
   bool consume = false;  // Qt's own meaning of the key would differ
   const int id = QzCommandOfKey(event->key(), event->modifiers(), false, &consume);
   QPointer<CQzTreeCtrl> self(this);
-  if (id == kCalculator || (id != 0 && IsCommandEnabled(id))) OnCommand(id);
+  // A key whose command failed counts as consumed: Qt's own meaning of it
+  // does not run after the message.
+  const bool ran = QzRunGuarded([&] {
+    if (id == kCalculator || (id != 0 && IsCommandEnabled(id))) OnCommand(id);
+    return true;
+  });
   if (!self) return;
-  if (consume) {
+  if (consume || !ran) {
     event->accept();
     return;
   }
@@ -195,7 +234,7 @@ void CQzTreeCtrl::keyPressEvent(QKeyEvent* event) {
   QTreeWidget::keyPressEvent(event);
   if (self && item == currentItem()) {
     const int after = checkState(item);
-    if (before >= 0 && after >= 0 && after != before) OnCheckChanged(item, after == 1);
+    if (before >= 0 && after >= 0 && after != before) CheckChangedByUser(item, after == 1);
   }
 }
 
@@ -214,7 +253,8 @@ void CQzTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
   if (item && item == m_pPressed && event->button() == Qt::LeftButton) {
     const int after = checkState(item);
     if (m_nPressedState >= 0 && after >= 0 && after != m_nPressedState)
-      OnCheckChanged(item, after == 1);
+      CheckChangedByUser(item, after == 1);
+    if (!self) return;
   }
   m_pPressed = nullptr;
   m_nPressedState = -1;
@@ -226,9 +266,8 @@ void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!self || event->button() != Qt::LeftButton) return;
   QTreeWidgetItem* item = currentItem();
   if (!item || item->childCount() != 0) return;
-  const bool allowed = IsCommandEnabled(kOpen);
-  QzRunGuarded([this, allowed] {
-    if (allowed)
+  QzRunGuarded([this] {
+    if (IsCommandEnabled(kOpen))
       OnOpenItem();
     else
       OnOpenRefused();

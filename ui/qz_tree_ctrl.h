@@ -99,6 +99,9 @@ class CQzTreeCtrl : public QTreeWidget {
 
  private:
   bool RunCommand(int id);
+  // Hands a check box the user changed to OnCheckChanged; when that fails,
+  // the failure is shown and the box and its descendants are put back.
+  void CheckChangedByUser(QTreeWidgetItem* item, bool ticked);
 
   std::vector<QIcon> m_images[2];
   bool m_bCheckBoxes = false;
