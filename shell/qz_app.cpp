@@ -142,11 +142,14 @@ bool CQzApp::OpenParameterFile() {
       // Another copy of the program starting at the same moment may have
       // just made the file: it holds it exclusively until its table is in,
       // then keeps it open shared. Wait for that (a file nobody holds that
-      // still does not open is damaged, and ends start-up as before).
+      // still does not open is damaged, and ends start-up as before). Whether
+      // it is held is asked before each attempt: the other copy may let it go
+      // between a failed attempt and the question.
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!OpenDaoDatabase(&m_paramDb, path)) {
-        if (!platform::db::Database::isFileInUse(path) || std::chrono::steady_clock::now() > until)
-          return fail();
+      for (;;) {
+        const bool held = platform::db::Database::isFileInUse(path);
+        if (OpenDaoDatabase(&m_paramDb, path)) break;
+        if (!held || std::chrono::steady_clock::now() > until) return fail();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     } else {
