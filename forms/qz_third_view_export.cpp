@@ -20,6 +20,9 @@
 
 namespace {
 
+// The largest row height and font size (points) of a workbook.
+constexpr int kMaxPoints = 409;
+
 // The font size of a region in the workbook: |2 × height / 3|.
 int FontPoints(const LOGFONT& lf) { return std::abs(2 * lf.lfHeight / 3); }
 
@@ -28,7 +31,8 @@ std::string FaceOf(const LOGFONT& lf) { return lf.lfFaceName.empty() ? std::stri
 void SetFont(const ExcelRange& range, const LOGFONT& lf) {
   ExcelFont font = range.GetFont();
   font.SetName(FaceOf(lf));
-  const int s = FontPoints(lf);
+  // A size larger than a workbook holds is written at the largest one.
+  const int s = std::min(FontPoints(lf), kMaxPoints);
   if (s >= 1) font.SetSize(s);
 }
 
@@ -121,7 +125,8 @@ bool CThirdView::ExportExcel(const std::string& path) {
     mergeRange(title);
     title.SetVerticalAlignment(excel_const::kAlignCenter);
     title.SetHorizontalAlignment(excel_const::kAlignCenter);
-    title.SetRowHeight(FontPoints(titleFont) + 4);
+    // A title font near a workbook's largest size gets its tallest row.
+    title.SetRowHeight(std::min(FontPoints(titleFont) + 4, kMaxPoints));
     SetFont(title, titleFont);
 
     // Column heads: the blocks, clamped to the shown columns and head rows.
@@ -155,7 +160,7 @@ bool CThirdView::ExportExcel(const std::string& path) {
     // Cell by cell, row by row (the order the workbook keeps its cells in).
     const ExcelTarget origin = sheet.GetRange("A1").target();
     const std::string face = FaceOf(bodyFont);
-    const int points = FontPoints(bodyFont);
+    const int points = std::min(FontPoints(bodyFont), kMaxPoints);
     std::vector<int> aligns(static_cast<size_t>(cols));
     for (int j = 0; j < cols; ++j) aligns[static_cast<size_t>(j)] = AlignOf(alignOf(j));
     for (int i = 0; i < B; ++i) {

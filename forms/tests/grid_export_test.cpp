@@ -458,6 +458,40 @@ TEST_F(GridExport, OverlappingBlocksStillGiveAValidWorkbook) {
   EXPECT_GE(areas.size(), 5u);
 }
 
+// The font dialog takes any typed size: a title (or body) font larger than
+// a workbook's rows and fonts allow is written at the largest size instead
+// of failing the whole export.
+TEST_F(GridExport, HugeFontsGetAWorkbooksLargestRowAndSize) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  ShapeDemo(doc);
+  SetRows(doc, {{"101", "现金", "1200.5", "2401"}});
+  v->SetupLayout();
+  struct Case {
+    int title, body;
+    const char *titleHeight, *size;
+  } cases[] = {
+      {-606, -14, "ht=\"408\"", "<sz val=\"404\"/>"},   // the row is 404 + 4, as before
+      {-609, -14, "ht=\"409\"", "<sz val=\"406\"/>"},   // the row would be 410
+      {-900, -700, "ht=\"409\"", "<sz val=\"409\"/>"},  // 600 and 466 points
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    v->m_pageSetup.lfTopic.lfHeight = c.title;
+    v->m_pageSetup.lfText.lfHeight = c.body;
+    const std::string path = out.file("大标题" + std::to_string(-c.title) + ".xlsx");
+    ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
+    const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+    const std::size_t row1 = xml.find("<row r=\"1\"");
+    ASSERT_NE(row1, std::string::npos) << xml;
+    EXPECT_NE(xml.substr(row1, xml.find('>', row1) - row1).find(c.titleHeight), std::string::npos)
+        << xml.substr(row1, 120);
+    const std::string styles = qztest::unzipMember(path, "xl/styles.xml");
+    EXPECT_NE(styles.find(c.size), std::string::npos) << styles;
+  }
+}
+
 TEST_F(GridExport, ViewsWithoutTotalsOfTheirOwnWriteSumFormulas) {
   demoViewFactory() = QzFormViewFactory<PlainThirdView>();
   DemoDoc* doc = nullptr;
