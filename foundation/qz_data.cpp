@@ -593,11 +593,7 @@ bool CQzData::Modify(Database* db, const CQzData& old, bool message) {
     CopyFrom(stored);
     longest = GetMaxCodeLength(db);
   }
-  std::vector<CQzFieldRule> rules(static_cast<std::size_t>(d.fieldCount()));
-  for (std::size_t i = 0; i < rules.size(); ++i) rules[i].m_strField = d.names[i];
-  GetFieldRules(rules);
-  const int limit = rules[static_cast<std::size_t>(d.textField(d.info.m_nCode))].m_nSecond;
-  // A limit of 0 sets none, as for the input type.
+  const int limit = CodeWidthLimit(d);
   if (limit > 0 && limit < longest + platform::text::gbkWidth(newCode) -
                                platform::text::gbkWidth(oldCode)) {
     if (message) ShowMessage("源对象“" + oldCode + "”修改成“" + newCode + "”后代码超长，不能修改！");
@@ -639,6 +635,15 @@ bool CQzData::ModifyInTransaction(Database* db, const CQzData& old, bool message
   }
   if (message) ShowMessage(refusal);
   return false;
+}
+
+int CQzData::CodeWidthLimit(const Description& d) {
+  if (d.info.m_nCode < 0) return 0;
+  std::vector<CQzFieldRule> rules(static_cast<std::size_t>(d.fieldCount()));
+  for (std::size_t i = 0; i < rules.size(); ++i) rules[i].m_strField = d.names[i];
+  GetFieldRules(rules);
+  const auto field = static_cast<std::size_t>(d.textField(d.info.m_nCode));
+  return field < rules.size() ? rules[field].m_nSecond : 0;
 }
 
 int CQzData::GetMaxCodeLength(Database* db) {
@@ -749,10 +754,25 @@ bool CQzData::Paste(Database* targetDb, Database* sourceDb, const CQzData& sourc
     }
   }
   const std::string placed = CodeOf(d);
+  const std::string sourceTop = records[0].CodeOf(d);
+  // The subtree goes in whole or not at all as far as its place decides: a
+  // place at which its longest code would grow past the code's width is
+  // refused before anything is written.
+  if (d.info.m_nCode >= 0) {
+    int longest = 0;
+    for (const CQzData& r : records)
+      longest = std::max(longest, platform::text::gbkWidth(TrimRightBlanks(r.CodeOf(d))));
+    const int limit = CodeWidthLimit(d);
+    if (limit > 0 && limit < longest + platform::text::gbkWidth(placed) -
+                                 platform::text::gbkWidth(TrimRightBlanks(sourceTop))) {
+      if (message)
+        ShowMessage("源对象“" + sourceCode + "”粘贴到“" + placed + "”后代码超长，不能粘贴！");
+      return false;
+    }
+  }
   platform::db::Transaction tx(*targetDb);
   if (!Insert(targetDb, message)) return false;
   const CQzData top(*this);
-  const std::string sourceTop = records[0].CodeOf(d);
   for (std::size_t i = 1; i < records.size(); ++i) {
     CopyFieldsWithFlag(records[i], d.keyFlags, 0);
     if (d.info.m_nCode >= 0) {

@@ -196,5 +196,8 @@ class CQzData {
   // ReadChildren (names indented) and CollectDescendants.
   void AppendSubtree(platform::db::Database* db, std::vector<CQzData>& records, bool indentNames);
   int CountKey(platform::db::Database* db, int mode);
+  // The widest code the code field's rule allows (its second number); 0
+  // sets no limit.
+  int CodeWidthLimit(const Description& d);
   bool ModifyInTransaction(platform::db::Database* db, const CQzData& old, bool message);
 };

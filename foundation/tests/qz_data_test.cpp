@@ -684,6 +684,72 @@ TEST_F(QzDataTest, PasteGoesOnPastARefusedRecord) {
   EXPECT_EQ(target.name(), "现金");
 }
 
+// A subtree whose deepest codes would grow past the code's 25 characters
+// where it goes is refused as a whole, with one message: no record of it is
+// written, in another file as in a copy in place (whose next free code may
+// be longer than the copied one).
+TEST_F(QzDataTest, PasteThatMakesACodeTooLongWritesNothing) {
+  TestSubt::codeType = "CLASSNOSTRING";
+  Database other;
+  other.create(folder.file("b.lvd"));
+  CreateTables(other);
+  Put("1001", "现金");
+  Put("1001-1", "a");
+  Put("1001-123456789012345", "b");  // 20 characters
+  Put("1001-2", "c");
+  Put("1-9", "d");
+  Put("1-9-123456789012345678901", "e");  // 25 characters
+  const std::string before = Table();
+
+  struct Case {
+    Database* target;
+    std::string source, place;
+    bool fits;
+    std::string placed, message;
+  } cases[] = {
+      {&other, "1001", "2001-1-1-1", false, "",
+       "源对象“1001”粘贴到“2001-1-1-1”后代码超长，不能粘贴！"},
+      {&other, "1001", "2001-1-1", true, "2001-1-1", "(none)"},  // 24 characters: fits
+      {&db, "1-9", "1-9", false, "", "源对象“1-9”粘贴到“1-10”后代码超长，不能粘贴！"},
+      {&db, "1001", "1001", true, "1002", "(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    messages.shown.clear();
+    TestSubt source(c.source, "");
+    TestSubt target(c.place, "");
+    std::string table;
+    {
+      TestSubt all;
+      std::vector<CQzData> rows;
+      all.SelectAll(c.target, rows, 0, "Where KNO<>''", "Order By KNO");
+      for (const CQzData& r : rows) table += r.m_strValue[TestSubt::KNO] + " ";
+    }
+    EXPECT_EQ(target.Paste(c.target, &db, source, true), c.fits);
+    EXPECT_EQ(LastMessage(), c.message);
+    EXPECT_LE(messages.shown.size(), 1u);
+    TestSubt probe(c.fits ? c.placed : c.place, "");
+    const int written = probe.Select(c.target, 1, 0);
+    if (c.fits) {
+      EXPECT_EQ(written, c.source == "1001" ? 4 : 2);
+    } else {
+      TestSubt all;
+      std::vector<CQzData> rows;
+      all.SelectAll(c.target, rows, 0, "Where KNO<>''", "Order By KNO");
+      std::string after;
+      for (const CQzData& r : rows) after += r.m_strValue[TestSubt::KNO] + " ";
+      EXPECT_EQ(after, table);  // nothing written
+    }
+  }
+  // Without the message flag the refusal is silent and as complete.
+  messages.shown.clear();
+  TestSubt source("1-9", "");
+  TestSubt target("1-9", "");
+  EXPECT_FALSE(target.Paste(&db, &db, source, false));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Table(), before + "1002:复件：现金:1 1002-1:a:2 1002-123456789012345:b:2 1002-2:c:2 ");
+}
+
 // "code[name]" of each row, in order.
 std::string CodesAndNames(const std::vector<CQzData>& rows) {
   std::string listed;
