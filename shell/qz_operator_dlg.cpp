@@ -29,6 +29,18 @@ constexpr char kSystemOperator[] = "101";
 
 void Log(int operation, const std::string& note) { QzGetApp().WriteLog(operation, note); }
 
+// Writes the log entry of a change already stored in the year file. The log
+// is a file of its own: when it cannot be written (busy in another program,
+// a full disk) the change stands, the failure is said, and the caller goes on
+// as after a success, so that what the dialogs show is what is stored.
+void LogStored(int operation, const std::string& note) {
+  try {
+    Log(operation, note);
+  } catch (const platform::db::Error& e) {
+    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
+  }
+}
+
 }  // namespace
 
 bool QzIsSystemOperator() { return QzGetApp().GetOperatorNo() == kSystemOperator; }
@@ -121,7 +133,7 @@ void CQzOperatorList::OnDeleteItem() {
     m_pDatabase->execute("Delete From PWR Where Opno=" + SqlQuote(rec.strOpno));
     tx.commit();
   }
-  Log(kLogOperators, "删除操作员：" + rec.strName + "(" + rec.strOpno + ")");
+  LogStored(kLogOperators, "删除操作员：" + rec.strName + "(" + rec.strOpno + ")");
   Reload();
   const int next = std::min(row, GetItemCount() - 1);
   if (next >= 0) {
@@ -195,16 +207,21 @@ bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
         platform::errorBox("无此操作员！");
         return false;
       }
-      m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," + SqlQuote(code) + ")");
-      Log(kLogOperators, "为操作员(" + m_strOpno + ")授权：" + text);
+      m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," +
+                           SqlQuote(code) + ")");
     } else {
-      m_pDatabase->execute("Delete From PWR Where OPNO=" + SqlQuote(m_strOpno) + " And PWR=" + SqlQuote(code));
-      Log(kLogOperators, "取消操作员(" + m_strOpno + ")的操作权：" + text);
+      m_pDatabase->execute("Delete From PWR Where OPNO=" + SqlQuote(m_strOpno) +
+                           " And PWR=" + SqlQuote(code));
     }
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.what());
     return false;
   }
+  // The box follows the stored right, whether or not the log takes the entry.
+  if (ticked)
+    LogStored(kLogOperators, "为操作员(" + m_strOpno + ")授权：" + text);
+  else
+    LogStored(kLogOperators, "取消操作员(" + m_strOpno + ")的操作权：" + text);
   return true;
 }
 
@@ -417,11 +434,8 @@ bool CQzOperatorEditDlg::CheckData() {
     if (m_bAdd) {
       m_pDatabase->execute("Insert Into OPR(OPNO,NA,PSD) Values(" + SqlQuote(m_strCode) + "," +
                            SqlQuote(m_strName) + "," + SqlQuote(QzMakeStoredPassword("")) + ")");
-      Log(kLogOperators, "增加操作员：" + m_strName + "(" + m_strCode + ")");
-      return true;
-    }
-    if (m_strCode == m_strOldCode && m_strName == m_strOldName) return true;
-    {
+    } else {
+      if (m_strCode == m_strOldCode && m_strName == m_strOldName) return true;
       platform::db::Transaction tx(*m_pDatabase);
       if (m_strCode != m_strOldCode) {
         m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where Opno=" + SqlQuote(m_strOldCode));
@@ -434,11 +448,16 @@ bool CQzOperatorEditDlg::CheckData() {
       if (m_pDatabase->recordsAffected() == 0) return Refuse("无此操作员！", IDC_NAME);
       tx.commit();
     }
-    Log(kLogOperators, "修改操作员(" + m_strOldCode + ")为：" + m_strName + "(" + m_strCode + ")");
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.what());
     return false;
   }
+  // Stored: the dialog closes as done, whether or not the log takes the entry.
+  if (m_bAdd)
+    LogStored(kLogOperators, "增加操作员：" + m_strName + "(" + m_strCode + ")");
+  else
+    LogStored(kLogOperators,
+              "修改操作员(" + m_strOldCode + ")为：" + m_strName + "(" + m_strCode + ")");
   return true;
 }
 
@@ -526,15 +545,17 @@ bool CQzPasswordDlg::CheckData() {
     platform::errorBox("无此操作员！");
     return false;
   }
+  // Stored: the logged-in operator is checked against it from now on,
+  // whether or not the log takes the entry.
+  app->m_env.SetOperatorPassword(stored);
   if (!m_strPassword.empty()) {
-    Log(kLogPassword, "操作员(" + m_strOpno + ")设置口令");
+    LogStored(kLogPassword, "操作员(" + m_strOpno + ")设置口令");
     platform::messageBox("您的口令设置成功，请牢记之！", "Ravonel软件", platform::MsgButtons::Ok,
                          platform::MsgIcon::Information);
   } else {
-    Log(kLogPassword, "操作员(" + m_strOpno + ")取消口令");
+    LogStored(kLogPassword, "操作员(" + m_strOpno + ")取消口令");
     platform::messageBox("您的口令已被取消!", "Ravonel软件", platform::MsgButtons::Ok,
                          platform::MsgIcon::Information);
   }
-  app->m_env.SetOperatorPassword(stored);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "shell/qz_operator_dlg.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -98,6 +99,28 @@ class OperatorDialogs : public ::testing::Test {
   ScopedQzApp appScope{&app};
   std::string path;
   Database* db = nullptr;
+};
+
+// Another program in the middle of a write to the log file, for as long as
+// it lives; the application's log gives up waiting for it at once.
+class BusyLog {
+ public:
+  explicit BusyLog(Database& log) : log_(log) {
+    sqlite3_open(log.name().c_str(), &other_);
+    sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(log_.handle(), 1);
+  }
+  ~BusyLog() {
+    sqlite3_exec(other_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other_);
+    sqlite3_busy_timeout(log_.handle(), Database::kDefaultBusyTimeoutMs);
+  }
+  BusyLog(const BusyLog&) = delete;
+  BusyLog& operator=(const BusyLog&) = delete;
+
+ private:
+  Database& log_;
+  sqlite3* other_ = nullptr;
 };
 
 std::vector<std::string> Rows(CQzListCtrl* list) {
@@ -408,6 +431,72 @@ TEST_F(OperatorDialogs, PasswordDialogInTwoPhases) {
     run("", "", dlg);
     EXPECT_EQ(dlg.m_nPhase, 0);
   }
+}
+
+// A change is stored before its log entry is written. When the log file
+// cannot be written (busy in another program, a full disk), the change
+// stands, the dialogs show it as made, and the failure is said.
+TEST_F(OperatorDialogs, ALogThatCannotBeWrittenLeavesTheChangeShownAsStored) {
+  CQzOperatorDlg dlg(db);
+  dlg.show();
+  dlg.m_pOperators->ClearSelection();
+  dlg.m_pOperators->SetItemSelected(1, true);
+  dlg.m_pTabs->setCurrentIndex(1);
+  ASSERT_EQ(Rows(dlg.m_pPowers), (std::vector<std::string>{"[x]账户设置", "[x]数据录入"}));
+  const std::string granted = "Select Count(*) From PWR Where OPNO='102' And PWR='0205'";
+  {
+    BusyLog busy(app.m_logDb);
+    // The box follows the stored right, cleared and ticked again.
+    dlg.m_pPowers->SetItemImageState(1, 0);
+    EXPECT_FALSE(dlg.m_pPowers->IsItemChecked(1));
+    EXPECT_EQ(Count(granted), 0);
+    dlg.m_pPowers->SetItemImageState(1, 1);
+    EXPECT_TRUE(dlg.m_pPowers->IsItemChecked(1));
+    EXPECT_EQ(Count(granted), 1);
+
+    // An operator added, re-coded and deleted: the list shows each as done.
+    CQzOperatorList* list = dlg.m_pOperators;
+    int runs = 0;
+    list->m_fnRunEdit = TypeOnce("", "王五", &runs);
+    EXPECT_NO_THROW(list->OnCommand(qz_list_cmd::kNew));
+    EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='103' And NA='王五'"), 1);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(list->GetFirstSelected(), 0), "103");
+    runs = 0;
+    list->m_fnRunEdit = TypeOnce("104", "王五", &runs);
+    EXPECT_NO_THROW(list->OnCommand(qz_list_cmd::kModify));
+    EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='104'"), 1);
+    EXPECT_EQ(list->GetItemText(list->GetFirstSelected(), 0), "104");
+    EXPECT_EQ(dlg.m_pPowers->m_strOpno, "104");
+    EXPECT_NO_THROW(list->OnCommand(qz_list_cmd::kDelete));
+    EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='104'"), 0);
+    EXPECT_EQ(list->GetItemCount(), 2);
+
+    // A new password is the one the logged-in operator is checked against.
+    CQzPasswordDlg pass(db, "101");
+    pass.show();
+    pass.OnOK();
+    ASSERT_EQ(pass.m_nPhase, 1);
+    pass.SetDlgItemText(CQzPasswordDlg::IDC_PASSWORD, "abc");
+    pass.SetDlgItemText(CQzPasswordDlg::IDC_CONFIRM, "abc");
+    EXPECT_NO_THROW(pass.OnOK());
+    EXPECT_EQ(pass.result(), IDOK);
+    QzOperatorRec rec;
+    ASSERT_TRUE(rec.Read("101", db));
+    EXPECT_TRUE(QzComparePassword("abc", rec.strPassword));
+    EXPECT_EQ(app.m_env.GetOperatorPassword(), rec.strPassword);
+    EXPECT_EQ(messages.shown.back().text, "您的口令设置成功，请牢记之！");
+
+    int failures = 0;
+    for (const auto& m : messages.shown)
+      if (m.text.rfind("操作已完成，但未能写入操作日志：", 0) == 0) {
+        ++failures;
+        EXPECT_EQ(m.icon, platform::MsgIcon::Error);
+      }
+    EXPECT_EQ(failures, 6);
+  }
+  EXPECT_EQ(LogNotes(10), "");
+  EXPECT_EQ(LogNotes(3), "");
 }
 
 }  // namespace
