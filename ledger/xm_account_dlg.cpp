@@ -12,6 +12,7 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "ledger/xm_acct_attr_dlg.h"
@@ -572,6 +573,32 @@ int CQzAccountDlg::CollectCodes(const std::string& code, std::vector<std::string
   return static_cast<int>(codes.size());
 }
 
+std::string CQzAccountDlg::CurrencyMismatch(platform::db::Database* source,
+                                            const std::string& code) {
+  // Accounts keep their currency by its number; a number means a currency
+  // only within its own year file.
+  if (m_nTableFlag != 0 || !source || source == m_pDatabase ||
+      source->name() == m_pDatabase->name())
+    return {};
+  auto currency = [](platform::db::Database* db, const std::string& number) {
+    return db->tableExists("WBT")
+               ? DaoQueryString(db, "Select Trim(NA) From WBT Where WNO=" + SqlQuote(number))
+               : std::string();
+  };
+  QZ_Dbset rs(0, 0, 3, source);
+  rs.m_strTextName = {"Expr1000", "Expr1001", "Expr1002"};
+  rs.Open("Select Trim(KNO),Trim(NA),Trim(FZN) From XM Where FZ='2' And (KNO=" + SqlQuote(code) +
+          " Or KNO Like " + SqlQuote(SqlLikeLiteral(code) + "-*") + ") Order By KNO");
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    const std::string& number = rs.m_strValue[2];
+    const std::string name = currency(source, number);
+    if (currency(m_pDatabase, number) != name || name.empty())
+      return "账户“" + rs.m_strValue[0] + " " + rs.m_strValue[1] + "”的币种“" + number + " " +
+             name + "”在本年度文件中不存在或代码不同，不能粘贴！";
+  }
+  return {};
+}
+
 bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string& code,
                               std::string& newCode, bool cut) {
   CZwSubt from(m_nTableFlag);
@@ -585,12 +612,14 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
   bool done = false;
   std::string text;
   bool gone = false;
+  std::string mismatch;
   {
     // The level pasted into must still be there when the accounts are
     // written under it.
     platform::db::Transaction tx(*m_pDatabase);
     gone = !m_strCode.empty() && !CodeExists(m_strCode);
-    if (gone) {
+    if (!gone && !cut) mismatch = CurrencyMismatch(source, code);
+    if (gone || !mismatch.empty()) {
       // said below, once the transaction is over
     } else if (cut) {
       text = "移动：";
@@ -608,6 +637,7 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
     if (done) tx.commit();
   }
   if (gone) LevelGone("粘贴", false);
+  if (!mismatch.empty()) platform::messageBox(mismatch);
   if (!done) return false;
   newCode = to.KNO();
   QzGetApp().WriteLog(LogBase(), text + "科目：" + code + "->" + newCode);

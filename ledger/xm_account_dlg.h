@@ -135,6 +135,10 @@ class CQzAccountDlg : public CQzListDataDlg {
   // program); with showExisting the list then shows the nearest level
   // that is still there.
   bool LevelGone(const std::string& action, bool showExisting);
+  // The refusal of a paste from another year file whose foreign-currency
+  // accounts (`code` and below) name a currency by a number that this
+  // file does not have or gives to another currency; empty when it fits.
+  std::string CurrencyMismatch(platform::db::Database* source, const std::string& code);
   int LogBase() const { return m_nTableFlag ? 100 : 200; }
   std::vector<QWidget*> m_totalCaptions;
   QLabel* m_pCurrentCaption = nullptr;

@@ -649,6 +649,55 @@ TEST_F(ClipboardTest, CopyIntoAnotherYearFileAndMoveWithinOne) {
   EXPECT_TRUE(ParentsWithRows().empty());
 }
 
+// A currency account copied into another year file keeps its currency's
+// number, which means a currency only within its own file: the paste goes
+// in when the number names the same currency there, and is refused whole
+// when it names another one or none.
+TEST_F(ClipboardTest, CurrencyAccountsPasteOnlyWhereTheirCurrencyIsTheSame) {
+  Exec(db,
+       {"Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+        "Insert Into WBT(WNO,NA,HO) Values('0002','日元','')", Account("5", "外币户"),
+        Account("5-1", "美元户", "0", "2", "0001"), Account("5-2", "日元户", "0", "2", "0002")});
+  auto source = Open(&db, "5");
+  ASSERT_EQ(source->m_list.SelectedCode(), "5");
+  source->m_list.OnCommand(qz_list_cmd::kCopy);
+  const struct {
+    std::vector<std::string> currencies;  // of the other file
+    bool pasted;
+    const char* refusal;
+  } cases[] = {
+      {{"Insert Into WBT(WNO,NA,HO) Values('0001','日元','')"},
+       false,
+       "账户“5-1 美元户”的币种“0001 美元”在本年度文件中不存在或代码不同，不能粘贴！"},
+      {{"Insert Into WBT(WNO,NA,HO) Values('0001','美元','')"},
+       false,
+       "账户“5-2 日元户”的币种“0002 日元”在本年度文件中不存在或代码不同，不能粘贴！"},
+      {{"Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+        "Insert Into WBT(WNO,NA,HO) Values('0002','日元','')"},
+       true,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.currencies.size());
+    other.execute("Delete From WBT");
+    other.execute("Delete From XM");
+    Exec(other, c.currencies);
+    const std::string before = Dump(other);
+    auto target = Open(&other, "");
+    messages.shown.clear();
+    target->m_list.OnCommand(qz_list_cmd::kPaste);
+    if (c.pasted) {
+      EXPECT_TRUE(messages.shown.empty());
+      EXPECT_EQ(Rows(other, "Select KNO,NA,FZN From XM Order By KNO"),
+                (std::vector<std::string>{"5|外币户|", "5-1|美元户|0001", "5-2|日元户|0002"}));
+    } else {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text, c.refusal);
+      EXPECT_EQ(Dump(other), before);
+    }
+  }
+}
+
 TEST_F(ClipboardTest, PastingFromAFileThatIsNoYearFileIsRefused) {
   // A data file without the year identity.
   platform::db::Database plain;
