@@ -191,7 +191,10 @@ void CBbCalcDlg::OnRunFinished() {
 
 bool CBbCalcDlg::ConfirmDiscard() {
   if (m_engine.CalculatedCount() == 0) return true;
-  return platform::messageBox(kDiscardQuestion, kQzMessageCaption, platform::MsgButtons::YesNo,
+  // A run that waits keeps its results by going on to the end: the start
+  // button then reads "继续", and "确认" comes only once every range is done.
+  const char* question = m_engine.Finished() ? kDiscardQuestion : kDiscardQuestionPaused;
+  return platform::messageBox(question, kQzMessageCaption, platform::MsgButtons::YesNo,
                               platform::MsgIcon::Question, 1) == platform::MsgAnswer::Yes;
 }
 

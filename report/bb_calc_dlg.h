@@ -80,9 +80,14 @@ class CBbCalcDlg : public CBbRunDlg {
   bool CheckData() override;
   bool OnCommand(int id) override;
 
-  // The question before computed values are thrown away.
+  // The question before computed values are thrown away, once every range
+  // is done (the start button reads "确认") and while the run waits (it
+  // reads "继续"): each names the button the user sees.
   static constexpr const char* kDiscardQuestion =
       "计算结果还没有写入报表。放弃这次计算的结果吗？\n\n（要保留结果，请按“否”，再按“确认”。）";
+  static constexpr const char* kDiscardQuestionPaused =
+      "计算结果还没有写入报表。放弃这次计算的结果吗？\n\n"
+      "（要保留结果，请按“否”，再按“继续”算完其余的单元格，然后按“确认”。）";
 
  protected:
   void ShowStep() override;

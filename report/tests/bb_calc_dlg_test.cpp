@@ -115,7 +115,48 @@ TEST_F(BbCalcDlgTest, ARunStoppedAndKeptContinuesAfterTheCellItStoppedAt) {
   dlg.DoModal();
   EXPECT_TRUE(ran);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, CBbCalcDlg::kDiscardQuestion);
+  // Asked while the run waited, its button reading "继续".
+  EXPECT_EQ(messages.shown[0].text, CBbCalcDlg::kDiscardQuestionPaused);
+}
+
+// Leaving a run paused at a failing formula, after the user typed a
+// correction: the question names the button the dialog shows ("继续"), and
+// "否" leaves the run waiting there with the correction still in the field.
+TEST_F(BbCalcDlgTest, LeavingAPausedRunNamesTheButtonItShows) {
+  Sheet({Layers("1"), Layers("nofunc(2)"), Layers("get(\"B1\")+1")});
+  bool ran = false;
+  rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    ran = true;
+    dlg->m_bPauseOnError = true;
+    Start(dlg);
+    ASSERT_FALSE(dlg->Engine().Finished());
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "B1");
+    auto* start = qobject_cast<QPushButton*>(dlg->GetDlgItem(CBbCalcDlg::IDC_START));
+    EXPECT_EQ(start->text().toStdString(), "&C.继续");
+    dlg->SetDlgItemText(CBbCalcDlg::IDC_FORMULA, "2");
+    dlg->OnCancel();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& question = messages.shown[0].text;
+    EXPECT_EQ(question, CBbCalcDlg::kDiscardQuestionPaused);
+    EXPECT_NE(question.find("“继续”"), std::string::npos) << question;
+    ASSERT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_FORMULA), "2");
+    Start(dlg);  // continue with the correction
+    ASSERT_TRUE(dlg->Engine().Finished());
+    EXPECT_EQ(start->text().toStdString(), "&S.确认");
+    EXPECT_EQ(dlg->Engine().Values(), (std::vector<std::string>{"1.00", "2.00", "3.00"}));
+    // Once every cell is done, the button to press is the one shown now.
+    dlg->OnCancel();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, CBbCalcDlg::kDiscardQuestion);
+    EXPECT_NE(messages.shown[1].text.find("“确认”"), std::string::npos);
+    dlg->EndDialog(IDCANCEL);
+  });
+  messages.queueAnswer(platform::MsgAnswer::No);
+  messages.queueAnswer(platform::MsgAnswer::No);
+  CBbCalcDlg dlg(&doc);
+  dlg.DoModal();
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace bbcalcdlg
