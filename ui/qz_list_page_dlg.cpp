@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cctype>
 
@@ -126,7 +127,12 @@ bool CQzListPageDlg::OnInitDialog() {
   try {
     m_setup.Load(m_pDb);
   } catch (const platform::db::Error& e) {
+    // Settings that could not be read are not shown as defaults that OK
+    // would write over the stored ones: the dialog ends after the message,
+    // as soon as its loop runs.
     platform::errorBox(e.message());
+    QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
+    return false;
   }
   // The paper as chosen, not turned for landscape.
   if (m_setup.m_nOrientation != 0) std::swap(m_setup.m_nWidth, m_setup.m_nLength);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "foundation/qz_sys_cs.h"
 #include "platform/services/fakes.h"
@@ -248,6 +249,41 @@ TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
   EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
   EXPECT_EQ(rowCount(), 0);
   EXPECT_TRUE(dlg->grab().save("/tmp/qz_list_page_dlg.png"));
+}
+
+// Another program holds the list's data file while the dialog opens: the
+// settings cannot be read, the message says so and the dialog closes, so
+// that no OK writes the defaults it would show over the stored settings.
+TEST_F(ListPageDlgTest, SettingsThatCannotBeReadAreNotOverwritten) {
+  {
+    auto dlg = open();
+    dlg->Item<QComboBox>(qz_list_page_dlg::kPaper)->setCurrentIndex(6);  // 1840 x 2600 16开
+    dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->setPlainText("单位：甲");
+    ASSERT_TRUE(dlg->OnSave());
+  }
+  const int stored = rowCount();
+  ASSERT_GT(stored, 0);
+  db.lockShared();
+  sqlite3_busy_timeout(db.handle(), 20);
+  platform::db::Database other;
+  other.open(dir.file("list.lvd"));
+  ASSERT_EQ(sqlite3_exec(other.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  messages.shown.clear();
+  auto dlg = open();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+  // The other program is done; a save from the dialog would now go through.
+  ASSERT_EQ(sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  QApplication::processEvents();
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(dlg->result(), IDCANCEL);
+  if (dlg->isVisible()) dlg->OnSave();
+  EXPECT_EQ(rowCount(), stored);
+  CQzListPageSetup kept;
+  kept.m_nKey = 44;
+  kept.Load(&db);
+  EXPECT_EQ(kept.m_strHead, "单位：甲");
+  EXPECT_EQ(kept.m_nWidth, 1840);
 }
 
 }  // namespace
