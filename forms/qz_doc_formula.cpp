@@ -79,6 +79,32 @@ double ReadDouble(const std::string& text) {
   return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
 }
 
+// v times 10 to the power of scale, taken as a shift of the decimal point
+// in the shortest text that reads back as v (the number as it was typed or
+// computed). Multiplying by 0.1, 0.01 ..., which no double holds exactly,
+// can land just below a half that the rounding to the column's decimals
+// then drops: 0.35 at scale -1 became 0.034999... and showed 0.03.
+double ShiftDecimals(double v, int scale) {
+  if (scale == 0 || v == 0 || !std::isfinite(v)) return v;
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const std::string text(buf, r.ptr);
+  const std::size_t e = text.find('e');
+  int exponent = 0;
+  if (r.ec == std::errc() && e != std::string::npos) {
+    const char* from = text.data() + e + 1;
+    if (*from == '+') ++from;
+    if (std::from_chars(from, text.data() + text.size(), exponent).ec == std::errc() &&
+        std::abs(exponent) < 1000 && std::abs(scale) < 1000) {
+      const std::string shifted = text.substr(0, e) + "e" + std::to_string(exponent + scale);
+      double out = 0;
+      const auto s = std::from_chars(shifted.data(), shifted.data() + shifted.size(), out);
+      if (s.ec == std::errc() && std::isfinite(out)) return out;
+    }
+  }
+  return v * std::pow(10.0, scale);
+}
+
 }  // namespace
 
 std::string CQzDoc::ExpandColumnRanges(const std::string& formula) {
@@ -207,7 +233,7 @@ int CQzDoc::ApplyScaleFactors() {
       const double v = ReadDouble(WithoutCommas(row[i]));
       const int scale = c < static_cast<int>(m_arScale.size()) ? m_arScale[c] : 0;
       const int more = c < static_cast<int>(m_arMore.size()) ? m_arMore[c] : 0;
-      const double scaled = v * std::pow(10.0, scale);
+      const double scaled = ShiftDecimals(v, scale);
       row[i] = std::isfinite(scaled) ? WithoutCommas(FormatNumber(scaled, 0, 0, more, 0)) : "";
     }
     m_arScaled[r] = 1;

@@ -153,6 +153,28 @@ TEST_F(FormComputed, ScalingFormatsOnceEveryRow) {
   EXPECT_EQ(doc->m_arRows[4], (Strings{"v", "1", "1"}));
 }
 
+TEST_F(FormComputed, ScalingRoundsTheShiftedNumberHalfUp) {
+  // Each case: scale, most decimals, cell, shown text. The halves are those
+  // of the number as typed, shifted by the scale.
+  struct Case {
+    int scale, more;
+    const char* cell;
+    const char* shown;
+  } cases[] = {
+      {-1, 2, "0.35", "0.04"},   {-1, 2, "-0.35", "-0.04"},  {-2, 3, "0.35", "0.004"},
+      {-3, 4, "2.05", "0.0021"}, {-6, 3, "3500", "0.004"},   {-6, 4, "50", "0.0001"},
+      {-4, 2, "12,350", "1.24"}, {-2, 2, "12345", "123.45"}, {2, 2, "1.005", "100.5"},
+      {1, 2, "1.0045", "10.05"}, {0, 2, "2.675", "2.68"},    {-2, 0, "0.4", ""},
+      {300, 2, "1e10", ""},
+  };
+  for (const Case& c : cases) {
+    auto doc = make({"A/NUMBER/RIGHT/00/" + std::to_string(c.scale)}, {{c.cell}});
+    doc->m_arMore[0] = c.more;
+    doc->ApplyScaleFactors();
+    EXPECT_EQ(doc->m_arRows[0][0], c.shown) << c.scale << " " << c.more << " " << c.cell;
+  }
+}
+
 TEST_F(FormComputed, CellTextsCannotLeaveTheirLiteral) {
   const std::string attack = "a\"+sql(\"Delete From XM\")+\"";
   auto doc = make({"T/STRING", "N/NUMBER", "R/STRING/LEFT/02/0/#c1", "S/NUMBER/RIGHT/02/0/#c2+1"},
