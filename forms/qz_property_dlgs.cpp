@@ -203,11 +203,24 @@ void CQzColumnDlg::LoadControls() {
   if (m_pTemplate) defaults = *m_pTemplate;
   defaults.arFormula.clear();
   if (m_pDoc) m_pDoc->InitDefaultColumns(&defaults);
+  // A coded column's default is the default column of the same code: once
+  // columns were added before it or moved, the one at its index is another
+  // column, whose widths would refuse the column's own.
   int displayMax = 60, editMax = 60;
-  if (!m_bNew && column.nType % 100 != 0 && m_nIndex >= 0 &&
-      m_nIndex < static_cast<int>(defaults.arFormula.size())) {
-    displayMax = std::max(1, defaults.arFormula[static_cast<size_t>(m_nIndex)].nFact / 100);
-    editMax = std::max(1, defaults.arFormula[static_cast<size_t>(m_nIndex)].nFact % 100);
+  const int code = column.nType % 100;
+  const CQzFormFormula* byDefault = nullptr;
+  if (!m_bNew && code != 0) {
+    for (const CQzFormFormula& d : defaults.arFormula)
+      if (d.nType % 100 == code) {
+        byDefault = &d;
+        break;
+      }
+    if (!byDefault && m_nIndex >= 0 && m_nIndex < static_cast<int>(defaults.arFormula.size()))
+      byDefault = &defaults.arFormula[static_cast<size_t>(m_nIndex)];
+  }
+  if (byDefault) {
+    displayMax = std::max(1, byDefault->nFact / 100);
+    editMax = std::max(1, byDefault->nFact % 100);
   }
   Item<CQzSpinButton>(1021)->SetRange(1, displayMax);
   Item<CQzSpinButton>(1023)->SetRange(1, editMax);

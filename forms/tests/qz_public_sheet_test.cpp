@@ -579,6 +579,39 @@ TEST_F(Dialogs, ColumnDialogChecksAndMovesTheColumn) {
   EXPECT_EQ(first.m_nIndex, 1);
 }
 
+TEST_F(Dialogs, CodedColumnWidthsAreBoundByTheDefaultOfTheirCode) {
+  // The document's defaults: 编码 (code 1) 10 wide, 名称 (code 2) 20, 金额
+  // (code 3) 12. A column the user added stands before them.
+  DemoDoc doc;
+  CQzFormTemplate d;
+  doc.InitDefaultColumns(&d);
+  CQzFormFormula added;
+  added.Set(100, 808, 0, 2, "备注/NUMBER/RIGHT/01/0/#c3");
+  d.arFormula.insert(d.arFormula.begin(), added);
+  t = d;
+  struct Case {
+    const char* display;
+    bool accepted;
+  } cases[] = {{"20", true}, {"15", true}, {"21", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    CQzColumnDlg dlg;
+    dlg.m_pDoc = &doc;
+    open(dlg, 2, false);  // 名称, code 2
+    EXPECT_EQ(dlg.GetDlgItemText(1020), std::to_string(t.arFormula[2].nFact / 100));
+    dlg.SetDlgItemText(1020, c.display);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(t.arFormula[2].nFact / 100, std::atoi(c.display));
+    } else {
+      EXPECT_EQ(messages.shown.back().text, "显示宽度超界！");
+      EXPECT_EQ(t.arFormula[2].nFact / 100, 15);
+    }
+    dlg.reject();
+  }
+}
+
 TEST_F(Dialogs, ColumnCaptionRefusesTheSlashThatSeparatesTheColumnFields) {
   // "/" joins the fields of the column text: in a caption it would turn the
   // computed column 双倍 into a fixed text column with a broken formula.
