@@ -20,8 +20,7 @@
 
 namespace {
 
-// The largest row height and font size (points) of a workbook.
-constexpr int kMaxPoints = 409;
+using platform::xlsx::kMaxPoints;
 
 // The font size of a region in the workbook: |2 × height / 3|.
 int FontPoints(const LOGFONT& lf) { return std::abs(2 * lf.lfHeight / 3); }

@@ -26,10 +26,8 @@ std::string LayerOf(const std::string& text, int n) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The largest row height (points) and column width (characters) of a
-// workbook.
-constexpr long long kMaxRowPoints = 409;
-constexpr long long kMaxColumnWidth = 255;
+using platform::xlsx::kMaxColumnWidth;
+using platform::xlsx::kMaxPoints;
 
 bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
@@ -124,13 +122,13 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
       const long long points = m_rowHeights[static_cast<std::size_t>(r)] * 28LL / 100;
       if (points >= 0)
         sheet.GetRange("A" + std::to_string(r + 1))
-            .SetRowHeight(static_cast<double>(std::min(points, kMaxRowPoints)));
+            .SetRowHeight(static_cast<double>(std::min<long long>(points, kMaxPoints)));
     }
     for (int c = 0; c < m_nCols && static_cast<std::size_t>(c) < m_colWidths.size(); ++c) {
       const long long width = m_colWidths[static_cast<std::size_t>(c)] * 46LL / 1000;
       if (width >= 0)
         sheet.GetRange(ExcelColumnLetters(c) + "1")
-            .SetColumnWidth(static_cast<double>(std::min(width, kMaxColumnWidth)));
+            .SetColumnWidth(static_cast<double>(std::min<long long>(width, kMaxColumnWidth)));
     }
 
     auto point = [this](int c, int r, bool second) -> int {
@@ -211,7 +209,7 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
         } catch (const platform::xlsx::Error&) {
         }
         const int points = font.lfHeight * 3 / 4;
-        if (points >= 1 && points <= 409) f.SetSize(points);
+        if (points >= 1 && points <= kMaxPoints) f.SetSize(points);
         if (font.lfWeight == 700) f.SetBold(true);
         if (font.lfItalic) f.SetItalic(true);
         if (font.lfUnderline) f.SetUnderline(excel_const::kUnderlineSingle);

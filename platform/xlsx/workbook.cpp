@@ -277,7 +277,7 @@ void Worksheet::setFontName(const Area& area, const std::string& name) {
 }
 
 void Worksheet::setFontSize(const Area& area, double points) {
-  checkRange(points, 1, 409, "字号");
+  checkRange(points, 1, kMaxPoints, "字号");
   forEach(area, [&](Cell& cell) { cell.format.fontSize = points; });
 }
 
@@ -345,13 +345,13 @@ void Worksheet::merge(const Area& area, bool across) {
 
 void Worksheet::setRowHeight(const Area& area, double points) {
   checkArea(area);
-  checkRange(points, 0, 409, "行高");
+  checkRange(points, 0, kMaxPoints, "行高");
   for (int r = area.top; r <= area.bottom; ++r) rowHeights_[r] = points;
 }
 
 void Worksheet::setColumnWidth(const Area& area, double width) {
   checkArea(area);
-  checkRange(width, 0, 255, "列宽");
+  checkRange(width, 0, kMaxColumnWidth, "列宽");
   for (int c = area.left; c <= area.right; ++c) columnWidths_[c] = width;
 }
 

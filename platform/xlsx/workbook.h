@@ -23,6 +23,10 @@ class Error : public std::runtime_error {
 
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
+// The largest font size and row height (points) and column width
+// (characters) a workbook holds.
+inline constexpr int kMaxPoints = 409;
+inline constexpr int kMaxColumnWidth = 255;
 
 // A cell position, both counted from 0.
 struct CellPos {
@@ -129,7 +133,7 @@ class Worksheet {
   void setFormula(const Area& area, const std::string& formula);
 
   void setFontName(const Area& area, const std::string& name);
-  void setFontSize(const Area& area, double points);  // 1 to 409
+  void setFontSize(const Area& area, double points);  // 1 to kMaxPoints
   void setBold(const Area& area, bool on);
   void setItalic(const Area& area, bool on);
   void setUnderline(const Area& area, Underline underline);
@@ -145,8 +149,9 @@ class Worksheet {
   // overlaps another merge is refused.
   void merge(const Area& area, bool across = false);
 
-  void setRowHeight(const Area& area, double points);    // each row, 0 to 409
-  void setColumnWidth(const Area& area, double width);   // each column, 0 to 255 characters
+  void setRowHeight(const Area& area, double points);  // each row, 0 to kMaxPoints
+  void setColumnWidth(const Area& area,
+                      double width);  // each column, 0 to kMaxColumnWidth characters
 
   const Cell* cell(int row, int col) const;
   const std::map<std::pair<int, int>, Cell>& cells() const { return cells_; }
