@@ -123,15 +123,21 @@ void CQzOperatorList::OnDeleteItem() {
   const QzOperatorRec rec = m_arOperators[static_cast<std::size_t>(row)];
   if (rec.strOpno == kSystemOperator) return;
   CQzApp* app = QzShellApp();
-  if (app && !app->CountReferences(m_pDatabase, "OPR", rec.strOpno)) {
+  bool used = false;
+  {
+    // Counted once the delete holds the file: another program may write a
+    // record under the code while the delete waits for it.
+    platform::db::Transaction tx(*m_pDatabase);
+    used = app && !app->CountReferences(m_pDatabase, "OPR", rec.strOpno);
+    if (!used) {
+      m_pDatabase->execute("Delete From OPR Where Opno=" + SqlQuote(rec.strOpno));
+      m_pDatabase->execute("Delete From PWR Where Opno=" + SqlQuote(rec.strOpno));
+      tx.commit();
+    }
+  }
+  if (used) {
     platform::errorBox("该操作员已有操作记录，不能删除！");
     return;
-  }
-  {
-    platform::db::Transaction tx(*m_pDatabase);
-    m_pDatabase->execute("Delete From OPR Where Opno=" + SqlQuote(rec.strOpno));
-    m_pDatabase->execute("Delete From PWR Where Opno=" + SqlQuote(rec.strOpno));
-    tx.commit();
   }
   LogStored(kLogOperators, "删除操作员：" + rec.strName + "(" + rec.strOpno + ")");
   Reload();
@@ -201,14 +207,23 @@ bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
   try {
     if (ticked) {
       // A right for an operator deleted or recoded from another program
-      // would wait in PWR for the next operator given that code.
-      QzOperatorRec rec;
-      if (!rec.Read(m_strOpno, m_pDatabase)) {
+      // would wait in PWR for the next operator given that code. He is
+      // looked up once the grant holds the file.
+      bool gone = false;
+      {
+        platform::db::Transaction tx(*m_pDatabase);
+        QzOperatorRec rec;
+        gone = !rec.Read(m_strOpno, m_pDatabase);
+        if (!gone) {
+          m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," +
+                               SqlQuote(code) + ")");
+          tx.commit();
+        }
+      }
+      if (gone) {
         platform::errorBox("无此操作员！");
         return false;
       }
-      m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," +
-                           SqlQuote(code) + ")");
     } else {
       m_pDatabase->execute("Delete From PWR Where OPNO=" + SqlQuote(m_strOpno) +
                            " And PWR=" + SqlQuote(code));
@@ -424,19 +439,24 @@ bool CQzOperatorEditDlg::CheckData() {
   if (!QzIsSystemOperator()) return false;
   if (m_strCode < kSystemOperator) return Refuse("代码应不小于101，请重输！", IDC_CODE);
   if (m_strName.empty()) return Refuse("姓名不能为空，请重输！", IDC_NAME);
-  QzOperatorRec existing;
-  if (existing.Read(m_strCode, m_pDatabase) && (m_bAdd || m_strCode != m_strOldCode))
-    return Refuse("该代码已存在，请重输！", IDC_CODE);
   // The system operator keeps his code.
   if (!m_bAdd && m_strOldCode == kSystemOperator) m_strCode = kSystemOperator;
+  if (!m_bAdd && m_strCode == m_strOldCode && m_strName == m_strOldName) return true;
 
+  bool taken = false, gone = false;
   try {
-    if (m_bAdd) {
+    // The code is looked up once the change holds the file: another program
+    // may give it to an operator while the change waits for the file.
+    platform::db::Transaction tx(*m_pDatabase);
+    QzOperatorRec existing;
+    taken = existing.Read(m_strCode, m_pDatabase) && (m_bAdd || m_strCode != m_strOldCode);
+    if (taken) {
+      // said below, once the transaction is over
+    } else if (m_bAdd) {
       m_pDatabase->execute("Insert Into OPR(OPNO,NA,PSD) Values(" + SqlQuote(m_strCode) + "," +
                            SqlQuote(m_strName) + "," + SqlQuote(QzMakeStoredPassword("")) + ")");
+      tx.commit();
     } else {
-      if (m_strCode == m_strOldCode && m_strName == m_strOldName) return true;
-      platform::db::Transaction tx(*m_pDatabase);
       if (m_strCode != m_strOldCode) {
         m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where Opno=" + SqlQuote(m_strOldCode));
         if (CQzApp* app = QzShellApp()) app->RenameReferences(m_pDatabase, "OPR", m_strOldCode, m_strCode);
@@ -445,13 +465,15 @@ bool CQzOperatorEditDlg::CheckData() {
                            " Where Opno=" + SqlQuote(m_strOldCode));
       // Deleted or recoded from another program since the list was read:
       // nothing is changed, the rights and references included.
-      if (m_pDatabase->recordsAffected() == 0) return Refuse("无此操作员！", IDC_NAME);
-      tx.commit();
+      gone = m_pDatabase->recordsAffected() == 0;
+      if (!gone) tx.commit();
     }
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.what());
     return false;
   }
+  if (taken) return Refuse("该代码已存在，请重输！", IDC_CODE);
+  if (gone) return Refuse("无此操作员！", IDC_NAME);
   // Stored: the dialog closes as done, whether or not the log takes the entry.
   if (m_bAdd)
     LogStored(kLogOperators, "增加操作员：" + m_strName + "(" + m_strCode + ")");

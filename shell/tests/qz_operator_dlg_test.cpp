@@ -9,12 +9,13 @@
 #include <QMenu>
 #include <QTabBar>
 
+#include "forms/qz_data_type.h"
+#include "forms/tests/other_writer.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/tests/temp_home.h"
-#include "forms/qz_data_type.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app.h"
 #include "shell/tests/year_file.h"
@@ -497,6 +498,94 @@ TEST_F(OperatorDialogs, ALogThatCannotBeWrittenLeavesTheChangeShownAsStored) {
   }
   EXPECT_EQ(LogNotes(10), "");
   EXPECT_EQ(LogNotes(3), "");
+}
+
+// Another program adds an operator, re-codes one or writes a record under
+// an operator's code while this one's change waits for the file: the change
+// is checked against what it finds once it holds the file, so no code is held
+// twice, no operator with records is deleted and no right is given to a code
+// no one holds. The refusal is shown once the file is free again.
+TEST_F(OperatorDialogs, ChangesAreCheckedAgainstWhatAnotherProgramWroteMeanwhile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> otherWrites;
+    std::function<void(CQzOperatorDlg&)> change;
+    std::string message;
+    std::vector<std::pair<std::string, int>> counts;  // as they must be afterwards
+  };
+  auto edit = [this](std::string code, int command) {
+    return [this, code, command](CQzOperatorDlg& dlg) {
+      int runs = 0;
+      dlg.m_pOperators->m_fnRunEdit = TypeOnce(code, "王五", &runs);
+      dlg.m_pOperators->OnCommand(command);
+    };
+  };
+  const std::pair<std::string, int> kept102[] = {
+      {"Select Count(*) From OPR Where OPNO='102' And NA='×××'", 1},
+      {"Select Count(*) From PWR Where OPNO='102'", 7}};
+  const std::pair<std::string, int> one103 = {"Select Count(*) From OPR Where OPNO='103'", 1};
+  const Case cases[] = {
+      {"delete",
+       {"Insert Into PX(OPNO,KNO) Values('102','1001')"},
+       [](CQzOperatorDlg& dlg) { dlg.m_pOperators->OnCommand(qz_list_cmd::kDelete); },
+       "该操作员已有操作记录，不能删除！",
+       {kept102[0], kept102[1]}},
+      {"add",
+       {"Insert Into OPR(OPNO,NA,PSD) Values('103','赵六','')"},
+       edit("103", qz_list_cmd::kNew),
+       "该代码已存在，请重输！",
+       {one103, kept102[0], kept102[1]}},
+      {"re-code",
+       {"Insert Into OPR(OPNO,NA,PSD) Values('103','赵六','')"},
+       edit("103", qz_list_cmd::kModify),
+       "该代码已存在，请重输！",
+       {one103, kept102[0], kept102[1]}},
+      {"grant",
+       {"Update OPR Set OPNO='105' Where OPNO='102'", "Update PWR Set OPNO='105' Where OPNO='102'"},
+       [](CQzOperatorDlg& dlg) {
+         dlg.m_pTabs->setCurrentIndex(1);
+         EXPECT_FALSE(dlg.m_pPowers->SetItemImageState(0, 1));
+         EXPECT_FALSE(dlg.m_pPowers->IsItemChecked(0));
+       },
+       "无此操作员！",
+       {{"Select Count(*) From PWR Where OPNO='102'", 0},
+        {"Select Count(*) From PWR Where OPNO='105'", 7}}},
+  };
+  for (const Case& c : cases) {
+    db->execute("Delete From OPR Where OPNO In ('103','105')");
+    db->execute("Delete From PX");
+    db->execute("Delete From PWR Where OPNO='102' And PWR='0201'");
+    CQzOperatorDlg dlg(db);
+    dlg.show();
+    dlg.m_pOperators->ClearSelection();
+    dlg.m_pOperators->SetItemSelected(1, true);
+    messages.shown.clear();
+    // The other program's write holds the file until this one waits for it.
+    Database other;
+    ASSERT_TRUE(OpenDaoDatabase(&other, path));
+    std::vector<bool> otherCouldWrite;
+    messages.onShow = [&](const platform::MessageRequest&) {
+      sqlite3_busy_timeout(other.handle(), 0);
+      const bool wrote =
+          sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+      if (wrote) sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      otherCouldWrite.push_back(wrote);
+    };
+    other.beginTrans();
+    for (const std::string& sql : c.otherWrites) other.execute(sql);
+    {
+      formtest::OtherWriter writer(*db, other);
+      c.change(dlg);
+      EXPECT_GT(writer.waits, 0) << c.what;
+    }
+    messages.onShow = nullptr;
+    std::vector<std::string> texts;
+    for (const auto& m : messages.shown) texts.push_back(m.text);
+    EXPECT_EQ(texts, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true}) << c.what;
+    for (const auto& [sql, n] : c.counts) EXPECT_EQ(Count(sql), n) << c.what << ": " << sql;
+  }
+  EXPECT_EQ(LogNotes(10), "");
 }
 
 }  // namespace
