@@ -204,32 +204,30 @@ bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
   if (row < 0 || row >= static_cast<int>(m_arRowCodes.size())) return false;
   const std::string& code = m_arRowCodes[static_cast<std::size_t>(row)];
   const std::string text = GetItemText(row, 0);
+  // An operator deleted or recoded from another program: a right granted to
+  // his code would wait in PWR for the next operator given it, and one taken
+  // from it would stay with him under his new code. He is looked up once the
+  // change holds the file.
+  bool gone = false;
   try {
-    if (ticked) {
-      // A right for an operator deleted or recoded from another program
-      // would wait in PWR for the next operator given that code. He is
-      // looked up once the grant holds the file.
-      bool gone = false;
-      {
-        platform::db::Transaction tx(*m_pDatabase);
-        QzOperatorRec rec;
-        gone = !rec.Read(m_strOpno, m_pDatabase);
-        if (!gone) {
-          m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," +
-                               SqlQuote(code) + ")");
-          tx.commit();
-        }
-      }
-      if (gone) {
-        platform::errorBox("无此操作员！");
-        return false;
-      }
-    } else {
-      m_pDatabase->execute("Delete From PWR Where OPNO=" + SqlQuote(m_strOpno) +
-                           " And PWR=" + SqlQuote(code));
+    platform::db::Transaction tx(*m_pDatabase);
+    QzOperatorRec rec;
+    gone = !rec.Read(m_strOpno, m_pDatabase);
+    if (!gone) {
+      if (ticked)
+        m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," +
+                             SqlQuote(code) + ")");
+      else
+        m_pDatabase->execute("Delete From PWR Where OPNO=" + SqlQuote(m_strOpno) +
+                             " And PWR=" + SqlQuote(code));
+      tx.commit();
     }
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.what());
+    return false;
+  }
+  if (gone) {
+    platform::errorBox("无此操作员！");
     return false;
   }
   // The box follows the stored right, whether or not the log takes the entry.

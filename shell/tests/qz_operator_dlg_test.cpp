@@ -277,10 +277,13 @@ TEST_F(OperatorDialogs, OperatorRemovedByAnotherProgramIsNotWrittenTo) {
                                "Update PWR Set OPNO='105' Where OPNO='102'"});
   messages.shown.clear();
 
-  // No right is granted to the code no operator holds.
+  // No right is granted to the code no operator holds, nor said to be taken
+  // from him while the operator under his new code keeps it.
   EXPECT_FALSE(dlg.m_pPowers->SetItemImageState(1, 1));
   EXPECT_FALSE(dlg.m_pPowers->IsItemChecked(1));
   EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='102'"), 0);
+  EXPECT_FALSE(dlg.m_pPowers->SetItemImageState(0, 0));
+  EXPECT_TRUE(dlg.m_pPowers->IsItemChecked(0));
 
   // Renaming him changes nothing and says so; the dialog stays open.
   bool open = false;
@@ -312,7 +315,7 @@ TEST_F(OperatorDialogs, OperatorRemovedByAnotherProgramIsNotWrittenTo) {
   EXPECT_EQ(LogNotes(3), "");
   std::vector<std::string> texts;
   for (const auto& m : messages.shown) texts.push_back(m.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"无此操作员！", "无此操作员！", "无此操作员！"}));
+  EXPECT_EQ(texts, std::vector<std::string>(4, "无此操作员！"));
 }
 
 TEST_F(OperatorDialogs, EditDialogRefusals) {
