@@ -13,9 +13,10 @@
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "platform/db/database.h"
-#include "platform/text/gbk.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 #include "ui/qz_edit.h"
 
@@ -436,6 +437,8 @@ bool CQzOperatorEditDlg::Refuse(const std::string& message, int control) {
 bool CQzOperatorEditDlg::CheckData() {
   if (!QzIsSystemOperator()) return false;
   if (m_strCode < kSystemOperator) return Refuse("代码应不小于101，请重输！", IDC_CODE);
+  // The name column keeps no trailing blanks: a name of blanks is no name.
+  StrTrimMode(m_strName, 2);
   if (m_strName.empty()) return Refuse("姓名不能为空，请重输！", IDC_NAME);
   // The system operator keeps his code.
   if (!m_bAdd && m_strOldCode == kSystemOperator) m_strCode = kSystemOperator;

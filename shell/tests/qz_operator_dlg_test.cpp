@@ -329,9 +329,10 @@ TEST_F(OperatorDialogs, EditDialogRefusals) {
       {true, "103", "0AB", "甲", "代码应不小于101，请重输！", CQzOperatorEditDlg::IDC_CODE},
       {true, "103", "", "甲", "代码应不小于101，请重输！", CQzOperatorEditDlg::IDC_CODE},
       {true, "103", "103", "", "姓名不能为空，请重输！", CQzOperatorEditDlg::IDC_NAME},
+      {true, "103", "103", "  ", "姓名不能为空，请重输！", CQzOperatorEditDlg::IDC_NAME},
       {true, "102", "102", "甲", "该代码已存在，请重输！", CQzOperatorEditDlg::IDC_CODE},
       {false, "102", "101", "甲", "该代码已存在，请重输！", CQzOperatorEditDlg::IDC_CODE},
-      {true, "99", "99", "甲", "", 0},  // a text comparison: "99" is not below "101"
+      {true, "99", "99", "甲", "", 0},      // a text comparison: "99" is not below "101"
       {false, "102", "102", "×××", "", 0},  // unchanged: closes without writing
   };
   for (const Case& c : cases) {
