@@ -155,12 +155,14 @@ void QzComparePasswordAhead(const std::string& entered, const std::string& store
 }
 
 void QzUpgradePasswords(platform::db::Database* db) {
-  std::vector<QzOperatorRec> all;
-  QzOperatorRec::ReadAll(all, db, true);
   platform::db::Transaction tx(*db);
   for (const auto& field : db->fields("OPR"))
     if (platform::text::equalsIgnoreAsciiCase(field.name, "PSD") && field.size < kQzStoredPasswordLength)
       db->execute(StrFormat("ALTER TABLE OPR ALTER COLUMN PSD CHAR(%d)", kQzStoredPasswordLength));
+  // Read once the upgrade holds the file: a password another program sets
+  // while the upgrade waits for the file is not put back to the old one.
+  std::vector<QzOperatorRec> all;
+  QzOperatorRec::ReadAll(all, db, true);
   for (const QzOperatorRec& rec : all) {
     if (QzIsCurrentPasswordForm(rec.strPassword)) continue;
     std::string plain = rec.strPassword;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/tests/other_writer.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "platform/db/database.h"
@@ -131,6 +132,37 @@ TEST(Passwords, UpgradeFailingChangesNothing) {
   db.execute("CREATE TRIGGER refuse BEFORE UPDATE ON OPR WHEN OLD.OPNO='102' BEGIN SELECT RAISE(ABORT,'no'); END");
   EXPECT_THROW(QzUpgradePasswords(&db), platform::db::Error);
   EXPECT_EQ(DaoQueryString(&db, "Select RTrim(PSD) From OPR Where OPNO='101'"), "a");
+}
+
+// Another program sets a password while the upgrade waits for the file: the
+// upgrade rewrites the values it finds once it holds the file, and the new
+// password stays.
+TEST(Passwords, UpgradeKeepsAPasswordSetMeanwhile) {
+  qztest::TempDir dir("qzpsd3");
+  {
+    Database made;
+    made.create(dir.file("2004.lvd"));
+    made.execute("CREATE TABLE OPR(OPNO CHAR(3),NA CHAR(8),PSD CHAR(98))");
+    made.execute("INSERT INTO OPR VALUES('101','管理员','old1')");
+    made.execute("INSERT INTO OPR VALUES('102','甲','old2')");
+  }
+  Database db, other;
+  ASSERT_TRUE(OpenDaoDatabase(&db, dir.file("2004.lvd")));
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2004.lvd")));
+  other.beginTrans();
+  other.execute("Update OPR Set PSD='" + QzMakeStoredPassword("new2") + "' Where OPNO='102'");
+  {
+    formtest::OtherWriter writer(db, other);
+    QzUpgradePasswords(&db);
+    EXPECT_GT(writer.waits, 0);
+  }
+  QzOperatorRec rec;
+  ASSERT_TRUE(rec.Read("102", &db));
+  EXPECT_TRUE(QzComparePassword("new2", rec.strPassword));
+  EXPECT_FALSE(QzComparePassword("old2", rec.strPassword));
+  ASSERT_TRUE(rec.Read("101", &db));
+  EXPECT_TRUE(QzIsCurrentPasswordForm(rec.strPassword));
+  EXPECT_TRUE(QzComparePassword("old1", rec.strPassword));
 }
 
 TEST(Operators, RecordsAndRights) {
