@@ -39,6 +39,9 @@ class CQzlvDoc3 : public CQzDoc {
   int m_nDropZero = 0;
   // The record table of each body row.
   std::vector<std::string> m_arKeys;
+  // Set once the interest was posted from one of the document's windows:
+  // every window shows the same interest, and none of them posts it again.
+  bool m_bPosted = false;
 
   bool IsDoubleEntry() const { return m_nSoft == 1; }
   std::string RecordTable() const { return IsDoubleEntry() ? "P0" : "PX"; }
@@ -91,6 +94,10 @@ class CQzlvView3 : public CForthView {
   bool IsCommandEnabled(int id) override;
   bool DrawCellCustom(platform::DrawContext* pDC, int row, int col, const std::string& region) override;
 
+  // The account name in the code cell while the name column is hidden, as
+  // drawn, so that the workbook export writes what is shown.
+  std::string GetShownCellText(int row, int col) override;
+
   bool IsCommandChecked(int id);
   void OnBack();
   void OnEnter();
@@ -104,6 +111,9 @@ class CQzlvView3 : public CForthView {
 
  private:
   void Reload(int caretRow);
+  // The row's account name when the cell is in the code column and the
+  // name column is hidden; false for every other cell.
+  bool NameInCodeCell(int row, int col, std::string* name);
 };
 
 // Installs the interest table's document and view in the ledger module

@@ -112,7 +112,7 @@ bool CQzlvView3::IsCommandEnabled(int id) {
     case kEnter: return inBody && codeShown && doc->HasSubAccounts(RowCode(m_nCaretRow));
     case kFind: return inBody && QzGetApp().HasPower(doc->m_nSoft == 1 ? "0101" : "0201");
     case kPost:
-      return doc->m_nSoft == 2 && m_bCanPost && codeShown &&
+      return doc->m_nSoft == 2 && m_bCanPost && !doc->m_bPosted && codeShown &&
              doc->FindShownColumn(CQzlvDoc3::kInterest) >= 0 && QzGetApp().HasPower("0213");
     default: return true;
   }
@@ -269,11 +269,12 @@ void CQzlvView3::OnPost() {
   if (!skipped.empty())
     platform::messageBox(skipped, "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
   m_bCanPost = false;
+  doc->m_bPosted = true;
 }
 
-bool CQzlvView3::DrawCellCustom(platform::DrawContext* pDC, int row, int col, const std::string& region) {
+bool CQzlvView3::NameInCodeCell(int row, int col, std::string* name) {
   CQzlvDoc3* doc = GetDoc();
-  if (!doc || region != "TEXT") return false;
+  if (!doc) return false;
   const int c = TemplateColumn(col);
   if (c < 0 || c >= static_cast<int>(doc->m_template.arFormula.size())) return false;
   if (doc->m_template.arFormula[static_cast<std::size_t>(c)].nType % 100 != CQzlvDoc3::kCode) return false;
@@ -282,7 +283,20 @@ bool CQzlvView3::DrawCellCustom(platform::DrawContext* pDC, int row, int col, co
   const auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
   const std::size_t at = static_cast<std::size_t>(doc->m_nColNum + CQzlvDoc3::kExtraName);
   if (at >= cells.size()) return false;
+  *name = cells[at];
+  return true;
+}
+
+std::string CQzlvView3::GetShownCellText(int row, int col) {
+  std::string name;
+  return NameInCodeCell(row, col, &name) ? name : CForthView::GetShownCellText(row, col);
+}
+
+bool CQzlvView3::DrawCellCustom(platform::DrawContext* pDC, int row, int col,
+                                const std::string& region) {
+  std::string name;
+  if (region != "TEXT" || !NameInCodeCell(row, col, &name)) return false;
   // The name column is hidden: the code cell shows the (indented) name.
-  DrawCellString(row, col, pDC, cells[at], GetColumnAlign(col), "TEXT", 0);
+  DrawCellString(row, col, pDC, name, GetColumnAlign(col), "TEXT", 0);
   return true;
 }

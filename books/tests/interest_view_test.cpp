@@ -21,7 +21,6 @@
 #include "books/interest_dlg.h"
 #include "books/qzlv_doc3.h"
 #include "books/tests/books_fixture.h"
-#include "testsupport/temp_dir.h"
 #include "books/zw_fasheng_view.h"
 #include "books/zw_sanl_view.h"
 #include "books/zw_tables_install.h"
@@ -40,6 +39,8 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/second_window.h"
+#include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -441,6 +442,79 @@ TEST_F(InterestApp, SecondWindowFollowsTheLevelsOfTheFirst) {
   EXPECT_EQ(doc->m_arRows.size(), 4u);
   EXPECT_EQ(other->m_nBodyRows, 4);
   EXPECT_EQ(other->m_nFootFormRows, 0);
+}
+
+// The table posted from one window is not posted again from a second
+// window of it (窗口 → 新建窗口): both show the same interest, which would
+// go into the books twice. A window opened after the posting may not post
+// either; another opening of the table computes anew and may (above).
+TEST_F(InterestApp, ASecondWindowDoesNotPostTheTableAgain) {
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  CQzlvView3* view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  view->window()->close();
+  QApplication::processEvents();
+  platform::db::Database& db = *QzGetApp().GetYearDatabase();
+  db.execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
+    Type(dlg, CInterestDlg::IDC_ACCOUNT, "1");
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  CQzlvDoc3* doc = view->GetDoc();
+  ASSERT_EQ(doc->m_arRows.size(), 2u);  // 1-1 and 1-2
+  auto* before = testsupport::OpenSecondWindow<CQzlvView3>(doc);
+  ASSERT_NE(before, nullptr);
+  ASSERT_TRUE(before->IsCommandEnabled(CQzlvView3::kPost));
+  WhenShown<CInterestPostDlg>([&](CInterestPostDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestPostDlg::IDC_OK), Qt::LeftButton);
+  });
+  view->onCommand(CQzlvView3::kPost);
+  EXPECT_EQ(LastMessage(), "记账完毕！");
+  EXPECT_EQ(xm_test::Rows(db, "Select Count(*) From PX Where MRY='利息'").front(), "2");
+  testsupport::OpenSecondWindow<CQzlvView3>(doc);
+  auto* after = dynamic_cast<CQzlvView3*>(doc->views().back());
+  ASSERT_EQ(doc->views().size(), 3u);
+  ASSERT_NE(after, nullptr);
+  for (CQzlvView3* v : {view, before, after}) EXPECT_FALSE(v->IsCommandEnabled(CQzlvView3::kPost));
+}
+
+// With the code column shown and the name column hidden, the code cells
+// show the (indented) names; the workbook export writes what is shown.
+TEST_F(InterestApp, ExportWritesTheNamesTheCodeColumnShows) {
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  CQzlvView3* view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  view->window()->close();
+  QApplication::processEvents();
+  platform::db::Database& db = *QzGetApp().GetYearDatabase();
+  db.execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
+  db.execute("Update QzFormFormula Set nType=3 Where nFlag=128 And nType=103");
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  CQzlvDoc3* doc = view->GetDoc();
+  view->onCommand(CQzlvView3::kAllLevels);
+  const int code = doc->FindShownColumn(CQzlvDoc3::kCode);
+  ASSERT_EQ(code, 0);
+  ASSERT_LT(doc->FindShownColumn(CQzlvDoc3::kName), 0);
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_EQ(view->RowCode(1), "1-1");  // the cell keeps the code
+  EXPECT_EQ(view->GetShownCellText(1, code), "  活期");
+  const std::string path = home.home() + "/利息计算表.xlsx";
+  ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  for (const char* name : {"存款", "活期", "定期", "借款"})
+    EXPECT_NE(strings.find(name), std::string::npos) << name << "\n" << strings;
+  EXPECT_EQ(strings.find(">1-1<"), std::string::npos) << strings;
 }
 
 }  // namespace
