@@ -35,6 +35,8 @@ class FakeQzApp : public QzAppServices {
   bool allPowers = true;
   // Operation-log rows written: (operation, note).
   std::vector<std::pair<int, std::string>> logRows;
+  // When set, writing a log entry fails with it (the log busy, a full disk).
+  std::function<void()> logFailure;
   std::string unitName, supervisorName;
   std::string dataRoot;  // GetDataRoot
   int year = 0;
@@ -64,6 +66,7 @@ class FakeQzApp : public QzAppServices {
     return allPowers || powers.find(code) != std::string::npos;
   }
   void WriteLog(int operation, const std::string& note) override {
+    if (logFailure) logFailure();
     logRows.emplace_back(operation, note);
   }
   std::string GetUnitName(int) override { return unitName; }

@@ -76,9 +76,11 @@ bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
   const std::string old = row.strValue;
   if (m_pDlg && !m_pDlg->SaveMonth(row.nNo, text, old)) return false;
   tx->commit();
-  QzGetApp().WriteLog(kQzMonthLogOperation, QzMonthLogNote(old, text));
+  // The list shows the stored date before the log entry is written: a log
+  // that cannot be written fails after the change stands.
   row.strValue = text;
   SetItemText(index, 1, text);
+  QzGetApp().WriteLog(kQzMonthLogOperation, QzMonthLogNote(old, text));
   return true;
 }
 

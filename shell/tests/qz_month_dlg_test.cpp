@@ -221,6 +221,21 @@ TEST_F(MonthDialog, RefusalsAreShownWithoutHoldingTheFile) {
   messages.onShow = nullptr;
 }
 
+// The log cannot be written after a date is stored: the failure is shown,
+// and the list shows the date the year file holds.
+TEST_F(MonthDialog, ALogThatFailsLeavesTheStoredDateShown) {
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  app.logFailure = [] {
+    throw platform::db::Error(platform::db::errc::kFileInUse, "日志文件正被其他用户使用");
+  };
+  Enter(dlg, 4, "20060505");
+  EXPECT_EQ(Stored(5), "20060505");
+  EXPECT_EQ(dlg.m_pList->GetItemText(4, 1), "20060505");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"日志文件正被其他用户使用"});
+  app.logFailure = nullptr;
+}
+
 // Another program moves the next month's start while the change waits for
 // the file: the order is checked against the dates as the change finds
 // them once it holds the file.
