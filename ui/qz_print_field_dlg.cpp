@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -219,7 +220,8 @@ bool CQzPrintFieldDlg::OnInitDialog() {
     m_item.m_nNumber = std::max(highest + 1, CQzPrintItem::kFirstUserField);
   } else if (!m_pDb || m_item.Load(m_nKind, m_nNumber, m_pDb) != 1) {
     platform::messageBox("该字域不存在！", "");
-    EndDialog(IDCANCEL);
+    // The dialog is being shown: it ends as soon as its loop runs.
+    QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
     return false;
   }
   Item<CQzEdit>(qz_special_print::kNumber)->SetInputType("NUMBER 1", 4, 0);

@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "foundation/dao_query.h"
 #include "foundation/qz_sys_cs.h"
 #include "ui/qz_list_commands.h"
 #include "ui/tests/print_test_support.h"
@@ -203,6 +205,32 @@ TEST_F(SpecialPrintTest, WithoutKindsEverythingIsOff) {
   EXPECT_FALSE(dlg->m_pList->IsCommandEnabled(qz_special_print::kChart));
   dlg->OnCommand(qz_special_print::kPaperButton);
   EXPECT_EQ(dlg->m_nPaperMode, 0);
+}
+
+// Modifying a field that another program deleted while the list showed it:
+// the message, and the field dialog closes by itself without being used.
+TEST_F(SpecialPrintTest, AFieldDeletedMeanwhileClosesItsDialog) {
+  auto dlg = open();
+  dlg->m_pList->SelectNumber(12);
+  CQzSysCs().Delete(9300, 12, &db);
+  messages.shown.clear();
+  // Stands in for the user: once the events of the dialog's start have run,
+  // a field dialog still open is noted and cancelled.
+  bool stayedOpen = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* field = qobject_cast<CQzPrintFieldDlg*>(w); field && field->isVisible()) {
+          stayedOpen = true;
+          field->reject();
+        }
+    });
+  });
+  EXPECT_TRUE(dlg->m_pList->OnCommand(qz_list_cmd::kModify));
+  EXPECT_FALSE(stayedOpen);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "该字域不存在！");
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From SysCsTab Where Cs=9300"), 2);
 }
 
 TEST_F(SpecialPrintTest, FieldDialogScreenshot) {
