@@ -15,6 +15,7 @@
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "ledger/xm_acct_entry_dlg.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
 #include "ui/qz_command_target.h"
@@ -328,6 +329,6 @@ bool CAcctAttrDlg::Confirm() {
   }
   std::string note = "修改科目：" + m_arCodes[0];
   if (m_arCodes.size() > 1) note += "、" + m_arCodes[1] + "等";
-  QzGetApp().WriteLog(m_nTableFlag ? 100 : 200, note + "的属性。");
+  XmLogStored({{m_nTableFlag ? 100 : 200, note + "的属性。"}});
   return true;
 }

@@ -5,6 +5,8 @@
 // can be checked without a window.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/qz_place_dlg.h"
 
@@ -31,6 +33,13 @@ int XmChangeCodePartLimit(platform::db::Database* db, const std::string& table,
 // without sub-accounts whose use mark is "0", or "1" while the parameter
 // rows (1, 2) and (1, 6) of the year file differ.
 bool XmBalanceEditable(platform::db::Database* db, bool hasSubAccounts, const std::string& op);
+
+// Writes the operation-log entries (operation, note) of a change of accounts
+// already stored in the year file, in order. The log is a file of its own:
+// when it cannot be written (busy in another program, a full disk) the
+// change stands and the failure is said once; the caller goes on as after a
+// success, so that the list and the dialogs show what is stored.
+void XmLogStored(const std::vector<std::pair<int, std::string>>& entries);
 
 class CAcctEntryDlg : public CQzPlaceDlg {
   Q_OBJECT

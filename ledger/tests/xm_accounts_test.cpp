@@ -716,6 +716,84 @@ TEST_F(ClipboardTest, PastingFromAFileThatIsNoYearFileIsRefused) {
   }
 }
 
+// The operation log cannot be written after a change is stored (busy in
+// another program, a full disk): the change stands, the failure is said,
+// the dialogs close as done and the list shows what the year file holds.
+TEST_F(ClipboardTest, ALogThatCannotBeWrittenLeavesTheChangeShownAsStored) {
+  auto dlg = Open(&db, "3");
+  ASSERT_EQ(dlg->m_strCode, "");
+  auto codes = [&] {
+    std::vector<std::string> out;
+    for (int r = 0; r < dlg->m_list.GetItemCount(); ++r)
+      out.push_back(dlg->m_list.GetItemText(r, 0));
+    return out;
+  };
+  const std::size_t logged = app.logRows.size();
+  app.logFailure = [] {
+    throw platform::db::Error(platform::db::errc::kFileInUse, "日志文件正被其他用户使用");
+  };
+  messages.shown.clear();
+
+  // A new account: the entry dialog closes as confirmed and the list shows it.
+  int runs = 0, result = 0;
+  dlg->m_fnRunDialog = [&](CQzDlg& d) {
+    if (runs++) return static_cast<int>(IDCANCEL);
+    d.show();
+    d.SetDlgItemText(CAcctEntryDlg::IDC_CODE, "4");
+    d.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "存款");
+    d.OnOK();
+    result = d.result();
+    return result;
+  };
+  EXPECT_NO_THROW(dlg->m_list.OnCommand(qz_list_cmd::kNew));
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Rows(db, "Select NA From XM Where KNO='4'"), std::vector<std::string>{"存款"});
+  EXPECT_EQ(codes(), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(dlg->m_list.SelectedCode(), "4");
+
+  // A subtree pasted under it is listed and selected there.
+  dlg->m_list.ClearSelection();
+  dlg->m_list.SelectItemByText("2");
+  dlg->m_list.OnCommand(qz_list_cmd::kCopy);
+  dlg->m_list.ClearSelection();
+  dlg->m_list.SelectItemByText("4");
+  dlg->m_list.OnCommand(qz_list_cmd::kForward);
+  ASSERT_EQ(dlg->m_strCode, "4");
+  EXPECT_NO_THROW(dlg->m_list.OnCommand(qz_list_cmd::kPaste));
+  EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '4-%' Order By KNO"),
+            (std::vector<std::string>{"4-2", "4-2-1", "4-2-2"}));
+  EXPECT_EQ(codes(), std::vector<std::string>{"4-2"});
+  EXPECT_EQ(dlg->m_list.SelectedCode(), "4-2");
+
+  // Deleted again, it leaves the list, which goes back to the level above.
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  EXPECT_NO_THROW(dlg->m_list.OnCommand(qz_list_cmd::kDelete));
+  EXPECT_TRUE(Rows(db, "Select KNO From XM Where KNO Like '4-%'").empty());
+  EXPECT_EQ(dlg->m_strCode, "");
+  EXPECT_EQ(codes(), (std::vector<std::string>{"1", "2", "3", "4"}));
+
+  // Attributes: the dialog closes as confirmed.
+  {
+    CAcctAttrDlg attr(0, &db, "", {"4"});
+    attr.show();
+    QTest::mouseClick(attr.QuantityCheck(), Qt::LeftButton, {}, QPoint(4, 4));
+    attr.SetDlgItemText(CAcctAttrDlg::IDC_UNIT, "件");
+    attr.OnOK();
+    EXPECT_EQ(attr.result(), IDOK);
+  }
+  EXPECT_EQ(Rows(db, "Select FZ,FZN From XM Where KNO='4'"), std::vector<std::string>{"1|件"});
+
+  int failures = 0;
+  for (const auto& m : messages.shown)
+    if (m.text.rfind("操作已完成，但未能写入操作日志：", 0) == 0) {
+      ++failures;
+      EXPECT_EQ(m.icon, platform::MsgIcon::Error);
+    }
+  EXPECT_EQ(failures, 4);
+  EXPECT_EQ(app.logRows.size(), logged);
+  app.logFailure = nullptr;
+}
+
 TEST_F(AccountsTest, LayoutsOfTheThreeModes) {
   Exec(db, {Opening("1-2-1", 1, 100, 0)});
   CQzAccountDlg setting(0, &db, 0, "1-2", false, false, false, false, false, false, false, 5, false);
