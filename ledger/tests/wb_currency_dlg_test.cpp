@@ -65,11 +65,16 @@ void FocusList(CQzListCtrl* list) {
 // The program's application, with the operation log kept in memory.
 class LogApp : public CQzlvApp {
  public:
-  void WriteLog(int operation, const std::string& note) override { logs.emplace_back(operation, note); }
+  void WriteLog(int operation, const std::string& note) override {
+    if (failure) failure();
+    logs.emplace_back(operation, note);
+  }
   bool Logged(int operation, const std::string& note) const {
     return std::find(logs.begin(), logs.end(), std::pair{operation, note}) != logs.end();
   }
   std::vector<std::pair<int, std::string>> logs;
+  // When set, writing a log entry fails with it (the log busy, a full disk).
+  std::function<void()> failure;
 };
 
 class CurrencyDialogs : public qzprog::ProgramTest<LogApp> {
@@ -294,6 +299,77 @@ TEST_F(CurrencyDialogs, DeleteRefusesUsedCurrencyWithItsName) {
   EXPECT_TRUE(dlg.m_pCurrencies->OnCommand(qz_list_cmd::kPaste));
   EXPECT_NE(LastMessage().find("不能打开数据文件"), std::string::npos);
   EXPECT_EQ(dlg.m_pCurrencies->GetItemCount(), 1);
+  dlg.close();
+}
+
+// The operation log cannot be written after a change is stored (busy in
+// another program, a full disk): the change stands, the failure is said,
+// the dialogs close as done and the lists show what the year file holds.
+TEST_F(CurrencyDialogs, ALogThatCannotBeWrittenLeavesTheChangeShownAsStored) {
+  platform::db::Database* db = app->GetYearDatabase();
+  xm_test::Exec(*db, {xm_test::Account("1", "美元户", "0", "2", "0001"),
+                      "Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
+                      "Insert Into Wbt(WNO,NA,HO) Values('0002','日元','')"});
+  CQzCurrencyDlg dlg(db);
+  dlg.show();
+  QApplication::processEvents();
+  app->failure = [] {
+    throw platform::db::Error(platform::db::errc::kFileInUse, "日志文件正被其他用户使用");
+  };
+  messages.shown.clear();
+
+  // A new currency: its dialog closes as confirmed and the list shows it.
+  int runs = 0, result = 0;
+  dlg.m_pCurrencies->m_fnRunEdit = [&](CCurrencyDlg& d) {
+    if (runs++) return static_cast<int>(IDCANCEL);
+    d.show();
+    d.SetDlgItemText(CCurrencyDlg::IDC_NUMBER, "3");
+    d.SetDlgItemText(CCurrencyDlg::IDC_NAME, "欧元");
+    d.OnOK();
+    return result = d.result();
+  };
+  EXPECT_NO_THROW(dlg.m_pCurrencies->OnNewItem());
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Rows(*db, "Select NA From Wbt Where WNO='0003'"), std::vector<std::string>{"欧元"});
+  ASSERT_EQ(dlg.m_pCurrencies->GetItemCount(), 3);
+  EXPECT_EQ(dlg.m_pCurrencies->GetItemText(dlg.m_pCurrencies->GetFirstSelected(), 0), "0003");
+
+  // A rate of it, the same.
+  ASSERT_EQ(dlg.m_pRates->m_strCurrencyNo, "0003");
+  runs = 0;
+  result = 0;
+  dlg.m_pRates->m_fnRunEdit = [&](CRateDlg& d) {
+    if (runs++) return static_cast<int>(IDCANCEL);
+    d.show();
+    d.SetDlgItemText(CRateDlg::IDC_YEAR, "2026");
+    d.SetDlgItemText(CRateDlg::IDC_MONTH, "03");
+    d.SetDlgItemText(CRateDlg::IDC_DAY, "15");
+    d.SetDlgItemText(CRateDlg::IDC_FOREIGN, "100");
+    d.SetDlgItemText(CRateDlg::IDC_BASE, "780");
+    d.OnOK();
+    return result = d.result();
+  };
+  EXPECT_NO_THROW(dlg.m_pRates->OnNewItem());
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Rows(*db, "Select T From Wbr Where WNO='0003'"), std::vector<std::string>{"20260315"});
+  EXPECT_EQ(dlg.m_pRates->GetItemCount(), 1);
+
+  // Deleting all: what could not go is still named.
+  dlg.m_pCurrencies->SelectAll();
+  Click(&dlg, CQzCurrencyDlg::IDC_DELETE);
+  EXPECT_EQ(Rows(*db, "Select WNO From Wbt"), std::vector<std::string>{"0001"});
+  EXPECT_EQ(dlg.m_pCurrencies->GetItemCount(), 1);
+  EXPECT_EQ(LastMessage(), "外币“0001 美元”已被外币账户使用，不能删除！");
+
+  int failures = 0;
+  for (const auto& m : messages.shown)
+    if (m.text.rfind("操作已完成，但未能写入操作日志：", 0) == 0) {
+      ++failures;
+      EXPECT_EQ(m.icon, platform::MsgIcon::Error);
+    }
+  EXPECT_EQ(failures, 3);
+  EXPECT_TRUE(app->logs.empty());
+  app->failure = nullptr;
   dlg.close();
 }
 
