@@ -267,6 +267,25 @@ void CQzDataListCtrl::OnPaste() {
         message("不能剪切：" + code);
         continue;
       }
+      if (pasted.empty() && m_pDlg->m_pDatabase) {
+        // Until a code is placed under it, the current code may still be of
+        // the lowest level, and the first code placed under one takes over
+        // its records: the check is repeated while this program holds the
+        // file, so that a record another program posted since stays where
+        // it was posted.
+        bool refused = false;
+        {
+          platform::db::Transaction hold(*m_pDlg->m_pDatabase);
+          refused = m_pDlg->IsLowestLevel(current) && m_pDlg->IsReferenced(current);
+          if (!refused && m_pDlg->PasteItem(source, code, newCode, cut)) pasted.push_back(newCode);
+          if (!refused) hold.commit();
+        }
+        if (refused) {
+          message("该项为最低级且已被引用，不能在此粘贴！");
+          break;
+        }
+        continue;
+      }
       if (m_pDlg->PasteItem(source, code, newCode, cut)) pasted.push_back(newCode);
     }
   }

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 
+#include "forms/tests/other_writer.h"
+#include "foundation/dao_query.h"
 #include "foundation/qz_clipboard.h"
 #include "foundation/qz_data.h"
 #include "platform/db/database.h"
@@ -18,8 +20,8 @@
 #include "testsupport/temp_dir.h"
 #include "testsupport/test_scope.h"
 #include "ui/qz_place_dlg.h"
-#include "ui/tests/ui_test_support.h"
 #include "ui/tests/list_fixture.h"
+#include "ui/tests/ui_test_support.h"
 
 using namespace qz_list_cmd;
 using platform::db::Database;
@@ -364,6 +366,57 @@ TEST_F(DataDlgTest, HostileClipboardTextsPasteNothingUnsafe) {
   clip.setData(512, "复制" + fileA + "\n1003\n");
   QTest::keyClick(dlg.m_list.reportView(), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(messageTexts(), std::vector<std::string>{"该项为最低级且已被引用，不能在此粘贴！"});
+}
+
+// Records kept on codes (PX), with what the account engine does on a paste:
+// the first code placed under a lowest-level code takes over its records.
+class RecordsDlg : public CodeDlg {
+ public:
+  using CodeDlg::CodeDlg;
+  bool IsReferenced(const std::string& code) override {
+    return DaoQueryInt(m_pDatabase, "Select Count(*) From PX Where KNO='" + code + "'") > 0;
+  }
+  bool PasteItem(Database* source, const std::string& code, std::string& newCode,
+                 bool cut) override {
+    platform::db::Transaction transaction(*m_pDatabase);
+    const bool leaf = IsLowestLevel(m_strCode);
+    if (!CodeDlg::PasteItem(source, code, newCode, cut)) return false;
+    if (leaf)
+      m_pDatabase->execute("Update PX Set KNO='" + newCode + "' Where KNO='" + m_strCode + "'");
+    transaction.commit();
+    return true;
+  }
+};
+
+// Another program posts a record to the lowest-level code pasted under, just
+// as the paste starts: the paste is refused and the record stays where it was
+// posted instead of moving to the pasted code.
+TEST_F(DataDlgTest, ARecordPostedMeanwhileStopsThePasteUnderALeaf) {
+  a.execute("CREATE TABLE PX(KNO CHAR(25),AMT LONG)");
+  Database other;
+  other.open(fileA);
+  RecordsDlg dlg(&a, 0);
+  dlg.show();
+  dlg.m_strCode = "1002-01";
+  dlg.FillList();
+  clip.setData(512, "复制" + fileA + "\n1003\n");
+  other.beginTrans();
+  other.execute("INSERT INTO PX(KNO,AMT) VALUES('1002-01',5)");
+  {
+    formtest::OtherWriter writer(a, other);
+    QTest::keyClick(dlg.m_list.reportView(), Qt::Key_V, Qt::ControlModifier);
+  }
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"该项为最低级且已被引用，不能在此粘贴！"});
+  EXPECT_FALSE(exists(a, "1002-01-1003"));
+  EXPECT_EQ(DaoQueryInt(&a, "Select Count(*) From PX Where KNO='1002-01'"), 1);
+
+  // Without records the paste goes ahead under the same hold of the file.
+  messages.shown.clear();
+  a.execute("Delete From PX");
+  QTest::keyClick(dlg.m_list.reportView(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(exists(a, "1002-01-1003"));
+  EXPECT_EQ(selected(dlg.m_list), std::vector<std::string>{"1002-01-1003"});
 }
 
 TEST_F(DataDlgTest, Screenshot) {
