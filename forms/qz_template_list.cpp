@@ -35,6 +35,18 @@ using namespace qz_list_cmd;
 
 void stop(const std::string& text) { platform::messageBox(text, "", MsgButtons::Ok, MsgIcon::Error); }
 
+// Writes the log entry of a template already stored or deleted. The log is a
+// file of its own: when it cannot be written (busy in another program, a full
+// disk) the change stands, the failure is said, and the caller goes on as
+// after a success, so that the list shows what the year file holds.
+void logStored(const std::string& note) {
+  try {
+    QzGetApp().WriteLog(14, note);
+  } catch (const platform::db::Error& e) {
+    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
+  }
+}
+
 std::string withCopyPrefix(const std::string& title) {
   if (title.compare(0, sizeof(kQzCopyPrefix) - 1, kQzCopyPrefix) == 0) return title;
   return kQzCopyPrefix + title;
@@ -435,7 +447,7 @@ void CQzTemplateList::OnDeleteItem() {
       // its number later would otherwise find them.
       if (platform::db::Database* param = QzGetParamDatabase(); param && param->isOpen())
         CQzSysCs(param).DeleteList(qz_syscs::kGroupDocumentTexts, t->GetFlag(), e.nForm, param);
-      QzGetApp().WriteLog(14, "删除文档模板：" + e.sTitle);
+      logStored("删除文档模板：" + e.sTitle);
       ++deleted;
     } else {
       kept.push_back(row - deleted);
@@ -520,7 +532,7 @@ int CQzTemplateList::PasteTemplate(int nFlag, int nForm) {
   else
     StoreWhole(year, tmpl, setup);
   Refresh();
-  QzGetApp().WriteLog(14, "从" + source + "粘贴文档模板：" + tmpl.sFna);
+  logStored("从" + source + "粘贴文档模板：" + tmpl.sFna);
   return tmpl.nForm;
 }
 

@@ -360,6 +360,48 @@ TEST_F(TemplateList, PasteWithinTheFileMakesACopy) {
   EXPECT_EQ(shell.logRows.back().second, "从" + year.name() + "粘贴文档模板：复件_用户表");
 }
 
+// The operation log cannot be written after templates are stored or deleted
+// (busy in another program, a full disk): the change stands, the failure is
+// said for each, and the list shows what the year file holds.
+TEST_F(TemplateList, ALogThatCannotBeWrittenLeavesTheListAsStored) {
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  storeTemplate(year, kKindA, 4, "用户表二", 1);
+  list->Refresh();  // 示例表, 用户表, 用户表二, 只读汇总
+  const std::size_t logged = shell.logRows.size();
+  shell.logFailure = [] {
+    throw platform::db::Error(platform::db::errc::kFileInUse, "日志文件正被其他用户使用");
+  };
+  messages.shown.clear();
+
+  // Two copies pasted: both stored, listed and selected.
+  selectRows({1, 2});
+  list->OnCommand(57634);
+  EXPECT_NO_THROW(list->OnCommand(57637));
+  ASSERT_EQ(stored(kKindA, 5), 1);
+  ASSERT_EQ(stored(kKindA, 6), 1);
+  EXPECT_EQ(list->GetSelectedRows(),
+            (std::vector<int>{list->FindRow(kKindA, 5), list->FindRow(kKindA, 6)}));
+  EXPECT_EQ(rowTexts().size(), 6u);
+
+  // Three deleted: all go, and the list no longer shows them.
+  selectRows({list->FindRow(kKindA, 3), list->FindRow(kKindA, 5), list->FindRow(kKindA, 6)});
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  EXPECT_NO_THROW(list->OnDeleteItem());
+  EXPECT_EQ(stored(kKindA, 3) + stored(kKindA, 5) + stored(kKindA, 6), 0);
+  EXPECT_EQ(rowTexts().size(), 3u);
+  EXPECT_EQ(list->FindRow(kKindA, 3), -1);
+
+  int failures = 0;
+  for (const auto& m : messages.shown)
+    if (m.text.rfind("操作已完成，但未能写入操作日志：", 0) == 0) {
+      ++failures;
+      EXPECT_EQ(m.icon, platform::MsgIcon::Error);
+    }
+  EXPECT_EQ(failures, 5);
+  EXPECT_EQ(shell.logRows.size(), logged);
+  shell.logFailure = nullptr;
+}
+
 TEST_F(TemplateList, PasteFromAnotherFileAsksBeforeOverwriting) {
   platform::db::Database other;
   other.create(dir.file("other.lvd"));
