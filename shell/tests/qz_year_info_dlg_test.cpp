@@ -151,4 +151,47 @@ TEST(YearInfoDialog, AFileBusyInAnotherProgramKeepsTheDialogAndItsTexts) {
   EXPECT_EQ(program.app.GetUnitName(), "乙公司");
 }
 
+// The operation log is in the middle of another program's write when the
+// texts are stored: they stand, the failure is said, and the settings below
+// them are stored too, the dialog closing as done.
+TEST(YearInfoDialog, ALogThatCannotBeWrittenStillStoresEverySetting) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::db::Database& log = program.app.m_logDb;
+  ASSERT_TRUE(log.isOpen());
+  sqlite3_busy_timeout(log.handle(), 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(log.name().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  bool shown = false;
+  WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+    shown = true;
+    TypeThroughIme(dlg, CQzYearInfoDlg::IDC_UNIT, "乙公司");
+    QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_BAK_MANUAL), Qt::LeftButton);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    if (dlg->isVisible()) dlg->reject();
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  sqlite3_busy_timeout(log.handle(), platform::db::Database::kDefaultBusyTimeoutMs);
+  ASSERT_TRUE(shown);
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  EXPECT_EQ(DaoQueryString(db, "Select Max(NA) From SYSTAB"), "乙公司");
+  EXPECT_EQ(program.app.GetUnitName(), "乙公司");
+  int mode = -1, time = -1;
+  std::string folder;
+  program.app.m_env.GetBackupSettings(mode, time, folder);
+  EXPECT_EQ(mode, 0);
+  int failures = 0;
+  for (const auto& m : program.messages.shown)
+    if (m.text.rfind("操作已完成，但未能写入操作日志：", 0) == 0) {
+      ++failures;
+      EXPECT_EQ(m.icon, platform::MsgIcon::Error);
+    }
+  EXPECT_EQ(failures, 1);
+}
+
 }  // namespace
