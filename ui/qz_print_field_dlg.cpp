@@ -272,23 +272,28 @@ bool CQzPrintFieldDlg::CheckData() {
   item.m_nItalic = Item<QCheckBox>(qz_special_print::kItalic)->isChecked() ? 1 : 0;
   item.m_nUnderline = Item<QCheckBox>(qz_special_print::kUnderline)->isChecked() ? 1 : 0;
   if (!m_pDb) return false;
-  if ((m_bAdd || number != m_nNumber) &&
-      DaoQueryInt(m_pDb, "Select Count(*) From SysCsTab Where Cs=" + formatInt(m_nKind) +
-                             " And CsN=" + formatInt(number)) > 0) {
-    platform::messageBox("字域序号重复！", "");
-    GotoDlgCtrl(qz_special_print::kNumber);
-    return false;
-  }
-  // The old row goes and the new one comes in one transaction: a failed
-  // insert keeps the old field.
+  // The number is checked and the old row goes and the new one comes in one
+  // transaction: a field another program numbered so meanwhile is not
+  // doubled, and a failed insert keeps the old field.
+  bool duplicate = false;
   try {
     platform::db::Transaction transaction(*m_pDb);
-    if (!m_bAdd) CQzSysCs().Delete(m_nKind, m_nNumber, m_pDb);
-    item.Save(m_nKind, m_pDb);
-    if (const platform::db::Error* e = m_pDb->lastError()) throw *e;
-    transaction.commit();
+    duplicate = (m_bAdd || number != m_nNumber) &&
+                DaoQueryInt(m_pDb, "Select Count(*) From SysCsTab Where Cs=" + formatInt(m_nKind) +
+                                       " And CsN=" + formatInt(number)) > 0;
+    if (!duplicate) {
+      if (!m_bAdd) CQzSysCs().Delete(m_nKind, m_nNumber, m_pDb);
+      item.Save(m_nKind, m_pDb);
+      if (const platform::db::Error* e = m_pDb->lastError()) throw *e;
+      transaction.commit();
+    }
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.message());
+    return false;
+  }
+  if (duplicate) {
+    platform::messageBox("字域序号重复！", "");
+    GotoDlgCtrl(qz_special_print::kNumber);
     return false;
   }
   m_item = item;

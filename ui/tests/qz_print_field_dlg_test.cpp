@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "forms/tests/other_writer.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_sys_cs.h"
 #include "ui/qz_list_commands.h"
@@ -231,6 +232,27 @@ TEST_F(SpecialPrintTest, AFieldDeletedMeanwhileClosesItsDialog) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "该字域不存在！");
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From SysCsTab Where Cs=9300"), 2);
+}
+
+// Another program numbers a field 1000 just as this one adds its own 1000:
+// the number is refused instead of being stored twice.
+TEST_F(SpecialPrintTest, ANumberTakenMeanwhileIsRefused) {
+  const std::string file = db.name();
+  db.close();
+  db.open(file);  // shared, as the program opens a year file
+  auto dlg = open();
+  platform::db::Database other;
+  other.open(file);
+  other.beginTrans();
+  other.execute("INSERT INTO SysCsTab(Cs,CsN,CsNa,CsVal) VALUES(9300,1000,'付款人','')");
+  messages.shown.clear();
+  {
+    formtest::OtherWriter writer(db, other);
+    EXPECT_NE(addField(1000, "收款人"), IDOK);
+  }
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "字域序号重复！");
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From SysCsTab Where Cs=9300 And CsN=1000"), 1);
 }
 
 TEST_F(SpecialPrintTest, FieldDialogScreenshot) {
