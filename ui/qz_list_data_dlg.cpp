@@ -219,7 +219,8 @@ void CQzDataListCtrl::OnPaste() {
   const std::string sourceParent = m_pDlg->GetParentCode(texts[0]);
   const size_t skip = sourceParent.size() + (sourceParent.empty() ? 0 : sep.size());
 
-  if (m_pDlg->IsLowestLevel(current) && m_pDlg->IsReferenced(current)) {
+  const bool lowest = m_pDlg->IsLowestLevel(current);
+  if (lowest && m_pDlg->IsReferenced(current)) {
     message("该项为最低级且已被引用，不能在此粘贴！");
     return;
   }
@@ -267,9 +268,8 @@ void CQzDataListCtrl::OnPaste() {
         message("不能剪切：" + code);
         continue;
       }
-      if (pasted.empty() && m_pDlg->m_pDatabase) {
-        // Until a code is placed under it, the current code may still be of
-        // the lowest level, and the first code placed under one takes over
+      if (lowest && pasted.empty() && m_pDlg->m_pDatabase) {
+        // The first code placed under a code of the lowest level takes over
         // its records: the check is repeated while this program holds the
         // file, so that a record another program posted since stays where
         // it was posted.
