@@ -35,17 +35,7 @@ using namespace qz_list_cmd;
 
 void stop(const std::string& text) { platform::messageBox(text, "", MsgButtons::Ok, MsgIcon::Error); }
 
-// Writes the log entry of a template already stored or deleted. The log is a
-// file of its own: when it cannot be written (busy in another program, a full
-// disk) the change stands, the failure is said, and the caller goes on as
-// after a success, so that the list shows what the year file holds.
-void logStored(const std::string& note) {
-  try {
-    QzGetApp().WriteLog(14, note);
-  } catch (const platform::db::Error& e) {
-    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
-  }
-}
+void logStored(const std::string& note) { QzLogStored(14, note); }
 
 std::string withCopyPrefix(const std::string& title) {
   if (title.compare(0, sizeof(kQzCopyPrefix) - 1, kQzCopyPrefix) == 0) return title;

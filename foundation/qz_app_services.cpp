@@ -1,6 +1,7 @@
 #include "foundation/qz_app_services.h"
 
 #include "foundation/qz_wnd_rects.h"
+#include "platform/services/services.h"
 
 namespace {
 
@@ -33,6 +34,17 @@ std::string QzMissingRightText(const std::string& code) {
   if (name.empty()) return "您没有操作权限（" + code + "）！";
   return "您没有“" + name + "”（" + code + "）的操作权限！";
 }
+
+void QzLogStored(const std::vector<std::pair<int, std::string>>& entries) {
+  try {
+    QzAppServices& app = QzGetApp();
+    for (const auto& [operation, note] : entries) app.WriteLog(operation, note);
+  } catch (const platform::db::Error& e) {
+    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
+  }
+}
+
+void QzLogStored(int operation, const std::string& note) { QzLogStored({{operation, note}}); }
 
 platform::db::Database* QzGetDatabase() { return QzGetApp().GetYearDatabase(); }
 

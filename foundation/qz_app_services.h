@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/database.h"
@@ -180,6 +181,15 @@ void QzSetApp(QzAppServices* app);
 // The message that the operator lacks the permission `code`: "您没有“会计账簿”
 // （0201）的操作权限！", the name from the permission catalogue.
 std::string QzMissingRightText(const std::string& code);
+
+// Writes the log entries of a change already stored in the year file. The
+// log is a file of its own: when it cannot be written (busy in another
+// program, a full disk) the change stands, the failure is said once with
+// "操作已完成，但未能写入操作日志：", the entries after it are not tried,
+// and the caller goes on as after a success, so that what the windows show
+// is what is stored.
+void QzLogStored(const std::vector<std::pair<int, std::string>>& entries);
+void QzLogStored(int operation, const std::string& note);
 
 // Shorthands for QzGetApp().GetYearDatabase() and GetParamDatabase().
 platform::db::Database* QzGetDatabase();

@@ -29,17 +29,7 @@ namespace {
 
 constexpr int kLogCurrencies = 20;
 
-// Writes the log entry of a change already stored in the year file. The log
-// is a file of its own: when it cannot be written (busy in another program,
-// a full disk) the change stands, the failure is said, and the caller goes on
-// as after a success, so that the lists and the dialogs show what is stored.
-void Log(const std::string& note) {
-  try {
-    QzGetApp().WriteLog(kLogCurrencies, note);
-  } catch (const platform::db::Error& e) {
-    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
-  }
-}
+void Log(const std::string& note) { QzLogStored(kLogCurrencies, note); }
 
 void ShowPlain(const std::string& text) { platform::messageBox(text, ""); }
 

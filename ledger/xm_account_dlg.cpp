@@ -558,7 +558,7 @@ void CQzAccountDlg::DeleteItem(const std::string& code) {
     }
   }
   if (deleted)
-    XmLogStored({{LogBase(), "删除科目：" + code}});
+    QzLogStored(LogBase(), "删除科目：" + code);
   else if (!reason.empty())
     platform::messageBox(reason, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
@@ -640,6 +640,6 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
   if (!mismatch.empty()) platform::messageBox(mismatch);
   if (!done) return false;
   newCode = to.KNO();
-  XmLogStored({{LogBase(), text + "科目：" + code + "->" + newCode}});
+  QzLogStored(LogBase(), text + "科目：" + code + "->" + newCode);
   return true;
 }

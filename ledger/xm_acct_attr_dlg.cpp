@@ -329,6 +329,6 @@ bool CAcctAttrDlg::Confirm() {
   }
   std::string note = "修改科目：" + m_arCodes[0];
   if (m_arCodes.size() > 1) note += "、" + m_arCodes[1] + "等";
-  XmLogStored({{m_nTableFlag ? 100 : 200, note + "的属性。"}});
+  QzLogStored(m_nTableFlag ? 100 : 200, note + "的属性。");
   return true;
 }

@@ -39,15 +39,6 @@ double Value(const std::string& text) { return StrToDouble(text); }
 
 }  // namespace
 
-void XmLogStored(const std::vector<std::pair<int, std::string>>& entries) {
-  try {
-    QzAppServices& app = QzGetApp();
-    for (const auto& [operation, note] : entries) app.WriteLog(operation, note);
-  } catch (const platform::db::Error& e) {
-    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
-  }
-}
-
 std::string XmProposeCodePart(platform::db::Database* db, const std::string& table,
                               const std::string& prefix, int limit) {
   const int level = PartCount(prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1)) + 1;
@@ -394,6 +385,6 @@ bool CAcctEntryDlg::Confirm() {
   for (const std::string& notice : notices) platform::messageBox(notice);
   m_strPrefix = code;
   // Stored: the dialog closes as done, whether or not the log takes the entries.
-  XmLogStored(logs);
+  QzLogStored(logs);
   return true;
 }

@@ -34,13 +34,6 @@ int XmChangeCodePartLimit(platform::db::Database* db, const std::string& table,
 // rows (1, 2) and (1, 6) of the year file differ.
 bool XmBalanceEditable(platform::db::Database* db, bool hasSubAccounts, const std::string& op);
 
-// Writes the operation-log entries (operation, note) of a change of accounts
-// already stored in the year file, in order. The log is a file of its own:
-// when it cannot be written (busy in another program, a full disk) the
-// change stands and the failure is said once; the caller goes on as after a
-// success, so that the list and the dialogs show what is stored.
-void XmLogStored(const std::vector<std::pair<int, std::string>>& entries);
-
 class CAcctEntryDlg : public CQzPlaceDlg {
   Q_OBJECT
 

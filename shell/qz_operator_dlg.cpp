@@ -28,20 +28,6 @@ constexpr int kLogOperators = 10;
 constexpr int kLogPassword = 3;
 constexpr char kSystemOperator[] = "101";
 
-void Log(int operation, const std::string& note) { QzGetApp().WriteLog(operation, note); }
-
-// Writes the log entry of a change already stored in the year file. The log
-// is a file of its own: when it cannot be written (busy in another program,
-// a full disk) the change stands, the failure is said, and the caller goes on
-// as after a success, so that what the dialogs show is what is stored.
-void LogStored(int operation, const std::string& note) {
-  try {
-    Log(operation, note);
-  } catch (const platform::db::Error& e) {
-    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
-  }
-}
-
 }  // namespace
 
 bool QzIsSystemOperator() { return QzGetApp().GetOperatorNo() == kSystemOperator; }
@@ -140,7 +126,7 @@ void CQzOperatorList::OnDeleteItem() {
     platform::errorBox("该操作员已有操作记录，不能删除！");
     return;
   }
-  LogStored(kLogOperators, "删除操作员：" + rec.strName + "(" + rec.strOpno + ")");
+  QzLogStored(kLogOperators, "删除操作员：" + rec.strName + "(" + rec.strOpno + ")");
   Reload();
   const int next = std::min(row, GetItemCount() - 1);
   if (next >= 0) {
@@ -233,9 +219,9 @@ bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
   }
   // The box follows the stored right, whether or not the log takes the entry.
   if (ticked)
-    LogStored(kLogOperators, "为操作员(" + m_strOpno + ")授权：" + text);
+    QzLogStored(kLogOperators, "为操作员(" + m_strOpno + ")授权：" + text);
   else
-    LogStored(kLogOperators, "取消操作员(" + m_strOpno + ")的操作权：" + text);
+    QzLogStored(kLogOperators, "取消操作员(" + m_strOpno + ")的操作权：" + text);
   return true;
 }
 
@@ -477,10 +463,10 @@ bool CQzOperatorEditDlg::CheckData() {
   if (gone) return Refuse("无此操作员！", IDC_NAME);
   // Stored: the dialog closes as done, whether or not the log takes the entry.
   if (m_bAdd)
-    LogStored(kLogOperators, "增加操作员：" + m_strName + "(" + m_strCode + ")");
+    QzLogStored(kLogOperators, "增加操作员：" + m_strName + "(" + m_strCode + ")");
   else
-    LogStored(kLogOperators,
-              "修改操作员(" + m_strOldCode + ")为：" + m_strName + "(" + m_strCode + ")");
+    QzLogStored(kLogOperators,
+                "修改操作员(" + m_strOldCode + ")为：" + m_strName + "(" + m_strCode + ")");
   return true;
 }
 
@@ -572,11 +558,11 @@ bool CQzPasswordDlg::CheckData() {
   // whether or not the log takes the entry.
   app->m_env.SetOperatorPassword(stored);
   if (!m_strPassword.empty()) {
-    LogStored(kLogPassword, "操作员(" + m_strOpno + ")设置口令");
+    QzLogStored(kLogPassword, "操作员(" + m_strOpno + ")设置口令");
     platform::messageBox("您的口令设置成功，请牢记之！", "Ravonel软件", platform::MsgButtons::Ok,
                          platform::MsgIcon::Information);
   } else {
-    LogStored(kLogPassword, "操作员(" + m_strOpno + ")取消口令");
+    QzLogStored(kLogPassword, "操作员(" + m_strOpno + ")取消口令");
     platform::messageBox("您的口令已被取消!", "Ravonel软件", platform::MsgButtons::Ok,
                          platform::MsgIcon::Information);
   }

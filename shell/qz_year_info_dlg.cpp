@@ -138,11 +138,7 @@ bool CQzYearInfoDlg::CheckData() {
     // The texts are stored: a log that cannot be written (busy in another
     // program, a full disk) is said, and the settings below are stored all
     // the same, so that the dialog closes as done.
-    try {
-      m_pApp->WriteLog(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
-    } catch (const platform::db::Error& e) {
-      platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
-    }
+    QzLogStored(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
 
     const int logSwitch = Item<QRadioButton>(IDC_LOG_ON)->isChecked() ? 1 : 0;
     if (logSwitch != m_pApp->m_nLogSwitch) {
