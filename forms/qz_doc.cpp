@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <map>
 
 #include "forms/qz_data_type.h"
 #include "forms/qz_public_sheet.h"
@@ -29,6 +30,13 @@ std::string SpecCaption(const CQzFormFormula& f) {
 }
 
 bool InRange(int i, std::size_t size) { return i >= 0 && static_cast<std::size_t>(i) < size; }
+
+// The template number whose remembered texts each kind's shared list holds:
+// the entry opened last.
+std::map<const CQzDocTemplate*, int>& RememberedTextsHolders() {
+  static std::map<const CQzDocTemplate*, int> holders;
+  return holders;
+}
 
 }  // namespace
 
@@ -65,19 +73,9 @@ void CQzDoc::onCloseDocument() {
   if (isClosing()) return;
   platform::Document::Use use(this);
   // The kind's remembered texts go back to the parameter file, replaced in
-  // one transaction.
-  if (platform::db::Database* param = QzGetParamDatabase()) {
-    platform::Application* app = platform::Application::instance();
-    auto store = [&] {
-      if (!TemplateStillNumbered()) return;
-      CQzSysCs(param).ReplaceList(kQzRememberedTextsGroup, m_nFlag, m_entry.nForm,
-                                  RememberedTexts(), param);
-    };
-    if (app)
-      app->runGuarded(store);
-    else
-      store();
-  }
+  // one transaction. When another entry of the kind was opened since, they
+  // are that entry's; this document's were stored at that opening.
+  if (HoldsRememberedTexts()) StoreRememberedTexts();
   if (CQzDataType* type = QzGetApp().FindDataType(m_nSoft)) type->RefreshPane();
 
   platform::Document::onCloseDocument();
@@ -125,6 +123,56 @@ bool CQzDoc::TemplateStillNumbered() {
   return false;
 }
 
+void CQzDoc::StoreRememberedTexts() {
+  platform::db::Database* param = QzGetParamDatabase();
+  if (!param) return;
+  platform::Application* app = platform::Application::instance();
+  auto store = [&] {
+    if (!TemplateStillNumbered()) return;
+    CQzSysCs(param).ReplaceList(kQzRememberedTextsGroup, m_nFlag, m_entry.nForm, RememberedTexts(),
+                                param);
+  };
+  if (app)
+    app->runGuarded(store);
+  else
+    store();
+}
+
+bool CQzDoc::HoldsRememberedTexts() const {
+  CQzDocTemplate* kind = GetQzTemplate();
+  if (!kind || m_nTextsForm < 0) return true;
+  const auto& holders = RememberedTextsHolders();
+  const auto it = holders.find(kind);
+  return it == holders.end() || it->second == m_nTextsForm;
+}
+
+bool CQzDoc::TakeRememberedTexts() {
+  CQzDocTemplate* kind = GetQzTemplate();
+  m_nTextsForm = m_entry.nForm;
+  if (!kind) return true;
+  // All documents of a kind share one list. An open window of the entry the
+  // list holds may have accepted texts newer than the stored ones: a second
+  // window of that entry keeps them, and before another entry's texts are
+  // read, they are stored.
+  auto& holders = RememberedTextsHolders();
+  const auto it = holders.find(kind);
+  bool read = true;
+  if (it != holders.end()) {
+    const int held = it->second;
+    for (platform::Document* d : kind->documents()) {
+      auto* other = dynamic_cast<CQzDoc*>(d);
+      if (!other || other == this || other->m_nTextsForm != held) continue;
+      if (held == m_entry.nForm)
+        read = false;
+      else
+        other->StoreRememberedTexts();
+      break;
+    }
+  }
+  holders[kind] = m_entry.nForm;
+  return read;
+}
+
 std::vector<std::string>& CQzDoc::RememberedTexts() {
   if (CQzDocTemplate* t = GetQzTemplate()) return t->Strings();
   return m_arLocalStrings;
@@ -140,8 +188,9 @@ void CQzDoc::InitDocument() {
   m_nExtraCells = 0;
   QzGetApp().PendingKinds() += " " + std::to_string(m_nFlag) + " ";
   if (platform::db::Database* param = QzGetParamDatabase())
-    CQzSysCs(param).ReadList(kQzRememberedTextsGroup, m_nFlag, m_entry.nForm, RememberedTexts(),
-                             param);
+    if (TakeRememberedTexts())
+      CQzSysCs(param).ReadList(kQzRememberedTextsGroup, m_nFlag, m_entry.nForm, RememberedTexts(),
+                               param);
   MakeTitle();
 }
 
@@ -515,6 +564,15 @@ void CQzDoc::OnDocProperties() {
   // otherwise go to the number that no longer exists).
   m_entry.nForm = after;
   m_template.nForm = after;
+  // The remembered texts moved with the template.
+  if (CQzDocTemplate* kind = GetQzTemplate()) {
+    auto& holders = RememberedTextsHolders();
+    if (const auto it = holders.find(kind); it != holders.end() && it->second == before)
+      it->second = after;
+    for (platform::Document* d : kind->documents())
+      if (auto* doc = dynamic_cast<CQzDoc*>(d); doc && doc->m_nTextsForm == before)
+        doc->m_nTextsForm = after;
+  }
   for (platform::ScrollView* v : views())
     if (auto* grid = dynamic_cast<CSecondView*>(v)) {
       grid->m_template.nForm = after;

@@ -170,7 +170,18 @@ class CQzDoc : public platform::Document {
  private:
   void InsertBlankRows(int at, int n);
   void EraseRows(int from, int n);
+  // Makes the kind's remembered texts the list of this document's entry;
+  // false when they already are (a window of the entry is open) and are
+  // not to be read again.
+  bool TakeRememberedTexts();
+  // Whether the kind's remembered texts still hold this document's entry.
+  bool HoldsRememberedTexts() const;
+  // Stores the kind's remembered texts under this document's template
+  // number (failures shown).
+  void StoreRememberedTexts();
   std::vector<std::string> m_arLocalStrings;
+  // The template number the remembered texts were read for; -1 before.
+  int m_nTextsForm = -1;
 };
 
 // Whether the shown columns of the given codes stand side by side; `first`

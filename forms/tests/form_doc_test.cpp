@@ -280,6 +280,40 @@ TEST_F(FormDoc, RememberedTextsAreKeptAcrossClosing) {
   EXPECT_EQ(stored, (Strings{"2025"}));
 }
 
+TEST_F(FormDoc, RememberedTextsOfOpenWindowsSurviveOtherOpenings) {
+  auto stored = [&](int form) {
+    std::vector<std::string> texts;
+    CQzSysCs(&param).ReadList(9000, kKindA, form, texts, &param);
+    return texts;
+  };
+  DemoDoc* first = open(kKindA, 0);
+  ASSERT_NE(first, nullptr);
+  CQzDocTemplate* t = first->GetQzTemplate();
+  t->Strings() = {"甲"};
+  // A second window of the same entry starts from what the first accepted.
+  DemoDoc* again = open(kKindA, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(t->Strings(), Strings{"甲"});
+  again->onCloseDocument();
+  EXPECT_EQ(stored(0), Strings{"甲"});
+
+  // Another entry of the kind: each window's texts go under its own number,
+  // whichever closes first.
+  t->Strings() = {"甲2"};
+  DemoDoc* other = open(kKindA, 1);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(t->Strings().empty());
+  t->Strings() = {"乙"};
+  first->onCloseDocument();
+  EXPECT_EQ(stored(0), Strings{"甲2"});
+  other->onCloseDocument();
+  EXPECT_EQ(stored(1), Strings{"乙"});
+  EXPECT_EQ(stored(0), Strings{"甲2"});
+  DemoDoc* reopened = open(kKindA, 0);
+  EXPECT_EQ(t->Strings(), Strings{"甲2"});
+  reopened->onCloseDocument();
+}
+
 TEST_F(FormDoc, RememberedTextsFollowARenumberedTemplate) {
   for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
     year.execute(std::string("DROP TABLE ") + t);
