@@ -23,11 +23,12 @@
 #include "foundation/value_check.h"
 #include "platform/db/database.h"
 #include "platform/framework/command.h"
+#include "platform/framework/doc_template.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "ui/qz_save_as.h"
-#include "platform/qt/qt_text.h"
 
 namespace {
 
@@ -321,6 +322,13 @@ void CThirdView::contextMenuEvent(QContextMenuEvent* event) {
   CSecondView::contextMenuEvent(event);
   if (m_contextPopup.empty()) return;
   QMenu menu(this);
+  // The check marks come from the update handlers of the view and its
+  // document, as in the frame's menus.
+  platform::CommandRoute route{this};
+  if (platform::Document* doc = document()) {
+    route.push_back(doc);
+    route.push_back(doc->docTemplate());
+  }
   for (const platform::MenuItem& item : m_contextPopup) {
     if (item.separator || item.popup) {
       if (item.separator) menu.addSeparator();
@@ -329,9 +337,10 @@ void CThirdView::contextMenuEvent(QContextMenuEvent* event) {
     QAction* a = menu.addAction(qs(item.text));
     a->setData(item.id);
     a->setEnabled(IsContextItemEnabled(item.id));
-    if (item.id == kQzCmdPrintOdd || item.id == kQzCmdPrintEven) {
+    const platform::CommandUi ui = platform::queryRoute(route, item.id);
+    if (ui.checkable) {
       a->setCheckable(true);
-      a->setChecked(m_nPrintParity == (item.id == kQzCmdPrintOdd ? 1 : 2));
+      a->setChecked(ui.checked);
     }
   }
   event->accept();

@@ -1,0 +1,209 @@
+// The interest table opened twice from the module box: parameters accepted
+// in an open window survive a second opening that is cancelled, and the
+// context menu shows which of its switches are on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "books/books_module.h"
+#include "books/interest_dlg.h"
+#include "books/qzlv_doc3.h"
+#include "books/tests/books_fixture.h"
+#include "books/zw_tables_install.h"
+#include "forms/qz_template_list.h"
+#include "ledger/xm_data_type.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "shell/tests/qz_program_fixture.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+using books_test::Account;
+using books_test::Rec;
+using qzprog::WhenShown;
+
+class InterestTwice : public qzprog::ProgramTest<> {
+ protected:
+  void SetUp() override {
+    MakeFolder("单位乙");
+    {
+      platform::db::Database db;
+      xm_test::MakeYearFile(db, yearFile, 2026);
+      xm_test::Exec(db, {Account("1", "存款"), Account("1-1", "活期"), Account("2", "借款")});
+      for (const char* power : {"0201", "0206", "0208", "0213"})
+        db.execute(std::string("Insert Into PWR(OPNO,PWR) Values('102','") + power + "')");
+      db.execute(books_test::Insert(Rec{"20260101", "", "1-1", 1, 1000}, 1));
+    }
+    MakeApp();
+    clock.time = {2026, 4, 20, 9, 0, 0, 1};
+    QzRegisterBooks();
+    ZwTablesRegisterFactories();
+    InterestRegisterFactories();
+    app->m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    ASSERT_TRUE(StartProgram());
+    frame = dynamic_cast<CQzMainFrm*>(app->GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->resize(1000, 650);
+    QApplication::processEvents();
+    for (CQzTemplateList* l : frame->findChildren<CQzTemplateList*>())
+      if (l->GetSoft() == 2) list = l;
+    ASSERT_NE(list, nullptr);
+  }
+
+  // Opens the entry; the dialog step answers it. The newest table's view,
+  // or null.
+  CQzlvView3* Open(std::function<void(CInterestDlg*)> step) {
+    bool asked = false;
+    WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+      asked = true;
+      step(dlg);
+    });
+    const int before = static_cast<int>(frame->findChildren<CQzlvView3*>().size());
+    list->SelectEntry(128, 0);
+    list->OnOpenItem();
+    QApplication::processEvents();
+    EXPECT_TRUE(asked);
+    auto views = frame->findChildren<CQzlvView3*>();
+    return views.size() > before ? views.back() : nullptr;
+  }
+
+  static void SetRate(CInterestDlg* dlg, const QString& rate) {
+    auto* edit = dlg->Item<CQzEdit>(CInterestDlg::IDC_RATE);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QInputMethodEvent commit;
+    commit.setCommitString(rate);
+    QApplication::sendEvent(edit, &commit);
+  }
+
+  // Closes the table's document window (not the main window).
+  static void CloseTable(CQzlvView3* view) {
+    QWidget* w = view;
+    while (w && !qobject_cast<QMdiSubWindow*>(w)) w = w->parentWidget();
+    ASSERT_NE(w, nullptr);
+    w->close();
+    QApplication::processEvents();
+  }
+
+  static void Accept(CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  }
+
+  CXmDataType ledger;
+  CQzMainFrm* frame = nullptr;
+  CQzTemplateList* list = nullptr;
+};
+
+TEST_F(InterestTwice, RateAcceptedInAnOpenTableOutlivesACancelledSecondOpening) {
+  CQzlvView3* first = Open([](CInterestDlg* dlg) {
+    SetRate(dlg, "0.5");
+    Accept(dlg);
+  });
+  ASSERT_NE(first, nullptr) << LastMessage();
+  EXPECT_DOUBLE_EQ(first->GetDoc()->m_dRate, 0.5);
+
+  // While the table is open the entry is opened again and cancelled: the
+  // dialog proposes what the open table accepted.
+  std::string shown;
+  EXPECT_EQ(Open([&](CInterestDlg* dlg) {
+              shown = dlg->GetDlgItemText(CInterestDlg::IDC_RATE);
+              dlg->reject();
+            }),
+            nullptr);
+  EXPECT_EQ(shown, "0.5");
+
+  // Closing the table keeps its rate for the next opening.
+  CloseTable(first);
+  shown.clear();
+  EXPECT_EQ(Open([&](CInterestDlg* dlg) {
+              shown = dlg->GetDlgItemText(CInterestDlg::IDC_RATE);
+              dlg->reject();
+            }),
+            nullptr);
+  EXPECT_EQ(shown, "0.5");
+}
+
+TEST_F(InterestTwice, TwoOpenTablesKeepTheLaterAcceptedRate) {
+  CQzlvView3* first = Open([](CInterestDlg* dlg) {
+    SetRate(dlg, "0.5");
+    Accept(dlg);
+  });
+  ASSERT_NE(first, nullptr) << LastMessage();
+  CQzlvView3* second = Open([](CInterestDlg* dlg) {
+    EXPECT_EQ(dlg->GetDlgItemText(CInterestDlg::IDC_RATE), "0.5");
+    SetRate(dlg, "0.7");
+    Accept(dlg);
+  });
+  ASSERT_NE(second, nullptr) << LastMessage();
+  // Closed in either order, the rate last accepted is the one kept.
+  CloseTable(first);
+  CloseTable(second);
+  std::string shown;
+  Open([&](CInterestDlg* dlg) {
+    shown = dlg->GetDlgItemText(CInterestDlg::IDC_RATE);
+    dlg->reject();
+  });
+  EXPECT_EQ(shown, "0.7");
+}
+
+// The actions of the view's context menu by text: checkable and checked.
+std::map<std::string, std::pair<bool, bool>> ContextMenuChecks(CQzlvView3* view) {
+  std::map<std::string, std::pair<bool, bool>> out;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    shown = true;
+    for (QAction* a : popup->actions())
+      if (!a->isSeparator()) out[a->text().toStdString()] = {a->isCheckable(), a->isChecked()};
+    popup->close();
+  });
+  const QPoint p(20, 20);
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, p, view->viewport()->mapToGlobal(p));
+  QApplication::sendEvent(view->viewport(), &ev);
+  EXPECT_TRUE(shown) << "context menu not shown";
+  return out;
+}
+
+TEST_F(InterestTwice, ContextMenuShowsWhichSwitchesAreOn) {
+  CQzlvView3* view = Open([](CInterestDlg* dlg) { Accept(dlg); });
+  ASSERT_NE(view, nullptr) << LastMessage();
+  view->window()->resize(900, 500);
+  QApplication::processEvents();
+  using On = std::pair<bool, bool>;
+  auto checks = ContextMenuChecks(view);
+  EXPECT_EQ(checks["下级同级账户"], On(true, true));
+  EXPECT_EQ(checks["所有下级账户"], On(true, false));
+  EXPECT_EQ(checks["含本账户账簿记录"], On(true, true));
+  EXPECT_EQ(checks["含对方账户账簿记录"], On(true, false));
+  EXPECT_EQ(checks["去掉利息为零的账户"], On(true, false));
+  EXPECT_EQ(checks["打印奇数页"], On(true, false));
+
+  // Switched from the menu's commands, the marks follow.
+  view->onCommand(CQzlvView3::kAllLevels);
+  view->onCommand(CQzlvView3::kDropZero);
+  view->onCommand(CQzlvView3::kStatusB);
+  view->onCommand(kQzCmdPrintEven);
+  checks = ContextMenuChecks(view);
+  EXPECT_EQ(checks["下级同级账户"], On(true, false));
+  EXPECT_EQ(checks["所有下级账户"], On(true, true));
+  EXPECT_EQ(checks["含本账户账簿记录"], On(true, false));
+  EXPECT_EQ(checks["去掉利息为零的账户"], On(true, true));
+  EXPECT_EQ(checks["打印偶数页"], On(true, true));
+  // Plain commands stay plain.
+  EXPECT_EQ(checks["刷新"].first, false);
+}
+
+}  // namespace
