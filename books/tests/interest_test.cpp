@@ -160,14 +160,9 @@ TEST_F(Interest, ARecordRedatedByAnotherProgramWhileReadIsCountedOnce) {
   bool changed = false;
   std::vector<CInterestRow> rows;
   {
-    books_test::WhenStatementStarts meanwhile(db, "ORDER BY T", [&] {
-      try {
-        other.execute("Update PX Set T='20260305' Where MY=100");
-        changed = true;
-      } catch (const platform::db::Error&) {
-        // Held back until the computation has read: it comes after it.
-      }
-    });
+    books_test::WhenStatementStarts meanwhile(
+        db, "ORDER BY T",
+        books_test::TryToWrite(other, "Update PX Set T='20260305' Where MY=100", changed));
     ASSERT_GE(ComputeInterest("1", "20260301", "20260331", 0.2, 1, 0, 0, 0, 1, 0, rows, &db, "PX"),
               0);
   }

@@ -38,4 +38,19 @@ class WhenStatementStarts {
   std::function<void()> then_;
 };
 
+// The other program's attempt to run `sql` on `other`; `changed` tells
+// whether it got in. One held back by a read of this program (its wait
+// off) comes after that read.
+inline std::function<void()> TryToWrite(platform::db::Database& other, std::string sql,
+                                        bool& changed) {
+  return [&other, sql = std::move(sql), &changed] {
+    try {
+      other.execute(sql);
+      changed = true;
+    } catch (const platform::db::Error&) {
+      // held back by the read
+    }
+  };
+}
+
 }  // namespace books_test

@@ -145,14 +145,9 @@ TEST_F(BalanceAdjust, AMarkSetByAnotherProgramWhileTheStatementIsReadIsNotHalfSe
   bool changed = false;
   std::vector<CBalanceAdjustRow> rows;
   {
-    books_test::WhenStatementStarts meanwhile(db, "ORDER BY", [&] {
-      try {
-        other.execute("Update PX Set CER='2' Where MRY='银行收息'");
-        changed = true;
-      } catch (const platform::db::Error&) {
-        // Held back until the statement is read: it comes after it.
-      }
-    });
+    books_test::WhenStatementStarts meanwhile(
+        db, "ORDER BY",
+        books_test::TryToWrite(other, "Update PX Set CER='2' Where MRY='银行收息'", changed));
     BuildBalanceAdjustTable("20260101", "20261231", "1-1", 1000, &db, rows);
   }
   SCOPED_TRACE(changed);

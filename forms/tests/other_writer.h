@@ -37,4 +37,14 @@ class OtherWriter {
   platform::db::Database& other_;
 };
 
+// Whether the other program can begin to write at once (it is left with no
+// busy wait of its own).
+inline bool CanWriteNow(platform::db::Database& other) {
+  sqlite3_busy_timeout(other.handle(), 0);
+  const bool wrote =
+      sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (wrote) sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  return wrote;
+}
+
 }  // namespace formtest

@@ -199,11 +199,7 @@ TEST_F(MonthDialog, RefusalsAreShownWithoutHoldingTheFile) {
   ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2006.lvd")));
   std::vector<bool> otherCouldWrite;
   messages.onShow = [&](const platform::MessageRequest&) {
-    sqlite3_busy_timeout(other.handle(), 0);
-    const bool wrote =
-        sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (wrote) sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    otherCouldWrite.push_back(wrote);
+    otherCouldWrite.push_back(formtest::CanWriteNow(other));
   };
   app.canChangeMonth = [](int, const std::string&, const std::string&) {
     platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");

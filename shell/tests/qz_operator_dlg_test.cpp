@@ -569,11 +569,7 @@ TEST_F(OperatorDialogs, ChangesAreCheckedAgainstWhatAnotherProgramWroteMeanwhile
     ASSERT_TRUE(OpenDaoDatabase(&other, path));
     std::vector<bool> otherCouldWrite;
     messages.onShow = [&](const platform::MessageRequest&) {
-      sqlite3_busy_timeout(other.handle(), 0);
-      const bool wrote =
-          sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-      if (wrote) sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-      otherCouldWrite.push_back(wrote);
+      otherCouldWrite.push_back(formtest::CanWriteNow(other));
     };
     other.beginTrans();
     for (const std::string& sql : c.otherWrites) other.execute(sql);
