@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "books/bal_query_dlg.h"
 #include "books/books_module.h"
@@ -107,6 +109,26 @@ class InterestApp : public qzprog::ProgramTest<> {
     QApplication::processEvents();
     auto views = frame->findChildren<CQzlvView3*>();
     return views.isEmpty() ? nullptr : views.back();
+  }
+  // The table opened with the dialog as it comes and closed; `columns` then
+  // change its columns in the template, as the user sets them, and the
+  // table opens again with `typed` filled into the dialog. Null when either
+  // opening fails.
+  CQzlvView3* ReopenWithColumns(const std::vector<std::string>& columns,
+                                const std::function<void(CInterestDlg*)>& typed) {
+    WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+      QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+    });
+    CQzlvView3* view = OpenTable();
+    if (!view) return nullptr;
+    view->window()->close();
+    QApplication::processEvents();
+    for (const std::string& sql : columns) QzGetApp().GetYearDatabase()->execute(sql);
+    WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+      typed(dlg);
+      QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+    });
+    return OpenTable();
   }
 
   CXmDataType ledger;
@@ -348,22 +370,13 @@ TEST_F(InterestApp, QueryDrillPostAndPrint) {
 
 TEST_F(InterestApp, APostingThatWritesNothingIsNotReportedAsDone) {
   // The code column shown, as the user sets it in the template.
-  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
-    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
-  });
-  CQzlvView3* view = OpenTable();
+  CQzlvView3* view = ReopenWithColumns(
+      {"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2"}, [&](CInterestDlg* dlg) {
+        Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
+        Type(dlg, CInterestDlg::IDC_END_DAY, "31");
+      });
   ASSERT_NE(view, nullptr) << LastMessage();
-  view->window()->close();
-  QApplication::processEvents();
   platform::db::Database& db = *QzGetApp().GetYearDatabase();
-  db.execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
-  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
-    Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
-    Type(dlg, CInterestDlg::IDC_END_DAY, "31");
-    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
-  });
-  view = OpenTable();
-  ASSERT_NE(view, nullptr) << LastMessage();
   CQzlvDoc3* doc = view->GetDoc();
   ASSERT_GE(doc->FindShownColumn(CQzlvDoc3::kCode), 0);
   auto post = [&] {
@@ -449,22 +462,13 @@ TEST_F(InterestApp, SecondWindowFollowsTheLevelsOfTheFirst) {
 // go into the books twice. A window opened after the posting may not post
 // either; another opening of the table computes anew and may (above).
 TEST_F(InterestApp, ASecondWindowDoesNotPostTheTableAgain) {
-  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
-    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
-  });
-  CQzlvView3* view = OpenTable();
+  CQzlvView3* view = ReopenWithColumns(
+      {"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2"}, [&](CInterestDlg* dlg) {
+        Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
+        Type(dlg, CInterestDlg::IDC_ACCOUNT, "1");
+      });
   ASSERT_NE(view, nullptr) << LastMessage();
-  view->window()->close();
-  QApplication::processEvents();
   platform::db::Database& db = *QzGetApp().GetYearDatabase();
-  db.execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
-  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
-    Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
-    Type(dlg, CInterestDlg::IDC_ACCOUNT, "1");
-    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
-  });
-  view = OpenTable();
-  ASSERT_NE(view, nullptr) << LastMessage();
   CQzlvDoc3* doc = view->GetDoc();
   ASSERT_EQ(doc->m_arRows.size(), 2u);  // 1-1 and 1-2
   auto* before = testsupport::OpenSecondWindow<CQzlvView3>(doc);
@@ -486,20 +490,10 @@ TEST_F(InterestApp, ASecondWindowDoesNotPostTheTableAgain) {
 // With the code column shown and the name column hidden, the code cells
 // show the (indented) names; the workbook export writes what is shown.
 TEST_F(InterestApp, ExportWritesTheNamesTheCodeColumnShows) {
-  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
-    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
-  });
-  CQzlvView3* view = OpenTable();
-  ASSERT_NE(view, nullptr) << LastMessage();
-  view->window()->close();
-  QApplication::processEvents();
-  platform::db::Database& db = *QzGetApp().GetYearDatabase();
-  db.execute("Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2");
-  db.execute("Update QzFormFormula Set nType=3 Where nFlag=128 And nType=103");
-  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
-    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
-  });
-  view = OpenTable();
+  CQzlvView3* view =
+      ReopenWithColumns({"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2",
+                         "Update QzFormFormula Set nType=3 Where nFlag=128 And nType=103"},
+                        [](CInterestDlg*) {});
   ASSERT_NE(view, nullptr) << LastMessage();
   CQzlvDoc3* doc = view->GetDoc();
   view->onCommand(CQzlvView3::kAllLevels);
