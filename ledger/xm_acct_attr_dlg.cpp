@@ -286,6 +286,9 @@ bool CAcctAttrDlg::Confirm() {
   // all in one transaction: an account that is gone or refused stops it
   // with nothing written. The log follows the commit.
   bool currencyGone = false;
+  // An account found gone is said once the transaction has been rolled
+  // back, so that another program can write while the user reads it.
+  bool accountGone = false;
   {
     platform::db::Transaction tx(*m_pDatabase);
     // The currency chosen may have been deleted by another program since
@@ -299,9 +302,8 @@ bool CAcctAttrDlg::Confirm() {
         CZwSubt record(first);
         record.KNO() = code;
         if (record.Select(m_pDatabase, 0, 0) == 0) {
-          platform::messageBox("被选择对象已被删除，无法更新设置！");
-          EndDialog(IDCANCEL);
-          return false;
+          accountGone = true;
+          break;
         }
         CZwSubt marks(flags);
         CZwSubt edited(values);
@@ -315,8 +317,13 @@ bool CAcctAttrDlg::Confirm() {
           if (marks.m_strValue[i] == "1") changed.m_strValue[i] = values.m_strValue[i];
         if (!changed.Modify(m_pDatabase, record, true)) return false;
       }
-      tx.commit();
+      if (!accountGone) tx.commit();
     }
+  }
+  if (accountGone) {
+    platform::messageBox("被选择对象已被删除，无法更新设置！");
+    EndDialog(IDCANCEL);
+    return false;
   }
   if (currencyGone) {
     platform::messageBox("币种“" + values.FZN() + "”已被删除，请重新选择币种。");

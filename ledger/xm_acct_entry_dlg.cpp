@@ -299,89 +299,102 @@ bool CAcctEntryDlg::Confirm() {
   // leaves nothing written or logged and confirming again starts afresh.
   std::vector<std::pair<int, std::string>> logs;
   std::vector<std::string> notices;
-  platform::db::Transaction tx(*m_pDatabase);
-  if (m_bNew) {
-    CZwSubt account(m_nTableFlag);
-    account.KNO() = code;
-    account.NA() = m_strName;
-    account.CLAS() = PartCount(code);
-    account.DLF() = 0;
-    account.DLW() = 0;
-    account.OP() = "0";
-    account.FZ() = "0";
-    account.FZN().clear();
-    account.DL() = "0";
-    // A leaf with records hands them to its first sub-account.
-    const std::string parent = m_strPrefix.empty() ? std::string()
-                                                   : m_strPrefix.substr(0, m_strPrefix.size() - 1);
-    // Auxiliary accounting belongs to accounts without sub-accounts: a leaf
-    // that has it (set elsewhere since its level was entered) would hand its
-    // quantities or foreign amounts to an account without it and keep its
-    // own mark as a parent.
-    if (!parent.empty()) {
-      CZwSubt above(m_nTableFlag);
-      above.KNO() = parent;
-      // Another program may have deleted the level while the dialog was
-      // open: the account would hang below a code that is no longer there,
-      // out of sight in the list.
-      if (above.Select(m_pDatabase, 0, 0) == 0) {
-        platform::messageBox("上级账户“" + parent + "”已不存在，不能在其下增加账户！");
+  // A refusal found while the transaction holds the year file is shown once
+  // it has been rolled back, so that another program can write meanwhile.
+  std::string refusal;
+  const auto write = [&]() -> bool {
+    if (m_bNew) {
+      CZwSubt account(m_nTableFlag);
+      account.KNO() = code;
+      account.NA() = m_strName;
+      account.CLAS() = PartCount(code);
+      account.DLF() = 0;
+      account.DLW() = 0;
+      account.OP() = "0";
+      account.FZ() = "0";
+      account.FZN().clear();
+      account.DL() = "0";
+      // A leaf with records hands them to its first sub-account.
+      const std::string parent =
+          m_strPrefix.empty() ? std::string() : m_strPrefix.substr(0, m_strPrefix.size() - 1);
+      // Auxiliary accounting belongs to accounts without sub-accounts: a leaf
+      // that has it (set elsewhere since its level was entered) would hand its
+      // quantities or foreign amounts to an account without it and keep its
+      // own mark as a parent.
+      if (!parent.empty()) {
+        CZwSubt above(m_nTableFlag);
+        above.KNO() = parent;
+        // Another program may have deleted the level while the dialog was
+        // open: the account would hang below a code that is no longer there,
+        // out of sight in the list.
+        if (above.Select(m_pDatabase, 0, 0) == 0) {
+          refusal = "上级账户“" + parent + "”已不存在，不能在其下增加账户！";
+          return false;
+        }
+        if (!above.HasSubAccounts(m_pDatabase) && !above.FZ().empty() && above.FZ() != "0") {
+          refusal = "账户“" + parent + " " + above.NA() +
+                    "”已设置辅助核算（数量金额或外币），不能增加下级账户！";
+          return false;
+        }
+      }
+      const std::string records = m_nTableFlag ? "P0" : "PX";
+      const bool moves = !parent.empty() && m_pDatabase->tableExists(records) &&
+                         DaoQueryInt(m_pDatabase, "Select Count(*) From " + records +
+                                                      " Where KNO=" + SqlQuote(parent)) > 0;
+      if (!account.Insert(m_pDatabase, true)) {
+        GotoDlgCtrl(IDC_CODE);
         return false;
       }
-      if (!above.HasSubAccounts(m_pDatabase) && !above.FZ().empty() && above.FZ() != "0") {
-        platform::messageBox("账户“" + parent + " " + above.NA() +
-                             "”已设置辅助核算（数量金额或外币），不能增加下级账户！");
+      if (moves)
+        notices.push_back("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" +
+                          code + "”下。");
+      logs.emplace_back(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
+      if (m_nLayout != 0) {
+        const double amount = Value(m_strAmount);
+        if (std::fabs(amount) > 0.0001) {
+          if (SaveBalance(code, 0, amount))
+            logs.emplace_back(LogBase() + 1,
+                              "录入科目" + m_strName + "(" + code + ")的期初余额：" + m_strAmount);
+          else
+            notices.push_back(kNoMonthMessage);
+        }
+      }
+    } else {
+      CZwSubt old(m_nTableFlag);
+      old.KNO() = m_strOldCode;
+      if (old.Select(m_pDatabase, 0, 0) == 0) {
+        refusal = "源对象“" + m_strOldCode + "”已不存在，不能修改！";
         return false;
       }
-    }
-    const std::string records = m_nTableFlag ? "P0" : "PX";
-    const bool moves = !parent.empty() && m_pDatabase->tableExists(records) &&
-                       DaoQueryInt(m_pDatabase, "Select Count(*) From " + records +
-                                                    " Where KNO=" + SqlQuote(parent)) > 0;
-    if (!account.Insert(m_pDatabase, true)) {
-      GotoDlgCtrl(IDC_CODE);
-      return false;
-    }
-    if (moves)
-      notices.push_back("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。");
-    logs.emplace_back(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
-    if (m_nLayout != 0) {
-      const double amount = Value(m_strAmount);
-      if (std::fabs(amount) > 0.0001) {
-        if (SaveBalance(code, 0, amount))
-          logs.emplace_back(LogBase() + 1,
-                            "录入科目" + m_strName + "(" + code + ")的期初余额：" + m_strAmount);
+      if (code != m_strOldCode || m_strName != old.NA()) {
+        CZwSubt changed(old);
+        changed.KNO() = code;
+        changed.NA() = m_strName;
+        if (!changed.Modify(m_pDatabase, old, true)) {
+          GotoDlgCtrl(IDC_CODE);
+          return false;
+        }
+      }
+      logs.emplace_back(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" +
+                                       m_strName + "(" + code + ")");
+      if (m_nLayout != 0) {
+        const double quantity = m_strFz != "0" ? Value(m_strQuantity) : 0.0;
+        if (SaveBalance(code, quantity, Value(m_strAmount)))
+          logs.emplace_back(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);
         else
           notices.push_back(kNoMonthMessage);
       }
     }
-  } else {
-    CZwSubt old(m_nTableFlag);
-    old.KNO() = m_strOldCode;
-    if (old.Select(m_pDatabase, 0, 0) == 0) {
-      platform::messageBox("源对象“" + m_strOldCode + "”已不存在，不能修改！");
-      return false;
-    }
-    if (code != m_strOldCode || m_strName != old.NA()) {
-      CZwSubt changed(old);
-      changed.KNO() = code;
-      changed.NA() = m_strName;
-      if (!changed.Modify(m_pDatabase, old, true)) {
-        GotoDlgCtrl(IDC_CODE);
-        return false;
-      }
-    }
-    logs.emplace_back(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" + m_strName +
-                                     "(" + code + ")");
-    if (m_nLayout != 0) {
-      const double quantity = m_strFz != "0" ? Value(m_strQuantity) : 0.0;
-      if (SaveBalance(code, quantity, Value(m_strAmount)))
-        logs.emplace_back(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);
-      else
-        notices.push_back(kNoMonthMessage);
-    }
+    return true;
+  };
+  bool written = false;
+  {
+    platform::db::Transaction tx(*m_pDatabase);
+    written = write();
+    if (written) tx.commit();
   }
-  tx.commit();
+  if (!refusal.empty()) platform::messageBox(refusal);
+  if (!written) return false;
   for (const std::string& notice : notices) platform::messageBox(notice);
   m_strPrefix = code;
   // Stored: the dialog closes as done, whether or not the log takes the entries.

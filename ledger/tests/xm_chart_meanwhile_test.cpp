@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "forms/tests/other_writer.h"
 #include "foundation/dao_file.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/wb_currency.h"
@@ -247,6 +248,64 @@ TEST_F(ChartMeanwhile, NewAccountIsNotAddedBelowALevelDeletedWhileTyping) {
   EXPECT_EQ(messages.shown[0].text, "上级账户“5”已不存在，不能在其下增加账户！");
   EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '5*'"), std::vector<std::string>{});
   EXPECT_EQ(app.logRows.size(), logged);
+}
+
+// A refusal found once the change holds the year file (the level gone, the
+// level given auxiliary accounting, the account or one of the accounts gone)
+// is shown after the file is free again: the other program can write while
+// the user reads it, and nothing is written.
+TEST_F(ChartMeanwhile, RefusalsAreShownWithoutHoldingTheFile) {
+  std::vector<bool> otherCouldWrite;
+  messages.onShow = [&](const platform::MessageRequest&) {
+    otherCouldWrite.push_back(formtest::CanWriteNow(other));
+  };
+  struct Case {
+    const char* name;
+    std::string parent;  // the level shown in the list
+    std::string code;    // the account changed, empty for a new one
+    const char* change;  // what the other program does while the dialog is open
+    std::string shown;
+  };
+  const std::vector<Case> entries = {
+      {"level deleted", "5", "", "Delete From XM Where KNO Like '5*'",
+       "上级账户“5”已不存在，不能在其下增加账户！"},
+      {"level given quantities", "6", "", "Update XM Set FZ='1',FZN='件' Where KNO='6'",
+       "账户“6 预付”已设置辅助核算（数量金额或外币），不能增加下级账户！"},
+      {"account deleted", "3", "3-1", "Delete From XM Where KNO='3-1'",
+       "源对象“3-1”已不存在，不能修改！"},
+  };
+  for (const Case& c : entries) {
+    SCOPED_TRACE(c.name);
+    CAcctEntryDlg dlg(0, &db, c.parent, c.code, c.code.empty());
+    dlg.show();
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新名");
+    other.execute(c.change);
+    const std::string before = Dump(db);
+    messages.shown.clear();
+    otherCouldWrite.clear();
+    dlg.OnOK();
+    EXPECT_NE(dlg.result(), IDOK);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.shown);
+    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
+    EXPECT_EQ(Dump(db), before);
+  }
+
+  // The attribute dialog for two accounts, one of which the other program
+  // deletes.
+  CAcctAttrDlg dlg(0, &db, "", {"1", "6"});
+  dlg.show();
+  other.execute("Delete From XM Where KNO='6'");
+  const std::string before = Dump(db);
+  messages.shown.clear();
+  otherCouldWrite.clear();
+  dlg.OnOK();
+  EXPECT_NE(dlg.result(), IDOK);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "被选择对象已被删除，无法更新设置！");
+  EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
+  EXPECT_EQ(Dump(db), before);
+  messages.onShow = nullptr;
 }
 
 }  // namespace
