@@ -541,6 +541,8 @@ void CQzlvView2::OnAccountList() {
   SetCaretCell(row, account, 0, "TEXT");
   LoadCaretCellData();
   RecalcLayout(true);
+  // Other windows of the document show the picked account, as with a typed one.
+  doc->updateAllViews(this, 0);
 }
 
 void CQzlvView2::OnCheckBook() {

@@ -1,0 +1,133 @@
+// Entry by date in two windows of one document: an account picked from the
+// account list (F2) in one window shows in the other at once.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+
+#include "ledger/qzlv_doc2.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/tests/ledger_program.h"
+#include "ledger/xm_account_dlg.h"
+#include "platform/framework/command.h"
+#include "platform/framework/main_frame.h"
+#include "testsupport/second_window.h"
+
+namespace {
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+class DateEntryWindows : public ::testing::Test {
+ protected:
+  xm_test::EntryRun run;
+  CQzlvDoc2* doc = nullptr;
+  CQzlvView2* view = nullptr;
+  CQzlvView2* other = nullptr;
+
+  void TearDown() override {
+    if (run.app) {
+      run.messages.queueAnswer(platform::MsgAnswer::No);
+      run.messages.queueAnswer(platform::MsgAnswer::No);
+    }
+  }
+  // Two plain accounts and a dollar account; two rows of account 1 on
+  // 10 June; the entry by date of that day in two windows.
+  void OpenTwoWindows() {
+    run.MakeYear({"Insert Into WBT(WNO,NA,HO) Values('1','美元','')", xm_test::Account("1", "现金"),
+                  xm_test::Account("2", "美元户", "0", "2", "1"), xm_test::Account("3", "银行"),
+                  "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                  "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                  "Values('20260610','0',1,'','甲','1',1,10,0,'4','06','102','0','0')",
+                  "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                  "Values('20260610','0',2,'','乙','1',1,20,0,'4','06','102','0','0')"});
+    CXmDataType::SetFactories(
+        121,
+        [] {
+          auto* d = new CQzlvDoc2;
+          d->m_fnQuery = [](CQzlvDoc2& self) {
+            self.m_strDate = "20260610";
+            self.m_bReadOnly = self.IsReadOnly();
+            return true;
+          };
+          return d;
+        },
+        [] { return new CQzlvView2; });
+    ASSERT_TRUE(run.Start());
+    doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+    ASSERT_NE(doc, nullptr);
+    view = dynamic_cast<CQzlvView2*>(doc->firstView());
+    other = testsupport::OpenSecondWindow<CQzlvView2>(doc);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(doc->m_entry.nForm, 0);
+    // Both windows side by side, so that each one paints.
+    ASSERT_NE(run.app->mainFrame(), nullptr);
+    run.app->mainFrame()->onCommand(platform::cmd::WindowTileHorz);
+    QApplication::processEvents();
+  }
+  // The account list of `on` picks `code`.
+  static void PickWith(CQzlvView2* on, const char* code) {
+    on->m_fnRunDialog = [code](CQzDlg& d) {
+      auto& list = dynamic_cast<CQzAccountDlg&>(d);
+      d.show();
+      list.m_list.ClearSelection();
+      list.m_list.SelectItemByText(code);
+      list.OnOK();
+      return d.result();
+    };
+  }
+};
+
+// F2, Enter on an emptied account cell and a double click all pick through the
+// account list; each time the other window is drawn again with the picked
+// account (and, for the dollar account, laid out with the quantity columns).
+TEST_F(DateEntryWindows, PickedAccountIsDrawnInTheOtherWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWindows());
+  struct Case {
+    const char* code;
+    int row;
+    enum { F2, Enter, DoubleClick } how;
+  };
+  for (const Case c :
+       {Case{"3", 0, Case::F2}, Case{"3", 1, Case::Enter}, Case{"2", 1, Case::DoubleClick}}) {
+    SCOPED_TRACE(c.code + std::string(" row ") + std::to_string(c.row));
+    const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
+    view->setFocus();
+    view->SetCaretCell(c.row, account, 1, "TEXT");
+    // Enter opens the list on an account cell without an account.
+    if (c.how == Case::Enter) QTest::keyClick(view, Qt::Key_Backspace);
+    QApplication::processEvents();
+    PaintCounter counter;
+    other->viewport()->installEventFilter(&counter);
+    PickWith(view, c.code);
+    if (c.how == Case::F2)
+      QTest::keyClick(view, Qt::Key_F2);
+    else if (c.how == Case::Enter)
+      QTest::keyClick(view, Qt::Key_Return);
+    else
+      view->OnDoubleClick();
+    QApplication::processEvents();
+    other->viewport()->removeEventFilter(&counter);
+    ASSERT_EQ(doc->m_arRows[static_cast<std::size_t>(c.row)]
+                           [static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc2::kAccount))],
+              c.code);
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(other->m_nColumns, doc->m_nColNum);
+    std::string text, type;
+    int a = 0, b = 0;
+    other->GetCellData(c.row, doc->FindShownColumn(CQzlvDoc2::kAccount), "TEXT", text, type, a, b);
+    EXPECT_EQ(text, c.code);
+  }
+  EXPECT_EQ(doc->m_entry.nForm, 1);
+}
+
+}  // namespace
