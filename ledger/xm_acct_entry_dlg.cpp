@@ -37,6 +37,29 @@ std::string Nines(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n
 // The number of a typed value; 0 for an empty or unreadable text.
 double Value(const std::string& text) { return StrToDouble(text); }
 
+// Keeps the messages shown while it lives, to be shown later: the refusals
+// of a write are given to the user once its transaction no longer holds
+// the year file.
+class HeldMessages : public platform::MessageService {
+ public:
+  explicit HeldMessages(std::vector<platform::MessageRequest>& held)
+      : held_(held), previous_(&platform::messageService()) {
+    platform::setMessageService(this);
+  }
+  ~HeldMessages() override { platform::setMessageService(previous_); }
+  HeldMessages(const HeldMessages&) = delete;
+  HeldMessages& operator=(const HeldMessages&) = delete;
+
+  platform::MsgAnswer show(const platform::MessageRequest& request) override {
+    held_.push_back(request);
+    return platform::defaultAnswer(request.buttons, request.defaultButton);
+  }
+
+ private:
+  std::vector<platform::MessageRequest>& held_;
+  platform::MessageService* previous_;
+};
+
 }  // namespace
 
 std::string XmProposeCodePart(platform::db::Database* db, const std::string& table,
@@ -302,6 +325,7 @@ bool CAcctEntryDlg::Confirm() {
   // A refusal found while the transaction holds the year file is shown once
   // it has been rolled back, so that another program can write meanwhile.
   std::string refusal;
+  std::vector<platform::MessageRequest> held;
   const auto write = [&]() -> bool {
     if (m_bNew) {
       CZwSubt account(m_nTableFlag);
@@ -341,7 +365,12 @@ bool CAcctEntryDlg::Confirm() {
       const bool moves = !parent.empty() && m_pDatabase->tableExists(records) &&
                          DaoQueryInt(m_pDatabase, "Select Count(*) From " + records +
                                                       " Where KNO=" + SqlQuote(parent)) > 0;
-      if (!account.Insert(m_pDatabase, true)) {
+      bool inserted = false;
+      {
+        HeldMessages hold(held);
+        inserted = account.Insert(m_pDatabase, true);
+      }
+      if (!inserted) {
         GotoDlgCtrl(IDC_CODE);
         return false;
       }
@@ -370,7 +399,12 @@ bool CAcctEntryDlg::Confirm() {
         CZwSubt changed(old);
         changed.KNO() = code;
         changed.NA() = m_strName;
-        if (!changed.Modify(m_pDatabase, old, true)) {
+        bool modified = false;
+        {
+          HeldMessages hold(held);
+          modified = changed.Modify(m_pDatabase, old, true);
+        }
+        if (!modified) {
           GotoDlgCtrl(IDC_CODE);
           return false;
         }
@@ -394,6 +428,7 @@ bool CAcctEntryDlg::Confirm() {
     if (written) tx.commit();
   }
   if (!refusal.empty()) platform::messageBox(refusal);
+  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
   if (!written) return false;
   for (const std::string& notice : notices) platform::messageBox(notice);
   m_strPrefix = code;

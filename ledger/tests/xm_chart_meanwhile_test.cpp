@@ -308,4 +308,43 @@ TEST_F(ChartMeanwhile, RefusalsAreShownWithoutHoldingTheFile) {
   messages.onShow = nullptr;
 }
 
+// A code that is already there (typed by the user, or given meanwhile by
+// the other program) is refused after the file is free again.
+TEST_F(ChartMeanwhile, DuplicateCodesAreRefusedWithoutHoldingTheFile) {
+  std::vector<bool> otherCouldWrite;
+  messages.onShow = [&](const platform::MessageRequest&) {
+    otherCouldWrite.push_back(formtest::CanWriteNow(other));
+  };
+  struct Case {
+    std::string code;  // the account changed, empty for a new one
+    const char* change;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"", "Update XM Set NA='应付甲' Where KNO='3-1'", "产生重码，不能插入！"},
+      {"3-1",
+       "Insert Into XM(KNO,NA,CLAS,OP,FZ,FZN,DL,DLF,DLW,K0,K1,K2,K3,K4) "
+       "Values('3-2','应付乙',2,'0','0','','0',0,0,'','','','','')",
+       "目标代码“3-2”产生重码，不能修改！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CAcctEntryDlg dlg(0, &db, "3", c.code, c.code.empty());
+    dlg.show();
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, c.code.empty() ? "1" : "2");
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新名");
+    other.execute(c.change);
+    const std::string before = Dump(db);
+    messages.shown.clear();
+    otherCouldWrite.clear();
+    dlg.OnOK();
+    EXPECT_NE(dlg.result(), IDOK);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.shown);
+    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
+    EXPECT_EQ(Dump(db), before);
+  }
+  messages.onShow = nullptr;
+}
+
 }  // namespace
