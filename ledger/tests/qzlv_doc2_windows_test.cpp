@@ -45,6 +45,7 @@ class DateEntryWindows : public ::testing::Test {
   void OpenTwoWindows() {
     run.MakeYear({"Insert Into WBT(WNO,NA,HO) Values('1','美元','')", xm_test::Account("1", "现金"),
                   xm_test::Account("2", "美元户", "0", "2", "1"), xm_test::Account("3", "银行"),
+                  xm_test::Account("101", "备用金"),
                   "Insert Into PWR(OPNO,PWR) Values('102','0213')",
                   "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
                   "Values('20260610','0',1,'','甲','1',1,10,0,'4','06','102','0','0')",
@@ -128,6 +129,29 @@ TEST_F(DateEntryWindows, PickedAccountIsDrawnInTheOtherWindow) {
     EXPECT_EQ(text, c.code);
   }
   EXPECT_EQ(doc->m_entry.nForm, 1);
+}
+
+// The other window's caret stood at the end of a longer code when a shorter
+// one was picked in the first window: a digit typed there goes after the
+// picked code, not past its end.
+TEST_F(DateEntryWindows, CaretOfTheOtherWindowStaysInsideThePickedCode) {
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWindows());
+  const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
+  other->setFocus();
+  other->SetCaretCell(0, account, 1, "TEXT");
+  QTest::keyClicks(other, "01");
+  ASSERT_EQ(doc->m_arRows[0][static_cast<std::size_t>(account)], "101");
+  ASSERT_EQ(other->m_nCaretPos, 3);
+  view->setFocus();
+  view->SetCaretCell(0, account, 0, "TEXT");
+  PickWith(view, "3");
+  QTest::keyClick(view, Qt::Key_F2);
+  QApplication::processEvents();
+  ASSERT_EQ(doc->m_arRows[0][static_cast<std::size_t>(account)], "3");
+  EXPECT_EQ(other->m_nCaretPos, 1);
+  other->setFocus();
+  QTest::keyClicks(other, "9");
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(account)], "39");
 }
 
 }  // namespace
