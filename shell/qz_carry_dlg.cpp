@@ -290,7 +290,7 @@ void CQzCarryDlg::Carry() {
     }
     FillItems();
   }
-  QzGetApp().WriteLog(6, "转账：" + m_strPrevYear + "到" + StrFormat("%d", m_pEnv->GetYear()));
+  QzLogStored(6, "转账：" + m_strPrevYear + "到" + StrFormat("%d", m_pEnv->GetYear()));
   platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok);
 }
 

@@ -77,10 +77,10 @@ bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
   if (m_pDlg && !m_pDlg->SaveMonth(row.nNo, text, old)) return false;
   tx->commit();
   // The list shows the stored date before the log entry is written: a log
-  // that cannot be written fails after the change stands.
+  // that cannot be written is said after the change stands.
   row.strValue = text;
   SetItemText(index, 1, text);
-  QzGetApp().WriteLog(kQzMonthLogOperation, QzMonthLogNote(old, text));
+  QzLogStored(kQzMonthLogOperation, QzMonthLogNote(old, text));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/qz_carry_dlg.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -125,6 +126,27 @@ TEST_F(CarryDialog, ListsItemsFindsTheYearAndCarriesTheSelected) {
     dlg->List()->SetItemSelected(1, true);
     dlg->List()->OnCommand(qz_list_cmd::kOpen);
     EXPECT_EQ(module.calls, (std::vector<int>{0, 1}));
+    // The log busy in another program: the carry is done and said so, and
+    // the log's failure is said. (No ASSERT here: the dialog must close.)
+    {
+      platform::db::Database& log = program.app.m_logDb;
+      sqlite3_busy_timeout(log.handle(), 1);
+      sqlite3* other = nullptr;
+      EXPECT_EQ(sqlite3_open(log.name().c_str(), &other), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+      program.messages.shown.clear();
+      dlg->List()->SetItemSelected(1, true);
+      dlg->List()->OnCommand(qz_list_cmd::kOpen);
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+      sqlite3_busy_timeout(log.handle(), platform::db::Database::kDefaultBusyTimeoutMs);
+      EXPECT_EQ(module.calls, (std::vector<int>{0, 1, 1}));
+      std::vector<std::string> shownTexts;
+      for (const auto& m : program.messages.shown) shownTexts.push_back(m.text.substr(0, 48));
+      EXPECT_EQ(shownTexts,
+                (std::vector<std::string>{
+                    std::string("操作已完成，但未能写入操作日志：").substr(0, 48), "结转完毕！"}));
+    }
     dlg->grab().save("/tmp/qz_carry_dlg_done.png");
     QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
   });

@@ -228,7 +228,8 @@ TEST_F(MonthDialog, ALogThatFailsLeavesTheStoredDateShown) {
   Enter(dlg, 4, "20060505");
   EXPECT_EQ(Stored(5), "20060505");
   EXPECT_EQ(dlg.m_pList->GetItemText(4, 1), "20060505");
-  EXPECT_EQ(Shown(), std::vector<std::string>{"日志文件正被其他用户使用"});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"操作已完成，但未能写入操作日志：日志文件正被其他用户使用"});
   app.logFailure = nullptr;
 }
 
