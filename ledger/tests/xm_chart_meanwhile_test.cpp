@@ -48,8 +48,33 @@ class ChartMeanwhile : public xm_test::YearFileTest {
     return dlg;
   }
 
+  // From now on, whether the other program could write is noted each time
+  // a message is shown.
+  void WatchTheOtherProgram() {
+    messages.onShow = [this](const platform::MessageRequest&) {
+      otherCouldWrite.push_back(formtest::CanWriteNow(other));
+    };
+  }
+  // The other program makes `change`, then OK is pressed in `dlg`: it is
+  // refused with `shown` alone, said while the other program could write,
+  // and nothing is written.
+  void ExpectRefusedWithTheFileFree(CAcctEntryDlg& dlg, const std::string& change,
+                                    const std::string& shown) {
+    other.execute(change);
+    const std::string before = Dump(db);
+    messages.shown.clear();
+    otherCouldWrite.clear();
+    dlg.OnOK();
+    EXPECT_NE(dlg.result(), IDOK);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, shown);
+    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
+    EXPECT_EQ(Dump(db), before);
+  }
+
   CXmDataType xm;
   platform::db::Database other;
+  std::vector<bool> otherCouldWrite;
 };
 
 // The other program records on the only sub-account while the delete
@@ -255,10 +280,7 @@ TEST_F(ChartMeanwhile, NewAccountIsNotAddedBelowALevelDeletedWhileTyping) {
 // is shown after the file is free again: the other program can write while
 // the user reads it, and nothing is written.
 TEST_F(ChartMeanwhile, RefusalsAreShownWithoutHoldingTheFile) {
-  std::vector<bool> otherCouldWrite;
-  messages.onShow = [&](const platform::MessageRequest&) {
-    otherCouldWrite.push_back(formtest::CanWriteNow(other));
-  };
+  WatchTheOtherProgram();
   struct Case {
     const char* name;
     std::string parent;  // the level shown in the list
@@ -279,16 +301,7 @@ TEST_F(ChartMeanwhile, RefusalsAreShownWithoutHoldingTheFile) {
     CAcctEntryDlg dlg(0, &db, c.parent, c.code, c.code.empty());
     dlg.show();
     dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新名");
-    other.execute(c.change);
-    const std::string before = Dump(db);
-    messages.shown.clear();
-    otherCouldWrite.clear();
-    dlg.OnOK();
-    EXPECT_NE(dlg.result(), IDOK);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, c.shown);
-    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
-    EXPECT_EQ(Dump(db), before);
+    ExpectRefusedWithTheFileFree(dlg, c.change, c.shown);
   }
 
   // The attribute dialog for two accounts, one of which the other program
@@ -329,10 +342,7 @@ TEST_F(ChartMeanwhile, RefusalsAreShownWithoutHoldingTheFile) {
 // A code that is already there (typed by the user, or given meanwhile by
 // the other program) is refused after the file is free again.
 TEST_F(ChartMeanwhile, DuplicateCodesAreRefusedWithoutHoldingTheFile) {
-  std::vector<bool> otherCouldWrite;
-  messages.onShow = [&](const platform::MessageRequest&) {
-    otherCouldWrite.push_back(formtest::CanWriteNow(other));
-  };
+  WatchTheOtherProgram();
   struct Case {
     std::string code;  // the account changed, empty for a new one
     const char* change;
@@ -351,16 +361,7 @@ TEST_F(ChartMeanwhile, DuplicateCodesAreRefusedWithoutHoldingTheFile) {
     dlg.show();
     dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, c.code.empty() ? "1" : "2");
     dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新名");
-    other.execute(c.change);
-    const std::string before = Dump(db);
-    messages.shown.clear();
-    otherCouldWrite.clear();
-    dlg.OnOK();
-    EXPECT_NE(dlg.result(), IDOK);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, c.shown);
-    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
-    EXPECT_EQ(Dump(db), before);
+    ExpectRefusedWithTheFileFree(dlg, c.change, c.shown);
   }
   messages.onShow = nullptr;
 }
