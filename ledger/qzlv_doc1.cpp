@@ -237,9 +237,9 @@ bool CQzlvDoc1::WriteRows(const std::vector<CEntryRow>& rows) {
   };
   if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true, RowsStamp(), accountGone))
     return false;
-  QzGetApp().WriteLog(202, "修改账户：" + m_strName + "(" + m_strAccount + ")" +
-                               m_strMonth.substr(0, 4) + "年" +
-                               StrFormat("%d", StrToInt(m_strMonth.substr(4, 2))) + "月的账簿记录");
+  // The records are stored: a log that cannot be written leaves the save done.
+  QzLogStored(202, "修改账户：" + m_strName + "(" + m_strAccount + ")" + m_strMonth.substr(0, 4) +
+                       "年" + StrFormat("%d", StrToInt(m_strMonth.substr(4, 2))) + "月的账簿记录");
   return true;
 }
 

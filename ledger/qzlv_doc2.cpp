@@ -242,7 +242,8 @@ bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
   };
   if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false, RowsStamp(), accountsGone))
     return false;
-  QzGetApp().WriteLog(202, "修改：" + m_strDateText + "的账簿记录");
+  // The records are stored: a log that cannot be written leaves the save done.
+  QzLogStored(202, "修改：" + m_strDateText + "的账簿记录");
   return true;
 }
 
