@@ -197,9 +197,18 @@ void CXmEntryView::Recalculate(int row, int col) {
 }
 
 void CXmEntryView::ShowRecalculatedCells() {
+  // The rate fill writes into the empty rate cell the caret has just
+  // entered. That text is where the cell's editing starts, not a change the
+  // user made: leaving the cell must not run the rules again (rate times no
+  // foreign amount would empty the amount typed on the row).
+  CXmEntryDoc* entry = EntryDoc();
+  if (entry && m_bEditable && m_strEditText.empty() && m_strEditRegion == "TEXT" &&
+      m_strCaretRegion == "TEXT" && m_nEditRow == m_nCaretRow && m_nEditCol == m_nCaretCol &&
+      m_nEditCol == entry->FindShownColumn(entry->m_codes.rate))
+    m_strEditText = CellText(m_nEditRow, m_nEditCol, m_strEditRegion);
   InvalidateTotals();
   RedrawTotals();
-  if (CXmEntryDoc* doc = EntryDoc()) doc->updateAllViews(this, 0);
+  if (entry) entry->updateAllViews(this, 0);
 }
 
 bool CXmEntryView::CanCheckBook() {

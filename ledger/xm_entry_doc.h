@@ -116,7 +116,8 @@ class CXmEntryView : public CForthView {
   void Recalculate(int row, int col);
   // After the recalculation or the rate fill rewrote cells of a row: the
   // totals here are drawn again, and the other windows of the document show
-  // the new cells and totals.
+  // the new cells and totals. A rate filled into the cell the caret has
+  // just entered is where that cell's editing starts (not the user's change).
   void ShowRecalculatedCells();
   // Command 43111 "查账": the account book of the document's account.
   virtual void OnCheckBook() = 0;

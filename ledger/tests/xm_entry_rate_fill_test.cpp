@@ -1,0 +1,117 @@
+// The rate filled on entering the empty rate cell of a foreign-currency row,
+// as the user meets it in the running program: the caret enters the cell,
+// the rate appears, and the caret moves on.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "ledger/tests/ledger_program.h"
+
+namespace {
+
+using xm_test::Rows;
+
+class EntryRateFill : public ::testing::Test {
+ protected:
+  xm_test::EntryRun run;
+
+  void SetUp() override {
+    // 100 dollars are 682.75 from New Year on: the rate is 6.8275.
+    run.MakeYear({"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
+                  "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260101',100,682.75)",
+                  xm_test::Account("1", "现金"), xm_test::Account("2", "美元户", "0", "2", "1"),
+                  "Insert Into PWR(OPNO,PWR) Values('102','0213')"});
+    CXmDataType::SetFactories(
+        121,
+        [] {
+          auto* d = new CQzlvDoc2;
+          d->m_fnQuery = [](CQzlvDoc2& self) {
+            self.m_strDate = "20260608";
+            self.m_bReadOnly = self.IsReadOnly();
+            return true;
+          };
+          return d;
+        },
+        [] { return new CQzlvView2; });
+    ASSERT_TRUE(run.Start());
+  }
+  void TearDown() override {
+    run.messages.queueAnswer(platform::MsgAnswer::No);
+    run.messages.queueAnswer(platform::MsgAnswer::No);
+  }
+  // Types `text` into a cell of the first row and moves the caret to
+  // `rest`, as a click on the cells would.
+  static void Type(CXmEntryView* view, int col, const char* text, int rest) {
+    view->SetCaretCell(0, col, 0, "TEXT");
+    QApplication::processEvents();
+    QTest::keyClicks(view, text);
+    view->SetCaretCell(0, rest, 0, "TEXT");
+    QApplication::processEvents();
+  }
+  std::vector<std::string> Stored() {
+    platform::db::Database db;
+    EXPECT_TRUE(OpenDaoDatabase(&db, run.yearFile));
+    return Rows(db, "Select T,KNO,F,MY,NU From PX Where RN>0 Order By T");
+  }
+};
+
+// Entry by account: an amount typed on a row without a foreign amount stays
+// when the caret passes through the empty rate cell, and is saved; on a row
+// with a foreign amount the filled rate gives the amount, and a rate typed
+// over the filled one still does.
+TEST_F(EntryRateFill, ByAccountTheAmountOfARowWithoutAForeignAmountStays) {
+  auto* doc = dynamic_cast<CQzlvDoc1*>(run.ledger.OpenEntry(120, 0, {"202606", "2"}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  const int day = doc->FindShownColumn(CQzlvDoc1::kDay);
+  const int quantity = doc->FindShownColumn(CQzlvDoc1::kQuantity);
+  const auto rate = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc1::kRate));
+  const auto debit = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc1::kDebit));
+  view->setFocus();
+  Type(view, day, "8", day);
+  Type(view, static_cast<int>(debit), "100", day);
+  Type(view, static_cast<int>(rate), "", day);  // entered and left
+  EXPECT_EQ(doc->m_arRows[0][rate], "6.8275");
+  EXPECT_EQ(doc->m_arRows[0][debit], "100");
+  EXPECT_EQ(view->GetTotalTexts(0, 0)[debit], "100");
+  ASSERT_TRUE(doc->SaveData(0));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"20260608|2|1|100.0|0.0"}));
+
+  // With a foreign amount the rate gives the amount.
+  doc->m_arRows[0][rate].clear();
+  doc->m_arRows[0][debit].clear();
+  Type(view, quantity, "100", day);
+  Type(view, static_cast<int>(rate), "", day);
+  EXPECT_EQ(doc->m_arRows[0][rate], "6.8275");
+  EXPECT_EQ(doc->m_arRows[0][debit], "682.75");
+  // A rate typed into the filled cell is the user's change.
+  Type(view, static_cast<int>(rate), "1", day);
+  EXPECT_EQ(doc->m_arRows[0][rate], "16.8275");
+  EXPECT_EQ(doc->m_arRows[0][debit], "1682.75");
+}
+
+// Entry by date: the same, the account typed in the row.
+TEST_F(EntryRateFill, ByDateTheAmountOfARowWithoutAForeignAmountStays) {
+  auto* doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
+  const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
+  const int voucher = doc->FindShownColumn(CQzlvDoc2::kVoucher);
+  view->setFocus();
+  Type(view, account, "2", voucher);
+  view->SetCaretCell(0, account, 0, "TEXT");  // the quantity columns come
+  const int rateColumn = doc->FindShownColumn(CQzlvDoc2::kRate);
+  ASSERT_GE(rateColumn, 0);
+  const auto rate = static_cast<std::size_t>(rateColumn);
+  const auto credit = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc2::kCredit));
+  Type(view, static_cast<int>(credit), "50", voucher);
+  Type(view, rateColumn, "", voucher);
+  EXPECT_EQ(doc->m_arRows[0][rate], "6.8275");
+  EXPECT_EQ(doc->m_arRows[0][credit], "50");
+  ASSERT_TRUE(doc->SaveData(0));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"20260608|2|-1|50.0|0.0"}));
+}
+
+}  // namespace
