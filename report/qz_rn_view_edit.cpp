@@ -153,7 +153,11 @@ void CQzrnView::MapEditCommands() {
   });
   mapCommand(cmd::EditUndo, [this] { ReplayUndo(true); });
   mapUpdate(cmd::EditUndo, [this](platform::CommandUi& ui) {
-    ui.enable(HasSheet() && !IsReadOnly() && !GetDocument()->m_undo.empty());
+    // A sheet left without rows or columns by a deletion gets them back
+    // from that deletion's step.
+    const CQzrnDoc* doc = GetDocument();
+    ui.enable(doc && !IsReadOnly() && !doc->m_undo.empty() &&
+              (HasSheet() || doc->m_undo.back().nKind == 10));
   });
   mapCommand(cmd::EditRedo, [this] { ReplayUndo(false); });
   mapUpdate(cmd::EditRedo, [this](platform::CommandUi& ui) {

@@ -1,0 +1,85 @@
+// Editing a report sheet through the window's menus and keys, checked
+// against whole copies of the sheet: each step and its undo and redo give
+// back exactly the sheet they started from.
+
+#include <QPushButton>
+#include <QTest>
+
+#include "report/bb_format_dlg.h"
+#include "report_doc_fixture.h"
+
+namespace rntest {
+namespace {
+
+class SheetEditTest : public ReportWindowFixture {
+ protected:
+  QAction* MenuAction(int id) const {
+    frame->updateCommandUi();
+    return qzprog::MenuAction(main, id);
+  }
+  static void Type(CQzDlg* dlg, int id, const std::string& text) {
+    qzprog::TypeInto(dlg->GetDlgItem(id), text);
+  }
+  CQzrnData& d() { return doc->m_data; }
+  void Undo() { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); }
+  void Redo() { QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier); }
+  // Inserts or deletes through the menu and its dialog: from 1-based row
+  // `row` and column letters `col`.
+  void RowsCols(bool insert, int row, const std::string& col, int rows, int cols) {
+    bool shown = false;
+    WhenShown<CBbRowColDlg>([&](CBbRowColDlg* dlg) {
+      shown = true;
+      Type(dlg, CBbRowColDlg::IDC_START_ROW, std::to_string(row));
+      Type(dlg, CBbRowColDlg::IDC_START_COL, col);
+      Type(dlg, CBbRowColDlg::IDC_ROWS, std::to_string(rows));
+      Type(dlg, CBbRowColDlg::IDC_COLS, std::to_string(cols));
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    MenuAction(insert ? 43302 : 43317)->trigger();
+    EXPECT_TRUE(shown);
+  }
+  // The parts of the sheet in which two copies differ ("" when none).
+  static std::string Differences(const CQzrnData& a, const CQzrnData& b) {
+    std::string out;
+    auto note = [&out](bool same, const char* what) {
+      if (!same) out += std::string(what) + " ";
+    };
+    note(a.m_nRows == b.m_nRows && a.m_nCols == b.m_nCols, "shape");
+    note(a.m_rowHeights == b.m_rowHeights && a.m_colWidths == b.m_colWidths, "sizes");
+    note(a.m_gridLines == b.m_gridLines && a.m_gridColors == b.m_gridColors, "lines");
+    note(a.m_cellBkColors == b.m_cellBkColors, "backgrounds");
+    note(a.m_cellAligns == b.m_cellAligns && a.m_spanStarts == b.m_spanStarts &&
+             a.m_spanEnds == b.m_spanEnds,
+         "alignment");
+    note(a.m_cellFormats == b.m_cellFormats, "formats");
+    note(a.m_cellTexts == b.m_cellTexts, "texts");
+    note(a.m_rowBreaks == b.m_rowBreaks && a.m_colBreaks == b.m_colBreaks, "breaks");
+    note(a.m_rectStatic == b.m_rectStatic, "fixed");
+    return out;
+  }
+};
+
+// Deleting every row (or every column) leaves a sheet without cells; its
+// undo must still be at hand to bring the sheet back.
+TEST_F(SheetEditTest, DeletingEveryRowOrColumnCanBeUndone) {
+  d().m_rowBreaks = {10, 30};
+  const CQzrnData whole = d();
+  RowsCols(false, 1, "A", 60, 0);
+  ASSERT_EQ(d().m_nRows, 0);
+  EXPECT_TRUE(MenuAction(platform::cmd::EditUndo)->isEnabled());
+  Undo();
+  EXPECT_EQ(Differences(d(), whole), "");
+  Redo();
+  EXPECT_EQ(d().m_nRows, 0);
+  Undo();
+  EXPECT_EQ(Differences(d(), whole), "");
+
+  RowsCols(false, 1, "A", 0, 12);
+  ASSERT_EQ(d().m_nCols, 0);
+  EXPECT_TRUE(MenuAction(platform::cmd::EditUndo)->isEnabled());
+  Undo();
+  EXPECT_EQ(Differences(d(), whole), "");
+}
+
+}  // namespace
+}  // namespace rntest
