@@ -10,9 +10,12 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/prepared_statement.h"
 #include "report/bb_table_id.h"
 
 namespace fs = std::filesystem;
+using platform::db::PreparedStatement;
 
 namespace {
 
@@ -271,27 +274,49 @@ bool CBbSumProgram::RunBlock(const std::string (&in)[kKeys], const int (&lines)[
           m_openFailures.push_back("打开数据库" + file + "失败！");
           continue;
         }
-        for (const std::string& mpart : SplitAt(v[kMother], ';')) {
-          if (mpart.empty()) continue;
-          std::string mf, mt;
-          SplitRange(mpart, mf, mt);
-          if (!AllDigits(mf) || !AllDigits(mt) || mf.size() > 9 || mt.size() > 9 || std::stoll(mf) > std::stoll(mt))
-            return Fail(lines[kMother] < 0 ? 0 : lines[kMother], "母表号错误！");
-          for (long long n = std::stoll(mf); n <= std::stoll(mt); ++n) {
-            const std::string nText = n == std::stoll(mf) ? mf : std::to_string(n);
-            for (const std::string& cpart : SplitAt(v[kChild], ';')) {
-              std::string pattern = StrReplaceAll(Trim(cpart), ".", m_sSubNo);
-              if (!m_sSubNo.empty()) pattern = StrReplaceAll(pattern, "#XH", lastLevel);
-              if (pattern.empty()) continue;
-              // "*" and "?" stay as written: they are the wildcards of Like.
-              CBbTableIdArray rows;
-              CBbTableId id;
-              id.List("Where nNo=" + std::to_string(n) + " And Rtrim(sSubNo) Like '" +
-                          StrReplaceAll(pattern, "'", "''") + "' Order By sSubNo",
-                      rows, &db);
-              for (const CBbTableId& r : rows) list.push_back(file + "\\" + nText + "\\" + r.sSubNo);
+        // A file that opens but is no year file with report tables (another
+        // kind of database, or one damaged) is passed over like one that
+        // cannot be opened, with the names it gave taken back.
+        const std::size_t listed = list.size();
+        try {
+          for (const std::string& mpart : SplitAt(v[kMother], ';')) {
+            if (mpart.empty()) continue;
+            std::string mf, mt;
+            SplitRange(mpart, mf, mt);
+            if (!AllDigits(mf) || !AllDigits(mt) || mf.size() > 9 || mt.size() > 9 ||
+                std::stoll(mf) > std::stoll(mt))
+              return Fail(lines[kMother] < 0 ? 0 : lines[kMother], "母表号错误！");
+            // Only the numbers the catalogue holds are looked at: a wide
+            // range such as 1:999999999 would otherwise ask once per number.
+            const long long from = std::stoll(mf);
+            std::vector<long long> numbers;
+            {
+              PreparedStatement st(
+                  db, "Select Distinct nNo From bbInfo7 Where nNo>=? And nNo<=? Order By nNo");
+              st.bind(1, static_cast<std::int64_t>(from));
+              st.bind(2, static_cast<std::int64_t>(std::stoll(mt)));
+              while (st.step()) numbers.push_back(st.getInt64(0));
+            }
+            for (const long long n : numbers) {
+              const std::string nText = n == from ? mf : std::to_string(n);
+              for (const std::string& cpart : SplitAt(v[kChild], ';')) {
+                std::string pattern = StrReplaceAll(Trim(cpart), ".", m_sSubNo);
+                if (!m_sSubNo.empty()) pattern = StrReplaceAll(pattern, "#XH", lastLevel);
+                if (pattern.empty()) continue;
+                // "*" and "?" stay as written: they are the wildcards of Like.
+                CBbTableIdArray rows;
+                CBbTableId id;
+                id.List("Where nNo=" + std::to_string(n) + " And Rtrim(sSubNo) Like '" +
+                            StrReplaceAll(pattern, "'", "''") + "' Order By sSubNo",
+                        rows, &db);
+                for (const CBbTableId& r : rows)
+                  list.push_back(file + "\\" + nText + "\\" + r.sSubNo);
+              }
             }
           }
+        } catch (const platform::db::Error&) {
+          list.resize(listed);
+          m_openFailures.push_back("打开数据库" + file + "失败！");
         }
       }
     }

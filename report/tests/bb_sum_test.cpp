@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "report/bb_sum.h"
 #include "report/qz_rn_loader.h"
@@ -161,6 +162,76 @@ TEST_F(BbSum, ChildNumbersTakeTheWildcardsOfLike) {
       tables += name.substr(path.size() + 3) + ";";
     }
     EXPECT_EQ(tables, c.tables) << c.children;
+  }
+}
+
+TEST_F(BbSum, OtherDatabasesAmongTheYearFilesArePassedOverAndNamed) {
+  // Beside a real account set: a year file's name on a database of another
+  // kind (no report tables) and on a file that is no database at all.
+  const std::string good = MakeSet(dir.file("Sets/A"), {"1", "2", "3"});
+  fs::create_directories(dir.file("Sets/B"));
+  const std::string other = dir.file("Sets/B/2024.lvd");
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(CreateDaoDatabase(&db, other));
+    db.execute("Create Table bbInfo(nNo Long)");
+  }
+  fs::create_directories(dir.file("Sets/C"));
+  const std::string junk = dir.file("Sets/C/2024.lvd");
+  {
+    std::ofstream out(junk, std::ios::binary);
+    out << std::string(4096, 'x');
+  }
+  CBbSumProgram program;
+  program.m_strYearFile = year.name();
+  program.m_nNo = 3;
+  program.m_sSubNo = "1";
+  std::vector<std::string> list;
+  ASSERT_TRUE(program.Parse("开始 账套位置 sets 子表号 * 结束", list)) << program.m_strError;
+  EXPECT_EQ(list, (std::vector<std::string>{good + "\\3\\", good + "\\3\\1", good + "\\3\\2"}));
+  EXPECT_EQ(program.m_openFailures, (std::vector<std::string>{"打开数据库" + other + "失败！",
+                                                              "打开数据库" + junk + "失败！"}));
+}
+
+TEST_F(BbSum, MotherNumberRangesListTheReportsTheyHold) {
+  const std::string path = MakeSet(dir.file("Range"), {"1", "2", "3"});
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, path));
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 1, 1);
+    sheet.m_strName = "另一表";
+    ASSERT_TRUE(sheet.SaveToDatabase(12, "", false, &db));
+    ASSERT_TRUE(sheet.SaveToDatabase(12, "1", false, &db));
+  }
+  CBbSumProgram program;
+  program.m_strYearFile = year.name();
+  program.m_nNo = 3;
+  program.m_sSubNo = "1";
+  struct Case {
+    const char* numbers;
+    const char* tables;
+  };
+  const Case cases[] = {
+      {"3", "3\\1;"},
+      {"03:3", "03\\1;"},  // the first number as written
+      {"1:11", "3\\1;"},
+      {"3:12", "3\\1;12\\1;"},
+      {"12;3", "12\\1;3\\1;"},
+      {"0:999999999", "3\\1;12\\1;"},  // a range far wider than the reports held
+      {"4:11", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> list;
+    ASSERT_TRUE(program.Parse(
+        std::string("开始 账套位置 range 母表号 ") + c.numbers + " 子表号 1 结束", list))
+        << program.m_strError;
+    std::string tables;
+    for (const std::string& name : list) {
+      ASSERT_EQ(name.compare(0, path.size() + 1, path + "\\"), 0) << name;
+      tables += name.substr(path.size() + 1) + ";";
+    }
+    EXPECT_EQ(tables, c.tables) << c.numbers;
   }
 }
 
