@@ -214,7 +214,9 @@ bool CBbSumDlg::CheckData() {
   EnableDlgItem(IDC_SOURCES, m_nMode == 0);
   SetDlgItemText(IDC_TARGET, m_strTargetName);
   if (m_bStop) {
-    // Stopped: nothing is applied.
+    // Stopped: no sums are applied, and a changed program is kept (after
+    // the question) as cancel keeps it.
+    SaveProgram(true);
     CQzDlg::OnCancel();
     return false;
   }
