@@ -180,9 +180,11 @@ CQzDoc* CQzDocTemplate::OpenEntryDocument(bool bOpen, CQzDoc* doc, bool bMakeVis
   initialUpdateFrame(frame, doc, bMakeVisible);
   if (auto* form = dynamic_cast<CFormChildFrm*>(frame)) form->RebuildFrameMenu();
 
+  // The document is shown from here on: a log that cannot be written is
+  // said, and the document is still the caller's.
   if (bOpen)
-    QzGetApp().WriteLog(14, "打开文档：" + doc->m_entry.sTitle);
+    QzLogStored(14, "打开文档：" + doc->m_entry.sTitle);
   else
-    QzGetApp().WriteLog(13, "新建文档：" + doc->m_entry.sTitle);
+    QzLogStored(13, "新建文档：" + doc->m_entry.sTitle);
   return doc;
 }

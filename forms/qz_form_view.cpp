@@ -820,7 +820,7 @@ int CQzFormView::OnPageSetup() {
     doc->updateAllViews(this, kQzHintPageSetup);
     std::string title = doc->title();
     if (auto* qzDoc = qobject_cast<CQzDoc*>(doc)) title = qzDoc->m_entry.sTitle;
-    QzGetApp().WriteLog(16, "设置了“" + title + "”的页面属性");
+    QzLogStored(16, "设置了“" + title + "”的页面属性");
   }
   RecalcLayout(true);
   return 1;

@@ -417,7 +417,7 @@ bool CQzTemplateList::AddCopy() {
   Refresh();
   ClearSelection();
   SelectEntry(nFlag, tmpl.nForm);
-  QzGetApp().WriteLog(14, "增加文档模板：" + tmpl.sFna);
+  logStored("增加文档模板：" + tmpl.sFna);
   return true;
 }
 

@@ -554,7 +554,9 @@ void CThirdView::OnSaveAs() {
                            platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
-  QzGetApp().LogExport("“" + m_template.sFna + "”导出：“" + path + "”");
+  // The file is written: a log that cannot be written does not make the
+  // export a failure.
+  QzLogStored(29, "“" + m_template.sFna + "”导出：“" + path + "”");
 }
 
 bool CThirdView::SaveAsText(const std::string& path) {

@@ -249,5 +249,7 @@ void CQzrnData::Export(int layer, const QzrnExportChooser& chooser) {
   const bool ok = target.type == 0 ? ExportText(target.path, layer, target.replace)
                                    : ExportExcel(target.path, layer, target.replace);
   wait.end();
-  if (ok) QzGetApp().LogExport("“" + title + "”导出：“" + target.path + "”");
+  // The file is written: a log that cannot be written does not make the
+  // export a failure.
+  if (ok) QzLogStored(29, "“" + title + "”导出：“" + target.path + "”");
 }
