@@ -92,7 +92,8 @@ TEST_F(EntryRateFill, ByAccountTheAmountOfARowWithoutAForeignAmountStays) {
   EXPECT_EQ(doc->m_arRows[0][debit], "1682.75");
 }
 
-// Entry by date: the same, the account typed in the row.
+// Entry by date: the same, the account typed in the row; a save made with
+// the caret still in the filled rate cell keeps the amount too.
 TEST_F(EntryRateFill, ByDateTheAmountOfARowWithoutAForeignAmountStays) {
   auto* doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
   ASSERT_NE(doc, nullptr);
@@ -107,10 +108,13 @@ TEST_F(EntryRateFill, ByDateTheAmountOfARowWithoutAForeignAmountStays) {
   const auto rate = static_cast<std::size_t>(rateColumn);
   const auto credit = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc2::kCredit));
   Type(view, static_cast<int>(credit), "50", voucher);
-  Type(view, rateColumn, "", voucher);
+  // Saved with the caret still in the filled rate cell.
+  view->SetCaretCell(0, rateColumn, 0, "TEXT");
+  QApplication::processEvents();
   EXPECT_EQ(doc->m_arRows[0][rate], "6.8275");
   EXPECT_EQ(doc->m_arRows[0][credit], "50");
   ASSERT_TRUE(doc->SaveData(0));
+  EXPECT_EQ(doc->m_arRows[0][credit], "50");
   EXPECT_EQ(Stored(), (std::vector<std::string>{"20260608|2|-1|50.0|0.0"}));
 }
 
