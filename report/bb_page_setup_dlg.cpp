@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -159,8 +160,10 @@ std::string CBbPageSetupDlg::LengthText(int tenthsMm) const {
 
 int CBbPageSetupDlg::ReadLength(int id) const {
   // Truncated to 0.1 mm; the small addend keeps a text such as "2.01" (cm),
-  // whose product is a hair below 201 in binary, from losing a tenth.
-  return static_cast<int>(Number(GetDlgItemText(id)) * (m_bUnitMm ? 10 : 100) + 1e-6);
+  // whose product is a hair below 201 in binary, from losing a tenth. A
+  // length too great to be held reads as -1, which the checks refuse.
+  const double tenths = Number(GetDlgItemText(id)) * (m_bUnitMm ? 10 : 100) + 1e-6;
+  return tenths < INT_MAX ? static_cast<int>(tenths) : -1;
 }
 
 void CBbPageSetupDlg::DoDataExchange(bool save) {
@@ -182,10 +185,14 @@ void CBbPageSetupDlg::DoDataExchange(bool save) {
 }
 
 void CBbPageSetupDlg::UpdateTableTexts() {
-  SetDlgItemText(IDC_TABLE_WIDTH, Format("表宽+左右边距=%.1f(厘米)", (m_rcMargins[0] + m_rcMargins[2]) * 0.01 +
-                                                                      m_nSumWidths * m_nScale * 0.0001));
-  SetDlgItemText(IDC_TABLE_LENGTH, Format("表长+上下边距=%.1f(厘米)", (m_rcMargins[1] + m_rcMargins[3]) * 0.01 +
-                                                                       m_nSumHeights * m_nScale * 0.0001));
+  SetDlgItemText(IDC_TABLE_WIDTH,
+                 Format("表宽+左右边距=%.1f(厘米)",
+                        (static_cast<double>(m_rcMargins[0]) + m_rcMargins[2]) * 0.01 +
+                            m_nSumWidths * m_nScale * 0.0001));
+  SetDlgItemText(IDC_TABLE_LENGTH,
+                 Format("表长+上下边距=%.1f(厘米)",
+                        (static_cast<double>(m_rcMargins[1]) + m_rcMargins[3]) * 0.01 +
+                            m_nSumHeights * m_nScale * 0.0001));
 }
 
 bool CBbPageSetupDlg::OnInitDialog() {
@@ -237,8 +244,9 @@ void CBbPageSetupDlg::ReadFields(bool full) {
 
 void CBbPageSetupDlg::UpdateFits(bool strict) {
   ReadFields(false);
-  const int lr = m_rcMargins[0] + m_rcMargins[2];
-  const int tb = m_rcMargins[1] + m_rcMargins[3];
+  // Summed wide: two margins each near the greatest length would wrap round.
+  const long long lr = static_cast<long long>(m_rcMargins[0]) + m_rcMargins[2];
+  const long long tb = static_cast<long long>(m_rcMargins[1]) + m_rcMargins[3];
   m_bWidthFits = strict ? lr < m_sizePaper[0] : m_sizePaper[0] >= lr;
   m_bLengthFits = strict ? tb < m_sizePaper[1] : m_sizePaper[1] >= tb;
 }
@@ -451,8 +459,10 @@ bool CBbPageSetupDlg::CheckData() {
   if (Bm < 0) return Refuse("页面下边距不合理！", IDC_BOTTOM);
   if (L < 0) return Refuse("页面左边距不合理！", IDC_LEFT);
   if (Rm < 0) return Refuse("页面右边距不合理！", IDC_RIGHT);
-  if (W < L + Rm) return Refuse("纸张宽、页面左边距、右边距三个数字互相矛盾！", IDC_WIDTH);
-  if (H < T + Bm) return Refuse("纸张长、页面上边距、下边距三个数字互相矛盾！", IDC_LENGTH);
+  if (W < static_cast<long long>(L) + Rm)
+    return Refuse("纸张宽、页面左边距、右边距三个数字互相矛盾！", IDC_WIDTH);
+  if (H < static_cast<long long>(T) + Bm)
+    return Refuse("纸张长、页面上边距、下边距三个数字互相矛盾！", IDC_LENGTH);
   if (ft < 0 || ft > N) return Refuse("上边固定行数不合理！", IDC_FIX_TOP);
   if (fb < 0 || fb > N) return Refuse("下边固定行数不合理！", IDC_FIX_BOTTOM);
   // Fixed rows that leave no body row would leave nothing to print.

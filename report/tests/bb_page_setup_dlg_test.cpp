@@ -192,6 +192,44 @@ TEST(ReportPageSetupDlg, RefusesBadValuesWithTheFocusOnTheField) {
   EXPECT_EQ(messages.shown[0].text, "行分页线不能连续！");
 }
 
+TEST(ReportPageSetupDlg, LengthsTooGreatToHoldAreRefusedInCentimetres) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  struct Case {
+    const char* width;
+    const char* left;
+    const char* right;
+    const char* top;
+    const char* message;
+    int focus;
+  };
+  const Case cases[] = {
+      // Each margin fits an integer of 0.1 mm, their sum does not.
+      {"21474836", "21474836", "21474836", "2", "纸张宽、页面左边距、右边距三个数字互相矛盾！",
+       CBbPageSetupDlg::IDC_WIDTH},
+      {"99999999", "1", "1", "2", "纸张宽度不合理！", CBbPageSetupDlg::IDC_WIDTH},
+      {"21", "1", "1", "99999999", "页面上边距不合理！", CBbPageSetupDlg::IDC_TOP},
+  };
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    CBbPageSetupDlg dlg;
+    Fill(dlg);
+    dlg.show();
+    QApplication::processEvents();
+    Click(&dlg, CBbPageSetupDlg::IDC_UNIT_CM);
+    TypeSetupField(&dlg, CBbPageSetupDlg::IDC_WIDTH, c.width);
+    TypeSetupField(&dlg, CBbPageSetupDlg::IDC_LEFT, c.left);
+    TypeSetupField(&dlg, CBbPageSetupDlg::IDC_RIGHT, c.right);
+    TypeSetupField(&dlg, CBbPageSetupDlg::IDC_TOP, c.top);
+    messages.shown.clear();  // the beeps of fields left not fitting are no messages
+    dlg.OnOK();
+    ASSERT_EQ(messages.shown.size(), 1u) << c.message;
+    EXPECT_EQ(messages.shown.back().text, c.message);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(c.focus)) << c.message;
+  }
+}
+
 TEST(ReportPageSetupDlg, SpinsStopAtTheirLimits) {
   CBbPageSetupDlg dlg;
   Fill(dlg);
