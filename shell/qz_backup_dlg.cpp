@@ -370,13 +370,15 @@ void CQzBackupDlg::Copy() {
     ok = CopyWhole(m_strUnloadPath, target);
   }
   if (ok) {
-    QzGetApp().WriteLog(22, "成功地进行了数据备份。");
+    // The archive is written: a log that cannot be written leaves it done.
+    QzLogStored(22, "成功地进行了数据备份。");
     SetHint(Replace1("%s备份成功，若还想拷贝一个备件，请更换存储介质(或位置)后，再按“拷贝”按扭拷贝！", kIndent));
     m_nState = 2;
   } else {
-    QzGetApp().WriteLog(22, "数据备份失败。");
+    // The failure is said before the log is written, which may fail too.
     platform::messageBox(Replace2("从“%s”到“%s”拷贝文件失败！", m_strUnloadPath, target), "", MsgButtons::Ok,
                          MsgIcon::Warning);
+    QzGetApp().WriteLog(22, "数据备份失败。");
   }
 }
 
@@ -497,7 +499,7 @@ void CQzBackupDlg::Restore() {
     EnableDlgItem(IDCANCEL, false);
     m_pList->setEnabled(false);
     SetActionCaption("&S.重新注册");
-    QzGetApp().WriteLog(23, "成功地进行了数据恢复");
+    QzLogStored(23, "成功地进行了数据恢复");
     return;
   }
   // A failed restore never touched the year file (the new content is built
