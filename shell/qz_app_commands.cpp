@@ -318,7 +318,9 @@ void CQzApp::CompactDatabase(platform::db::Database* db, const std::string& repo
     const std::string report =
         reportHead + path + "”\n" +
         StrFormat("\t整理前：%d个字节\n\t整理后：%d个字节\n\t压缩了：%d个字节", before, after, before - after);
-    WriteLog(logOperation, "");
+    // The compacted file is in place: a log that cannot be written leaves
+    // the report to follow.
+    QzLogStored(logOperation, "");
     platform::messageBox(report, title(), platform::MsgButtons::Ok, platform::MsgIcon::Information);
   }
 }

@@ -431,7 +431,9 @@ bool CQzNewYearDlg::CreateYearFile() {
   }
   // Logged once the file has its name: a creation that failed at the last
   // step (the flush, or a file of that name appearing meanwhile) made nothing.
-  if (sourceYear) app->WriteLog(5, StrFormat("建立年数据文件：%d", year));
+  // The file is made: a log that cannot be written leaves the report and
+  // the carry below to follow.
+  if (sourceYear) QzLogStored(5, StrFormat("建立年数据文件：%d", year));
   if (sourceYear == 0) {
     wait.reset();
     platform::messageBox("年度文件“" + path + "” 创建成功！", "", platform::MsgButtons::Ok,
