@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <vector>
 
 #include "foundation/qz_app_services.h"
 #include "platform/db/database.h"
@@ -14,6 +15,29 @@
 namespace {
 
 constexpr int kMonthIcon = 609;
+
+// Keeps the messages shown while it lives, to be shown later: a refusal
+// found while a change holds the year file is given to the user once the
+// change no longer holds it.
+class HeldMessages : public platform::MessageService {
+ public:
+  explicit HeldMessages(std::vector<platform::MessageRequest>& held)
+      : held_(held), previous_(&platform::messageService()) {
+    platform::setMessageService(this);
+  }
+  ~HeldMessages() override { platform::setMessageService(previous_); }
+  HeldMessages(const HeldMessages&) = delete;
+  HeldMessages& operator=(const HeldMessages&) = delete;
+
+  platform::MsgAnswer show(const platform::MessageRequest& request) override {
+    held_.push_back(request);
+    return platform::defaultAnswer(request.buttons, request.defaultButton);
+  }
+
+ private:
+  std::vector<platform::MessageRequest>& held_;
+  platform::MessageService* previous_;
+};
 
 }  // namespace
 
@@ -74,8 +98,19 @@ bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
   }
   QzNameTriple& row = m_arMonths[static_cast<std::size_t>(index)];
   const std::string old = row.strValue;
-  if (m_pDlg && !m_pDlg->SaveMonth(row.nNo, text, old)) return false;
-  tx->commit();
+  // A module that now finds an entry in the dates that would move (saved by
+  // another program since the first question) refuses while the change
+  // holds the file: its message is shown once the change is rolled back.
+  std::vector<platform::MessageRequest> held;
+  bool saved = true;
+  if (m_pDlg) {
+    HeldMessages hold(held);
+    saved = m_pDlg->SaveMonth(row.nNo, text, old);
+  }
+  if (saved) tx->commit();
+  tx.reset();
+  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+  if (!saved) return false;
   // The list shows the stored date before the log entry is written: a log
   // that cannot be written is said after the change stands.
   row.strValue = text;
