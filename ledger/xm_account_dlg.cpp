@@ -1,6 +1,8 @@
 #include "ledger/xm_account_dlg.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -601,6 +604,50 @@ std::string CQzAccountDlg::CurrencyMismatch(platform::db::Database* source,
 
 bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string& code,
                               std::string& newCode, bool cut) {
+  // Under a lowest-level account the list itself holds the year file while
+  // the first account goes in; what the paste has to say then is held until
+  // the list lets the file go. Otherwise it is said once the paste's own
+  // write is over. Either way another program can write while the user
+  // reads it.
+  ShowHeldMessages();
+  const bool listHoldsTheFile = m_pDatabase->transactionDepth() > 0;
+  std::vector<platform::MessageRequest> held;
+  auto release = [&] {
+    if (!listHoldsTheFile) {
+      for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+    } else if (!held.empty()) {
+      const bool waiting = !m_heldMessages.empty();
+      m_heldMessages.insert(m_heldMessages.end(), held.begin(), held.end());
+      if (!waiting) QTimer::singleShot(0, this, [this] { ShowHeldMessages(); });
+    }
+  };
+  bool done = false;
+  std::string note;
+  try {
+    XmHeldMessages hold(held);
+    done = PasteHeld(source, code, newCode, cut, note);
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  if (done) QzLogStored(LogBase(), note);
+  return done;
+}
+
+void CQzAccountDlg::ShowHeldMessages() {
+  if (m_heldMessages.empty()) return;
+  if (m_pDatabase->transactionDepth() > 0) {
+    QTimer::singleShot(0, this, [this] { ShowHeldMessages(); });
+    return;
+  }
+  const std::vector<platform::MessageRequest> held = std::move(m_heldMessages);
+  m_heldMessages.clear();
+  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+}
+
+bool CQzAccountDlg::PasteHeld(platform::db::Database* source, const std::string& code,
+                              std::string& newCode, bool cut, std::string& note) {
   CZwSubt from(m_nTableFlag);
   from.KNO() = code;
   if (from.Select(source, 0, 0) == 0) {
@@ -640,6 +687,6 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
   if (!mismatch.empty()) platform::messageBox(mismatch);
   if (!done) return false;
   newCode = to.KNO();
-  QzLogStored(LogBase(), text + "科目：" + code + "->" + newCode);
+  note = text + "科目：" + code + "->" + newCode;
   return true;
 }

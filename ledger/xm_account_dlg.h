@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/services.h"
 #include "ui/qz_list_data_dlg.h"
 
 class QLabel;
@@ -139,6 +140,14 @@ class CQzAccountDlg : public CQzListDataDlg {
   // accounts (`code` and below) name a currency by a number that this
   // file does not have or gives to another currency; empty when it fits.
   std::string CurrencyMismatch(platform::db::Database* source, const std::string& code);
+  // The paste of one account (PasteItem), its messages shown as they come;
+  // true with the note of the operation log.
+  bool PasteHeld(platform::db::Database* source, const std::string& code, std::string& newCode,
+                 bool cut, std::string& note);
+  // Shows the messages of a paste held while the list held the year file,
+  // once it no longer does.
+  void ShowHeldMessages();
+  std::vector<platform::MessageRequest> m_heldMessages;
   int LogBase() const { return m_nTableFlag ? 100 : 200; }
   std::vector<QWidget*> m_totalCaptions;
   QLabel* m_pCurrentCaption = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -289,6 +290,10 @@ bool CAcctAttrDlg::Confirm() {
   // An account found gone is said once the transaction has been rolled
   // back, so that another program can write while the user reads it.
   bool accountGone = false;
+  // A record refused by the shared record code (stored against the field
+  // rules) stops the change too; its message is held until the rollback.
+  bool refused = false;
+  std::vector<platform::MessageRequest> held;
   {
     platform::db::Transaction tx(*m_pDatabase);
     // The currency chosen may have been deleted by another program since
@@ -315,11 +320,17 @@ bool CAcctAttrDlg::Confirm() {
           if (std::fabs(marks.m_dValue[i] - 1.0) < 0.0001) changed.m_dValue[i] = values.m_dValue[i];
         for (std::size_t i = 0; i < changed.m_strValue.size() && i < values.m_strValue.size(); ++i)
           if (marks.m_strValue[i] == "1") changed.m_strValue[i] = values.m_strValue[i];
-        if (!changed.Modify(m_pDatabase, record, true)) return false;
+        {
+          XmHeldMessages hold(held);
+          refused = !changed.Modify(m_pDatabase, record, true);
+        }
+        if (refused) break;
       }
-      if (!accountGone) tx.commit();
+      if (!accountGone && !refused) tx.commit();
     }
   }
+  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+  if (refused) return false;
   if (accountGone) {
     platform::messageBox("被选择对象已被删除，无法更新设置！");
     EndDialog(IDCANCEL);

@@ -5,8 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "forms/tests/other_writer.h"
@@ -55,10 +57,12 @@ class ChartMeanwhile : public xm_test::YearFileTest {
       otherCouldWrite.push_back(formtest::CanWriteNow(other));
     };
   }
-  // The other program makes `change`, then OK is pressed in `dlg`: it is
-  // refused with `shown` alone, said while the other program could write,
-  // and nothing is written.
-  void ExpectRefusedWithTheFileFree(CAcctEntryDlg& dlg, const std::string& change,
+  // The other program makes `change`, then OK is pressed in `dlg` (an
+  // account, attribute or opening-balance dialog): it is refused with
+  // `shown` alone, said while the other program could write, and nothing
+  // is written.
+  template <typename Dialog>
+  void ExpectRefusedWithTheFileFree(Dialog& dlg, const std::string& change,
                                     const std::string& shown) {
     other.execute(change);
     const std::string before = Dump(db);
@@ -362,6 +366,84 @@ TEST_F(ChartMeanwhile, DuplicateCodesAreRefusedWithoutHoldingTheFile) {
     dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, c.code.empty() ? "1" : "2");
     dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新名");
     ExpectRefusedWithTheFileFree(dlg, c.change, c.shown);
+  }
+  messages.onShow = nullptr;
+}
+
+// An account stored against the field rules (a column width no account can
+// be given, written by the other program) cannot take its attributes: the
+// refusal is said after the file is free again.
+TEST_F(ChartMeanwhile, AttributesRefusedByTheFieldRulesWithoutHoldingTheFile) {
+  WatchTheOtherProgram();
+  CAcctAttrDlg dlg(0, &db, "", {"1"});
+  dlg.show();
+  ExpectRefusedWithTheFileFree(dlg, "Update XM Set DLW=150 Where KNO='1'",
+                               "多栏式子目栏的栏宽 ：“150”不合适！");
+  EXPECT_TRUE(dlg.isVisible());
+  messages.onShow = nullptr;
+}
+
+// A paste refused once it holds the year file (the account copied has been
+// deleted by the other program; the copy comes from another year file whose
+// currency this file gives another number; the code is there already) is
+// said after the file is free again, also under a lowest-level account,
+// where the list holds the file while the first account goes in. Nothing is
+// written and nothing is logged.
+TEST_F(ChartMeanwhile, PasteRefusalsAreShownWithoutHoldingTheFile) {
+  platform::db::Database earlier;
+  xm_test::MakeYearFile(earlier, dir.file("2025.lvd"), 2025);
+  Exec(earlier,
+       {"Insert Into WBT(WNO,NA,HO) Values('0001','日元','')",
+        Account("9", "日元户", "0", "2", "0001"), Account("3", "应付"), Account("3-1", "应付丙")});
+  earlier.close();
+  ASSERT_TRUE(OpenDaoDatabase(&earlier, dir.file("2025.lvd")));
+  auto fromEarlier = [&](const std::string& code) {
+    return [&earlier, code] {
+      auto source = std::make_unique<CQzAccountDlg>(0, &earlier, 0, code, false, false, false,
+                                                    false, false, false, false, 5, false);
+      source->show();
+      ASSERT_EQ(source->m_list.SelectedCode(), code);
+      source->m_list.OnCommand(qz_list_cmd::kCopy);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> copy;
+    std::string level;   // the level pasted into
+    const char* change;  // what the other program does after the copy
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"source deleted, lowest level",
+       [&] {
+         auto source = Open("6");
+         source->m_list.OnCommand(qz_list_cmd::kCopy);
+       },
+       "1", "Delete From XM Where KNO='6'", "源对象“6”已不存在，不能粘贴！"},
+      {"currency of another number, lowest level", fromEarlier("9"), "1", "",
+       "账户“9 日元户”的币种“0001 日元”在本年度文件中不存在或代码不同，不能粘贴！"},
+      {"code there already", fromEarlier("3-1"), "3", "", "目标对象“3-1”已存在，不能覆盖！"},
+  };
+  WatchTheOtherProgram();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.copy();
+    auto to = Open(c.level);
+    to->m_list.OnCommand(qz_list_cmd::kForward);
+    ASSERT_EQ(to->m_strCode, c.level);
+    if (*c.change) other.execute(c.change);
+    const std::string before = Dump(db);
+    const std::size_t logged = app.logRows.size();
+    messages.shown.clear();
+    otherCouldWrite.clear();
+    to->m_list.OnCommand(qz_list_cmd::kPaste);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.shown);
+    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
+    EXPECT_EQ(Dump(db), before);
+    EXPECT_EQ(app.logRows.size(), logged);
+    Exec(db, {"Delete From XM Where KNO='6'", Account("6", "预付")});
   }
   messages.onShow = nullptr;
 }
