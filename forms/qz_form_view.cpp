@@ -788,8 +788,18 @@ int CQzFormView::OnPageSetup() {
   m_pageSetup = copy;
   SyncColumnWidths();
   if (m_pDatabase) {
+    // A setup that could not be stored is not kept in the window either.
+    auto restore = [&] {
+      m_pageSetup = before;
+      m_arColumnWidth = beforeWidths;
+      RecalcLayout(true);
+      if (m_bEditable) {
+        MakeCaret();
+        ShowCaretIfAllowed(true);
+      }
+    };
     bool stored = false;
-    {
+    try {
       platform::db::Transaction tx(*m_pDatabase);
       // The page setup of a form is kept under its template's number: a
       // window left open on a template deleted or renumbered meanwhile
@@ -800,17 +810,16 @@ int CQzFormView::OnPageSetup() {
         tx.commit();
         stored = true;
       }
+    } catch (const platform::db::Error&) {
+      // The year file busy in another program, a full disk: the error is
+      // shown where the command is run.
+      restore();
+      throw;
     }
     if (!stored) {
       platform::messageBox("文档模板已被删除或改号，所作修改不能存盘！", "",
                            platform::MsgButtons::Ok, platform::MsgIcon::Error);
-      m_pageSetup = before;
-      m_arColumnWidth = beforeWidths;
-      RecalcLayout(true);
-      if (m_bEditable) {
-        MakeCaret();
-        ShowCaretIfAllowed(true);
-      }
+      restore();
       return IDCANCEL;
     }
   }

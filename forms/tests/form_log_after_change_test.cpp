@@ -1,9 +1,12 @@
 // The operation log written after the work is done (a template copied, a
 // document opened or made, a page setup stored, a table exported) cannot
 // be written: the work stands and is shown, and the failure is said once.
+// A page setup the year file refuses is not kept in the window.
 
 #include <filesystem>
 #include <fstream>
+
+#include <sqlite3.h>
 
 #include "form_demo.h"
 #include "forms/qz_template_list.h"
@@ -176,6 +179,44 @@ TEST_F(LogAfterChange, AnExportWrittenIsNotReportedAsFailed) {
     }
   }
   EXPECT_EQ(shell.logRows, logged);
+}
+
+// The year file busy in another program when the page setup is stored: the
+// error is shown and the window keeps the setup it had; once the other
+// program is done the same command stores it.
+TEST_F(LogAfterChange, APageSetupTheYearFileRefusedIsNotKeptInTheWindow) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<LoggedView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->m_nDocKind = kKindA;
+  const int rowBefore = view->m_pageSetup.PageRow;
+  const std::vector<int> widthsBefore = view->m_arColumnWidth;
+  const int widthBefore = view->totalSize().width();
+  ASSERT_NE(rowBefore, 44);
+  year.lockShared();
+  platform::db::Database other;
+  other.open(year.name());
+  other.beginTrans();
+  other.execute("INSERT INTO XM VALUES('103','应收账款',1)");
+  sqlite3_busy_timeout(year.handle(), 1);
+  messages.shown.clear();
+  EXPECT_FALSE(app->dispatchCommand(platform::cmd::FilePageSetup));
+  sqlite3_busy_timeout(year.handle(), platform::db::Database::kDefaultBusyTimeoutMs);
+  other.rollback();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("数据库正被其他用户使用"), std::string::npos);
+  EXPECT_EQ(DaoQueryInt(&year, "SELECT Count(*) FROM QZPAGESET WHERE nFlag=501"), 0);
+  EXPECT_EQ(view->m_pageSetup.PageRow, rowBefore);
+  EXPECT_EQ(view->m_arColumnWidth, widthsBefore);
+  EXPECT_EQ(view->totalSize().width(), widthBefore);
+
+  messages.shown.clear();
+  EXPECT_TRUE(app->dispatchCommand(platform::cmd::FilePageSetup));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(DaoQueryInt(&year, "SELECT Max(PageRow) FROM QZPAGESET WHERE nFlag=501"), 44);
+  EXPECT_EQ(view->m_pageSetup.PageRow, 44);
+  EXPECT_GT(view->totalSize().width(), widthBefore);
 }
 
 }  // namespace
