@@ -1109,14 +1109,15 @@ void CQzrnView::OnEditPaste() {
   std::string text;
   if (!platform::clipboard().data(platform::kClipText, text)) return;
   CQzrnData& d = doc->m_data;
-  if (d.m_nSelMode == 1) ClearSelection();
-  else if (d.m_nSelMode == 2) {
+  if (d.m_nSelMode == 2) {
     BeginKeyAction(Qt::Key_Escape, Qt::NoModifier);
     RedrawAllPanes(false);
     return;
   }
   text = NormalizeBreaks(text);
+  // A refused text leaves the selection it would have replaced.
   if (TellCharactersOutsideGbk(text)) return;
+  if (d.m_nSelMode == 1) ClearSelection();
   int rows = 0, cols = 0;
   std::vector<std::vector<std::string>> lines = SplitClipText(text, rows, cols);
   if (rows == 1 && cols == 1) {

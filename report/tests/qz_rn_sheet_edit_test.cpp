@@ -2,9 +2,13 @@
 // against whole copies of the sheet: each step and its undo and redo give
 // back exactly the sheet they started from.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/qt/qt_clipboard.h"
+#include "platform/services/clipboard.h"
 #include "report/bb_format_dlg.h"
 #include "report_doc_fixture.h"
 
@@ -79,6 +83,26 @@ TEST_F(SheetEditTest, DeletingEveryRowOrColumnCanBeUndone) {
   EXPECT_TRUE(MenuAction(platform::cmd::EditUndo)->isEnabled());
   Undo();
   EXPECT_EQ(Differences(d(), whole), "");
+}
+
+// A paste refused for a character outside GBK changes nothing: the text
+// selected in the cell, which the paste would have replaced, stays.
+TEST_F(SheetEditTest, RefusedPasteKeepsTheSelectedText) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("甲😀"));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(2, 3));
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_EQ(d().m_nSelMode, 1);
+  const CQzrnData before = d();
+  const std::size_t steps = doc->m_undo.size();
+  messages.shown.clear();
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_NE(LastMessage().find("U+1F600"), std::string::npos) << LastMessage();
+  EXPECT_EQ(Differences(d(), before), "");
+  EXPECT_EQ(doc->m_undo.size(), steps);
+  for (int n : doc->m_nChanges) EXPECT_EQ(n, 0);
 }
 
 }  // namespace
