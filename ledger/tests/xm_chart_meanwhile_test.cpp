@@ -312,16 +312,8 @@ TEST_F(ChartMeanwhile, RefusalsAreShownWithoutHoldingTheFile) {
   // deletes.
   CAcctAttrDlg dlg(0, &db, "", {"1", "6"});
   dlg.show();
-  other.execute("Delete From XM Where KNO='6'");
-  const std::string before = Dump(db);
-  messages.shown.clear();
-  otherCouldWrite.clear();
-  dlg.OnOK();
-  EXPECT_NE(dlg.result(), IDOK);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "被选择对象已被删除，无法更新设置！");
-  EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
-  EXPECT_EQ(Dump(db), before);
+  ExpectRefusedWithTheFileFree(dlg, "Delete From XM Where KNO='6'",
+                               "被选择对象已被删除，无法更新设置！");
 
   // An opening balance given to an account that the other program has just
   // given a sub-account.
@@ -330,16 +322,8 @@ TEST_F(ChartMeanwhile, RefusalsAreShownWithoutHoldingTheFile) {
   balance.show();
   ASSERT_EQ(balance.m_nLayout, 1);
   balance.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "100");
-  other.execute(Account("1-1", "现金甲"));
-  const std::string beforeBalance = Dump(db);
-  messages.shown.clear();
-  otherCouldWrite.clear();
-  balance.OnOK();
-  EXPECT_NE(balance.result(), IDOK);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "账户“1”已有下级账户，期初余额只能录入到下级账户！");
-  EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
-  EXPECT_EQ(Dump(db), beforeBalance);
+  ExpectRefusedWithTheFileFree(balance, Account("1-1", "现金甲"),
+                               "账户“1”已有下级账户，期初余额只能录入到下级账户！");
   messages.onShow = nullptr;
 }
 
