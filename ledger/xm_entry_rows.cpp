@@ -51,8 +51,11 @@ void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CEntryRow r;
     r.F = static_cast<int>(rs.m_lValue[0]);
-    r.NU = rs.m_dValue[0];
-    r.MY = rs.m_dValue[1];
+    // A peer may leave an amount or quantity empty (NULL); it counts as
+    // nothing, as in the books, and is saved back as 0, never as the
+    // reader's null marker.
+    r.NU = rs.m_dValue[0] == platform::db::kNullDouble ? 0.0 : rs.m_dValue[0];
+    r.MY = rs.m_dValue[1] == platform::db::kNullDouble ? 0.0 : rs.m_dValue[1];
     r.T = RTrim(rs.m_strValue[0]);
     r.KNO = RTrim(rs.m_strValue[1]);
     r.MRY = RTrim(rs.m_strValue[2]);

@@ -270,6 +270,23 @@ TEST_F(EntrySaveTest, SaveByAccountNumbersRowsAndKeepsOtherOperators) {
   EXPECT_TRUE(loaded.empty());
 }
 
+TEST_F(EntrySaveTest, EmptyAmountsWrittenByAPeerLoadAndSaveAsZero) {
+  for (const bool byAccount : {true, false}) {
+    Exec(db, {"Delete From PX",
+              "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+              "'20260310','0',1,'','空','1',1,NULL,NULL,'4','03','102','0','0')"});
+    std::vector<CEntryRow> loaded;
+    LoadEntryRows("1", byAccount ? "202603" : "20260310", loaded, &db, byAccount);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].MY, 0.0);
+    EXPECT_EQ(loaded[0].NU, 0.0);
+    // Saved back, a row without amount or quantity is an empty row, as a
+    // row typed so; never the reader's null marker as a figure.
+    ASSERT_TRUE(SaveEntryRows("1", "202603", loaded, &db, true));
+    EXPECT_TRUE(Rows(db, "Select MY,NU From PX Where OPNO='102'").empty());
+  }
+}
+
 TEST_F(EntrySaveTest, MonthOpeningBalanceCountsOpeningRowsAndMarkedRowsNot) {
   Exec(db, {"Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
             "'20260101','',0,'','期初','1',1,100,0,'4','01','102','0','0')"});
