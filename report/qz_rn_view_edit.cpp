@@ -1061,15 +1061,23 @@ void CQzrnView::ClearSelection() {
   CQzrnData& d = doc->m_data;
   if (d.m_nSelMode == 1) {
     if (!d.IsCellInside(d.m_nCurCol, d.m_nCurRow)) return;
-    ReportUndoRecord rec;
-    rec.nKind = 0;
-    rec.sText = d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
-    doc->PushUndo(rec, true, true, true);
+    std::string& stored =
+        d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
     std::string layer = doc->GetCellText(d.m_nCurCol, d.m_nCurRow, doc->m_nEditState);
     CQzrnDocModel::CutTextSpan(layer, d.m_nSelStart, d.m_nSelEnd);
+    std::string full = stored;
+    CQzrnDocModel::MergeCellLayer(full, layer, doc->m_nEditState);
+    // An empty selection (Shift+Home at the start, a selection shrunk back
+    // to the caret) cuts nothing and leaves no step behind.
+    if (full != stored) {
+      ReportUndoRecord rec;
+      rec.nKind = 0;
+      rec.sText = stored;
+      doc->PushUndo(rec, true, true, true);
+      stored = std::move(full);
+    }
     d.m_nCaretPos = std::min(d.m_nSelStart, d.m_nSelEnd);
     d.m_nSelStart = d.m_nSelEnd = d.m_nCaretPos;
-    doc->SetCellText(d.m_nCurCol, d.m_nCurRow, layer);
     MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
     AfterEdit();
     return;

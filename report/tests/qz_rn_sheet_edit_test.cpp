@@ -105,5 +105,36 @@ TEST_F(SheetEditTest, RefusedPasteKeepsTheSelectedText) {
   for (int n : doc->m_nChanges) EXPECT_EQ(n, 0);
 }
 
+// A text selection shrunk back to the caret, or Shift+Home at the start of
+// the text, selects nothing: typing or Delete over it adds no empty step
+// and does not mark the report changed.
+TEST_F(SheetEditTest, AnEmptyTextSelectionLeavesNoStep) {
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(2, 3));
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+  ASSERT_EQ(d().m_nSelMode, 1);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_TRUE(doc->m_undo.empty());
+  EXPECT_FALSE(doc->isModified());
+
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+  ASSERT_EQ(d().m_nSelMode, 1);
+  QTest::keyClicks(view, "x");
+  EXPECT_EQ(doc->GetCellText(2, 3, 0), "x3,2");
+  EXPECT_EQ(doc->m_undo.size(), 1u);
+  Undo();
+  EXPECT_EQ(doc->GetCellText(2, 3, 0), "3,2");
+  EXPECT_FALSE(doc->isModified());
+
+  // A real selection is still cut as one step.
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(doc->GetCellText(2, 3, 0), ",2");
+  Undo();
+  EXPECT_EQ(doc->GetCellText(2, 3, 0), "3,2");
+}
+
 }  // namespace
 }  // namespace rntest
