@@ -213,6 +213,10 @@ bool CBbSaveDlg::CheckData() {
     if (m_nMode == 1 || m_nMode == 2 || m_nMode == 4) {
       if (m_child.sSubNo.empty()) return Refuse("子表号不能为空！", IDC_CHILD_NO);
       if (!IsValidPath(m_child.sSubNo)) return Refuse("子表号不正确！", IDC_CHILD_NO);
+      // A path proposed below a deep child table can outgrow what the report
+      // tables hold: the table could be opened and filled but never saved.
+      if (m_child.sSubNo.size() > static_cast<std::size_t>(CBbTableId::kMaxSubNo))
+        return Refuse("子表号超长！", IDC_CHILD_NO);
       // A table cannot move into its own branch: it would become its own
       // parent and the branch would lose its place in the tree.
       if (m_nMode == 4 && LiesBelow(m_child.sSubNo, m_orig.sSubNo))

@@ -127,6 +127,32 @@ TEST_F(BbSaveDlgTest, RefusesBadInputWithTheFocusOnTheField) {
   EXPECT_EQ(dlg.m_child.nNo, 7);
 }
 
+TEST_F(BbSaveDlgTest, ANewChildTableBelowADeepOneMustFitTheReportTables) {
+  addRow(7, "", "月报");
+  std::string path;
+  for (const char* level : {"1", "2", "3", "4", "5", "6", "78"}) {
+    path += (path.empty() ? "" : "\\") + std::string(level);
+    addRow(7, path, "层");
+  }
+  ASSERT_EQ(path.size(), 14u);
+  CBbSaveDlg dlg(2, 7, path);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  // The proposal below a path of 14 characters is 16 long.
+  EXPECT_EQ(text(dlg, CBbSaveDlg::IDC_CHILD_NO), path + "\\1");
+  ok(dlg);
+  EXPECT_EQ(messages.texts(), "子表号超长！");
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(CBbSaveDlg::IDC_CHILD_NO));
+  // One of 15 characters at a level that has room is taken.
+  messages.service.shown.clear();
+  type(dlg, CBbSaveDlg::IDC_CHILD_NO, "1\\2\\3\\4\\5\\6\\789");
+  ok(dlg);
+  EXPECT_EQ(messages.texts(), "");
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(dlg.m_child.sSubNo, "1\\2\\3\\4\\5\\6\\789");
+}
+
 TEST_F(BbSaveDlgTest, MotherNumberChecks) {
   addRow(5, "", "资产表");
   CBbSaveDlg dlg(0, -1, "");
