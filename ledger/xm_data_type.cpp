@@ -304,6 +304,12 @@ bool CXmDataType::CarryItem(int group, int item, platform::db::Database* from,
   if (!from || !to) return false;
   std::vector<CarrySkip> skipped;
   try {
+    // A previous year's file not opened since an older version still has
+    // that version's ledger tables (an account table with DW, records
+    // without LY): it gets the upgrade a login gives it first, so that its
+    // rows fit the current year's tables. A file already current is not
+    // written.
+    if (DaoTableExists(from, "XM")) UpgradeTables(from);
     switch (group * 100 + item) {
       case 0:
         if (DaoQueryInt(to, "Select Count(*) From XM") > 0) {

@@ -37,6 +37,7 @@
 #include "resources/qz_resources.h"
 #include "shell/qz_app.h"
 #include "shell/qz_operator.h"
+#include "shell/qz_schema.h"
 #include "ui/qz_page_setup.h"
 
 #ifndef QZ_EDITION_LETTER
@@ -60,6 +61,24 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 
 CQzTemplateBoxHost* BoxOf(platform::MainFrame* frame) {
   return dynamic_cast<CQzTemplateBoxHost*>(frame);
+}
+
+// A year file written by an older version, or by a program without the form
+// templates, may lack the parameter rows' table or the form-template tables,
+// which every login and every document window reads. They are made empty,
+// as the modules make their missing tables: the business months and the
+// version rows are then written by the login's next steps, and the
+// templates come from their defaults. A file that has them is not written.
+void MakeMissingFrameworkTables(platform::db::Database* db) {
+  platform::db::Transaction tx(*db);
+  if (!db->tableExists("SysCsTab")) {
+    db->execute(qz_syscs::kCreateTable);
+    db->execute(qz_syscs::kCreateIndex);
+  }
+  for (std::size_t i = 0; i < std::size(qz_schema::kFormTableNames); ++i)
+    if (!db->tableExists(qz_schema::kFormTableNames[i]))
+      db->execute(qz_schema::kCreateFormTables[i]);
+  tx.commit();
 }
 
 }  // namespace
@@ -352,6 +371,7 @@ bool CQzApp::OpenYearFile(const std::string& given) {
   BeginLogWork(previousOperator);
   if (mainFrame()) mainFrame()->onUpdateFrameTitle();
 
+  runGuarded([&] { MakeMissingFrameworkTables(db); });
   runGuarded([&] {
     if (DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=4 And Len(RTrim(CsVal))=8") != 13)
       QzSetDefaultMonths(db, m_env.GetYear());
@@ -360,8 +380,10 @@ bool CQzApp::OpenYearFile(const std::string& given) {
   PlaceTemplateBox();
   for (CQzDataType* type : m_arDataType) {
     runGuarded([&] { type->UpgradeTables(db); });
-    type->LoadPaneState();
-    type->RefreshPane();
+    // A pane that cannot be filled (its tables unreadable) is said, and the
+    // login goes on with the other modules.
+    runGuarded([&] { type->LoadPaneState(); });
+    runGuarded([&] { type->RefreshPane(); });
   }
   ShowTemplateBox(true);
   m_env.RemoveLeftovers();

@@ -3,6 +3,8 @@
 // CQzApp::CreateTables runs them. The page-setup and font tables are made
 // by the page-setup record, the module tables by each module.
 
+#include <iterator>
+
 namespace qz_schema {
 
 inline constexpr char kCreateSysTab[] =
@@ -21,6 +23,10 @@ inline constexpr const char* kCreateFormTables[] = {
     "CREATE TABLE QzFormHeadNote(nFlag LONG,nForm LONG,bIsTail LONG,nRow LONG,nColPecent LONG,"
     "bIsUse LONG,bIsSystem LONG,sNote CHAR(20),sWords CHAR(200))",
 };
+// The names of the tables kCreateFormTables makes, in the same order.
+inline constexpr const char* kFormTableNames[] = {"QzFormList", "QzFormFormula", "QzFormTopWord",
+                                                  "QzFormHeadNote"};
+static_assert(std::size(kFormTableNames) == std::size(kCreateFormTables));
 inline constexpr char kCreateQzVar[] =
     "CREATE TABLE QZVAR(nSoft LONG,nNo LONG,SVAR CHAR(10),SEXP CHAR(200),SNOTE CHAR(60),"
     "NTYPE LONG)";
