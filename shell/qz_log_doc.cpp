@@ -11,6 +11,7 @@
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
+#include "platform/db/database.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
 #include "shell/qz_app.h"
@@ -264,14 +265,21 @@ void CQzLogTaskList::OnDeleteItem() {
   const int current = app ? app->m_logTask.nTask : 0;
   std::string cleared = "清除任务：";
   bool any = false, refused = false;
-  for (int task : SelectedTasks()) {
-    if (task == current) {
-      refused = true;
-      continue;
+  {
+    // The tasks and their entries go together or not at all: a write that
+    // fails half-way (a full disk) leaves no task without its entries and
+    // no entries without their task.
+    platform::db::Transaction tx(*m_pDlg->m_pLog);
+    for (int task : SelectedTasks()) {
+      if (task == current) {
+        refused = true;
+        continue;
+      }
+      CQzLogItem::DeleteTask(task, m_pDlg->m_pLog);
+      cleared += StrFormat("%d ", task);
+      any = true;
     }
-    CQzLogItem::DeleteTask(task, m_pDlg->m_pLog);
-    cleared += StrFormat("%d ", task);
-    any = true;
+    tx.commit();
   }
   if (refused) {
     platform::messageBox("不能删除当前任务！", "", platform::MsgButtons::Ok);
@@ -286,7 +294,7 @@ void CQzLogTaskList::OnDeleteItem() {
       SetItemSelected(row, true);
       EnsureVisible(row);
     }
-    QzGetApp().WriteLog(11, cleared);
+    QzLogStored(11, cleared);
   }
 }
 

@@ -1,0 +1,112 @@
+// Clearing tasks in the operation log browser when the log file cannot take
+// a write (a full disk): the clearing is whole or not at all, the list shows
+// what the log holds, and a clearing done whose own entry cannot be written
+// is said as done.
+
+#include <gtest/gtest.h>
+
+#include "forms/form_data_type.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_format.h"
+#include "shell/qz_log_doc.h"
+#include "shell/tests/year_tools_fixture.h"
+#include "ui/qz_list_commands.h"
+
+namespace log_clear_test {
+
+using qzshell_test::RunningProgram;
+using qzshell_test::WhenShown;
+
+class FormModule : public CFormDataType {
+ public:
+  FormModule() {
+    m_nSoft = 9;
+    SetLabel("表单模块");
+  }
+};
+
+std::vector<int> Listed(CQzLogQueryDlg* dlg) {
+  std::vector<int> out;
+  for (int row = 0; row < dlg->Tasks()->GetItemCount(); ++row)
+    out.push_back(std::stoi(dlg->Tasks()->GetItemText(row, 0)));
+  return out;
+}
+
+class LogClear : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program.app.m_moduleRegistrars.push_back([this] {
+      program.app.m_arDataType.push_back(&module);
+      CFormDataType::RegisterLogTemplate();
+    });
+    program.MakeYear(2006);
+    ASSERT_TRUE(program.Start(2006));
+    log = program.app.GetLogDatabase();
+    ASSERT_TRUE(log->isOpen());
+    ASSERT_EQ(program.app.m_logTask.nTask, 1);
+    // Tasks 2 and 3 of another machine, earlier today, with an entry each.
+    const std::string t = program.app.m_logTask.sT1.substr(0, 8) + "000001";
+    for (int task : {2, 3}) {
+      log->execute(
+          StrFormat("Insert Into QzTask(nTask,nThreadID,sT1,sT2,sComputer,sUser) "
+                    "Values(%d,77,'%s','%s','机器乙','张')",
+                    task, t, t));
+      log->execute(
+          StrFormat("Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) "
+                    "Values(%d,'出纳(103)','%s',0,'开始')",
+                    task, t));
+    }
+  }
+  // Clears tasks 2 and 3 from the browser; the tasks listed afterwards.
+  std::vector<int> ClearBoth() {
+    std::vector<int> listed;
+    bool shown = false;
+    WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+      shown = true;
+      EXPECT_EQ(Listed(dlg), (std::vector<int>{1, 2, 3}));
+      dlg->Tasks()->SetItemSelected(1, true);
+      dlg->Tasks()->SetItemSelected(2, true);
+      program.messages.shown.clear();
+      dlg->Tasks()->OnCommand(qz_list_cmd::kDelete);
+      listed = Listed(dlg);
+      dlg->EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(program.Trigger(qz_cmd::kViewLog));
+    EXPECT_TRUE(shown);
+    return listed;
+  }
+  int Count(const std::string& sql) { return DaoQueryInt(log, sql); }
+
+  FormModule module;
+  RunningProgram program;
+  platform::db::Database* log = nullptr;
+};
+
+// The second task's entries cannot be deleted: neither task is cleared, and
+// the list still shows both.
+TEST_F(LogClear, AClearingThatFailsHalfWayClearsNothing) {
+  log->execute(
+      "Create Trigger FullDisk Before Delete On QzLog When OLD.nTask=3 "
+      "Begin Select Raise(Abort, '磁盘已满'); End");
+  EXPECT_EQ(ClearBoth(), (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(program.messages.shown.size(), 1u);
+  EXPECT_NE(program.messages.shown[0].text.find("磁盘已满"), std::string::npos);
+  EXPECT_EQ(Count("Select Count(*) From QzTask Where nTask In (2,3)"), 2);
+  EXPECT_EQ(Count("Select Count(*) From QzLog Where nTask In (2,3)"), 2);
+}
+
+// The clearing is done but its own entry cannot be written: the list shows
+// the clearing, which is said to be done.
+TEST_F(LogClear, AClearingWhoseEntryCannotBeWrittenIsSaidDone) {
+  log->execute(
+      "Create Trigger FullDisk Before Insert On QzLog When NEW.nTaskID=11 "
+      "Begin Select Raise(Abort, '磁盘已满'); End");
+  EXPECT_EQ(ClearBoth(), (std::vector<int>{1}));
+  ASSERT_EQ(program.messages.shown.size(), 1u);
+  EXPECT_EQ(program.messages.shown[0].text.rfind("操作已完成，但未能写入操作日志：", 0), 0u)
+      << program.messages.shown[0].text;
+  EXPECT_EQ(Count("Select Count(*) From QzTask Where nTask In (2,3)"), 0);
+  EXPECT_EQ(Count("Select Count(*) From QzLog Where nTask In (2,3)"), 0);
+}
+
+}  // namespace log_clear_test
