@@ -13,7 +13,7 @@ using xm_test::Account;
 using xm_test::Exec;
 using xm_test::Rows;
 
-namespace {
+namespace entry_log_busy_test {
 
 const std::string kLogFailed = "操作已完成，但未能写入操作日志：日志文件正被其他用户使用";
 
@@ -95,4 +95,4 @@ TEST_F(EntryWithBusyLog, ByDateTheSaveBeforeMovingOnIsTakenAsDone) {
   EXPECT_EQ(Rows(db, mine), (std::vector<std::string>{"20260310|1|1|40.0", "20260310|2|-1|40.0"}));
 }
 
-}  // namespace
+}  // namespace entry_log_busy_test

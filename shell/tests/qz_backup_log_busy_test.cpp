@@ -17,7 +17,7 @@
 #include "shell/qz_mdb_bak.h"
 #include "shell/tests/year_file.h"
 
-namespace {
+namespace backup_log_busy_test {
 
 namespace db = platform::db;
 
@@ -132,4 +132,4 @@ TEST_F(BackupWithBusyLog, ARestoreDoneAsksForTheNewLoginAndSaysTheLogFailed) {
   EXPECT_EQ(dlg.result(), IDOK);
 }
 
-}  // namespace
+}  // namespace backup_log_busy_test

@@ -15,7 +15,7 @@
 #include "shell/qz_new_year_dlg.h"
 #include "shell/tests/year_tools_fixture.h"
 
-namespace {
+namespace year_tools_log_busy_test {
 
 namespace fs = std::filesystem;
 using qzshell_test::RunningProgram;
@@ -112,4 +112,4 @@ TEST(YearToolsWithBusyLog, ACompactedYearFileIsReported) {
   EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From OPR"), 2);
 }
 
-}  // namespace
+}  // namespace year_tools_log_busy_test
