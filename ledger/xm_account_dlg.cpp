@@ -23,6 +23,7 @@
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
 
@@ -614,7 +615,7 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
   std::vector<platform::MessageRequest> held;
   auto release = [&] {
     if (!listHoldsTheFile) {
-      for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+      platform::showHeld(held);
     } else if (!held.empty()) {
       const bool waiting = !m_heldMessages.empty();
       m_heldMessages.insert(m_heldMessages.end(), held.begin(), held.end());
@@ -624,7 +625,7 @@ bool CQzAccountDlg::PasteItem(platform::db::Database* source, const std::string&
   bool done = false;
   std::string note;
   try {
-    XmHeldMessages hold(held);
+    platform::HeldMessages hold(held);
     done = PasteHeld(source, code, newCode, cut, note);
   } catch (...) {
     release();
@@ -643,7 +644,7 @@ void CQzAccountDlg::ShowHeldMessages() {
   }
   const std::vector<platform::MessageRequest> held = std::move(m_heldMessages);
   m_heldMessages.clear();
-  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+  platform::showHeld(held);
 }
 
 bool CQzAccountDlg::PasteHeld(platform::db::Database* source, const std::string& code,

@@ -18,6 +18,7 @@
 #include "foundation/qz_number.h"
 #include "ledger/xm_acct_entry_dlg.h"
 #include "platform/db/database.h"
+#include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "ui/qz_command_target.h"
 #include "ui/qz_edit.h"
@@ -321,7 +322,7 @@ bool CAcctAttrDlg::Confirm() {
         for (std::size_t i = 0; i < changed.m_strValue.size() && i < values.m_strValue.size(); ++i)
           if (marks.m_strValue[i] == "1") changed.m_strValue[i] = values.m_strValue[i];
         {
-          XmHeldMessages hold(held);
+          platform::HeldMessages hold(held);
           refused = !changed.Modify(m_pDatabase, record, true);
         }
         if (refused) break;
@@ -329,7 +330,7 @@ bool CAcctAttrDlg::Confirm() {
       if (!accountGone && !refused) tx.commit();
     }
   }
-  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+  platform::showHeld(held);
   if (refused) return false;
   if (accountGone) {
     platform::messageBox("被选择对象已被删除，无法更新设置！");

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ledger/zw_subt.h"
-#include "platform/services/services.h"
 #include "ui/qz_place_dlg.h"
 
 namespace platform::db {
@@ -17,30 +16,6 @@ class Database;
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
-
-// Keeps the messages shown while it lives, to be shown later: the refusals
-// found while a change of the accounts holds the year file are given to the
-// user once the change no longer holds it, so that another program can
-// write meanwhile. Questions take their default answer.
-class XmHeldMessages : public platform::MessageService {
- public:
-  explicit XmHeldMessages(std::vector<platform::MessageRequest>& held)
-      : held_(held), previous_(&platform::messageService()) {
-    platform::setMessageService(this);
-  }
-  ~XmHeldMessages() override { platform::setMessageService(previous_); }
-  XmHeldMessages(const XmHeldMessages&) = delete;
-  XmHeldMessages& operator=(const XmHeldMessages&) = delete;
-
-  platform::MsgAnswer show(const platform::MessageRequest& request) override {
-    held_.push_back(request);
-    return platform::defaultAnswer(request.buttons, request.defaultButton);
-  }
-
- private:
-  std::vector<platform::MessageRequest>& held_;
-  platform::MessageService* previous_;
-};
 
 class CAcctAttrDlg : public CQzPlaceDlg {
   Q_OBJECT

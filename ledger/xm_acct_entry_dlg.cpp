@@ -19,6 +19,7 @@
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "ui/qz_command_target.h"
 #include "ui/qz_edit.h"
@@ -36,29 +37,6 @@ std::string Nines(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n
 
 // The number of a typed value; 0 for an empty or unreadable text.
 double Value(const std::string& text) { return StrToDouble(text); }
-
-// Keeps the messages shown while it lives, to be shown later: the refusals
-// of a write are given to the user once its transaction no longer holds
-// the year file.
-class HeldMessages : public platform::MessageService {
- public:
-  explicit HeldMessages(std::vector<platform::MessageRequest>& held)
-      : held_(held), previous_(&platform::messageService()) {
-    platform::setMessageService(this);
-  }
-  ~HeldMessages() override { platform::setMessageService(previous_); }
-  HeldMessages(const HeldMessages&) = delete;
-  HeldMessages& operator=(const HeldMessages&) = delete;
-
-  platform::MsgAnswer show(const platform::MessageRequest& request) override {
-    held_.push_back(request);
-    return platform::defaultAnswer(request.buttons, request.defaultButton);
-  }
-
- private:
-  std::vector<platform::MessageRequest>& held_;
-  platform::MessageService* previous_;
-};
 
 }  // namespace
 
@@ -367,7 +345,7 @@ bool CAcctEntryDlg::Confirm() {
                                                       " Where KNO=" + SqlQuote(parent)) > 0;
       bool inserted = false;
       {
-        HeldMessages hold(held);
+        platform::HeldMessages hold(held);
         inserted = account.Insert(m_pDatabase, true);
       }
       if (!inserted) {
@@ -401,7 +379,7 @@ bool CAcctEntryDlg::Confirm() {
         changed.NA() = m_strName;
         bool modified = false;
         {
-          HeldMessages hold(held);
+          platform::HeldMessages hold(held);
           modified = changed.Modify(m_pDatabase, old, true);
         }
         if (!modified) {
@@ -428,7 +406,7 @@ bool CAcctEntryDlg::Confirm() {
     if (written) tx.commit();
   }
   if (!refusal.empty()) platform::messageBox(refusal);
-  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+  platform::showHeld(held);
   if (!written) return false;
   for (const std::string& notice : notices) platform::messageBox(notice);
   m_strPrefix = code;

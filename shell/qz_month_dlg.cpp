@@ -9,35 +9,13 @@
 
 #include "foundation/qz_app_services.h"
 #include "platform/db/database.h"
+#include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
 constexpr int kMonthIcon = 609;
-
-// Keeps the messages shown while it lives, to be shown later: a refusal
-// found while a change holds the year file is given to the user once the
-// change no longer holds it.
-class HeldMessages : public platform::MessageService {
- public:
-  explicit HeldMessages(std::vector<platform::MessageRequest>& held)
-      : held_(held), previous_(&platform::messageService()) {
-    platform::setMessageService(this);
-  }
-  ~HeldMessages() override { platform::setMessageService(previous_); }
-  HeldMessages(const HeldMessages&) = delete;
-  HeldMessages& operator=(const HeldMessages&) = delete;
-
-  platform::MsgAnswer show(const platform::MessageRequest& request) override {
-    held_.push_back(request);
-    return platform::defaultAnswer(request.buttons, request.defaultButton);
-  }
-
- private:
-  std::vector<platform::MessageRequest>& held_;
-  platform::MessageService* previous_;
-};
 
 }  // namespace
 
@@ -104,12 +82,12 @@ bool CQzMonthList::SetMonthDate(int index, const std::string& text) {
   std::vector<platform::MessageRequest> held;
   bool saved = true;
   if (m_pDlg) {
-    HeldMessages hold(held);
+    platform::HeldMessages hold(held);
     saved = m_pDlg->SaveMonth(row.nNo, text, old);
   }
   if (saved) tx->commit();
   tx.reset();
-  for (const platform::MessageRequest& request : held) platform::messageService().show(request);
+  platform::showHeld(held);
   if (!saved) return false;
   // The list shows the stored date before the log entry is written: a log
   // that cannot be written is said after the change stands.
