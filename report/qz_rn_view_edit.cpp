@@ -1131,13 +1131,22 @@ void CQzrnView::OnEditPaste() {
   if (rows == 1 && cols == 1) {
     if (!d.IsCellInside(d.m_nCurCol, d.m_nCurRow)) return;
     const std::string field = CleanForeignText(lines.front().front());
-    ReportUndoRecord rec;
-    rec.nKind = 0;
-    rec.sText = d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
-    doc->PushUndo(rec, true, true, true);
+    std::string& stored =
+        d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
     std::string layer = doc->GetCellText(d.m_nCurCol, d.m_nCurRow, doc->m_nEditState);
-    CQzrnDocModel::InsertTextAt(layer, field, d.m_nCaretPos);
-    doc->SetCellText(d.m_nCurCol, d.m_nCurRow, layer);
+    int caret = d.m_nCaretPos;
+    CQzrnDocModel::InsertTextAt(layer, field, caret);
+    std::string full = stored;
+    CQzrnDocModel::MergeCellLayer(full, layer, doc->m_nEditState);
+    // An empty field (a copied empty cell) inserts nothing and leaves no step.
+    if (full != stored) {
+      ReportUndoRecord rec;
+      rec.nKind = 0;
+      rec.sText = stored;
+      doc->PushUndo(rec, true, true, true);
+      stored = std::move(full);
+    }
+    d.m_nCaretPos = caret;
     d.m_nSelMode = 0;
     d.m_selAreas.clear();
     BeginKeyAction(0, Qt::NoModifier);

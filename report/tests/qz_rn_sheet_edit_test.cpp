@@ -136,5 +136,35 @@ TEST_F(SheetEditTest, AnEmptyTextSelectionLeavesNoStep) {
   EXPECT_EQ(doc->GetCellText(2, 3, 0), "3,2");
 }
 
+// A copied empty cell pasted into another cell inserts nothing: no step,
+// and the report is not marked changed. A cell with text is inserted at the
+// caret as one step.
+TEST_F(SheetEditTest, PastingACopiedEmptyCellLeavesNoStep) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  d().m_cellTexts[static_cast<std::size_t>(d().CellIndex(1, 1))].clear();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(1, 1));
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+  ASSERT_EQ(d().m_nSelMode, 2);
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_EQ(QGuiApplication::clipboard()->text().toStdString(), "\n");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(4, 4));
+  const CQzrnData before = d();
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Differences(d(), before), "");
+  EXPECT_TRUE(doc->m_undo.empty());
+  EXPECT_FALSE(doc->isModified());
+
+  QGuiApplication::clipboard()->setText("ab\n");
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(doc->GetCellText(4, 4, 0), "ab4,4");
+  EXPECT_EQ(d().m_nCaretPos, 2);
+  EXPECT_EQ(doc->m_undo.size(), 1u);
+  Undo();
+  EXPECT_EQ(Differences(d(), before), "");
+}
+
 }  // namespace
 }  // namespace rntest
