@@ -72,6 +72,23 @@ TEST(OlderYearFileAtLogin, MissingFrameworkTablesAreMade) {
   }
 }
 
+// A file whose template list cannot be read (another program left a table
+// of that name with other columns): the login says so, the program starts.
+TEST(OlderYearFileAtLogin, AnUnreadableTemplateListIsSaid) {
+  LedgerProgram program;
+  program.MakeYear(2006);
+  qzshell_test::Execute(program.YearPath(2006),
+                        {"Drop Table QzFormList", "Create Table QzFormList (nFlag LONG)"});
+  bool started = false;
+  try {
+    started = program.Start(2006);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "the login ended the program: " << e.what();
+  }
+  EXPECT_TRUE(started);
+  EXPECT_EQ(program.messages.shown.size(), 1u);
+}
+
 // A file that is already current keeps its tables and indexes as they are.
 TEST(OlderYearFileAtLogin, ACurrentFileKeepsItsSchema) {
   LedgerProgram program;
