@@ -368,6 +368,8 @@ void CQzlvView1::FillRate(int row) {
   CQzlvDoc1* doc = Doc();
   if (!doc || doc->m_bReadOnly || doc->m_strFz != "2") return;
   if (row < 0 || static_cast<std::size_t>(row) >= doc->m_arRows.size()) return;
+  // Another operator's rows are shown, not edited: their cells stay as stored.
+  if (doc->IsOtherOperatorRow(row)) return;
   auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
   const int r = doc->FindShownColumn(CQzlvDoc1::kRate), day = doc->FindShownColumn(CQzlvDoc1::kDay);
   if (r < 0 || day < 0 || !cells[static_cast<std::size_t>(r)].empty()) return;

@@ -92,6 +92,34 @@ TEST_F(EntryRateFill, ByAccountTheAmountOfARowWithoutAForeignAmountStays) {
   EXPECT_EQ(doc->m_arRows[0][debit], "1682.75");
 }
 
+// Entry by account: another operator's row is shown greyed and not edited;
+// entering its empty rate cell fills nothing into it, and the foot stays
+// the stored balance.
+TEST_F(EntryRateFill, ByAccountAnotherOperatorsRowStaysAsStored) {
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, run.yearFile));
+    xm_test::Exec(db, {"Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+                       "'20260605','0',1,'','他人','2',1,0,100,'4','06','103','0','0')"});
+  }
+  auto* doc = dynamic_cast<CQzlvDoc1*>(run.ledger.OpenEntry(120, 0, {"202606", "2"}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  ASSERT_FALSE(doc->m_arRows.empty());
+  ASSERT_TRUE(doc->IsOtherOperatorRow(0));
+  const int day = doc->FindShownColumn(CQzlvDoc1::kDay);
+  const int rate = doc->FindShownColumn(CQzlvDoc1::kRate);
+  const std::vector<std::string> before = doc->m_arRows[0];
+  const std::vector<std::string> foot = view->GetTotalTexts(0, 0);
+  view->setFocus();
+  view->SetCaretCell(0, rate, 0, "TEXT");
+  QApplication::processEvents();
+  view->SetCaretCell(0, day, 0, "TEXT");
+  QApplication::processEvents();
+  EXPECT_EQ(doc->m_arRows[0], before);
+  EXPECT_EQ(view->GetTotalTexts(0, 0), foot);
+}
+
 // Entry by date: the same, the account typed in the row; a save made with
 // the caret still in the filled rate cell keeps the amount too.
 TEST_F(EntryRateFill, ByDateTheAmountOfARowWithoutAForeignAmountStays) {
