@@ -1,6 +1,7 @@
 #include "report/bb_sum.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -339,6 +340,8 @@ void CBbSumRun::ClearTarget() {
   double value = 0;
   for (std::size_t i = 0; i < cells.size() && i < m_flags.size(); ++i)
     if (m_flags[i].first >= 0 && CQzReportRef::CellNumber(cells[i], value)) cells[i].clear();
+  m_sums.clear();
+  m_summed.clear();
 }
 
 bool CBbSumRun::Open(const std::string& name, CQzReportRef& source) const { return source.Open(name); }
@@ -356,15 +359,35 @@ void CBbSumRun::Add(const CQzReportRef& source, int scale, int decimals) {
       if (text != texts[i]) plain.GetCellsForWrite()[i] = std::move(text);
     }
   }
+  // Each cell keeps its running total unrounded: rounded at every source,
+  // small amounts (4000 at 一万倍 with no decimals) would each vanish and
+  // the total with them. The text shown is the total at the decimals asked.
+  std::vector<std::string>& cells = m_target.GetCellsForWrite();
+  if (m_sums.size() != cells.size()) {
+    m_sums.assign(cells.size(), 0.0);
+    m_summed.assign(cells.size(), false);
+  }
+  const double factor = std::pow(10.0, -std::clamp(scale, 0, 6));
   const int rows = std::min(plain.m_nRows, m_target.m_nRows);
   const int cols = std::min(plain.m_nCols, m_target.m_nCols);
-  double value = 0;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const std::size_t i = static_cast<std::size_t>(r * m_target.m_nCols + c);
-      if (i >= m_flags.size() || m_flags[i].first < 0) continue;
+      if (i >= m_flags.size() || i >= cells.size() || m_flags[i].first < 0) continue;
       // Counted as the sums read it: a number with thousands separators is summed.
-      if (!CQzReportRef::CellNumber(plain.GetCellText(c, r), value)) ++m_nSkipped;
+      double value = 0, start = 0;
+      if (!CQzReportRef::CellNumber(plain.GetCellText(c, r), value)) {
+        ++m_nSkipped;
+        continue;
+      }
+      if (!CQzReportRef::CellNumber(cells[i], start)) continue;  // a text stays as it is
+      if (!m_summed[i]) {
+        m_sums[i] = start;
+        m_summed[i] = true;
+      }
+      m_sums[i] += value * factor;
+      std::string sum = FormatNumber(m_sums[i], 0, 0, std::clamp(decimals, 0, 6), 0);
+      sum.erase(std::remove(sum.begin(), sum.end(), ','), sum.end());
+      cells[i] = std::move(sum);
     }
-  m_target.AddValues(&plain, m_flags, std::clamp(scale, 0, 6), std::clamp(decimals, 0, 6));
 }

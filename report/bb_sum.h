@@ -72,4 +72,9 @@ class CBbSumRun {
   std::vector<QzCellFlag> m_flags;
   // Source cells skipped because their text is not a number.
   int m_nSkipped = 0;
+
+ private:
+  // The unrounded total of each target cell summed so far.
+  std::vector<double> m_sums;
+  std::vector<bool> m_summed;
 };

@@ -270,6 +270,40 @@ TEST_F(BbSum, ScaleAndCancellingValues) {
   EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"12.35", ""}));
 }
 
+TEST_F(BbSum, TotalsAreRoundedOnceNotAtEverySource) {
+  struct Case {
+    const char* value;  // of every source
+    int sources, scale, decimals;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"4000", 10, 4, 0, "4"},      // 0.4 each at 一万倍: none alone shows
+      {"12345", 2, 3, 2, "24.69"},  // 12.345 twice, not 12.35 + 12.345
+      {"0.004", 3, 0, 2, "0.01"},   // 0.012
+      {"-0.4", 3, 0, 0, "-1"},      // -1.2
+      {"1.25", 4, 0, 1, "5"},
+  };
+  for (const Case& c : cases) {
+    CQzReportRef source;
+    source.SetReport("s", 1, 2, std::vector<std::string>{c.value, "x"});
+    // The target's second cell keeps its text; the first starts from 0.
+    CBbSumRun run("t", 1, 2, {"0", "7"}, {{0, 2}, {-1, 0}});
+    for (int i = 0; i < c.sources; ++i) run.Add(source, c.scale, c.decimals);
+    EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{c.total, "7"})) << c.value;
+  }
+  // Without clearing, the total starts from the target's own value.
+  CQzReportRef source;
+  source.SetReport("s", 1, 1, std::vector<std::string>{"0.4"});
+  CBbSumRun run("t", 1, 1, {"1,000.3"}, {{0, 2}});
+  run.Add(source, 0, 0);
+  EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"1001"}));
+  run.Add(source, 0, 0);
+  EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"1001"}));  // 1001.1
+  run.Add(source, 0, 0);
+  run.Add(source, 0, 0);
+  EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"1002"}));  // 1001.9
+}
+
 TEST_F(BbSum, ValuesAreReadAlikeWhenClearingSummingAndCounting) {
   // A unit's whole report saved as a file: its cells carry formula layers
   // after their values.
