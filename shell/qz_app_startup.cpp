@@ -64,11 +64,12 @@ CQzTemplateBoxHost* BoxOf(platform::MainFrame* frame) {
 }
 
 // A year file written by an older version, or by a program without the form
-// templates, may lack the parameter rows' table or the form-template tables,
-// which every login and every document window reads. They are made empty,
-// as the modules make their missing tables: the business months and the
-// version rows are then written by the login's next steps, and the
-// templates come from their defaults. A file that has them is not written.
+// templates, may lack the parameter rows' table, the form-template tables or
+// the formula variables' table, which every login, every document window and
+// every report reads. They are made empty, as the modules make their missing
+// tables: the business months and the version rows are then written by the
+// login's next steps, and the templates and variables come from their
+// defaults. A file that has them is not written.
 void MakeMissingFrameworkTables(platform::db::Database* db) {
   platform::db::Transaction tx(*db);
   if (!db->tableExists("SysCsTab")) {
@@ -78,6 +79,10 @@ void MakeMissingFrameworkTables(platform::db::Database* db) {
   for (std::size_t i = 0; i < std::size(qz_schema::kFormTableNames); ++i)
     if (!db->tableExists(qz_schema::kFormTableNames[i]))
       db->execute(qz_schema::kCreateFormTables[i]);
+  if (!db->tableExists("QZVAR")) {
+    db->execute(qz_schema::kCreateQzVar);
+    db->execute(qz_schema::kCreateQzVarIndex);
+  }
   tx.commit();
 }
 

@@ -39,16 +39,18 @@ struct LedgerProgram : RunningProgram {
   CXmDataType ledger;
 };
 
-// A file without the tables of the form templates, or without the table of
-// parameter rows, is brought up to date at the login: the program starts,
-// says nothing, and the tables are there with their rows (the business
-// months and the version rows are written as for any older file).
+// A file without the tables of the form templates, the table of parameter
+// rows or the table of formula variables is brought up to date at the
+// login: the program starts, says nothing, and the tables are there with
+// their rows (the business months and the version rows are written as for
+// any older file).
 TEST(OlderYearFileAtLogin, MissingFrameworkTablesAreMade) {
   const std::vector<std::vector<std::string>> cases = {
       {"Drop Table QzFormList", "Drop Table QzFormFormula", "Drop Table QzFormTopWord",
        "Drop Table QzFormHeadNote"},
       {"Drop Table QzFormHeadNote"},
       {"Drop Table SysCsTab"},
+      {"Drop Table QZVAR"},
   };
   for (const auto& drops : cases) {
     SCOPED_TRACE(drops.front());
@@ -64,7 +66,8 @@ TEST(OlderYearFileAtLogin, MissingFrameworkTablesAreMade) {
     ASSERT_TRUE(started);
     for (const auto& shown : program.messages.shown) ADD_FAILURE() << shown.text;
     platform::db::Database* db = program.app.m_env.GetDatabase();
-    for (const char* table : {"QzFormList", "QzFormFormula", "QzFormTopWord", "QzFormHeadNote"})
+    for (const char* table :
+         {"QzFormList", "QzFormFormula", "QzFormTopWord", "QzFormHeadNote", "QZVAR"})
       EXPECT_TRUE(db->tableExists(table)) << table;
     EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=4 And Len(RTrim(CsVal))=8"),
               13);
