@@ -61,6 +61,11 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
   const int lower = CCaculateChild::NormalizeText(fn);
   if (lower < 0) return 0;
   const std::string column = lower == 1 ? "My" : "Nu";
+  // Amounts are stored with 2 decimals and quantities with 4, as the books
+  // show them: a sum is rounded to that, so that the last bits a long sum of
+  // large amounts leaves (1000000000.10 + 0.20 - 1000000000.30) neither turn
+  // a zero balance into an empty text nor show as 0.000001.
+  const int decimals = lower == 1 ? 2 : 4;
 
   if (!calc->CheckArgRange(args, 1, 3)) return -1;
   std::vector<std::string> texts = calc->GetArgTexts(args);
@@ -112,6 +117,7 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     platform::db::Database* db = calc->GetCurrentDatabase();
     const bool debit = fn[1] == 'j';
     auto addBalance = [&](double x) {
+      x = RoundTo(x, decimals);
       if (debit && x > 1e-6) result += x;
       if (!debit && x < -1e-6) result -= x;
     };
@@ -170,6 +176,7 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     }
   }
   if (!std::isfinite(result)) result = 0;
+  result = RoundTo(result, decimals);
   *value = NumberText(result);
   *type = kCalcTypeNumber;
   return 1;
