@@ -38,6 +38,15 @@ std::size_t RawPos(std::string_view text, int pos) {
   return QzEscRawPos(text, v);
 }
 
+// A caret kept from another cell (Up and Down keep its position) may stand
+// inside a double-byte character or past the end of the text: it counts as
+// standing after that character, or at the end, where an insertion goes.
+int CaretOnCharacter(const std::string& text, int pos) {
+  int v = std::max(0, pos);
+  QzEscRawPos(text, v);
+  return v;
+}
+
 // The text without the codes that lead it.
 std::string WithoutLeadingCodes(const std::string& text) {
   QzEscReader reader(text);
@@ -115,12 +124,13 @@ std::string CQzrnDocModel::StripConflictingCodes(const std::string& span, const 
 }
 
 void CQzrnDocModel::InsertTextAt(std::string& text, const std::string& inserted, int& pos) {
-  const std::size_t raw = RawPos(text, std::max(0, pos));
-  text.insert(raw, inserted);
-  pos = std::max(0, pos) + VisibleWidth(inserted);
+  pos = CaretOnCharacter(text, pos);
+  text.insert(RawPos(text, pos), inserted);
+  pos += VisibleWidth(inserted);
 }
 
 void CQzrnDocModel::DeleteTextChars(std::string& text, int& pos, int count) {
+  pos = CaretOnCharacter(text, pos);
   std::vector<VisChar> chars = VisibleChars(text);
   const int need = count < 0 ? -count : count;
   int gone = 0;

@@ -166,5 +166,40 @@ TEST_F(SheetEditTest, PastingACopiedEmptyCellLeavesNoStep) {
   EXPECT_EQ(Differences(d(), before), "");
 }
 
+// Up and Down keep the caret's position, which in the next cell can fall
+// inside a Chinese character or past the end of a shorter text. Typed
+// characters still come out in the order typed, after that character, and
+// Backspace there removes the character the caret stands after.
+TEST_F(SheetEditTest, TypingAtACaretCarriedIntoAnotherCell) {
+  auto cell = [&](int c, int r) -> std::string& {
+    return d().m_cellTexts[static_cast<std::size_t>(d().CellIndex(c, r))];
+  };
+  cell(1, 1).clear();
+  cell(1, 2) = "中文";
+  cell(1, 3) = "x";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(1, 1));
+  QTest::keyClicks(view, "a");
+  QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_EQ(d().m_nCaretPos, 1);  // inside 中
+  QTest::keyClicks(view, "xy");
+  EXPECT_EQ(cell(1, 2), "中xy文");
+  EXPECT_EQ(d().m_nCaretPos, 4);
+  QTest::keyClick(view, Qt::Key_Backspace);
+  EXPECT_EQ(cell(1, 2), "中x文");
+
+  d().m_nCaretPos = 4;  // inside 文
+  QTest::keyClick(view, Qt::Key_Backspace);
+  EXPECT_EQ(cell(1, 2), "中x");
+  EXPECT_EQ(d().m_nCaretPos, 3);
+
+  // Past the end of a shorter text: the caret ends right after what was typed.
+  QTest::keyClick(view, Qt::Key_End);
+  QTest::keyClicks(view, "12");
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClicks(view, "pq");
+  EXPECT_EQ(cell(1, 3), "xpq");
+  EXPECT_EQ(d().m_nCaretPos, 3);
+}
+
 }  // namespace
 }  // namespace rntest
