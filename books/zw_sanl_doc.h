@@ -29,6 +29,8 @@
 #include "books/ledger_multi_line.h"
 #include "forms/qz_doc.h"
 
+struct QzNameTriple;
+
 // Column codes of the account books (nType modulo 100).
 enum ZwSanLColumn {
   kZwColYear = 2,
@@ -120,6 +122,12 @@ class CZwSanLDoc : public CQzDoc {
   std::vector<int> InsertCarryRows(int rowsPerPage);
   // Removes inserted rows, last first.
   void RemoveCarryRows(std::vector<int>* inserted);
+  // Whether the printed book rules off the row: a row without voucher when
+  // its summary starts with "本" or "结" (the totals and the carry to the
+  // next year), a voucher row when the next row is no voucher row of the
+  // same business month. `months` is the year's calendar (QzLoadMonths);
+  // without it the dates' calendar months decide.
+  bool RuleUnderRow(int row, const std::vector<QzNameTriple>& months) const;
   // The stored parameter strings (the template's remembered texts).
   std::vector<std::string>& Parameters() { return RememberedTexts(); }
 

@@ -327,6 +327,26 @@ void CZwSanLDoc::RemoveCarryRows(std::vector<int>* inserted) {
   inserted->clear();
 }
 
+bool CZwSanLDoc::RuleUnderRow(int row, const std::vector<QzNameTriple>& months) const {
+  const int rows = static_cast<int>(m_arRows.size());
+  if (row < 0 || row >= rows) return false;
+  const std::size_t hidden = static_cast<std::size_t>(m_nColNum);
+  auto cell = [this](int r, std::size_t at) -> std::string {
+    const auto& cells = m_arRows[static_cast<std::size_t>(r)];
+    return at < cells.size() ? cells[at] : std::string();
+  };
+  if (cell(row, hidden + 1).empty()) {
+    const std::string text = StrRemoveSet(cell(row, hidden + 2), " \t\r\n");
+    return text.rfind("本", 0) == 0 || text.rfind("结", 0) == 0;
+  }
+  if (row + 1 >= rows || cell(row + 1, hidden + 1).empty()) return true;
+  const std::string date = cell(row, hidden), next = cell(row + 1, hidden);
+  // A business month may begin on any day: two dates of one calendar month
+  // can lie in two months, and one month can span two calendar months.
+  if (months.empty()) return date.substr(0, 6) != next.substr(0, 6);
+  return QzMonthOfDate(months, date) != QzMonthOfDate(months, next);
+}
+
 void CZwSanLDoc::InitDefaultHeadNotes(CQzFormTemplate* pTemplate) {
   const int kind = GetKind();
   struct Note {

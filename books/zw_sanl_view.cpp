@@ -5,7 +5,9 @@
 
 #include "forms/qz_data_type.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_string.h"
+#include "platform/db/error.h"
 #include "platform/framework/print.h"
 #include "ui/qz_page_setup.h"
 
@@ -23,10 +25,6 @@ class InsertedRowsGuard {
  private:
   CZwSanLView* view_;
 };
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
 
 }  // namespace
 
@@ -205,20 +203,21 @@ void CZwSanLView::onDraw(platform::DrawContext& dc) {
     const auto& r = doc->m_arRows[static_cast<std::size_t>(row)];
     return at < r.size() ? r[at] : std::string();
   };
+  // The year's calendar, read once for the page.
+  std::vector<QzNameTriple> months;
+  if (doc->m_pDatabase) {
+    try {
+      QzLoadMonths(months, doc->m_pDatabase);
+    } catch (const platform::db::Error&) {
+      months.clear();
+    }
+  }
   const int spacing = GetRowSpacing(true);
   pDC->save();
   pDC->setPen(platform::PenStyle::Solid, 1, 0x0000FF);  // red
   for (int row = first; row < first + n && row < rows; ++row) {
+    if (!doc->RuleUnderRow(row, months)) continue;
     const std::string text = StrRemoveSet(cell(row, hidden + 2), " \t\r\n");
-    const std::string voucher = cell(row, hidden + 1);
-    bool rule = false;
-    if (voucher.empty()) {
-      rule = StartsWith(text, "本") || StartsWith(text, "结");
-    } else {
-      const bool nextVoucher = row + 1 < rows && !cell(row + 1, hidden + 1).empty();
-      rule = !(nextVoucher && cell(row, hidden).substr(0, 6) == cell(row + 1, hidden).substr(0, 6));
-    }
-    if (!rule) continue;
     const platform::Rect left = GetCellRect(row, 0, "TEXT", pDC);
     const platform::Rect right = GetCellRect(row, m_nColumns - 1, "TEXT", pDC);
     const int inset = (left.right - left.left) / 2;
