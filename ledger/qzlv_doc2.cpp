@@ -454,6 +454,12 @@ void CQzlvView2::OnAccountChanged(int row, const std::string& code) {
     marks[static_cast<std::size_t>(account)] = bad ? '1' : '0';
   const int nameCol = doc->FindShownColumn(CQzlvDoc2::kName);
   XmCellOf(cells, nameCol >= 0 ? nameCol : doc->m_nColNum + CQzlvDoc2::kExtraName) = name;
+  // Without the quantity column a row keeps its quantity in a hidden cell.
+  // A row left without an account (emptied, or the blank row that stays when
+  // every row is deleted) keeps none: a currency account typed into it later
+  // would otherwise save a quantity the row no longer shows.
+  if (code.empty() && doc->FindShownColumn(CQzlvDoc2::kQuantity) < 0)
+    XmCellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraQuantity).clear();
 }
 
 void CQzlvView2::OnCellChanged(int row, int col, const std::string& region, const std::string& text) {
