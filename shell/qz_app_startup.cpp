@@ -71,6 +71,9 @@ CQzTemplateBoxHost* BoxOf(platform::MainFrame* frame) {
 // login's next steps, and the templates and variables come from their
 // defaults. A file that has them is not written.
 void MakeMissingFrameworkTables(platform::db::Database* db) {
+  bool missing = !db->tableExists("SysCsTab") || !db->tableExists("QZVAR");
+  for (const char* name : qz_schema::kFormTableNames) missing = missing || !db->tableExists(name);
+  if (!missing) return;  // no write lock taken for a current file
   platform::db::Transaction tx(*db);
   if (!db->tableExists("SysCsTab")) {
     db->execute(qz_syscs::kCreateTable);
