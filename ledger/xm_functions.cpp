@@ -16,6 +16,11 @@
 
 namespace {
 
+// A sum over rows whose amounts are all empty (NULL, as another program may
+// leave them) reads as the recordset's null marker: such rows count as
+// nothing, as in the books.
+double SumRead(double x) { return x == platform::db::kNullDouble ? 0.0 : x; }
+
 std::string NumberText(double x) {
   std::string text = FormatNumber(x, 0, 0, 6, 1);
   std::string out;
@@ -101,13 +106,13 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     if (!MakeMonthCondition(calc, months, monthKind)) return -1;
     platform::db::Database* db = calc->GetCurrentDatabase();
     if (fn == "fj" || fn == "fd") {
-      result = DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(" + column +
-                                      "),0) From PX Where Mk = '4' And " + codes + " And " +
-                                      months + " And f=" + (fn == "fj" ? "1" : "-1"));
+      result = SumRead(DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(" + column +
+                                              "),0) From PX Where Mk = '4' And " + codes + " And " +
+                                              months + " And f=" + (fn == "fj" ? "1" : "-1")));
     } else {
-      result = DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(f*" + column +
-                                      "),0) From PX Where Mk = '4' And " + codes + " And " +
-                                      months);
+      result = SumRead(DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(f*" + column +
+                                              "),0) From PX Where Mk = '4' And " + codes + " And " +
+                                              months));
     }
     if (fn[1] == 'd' && fn[0] != 'f') result = -result;
   } else {
@@ -124,14 +129,13 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     // One read of the counted rows: each code's values in date order.
     // Codes of digits and separators (as codes are written) are summed
     // from it, each with its sub-accounts, which follow it in code order.
+    // Empty (NULL) amounts are left out, as Sum() leaves them out.
     struct Values {
       std::vector<double> values;
-      std::size_t rows = 0;
     };
     const auto groups = LedgerSumByCode<Values>(
         db, "PX", "F*" + column, " WHERE MK = '4' AND " + codes + " AND " + months,
         [](Values& v, const platform::db::PreparedStatement& st) {
-          ++v.rows;
           if (!st.isNull(2)) v.values.push_back(st.getDouble(2));
         });
     auto trimmed = [](std::string code) {
@@ -145,16 +149,11 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
       for (std::size_t i = 0; i < groups.size(); ++i) {
         const std::string account = trimmed(groups[i].kno);
         double x = 0;
-        std::size_t rows = 0, values = 0;
         for (std::size_t j = i; j < groups.size(); ++j) {
           const std::string code = trimmed(groups[j].kno);
           if (j > i && code.compare(0, account.size() + 1, account + "-") != 0) break;
           for (double v : groups[j].sums.values) x += v;
-          rows += groups[j].sums.rows;
-          values += groups[j].sums.values.size();
         }
-        // Sum() of rows that are all Null reads as the null marker.
-        if (rows > 0 && values == 0) x = platform::db::kNullDouble;
         addBalance(x);
       }
     } else {
@@ -169,9 +168,9 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
       for (const std::string& account : accounts) {
         std::string one = "\"" + account + "\"";
         if (!calc->MakeCodeCondition(one, "KNO", "-")) return -1;
-        addBalance(DaoQueryDouble(db, "Select iif(Count(*)>0,SUM(F*" + column +
-                                          "),0) FROM PX WHERE MK = '4' AND " + one + " AND " +
-                                          months));
+        addBalance(SumRead(DaoQueryDouble(db, "Select iif(Count(*)>0,SUM(F*" + column +
+                                                  "),0) FROM PX WHERE MK = '4' AND " + one +
+                                                  " AND " + months)));
       }
     }
   }

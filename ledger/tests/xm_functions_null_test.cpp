@@ -1,0 +1,93 @@
+// The ledger formula functions over records whose amounts another program
+// left empty (NULL): such amounts count as nothing.
+#include <gtest/gtest.h>
+
+#include "formula/caculate_child.h"
+#include "ledger/tests/ledger_fixture.h"
+
+namespace xm_null_test {
+
+class XmFunctionsNull : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.file("2026.lvd");
+    xm_test::MakeYearFile(db, path, 2026);
+    app.yearDb = &db;
+    app.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
+                                const std::string& args, std::string* value, int* type) {
+      return xm.CallFunction(calc, name, args, value, type);
+    };
+    QzSetApp(&app);
+    xm_test::Exec(db, {
+                          xm_test::Account("1", "资产"),
+                          xm_test::Account("1-1", "现金"),
+                          xm_test::Account("2", "负债"),
+                          xm_test::Account("3", "其他"),
+                          // 1-1: one amount and one empty row on the other side.
+                          xm_test::Record("20260110", "1", 1, "1-1", 1, 100, 5),
+                          xm_test::Record("20260111", "1", 2, "1-1", -1, 0),
+                          // 2: only empty rows, on both sides.
+                          xm_test::Record("20260112", "1", 3, "2", -1, 0),
+                          xm_test::Record("20260113", "1", 4, "2", 1, 0),
+                          // 3: an empty row under a code that is not all digits.
+                          xm_test::Record("20260114", "1", 5, "3-a", -1, 0),
+                          "Update PX Set MY=NULL,NU=NULL Where RN>1",
+                      });
+  }
+  void TearDown() override { QzSetApp(nullptr); }
+
+  std::string Eval(const std::string& formula) {
+    CCaculateChild calc;
+    calc.m_vars.Add(CQzVarItem("#z", "\"" + path + "\"", 5, ""));
+    calc.m_vars.Add(CQzVarItem("#y", "1", 4, ""));
+    calc.BindDatabase(path);
+    std::string value;
+    int type = 0;
+    if (!calc.Calculate(value, type, formula))
+      return "error " + std::to_string(calc.GetErrorCode());
+    return value;
+  }
+
+  qztest::TempDir dir{"xm-functions-null"};
+  std::string path;
+  platform::db::Database db;
+  FakeQzApp app;
+  CXmDataType xm;
+};
+
+TEST_F(XmFunctionsNull, EmptyAmountsCountAsNothing) {
+  const struct {
+    const char* formula;
+    const char* value;
+  } cases[] = {
+      // Turnovers and balances of an account whose counted rows are all empty.
+      {"xmfj(2,1)", "0"},
+      {"xmfd(2,1)", "0"},
+      {"xmn(2,1)", "0"},
+      {"xmnd(2,1)", "0"},
+      {"xmyjm(2,1)", "0"},
+      {"xmydm(2,1)", "0"},
+      {"xmydc(2,2)", "0"},
+      {"xmFJ(2,1)", "0"},
+      {"xmYD(2,1)", "0"},
+      // Totals over single accounts, with codes of digits and otherwise.
+      {"xmtjm(2,1)", "0"},
+      {"xmtdm(2,1)", "0"},
+      {"xmtdm(3,1)", "0"},
+      {"xmtdc(3,2)", "0"},
+      {"xmTDM(3,1)", "0"},
+      // An empty row beside an amount leaves the amount.
+      {"xmfj(1,1)", "100"},
+      {"xmfd(1,1)", "0"},
+      {"xmyjm(1,1)", "100"},
+      {"xmFD(1,1)", "0"},
+      {"xmY(1,1)", "5"},
+      {"xmtjm(1,1)", "100"},
+      {"xmtjm(\"1*\",1)", "100"},
+      {"xmyjm(1;2;3,1)", "100"},
+      {"xmfj(1,1)+xmfd(2,1)", "100"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.formula), c.value) << c.formula;
+}
+
+}  // namespace xm_null_test
