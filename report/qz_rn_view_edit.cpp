@@ -57,6 +57,23 @@ std::string& RichClip() {
   return local;
 }
 
+// Merges the edited layer text into the stored text of the current cell; a
+// change is kept as one undo step. False when the cell is left as it was.
+bool StoreCurrentCellLayer(CQzrnDoc* doc, const std::string& layer) {
+  CQzrnData& d = doc->m_data;
+  std::string& stored =
+      d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
+  std::string full = stored;
+  CQzrnDocModel::MergeCellLayer(full, layer, doc->m_nEditState);
+  if (full == stored) return false;
+  ReportUndoRecord rec;
+  rec.nKind = 0;
+  rec.sText = stored;
+  doc->PushUndo(rec, true, true, true);
+  stored = std::move(full);
+  return true;
+}
+
 // Line breaks of a clipboard text as LF alone.
 std::string NormalizeBreaks(const std::string& in) {
   std::string out;
@@ -547,15 +564,7 @@ void CQzrnView::OnDeleteKey(int key) {
   std::string layer = doc->GetCellText(d.m_nCurCol, d.m_nCurRow, doc->m_nEditState);
   int pos = d.m_nCaretPos;
   CQzrnDocModel::DeleteTextChars(layer, pos, key == Qt::Key_Backspace ? -1 : 1);
-  std::string full = d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
-  const std::string before = full;
-  CQzrnDocModel::MergeCellLayer(full, layer, doc->m_nEditState);
-  if (full == before) return;
-  ReportUndoRecord rec;
-  rec.nKind = 0;
-  rec.sText = before;
-  doc->PushUndo(rec, true, true, true);
-  d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))] = full;
+  if (!StoreCurrentCellLayer(doc, layer)) return;
   d.m_nCaretPos = pos;
   MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
   AfterEdit();
@@ -1061,21 +1070,11 @@ void CQzrnView::ClearSelection() {
   CQzrnData& d = doc->m_data;
   if (d.m_nSelMode == 1) {
     if (!d.IsCellInside(d.m_nCurCol, d.m_nCurRow)) return;
-    std::string& stored =
-        d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
     std::string layer = doc->GetCellText(d.m_nCurCol, d.m_nCurRow, doc->m_nEditState);
     CQzrnDocModel::CutTextSpan(layer, d.m_nSelStart, d.m_nSelEnd);
-    std::string full = stored;
-    CQzrnDocModel::MergeCellLayer(full, layer, doc->m_nEditState);
     // An empty selection (Shift+Home at the start, a selection shrunk back
     // to the caret) cuts nothing and leaves no step behind.
-    if (full != stored) {
-      ReportUndoRecord rec;
-      rec.nKind = 0;
-      rec.sText = stored;
-      doc->PushUndo(rec, true, true, true);
-      stored = std::move(full);
-    }
+    StoreCurrentCellLayer(doc, layer);
     d.m_nCaretPos = std::min(d.m_nSelStart, d.m_nSelEnd);
     d.m_nSelStart = d.m_nSelEnd = d.m_nCaretPos;
     MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
@@ -1131,21 +1130,11 @@ void CQzrnView::OnEditPaste() {
   if (rows == 1 && cols == 1) {
     if (!d.IsCellInside(d.m_nCurCol, d.m_nCurRow)) return;
     const std::string field = CleanForeignText(lines.front().front());
-    std::string& stored =
-        d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
     std::string layer = doc->GetCellText(d.m_nCurCol, d.m_nCurRow, doc->m_nEditState);
     int caret = d.m_nCaretPos;
     CQzrnDocModel::InsertTextAt(layer, field, caret);
-    std::string full = stored;
-    CQzrnDocModel::MergeCellLayer(full, layer, doc->m_nEditState);
     // An empty field (a copied empty cell) inserts nothing and leaves no step.
-    if (full != stored) {
-      ReportUndoRecord rec;
-      rec.nKind = 0;
-      rec.sText = stored;
-      doc->PushUndo(rec, true, true, true);
-      stored = std::move(full);
-    }
+    StoreCurrentCellLayer(doc, layer);
     d.m_nCaretPos = caret;
     d.m_nSelMode = 0;
     d.m_selAreas.clear();
