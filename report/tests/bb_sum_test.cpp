@@ -76,6 +76,15 @@ class BbSum : public ReportFixture {
     db.close();
     return path;
   }
+  // A source-report program run from child table `sub` of report 3 in the
+  // open year file.
+  CBbSumProgram ProgramFrom(const char* sub) {
+    CBbSumProgram program;
+    program.m_strYearFile = year.name();
+    program.m_nNo = 3;
+    program.m_sSubNo = sub;
+    return program;
+  }
 };
 
 TEST_F(BbSum, ProgramFindsEveryAccountSetOnceAndSumsTwiceAlike) {
@@ -87,10 +96,7 @@ TEST_F(BbSum, ProgramFindsEveryAccountSetOnceAndSumsTwiceAlike) {
   const std::string c = MakeSet(root + "/SETC", {"10", "", "7"});
   fs::create_directory_symlink(root, root + "/SetA/loop");
 
-  CBbSumProgram program;
-  program.m_strYearFile = year.name();
-  program.m_nNo = 3;
-  program.m_sSubNo = "1";
+  CBbSumProgram program = ProgramFrom("1");
   std::vector<std::string> list;
   // Relative place, in other case than on disk; "." is the open child table.
   ASSERT_TRUE(program.Parse("// 汇总三个账套\r\n开始\r\n  账套位置 zhang\r\n  年度 2024\r\n  子表号 .\r\n结束\r\n"
@@ -135,10 +141,7 @@ TEST_F(BbSum, ChildNumbersTakeTheWildcardsOfLike) {
       child.SaveSubtableCells(3, sub, true, &db);
     }
   }
-  CBbSumProgram program;
-  program.m_strYearFile = year.name();
-  program.m_nNo = 3;
-  program.m_sSubNo = "2";
+  CBbSumProgram program = ProgramFrom("2");
   struct Case {
     const char* children;
     const char* tables;
@@ -182,10 +185,7 @@ TEST_F(BbSum, OtherDatabasesAmongTheYearFilesArePassedOverAndNamed) {
     std::ofstream out(junk, std::ios::binary);
     out << std::string(4096, 'x');
   }
-  CBbSumProgram program;
-  program.m_strYearFile = year.name();
-  program.m_nNo = 3;
-  program.m_sSubNo = "1";
+  CBbSumProgram program = ProgramFrom("1");
   std::vector<std::string> list;
   ASSERT_TRUE(program.Parse("开始 账套位置 sets 子表号 * 结束", list)) << program.m_strError;
   EXPECT_EQ(list, (std::vector<std::string>{good + "\\3\\", good + "\\3\\1", good + "\\3\\2"}));
@@ -204,10 +204,7 @@ TEST_F(BbSum, MotherNumberRangesListTheReportsTheyHold) {
     ASSERT_TRUE(sheet.SaveToDatabase(12, "", false, &db));
     ASSERT_TRUE(sheet.SaveToDatabase(12, "1", false, &db));
   }
-  CBbSumProgram program;
-  program.m_strYearFile = year.name();
-  program.m_nNo = 3;
-  program.m_sSubNo = "1";
+  CBbSumProgram program = ProgramFrom("1");
   struct Case {
     const char* numbers;
     const char* tables;
@@ -236,10 +233,7 @@ TEST_F(BbSum, MotherNumberRangesListTheReportsTheyHold) {
 }
 
 TEST_F(BbSum, ProgramErrorsNameTheirLine) {
-  CBbSumProgram program;
-  program.m_strYearFile = year.name();
-  program.m_nNo = 3;
-  program.m_sSubNo = "1";
+  CBbSumProgram program = ProgramFrom("1");
   struct Case {
     const char* text;
     const char* error;
