@@ -17,16 +17,9 @@ namespace {
 
 class SheetEditTest : public ReportWindowFixture {
  protected:
-  QAction* MenuAction(int id) const {
-    frame->updateCommandUi();
-    return qzprog::MenuAction(main, id);
-  }
   static void Type(CQzDlg* dlg, int id, const std::string& text) {
     qzprog::TypeInto(dlg->GetDlgItem(id), text);
   }
-  CQzrnData& d() { return doc->m_data; }
-  void Undo() { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); }
-  void Redo() { QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier); }
   // Inserts or deletes through the menu and its dialog: from 1-based row
   // `row` and column letters `col`.
   void RowsCols(bool insert, int row, const std::string& col, int rows, int cols) {

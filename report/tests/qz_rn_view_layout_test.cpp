@@ -17,11 +17,6 @@ namespace {
 
 class ReportLayoutTest : public ReportWindowFixture {
  protected:
-  // A command of the menu bar, its state brought up to date.
-  QAction* MenuAction(int id) const {
-    frame->updateCommandUi();
-    return qzprog::MenuAction(main, id);
-  }
   static void Type(CQzDlg* dlg, int id, const QString& text) { qzprog::TypeInto(dlg->GetDlgItem(id), text.toStdString()); }
   // Clicks a radio button or check box on its indicator.
   static void Click(CQzDlg* dlg, int id) {
@@ -34,9 +29,9 @@ class ReportLayoutTest : public ReportWindowFixture {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(c1, r1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, At(c2, r2));
   }
-  CQzrnData& d() { return doc->m_data; }
-  QzCellPair Line(int x, int y) { return d().m_gridLines[static_cast<std::size_t>(d().PointIndex(x, y))]; }
-  void Undo() { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); }
+  QzCellPair Line(int x, int y) {
+    return d().m_gridLines[static_cast<std::size_t>(d().PointIndex(x, y))];
+  }
 };
 
 TEST_F(ReportLayoutTest, LineDialogDrawsThickOuterLines) {

@@ -228,6 +228,15 @@ class ReportWindowFixture : public ReportFixture {
       if (a->data().toInt() == id) return a;
     return nullptr;
   }
+  // A command of the menu bar, its state brought up to date.
+  QAction* MenuAction(int id) const {
+    frame->updateCommandUi();
+    return qzprog::MenuAction(main, id);
+  }
+  // The open report's sheet.
+  CQzrnData& d() { return doc->m_data; }
+  void Undo() { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); }
+  void Redo() { QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier); }
 
   std::unique_ptr<QWidget> host;
   CQzrnChildFrm* frame = nullptr;
