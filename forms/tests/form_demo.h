@@ -32,6 +32,7 @@
 #include "platform/framework/scroll_view.h"
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
+#include "ui/qz_page_setup.h"
 
 namespace formtest {
 
@@ -256,6 +257,14 @@ inline void createYearTables(platform::db::Database& db) {
            "INSERT INTO XM VALUES('102','银行存款',300)",
        })
     db.execute(ddl);
+}
+
+// Puts the program's own page-setup tables in place of the short demo ones.
+inline void replacePageSetupTables(platform::db::Database& db) {
+  for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
+    db.execute(std::string("DROP TABLE ") + t);
+  CQzPageSetup::CreatePageTables(&db);
+  CQzPageSetup::CreateFontTable(&db);
 }
 
 // A running application with a main frame, a year file and a parameter

@@ -315,10 +315,7 @@ TEST_F(FormDoc, RememberedTextsOfOpenWindowsSurviveOtherOpenings) {
 }
 
 TEST_F(FormDoc, RememberedTextsFollowARenumberedTemplate) {
-  for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
-    year.execute(std::string("DROP TABLE ") + t);
-  CQzPageSetup::CreatePageTables(&year);
-  CQzPageSetup::CreateFontTable(&year);
+  replacePageSetupTables(year);
   auto renumberTo = [](const char* number) {
     CQzPublicSheet::SetRunHook([number](CQzPublicSheet& s) {
       s.m_pPage1->m_pNumber->setText(number);

@@ -48,10 +48,7 @@ class LogAfterChange : public FormFixture {
     demoViewFactory() = QzFormViewFactory<LoggedView>();
     FootRowsView::footRows() = 1;
     FormFixture::SetUp();
-    for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
-      year.execute(std::string("DROP TABLE ") + t);
-    CQzPageSetup::CreatePageTables(&year);
-    CQzPageSetup::CreateFontTable(&year);
+    replacePageSetupTables(year);
   }
   void TearDown() override {
     shell.logFailure = nullptr;

@@ -352,10 +352,7 @@ class FormPageSetup : public ForthView {
   void SetUp() override {
     ForthView::SetUp();
     demoViewFactory() = QzFormViewFactory<SetupView>();
-    for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"})
-      year.execute(std::string("DROP TABLE ") + t);
-    CQzPageSetup::CreatePageTables(&year);
-    CQzPageSetup::CreateFontTable(&year);
+    replacePageSetupTables(year);
   }
   void TearDown() override {
     SetupView::meanwhile() = {};

@@ -44,9 +44,7 @@ class Sheet : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"}) year.execute(std::string("DROP TABLE ") + t);
-    CQzPageSetup::CreatePageTables(&year);
-    CQzPageSetup::CreateFontTable(&year);
+    replacePageSetupTables(year);
     ASSERT_TRUE(module->CreatePane(&host));
     // A user template 3 of kind A: two head rows over three shown columns.
     CQzFormTemplate t;

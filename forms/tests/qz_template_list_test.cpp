@@ -64,18 +64,14 @@ void copyTables(platform::db::Database& from, platform::db::Database& to) {
 // The demo year tables with the real page-setup tables.
 void createTables(platform::db::Database& db) {
   createYearTables(db);
-  for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"}) db.execute(std::string("DROP TABLE ") + t);
-  CQzPageSetup::CreatePageTables(&db);
-  CQzPageSetup::CreateFontTable(&db);
+  replacePageSetupTables(db);
 }
 
 class TemplateList : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    for (const char* t : {"QZPAGESET", "QZFONT", "FIELDWIDTH"}) year.execute(std::string("DROP TABLE ") + t);
-    CQzPageSetup::CreatePageTables(&year);
-    CQzPageSetup::CreateFontTable(&year);
+    replacePageSetupTables(year);
     shell.unitName = "示例单位";
     shell.createTables = [](platform::db::Database* db) { createTables(*db); };
     shell.saveArchive = [this](platform::db::Database* db, const std::string& path) {
