@@ -67,6 +67,14 @@ class LogAfterChange : public FormFixture {
     return out;
   }
   int Frames() const { return static_cast<int>(main->childFrames().size()); }
+  // Opens a form of kind A; `view` is its view, set to that kind.
+  void OpenLoggedView(LoggedView*& view) {
+    DemoDoc* doc = open(kKindA, 0);
+    ASSERT_NE(doc, nullptr);
+    view = dynamic_cast<LoggedView*>(doc->firstView());
+    ASSERT_NE(view, nullptr);
+    view->m_nDocKind = kKindA;
+  }
 };
 
 TEST_F(LogAfterChange, ACopiedTemplateIsStoredListedAndSelected) {
@@ -128,11 +136,8 @@ TEST_F(LogAfterChange, ADocumentOpensOnceAndIsGivenToTheCaller) {
 }
 
 TEST_F(LogAfterChange, APageSetupStoredIsShownInTheWindow) {
-  DemoDoc* doc = open(kKindA, 0);
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<LoggedView*>(doc->firstView());
-  ASSERT_NE(view, nullptr);
-  view->m_nDocKind = kKindA;
+  LoggedView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenLoggedView(view));
   const int widthBefore = view->totalSize().width();
   for (const LogFailure& f : kFailures) {
     SCOPED_TRACE(f.name);
@@ -182,11 +187,8 @@ TEST_F(LogAfterChange, AnExportWrittenIsNotReportedAsFailed) {
 // error is shown and the window keeps the setup it had; once the other
 // program is done the same command stores it.
 TEST_F(LogAfterChange, APageSetupTheYearFileRefusedIsNotKeptInTheWindow) {
-  DemoDoc* doc = open(kKindA, 0);
-  ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<LoggedView*>(doc->firstView());
-  ASSERT_NE(view, nullptr);
-  view->m_nDocKind = kKindA;
+  LoggedView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenLoggedView(view));
   const int rowBefore = view->m_pageSetup.PageRow;
   const std::vector<int> widthsBefore = view->m_arColumnWidth;
   const int widthBefore = view->totalSize().width();
