@@ -344,7 +344,15 @@ bool CCaculateChild::BindDatabase(const std::string& name) {
     m_currentHold.reset();
     return true;
   }
-  const std::string local = QzLocalPath(name);
+  // A relative name ("2023.lvd", "..\\2023.lvd") names a file beside the
+  // open year file, not one in whatever folder the program was started from.
+  const std::string given = QzLocalPath(name);
+  std::string local = given;
+  if (year && year->isOpen() && !local.empty() && local[0] != '/') {
+    const std::string folder =
+        std::filesystem::path(QzLocalPath(year->name())).parent_path().string();
+    if (!folder.empty()) local = QzLocalPath(folder + "/" + name);
+  }
   if (year && year->isOpen() && !local.empty() && equalsIgnoreAsciiCase(QzLocalPath(year->name()), local)) {
     m_pDatabase = year;
     m_currentHold.reset();
@@ -366,6 +374,9 @@ bool CCaculateChild::BindDatabase(const std::string& name) {
   // user can name.
   std::string why;
   if (!IsFormulaDataFile(local, &why)) {
+    // The refusal names the file as it was written (a second look at that
+    // name only to word the message).
+    if (local != given) IsFormulaDataFile(given, &why);
     m_bFileRefused = true;
     m_strDbMessage = why;
     SetError(kCalcErrFileRefused);

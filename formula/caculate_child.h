@@ -85,7 +85,8 @@ class CCaculateChild : public CCaculate {
 
   // Makes the named data file the current database: the year file when the
   // name is its name (case ignored), the current one when it already is,
-  // otherwise the file is opened (or taken from the open files). Without a
+  // otherwise the file is opened (or taken from the open files). A relative
+  // name is read from the open year file's folder. Without a
   // #z variable only the year file can be bound: any other name gives true
   // and leaves the current database as it was. False with
   // kCalcErrAccountFile when #z cannot be evaluated, false with
