@@ -19,6 +19,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/error.h"
+#include "platform/db/recordset.h"
 #include "platform/text/ascii.h"
 #include "platform/text/gbk.h"
 
@@ -460,12 +461,16 @@ bool CCaculateChild::FnSql(const std::string& args, std::string& value, int& typ
   // The statement runs as written: querying the data file is what sql() is
   // for. The recordset refuses any statement that would change data, and
   // the passwords read as NULL.
+  // An empty (NULL) value, such as the sum over no rows, reads as the
+  // recordset's null marker: it counts as 0, as when no row is found.
   platform::db::Database::HiddenColumnsScope hidden(*m_pDatabase, HiddenColumns());
   if (kind == "0") {
-    value = withoutCommas(FormatIntNumber(DaoQueryInt(m_pDatabase, statement), 0, 0, 0, 0));
+    const int n = DaoQueryInt(m_pDatabase, statement);
+    value = withoutCommas(FormatIntNumber(n == platform::db::kNullLong ? 0 : n, 0, 0, 0, 0));
     type = kCalcTypeNumber;
   } else if (kind == "1") {
-    value = withoutCommas(FormatNumber(DaoQueryDouble(m_pDatabase, statement), 0, 0, 6, 0));
+    const double x = DaoQueryDouble(m_pDatabase, statement);
+    value = withoutCommas(FormatNumber(x == platform::db::kNullDouble ? 0 : x, 0, 0, 6, 0));
     type = kCalcTypeNumber;
   } else {
     value = DaoQueryString(m_pDatabase, statement);
