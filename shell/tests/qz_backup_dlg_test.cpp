@@ -14,66 +14,23 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_mdb_bak.h"
-#include "shell/tests/year_file.h"
+#include "shell/tests/backup_fixture.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
 namespace db = platform::db;
 
-class TestBackupDlg : public CQzBackupDlg {
- public:
-  using CQzBackupDlg::CQzBackupDlg;
-  std::string next;
-  bool ChooseFolder(std::string& folder) override {
-    if (next.empty()) return false;
-    folder = next;
-    return true;
-  }
-};
+using qzbackup_test::FolderBackupDlg;
 
-class BackupDlg : public ::testing::Test {
+class BackupDlg : public qzbackup_test::BackupFixture {
  protected:
-  void SetUp() override {
-    platform::setMessageService(&messages);
-    platform::setClock(&clock);
-    folder = home.mkdir("Ravonel数据/单位甲");
-    path = folder + "/2006.lvd";
-    qzshell_test::MakeYearFile(path, 2006);
-    qzshell_test::Execute(path, {"UPDATE SYSTAB SET NA='甲',AN='ID1'"});
-    ASSERT_TRUE(OpenDaoDatabase(&yearDb, path));
-    ASSERT_TRUE(CreateDaoDatabase(&paramDb, home.mkdir("param") + "/qzlv.PST"));
-    paramDb.execute("CREATE TABLE SysCsTab(Cs LONG,CsN LONG,CsNa CHAR(40),CsVal CHAR(200))");
-    app.yearDb = &yearDb;
-    app.paramDb = &paramDb;
-    app.unitName = "甲";
-    app.year = 2006;
-    app.operatorName = "系统管理员";
-    app.operatorNo = "101";
-    app.createTables = [](db::Database* d) {
-      CQzApp real;
-      real.CreateTables(d);
-    };
-    QzSetApp(&app);
-  }
-  void TearDown() override {
-    QzSetApp(nullptr);
-    platform::setClock(nullptr);
-    platform::setMessageService(nullptr);
-  }
   std::string Hint(CQzBackupDlg& d) { return d.GetDlgItemText(CQzBackupDlg::kHint); }
   std::string Caption(CQzBackupDlg& d) { return d.Item<QPushButton>(IDOK)->text().toStdString(); }
-
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::FixedClock clock{{2006, 3, 15, 10, 30, 0, 3}};
-  FakeQzApp app;
-  db::Database yearDb, paramDb;
-  std::string folder, path;
 };
 
 TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
-  TestBackupDlg dlg(0);
+  FolderBackupDlg dlg(0);
   EXPECT_EQ(dlg.GetDefaultName(), "甲20060315_2006_lvd.bak");
   dlg.show();
   EXPECT_EQ(dlg.windowTitle().toStdString(), "数据备份");
@@ -135,7 +92,7 @@ TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
 // typed: a network share's folder with ":", a unit name with quotes.
 TEST_F(BackupDlg, CopyGoesToTheChosenFolderWhateverItsName) {
   app.unitName = "甲\"总部\"";
-  TestBackupDlg dlg(0);
+  FolderBackupDlg dlg(0);
   dlg.show();
   dlg.OnCommand(IDOK);  // unload
   ASSERT_EQ(dlg.GetState(), 1);
@@ -172,7 +129,7 @@ TEST_F(BackupDlg, RestoreListsOnlyUsableArchivesAndRestores) {
   std::filesystem::create_directory_symlink(media, media + "/loop");
 
   yearDb.execute("UPDATE SYSTAB SET NA='改过'");
-  TestBackupDlg dlg(1);
+  FolderBackupDlg dlg(1);
   dlg.show();
   EXPECT_EQ(dlg.windowTitle().toStdString(), "数据恢复");
   EXPECT_FALSE(dlg.Item<QPushButton>(IDOK)->isEnabled());
@@ -225,7 +182,7 @@ TEST_F(BackupDlg, RestoreHoldsTheYearFileFromTheSafetyCopyToTheEnd) {
   // The archive's identity code differs from the file's, so the restore
   // asks before it replaces anything.
   yearDb.execute("UPDATE SYSTAB SET NA='改过',AN='ID2'");
-  TestBackupDlg dlg(1);
+  FolderBackupDlg dlg(1);
   dlg.show();
   dlg.next = media;
   dlg.OnCommand(CQzBackupDlg::kBrowse);
@@ -286,7 +243,7 @@ TEST_F(BackupDlg, ArchiveNamedInGbkIsListedReadablyAndRestores) {
     ASSERT_TRUE(bak.SaveArchive(media + "/" + gbkName));
   }
   yearDb.execute("UPDATE SYSTAB SET NA='改过'");
-  TestBackupDlg dlg(1);
+  FolderBackupDlg dlg(1);
   dlg.show();
   dlg.next = media;
   dlg.OnCommand(CQzBackupDlg::kBrowse);
@@ -304,7 +261,7 @@ TEST_F(BackupDlg, ArchiveNamedInGbkIsListedReadablyAndRestores) {
 }
 
 TEST_F(BackupDlg, FolderWithoutArchivesLeavesTheActionDisabled) {
-  TestBackupDlg dlg(1);
+  FolderBackupDlg dlg(1);
   dlg.show();
   dlg.next = home.mkdir("empty");
   dlg.OnCommand(CQzBackupDlg::kBrowse);

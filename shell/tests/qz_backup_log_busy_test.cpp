@@ -15,7 +15,7 @@
 #include "platform/services/fakes.h"
 #include "shell/qz_backup_dlg.h"
 #include "shell/qz_mdb_bak.h"
-#include "shell/tests/year_file.h"
+#include "shell/tests/backup_fixture.h"
 
 namespace backup_log_busy_test {
 
@@ -23,45 +23,14 @@ namespace db = platform::db;
 
 const std::string kLogFailed = "操作已完成，但未能写入操作日志：日志文件正被其他用户使用";
 
-class FolderBackupDlg : public CQzBackupDlg {
- public:
-  using CQzBackupDlg::CQzBackupDlg;
-  std::string next;
-  bool ChooseFolder(std::string& folder) override {
-    if (next.empty()) return false;
-    folder = next;
-    return true;
-  }
-};
+using qzbackup_test::FolderBackupDlg;
 
-class BackupWithBusyLog : public ::testing::Test {
+class BackupWithBusyLog : public qzbackup_test::BackupFixture {
  protected:
   void SetUp() override {
-    platform::setMessageService(&messages);
-    platform::setClock(&clock);
-    path = home.mkdir("Ravonel数据/单位甲") + "/2006.lvd";
-    qzshell_test::MakeYearFile(path, 2006);
-    qzshell_test::Execute(path, {"UPDATE SYSTAB SET NA='甲',AN='ID1'"});
-    ASSERT_TRUE(OpenDaoDatabase(&yearDb, path));
-    ASSERT_TRUE(CreateDaoDatabase(&paramDb, home.mkdir("param") + "/qzlv.PST"));
-    paramDb.execute("CREATE TABLE SysCsTab(Cs LONG,CsN LONG,CsNa CHAR(40),CsVal CHAR(200))");
-    app.yearDb = &yearDb;
-    app.paramDb = &paramDb;
-    app.unitName = "甲";
-    app.year = 2006;
-    app.operatorName = "系统管理员";
-    app.operatorNo = "101";
-    app.createTables = [](db::Database* d) {
-      CQzApp real;
-      real.CreateTables(d);
-    };
+    BackupFixture::SetUp();
+    if (HasFatalFailure()) return;
     app.logFailure = [] { throw db::Error(db::errc::kFileInUse, "日志文件正被其他用户使用"); };
-    QzSetApp(&app);
-  }
-  void TearDown() override {
-    QzSetApp(nullptr);
-    platform::setClock(nullptr);
-    platform::setMessageService(nullptr);
   }
   std::vector<std::string> Shown() const {
     std::vector<std::string> texts;
@@ -71,13 +40,6 @@ class BackupWithBusyLog : public ::testing::Test {
   static void Act(CQzBackupDlg& dlg) {
     QTest::mouseClick(dlg.Item<QPushButton>(IDOK), Qt::LeftButton);
   }
-
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::FixedClock clock{{2006, 3, 15, 10, 30, 0, 3}};
-  FakeQzApp app;
-  db::Database yearDb, paramDb;
-  std::string path;
 };
 
 TEST_F(BackupWithBusyLog, ACopyWrittenIsShownAsDoneAndAFailedOneAsFailed) {
