@@ -9,41 +9,20 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_format.h"
 #include "shell/qz_log_doc.h"
-#include "shell/tests/year_tools_fixture.h"
+#include "shell/tests/log_browser_fixture.h"
 #include "ui/qz_list_commands.h"
 
 namespace log_clear_test {
 
-using qzshell_test::RunningProgram;
 using qzshell_test::WhenShown;
 
-class FormModule : public CFormDataType {
- public:
-  FormModule() {
-    m_nSoft = 9;
-    SetLabel("表单模块");
-  }
-};
+using qzlog_test::Listed;
 
-std::vector<int> Listed(CQzLogQueryDlg* dlg) {
-  std::vector<int> out;
-  for (int row = 0; row < dlg->Tasks()->GetItemCount(); ++row)
-    out.push_back(std::stoi(dlg->Tasks()->GetItemText(row, 0)));
-  return out;
-}
-
-class LogClear : public ::testing::Test {
+class LogClear : public qzlog_test::LogProgramTest {
  protected:
   void SetUp() override {
-    program.app.m_moduleRegistrars.push_back([this] {
-      program.app.m_arDataType.push_back(&module);
-      CFormDataType::RegisterLogTemplate();
-    });
-    program.MakeYear(2006);
-    ASSERT_TRUE(program.Start(2006));
-    log = program.app.GetLogDatabase();
-    ASSERT_TRUE(log->isOpen());
-    ASSERT_EQ(program.app.m_logTask.nTask, 1);
+    LogProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     // Tasks 2 and 3 of another machine, earlier today, with an entry each.
     const std::string t = program.app.m_logTask.sT1.substr(0, 8) + "000001";
     for (int task : {2, 3}) {
@@ -76,10 +55,6 @@ class LogClear : public ::testing::Test {
     return listed;
   }
   int Count(const std::string& sql) { return DaoQueryInt(log, sql); }
-
-  FormModule module;
-  RunningProgram program;
-  platform::db::Database* log = nullptr;
 };
 
 // The second task's entries cannot be deleted: neither task is cleared, and

@@ -14,29 +14,14 @@
 #include "foundation/qz_format.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/scroll_view.h"
-#include "shell/tests/year_tools_fixture.h"
+#include "shell/tests/log_browser_fixture.h"
 #include "ui/qz_list_commands.h"
 
 namespace {
 
-using qzshell_test::RunningProgram;
 using qzshell_test::WhenShown;
 
-// A form module: it brings the framework's operation-log template.
-class FormModule : public CFormDataType {
- public:
-  FormModule() {
-    m_nSoft = 9;
-    SetLabel("表单模块");
-  }
-};
-
-std::vector<int> Listed(CQzLogQueryDlg* dlg) {
-  std::vector<int> out;
-  for (int row = 0; row < dlg->Tasks()->GetItemCount(); ++row)
-    out.push_back(std::stoi(dlg->Tasks()->GetItemText(row, 0)));
-  return out;
-}
+using qzlog_test::Listed;
 
 std::string EntryStartingWith(QComboBox* box, const std::string& prefix) {
   for (int i = 0; i < box->count(); ++i)
@@ -44,18 +29,11 @@ std::string EntryStartingWith(QComboBox* box, const std::string& prefix) {
   return {};
 }
 
-class LogBrowser : public ::testing::Test {
+class LogBrowser : public qzlog_test::LogProgramTest {
  protected:
   void SetUp() override {
-    program.app.m_moduleRegistrars.push_back([this] {
-      program.app.m_arDataType.push_back(&module);
-      CFormDataType::RegisterLogTemplate();
-    });
-    program.MakeYear(2006);
-    ASSERT_TRUE(program.Start(2006));
-    log = program.app.GetLogDatabase();
-    ASSERT_TRUE(log->isOpen());
-    ASSERT_EQ(program.app.m_logTask.nTask, 1);
+    LogProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     // Task 2 on another machine, earlier this month; task 3 began last month
     // and has an entry this month.
     const std::string now = program.app.m_logTask.sT1;
@@ -81,9 +59,6 @@ class LogBrowser : public ::testing::Test {
       log->execute(sql);
   }
 
-  FormModule module;
-  RunningProgram program;
-  platform::db::Database* log = nullptr;
   std::string month, day2;
 };
 
