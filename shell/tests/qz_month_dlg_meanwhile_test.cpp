@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_month_dlg.h"
+#include "shell/tests/month_change_check.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
@@ -38,14 +39,7 @@ class MonthMeanwhile : public ::testing::Test {
     platform::setMessageService(&messages);
     // What the journal module answers: no saved entry between the old and
     // the new date.
-    app.canChangeMonth = [this](int, const std::string& o, const std::string& w) {
-      const std::string low = std::min(o, w), high = std::max(o, w);
-      if (DaoQueryInt(&db, "Select Count(*) From PX Where Cer<>'' And T>='" + low + "' And T<='" +
-                               high + "'") == 0)
-        return true;
-      platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
-      return false;
-    };
+    app.canChangeMonth = qzmonth_test::NoSavedEntryBetween(&db);
     // Whether the other program could write is noted each time a message
     // is shown.
     messages.onShow = [this](const platform::MessageRequest&) {

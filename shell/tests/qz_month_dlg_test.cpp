@@ -17,6 +17,7 @@
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
 #include "platform/services/fakes.h"
+#include "shell/tests/month_change_check.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
@@ -163,14 +164,7 @@ TEST_F(MonthDialog, EntrySavedMeanwhileByAnotherProgramKeepsTheMonth) {
   db.execute("Create Table PX(T Text, Cer Text)");
   // What the journal module answers: no saved entry between the old and
   // the new date.
-  app.canChangeMonth = [this](int, const std::string& o, const std::string& w) {
-    const std::string low = std::min(o, w), high = std::max(o, w);
-    if (DaoQueryInt(&db, "Select Count(*) From PX Where Cer<>'' And T>='" + low + "' And T<='" +
-                             high + "'") == 0)
-      return true;
-    platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
-    return false;
-  };
+  app.canChangeMonth = qzmonth_test::NoSavedEntryBetween(&db);
   CQzMonthDlg dlg(&db, 2006);
   dlg.show();
   Database other;
