@@ -73,6 +73,21 @@ struct EntryRun {
     XmRegisterEntryFactories();
     XmRegisterDateEntryFactories();
   }
+  // The entry by date opens on `date` without asking for the day.
+  void DateEntryOn(const std::string& date) {
+    CXmDataType::SetFactories(
+        121,
+        [date] {
+          auto* d = new CQzlvDoc2;
+          d->m_fnQuery = [date](CQzlvDoc2& self) {
+            self.m_strDate = date;
+            self.m_bReadOnly = self.IsReadOnly();
+            return true;
+          };
+          return d;
+        },
+        [] { return new CQzlvView2; });
+  }
   bool Start() {
     app = StartLedgerProgram(ledger, yearFile);
     return app != nullptr;

@@ -287,18 +287,7 @@ TEST(EntryRoad, SaveWithTheCaretInTheEditedAmountCellTakesTheEdit) {
                 "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
                 "Values('20260603','0',1,'','甲','1',1,300,0,'4','06','102','0','0')"});
   // The day is given without dialog 881.
-  CXmDataType::SetFactories(
-      121,
-      [] {
-        auto* d = new CQzlvDoc2;
-        d->m_fnQuery = [](CQzlvDoc2& self) {
-          self.m_strDate = "20260603";
-          self.m_bReadOnly = self.IsReadOnly();
-          return true;
-        };
-        return d;
-      },
-      [] { return new CQzlvView2; });
+  run.DateEntryOn("20260603");
   ASSERT_TRUE(run.Start());
   CQzlvApp* app = run.app.get();
   CQzlvDoc1* doc = run.OpenByAccount("202606", "1");

@@ -51,18 +51,7 @@ class DateEntryWindows : public ::testing::Test {
                   "Values('20260610','0',1,'','甲','1',1,10,0,'4','06','102','0','0')",
                   "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
                   "Values('20260610','0',2,'','乙','1',1,20,0,'4','06','102','0','0')"});
-    CXmDataType::SetFactories(
-        121,
-        [] {
-          auto* d = new CQzlvDoc2;
-          d->m_fnQuery = [](CQzlvDoc2& self) {
-            self.m_strDate = "20260610";
-            self.m_bReadOnly = self.IsReadOnly();
-            return true;
-          };
-          return d;
-        },
-        [] { return new CQzlvView2; });
+    run.DateEntryOn("20260610");
     ASSERT_TRUE(run.Start());
     doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
     ASSERT_NE(doc, nullptr);

@@ -26,18 +26,7 @@ class EntryKeys : public ::testing::Test {
                   "Insert Into PWR(OPNO,PWR) Values('102','0213')",
                   "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
                   "'20260608','0',1,'','usd','3',1,682.75,100,'4','06','102','0','0')"});
-    CXmDataType::SetFactories(
-        121,
-        [] {
-          auto* d = new CQzlvDoc2;
-          d->m_fnQuery = [](CQzlvDoc2& self) {
-            self.m_strDate = "20260608";
-            self.m_bReadOnly = self.IsReadOnly();
-            return true;
-          };
-          return d;
-        },
-        [] { return new CQzlvView2; });
+    run.DateEntryOn("20260608");
     ASSERT_TRUE(run.Start());
   }
   void TearDown() override {
@@ -61,6 +50,14 @@ class EntryKeys : public ::testing::Test {
     view->SetCaretCell(row, col, pos, "TEXT");
     QApplication::processEvents();
   }
+  // Replaces the one-character text of the first row's cell `col` with
+  // `text` and leaves the cell with Tab.
+  static void Retype(CQzlvView2* view, int col, const char* text) {
+    Place(view, 0, col, 1);
+    Key(view, Qt::Key_Backspace);
+    Type(view, text);
+    Key(view, Qt::Key_Tab);
+  }
 };
 
 // Entry by date without the quantity columns: the currency row's account
@@ -75,28 +72,19 @@ TEST_F(EntryKeys, ARowTypedAfterTheDeletedRowTakesNoHiddenQuantity) {
   ASSERT_EQ(doc->m_entry.nForm, 1);
   const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
   // The account to cash; on the account cell again the quantity columns go.
-  Place(view, 0, account, 1);
-  Key(view, Qt::Key_Backspace);
-  Type(view, "1");
-  Key(view, Qt::Key_Tab);
+  Retype(view, account, "1");
   Place(view, 0, account);
   ASSERT_EQ(doc->m_entry.nForm, 0);
   ASSERT_EQ(doc->FindShownColumn(CQzlvDoc2::kQuantity), -1);
 
   // Back to the dollar account: the row is the one it was, its quantity with it.
-  Place(view, 0, account, 1);
-  Key(view, Qt::Key_Backspace);
-  Type(view, "3");
-  Key(view, Qt::Key_Tab);
+  Retype(view, account, "3");
   ASSERT_TRUE(doc->SaveData(0));
   EXPECT_EQ(Stored(), (std::vector<std::string>{"3|1|682.75|100.0"}));
 
   // Cash again, without the quantity columns; then the row deleted whole
   // (its cells selected from the first to the last).
-  Place(view, 0, account, 1);
-  Key(view, Qt::Key_Backspace);
-  Type(view, "1");
-  Key(view, Qt::Key_Tab);
+  Retype(view, account, "1");
   Place(view, 0, account);
   ASSERT_EQ(doc->m_entry.nForm, 0);
   Place(view, 0, view->m_nColumns - 1);

@@ -23,18 +23,7 @@ class EntryRateFill : public ::testing::Test {
                   "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260101',100,682.75)",
                   xm_test::Account("1", "现金"), xm_test::Account("2", "美元户", "0", "2", "1"),
                   "Insert Into PWR(OPNO,PWR) Values('102','0213')"});
-    CXmDataType::SetFactories(
-        121,
-        [] {
-          auto* d = new CQzlvDoc2;
-          d->m_fnQuery = [](CQzlvDoc2& self) {
-            self.m_strDate = "20260608";
-            self.m_bReadOnly = self.IsReadOnly();
-            return true;
-          };
-          return d;
-        },
-        [] { return new CQzlvView2; });
+    run.DateEntryOn("20260608");
     ASSERT_TRUE(run.Start());
   }
   void TearDown() override {

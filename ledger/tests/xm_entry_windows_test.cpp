@@ -54,18 +54,7 @@ class EntryWindows : public ::testing::Test {
                                     "Insert Into PWR(OPNO,PWR) Values('102','0213')"};
     all.insert(all.end(), rows.begin(), rows.end());
     run.MakeYear(all);
-    CXmDataType::SetFactories(
-        121,
-        [date] {
-          auto* d = new CQzlvDoc2;
-          d->m_fnQuery = [date](CQzlvDoc2& self) {
-            self.m_strDate = date;
-            self.m_bReadOnly = self.IsReadOnly();
-            return true;
-          };
-          return d;
-        },
-        [] { return new CQzlvView2; });
+    run.DateEntryOn(date);
     ASSERT_TRUE(run.Start());
   }
   // The entry by date opened, and a second window of it as the window menu
