@@ -2,8 +2,7 @@
 // the books show them, whatever bits the floating-point sum leaves.
 #include <gtest/gtest.h>
 
-#include "formula/caculate_child.h"
-#include "ledger/tests/ledger_fixture.h"
+#include "ledger/tests/xm_functions_fixture.h"
 
 namespace xm_functions_sums_test {
 
@@ -11,17 +10,11 @@ using xm_test::Account;
 using xm_test::Exec;
 using xm_test::Record;
 
-class XmFunctionSums : public ::testing::Test {
+class XmFunctionSums : public xm_test::FunctionsTest {
  protected:
+  XmFunctionSums() : FunctionsTest("xm-function-sums", "2026.lvd") {}
   void SetUp() override {
-    path = dir.file("2026.lvd");
-    xm_test::MakeYearFile(db, path, 2026);
-    app.yearDb = &db;
-    app.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
-                                const std::string& args, std::string* value, int* type) {
-      return xm.CallFunction(calc, name, args, value, type);
-    };
-    QzSetApp(&app);
+    FunctionsTest::SetUp();
     Exec(db, {Account("5", "银行"), Account("6", "存款"), Account("6-1", "甲", "0", "1", "件"),
               Account("6-2", "乙")});
     Exec(db, {
@@ -39,25 +32,6 @@ class XmFunctionSums : public ::testing::Test {
                  Record("20260107", "0", 3, "6-2", 1, 5000000000.20),
              });
   }
-  void TearDown() override { QzSetApp(nullptr); }
-
-  std::string Eval(const std::string& formula) {
-    CCaculateChild calc;
-    calc.m_vars.Add(CQzVarItem("#z", "\"" + path + "\"", 5, ""));
-    calc.m_vars.Add(CQzVarItem("#y", "1", 4, ""));
-    calc.BindDatabase(path);
-    std::string value;
-    int type = 0;
-    if (!calc.Calculate(value, type, formula))
-      return "error " + std::to_string(calc.GetErrorCode());
-    return value + (type == kCalcTypeNumber ? "" : " (not a number)");
-  }
-
-  qztest::TempDir dir{"xm-function-sums"};
-  std::string path;
-  platform::db::Database db;
-  FakeQzApp app;
-  CXmDataType xm;
 };
 
 // A balance that is zero reads "0" (not an empty text, nor 0.000001 on either

@@ -1,8 +1,7 @@
 // The ledger formula functions through the data-bound evaluator.
 #include <gtest/gtest.h>
 
-#include "formula/caculate_child.h"
-#include "ledger/tests/ledger_fixture.h"
+#include "ledger/tests/xm_functions_fixture.h"
 
 using xm_test::Account;
 using xm_test::Exec;
@@ -10,17 +9,11 @@ using xm_test::Record;
 
 namespace {
 
-class XmFunctions : public ::testing::Test {
+class XmFunctions : public xm_test::FunctionsTest {
  protected:
+  XmFunctions() : FunctionsTest("xm-functions", "f.lvd") {}
   void SetUp() override {
-    path = dir.file("f.lvd");
-    xm_test::MakeYearFile(db, path, 2026);
-    app.yearDb = &db;
-    app.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
-                                const std::string& args, std::string* value, int* type) {
-      return xm.CallFunction(calc, name, args, value, type);
-    };
-    QzSetApp(&app);
+    FunctionsTest::SetUp();
     Exec(db, {Account("1", "资产"), Account("1-1", "现金", "0", "1", "公斤"), Account("1-2", "借款"),
               Account("2", "负债"), Account("3", "其他")});
     Exec(db, {
@@ -34,25 +27,6 @@ class XmFunctions : public ::testing::Test {
         Record("20260315", "0", 1, "31", 1, 7),  // not below 3
     });
   }
-  void TearDown() override { QzSetApp(nullptr); }
-
-  // Evaluates a formula; the text of its value, or "error N".
-  std::string Eval(const std::string& formula) {
-    CCaculateChild calc;
-    calc.m_vars.Add(CQzVarItem("#z", "\"" + path + "\"", 5, ""));
-    calc.m_vars.Add(CQzVarItem("#y", "1", 4, ""));
-    calc.BindDatabase(path);
-    std::string value;
-    int type = 0;
-    if (!calc.Calculate(value, type, formula)) return "error " + std::to_string(calc.GetErrorCode());
-    return value + (type == kCalcTypeNumber ? "" : " (not a number)");
-  }
-
-  qztest::TempDir dir{"xm-functions"};
-  std::string path;
-  platform::db::Database db;
-  FakeQzApp app;
-  CXmDataType xm;
 };
 
 struct FunctionCase {
