@@ -37,6 +37,16 @@ struct LedgerProgram : RunningProgram {
     app.m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
   }
   CXmDataType ledger;
+
+  // Logs in to year `year`; false, and a failure, when the login threw.
+  bool StartWithoutThrow(int year) {
+    try {
+      return Start(year);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the login ended the program: " << e.what();
+    }
+    return false;
+  }
 };
 
 // A file without the tables of the form templates, the table of parameter
@@ -57,12 +67,7 @@ TEST(OlderYearFileAtLogin, MissingFrameworkTablesAreMade) {
     LedgerProgram program;
     program.MakeYear(2006);
     qzshell_test::Execute(program.YearPath(2006), drops);
-    bool started = false;
-    try {
-      started = program.Start(2006);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "the login ended the program: " << e.what();
-    }
+    const bool started = program.StartWithoutThrow(2006);
     ASSERT_TRUE(started);
     for (const auto& shown : program.messages.shown) ADD_FAILURE() << shown.text;
     platform::db::Database* db = program.app.m_env.GetDatabase();
@@ -82,12 +87,7 @@ TEST(OlderYearFileAtLogin, AnUnreadableTemplateListIsSaid) {
   program.MakeYear(2006);
   qzshell_test::Execute(program.YearPath(2006),
                         {"Drop Table QzFormList", "Create Table QzFormList (nFlag LONG)"});
-  bool started = false;
-  try {
-    started = program.Start(2006);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "the login ended the program: " << e.what();
-  }
+  const bool started = program.StartWithoutThrow(2006);
   EXPECT_TRUE(started);
   EXPECT_EQ(program.messages.shown.size(), 1u);
 }
