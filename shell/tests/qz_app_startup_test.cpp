@@ -489,11 +489,7 @@ TEST_F(StartUp, CompactionReplacesOnlyWhenSmaller) {
   a.loginPath = yearFile;
   ASSERT_TRUE(Start());
   platform::db::Database* db = a.GetYearDatabase();
-  db->execute("CREATE TABLE BIG(T CHAR(200))");
-  db->beginTrans();
-  for (int i = 0; i < 400; ++i) db->execute("INSERT INTO BIG(T) VALUES('" + std::string(180, 'x') + "')");
-  db->commitTrans();
-  db->execute("DELETE FROM BIG");
+  qzshell_test::LeaveFreePages(db, 400);
   const auto before = fs::file_size(yearFile);
 
   messages.shown.clear();

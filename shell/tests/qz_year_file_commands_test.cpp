@@ -31,12 +31,7 @@ TEST(YearFileCommands, CompactionHoldsTheFileSoAnotherProgramLosesNoRow) {
   ASSERT_TRUE(program.Start(2006));
   platform::db::Database* db = program.app.GetYearDatabase();
   const std::string path = db->name();
-  db->execute("CREATE TABLE BIG(T CHAR(200))");
-  db->beginTrans();
-  for (int i = 0; i < 400; ++i)
-    db->execute("INSERT INTO BIG(T) VALUES('" + std::string(180, 'x') + "')");
-  db->commitTrans();
-  db->execute("DELETE FROM BIG");
+  qzshell_test::LeaveFreePages(db, 400);
   db->execute("CREATE TABLE OTHERPROG(N LONG)");
 
   std::promise<void> writing;

@@ -90,12 +90,7 @@ TEST(YearToolsWithBusyLog, ACompactedYearFileIsReported) {
   program.MakeYear(2005);
   ASSERT_TRUE(program.Start(2005));
   platform::db::Database* db = program.app.GetYearDatabase();
-  db->execute("CREATE TABLE BIG(T CHAR(200))");
-  db->beginTrans();
-  for (int i = 0; i < 200; ++i)
-    db->execute("INSERT INTO BIG(T) VALUES('" + std::string(180, 'x') + "')");
-  db->commitTrans();
-  db->execute("DELETE FROM BIG");
+  qzshell_test::LeaveFreePages(db, 200);
   const auto before = fs::file_size(program.YearPath(2005));
   program.messages.shown.clear();
   {

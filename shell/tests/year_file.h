@@ -34,6 +34,17 @@ inline void Execute(const std::string& path, const std::vector<std::string>& sta
   db.close();
 }
 
+// Writes `rows` rows of 180 characters into a new table BIG and deletes them
+// again: the file keeps the freed pages, which a compaction gives back.
+inline void LeaveFreePages(platform::db::Database* db, int rows) {
+  db->execute("CREATE TABLE BIG(T CHAR(200))");
+  db->beginTrans();
+  for (int i = 0; i < rows; ++i)
+    db->execute("INSERT INTO BIG(T) VALUES('" + std::string(180, 'x') + "')");
+  db->commitTrans();
+  db->execute("DELETE FROM BIG");
+}
+
 // The CREATE INDEX texts stored for a table, as SQLite keeps them.
 inline std::vector<std::string> IndexSql(platform::db::Database& db, const std::string& table) {
   std::vector<std::string> out;
