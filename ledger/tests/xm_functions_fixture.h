@@ -29,7 +29,8 @@ class FunctionsTest : public ::testing::Test {
   }
   void TearDown() override { QzSetApp(nullptr); }
 
-  // Evaluates a formula; the text of its value, or "error N".
+  // Evaluates a formula; the text of its value, or "error N". A value that
+  // is not a number is marked so, unless markNonNumbers is off.
   std::string Eval(const std::string& formula) {
     CCaculateChild calc;
     calc.m_vars.Add(CQzVarItem("#z", "\"" + path + "\"", 5, ""));
@@ -39,7 +40,7 @@ class FunctionsTest : public ::testing::Test {
     int type = 0;
     if (!calc.Calculate(value, type, formula))
       return "error " + std::to_string(calc.GetErrorCode());
-    return value + (type == kCalcTypeNumber ? "" : " (not a number)");
+    return value + (type == kCalcTypeNumber || !markNonNumbers ? "" : " (not a number)");
   }
 
   qztest::TempDir dir;
@@ -47,6 +48,7 @@ class FunctionsTest : public ::testing::Test {
   platform::db::Database db;
   FakeQzApp app;
   CXmDataType xm;
+  bool markNonNumbers = true;
 
  private:
   std::string file_;

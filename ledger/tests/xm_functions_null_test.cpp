@@ -2,22 +2,16 @@
 // left empty (NULL): such amounts count as nothing.
 #include <gtest/gtest.h>
 
-#include "formula/caculate_child.h"
-#include "ledger/tests/ledger_fixture.h"
+#include "ledger/tests/xm_functions_fixture.h"
 
 namespace xm_null_test {
 
-class XmFunctionsNull : public ::testing::Test {
+class XmFunctionsNull : public xm_test::FunctionsTest {
  protected:
+  // The figures are read whatever the type of their value.
+  XmFunctionsNull() : FunctionsTest("xm-functions-null", "2026.lvd") { markNonNumbers = false; }
   void SetUp() override {
-    path = dir.file("2026.lvd");
-    xm_test::MakeYearFile(db, path, 2026);
-    app.yearDb = &db;
-    app.moduleFunction = [this](CCaculateChild* calc, const std::string& name,
-                                const std::string& args, std::string* value, int* type) {
-      return xm.CallFunction(calc, name, args, value, type);
-    };
-    QzSetApp(&app);
+    FunctionsTest::SetUp();
     xm_test::Exec(db, {
                           xm_test::Account("1", "资产"),
                           xm_test::Account("1-1", "现金"),
@@ -34,25 +28,6 @@ class XmFunctionsNull : public ::testing::Test {
                           "Update PX Set MY=NULL,NU=NULL Where RN>1",
                       });
   }
-  void TearDown() override { QzSetApp(nullptr); }
-
-  std::string Eval(const std::string& formula) {
-    CCaculateChild calc;
-    calc.m_vars.Add(CQzVarItem("#z", "\"" + path + "\"", 5, ""));
-    calc.m_vars.Add(CQzVarItem("#y", "1", 4, ""));
-    calc.BindDatabase(path);
-    std::string value;
-    int type = 0;
-    if (!calc.Calculate(value, type, formula))
-      return "error " + std::to_string(calc.GetErrorCode());
-    return value;
-  }
-
-  qztest::TempDir dir{"xm-functions-null"};
-  std::string path;
-  platform::db::Database db;
-  FakeQzApp app;
-  CXmDataType xm;
 };
 
 TEST_F(XmFunctionsNull, EmptyAmountsCountAsNothing) {
