@@ -558,6 +558,7 @@ bool CQzTemplateList::ImportFrom(platform::db::Database* source, platform::db::D
     stop("没有可载入的文档结构！");
     return false;
   }
+  int loaded = 0;
   for (const auto& [nFlag, nForm] : keys) {
     CQzFormTemplate tmpl;
     CQzPageSetup setup;
@@ -582,6 +583,7 @@ bool CQzTemplateList::ImportFrom(platform::db::Database* source, platform::db::D
         copyOf = t;
       }
     }
+    ++loaded;
     if (!copyOf) {
       StoreWhole(target, tmpl, setup);
       continue;
@@ -595,6 +597,12 @@ bool CQzTemplateList::ImportFrom(platform::db::Database* source, platform::db::D
     copyOf->Entries().push_back(added);
   }
   Refresh();
+  // Every template skipped (cancelled or refused as a copy): nothing was
+  // loaded, which is not reported as a success.
+  if (loaded == 0) {
+    stop("没有载入文档结构！");
+    return false;
+  }
   return true;
 }
 

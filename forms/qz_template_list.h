@@ -101,7 +101,8 @@ class CQzTemplateList : public CQzListCtrl {
   // source to target; false ("没有卸出文档结构！") when none was stored.
   bool ExportSelected(platform::db::Database* source, platform::db::Database* target);
   // Stores every template of source into target, asking about templates
-  // the module lists already; false when source holds none.
+  // the module lists already; false when source holds none or when every
+  // one was skipped ("没有载入文档结构！").
   bool ImportFrom(platform::db::Database* source, platform::db::Database* target);
 
   // The file chooser of export (save) and import (open): the chosen path,
