@@ -287,7 +287,8 @@ std::vector<CQzlvDoc2::KeptRow> CQzlvDoc2::GridToRows() {
       const int col = FindShownColumn(code);
       if (col < 0) continue;
       k.cells.emplace_back(code, XmCellOf(row, col));
-      if (i < m_arRowMark.size() && XmIsFlagged(m_arRowMark[i], col)) k.flagged.push_back(code);
+      if (i < m_arRowMark.size() && XmIsFlagged(m_arRowMark[i], col))
+        k.flagged.emplace_back(code, m_arRowMark[i][static_cast<std::size_t>(col)]);
     }
     for (int e = 0; e < kExtraCount; ++e) k.extra.push_back(XmCellOf(row, m_nColNum + e));
     // The quantity outlives a hidden quantity column in its hidden cell.
@@ -311,9 +312,10 @@ void CQzlvDoc2::FillRows(const std::vector<KeptRow>& rows) {
     for (const auto& [code, text] : k.cells) XmCellOf(row, FindShownColumn(code)) = text;
     const int q = FindShownColumn(kQuantity);
     if (q >= 0) XmCellOf(row, q) = XmCellOf(row, m_nColNum + kExtraQuantity);
-    for (int code : k.flagged) {
+    for (const auto& [code, flag] : k.flagged) {
       const int col = FindShownColumn(code);
-      if (col >= 0 && static_cast<std::size_t>(col) < marks.size()) marks[static_cast<std::size_t>(col)] = '1';
+      if (col >= 0 && static_cast<std::size_t>(col) < marks.size())
+        marks[static_cast<std::size_t>(col)] = flag;
     }
     m_arRows.push_back(row);
     m_arRowMark.push_back(marks);

@@ -50,10 +50,11 @@ class CQzlvDoc2 : public CXmEntryDoc {
   bool LookUpAccount(const std::string& code, std::string* kind, std::string* name);
 
   // One grid row kept across a variant switch: every cell by column code,
-  // the hidden cells and the blue flags by column code.
+  // the hidden cells and the blue flags (with their flag characters) by
+  // column code.
   struct KeptRow {
     std::vector<std::pair<int, std::string>> cells;
-    std::vector<int> flagged;
+    std::vector<std::pair<int, char>> flagged;
     std::vector<std::string> extra;
   };
   // The grid's rows as they stand, without validation.

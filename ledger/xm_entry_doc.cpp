@@ -52,11 +52,15 @@ bool CXmEntryDoc::SaveData(int) {
     return true;
   }
   FinishViewEdits();
+  // The marks show the rows this save refuses: those of an earlier refusal
+  // go, whether the rows were corrected, emptied or deleted since.
+  if (XmClearRowFaults(m_arRowMark)) updateAllViews(nullptr, 0);
   std::vector<CEntryRow> rows;
   const std::vector<XmRowFault> faults = CollectRows(rows);
   if (!faults.empty()) {
     // The faulty rows are marked and nothing is written.
     XmShowRowFaults(faults, FaultColumn(), m_arRowMark);
+    updateAllViews(nullptr, 0);
     return false;
   }
   const std::vector<XmRowFault> leftOut = m_leftOut;

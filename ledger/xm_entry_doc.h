@@ -50,8 +50,9 @@ class CXmEntryDoc : public CQzDoc {
   // the right of data entry (0213), whatever path opened the document.
   bool IsReadOnly() override;
   void NewData() override;
-  // A read-only document says so and keeps its rows; faulty rows are marked
-  // in the column of FaultColumn and nothing is written; otherwise
+  // A read-only document says so and keeps its rows; the marks of an
+  // earlier refused save go; faulty rows are marked in the column of
+  // FaultColumn and nothing is written; otherwise
   // WriteRows stores the records, and a message names the rows it left out
   // for want of an amount (they stay in the grid).
   bool SaveData(int n) override;

@@ -316,12 +316,26 @@ std::string XmLeftOutMessage(const std::vector<XmRowFault>& leftOut) {
   return text;
 }
 
+bool XmClearRowFaults(std::vector<std::string>& rowMarks) {
+  bool cleared = false;
+  for (std::string& marks : rowMarks)
+    for (char& flag : marks)
+      if (flag == kXmSaveFaultFlag) {
+        flag = '0';
+        cleared = true;
+      }
+  return cleared;
+}
+
 void XmShowRowFaults(const std::vector<XmRowFault>& faults, int column,
                      std::vector<std::string>& rowMarks) {
   for (const XmRowFault& f : faults) {
     const auto row = static_cast<std::size_t>(f.row);
-    if (column >= 0 && row < rowMarks.size() && static_cast<std::size_t>(column) < rowMarks[row].size())
-      rowMarks[row][static_cast<std::size_t>(column)] = '1';
+    if (column >= 0 && row < rowMarks.size() &&
+        static_cast<std::size_t>(column) < rowMarks[row].size()) {
+      char& flag = rowMarks[row][static_cast<std::size_t>(column)];
+      if (flag == '0') flag = kXmSaveFaultFlag;
+    }
   }
   platform::messageBox(XmFaultMessage(faults), "", platform::MsgButtons::Ok,
                        platform::MsgIcon::Warning);

@@ -126,7 +126,17 @@ std::string XmFaultMessage(const std::vector<XmRowFault>& faults);
 // The message after a save that left rows without an amount out.
 std::string XmLeftOutMessage(const std::vector<XmRowFault>& leftOut);
 
-// Marks each faulty row's cell in `column` of the grid's row marks (blue)
+// The flag character of a cell marked by a refused save. The checks made
+// while typing (an unknown account, a bad day) flag with '1'; a save's
+// marks are told apart so that the next save can take them away.
+inline constexpr char kXmSaveFaultFlag = '2';
+
+// Takes away the marks of the previous refused save (kXmSaveFaultFlag);
+// the flags of the checks made while typing stay. True when a mark went.
+bool XmClearRowFaults(std::vector<std::string>& rowMarks);
+
+// Marks each faulty row's cell in `column` of the grid's row marks (blue,
+// kXmSaveFaultFlag unless a check made while typing flagged it already)
 // and shows the message that refuses the save.
 void XmShowRowFaults(const std::vector<XmRowFault>& faults, int column,
                      std::vector<std::string>& rowMarks);

@@ -221,7 +221,7 @@ TEST_F(Doc1Test, FaultyDayRefusesTheSaveAndMarksTheRow) {
   EXPECT_FALSE(doc.SaveData(0));
   ASSERT_FALSE(messages.shown.empty());
   EXPECT_NE(messages.shown.back().text.find("第1行"), std::string::npos);
-  EXPECT_EQ(doc.m_arRowMark[0][static_cast<std::size_t>(doc.FindShownColumn(CQzlvDoc1::kDay))], '1');
+  EXPECT_TRUE(XmIsFlagged(doc.m_arRowMark[0], doc.FindShownColumn(CQzlvDoc1::kDay)));
   EXPECT_TRUE(Rows(db, "Select * From PX Where T Like '202604%'").empty());
 }
 
