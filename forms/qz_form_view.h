@@ -369,7 +369,7 @@ class CQzFormView : public platform::ScrollView {
   // width.
   long long PrintedColumnWidth(int col, long long inner, long long units, int w, double& carry) const;
 
-  // Pending shift state for keys sent without a keyboard (tests, commands).
+  // Modifiers of the input event being handled; none between events.
   Qt::KeyboardModifiers m_keyModifiers = Qt::NoModifier;
   QPoint m_dragPoint;
   bool m_bShiftOverride = false;

@@ -41,6 +41,23 @@ std::size_t ByteAt(const std::string& text, int pos) {
 // The words for a value its cell does not take, for no character of its own.
 std::string NotFittingMessage(const std::string& value) { return "“" + value + "”不合适！"; }
 
+// The modifiers of the input event being handled, for the Shift test of the
+// caret moves it makes. They last only while the event is handled: a move
+// made later by a command (undo from the tool bar, find) must not take a
+// Shift released long ago for a held one and keep the old anchor.
+class EventModifiers {
+ public:
+  EventModifiers(Qt::KeyboardModifiers& slot, Qt::KeyboardModifiers held) : m_slot(slot) {
+    m_slot = held;
+  }
+  ~EventModifiers() { m_slot = Qt::NoModifier; }
+  EventModifiers(const EventModifiers&) = delete;
+  EventModifiers& operator=(const EventModifiers&) = delete;
+
+ private:
+  Qt::KeyboardModifiers& m_slot;
+};
+
 }  // namespace
 
 bool QzRefusedCells::Accepts(const std::string& text, const std::string& type, int first, int second) {
@@ -545,7 +562,7 @@ bool CQzFormView::SelectBlock(int row, int col, const std::string& zone) {
 // Mouse
 
 void CQzFormView::mousePressEvent(QMouseEvent* event) {
-  m_keyModifiers = event->modifiers();
+  const EventModifiers held(m_keyModifiers, event->modifiers());
   const QPoint p = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
     const bool keep = HasSelection() && SelectionInOneRegion();
@@ -597,7 +614,7 @@ void CQzFormView::mousePressEvent(QMouseEvent* event) {
 void CQzFormView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void CQzFormView::mouseMoveEvent(QMouseEvent* event) {
-  m_keyModifiers = event->modifiers();
+  const EventModifiers held(m_keyModifiers, event->modifiers());
   if (GetVisibleRowCount(false) <= 0) return;
   const QPoint p = event->position().toPoint();
   const int x = p.x() + horizontalScrollBar()->value();
@@ -628,7 +645,7 @@ void CQzFormView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CQzFormView::mouseReleaseEvent(QMouseEvent* event) {
-  m_keyModifiers = event->modifiers();
+  const EventModifiers held(m_keyModifiers, event->modifiers());
   if (event->button() != Qt::LeftButton) return;
   if (GetVisibleRowCount(false) <= 0) {
     m_nMouseState = 0;
@@ -724,7 +741,7 @@ bool CQzFormView::focusNextPrevChild(bool) { return false; }
 // Keys
 
 void CQzFormView::keyPressEvent(QKeyEvent* event) {
-  m_keyModifiers = event->modifiers();
+  const EventModifiers held(m_keyModifiers, event->modifiers());
   if (OnKeyDown(event->key(), event->modifiers())) {
     event->accept();
     return;

@@ -287,6 +287,54 @@ TEST_F(GridEdit, UndoneTextIsReportedWhenTheCellIsLeft) {
   EXPECT_EQ(v->rows[0][0], "旧");
 }
 
+// A Shift used for the last key (a capital letter, a selection) is not
+// held any more when a command moves the caret later: undo from the menu or
+// the tool bar collapses the selection, and what is typed next goes in.
+TEST_F(GridEdit, ShiftOfAnEarlierKeyDoesNotSelectOnLaterCommands) {
+  // A key pressed with Shift, then Shift let go, as a keyboard sends them.
+  auto shifted = [](MemGridView* v, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier, text);
+    QApplication::sendEvent(v, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ShiftModifier, text);
+    QApplication::sendEvent(v, &release);
+    QTest::keyRelease(v, Qt::Key_Shift);
+    ASSERT_FALSE(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+  };
+  {
+    SCOPED_TRACE("undo into another cell after a capital letter");
+    auto v = Make(2);
+    v->rows[0] = {"", "", ""};
+    v->rows[1] = {"", "", ""};
+    QTest::keyClicks(v.get(), "x");
+    QTest::keyClick(v.get(), Qt::Key_Down);
+    shifted(v.get(), Qt::Key_B, QStringLiteral("B"));
+    ASSERT_EQ(v->rows[1][0], "B");
+    v->onCommand(platform::cmd::EditUndo);
+    v->onCommand(platform::cmd::EditUndo);
+    EXPECT_EQ(v->rows[0][0], "");
+    EXPECT_EQ(Caret(*v), "TEXT:0,0@0");
+    EXPECT_FALSE(v->HasSelection());
+    Type(v.get(), "q");
+    EXPECT_EQ(v->rows[0][0], "q");
+  }
+  {
+    SCOPED_TRACE("undo in the cell after a Shift selection was typed over");
+    auto v = Make(2);
+    v->rows[0][0] = "中文ab";
+    v->SetCaretCell(0, 0, 0, "TEXT");
+    shifted(v.get(), Qt::Key_Right);
+    shifted(v.get(), Qt::Key_Right);
+    ASSERT_TRUE(v->HasSelection());
+    Type(v.get(), "Z");
+    ASSERT_EQ(v->rows[0][0], "Zab");
+    v->onCommand(platform::cmd::EditUndo);
+    ASSERT_EQ(v->rows[0][0], "ab");
+    EXPECT_FALSE(v->HasSelection());
+    Type(v.get(), "Q");  // goes in front, takes nothing away
+    EXPECT_EQ(v->rows[0][0], "Qab");
+  }
+}
+
 TEST_F(GridEdit, CopyCutAndPaste) {
   auto v = Make(4);
   v->rows = {{"a", "b", "1"}, {"c", "d", "2"}, {"e", "f", "3"}, {"g", "h", "4"}};
