@@ -1202,6 +1202,8 @@ void CQzFormView::Paste() {
     return;
   }
   if (!CanAddRows()) return;
+  // The caret cell's typed text is reported before its row moves down.
+  FinishPendingEdit();
   const int old = m_nBodyRows;
   ChangeRowCount(rows);
   m_nBodyRows += rows;

@@ -160,6 +160,9 @@ void CSecondView::OnCopyDown() {
 
 void CSecondView::OnInsertRow(bool after) {
   if (!CanAddRows() || !m_bEditable || m_strCaretRegion != "TEXT") return;
+  // A text typed into the caret cell is reported while its row is still
+  // where it was typed: once the rows move, the caret cell is loaded anew.
+  FinishPendingEdit();
   const int old = m_nBodyRows;
   ChangeRowCount(1);
   const int target = after ? m_nCaretRow + 1 : m_nCaretRow;

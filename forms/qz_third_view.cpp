@@ -475,6 +475,8 @@ int CThirdView::LoadTextRows(const std::string& text) {
   const QzTextGrid grid(text);
   const int rows = grid.Rows();
   if (rows < 1) return 0;
+  // The caret cell's typed text is reported before its row moves down.
+  FinishPendingEdit();
   m_strCaretRegion = "TEXT";
   const int old = m_nBodyRows;
   const int at = std::clamp(m_nCaretRow, 0, old);

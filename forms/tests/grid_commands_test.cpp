@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "form_demo.h"
@@ -184,6 +186,49 @@ TEST_F(GridCommands, PasteManyCopyDownAndBlankRows) {
   EXPECT_EQ(Caret(*v), "0,0");
   EXPECT_EQ(v->m_nAnchorRow, 21);
   EXPECT_EQ(v->m_nAnchorCol, 2);
+}
+
+// A text typed into the caret cell and not yet reported (the caret has not
+// left the cell) is reported for the row it was typed in when rows are
+// inserted there, so that what hangs on the cell (amounts, checks) follows.
+TEST_F(GridCommands, TypedTextIsReportedBeforeRowsAreInserted) {
+  struct Case {
+    const char* name;
+    std::function<void(FindView*)> op;
+    size_t typedRowAfter;  // where the typed row stands afterwards
+  };
+  const std::vector<Case> cases = {
+      {"blank row at the caret", [](FindView* v) { v->OnInsertRow(false); }, 2},
+      {"blank row after the caret", [](FindView* v) { v->OnInsertRow(true); }, 1},
+      {"rows pasted at the caret",
+       [](FindView* v) {
+         SetClipboardText("p\tq\t7\n", CF_TEXT);
+         v->Paste();
+       },
+       2},
+  };
+  for (const auto& [name, op, typedRowAfter] : cases) {
+    SCOPED_TRACE(name);
+    auto v = Make(3);
+    v->SetCaretCell(1, 0, 0, "TEXT");
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("新"));
+    QApplication::sendEvent(v.get(), &typed);
+    ASSERT_EQ(v->rows[1][0], "新行1列0");
+    v->changes.clear();
+    op(v.get());
+    ASSERT_EQ(v->m_nBodyRows, 4);
+    EXPECT_EQ(v->rows[typedRowAfter][0], "新行1列0");
+    // Leaving the cell now reports nothing more: the change went out once,
+    // for the row that held it then.
+    v->SetCaretCell(3, 1, 0, "TEXT");
+    const auto typedReports =
+        std::count_if(v->changes.begin(), v->changes.end(),
+                      [](const std::string& c) { return c.find("新") != std::string::npos; });
+    EXPECT_EQ(typedReports, 1);
+    ASSERT_FALSE(v->changes.empty());
+    EXPECT_EQ(v->changes.front(), "TEXT:1,0=新行1列0");
+  }
 }
 
 class FindHistory : public GridCommands {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWindow>
@@ -35,7 +36,13 @@ class ExportView : public FootRowsView {
     *path = chosen;
     return true;
   }
+  void OnCellChanged(int row, int col, const std::string& region,
+                     const std::string& text) override {
+    changes.push_back(region + ":" + std::to_string(row) + "," + std::to_string(col) + "=" + text);
+    FootRowsView::OnCellChanged(row, col, region, text);
+  }
   std::string chosen, askedFolder;
+  std::vector<std::string> changes;
 };
 
 // A view of the middle layer bound to the document by hand: its totals
@@ -141,6 +148,31 @@ TEST_F(GridExport, TextLoadsAtTheCaretRow) {
   EXPECT_EQ(doc->m_arRows[5][0], "3");
   EXPECT_EQ(v->m_nCaretRow, 5);
   EXPECT_TRUE(v->m_bModified);
+}
+
+// A text typed into the caret cell, its change not yet reported, is
+// reported for its own row before the loaded rows push that row down.
+TEST_F(GridExport, TextLoadReportsTheCellBeingTypedFirst) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  SetRows(doc, {{"1"}, {"2"}, {"3"}});
+  v->SetupLayout();
+  v->m_bEditable = true;
+  v->SetCaretCell(1, 0, 1, "TEXT");
+  QInputMethodEvent typed;
+  typed.setCommitString(QStringLiteral("9"));
+  QApplication::sendEvent(v, &typed);
+  ASSERT_EQ(doc->m_arRows[1][0], "29");
+  v->changes.clear();
+  EXPECT_EQ(v->LoadTextRows("A1\t甲\t10"), 1);
+  EXPECT_EQ(doc->m_arRows[2][0], "29");
+  ASSERT_FALSE(v->changes.empty());
+  EXPECT_EQ(v->changes.front(), "TEXT:1,0=29");
+  // Leaving the cell afterwards reports nothing for the row loaded there.
+  const size_t reported = v->changes.size();
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  EXPECT_EQ(v->changes.size(), reported);
 }
 
 // A long file shows the progress window; cancelled there, the grid is as it
