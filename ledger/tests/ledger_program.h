@@ -88,6 +88,12 @@ struct EntryRun {
         },
         [] { return new CQzlvView2; });
   }
+  // The windows a test leaves open close without saving: "no" to the save
+  // question of each of up to two modified entries.
+  void CloseWithoutSaving() {
+    messages.queueAnswer(platform::MsgAnswer::No);
+    messages.queueAnswer(platform::MsgAnswer::No);
+  }
   bool Start() {
     app = StartLedgerProgram(ledger, yearFile);
     return app != nullptr;

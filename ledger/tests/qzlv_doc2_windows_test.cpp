@@ -35,10 +35,7 @@ class DateEntryWindows : public ::testing::Test {
   CQzlvView2* other = nullptr;
 
   void TearDown() override {
-    if (run.app) {
-      run.messages.queueAnswer(platform::MsgAnswer::No);
-      run.messages.queueAnswer(platform::MsgAnswer::No);
-    }
+    if (run.app) run.CloseWithoutSaving();
   }
   // Two plain accounts and a dollar account; two rows of account 1 on
   // 10 June; the entry by date of that day in two windows.

@@ -42,10 +42,7 @@ class FaultMarks : public ::testing::Test {
     run.DateEntryOn("20260608");
     ASSERT_TRUE(run.Start());
   }
-  void TearDown() override {
-    run.messages.queueAnswer(platform::MsgAnswer::No);
-    run.messages.queueAnswer(platform::MsgAnswer::No);
-  }
+  void TearDown() override { run.CloseWithoutSaving(); }
   std::vector<std::string> Stored(const std::string& where) {
     platform::db::Database db;
     EXPECT_TRUE(OpenDaoDatabase(&db, run.yearFile));

@@ -29,10 +29,7 @@ class EntryKeys : public ::testing::Test {
     run.DateEntryOn("20260608");
     ASSERT_TRUE(run.Start());
   }
-  void TearDown() override {
-    run.messages.queueAnswer(platform::MsgAnswer::No);
-    run.messages.queueAnswer(platform::MsgAnswer::No);
-  }
+  void TearDown() override { run.CloseWithoutSaving(); }
   std::vector<std::string> Stored() {
     platform::db::Database db;
     EXPECT_TRUE(OpenDaoDatabase(&db, run.yearFile));

@@ -26,10 +26,7 @@ class EntryRateFill : public ::testing::Test {
     run.DateEntryOn("20260608");
     ASSERT_TRUE(run.Start());
   }
-  void TearDown() override {
-    run.messages.queueAnswer(platform::MsgAnswer::No);
-    run.messages.queueAnswer(platform::MsgAnswer::No);
-  }
+  void TearDown() override { run.CloseWithoutSaving(); }
   // Types `text` into a cell of the first row and moves the caret to
   // `rest`, as a click on the cells would.
   static void Type(CXmEntryView* view, int col, const char* text, int rest) {
