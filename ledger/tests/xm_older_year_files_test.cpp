@@ -32,11 +32,16 @@ std::string Schema(const std::string& path) {
   return out;
 }
 
-struct LedgerProgram : RunningProgram {
+// The module outlives the program: the main window's closing asks every
+// module to save its pane.
+struct LedgerModule {
+  CXmDataType ledger;
+};
+
+struct LedgerProgram : LedgerModule, RunningProgram {
   LedgerProgram() {
     app.m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
   }
-  CXmDataType ledger;
 
   // Logs in to year `year`; false, and a failure, when the login threw.
   bool StartWithoutThrow(int year) {
