@@ -19,6 +19,7 @@
 #include "ledger/zw_subt.h"
 #include "platform/db/collation.h"
 #include "platform/db/jet_like.h"
+#include "platform/db/null_value.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/recordset.h"
 
@@ -91,7 +92,7 @@ std::string LedgerAmountText(double value) {
   return StrRemoveSet(FormatNumber(value, 0, 0, 2, 0), ",");
 }
 
-double LedgerValue(double value) { return value == platform::db::kNullDouble ? 0.0 : value; }
+double LedgerValue(double value) { return platform::db::orZero(value); }
 
 // ---------------------------------------------------------------------------
 // Record operations

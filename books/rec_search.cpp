@@ -10,6 +10,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/null_value.h"
 #include "platform/db/recordset.h"
 #include "platform/text/numbers.h"
 
@@ -170,7 +171,7 @@ void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
       it = names.emplace(row.m_strAccount, GetAccountName(row.m_strAccount, db, table)).first;
     row.m_strAccountName = it->second;
     row.m_nDirection = static_cast<int>(rs.m_lValue[0]);
-    row.m_dAmount = rs.m_dValue[0] == platform::db::kNullDouble ? 0 : rs.m_dValue[0];
+    row.m_dAmount = platform::db::orZero(rs.m_dValue[0]);
     total += row.m_nDirection * row.m_dAmount;
     lines->push_back(row);
     ++found;

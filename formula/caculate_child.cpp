@@ -19,7 +19,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/error.h"
-#include "platform/db/recordset.h"
+#include "platform/db/null_value.h"
 #include "platform/text/ascii.h"
 #include "platform/text/gbk.h"
 
@@ -466,11 +466,11 @@ bool CCaculateChild::FnSql(const std::string& args, std::string& value, int& typ
   platform::db::Database::HiddenColumnsScope hidden(*m_pDatabase, HiddenColumns());
   if (kind == "0") {
     const int n = DaoQueryInt(m_pDatabase, statement);
-    value = withoutCommas(FormatIntNumber(n == platform::db::kNullLong ? 0 : n, 0, 0, 0, 0));
+    value = withoutCommas(FormatIntNumber(platform::db::orZero(n), 0, 0, 0, 0));
     type = kCalcTypeNumber;
   } else if (kind == "1") {
     const double x = DaoQueryDouble(m_pDatabase, statement);
-    value = withoutCommas(FormatNumber(x == platform::db::kNullDouble ? 0 : x, 0, 0, 6, 0));
+    value = withoutCommas(FormatNumber(platform::db::orZero(x), 0, 0, 6, 0));
     type = kCalcTypeNumber;
   } else {
     value = DaoQueryString(m_pDatabase, statement);

@@ -13,6 +13,7 @@
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
+#include "platform/db/null_value.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
@@ -54,8 +55,8 @@ void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
     // A peer may leave an amount or quantity empty (NULL); it counts as
     // nothing, as in the books, and is saved back as 0, never as the
     // reader's null marker.
-    r.NU = rs.m_dValue[0] == platform::db::kNullDouble ? 0.0 : rs.m_dValue[0];
-    r.MY = rs.m_dValue[1] == platform::db::kNullDouble ? 0.0 : rs.m_dValue[1];
+    r.NU = platform::db::orZero(rs.m_dValue[0]);
+    r.MY = platform::db::orZero(rs.m_dValue[1]);
     r.T = RTrim(rs.m_strValue[0]);
     r.KNO = RTrim(rs.m_strValue[1]);
     r.MRY = RTrim(rs.m_strValue[2]);

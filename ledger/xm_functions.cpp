@@ -12,14 +12,10 @@
 #include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/xm_record_groups.h"
+#include "platform/db/null_value.h"
 #include "platform/db/recordset.h"
 
 namespace {
-
-// A sum over rows whose amounts are all empty (NULL, as another program may
-// leave them) reads as the recordset's null marker: such rows count as
-// nothing, as in the books.
-double SumRead(double x) { return x == platform::db::kNullDouble ? 0.0 : x; }
 
 std::string NumberText(double x) {
   std::string text = FormatNumber(x, 0, 0, 6, 1);
@@ -105,14 +101,16 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     if (!calc->MakeCodeCondition(codes, "KNO", "-")) return -1;
     if (!MakeMonthCondition(calc, months, monthKind)) return -1;
     platform::db::Database* db = calc->GetCurrentDatabase();
+    // A sum over rows whose amounts are all empty (NULL, as another program
+    // may leave them) counts as nothing, as in the books.
     if (fn == "fj" || fn == "fd") {
-      result = SumRead(DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(" + column +
-                                              "),0) From PX Where Mk = '4' And " + codes + " And " +
-                                              months + " And f=" + (fn == "fj" ? "1" : "-1")));
+      result = platform::db::orZero(DaoQueryDouble(
+          db, "Select iif(Count(*)>0,Sum(" + column + "),0) From PX Where Mk = '4' And " + codes +
+                  " And " + months + " And f=" + (fn == "fj" ? "1" : "-1")));
     } else {
-      result = SumRead(DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(f*" + column +
-                                              "),0) From PX Where Mk = '4' And " + codes + " And " +
-                                              months));
+      result = platform::db::orZero(DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(f*" + column +
+                                                           "),0) From PX Where Mk = '4' And " +
+                                                           codes + " And " + months));
     }
     if (fn[1] == 'd' && fn[0] != 'f') result = -result;
   } else {
@@ -168,9 +166,9 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
       for (const std::string& account : accounts) {
         std::string one = "\"" + account + "\"";
         if (!calc->MakeCodeCondition(one, "KNO", "-")) return -1;
-        addBalance(SumRead(DaoQueryDouble(db, "Select iif(Count(*)>0,SUM(F*" + column +
-                                                  "),0) FROM PX WHERE MK = '4' AND " + one +
-                                                  " AND " + months)));
+        addBalance(platform::db::orZero(DaoQueryDouble(db, "Select iif(Count(*)>0,SUM(F*" + column +
+                                                               "),0) FROM PX WHERE MK = '4' AND " +
+                                                               one + " AND " + months)));
       }
     }
   }
