@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "foundation/dao_file.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_file_helper.h"
 #include "foundation/qz_local_path.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
@@ -123,6 +125,24 @@ std::vector<std::string> BbSplitSourceList(const std::string& text) {
   }
   BbRemoveDuplicates(names);
   return names;
+}
+
+bool BbDataFileBusy(const std::string& path) {
+  // An open that does not wait fails as busy; the password is the one the
+  // program's files carry, whose check was made by the open that failed.
+  platform::db::Database probe;
+  probe.setBusyTimeout(0);
+  try {
+    probe.open(path, platform::db::Sharing::Shared, platform::db::Access::ReadOnly,
+               GetCurrentDbPassword());
+  } catch (const platform::db::Error& e) {
+    return platform::db::isBusy(e);
+  }
+  return false;
+}
+
+std::string BbBusyFileMessage(const std::string& path) {
+  return "数据文件" + path + "正被其他用户使用（可能正在存盘），暂时不能读取，请稍后再试。";
 }
 
 // ---- The program ---------------------------------------------------------------
@@ -265,6 +285,7 @@ bool CBbSumProgram::RunBlock(const std::string (&in)[kKeys], const int (&lines)[
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) continue;
         platform::db::Database db;
+        db.setBusyTimeout(kBbSourceBusyWaitMs);
         bool opened = false;
         try {
           opened = OpenDaoDatabase(&db, file) != 0;
@@ -272,7 +293,8 @@ bool CBbSumProgram::RunBlock(const std::string (&in)[kKeys], const int (&lines)[
           opened = false;
         }
         if (!opened) {
-          m_openFailures.push_back("打开数据库" + file + "失败！");
+          m_openFailures.push_back(BbDataFileBusy(file) ? BbBusyFileMessage(file)
+                                                        : "打开数据库" + file + "失败！");
           continue;
         }
         // A file that opens but is no year file with report tables (another
@@ -315,9 +337,10 @@ bool CBbSumProgram::RunBlock(const std::string (&in)[kKeys], const int (&lines)[
               }
             }
           }
-        } catch (const platform::db::Error&) {
+        } catch (const platform::db::Error& e) {
           list.resize(listed);
-          m_openFailures.push_back("打开数据库" + file + "失败！");
+          m_openFailures.push_back(platform::db::isBusy(e) ? BbBusyFileMessage(file)
+                                                           : "打开数据库" + file + "失败！");
         }
       }
     }
@@ -344,7 +367,32 @@ void CBbSumRun::ClearTarget() {
   m_summed.clear();
 }
 
-bool CBbSumRun::Open(const std::string& name, CQzReportRef& source) const { return source.Open(name); }
+bool CBbSumRun::Open(const std::string& name, CQzReportRef& source, bool* busy) const {
+  if (busy) *busy = false;
+  if (!GetPathExt(name).empty()) return source.Open(name);
+  // A report in a data file: read through a connection that waits only
+  // briefly for another program's write (the open year file is read
+  // through the program's own connection).
+  platform::db::Database db;
+  db.setBusyTimeout(kBbSourceBusyWaitMs);
+  QzReportCells sheet;
+  if (QzGetReportLoader().LoadFromSpec(name, &db, sheet) && sheet.rows >= 0 && sheet.cols >= 0) {
+    source.SetReport(name, sheet.rows, sheet.cols, std::move(sheet.cells));
+    return true;
+  }
+  if (busy) {
+    std::string root, rel;
+    int nNo = 0;
+    if (CQzFileHelper().ParseReportPath(name, root, nNo, rel, true) == 1 && !root.empty()) {
+      platform::db::Database* year = QzGetDatabase();
+      const std::string local = QzLocalPath(root);
+      const bool own = year && year->isOpen() && QzLocalPath(year->name()) == local;
+      // The program's own exclusive open keeps a second open out as well.
+      *busy = !local.empty() && !(own && year->isExclusive()) && BbDataFileBusy(local);
+    }
+  }
+  return false;
+}
 
 void CBbSumRun::Add(const CQzReportRef& source, int scale, int decimals) {
   // A report file's cell text carries the cell's formula layers and text

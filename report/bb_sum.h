@@ -26,6 +26,15 @@ BbSumSettings BbReadSumNote(const std::string& note);
 // The note text to store: the prefix only when a setting differs from its
 // default; empty when the program is the default program (case ignored).
 std::string BbWriteSumNote(const BbSumSettings& settings, const std::string& ext = "lvd");
+// How long a source's data file is waited for while another program writes
+// it, per attempt (an open makes a few), before it counts as busy.
+constexpr int kBbSourceBusyWaitMs = 500;
+// Whether another program's write keeps the data file (a local path) from
+// being read right now.
+bool BbDataFileBusy(const std::string& path);
+// The message naming a data file that is busy.
+std::string BbBusyFileMessage(const std::string& path);
+
 // The names of a source list, one per line, duplicates (case ignored) removed.
 std::vector<std::string> BbSplitSourceList(const std::string& text);
 void BbRemoveDuplicates(std::vector<std::string>& names);
@@ -45,7 +54,8 @@ class CBbSumProgram {
   // with m_strError set (already worded for the user) on an error.
   bool Parse(const std::string& program, std::vector<std::string>& list);
   std::string m_strError;
-  // Year files that could not be opened, as messages ("打开数据库%s失败！").
+  // Year files that could not be opened, as messages ("打开数据库%s失败！",
+  // or that the file is in use while another program writes it).
   std::vector<std::string> m_openFailures;
 
  private:
@@ -63,8 +73,10 @@ class CBbSumRun {
             const std::vector<QzCellPair>& formats);
   // Empties every target cell with a number format whose text is a number.
   void ClearTarget();
-  // Opens a source; false when it cannot be opened.
-  bool Open(const std::string& name, CQzReportRef& source) const;
+  // Opens a source; false when it cannot be opened, with `busy` (when
+  // given) set when its data file is held by another program's write. Such
+  // a file is waited for only briefly, so that a run does not hang on it.
+  bool Open(const std::string& name, CQzReportRef& source, bool* busy = nullptr) const;
   // Adds an opened source into the target.
   void Add(const CQzReportRef& source, int scale, int decimals);
 

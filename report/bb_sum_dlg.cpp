@@ -177,9 +177,13 @@ bool CBbSumDlg::CheckData() {
   int done = 0;
   for (const std::string& name : names) {
     CQzReportRef source;
-    if (!run.Open(name, source)) {
+    bool busy = false;
+    if (!run.Open(name, source, &busy)) {
       QApplication::restoreOverrideCursor();
-      const bool goOn = Ask(name + "\n无法打开此报表！继续吗？");
+      const bool goOn =
+          Ask(name + (busy ? "\n此报表的数据文件正被其他用户使用（可能正在存盘），暂时不能读取！"
+                             "\n跳过此报表，继续汇总吗？"
+                           : "\n无法打开此报表！继续吗？"));
       QApplication::setOverrideCursor(Qt::BusyCursor);
       if (!goOn) {
         ok = false;

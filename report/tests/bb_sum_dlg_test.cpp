@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+#include <sqlite3.h>
+
 #include "report/bb_sum_dlg.h"
 #include "report/tests/report_doc_fixture.h"
 
@@ -69,6 +71,54 @@ TEST_F(BbSumDlgTest, AStoppedRunAppliesNothingAndAsksToKeepAChangedProgram) {
     EXPECT_EQ(doc.m_nChanges[9], keep ? 1 : 0) << keep;
   }
   EXPECT_EQ(doc.m_data.m_cellTexts[0], std::string("\x01\x01\x01") + "7");
+}
+
+TEST_F(BbSumDlgTest, ASourceAnotherProgramIsWritingIsNamedAndSkippedOnlyWhenTheUserSaysSo) {
+  // Child table 1 of report 5 in another account set's year file.
+  const std::string held = dir.file("2023.lvd");
+  rntest::MakeYearFile(held);
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, held));
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 1, 2);
+    sheet.m_strName = "汇总表";
+    ASSERT_TRUE(sheet.SaveToDatabase(5, "", false, &db));
+    sheet.m_cellTexts = {std::string("\x01\x01\x01") + "100", std::string("\x01\x01\x01") + "200"};
+    ASSERT_TRUE(sheet.SaveToDatabase(5, "1", false, &db));
+  }
+  const std::string list = held + "\\5\\1\r\n" + sources;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // No: the run stops and the dialog stays for another try; yes: the
+  // other sources are summed without it.
+  for (const bool skip : {false, true}) {
+    messages.shown.clear();
+    messages.queueAnswer(skip ? platform::MsgAnswer::Yes : platform::MsgAnswer::No);
+    bool stayed = false;
+    rntest::WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+      Click(dlg, CBbSumDlg::IDC_SOURCES);
+      dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, list);
+      Click(dlg, IDOK);
+      stayed = dlg->isVisible();
+      if (stayed) dlg->EndDialog(IDCANCEL);
+    });
+    CBbSumDlg dlg(&doc);
+    const int answer = dlg.DoModal();
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.front().text,
+              held +
+                  "\\5\\1\n此报表的数据文件正被其他用户使用（可能正在存盘），暂时不能读取！\n"
+                  "跳过此报表，继续汇总吗？");
+    EXPECT_EQ(answer, skip ? IDOK : IDCANCEL) << skip;
+    EXPECT_EQ(stayed, !skip);
+    if (skip) {
+      EXPECT_EQ(dlg.Result(), (std::vector<std::string>{"20", "40"}));
+    }
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
 }
 
 }  // namespace bbsumdlg

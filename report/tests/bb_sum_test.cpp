@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "report/bb_sum.h"
 #include "report/qz_rn_loader.h"
 #include "report/tests/report_doc_fixture.h"
@@ -322,6 +324,37 @@ TEST_F(BbSum, ValuesAreReadAlikeWhenClearingSummingAndCounting) {
   EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"15", "233.5", "-2.25", "1"}));
   // Only "abc" was passed over; the numbers with separators were summed.
   EXPECT_EQ(run.m_nSkipped, 1);
+}
+
+TEST_F(BbSum, ASourceFileAnotherProgramIsWritingIsNamedAsBusy) {
+  const std::string good = MakeSet(dir.file("Busy/A"), {"1", "2", "3"});
+  const std::string held = MakeSet(dir.file("Busy/B"), {"4", "5", "6"});
+  // Another program in the middle of its commit keeps even readers out.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  CBbSumProgram program = ProgramFrom("1");
+  std::vector<std::string> list;
+  ASSERT_TRUE(program.Parse("开始 账套位置 busy 子表号 1 结束", list)) << program.m_strError;
+  EXPECT_EQ(list, (std::vector<std::string>{good + "\\3\\1"}));
+  EXPECT_EQ(program.m_openFailures, (std::vector<std::string>{BbBusyFileMessage(held)}));
+  EXPECT_NE(BbBusyFileMessage(held).find("正被其他用户使用"), std::string::npos);
+
+  CBbSumRun run("t", 1, 3, {"", "", ""}, {{0, 2}, {0, 2}, {0, 2}});
+  CQzReportRef source;
+  bool busy = false;
+  EXPECT_FALSE(run.Open(held + "\\3\\1", source, &busy));
+  EXPECT_TRUE(busy);
+  // A report that is not there is no busy file.
+  EXPECT_FALSE(run.Open(good + "\\3\\9", source, &busy));
+  EXPECT_FALSE(busy);
+  // Once the write has ended the file reads as before.
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(run.Open(held + "\\3\\1", source, &busy));
+  EXPECT_FALSE(busy);
+  run.Add(source, 0, 2);
+  EXPECT_EQ(run.m_target.GetCells(), (std::vector<std::string>{"4", "5", "6"}));
 }
 
 }  // namespace
