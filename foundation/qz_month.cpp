@@ -1,5 +1,6 @@
 #include "foundation/qz_month.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -36,6 +37,16 @@ bool ScanNumber(const std::string& s, std::size_t& pos, int width, int& out) {
   if (!digits) return false;
   out = static_cast<int>(negative ? -value : value);
   return true;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view value) {
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  return value;
+}
+
+// The name of calendar row n as the calendar writes it.
+std::string MonthRowName(int n) {
+  return n == qz_syscs::kYearEndRow ? "十二月结束日" : QzMonthNumeral(n) + "月起始日";
 }
 
 }  // namespace
@@ -113,11 +124,11 @@ int QzGetMonthOfDate(const std::string& date, platform::db::Database* db) {
 }
 
 int QzMonthOfDate(const std::vector<QzNameTriple>& months, const std::string& date) {
+  std::string damage;
+  if (!QzCheckMonths(months, 0, damage)) return 0;
   int notAfter = 0, equal = 0;
   for (const QzNameTriple& row : months) {
-    std::string_view value = row.strValue;
-    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    if (value.empty()) continue;
+    const std::string_view value = WithoutLeadingBlanks(row.strValue);
     const int order = platform::db::compareText(value, date);
     if (order <= 0) ++notAfter;
     if (order == 0) ++equal;
@@ -135,6 +146,50 @@ void QzSetDefaultMonths(platform::db::Database* db, int year) {
   db->execute(StrFormat("Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(4,13,'十二月结束日','%d1231')",
                         year));
   tx.commit();
+}
+
+bool QzCheckMonths(const std::vector<QzNameTriple>& months, int year, std::string& message) {
+  message.clear();
+  auto refuse = [&message](const std::string& what) {
+    message = "月份参数已被破坏：" + what + "!";
+    return false;
+  };
+  for (int n = 1; n <= qz_syscs::kYearEndRow; ++n) {
+    const auto rows = std::count_if(months.begin(), months.end(),
+                                    [n](const QzNameTriple& row) { return row.nNo == n; });
+    if (rows == 0) return refuse("缺少" + MonthRowName(n));
+    if (rows > 1) return refuse(StrFormat("%s有%d行", MonthRowName(n), static_cast<int>(rows)));
+  }
+  for (const QzNameTriple& row : months)
+    if (row.nNo < 1 || row.nNo > qz_syscs::kYearEndRow)
+      return refuse(StrFormat("多出序号为%d的一行", row.nNo));
+  // Rows 1 to 13 once each: the rows read in CsN order are months[n - 1].
+  for (int n = 1; n <= qz_syscs::kYearEndRow; ++n) {
+    const std::string name = MonthRowName(n);
+    const std::string value(WithoutLeadingBlanks(months[static_cast<std::size_t>(n) - 1].strValue));
+    if (value.empty()) return refuse(name + "为空");
+    bool digits = value.size() == 8;
+    for (char c : value) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    if (!digits) return refuse(StrFormat("%s“%s”不是8位数字的日期", name, value));
+    int y = 0, m = 0, d = 0;
+    QzSplitDate(value, y, m, d);
+    if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m))
+      return refuse(StrFormat("%s“%s”不是有效的日期", name, value));
+    if (year > 0) {
+      bool yearOk = y == year;
+      if (n == 1) yearOk = yearOk || y == year - 1;
+      if (n == qz_syscs::kYearEndRow) yearOk = yearOk || y == year + 1;
+      if (!yearOk) return refuse(StrFormat("%s“%s”的年份无效", name, value));
+    }
+    if (n > 1) {
+      const std::string before(
+          WithoutLeadingBlanks(months[static_cast<std::size_t>(n) - 2].strValue));
+      if (platform::db::compareText(value, before) <= 0)
+        return refuse(
+            StrFormat("%s“%s”已小于或等于%s“%s”", name, value, MonthRowName(n - 1), before));
+    }
+  }
+  return true;
 }
 
 QzMonthDateCheck QzCheckMonthDate(const std::vector<QzNameTriple>& months, int index,

@@ -101,6 +101,87 @@ TEST_F(Months, MonthOfDate) {
   EXPECT_EQ(QzGetMonthOfDate("20060101", &closed), 0);
 }
 
+// A calendar another program or an earlier version left damaged places no
+// date at all: a count of starts over it would put dates into wrong months.
+TEST_F(Months, DamagedCalendarPlacesNoDate) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> rows;  // rows changed from the default of 2026
+    std::string damage;                             // an extra statement
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{2, "2026-2-1"}}, "", "月份参数已被破坏：二月起始日“2026-2-1”不是8位数字的日期!"},
+      {{{13, "20260229"}}, "", "月份参数已被破坏：十二月结束日“20260229”不是有效的日期!"},
+      {{{4, "20261301"}}, "", "月份参数已被破坏：四月起始日“20261301”不是有效的日期!"},
+      {{{6, "20260415"}},
+       "",
+       "月份参数已被破坏：六月起始日“20260415”已小于或等于五月起始日“20260501”!"},
+      {{{13, "20261201"}},
+       "",
+       "月份参数已被破坏：十二月结束日“20261201”已小于或等于十二月起始日“20261201”!"},
+      {{{3, ""}}, "", "月份参数已被破坏：三月起始日为空!"},
+      {{}, "Delete From SysCsTab Where CS=4 And CSN=7", "月份参数已被破坏：缺少七月起始日!"},
+      {{},
+       "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(4,14,'十三月起始日','20261215')",
+       "月份参数已被破坏：多出序号为14的一行!"},
+  };
+  for (const Case& c : cases) {
+    QzSetDefaultMonths(&db, 2026);
+    for (const auto& [row, date] : c.rows) SetStart(row, date);
+    if (!c.damage.empty()) db.execute(c.damage);
+    std::vector<QzNameTriple> months;
+    QzLoadMonths(months, &db);
+    std::string message;
+    EXPECT_FALSE(QzCheckMonths(months, 2026, message)) << c.message;
+    EXPECT_EQ(message, c.message);
+    for (const char* date : {"20260115", "20260520", "20261231"})
+      EXPECT_EQ(QzMonthOfDate(months, date), 0) << c.message << " " << date;
+    EXPECT_EQ(QzGetMonthOfDate("20260115", &db), 0) << c.message;
+  }
+}
+
+TEST(MonthsCheck, YearsFollowTheDialogsRules) {
+  auto calendar = [](int year) {
+    std::vector<QzNameTriple> months;
+    for (int n = 1; n <= 12; ++n)
+      months.push_back({n, "", std::to_string(year * 10000 + n * 100 + 1)});
+    months.push_back({13, "", std::to_string(year) + "1231"});
+    return months;
+  };
+  struct Case {
+    int year;  // of the file; the default calendar of `made` with row `row` changed
+    int made;
+    int row;
+    std::string value;
+    std::string message;  // empty: the calendar is usable
+  };
+  const Case cases[] = {
+      {2026, 2026, 0, "", ""},
+      {2024, 2024, 3, "20240229", ""},  // a leap year: February has 29 days
+      {2026, 2026, 3, "20260229", "月份参数已被破坏：三月起始日“20260229”不是有效的日期!"},
+      {2026, 2026, 1, "20251226", ""},   // month 1 starts in the year before
+      {2026, 2026, 13, "20270105", ""},  // the year ends in the next one
+      {2027, 2027, 13, "20280229", ""},  // on a leap day
+      {2026, 2026, 1, " 20260101", ""},  // leading blanks are read over, as when dates are placed
+      {2026, 2026, 1, "20241226", "月份参数已被破坏：一月起始日“20241226”的年份无效!"},
+      {2026, 2026, 13, "20281231", "月份参数已被破坏：十二月结束日“20281231”的年份无效!"},
+      {2027, 2026, 0, "", "月份参数已被破坏：二月起始日“20260201”的年份无效!"},  // another year's
+      {2028, 2028, 13, "20290229", "月份参数已被破坏：十二月结束日“20290229”不是有效的日期!"},
+      {2026, 2026, 5, "2026 5 1", "月份参数已被破坏：五月起始日“2026 5 1”不是8位数字的日期!"},
+  };
+  for (const Case& c : cases) {
+    std::vector<QzNameTriple> months = calendar(c.made);
+    if (c.row) months[static_cast<std::size_t>(c.row - 1)].strValue = c.value;
+    std::string message = "stale";
+    EXPECT_EQ(QzCheckMonths(months, c.year, message), c.message.empty()) << c.row << c.value;
+    EXPECT_EQ(message, c.message) << c.row << c.value;
+    // Without a year only the order and the dates count.
+    EXPECT_EQ(QzCheckMonths(months, 0, message),
+              c.message.find("年份") != std::string::npos || c.message.empty())
+        << c.row << c.value;
+  }
+}
+
 TEST_F(Months, DefaultMonthsFailingHalfWayLeaveTheOldCalendar) {
   SetStart(5, "20060505");
   db.execute(
