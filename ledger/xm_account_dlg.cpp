@@ -339,6 +339,23 @@ void CQzAccountDlg::InitColumns() {
                          {"代码", "名称", "辅助核算", "多栏账", "多栏方向", "多栏宽"});
 }
 
+namespace {
+
+// The accounts one level below `parent` (the top level when empty): those
+// whose level (CLAS) is the next one, and those without a level (left empty
+// by another program) whose code has no further part, so that the user can
+// see and change them.
+std::string ChildrenWhere(const std::string& parent) {
+  if (parent.empty()) return "Where CLAS=1 Or (CLAS Is Null And KNO Not Like '*-*')";
+  int level = 2;
+  for (char c : parent) level += c == '-';
+  const std::string below = SqlLikeLiteral(parent) + "-*";
+  return StrFormat("Where KNO Like %s And (CLAS=%d Or (CLAS Is Null And KNO Not Like %s))",
+                   SqlQuote(below), level, SqlQuote(below + "-*"));
+}
+
+}  // namespace
+
 void CQzAccountDlg::FillList() {
   m_list.DeleteAllItems();
   std::string parentMulti = "0";
@@ -356,7 +373,7 @@ void CQzAccountDlg::FillList() {
   CZwSubt engine(m_nTableFlag);
   engine.KNO() = m_strCode;
   std::vector<CQzData> rows;
-  engine.SelectAll(m_pDatabase, rows, 2);
+  engine.SelectAll(m_pDatabase, rows, 2, ChildrenWhere(m_strCode));
   std::vector<CZwSubt> children;
   for (const CQzData& r : rows) {
     CZwSubt child(m_nTableFlag);

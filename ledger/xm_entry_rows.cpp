@@ -25,6 +25,19 @@ std::string RTrim(std::string s) {
   return s;
 }
 
+// The rows journal entry numbers: a row number above 0, or none at all
+// (NULL, as another program may leave it). Such a row is no opening row
+// (those have 0) and the books count it like any record, so the entry shows
+// it and a save numbers it with the others.
+const char* const kXmEntryRowNumber = "(RN>0 Or RN Is Null)";
+
+// The rows an operator's entry treats as their own: those with the
+// operator's code and those without one (records of files from before the
+// operator column, or written by another program without it).
+std::string OwnRows(const std::string& opno) {
+  return "(Opno=" + SqlQuote(opno) + " Or Opno='' Or Opno Is Null)";
+}
+
 }  // namespace
 
 void CEntryRow::Reset() { *this = CEntryRow(); }
@@ -39,11 +52,11 @@ void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
   std::string sql =
       "Select F,NU,MY,RTrim(T),RTrim(KNO),Rtrim(MRY),RTrim(CER),RTrim(Opno),RTrim(DZ) From PX";
   if (byAccount)
-    sql += " Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" + SqlQuote(monthOrDate) +
-           " Order By T,RN";
+    sql += " Where KNO=" + SqlQuote(code) + " And " + kXmEntryRowNumber +
+           " And Left(T,6)=" + SqlQuote(monthOrDate) + " Order By T,RN";
   else
-    sql += " Where RN>0 And T=" + SqlQuote(monthOrDate) +
-           " And Opno=" + SqlQuote(QzGetApp().GetOperatorNo()) + " Order By RN,KNO";
+    sql += " Where " + std::string(kXmEntryRowNumber) + " And T=" + SqlQuote(monthOrDate) +
+           " And " + OwnRows(QzGetApp().GetOperatorNo()) + " Order By RN,KNO";
   QZ_Dbset rs(1, 2, 6, db);
   rs.m_strLongName = {"F"};
   rs.m_strDoubleName = {"NU", "MY"};
@@ -74,15 +87,15 @@ const char* const kXmRowsChangedText =
 
 namespace {
 
-// The condition of the rows one save replaces. By account these are the
-// rows the entry shows as the operator's own: those with the operator's
-// code and those without one (records of files from before the operator
-// column), so that a save replaces them rather than adding copies.
+// The condition of the rows one save replaces: the rows the entry shows as
+// the operator's own, those with the operator's code and those without one,
+// so that a save replaces them rather than adding copies.
 std::string EntryRowsWhere(const std::string& code, const std::string& monthOrDate, bool byAccount,
                            const std::string& opno) {
-  return byAccount ? " Where KNO=" + SqlQuote(code) + " And RN>0 And Left(T,6)=" + SqlQuote(monthOrDate) +
-                         " And (Opno=" + SqlQuote(opno) + " Or Opno='' Or Opno Is Null)"
-                   : " Where T=" + SqlQuote(monthOrDate) + " And RN>0 And Opno=" + SqlQuote(opno);
+  return byAccount ? " Where KNO=" + SqlQuote(code) + " And " + kXmEntryRowNumber +
+                         " And Left(T,6)=" + SqlQuote(monthOrDate) + " And " + OwnRows(opno)
+                   : " Where T=" + SqlQuote(monthOrDate) + " And " + kXmEntryRowNumber + " And " +
+                         OwnRows(opno);
 }
 
 // FNV-1a over every stored column of the rows, in a fixed order, with the

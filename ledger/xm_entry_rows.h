@@ -37,14 +37,15 @@ class CEntryRow {
   bool SameContent(const CEntryRow& other) const;
 };
 
-// Appends the entry rows (RN > 0) of an account and month YYYYMM (every
-// operator's, byAccount) or of a date YYYYMMDD (the logged-in operator's).
+// Appends the entry rows (RN > 0, or without a row number) of an account
+// and month YYYYMM (every operator's, byAccount) or of a date YYYYMMDD (the
+// logged-in operator's, with the rows without an operator code).
 void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
                    std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount);
 
 // A fingerprint of the rows a save replaces: the logged-in operator's entry
-// rows of the account and month (byAccount, with the rows without an
-// operator code) or of the date, as stored now.
+// rows of the account and month (byAccount) or of the date, with the rows
+// without an operator code, as stored now.
 // A document takes it when it loads its rows; equal fingerprints mean the
 // rows were not changed in between.
 std::string EntryRowsStamp(const std::string& code, const std::string& monthOrDate,
@@ -65,9 +66,10 @@ extern const char* const kXmRowsChangedText;
 // still those: when they were changed since, nothing is written,
 // kXmRowsChangedText is shown and false returned. After a save *stamp is
 // the fingerprint of the rows just written.
-// By account, the operator's rows include those without an operator code,
-// which the entry shows as the operator's own: the save (and the
-// fingerprint) takes them too, and writes them again under the operator.
+// The operator's rows include those without an operator code, which the
+// entry shows as the operator's own, and rows without a row number: the
+// save (and the fingerprint) takes them too, and writes them again under
+// the operator, numbered with the others.
 // With a `refusal`, it is asked first inside the transaction: a text
 // refuses the save (the text is shown, nothing is written, false returned).
 bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,

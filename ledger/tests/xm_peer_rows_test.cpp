@@ -1,0 +1,158 @@
+// Year files written by another program: ledger records left without a row
+// number or an operator code, records whose date is not in the stored form,
+// and accounts without a level. The entry windows show and save what they
+// can read soundly and leave the rest as stored; the account list shows
+// every account.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_account_dlg.h"
+
+using xm_test::Account;
+using xm_test::Exec;
+using xm_test::Rows;
+
+namespace {
+
+// A ledger record as another program may write it: every value is SQL text
+// (NULL for an empty column).
+std::string PeerRecord(const std::string& t, const std::string& rn, const std::string& mry,
+                       const std::string& kno, const std::string& my, const std::string& opno) {
+  return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values(" + t + ",'0'," + rn +
+         ",'','" + mry + "','" + kno + "',1," + my + ",0,'4','03'," + opno + ",'0','0')";
+}
+
+class PeerRowsTest : public xm_test::EntryDocTest {
+ protected:
+  void SetUp() override {
+    EntryDocTest::SetUp();
+    Exec(db, {Account("1", "现金"), Account("2", "银行"),
+              // Records no entry window can place: no date, a date not in
+              // the stored form (YYYYMMDD), and both of the days used below.
+              PeerRecord("NULL", "1", "无日期", "1", "7", "'102'"),
+              PeerRecord("'2026-3-6'", "1", "短日期", "2", "8", "'102'"),
+              PeerRecord("'2026-3-6'", "2", "短日期", "2", "9", "NULL")});
+  }
+  // The records no window shows, as stored.
+  std::vector<std::string> Unplaced() {
+    return Rows(db,
+                "Select T,RN,MRY,KNO,MY,OPNO From PX Where T Is Null Or T Like '%-%' "
+                "Order By KNO,T,RN");
+  }
+  void OpenByAccount(CQzlvDoc1& doc, const std::string& month, const std::string& code) {
+    doc.m_pDatabase = &db;
+    doc.m_nSoft = 2;
+    doc.m_nFlag = 120;
+    doc.MakeTitle();
+    ASSERT_TRUE(doc.SetParameters({month, code}));
+    doc.UpdateReadOnly();
+    doc.LoadRows();
+  }
+  void OpenByDate(CQzlvDoc2& doc, const std::string& date) {
+    doc.m_pDatabase = &db;
+    doc.m_nSoft = 2;
+    doc.m_nFlag = 121;
+    doc.MakeTitle();
+    doc.m_strDate = date;
+    doc.UpdateReadOnly();
+    doc.LoadTemplate();
+    doc.LoadRows();
+  }
+};
+
+// A record without a row number is an entry record (opening rows have 0,
+// and the books and balances count it): both windows show it, and a save
+// replaces it with the operator's other rows, numbered without a gap or a
+// repeat. Records without an operator code are the operator's own in both
+// windows. What no window can place stays as it was.
+TEST_F(PeerRowsTest, RecordsWithoutRowNumberOrOperatorAreShownAndSavedOnce) {
+  Exec(db, {PeerRecord("'20260305'", "1", "本人", "1", "10", "'102'"),
+            PeerRecord("'20260306'", "NULL", "无行号", "1", "20", "'102'"),
+            PeerRecord("'20260306'", "1", "无操作员", "2", "30", "NULL"),
+            PeerRecord("'20260306'", "2", "空操作员", "2", "40", "''"),
+            PeerRecord("'20260306'", "NULL", "他人无行号", "1", "50", "'103'")});
+  const std::vector<std::string> unplaced = Unplaced();
+  ASSERT_EQ(unplaced.size(), 3u);
+
+  // By date: the operator's rows of the day with those without a row number
+  // or an operator code; another operator's stay out of sight.
+  CQzlvDoc2 day;
+  OpenByDate(day, "20260306");
+  ASSERT_EQ(day.m_arRows.size(), 3u);
+  std::vector<std::string> shown;
+  for (std::size_t r = 0; r < day.m_arRows.size(); ++r)
+    shown.push_back(Cell(day, r, CQzlvDoc2::kSummary));
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"无操作员", "无行号", "空操作员"}));
+  day.setModifiedFlag(true);
+  ASSERT_TRUE(day.SaveData(0));
+  EXPECT_EQ(Rows(db, "Select RN,OPNO,Count(*) From PX Where T='20260306' Group By RN,OPNO"),
+            (std::vector<std::string>{"<null>|103|1", "1|102|1", "2|102|1", "3|102|1"}));
+  // Saved again, nothing is added.
+  day.setModifiedFlag(true);
+  ASSERT_TRUE(day.SaveData(0));
+  EXPECT_EQ(Rows(db, "Select Count(*),Sum(MY) From PX Where T='20260306' And OPNO='102'"),
+            (std::vector<std::string>{"3|90.0"}));
+
+  // By account: every operator's rows of the month, the other's greyed.
+  Exec(db, {"Update PX Set RN=NULL Where MRY='本人'"});
+  CQzlvDoc1 month;
+  OpenByAccount(month, "202603", "1");
+  ASSERT_EQ(month.m_arRows.size(), 3u);
+  int others = 0;
+  for (std::size_t r = 0; r < month.m_arRows.size(); ++r)
+    others += month.IsOtherOperatorRow(static_cast<int>(r)) ? 1 : 0;
+  EXPECT_EQ(others, 1);
+  EXPECT_EQ(month.HeadFootText("月末余额"), "月末：80.00(借)");
+  month.setModifiedFlag(true);
+  ASSERT_TRUE(month.SaveData(0));
+  EXPECT_EQ(
+      Rows(db, "Select T,RN,MRY,OPNO From PX Where KNO='1' And T Like '202603%' Order By T,RN"),
+      (std::vector<std::string>{"20260305|1|本人|102", "20260306|<null>|他人无行号|103",
+                                "20260306|2|无行号|102"}));
+  EXPECT_EQ(Unplaced(), unplaced);
+}
+
+// Saving the day or the month of a record whose date is not in the stored
+// form, or that has no date, neither deletes nor renumbers it.
+TEST_F(PeerRowsTest, RecordsWithoutAStoredDateAreLeftAsTheyAre) {
+  const std::vector<std::string> unplaced = Unplaced();
+  CQzlvDoc2 day;
+  OpenByDate(day, "20260306");
+  Cell(day, 0, CQzlvDoc2::kAccount) = "1";
+  Cell(day, 0, CQzlvDoc2::kDebit) = "5";
+  ASSERT_TRUE(day.SaveData(0));
+  CQzlvDoc1 month;
+  OpenByAccount(month, "202603", "2");
+  ASSERT_EQ(month.m_arRows.size(), 1u);  // the one blank row
+  Cell(month, 0, CQzlvDoc1::kDay) = "6";
+  Cell(month, 0, CQzlvDoc1::kDebit) = "6";
+  ASSERT_TRUE(month.SaveData(0));
+  EXPECT_EQ(Unplaced(), unplaced);
+  EXPECT_EQ(Rows(db, "Select KNO,RN,MY From PX Where T='20260306' Order By KNO"),
+            (std::vector<std::string>{"1|1|5.0", "2|1|6.0"}));
+}
+
+// An account whose level another program left empty is listed at the level
+// its code gives, at the top and below a parent.
+TEST_F(PeerRowsTest, AccountsWithoutALevelAreListed) {
+  Exec(db, {Account("1-1", "库存"), Account("1-1-1", "零钱"), Account("1-2", "备用"),
+            "Update XM Set CLAS=NULL Where KNO In ('2','1-2','1-1-1')"});
+  auto listed = [this](const std::string& start) {
+    CQzAccountDlg dlg(0, &db, 0, start, false, false, false, false, false, false, false, 5, false);
+    dlg.show();
+    std::vector<std::string> codes;
+    for (int i = 0; i < dlg.m_list.GetItemCount(); ++i)
+      codes.push_back(dlg.m_list.GetItemText(i, 0));
+    return codes;
+  };
+  EXPECT_EQ(listed(""), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(listed("1-1"), (std::vector<std::string>{"1-1", "1-2"}));
+  EXPECT_EQ(listed("1-1-1"), (std::vector<std::string>{"1-1-1"}));
+}
+
+}  // namespace
