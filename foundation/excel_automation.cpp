@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/qz_atomic_file.h"
+#include "foundation/qz_string.h"
 #include "platform/text/numbers.h"
 
 using platform::xlsx::Area;
@@ -224,7 +225,13 @@ void ExcelWorkbook::SaveAs(const std::string& path, bool replaceExisting) {
   // place: a failed save leaves an existing file as it was.
   QzAtomicFile file(path);
   if (!file.Open()) throw Error(file.GetError());
-  book.workbook.saveAs(file.TempPath(), true);
+  try {
+    book.workbook.saveAs(file.TempPath(), true);
+  } catch (const Error& e) {
+    // The writer names the file it wrote, the temporary one; the user knows
+    // the workbook by the name chosen.
+    throw Error(StrReplaceAll(e.what(), file.TempPath(), path));
+  }
   if (!file.Commit(replaceExisting)) throw Error(file.GetError());
   book.savedPath = path;
 }

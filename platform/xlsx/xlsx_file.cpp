@@ -241,8 +241,18 @@ void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
     if (!wb) throw Error("不能写文件“" + path + "”。");
     FormatCache formats(wb.get());
     for (const Worksheet& sheet : sheets_) writeSheet(wb.get(), formats, sheet);
+    errno = 0;
     const lxw_error e = workbook_close(wb.release());
-    if (e != LXW_NO_ERROR) throw Error("写文件“" + path + "”失败：" + lxw_strerror(e));
+    const int err = errno;
+    if (e != LXW_NO_ERROR) {
+      // A failed write into the file (a full disk, a file larger than the
+      // system allows) comes back as the archive's generic error: the
+      // system's reason is the one the user can act on.
+      const bool fileError = e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_CLOSE ||
+                             e == LXW_ERROR_ZIP_FILE_ADD;
+      throw Error("写文件“" + path + "”失败：" +
+                  (fileError && err != 0 ? std::strerror(err) : lxw_strerror(e)));
+    }
   }
 
   // The finished file is on disk before it takes its name.
