@@ -8,8 +8,9 @@
 #include "platform/db/error.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
-#include "report/qz_rn_data.h"
+#include "platform/text/gbk.h"
 #include "report/bb_data_type.h"
+#include "report/qz_rn_data.h"
 
 using platform::db::Database;
 using platform::db::PreparedStatement;
@@ -17,6 +18,8 @@ using platform::db::Transaction;
 
 namespace {
 
+// Width of a table name in the report tables (GBK bytes).
+constexpr int kMaxName = 60;
 
 void Say(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);
@@ -260,8 +263,10 @@ bool CBbTableId::Copy(int no, int& newNo, Database* target, Database* source) {
     newNo = no;
   } else {
     newNo = NextFreeNumber(target);
+    // The prefix may not push the name past its column (60 bytes): the copy
+    // would be refused as a name too long.
     if (sheet.m_strName.compare(0, std::string("复件_").size(), "复件_") != 0)
-      sheet.m_strName = "复件_" + sheet.m_strName;
+      sheet.m_strName = platform::text::cutToWidth("复件_" + sheet.m_strName, kMaxName);
   }
   if (!sheet.SaveToDatabase(newNo, "", false, target)) return false;
   for (const std::string& path : children) {

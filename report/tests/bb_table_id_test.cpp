@@ -195,6 +195,31 @@ TEST_F(BbTableIdTest, CopyWithinAndAcrossFiles) {
   EXPECT_EQ(newNo, 9);
 }
 
+// A name that fills its 60 bytes still copies: the prefix pushes it past
+// the column, and the copy's name is cut there, never inside a character.
+TEST_F(BbTableIdTest, CopyOfAReportWithTheLongestNameIsCutToTheColumn) {
+  const struct {
+    std::string name, copy;
+  } cases[] = {
+      {std::string(60, 'x'), "复件_" + std::string(55, 'x')},
+      {std::string(27, 'x') + std::string(11, 'y') + "一二三四五六七八九十甲",
+       "复件_" + std::string(27, 'x') + std::string(11, 'y') + "一二三四五六七八"},  // 5+38+16 = 59
+  };
+  int no = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddReport(year, no, c.name);
+    CBbTableId id;
+    int newNo = 0;
+    ASSERT_TRUE(id.Copy(no, newNo, &year, &year));
+    EXPECT_EQ(messages.texts(), "");
+    EXPECT_EQ(query("Select sNa From bbInfo Where nNo=" + std::to_string(newNo)), c.copy + ";");
+    EXPECT_EQ(query("Select sNa From bbInfo7 Where sSubNo='' And nNo=" + std::to_string(newNo)),
+              c.copy + ";");
+    no = newNo + 1;
+  }
+}
+
 // The copy's mother table keeps its own texts in every layer and its
 // report-up number; its child tables bring only their values and names.
 TEST_F(BbTableIdTest, CopyKeepsTheMotherTable) {
