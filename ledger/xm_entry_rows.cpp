@@ -49,8 +49,10 @@ bool CEntryRow::SameContent(const CEntryRow& o) const {
 
 void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
                    std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount) {
+  // The mark is read without blanks on either side, as the balance
+  // reconciliation reads it: " 1" written by another program is mark 1.
   std::string sql =
-      "Select F,NU,MY,RTrim(T),RTrim(KNO),Rtrim(MRY),RTrim(CER),RTrim(Opno),RTrim(DZ) From PX";
+      "Select F,NU,MY,RTrim(T),RTrim(KNO),Rtrim(MRY),Trim(CER),RTrim(Opno),RTrim(DZ) From PX";
   if (byAccount)
     sql += " Where KNO=" + SqlQuote(code) + " And " + kXmEntryRowNumber +
            " And Left(T,6)=" + SqlQuote(monthOrDate) + " Order By T,RN";

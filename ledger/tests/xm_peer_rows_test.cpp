@@ -137,6 +137,37 @@ TEST_F(PeerRowsTest, RecordsWithoutAStoredDateAreLeftAsTheyAre) {
             (std::vector<std::string>{"1|1|5.0", "2|1|6.0"}));
 }
 
+// A reconciliation mark written with a leading blank (" 1") is the mark
+// the balance reconciliation reads; the entry shows it, and a save of the
+// day or the month keeps it and keeps such a record out of the balances.
+TEST_F(PeerRowsTest, MarksWithALeadingBlankAreKept) {
+  for (const bool byAccount : {true, false}) {
+    Exec(db, {"Delete From PX Where T Like '202604*'",
+              "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+              "'20260407',' 1',1,'','对方达','1',1,11,0,'0','04','102','0','0')",
+              "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+              "'20260407',' 2',2,'','双方达','1',1,12,0,'4','04','102','0','0')"});
+    CQzlvDoc1 month;
+    CQzlvDoc2 day;
+    CXmEntryDoc* doc = &month;
+    if (byAccount) {
+      OpenByAccount(month, "202604", "1");
+    } else {
+      OpenByDate(day, "20260407");
+      doc = &day;
+    }
+    ASSERT_EQ(doc->m_arRows.size(), 2u) << byAccount;
+    const int mark = byAccount ? int{CQzlvDoc1::kMark} : int{CQzlvDoc2::kMark};
+    EXPECT_EQ(XmMarkText(Cell(*doc, 0, mark)), "对方达") << byAccount;
+    EXPECT_EQ(XmMarkText(Cell(*doc, 1, mark)), "双方达") << byAccount;
+    doc->setModifiedFlag(true);
+    ASSERT_TRUE(doc->SaveData(0)) << byAccount;
+    EXPECT_EQ(Rows(db, "Select MRY,CER,MK From PX Where T='20260407' Order By RN"),
+              (std::vector<std::string>{"对方达|1|0", "双方达|2|4"}))
+        << byAccount;
+  }
+}
+
 // An account whose level another program left empty is listed at the level
 // its code gives, at the top and below a parent.
 TEST_F(PeerRowsTest, AccountsWithoutALevelAreListed) {
