@@ -40,13 +40,20 @@ bool CQzMonthList::CheckStoredMonthDate(int index, const std::string& text, std:
   bool sameRows = stored.size() == m_arMonths.size();
   for (std::size_t i = 0; sameRows && i < stored.size(); ++i)
     sameRows = stored[i].nNo == m_arMonths[i].nNo;
-  if (sameRows) {
-    for (std::size_t i = 0; i < stored.size() && static_cast<int>(i) < GetItemCount(); ++i)
-      if (stored[i].strValue != m_arMonths[i].strValue)
-        SetItemText(static_cast<int>(i), 1, stored[i].strValue);
-    m_arMonths = std::move(stored);
-  }
   message.clear();
+  if (!sameRows) {
+    // Rows deleted or added by another program: the selected line may no
+    // longer be the month it shows. The list shows the rows as stored and
+    // nothing is changed; the damage, if any, is named.
+    Reload();
+    if (QzCheckMonths(m_arMonths, m_nYear, message))
+      message = "月份参数已被其他程序修改，请重新选择要修改的月份!";
+    return false;
+  }
+  for (std::size_t i = 0; i < stored.size() && static_cast<int>(i) < GetItemCount(); ++i)
+    if (stored[i].strValue != m_arMonths[i].strValue)
+      SetItemText(static_cast<int>(i), 1, stored[i].strValue);
+  m_arMonths = std::move(stored);
   return QzCheckMonthDate(m_arMonths, index, text, m_nYear, message) == QzMonthDateCheck::kOk;
 }
 
@@ -163,12 +170,22 @@ bool CQzMonthDlg::OnInitDialog() {
   m_pList->SetSingleSelection(true);
   m_pList->Reload();
   const int rows = m_pList->GetItemCount();
-  if (rows != 13) {
+  // Thirteen rows that another program or an earlier version left with a
+  // value that is no date, out of order, outside the year or beside a
+  // fourteenth row place no date: the question names the damage, and on No
+  // the dates can be mended one at a time.
+  std::string damage;
+  if (rows == 13 && !QzCheckMonths(m_pList->m_arMonths, m_nYear, damage))
+    damage += "\n\n是否恢复默认值?";
+  if (rows != 13 || !damage.empty()) {
     bool restore = rows == 0;
     if (!restore)
-      restore = platform::messageBox("警告：\n\n\t月份参数已被破坏，是否恢复默认值?", "",
-                                     platform::MsgButtons::YesNo, platform::MsgIcon::Warning) ==
-                platform::MsgAnswer::Yes;
+      restore =
+          platform::messageBox(
+              "警告：\n\n\t" +
+                  (damage.empty() ? std::string("月份参数已被破坏，是否恢复默认值?") : damage),
+              "", platform::MsgButtons::YesNo,
+              platform::MsgIcon::Warning) == platform::MsgAnswer::Yes;
     if (restore) {
       QzSetDefaultMonths(m_pDatabase, m_nYear);
       m_pList->Reload();
@@ -208,10 +225,13 @@ bool CQzMonthDlg::OnCommand(int id) {
 void CQzMonthDlg::OnSet() {
   m_strDate = GetDlgItemText(IDC_MONTH_DATE);
   try {
-    if (m_pList->SetMonthDate(m_nSelected, m_strDate)) {
+    // A list filled anew (rows changed by another program) has no line
+    // selected: the date is not kept for the line that was.
+    if (m_pList->SetMonthDate(m_nSelected, m_strDate) || m_pList->GetFirstSelected() < 0) {
       EnableDlgItem(IDC_MONTH_DATE, false);
       EnableDlgItem(IDC_MONTH_SET, false);
     }
+    if (m_pList->GetFirstSelected() < 0) m_nSelected = -1;
   } catch (const platform::db::Error& e) {
     platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
   }

@@ -42,7 +42,8 @@ class CQzMonthList : public CQzListCtrl {
   bool SetMonthDate(int index, const std::string& text);
   // Reads the stored calendar into the list and checks `text` for row
   // `index` against it; false with the refusal in `message` (empty when
-  // nothing would change).
+  // nothing would change). Rows deleted or added meanwhile refill the list
+  // (no line selected) and refuse the date.
   bool CheckStoredMonthDate(int index, const std::string& text, std::string& message);
 
   // The owner turns the open and modify commands into editing the date.

@@ -154,6 +154,37 @@ TEST_F(MonthDialog, OrderIsCheckedAgainstDatesStoredByAnotherProgram) {
   EXPECT_EQ(Stored(4), "20060410");
 }
 
+// Another program deletes or adds calendar rows while the dialog is open:
+// the selected line may no longer be the month it shows, so nothing is
+// stored, the list shows the rows as they are and the damage is named.
+TEST_F(MonthDialog, RowsDeletedOrAddedByAnotherProgramAreNotWrittenBlind) {
+  struct Case {
+    std::string change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Delete From SysCsTab Where CS=4 And CsN=5", "月份参数已被破坏：缺少五月起始日!"},
+      {"Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(4,14,'十三月起始日','20061215')",
+       "月份参数已被破坏：多出序号为14的一行!"},
+  };
+  for (const Case& c : cases) {
+    QzSetDefaultMonths(&db, 2006);
+    app.logRows.clear();
+    app.monthChanges.clear();
+    CQzMonthDlg dlg(&db, 2006);
+    dlg.show();
+    db.execute(c.change);
+    Enter(dlg, 4, "20060505");
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.message});
+    EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From SysCsTab Where CS=4 And CsVal='20060505'"), 0);
+    EXPECT_TRUE(app.monthChanges.empty()) << c.change;
+    EXPECT_TRUE(app.logRows.empty()) << c.change;
+    EXPECT_NE(dlg.m_pList->GetItemText(4, 1), "20060505");
+    EXPECT_FALSE(dlg.Item<CQzEdit>(CQzMonthDlg::IDC_MONTH_DATE)->isEnabled());
+    EXPECT_EQ(dlg.m_pList->GetItemCount(), c.message.find("缺少") != std::string::npos ? 12 : 13);
+  }
+}
+
 // Another program saves a journal entry into the dates a month start moves
 // over while the change waits for the file: the modules are asked once the
 // change holds the file, so they see the entry and the calendar stays.
@@ -303,6 +334,62 @@ TEST_F(MonthDialog, DamagedCalendarIsRestoredOnRequest) {
   dlg.show();
   EXPECT_TRUE(Shown().empty());  // no rows: restored without asking
   EXPECT_EQ(dlg.m_pList->GetItemText(12, 1), "20071231");
+}
+
+TEST_F(MonthDialog, ACalendarThatPlacesNoDateIsNamedAndCanBeMended) {
+  struct Case {
+    std::string damage;
+    std::string question;
+    int row;           // the row mended on No
+    std::string date;  // its date
+  };
+  const Case cases[] = {
+      {"Update SysCsTab Set CsVal='2006-2-1' Where CS=4 And CsN=2",
+       "二月起始日“2006-2-1”不是8位数字的日期", 1, "20060201"},
+      {"Update SysCsTab Set CsVal='20060229' Where CS=4 And CsN=13",
+       "十二月结束日“20060229”不是有效的日期", 12, "20061231"},
+      {"Update SysCsTab Set CsVal='20060415' Where CS=4 And CsN=6",
+       "六月起始日“20060415”已小于或等于五月起始日“20060501”", 5, "20060601"},
+      {"Update SysCsTab Set CsVal='20050801' Where CS=4 And CsN=8",
+       "八月起始日“20050801”的年份无效", 7, "20060801"},
+      {"Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(4,14,'十三月起始日','20061215')",
+       "多出序号为14的一行", -1, ""},
+  };
+  for (const Case& c : cases) {
+    QzSetDefaultMonths(&db, 2006);
+    db.execute(c.damage);
+    const std::string question =
+        "警告：\n\n\t月份参数已被破坏：" + c.question + "!\n\n是否恢复默认值?";
+    {
+      messages.queueAnswer(platform::MsgAnswer::Yes);
+      CQzMonthDlg dlg(&db, 2006);
+      dlg.show();
+      EXPECT_EQ(Shown(), std::vector<std::string>{question});
+      std::vector<QzNameTriple> months;
+      QzLoadMonths(months, &db);
+      std::string message;
+      EXPECT_TRUE(QzCheckMonths(months, 2006, message)) << message;
+      EXPECT_EQ(Stored(2), "20060201");
+    }
+    if (c.row < 0) continue;
+    db.execute(c.damage);
+    messages.queueAnswer(platform::MsgAnswer::No);
+    CQzMonthDlg dlg(&db, 2006);
+    dlg.show();
+    EXPECT_EQ(Shown(), std::vector<std::string>{question});
+    Enter(dlg, c.row, c.date);
+    EXPECT_TRUE(Shown().empty()) << c.question;
+    EXPECT_EQ(Stored(c.row + 1), c.date);
+    std::vector<QzNameTriple> months;
+    QzLoadMonths(months, &db);
+    std::string message;
+    EXPECT_TRUE(QzCheckMonths(months, 2006, message)) << message;
+  }
+  // A sound calendar asks nothing.
+  QzSetDefaultMonths(&db, 2006);
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  EXPECT_TRUE(Shown().empty());
 }
 
 }  // namespace
