@@ -246,12 +246,11 @@ void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
     const int err = errno;
     if (e != LXW_NO_ERROR) {
       // A failed write into the file (a full disk, a file larger than the
-      // system allows) comes back as the archive's generic error: the
+      // system allows) comes back as the archive's system error: the
       // system's reason is the one the user can act on.
-      const bool fileError = e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_CLOSE ||
-                             e == LXW_ERROR_ZIP_FILE_ADD;
+      const bool systemError = e == LXW_ERROR_ZIP_FILE_OPERATION && err != 0;
       throw Error("写文件“" + path + "”失败：" +
-                  (fileError && err != 0 ? std::strerror(err) : lxw_strerror(e)));
+                  (systemError ? std::strerror(err) : lxw_strerror(e)));
     }
   }
 
