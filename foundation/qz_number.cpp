@@ -40,11 +40,41 @@ constexpr int kMaxDecimals = 350;
 // least int would otherwise build gigabytes of blanks).
 constexpr int kMaxWidth = 1024;
 
+// Cuts `digits` (a run of decimal digits whose first `point` stand before
+// the decimal point) to its first `keep` digits, rounding half away from
+// zero on the first digit dropped; a carry out of the first digit adds a
+// digit in front and moves the point.
+void roundDigits(std::string& digits, long keep, int& point) {
+  if (keep < 0) {
+    digits.clear();
+    return;
+  }
+  if (keep >= static_cast<long>(digits.size())) return;
+  const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+  digits.resize(static_cast<std::size_t>(keep));
+  if (!up) return;
+  std::size_t i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i > 0) {
+    ++digits[i - 1];
+  } else {
+    digits.insert(digits.begin(), '1');
+    ++point;
+  }
+}
+
+// Significant digits a double carries without noise.
+constexpr long kCleanDigits = 15;
+
 // x rounded half away from zero at `decimals` decimals (0..kMaxDecimals),
 // written with exactly that many decimals ("-" first when negative and not
 // zero after rounding). The digits rounded are those of the shortest text
 // that reads back as x, which is the number as it was typed or computed in
 // decimals: 2.675 and 1.005 are halves, and 1293751849.64 stays .64.
+// A result of arithmetic (0.015 * 11, 0.41 / 40) may need 16 or 17 digits
+// for its shortest text, the last of them the error of the operation
+// (0.16499999999999998): such digits are first rounded to 15 significant
+// ones, so that the exact half they stand for rounds as a typed half does.
 std::string roundedFixed(double x, int decimals) {
   if (!std::isfinite(x)) return pt::formatFixed(x, decimals);
   const bool negative = std::signbit(x);
@@ -63,24 +93,13 @@ std::string roundedFixed(double x, int decimals) {
   }
   int point = exponent + 1;
   if (digits.size() == 1 && digits[0] == '0') point = 1;
+  // Only where the decimals asked for lie within the clean digits: a large
+  // number keeps every digit it shows (12345678901234.56 stays .56).
+  if (static_cast<long>(digits.size()) > kCleanDigits &&
+      static_cast<long>(point) + decimals < kCleanDigits)
+    roundDigits(digits, kCleanDigits, point);
   // Keep the digits up to the last decimal; the first dropped one decides.
-  const long keep = static_cast<long>(point) + decimals;
-  if (keep < 0) {
-    digits.clear();
-  } else if (keep < static_cast<long>(digits.size())) {
-    const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
-    digits.resize(static_cast<std::size_t>(keep));
-    if (up) {
-      std::size_t i = digits.size();
-      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-      if (i > 0) {
-        ++digits[i - 1];
-      } else {
-        digits.insert(digits.begin(), '1');
-        ++point;
-      }
-    }
-  }
+  roundDigits(digits, static_cast<long>(point) + decimals, point);
   auto digitAt = [&](long i) {
     return i >= 0 && i < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
   };

@@ -18,8 +18,11 @@ inline constexpr double kQzZeroTolerance = 1e-7;
 // x rounded to `decimals` decimals, halves away from zero, as accountants
 // round: the shortest decimal text that reads back as x (the number as the
 // user typed it) is rounded, so 2.675 gives 2.68 and 1.005 gives 1.01 though
-// their doubles lie just below the half. Negative `decimals` (and more than
-// 350, where nothing is left to round) return x unchanged.
+// their doubles lie just below the half. A result of arithmetic whose text
+// needs more than 15 significant digits is read at 15 (0.015 * 11 is the
+// half 0.165) where the decimals asked for lie within them. Negative
+// `decimals` (and more than 350, where nothing is left to round) return x
+// unchanged.
 [[nodiscard]] double RoundTo(double x, int decimals);
 
 // Formats x for display.

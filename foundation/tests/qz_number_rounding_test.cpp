@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -104,6 +105,43 @@ TEST(Rounding, RandomAmountsMatchExactDecimalArithmetic) {
         << typed << " " << decimals;
     if (decimals == 6) {
       ASSERT_EQ(DoubleToText(x), trimmed(want)) << typed;
+    }
+  }
+}
+
+// Products and quotients of typed numbers (a price times a quantity, an
+// amount over a quantity) whose exact value is a half at the digit rounded
+// round up as the typed half does, though their double lies just below it.
+TEST(Rounding, ComputedHalvesGoAwayFromZero) {
+  struct Case {
+    double x;
+    int decimals;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0.015 * 11, 2, "0.17"},
+      {1.5 * 0.11, 2, "0.17"},
+      {0.70 / 20, 2, "0.04"},
+      {-0.70 / 20, 2, "-0.04"},
+      {0.41 / 40, 4, "0.0103"},
+      {0.57 / 40, 4, "0.0143"},
+      {2.3 / 20, 2, "0.12"},
+      {0.035 * 3, 2, "0.11"},
+      {0.1 + 0.2, 2, "0.30"},
+      {1234567.125, 2, "1,234,567.13"},
+      {12345678901234.56, 2, "12,345,678,901,234.56"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatNumber(c.x, 0, c.decimals, c.decimals, 0), c.shown) << c.x;
+    EXPECT_EQ(FormatNumber(RoundTo(c.x, c.decimals), 0, c.decimals, c.decimals, 0), c.shown) << c.x;
+  }
+  // A price of three decimals times a quantity of two, against the exact
+  // product rounded half up to fen by integer arithmetic.
+  for (std::int64_t price = 1; price < 3000; ++price) {
+    for (std::int64_t qty = 1; qty < 2000; qty += 13) {
+      const std::int64_t fen = (price * qty + 500) / 1000;
+      const double x = (static_cast<double>(price) / 1000) * (static_cast<double>(qty) / 100);
+      ASSERT_EQ(std::llround(RoundTo(x, 2) * 100), fen) << price << " x " << qty;
     }
   }
 }
