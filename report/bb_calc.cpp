@@ -164,6 +164,30 @@ void CBbCalcEngine::InitEvaluator() {
   m_calc.m_bSelectorFilter = m_mode == kCalculate;
   m_calc.m_nWantSelector = 0;
   m_calc.Prepare();
+  if (!m_loader) m_loader.emplace(QzGetReportLoader());
+}
+
+template <class Evaluate>
+bool CBbCalcEngine::EvaluateWithLoader(Evaluate&& evaluate) {
+  if (!m_loader) return evaluate();
+  m_loader->m_strBusy.clear();
+  QzReportLoader& previous = QzGetReportLoader();
+  QzSetReportLoader(&*m_loader);
+  struct Restore {
+    QzReportLoader& loader;
+    ~Restore() { QzSetReportLoader(&loader); }
+  } restore{previous};
+  return evaluate();
+}
+
+std::string CBbCalcEngine::ErrorText() {
+  // A report that could not be read because its data file is busy is named
+  // as such: the report is there, and a later run can read it.
+  if (m_loader && !m_loader->m_strBusy.empty()) return BbBusyFileMessage(m_loader->m_strBusy);
+  int code = 0, pos = 0;
+  std::string text;
+  m_calc.GetErrorText(code, text, pos);
+  return text;
 }
 
 void CBbCalcEngine::LoadCell() {
@@ -217,17 +241,15 @@ int CBbCalcEngine::EvaluateCell() {
   CCaculate::Code& code = CodeOfCell();
   bool ok;
   if (mark != 0 && code) {
-    ok = m_calc.CalculateKept(result, type, code);
+    ok = EvaluateWithLoader([&] { return m_calc.CalculateKept(result, type, code); });
   } else {
-    ok = m_calc.Calculate(result, type, formula, code);
+    ok = EvaluateWithLoader([&] { return m_calc.Calculate(result, type, formula, code); });
     // The mark: checked, and the selector found (at most 99) plus one.
     if (at < m_codeChecked.size()) m_codeChecked[at] = static_cast<char>(1 + m_calc.m_nFoundSelector);
   }
   if (m_calc.m_nFoundSelector != m_nWant) return 1;
   if (!ok) {
-    int code = 0, pos = 0;
-    std::string text;
-    m_calc.GetErrorText(code, text, pos);
+    const std::string text = ErrorText();
     m_strHint = text.empty() ? "错误!" : text;
     m_failures[cell] = {CellName(), m_strHint};
     MarkCalculated(cell, false);
@@ -300,16 +322,14 @@ int CBbCalcEngine::AuditCell() {
   m_calc.m_nFoundSelector = 0;
   const std::string name = CellName();
   double value = 0;
-  const bool ok = m_calc.CalculateNumber(formula, value, CodeOfCell());
+  const bool ok =
+      EvaluateWithLoader([&] { return m_calc.CalculateNumber(formula, value, CodeOfCell()); });
   if (m_calc.m_nFoundSelector != 0) return 1;
   BbAuditRow row;
   row.cell = name;
   row.note = m_calc.GetNote();
   if (!ok) {
-    int code = 0, pos = 0;
-    std::string text;
-    m_calc.GetErrorText(code, text, pos);
-    row.outcome = "公式错误：" + text;
+    row.outcome = "公式错误：" + ErrorText();
   } else {
     row.outcome = static_cast<long long>(value) != 0 ? "正确!" : "错误!";
   }

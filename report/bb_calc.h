@@ -8,11 +8,13 @@
 // applies its results to the document as one undo step.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "formula/caculate_child.h"
+#include "report/bb_sum.h"
 #include "report/qz_rn_data.h"
 
 class CQzrnDoc;
@@ -113,6 +115,12 @@ class CBbCalcEngine {
   void MarkCalculated(int cell, bool calculated);
   // The selector of a formula as the pre-pass reads it (0 without one).
   int SelectorOf(const std::string& formula) const;
+  // Evaluates the current cell's formula with the engine's loader
+  // installed: the error text then names a data file found busy.
+  template <class Evaluate>
+  bool EvaluateWithLoader(Evaluate&& evaluate);
+  // The error text of the last failed evaluation.
+  std::string ErrorText();
 
   CQzrnDoc& m_doc;
   const CQzrnData& m_data;
@@ -136,6 +144,10 @@ class CBbCalcEngine {
   std::vector<char> m_calculated;
   int m_nCalculated = 0;
   std::map<int, std::pair<std::string, std::string>> m_failures;
+  // Reads the reports the formulas name (through the loader installed when
+  // the evaluator was bound) without hanging on a data file that another
+  // program is writing; such a file is refused for the rest of the run.
+  std::optional<CBbBusyAwareLoader> m_loader;
   // Audit: the result rows and the row of each cell.
   std::vector<BbAuditRow> m_rows;
   std::unordered_map<int, int> m_rowOfCell;

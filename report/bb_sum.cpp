@@ -128,6 +128,10 @@ std::vector<std::string> BbSplitSourceList(const std::string& text) {
 }
 
 bool BbDataFileBusy(const std::string& path) {
+  // The program's own exclusive open keeps a second open out as well.
+  if (platform::db::Database* year = QzGetDatabase();
+      year && year->isOpen() && year->isExclusive() && QzLocalPath(year->name()) == path)
+    return false;
   // An open that does not wait fails as busy; the password is the one the
   // program's files carry, whose check was made by the open that failed.
   platform::db::Database probe;
@@ -367,30 +371,40 @@ void CBbSumRun::ClearTarget() {
   m_summed.clear();
 }
 
+bool CBbBusyAwareLoader::LoadFromSpec(const std::string& ref, platform::db::Database* db,
+                                      QzReportCells& out) {
+  m_strBusy.clear();
+  std::string root, rel, local;
+  int nNo = 0;
+  if (CQzFileHelper().ParseReportPath(ref, root, nNo, rel, true) == 1 && !root.empty())
+    local = QzLocalPath(root);
+  if (!local.empty() &&
+      std::find(m_busyFiles.begin(), m_busyFiles.end(), local) != m_busyFiles.end()) {
+    m_strBusy = local;
+    return false;
+  }
+  // The open year file is read through the program's own connection; any
+  // other data file through `db`, which waits only briefly.
+  if (db) db->setBusyTimeout(kBbSourceBusyWaitMs);
+  if (m_inner.LoadFromSpec(ref, db, out)) return true;
+  if (!local.empty() && BbDataFileBusy(local)) {
+    m_busyFiles.push_back(local);
+    m_strBusy = local;
+  }
+  return false;
+}
+
 bool CBbSumRun::Open(const std::string& name, CQzReportRef& source, bool* busy) const {
   if (busy) *busy = false;
   if (!GetPathExt(name).empty()) return source.Open(name);
-  // A report in a data file: read through a connection that waits only
-  // briefly for another program's write (the open year file is read
-  // through the program's own connection).
+  CBbBusyAwareLoader loader(QzGetReportLoader());
   platform::db::Database db;
-  db.setBusyTimeout(kBbSourceBusyWaitMs);
   QzReportCells sheet;
-  if (QzGetReportLoader().LoadFromSpec(name, &db, sheet) && sheet.rows >= 0 && sheet.cols >= 0) {
+  if (loader.LoadFromSpec(name, &db, sheet) && sheet.rows >= 0 && sheet.cols >= 0) {
     source.SetReport(name, sheet.rows, sheet.cols, std::move(sheet.cells));
     return true;
   }
-  if (busy) {
-    std::string root, rel;
-    int nNo = 0;
-    if (CQzFileHelper().ParseReportPath(name, root, nNo, rel, true) == 1 && !root.empty()) {
-      platform::db::Database* year = QzGetDatabase();
-      const std::string local = QzLocalPath(root);
-      const bool own = year && year->isOpen() && QzLocalPath(year->name()) == local;
-      // The program's own exclusive open keeps a second open out as well.
-      *busy = !local.empty() && !(own && year->isExclusive()) && BbDataFileBusy(local);
-    }
-  }
+  if (busy) *busy = !loader.m_strBusy.empty();
   return false;
 }
 

@@ -35,6 +35,28 @@ bool BbDataFileBusy(const std::string& path);
 // The message naming a data file that is busy.
 std::string BbBusyFileMessage(const std::string& path);
 
+// Reads reports through another loader, waiting only briefly for a data
+// file that another program is writing. A file found busy is refused at
+// once for the rest of this loader's life, so that many references to it
+// do not each wait; m_strBusy names it after a load it failed.
+class CBbBusyAwareLoader : public QzReportLoader {
+ public:
+  explicit CBbBusyAwareLoader(QzReportLoader& inner) : m_inner(inner) {}
+  bool LoadFile(const std::string& path, QzReportCells& out) override {
+    return m_inner.LoadFile(path, out);
+  }
+  bool LoadFromSpec(const std::string& ref, platform::db::Database* db,
+                    QzReportCells& out) override;
+
+  // The local path of the busy data file the last failed load met; empty
+  // after a load that succeeded or failed for another reason.
+  std::string m_strBusy;
+
+ private:
+  QzReportLoader& m_inner;
+  std::vector<std::string> m_busyFiles;
+};
+
 // The names of a source list, one per line, duplicates (case ignored) removed.
 std::vector<std::string> BbSplitSourceList(const std::string& text);
 void BbRemoveDuplicates(std::vector<std::string>& names);

@@ -3,6 +3,10 @@
 // formula test evaluating as calculation does.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "report/bb_calc.h"
 #include "report/qz_rn_loader.h"
@@ -204,4 +208,65 @@ TEST_F(BbCalc, AuditListsEachCheckOnceWithNoteAndOutcome) {
   EXPECT_EQ(e.LastRow(), 1);
 }
 
+TEST_F(BbCalc, AReportInABusyMissingOrForeignDataFileIsNamedAndTheOtherCellsAreRight) {
+  // Child table 1 of report 5 in another year file: 100 and 200.
+  const std::string other = dir.file("2023.lvd");
+  rntest::MakeYearFile(other);
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, other));
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 1, 2);
+    sheet.m_strName = "上年表";
+    ASSERT_TRUE(sheet.SaveToDatabase(5, "", false, &db));
+    sheet.m_cellTexts = {Cell("", "", "", "100"), Cell("", "", "", "200")};
+    ASSERT_TRUE(sheet.SaveToDatabase(5, "1", false, &db));
+  }
+  const std::string ref = ",\"" + other + "\\5\\1\")";
+  enum Kind { kReadable, kBusy, kMissing, kForeign };
+  struct Case {
+    Kind kind;
+    const char* hint;  // of the cells reading the other file ("" the busy message)
+  };
+  const Case cases[] = {
+      {kBusy, ""}, {kMissing, "无此报表！"}, {kForeign, "无此报表！"}, {kReadable, "正确!"}};
+  for (const Case& c : cases) {
+    // The old child values stay where a formula fails.
+    Sheet({Cell("", "get(\"A1\"" + ref, "", "1"), Cell("", "get(\"B1\"" + ref + "+1", "", "2"),
+           Cell("", "3+4", "", "3")});
+    sqlite3* writer = nullptr;
+    if (c.kind == kBusy) {
+      // Another program in the middle of its commit.
+      ASSERT_EQ(sqlite3_open(other.c_str(), &writer), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else if (c.kind == kMissing) {
+      std::filesystem::rename(other, other + ".old");
+    } else if (c.kind == kForeign) {
+      std::filesystem::rename(other, other + ".old");
+      std::ofstream(other, std::ios::binary) << std::string(4096, 'x');
+    }
+    std::vector<std::string> seen, values;
+    {
+      CBbCalcEngine e(doc, CBbCalcEngine::kCalculate);
+      e.LoadRanges();
+      e.InitEvaluator();
+      seen = RunAll(e);
+      values = e.Values();
+      EXPECT_EQ(e.Failures().size(), c.kind == kReadable ? 0u : 2u) << c.kind;
+    }
+    if (writer) {
+      sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(writer);
+    }
+    if (c.kind == kMissing || c.kind == kForeign) {
+      std::filesystem::remove(other);
+      std::filesystem::rename(other + ".old", other);
+    }
+    const std::string hint = *c.hint ? std::string(c.hint) : BbBusyFileMessage(other);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A1:" + hint, "B1:" + hint, "C1:正确!"})) << c.kind;
+    EXPECT_EQ(values, c.kind == kReadable ? (std::vector<std::string>{"100.00", "201.00", "7.00"})
+                                          : (std::vector<std::string>{"1", "2", "7.00"}))
+        << c.kind;
+  }
+}
 }  // namespace
