@@ -1,6 +1,7 @@
 #include "ledger/xm_account_dlg.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/null_value.h"
 #include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
@@ -404,7 +406,9 @@ void CQzAccountDlg::FillList() {
       std::string side, width;
       if (parentMulti == "1") {
         side = c.DLF() == -1 ? "贷方" : "借方";
-        if (c.DLW() != 0) width = StrFormat("%d个汉字", static_cast<int>(c.DLW()));
+        // A width another program left empty (NULL) is no width.
+        const int columnWidth = platform::db::orZero(static_cast<std::int32_t>(c.DLW()));
+        if (columnWidth != 0) width = StrFormat("%d个汉字", columnWidth);
       }
       m_list.AddRow({c.KNO(), c.NA(), aux, multi, side, width}, 0);
     }

@@ -184,6 +184,17 @@ TEST_F(PeerRowsTest, AccountsWithoutALevelAreListed) {
   EXPECT_EQ(listed(""), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(listed("1-1"), (std::vector<std::string>{"1-1", "1-2"}));
   EXPECT_EQ(listed("1-1-1"), (std::vector<std::string>{"1-1-1"}));
+
+  // Below a multi-column parent an empty column width shows no width.
+  Exec(db, {"Update XM Set DL='1' Where KNO='1'", "Update XM Set DLW=NULL,DLF=NULL Where KNO='1-1'",
+            "Update XM Set DLW=3,DLF=-1 Where KNO='1-2'"});
+  CQzAccountDlg dlg(0, &db, 0, "1-1", false, false, false, false, false, false, false, 5, false);
+  dlg.show();
+  ASSERT_EQ(dlg.m_list.GetItemCount(), 2);
+  std::vector<std::string> sides;
+  for (int i = 0; i < 2; ++i)
+    sides.push_back(dlg.m_list.GetItemText(i, 4) + "|" + dlg.m_list.GetItemText(i, 5));
+  EXPECT_EQ(sides, (std::vector<std::string>{"借方|", "贷方|3个汉字"}));
 }
 
 }  // namespace
