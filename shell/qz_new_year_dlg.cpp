@@ -68,14 +68,6 @@ std::string MoveMonthDate(int csN, const std::string& value, int years) {
   return StrFormat("%04d%02d%02d", year, m, d);
 }
 
-// Whether the dates follow each other strictly, as the month dialog keeps
-// them.
-bool MonthsInOrder(const std::vector<std::pair<int, std::string>>& months) {
-  for (std::size_t i = 1; i < months.size(); ++i)
-    if (!(months[i - 1].second < months[i].second)) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string QzYearFileInUseText() { return "该年度数据文件正在使用中（本程序或其他程序打开了它），不能删除或替换。"; }
@@ -262,9 +254,16 @@ bool CQzNewYearDlg::CopyYearInfo(CQzApp* app, platform::db::Database* source, pl
         if (value.size() < 4 || !IsDigits(value.substr(0, 4))) continue;
         moved.emplace_back(n, MoveMonthDate(n, value, d));
       }
-      if (MonthsInOrder(months) && !MonthsInOrder(moved)) {
+      std::vector<QzNameTriple> calendar;
+      for (const auto& [n, value] : moved) calendar.push_back({n, "", value});
+      std::sort(calendar.begin(), calendar.end(),
+                [](const QzNameTriple& a, const QzNameTriple& b) { return a.nNo < b.nNo; });
+      std::string damage;
+      if (!QzCheckMonths(calendar, year, damage)) {
         // A one-day month on 29 February has no place in a year without
-        // it: the new year takes the default calendar.
+        // it, and a source calendar that places no date (a start that is
+        // no date, out of order, rows missing) is not carried on: the new
+        // year takes the default calendar.
         QzSetDefaultMonths(target, year);
       } else {
         for (const auto& [n, value] : moved)

@@ -82,7 +82,7 @@ class NewYearDialog : public ::testing::Test {
     program.MakeYear(2005);
     qzshell_test::Execute(program.YearPath(2005),
                           {"Update SYSTAB Set NA='乙''公司', KJ='王五', AN='A-1', T1='赵六'",
-                           "Update SysCsTab Set CsVal='20051226' Where Cs=4 And CsN=1",
+                           "Update SysCsTab Set CsVal='20041226' Where Cs=4 And CsN=1",
                            "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(9000,1,'x','y')",
                            "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(6,1,'x','y')",
                            "Insert Into OPR(OPNO,NA,PSD) Values('103','出纳','')"});
@@ -139,7 +139,8 @@ TEST_F(NewYearDialog, MakesTheNextYearFromTheEarlierOneAndDeletesUnderTheLock) {
   EXPECT_EQ(DaoQueryString(&made, "Select Max(T1) From SYSTAB"), "赵六");
   EXPECT_EQ(DaoQueryInt(&made, "Select Max(PY) From SYSTAB"), 2006);
   EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From OPR Where OPNO='103'"), 1);
-  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=1"), "20061226");
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=1"),
+            "20051226");
   EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=13"), "20061231");
   EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From SysCsTab Where Cs=9000 Or Cs=6"), 0);
   EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From SysCsTab Where Cs=9133 And CsN=1"), 1);
@@ -175,7 +176,8 @@ TEST_F(NewYearDialog, CarriesEveryItemWhenAskedAndTakesTheLowerYearAsSource) {
   EXPECT_EQ(module.carried, (std::vector<std::pair<int, int>>{{2005, 2003}}));
   platform::db::Database made;
   ASSERT_TRUE(OpenDaoDatabase(&made, program.YearPath(2003)));
-  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=1"), "20031226");
+  EXPECT_EQ(DaoQueryString(&made, "Select Max(CsVal) From SysCsTab Where Cs=4 And CsN=1"),
+            "20021226");
 }
 
 TEST_F(NewYearDialog, AFailedCarryItemIsShownAndTheOthersAreStillCarried) {
@@ -490,6 +492,12 @@ TEST(NewYearCalendar, FebruaryBoundariesMoveToValidDates) {
       // A one-day month on 29 February has no place in a year without it:
       // the new year takes the default calendar.
       {2028, 2029, {{3, "20280229"}, {4, "20280301"}}, {{3, "20290301"}, {4, "20290401"}}},
+      // A source calendar that places no date (a start written by another
+      // program as "2026-2-1", an impossible year end, months out of
+      // order) is not carried on: the new year takes the default calendar.
+      {2026, 2027, {{2, "2026-2-1"}}, {{2, "20270201"}}},
+      {2029, 2030, {{13, "20290229"}}, {{13, "20301231"}}},
+      {2026, 2027, {{6, "20260415"}}, {{5, "20270501"}, {6, "20270601"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to));
@@ -514,6 +522,8 @@ TEST(NewYearCalendar, FebruaryBoundariesMoveToValidDates) {
     ASSERT_EQ(months.size(), 13u);
     for (const auto& [row, date] : c.expected)
       EXPECT_EQ(months[static_cast<std::size_t>(row) - 1].strValue, date) << "row " << row;
+    std::string damage;
+    EXPECT_TRUE(QzCheckMonths(months, c.to, damage)) << damage;
     for (int i = 0; i < 13; ++i) {
       std::vector<QzNameTriple> others = months;
       others[static_cast<std::size_t>(i)].strValue.clear();
