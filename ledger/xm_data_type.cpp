@@ -272,9 +272,13 @@ void CXmDataType::OnMonthChanged(int n, const std::string& /*oldDate*/,
 bool CXmDataType::CanChangeMonthIn(platform::db::Database* db, const std::string& oldDate,
                                    const std::string& newDate) {
   const std::string o = SqlQuote(oldDate), w = SqlQuote(newDate);
+  // Booked records: those with a mark, and those another program left
+  // without one that are no opening rows (their row number is not 0).
+  const std::string range = "((T>=" + w + " And T<=" + o + ") Or (T>=" + o + " And T<=" + w + "))";
   const int count = DaoQueryInt(
-      db, "Select Count(*) From PX Where Cer<>'' And ((T>=" + w + " And T<=" + o + ") Or (T>=" +
-              o + " And T<=" + w + "))");
+      db,
+      "Select Count(*) From PX Where (Cer<>'' Or (Cer Is Null And (RN Is Null Or RN<>0))) And " +
+          range);
   if (count <= 0) return true;
   platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
   return false;
@@ -282,7 +286,11 @@ bool CXmDataType::CanChangeMonthIn(platform::db::Database* db, const std::string
 
 void CXmDataType::OnMonthChangedIn(platform::db::Database* db, int n, const std::string& newDate) {
   if (n != 1) return;
-  db->execute("Update PX Set T=" + SqlQuote(newDate) + " Where Trim(Cer)='' Or Cer Is Null");
+  // The opening rows: an empty mark, or none at all with row number 0. A
+  // record without a mark but with a row number is a booked record (another
+  // program may leave the mark empty): its date stays.
+  db->execute("Update PX Set T=" + SqlQuote(newDate) +
+              " Where Trim(Cer)='' Or (Cer Is Null And RN=0)");
 }
 
 // ---- Year-end carry -------------------------------------------------------------
