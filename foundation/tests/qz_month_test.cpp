@@ -124,6 +124,9 @@ TEST_F(Months, DamagedCalendarPlacesNoDate) {
       {{},
        "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(4,14,'十三月起始日','20261215')",
        "月份参数已被破坏：多出序号为14的一行!"},
+      {{},
+       "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(4,5,'五月起始日','20260505')",
+       "月份参数已被破坏：五月起始日有2行!"},
   };
   for (const Case& c : cases) {
     QzSetDefaultMonths(&db, 2026);
