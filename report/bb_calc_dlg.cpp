@@ -72,7 +72,10 @@ void CBbRunDlg::Run() {
   int count = 0;
   while (!m_engine.Finished()) {
     const int ok = m_engine.Step();
-    if (++count % kPumpEvery == 0) {
+    // The window is looked at every few cells, and after a formula that
+    // failed: a failure may have waited for a data file that another
+    // program is writing, and cancel must not wait for many more of them.
+    if (++count % kPumpEvery == 0 || ok == 0) {
       ShowStep();
       QApplication::processEvents(QEventLoop::AllEvents, 50);
       if (m_bStop) {

@@ -159,4 +159,28 @@ TEST_F(BbCalcDlgTest, LeavingAPausedRunNamesTheButtonItShows) {
   EXPECT_TRUE(ran);
 }
 
+// A failing formula may have waited for a data file that another program is
+// writing: the run looks at its window after it, so that cancel stops the
+// run there and not only after many more such waits.
+TEST_F(BbCalcDlgTest, CancelIsSeenAfterTheFirstFailingFormula) {
+  std::vector<std::string> cells(20, Layers("nofunc(1)"));
+  cells[0] = Layers("1");
+  Sheet(cells);
+  bool ran = false;
+  rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    ran = true;
+    QTimer::singleShot(0, dlg, [dlg] { dlg->OnCancel(); });
+    Start(dlg);
+  });
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  CBbCalcDlg dlg(&doc);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(dlg.Engine().Failures().size(), 1u);
+  EXPECT_EQ(dlg.Engine().CalculatedCount(), 1);
+  // Asked whether to throw away A1's result; nothing reaches the sheet.
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(doc.m_data.m_cellTexts[0], Layers("1"));
+}
+
 }  // namespace bbcalcdlg
