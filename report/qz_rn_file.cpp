@@ -4,6 +4,9 @@
 // of the sheet that replaces it only when the file was read completely.
 // Writing goes through a temporary file beside the target.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -335,6 +338,13 @@ bool CQzrnData::SaveFile(const std::string& path) {
   }
   if (m_nRows < 0 || m_nCols < 0) {
     Warn("空文件，不予存盘");
+    return false;
+  }
+  // A file its owner made read-only is not replaced (the temporary file
+  // would otherwise be renamed over it, whatever its permissions say).
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        (!(st.st_mode & S_IWUSR) || ::access(path.c_str(), W_OK) != 0)) {
+    Warn("不能写文件“" + path + "”：" + std::strerror(EACCES) + "。");
     return false;
   }
   CQzrnArchive ar;

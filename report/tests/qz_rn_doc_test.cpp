@@ -316,6 +316,15 @@ TEST_F(QzrnDocTest, ChildFileOfAnotherSizeIsMergedAfterTheQuestion) {
   EXPECT_EQ(LastMessage(), mother + "\n\n母表文件是只读文件，无法存盘！");
   EXPECT_EQ(ReadBytes(fresh), before);
   fs::permissions(mother, fs::perms::owner_write, fs::perm_options::add);
+
+  // So does a read-only child file: neither file is written.
+  fs::permissions(fresh, fs::perms::owner_write, fs::perm_options::remove);
+  const std::string motherBefore = ReadBytes(mother);
+  EXPECT_FALSE(made->doFileSave());
+  EXPECT_NE(LastMessage().find("不能写文件“" + fresh + "”"), std::string::npos);
+  EXPECT_EQ(ReadBytes(fresh), before);
+  EXPECT_EQ(ReadBytes(mother), motherBefore);
+  fs::permissions(fresh, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(QzrnDocTest, StructureChangesMoveChildCellsOrAreRefused) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -369,6 +370,19 @@ TEST_F(QzrnFileTest, FailedSavesKeepTheOldFile) {
   EXPECT_NE(messages.texts().find("保存文档失败。"), std::string::npos);
   EXPECT_EQ(ReadBytes(path), "old report");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  // A file made read-only is not replaced, for root as well.
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  messages.service.shown.clear();
+  EXPECT_FALSE(a.SaveFile(path));
+  EXPECT_EQ(messages.texts(), "不能写文件“" + path + "”：" + std::strerror(EACCES) + "。");
+  EXPECT_EQ(ReadBytes(path), "old report");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
 
   // A folder that may not be written (not for root, who may write anyway).
   if (::geteuid() != 0) {
