@@ -26,10 +26,11 @@ std::string RTrim(std::string s) {
 }
 
 // The rows journal entry numbers: a row number above 0, or none at all
-// (NULL, as another program may leave it). Such a row is no opening row
-// (those have 0) and the books count it like any record, so the entry shows
-// it and a save numbers it with the others.
-const char* const kXmEntryRowNumber = "(RN>0 Or RN Is Null)";
+// (NULL, as another program may leave it) on a row with a reconciliation
+// mark. Such a row is no opening row (those have row number 0 and no mark)
+// and the books count it like any record, so the entry shows it and a save
+// numbers it with the others.
+const char* const kXmEntryRowNumber = "(RN>0 Or (RN Is Null And Trim(CER)<>''))";
 
 // The rows an operator's entry treats as their own: those with the
 // operator's code and those without one (records of files from before the

@@ -37,9 +37,10 @@ class CEntryRow {
   bool SameContent(const CEntryRow& other) const;
 };
 
-// Appends the entry rows (RN > 0, or without a row number) of an account
-// and month YYYYMM (every operator's, byAccount) or of a date YYYYMMDD (the
-// logged-in operator's, with the rows without an operator code).
+// Appends the entry rows (RN > 0, or marked rows without a row number) of
+// an account and month YYYYMM (every operator's, byAccount) or of a date
+// YYYYMMDD (the logged-in operator's, with the rows without an operator
+// code).
 void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
                    std::vector<CEntryRow>& rows, platform::db::Database* db, bool byAccount);
 
@@ -67,9 +68,9 @@ extern const char* const kXmRowsChangedText;
 // kXmRowsChangedText is shown and false returned. After a save *stamp is
 // the fingerprint of the rows just written.
 // The operator's rows include those without an operator code, which the
-// entry shows as the operator's own, and rows without a row number: the
-// save (and the fingerprint) takes them too, and writes them again under
-// the operator, numbered with the others.
+// entry shows as the operator's own, and marked rows without a row number:
+// the save (and the fingerprint) takes them too, and writes them again
+// under the operator, numbered with the others.
 // With a `refusal`, it is asked first inside the transaction: a text
 // refuses the save (the text is shown, nothing is written, false returned).
 bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,

@@ -64,17 +64,22 @@ class PeerRowsTest : public xm_test::EntryDocTest {
   }
 };
 
-// A record without a row number is an entry record (opening rows have 0,
-// and the books and balances count it): both windows show it, and a save
-// replaces it with the operator's other rows, numbered without a gap or a
-// repeat. Records without an operator code are the operator's own in both
-// windows. What no window can place stays as it was.
+// A marked record without a row number is an entry record (opening rows
+// have 0 and no mark; the books and balances count it): both windows show
+// it, and a save replaces it with the operator's other rows, numbered
+// without a gap or a repeat. Records without an operator code are the
+// operator's own in both windows. What no window can place, and a record
+// with neither mark nor row number, stay as they were.
 TEST_F(PeerRowsTest, RecordsWithoutRowNumberOrOperatorAreShownAndSavedOnce) {
   Exec(db, {PeerRecord("'20260305'", "1", "本人", "1", "10", "'102'"),
             PeerRecord("'20260306'", "NULL", "无行号", "1", "20", "'102'"),
             PeerRecord("'20260306'", "1", "无操作员", "2", "30", "NULL"),
             PeerRecord("'20260306'", "2", "空操作员", "2", "40", "''"),
-            PeerRecord("'20260306'", "NULL", "他人无行号", "1", "50", "'103'")});
+            PeerRecord("'20260306'", "NULL", "他人无行号", "1", "50", "'103'"),
+            // Without a mark or a row number: an opening row, no entry row.
+            "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+            "'20260306','',NULL,'','期初无行号','1',1,60,0,'4','03','102','0','0')"});
+  const std::vector<std::string> opening = Rows(db, "Select * From PX Where MRY='期初无行号'");
   const std::vector<std::string> unplaced = Unplaced();
   ASSERT_EQ(unplaced.size(), 3u);
 
@@ -90,13 +95,15 @@ TEST_F(PeerRowsTest, RecordsWithoutRowNumberOrOperatorAreShownAndSavedOnce) {
   EXPECT_EQ(shown, (std::vector<std::string>{"无操作员", "无行号", "空操作员"}));
   day.setModifiedFlag(true);
   ASSERT_TRUE(day.SaveData(0));
-  EXPECT_EQ(Rows(db, "Select RN,OPNO,Count(*) From PX Where T='20260306' Group By RN,OPNO"),
-            (std::vector<std::string>{"<null>|103|1", "1|102|1", "2|102|1", "3|102|1"}));
+  EXPECT_EQ(
+      Rows(db, "Select RN,OPNO,Count(*) From PX Where T='20260306' And CER<>'' Group By RN,OPNO"),
+      (std::vector<std::string>{"<null>|103|1", "1|102|1", "2|102|1", "3|102|1"}));
   // Saved again, nothing is added.
   day.setModifiedFlag(true);
   ASSERT_TRUE(day.SaveData(0));
-  EXPECT_EQ(Rows(db, "Select Count(*),Sum(MY) From PX Where T='20260306' And OPNO='102'"),
-            (std::vector<std::string>{"3|90.0"}));
+  EXPECT_EQ(
+      Rows(db, "Select Count(*),Sum(MY) From PX Where T='20260306' And OPNO='102' And CER<>''"),
+      (std::vector<std::string>{"3|90.0"}));
 
   // By account: every operator's rows of the month, the other's greyed.
   Exec(db, {"Update PX Set RN=NULL Where MRY='本人'"});
@@ -110,11 +117,13 @@ TEST_F(PeerRowsTest, RecordsWithoutRowNumberOrOperatorAreShownAndSavedOnce) {
   EXPECT_EQ(month.HeadFootText("月末余额"), "月末：80.00(借)");
   month.setModifiedFlag(true);
   ASSERT_TRUE(month.SaveData(0));
-  EXPECT_EQ(
-      Rows(db, "Select T,RN,MRY,OPNO From PX Where KNO='1' And T Like '202603%' Order By T,RN"),
-      (std::vector<std::string>{"20260305|1|本人|102", "20260306|<null>|他人无行号|103",
-                                "20260306|2|无行号|102"}));
+  EXPECT_EQ(Rows(db,
+                 "Select T,RN,MRY,OPNO From PX Where KNO='1' And T Like '202603%' And CER<>'' "
+                 "Order By T,RN"),
+            (std::vector<std::string>{"20260305|1|本人|102", "20260306|<null>|他人无行号|103",
+                                      "20260306|2|无行号|102"}));
   EXPECT_EQ(Unplaced(), unplaced);
+  EXPECT_EQ(Rows(db, "Select * From PX Where MRY='期初无行号'"), opening);
 }
 
 // Saving the day or the month of a record whose date is not in the stored
