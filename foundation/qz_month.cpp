@@ -129,6 +129,7 @@ int QzMonthOfDate(const std::vector<QzNameTriple>& months, const std::string& da
   int notAfter = 0, equal = 0;
   for (const QzNameTriple& row : months) {
     const std::string_view value = WithoutLeadingBlanks(row.strValue);
+    if (value.empty()) continue;
     const int order = platform::db::compareText(value, date);
     if (order <= 0) ++notAfter;
     if (order == 0) ++equal;
@@ -160,13 +161,18 @@ bool QzCheckMonths(const std::vector<QzNameTriple>& months, int year, std::strin
     if (rows == 0) return refuse("缺少" + MonthRowName(n));
     if (rows > 1) return refuse(StrFormat("%s有%d行", MonthRowName(n), static_cast<int>(rows)));
   }
-  for (const QzNameTriple& row : months)
-    if (row.nNo < 1 || row.nNo > qz_syscs::kYearEndRow)
+  // A further row without a date is never counted and does no harm.
+  std::vector<std::string> values(qz_syscs::kYearEndRow + 1);
+  for (const QzNameTriple& row : months) {
+    const std::string_view value = WithoutLeadingBlanks(row.strValue);
+    if (row.nNo >= 1 && row.nNo <= qz_syscs::kYearEndRow)
+      values[static_cast<std::size_t>(row.nNo)] = value;
+    else if (!value.empty())
       return refuse(StrFormat("多出序号为%d的一行", row.nNo));
-  // Rows 1 to 13 once each: the rows read in CsN order are months[n - 1].
+  }
   for (int n = 1; n <= qz_syscs::kYearEndRow; ++n) {
     const std::string name = MonthRowName(n);
-    const std::string value(WithoutLeadingBlanks(months[static_cast<std::size_t>(n) - 1].strValue));
+    const std::string& value = values[static_cast<std::size_t>(n)];
     if (value.empty()) return refuse(name + "为空");
     bool digits = value.size() == 8;
     for (char c : value) digits = digits && std::isdigit(static_cast<unsigned char>(c));
@@ -182,8 +188,7 @@ bool QzCheckMonths(const std::vector<QzNameTriple>& months, int year, std::strin
       if (!yearOk) return refuse(StrFormat("%s“%s”的年份无效", name, value));
     }
     if (n > 1) {
-      const std::string before(
-          WithoutLeadingBlanks(months[static_cast<std::size_t>(n) - 2].strValue));
+      const std::string& before = values[static_cast<std::size_t>(n) - 1];
       if (platform::db::compareText(value, before) <= 0)
         return refuse(
             StrFormat("%s“%s”已小于或等于%s“%s”", name, value, MonthRowName(n - 1), before));

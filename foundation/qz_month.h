@@ -42,24 +42,24 @@ std::string QzGetMonthDate(platform::db::Database* db, int n, bool end);
 
 // The business month that holds the date YYYYMMDD: 0 before month 1, 1 to
 // 12, 13 after the year end (the year-end day itself is in month 12). 0
-// when the calendar cannot be read.
+// when the calendar cannot be read or is damaged (see QzMonthOfDate).
 int QzGetMonthOfDate(const std::string& date, platform::db::Database* db);
 
 // The same month found in calendar rows read once by QzLoadMonths, for
 // callers that place many dates: the number of rows whose date is not after
 // `date` (texts compared as the data files compare them), except that all
-// 13 give 12 on the year-end day itself and 13 after it. 0 for every date
-// when the rows fail QzCheckMonths without a year: a count over a damaged
-// calendar would put dates into wrong months.
+// 13 give 12 on the year-end day itself and 13 after it. Rows without a
+// date are not counted. 0 for every date when the rows fail QzCheckMonths
+// without a year: a count over a damaged calendar would put dates into
+// wrong months.
 int QzMonthOfDate(const std::vector<QzNameTriple>& months, const std::string& date);
 
 // Whether calendar rows read by QzLoadMonths can place dates: rows 1 to 13
 // once each, every value (leading blanks aside) 8 digits making a date that
-// exists, each after the one before. With `year` above 0 the years that the
-// business-month dialog allows hold too: month 1 starts in `year` or the
-// year before, months 2 to 12 in `year`, the year end lies in `year` or the
-// year after. False with the first fault found in `message`, in words the
-// user can act on.
+// exists, each after the one before, and no other row with a value. With `year` above 0 the years
+// that the business-month dialog allows hold too: month 1 starts in `year` or the year before,
+// months 2 to 12 in `year`, the year end lies in `year` or the year after. False with the first
+// fault found in `message`, in words the user can act on.
 bool QzCheckMonths(const std::vector<QzNameTriple>& months, int year, std::string& message);
 
 // Replaces the calendar by the default one of the year: month n starts on

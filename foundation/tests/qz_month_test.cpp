@@ -97,6 +97,10 @@ TEST_F(Months, MonthOfDate) {
     EXPECT_EQ(QzGetMonthOfDate(date, &db), month) << date;
     EXPECT_EQ(QzMonthOfDate(months, date), month) << date;  // the rows read once
   }
+  // A further row without a date is not counted.
+  db.execute("Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(4,14,'','')");
+  EXPECT_EQ(QzGetMonthOfDate("20060415", &db), 4);
+  EXPECT_EQ(QzGetMonthOfDate("20070101", &db), 13);
   Database closed;
   EXPECT_EQ(QzGetMonthOfDate("20060101", &closed), 0);
 }
@@ -175,6 +179,9 @@ TEST(MonthsCheck, YearsFollowTheDialogsRules) {
   for (const Case& c : cases) {
     std::vector<QzNameTriple> months = calendar(c.made);
     if (c.row) months[static_cast<std::size_t>(c.row - 1)].strValue = c.value;
+    // A further row without a date is no damage.
+    months.insert(months.begin(), {0, "", ""});
+    months.push_back({14, "", " "});
     std::string message = "stale";
     EXPECT_EQ(QzCheckMonths(months, c.year, message), c.message.empty()) << c.row << c.value;
     EXPECT_EQ(message, c.message) << c.row << c.value;
