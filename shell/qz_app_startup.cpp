@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/paper_forms.h"
@@ -26,12 +27,12 @@
 #include "foundation/qz_module_path.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_sys_cs.h"
-#include "forms/qz_data_type.h"
 #include "platform/framework/desktop_services.h"
 #include "platform/framework/main_frame.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
 #include "platform/qt/qt_window_relations.h"
+#include "platform/services/services.h"
 #include "platform/services/window_relations.h"
 #include "platform/text/numbers.h"
 #include "resources/qz_resources.h"
@@ -381,7 +382,21 @@ bool CQzApp::OpenYearFile(const std::string& given) {
 
   runGuarded([&] { MakeMissingFrameworkTables(db); });
   runGuarded([&] {
-    if (DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=4 And Len(RTrim(CsVal))=8") != 13)
+    if (DaoQueryInt(db, "Select Count(*) From SysCsTab Where CS=4 And Len(RTrim(CsVal))=8") != 13) {
+      QzSetDefaultMonths(db, m_env.GetYear());
+      return;
+    }
+    // Thirteen rows of eight characters can still place no date (a start
+    // another program wrote as "2026-2-1", an impossible date, months out of
+    // order): the damage is named, and the default calendar is offered. On
+    // No, saves that need a month are refused until the months are mended.
+    std::vector<QzNameTriple> months;
+    QzLoadMonths(months, db);
+    std::string damage;
+    if (!QzCheckMonths(months, 0, damage) &&
+        platform::messageBox("警告：\n\n\t" + damage + "\n\n是否恢复默认值?", "",
+                             platform::MsgButtons::YesNo,
+                             platform::MsgIcon::Warning) == platform::MsgAnswer::Yes)
       QzSetDefaultMonths(db, m_env.GetYear());
   });
   runGuarded([&] { RefreshDataVersionRows(); });

@@ -310,6 +310,36 @@ TEST_F(StartUp, LoginRewritesVersionRowsAndRepairsMonths) {
   EXPECT_TRUE(trace.ends_with("login;log(管理员(101));")) << trace;
 }
 
+TEST_F(StartUp, LoginNamesACalendarThatPlacesNoDateAndOffersTheDefault) {
+  // Thirteen rows of eight characters, one of them no date in the stored
+  // form: the login names it; Yes puts the default calendar in its place,
+  // No leaves the rows for the month dialog.
+  struct Case {
+    platform::MsgAnswer answer;
+    std::string month2;
+  };
+  for (const Case& c :
+       {Case{platform::MsgAnswer::Yes, "20060201"}, Case{platform::MsgAnswer::No, "2006-2-1"}}) {
+    SCOPED_TRACE(c.month2);
+    qzshell_test::Execute(yearFile, {"UPDATE SysCsTab SET CSVAL='2006-2-1' WHERE CS=4 AND CSN=2"});
+    messages.shown.clear();
+    messages.queueAnswer(c.answer);
+    TestApp& a = MakeApp();
+    a.loginPath = yearFile;
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("月份参数已被破坏：二月起始日“2006-2-1”"),
+              std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find("是否恢复默认值?"), std::string::npos);
+    EXPECT_EQ(DaoQueryString(a.GetYearDatabase(),
+                             "Select RTrim(CsVal) From SysCsTab Where CS=4 And CsN=2"),
+              c.month2);
+    app->ExitInstance();
+    app.reset();
+  }
+}
+
 TEST_F(StartUp, CancelledReloginKeepsTheFileAndAFailedOneEndsWithZero) {
   TestApp& a = MakeApp();
   a.loginPath = yearFile;
