@@ -19,6 +19,7 @@
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/null_value.h"
 #include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "ui/qz_command_target.h"
@@ -377,6 +378,12 @@ bool CAcctEntryDlg::Confirm() {
         CZwSubt changed(old);
         changed.KNO() = code;
         changed.NA() = m_strName;
+        // Another program may leave the level, or the side and width of a
+        // multi-column sub-account, empty: the level follows from the code,
+        // an empty side or width is stored as none (as the list shows them).
+        if (changed.CLAS() == platform::db::kNullLong) changed.CLAS() = PartCount(code);
+        changed.DLF() = platform::db::orZero(static_cast<std::int32_t>(changed.DLF()));
+        changed.DLW() = platform::db::orZero(static_cast<std::int32_t>(changed.DLW()));
         bool modified = false;
         {
           platform::HeldMessages hold(held);

@@ -9,11 +9,15 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
+#include "platform/db/null_value.h"
 
 namespace {
 
-// Rows with a blank reconciliation mark are the opening rows.
-constexpr const char* kOpeningRow = "(CER Is Null Or Trim(CER)='')";
+// The opening rows: a blank reconciliation mark and row number 0 (or none).
+// A record with a row number is a booked record even without a mark (as
+// another program may leave it): it is no opening balance, and saving one
+// keeps it.
+constexpr const char* kOpeningRow = "((CER Is Null Or Trim(CER)='') And (RN Is Null Or RN=0))";
 
 std::string ParentOf(const std::string& code) {
   const auto pos = code.rfind('-');
@@ -40,9 +44,11 @@ int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
   rs.Open("Select F,MY,NU From " + GetTableName() + " Where KNO=" + SqlQuote(code) + " And " +
           kOpeningRow);
   if (rs.IsEOF()) return 0;
-  int f = static_cast<int>(rs.m_lValue[0]);
-  m_dAmount = rs.m_dValue[0];
-  m_dQuantity = rs.m_dValue[1];
+  // An empty side, amount or quantity (another program may leave them
+  // empty) counts as nothing.
+  int f = static_cast<int>(platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
+  m_dAmount = platform::db::orZero(rs.m_dValue[0]);
+  m_dQuantity = platform::db::orZero(rs.m_dValue[1]);
   // The year-end carry keeps the side in the sign (F 1, a credit balance
   // negative); hand it back as Save writes it: the side in F, a positive
   // amount.
@@ -73,8 +79,9 @@ void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& chil
       const std::string& child = children[i].KNO();
       if (code == child || (code.size() > child.size() && code.compare(0, child.size(), child) == 0 &&
                             code[child.size()] == '-')) {
-        result[i].m_dAmount += rs.m_dValue[0];
-        result[i].m_dQuantity += rs.m_dValue[1];
+        // A product with an empty column is empty: it counts as nothing.
+        result[i].m_dAmount += platform::db::orZero(rs.m_dValue[0]);
+        result[i].m_dQuantity += platform::db::orZero(rs.m_dValue[1]);
         break;
       }
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Opening balances of the ledger accounts. An opening-balance row is a row
 // of the record table (PX, or the double-entry module's P0) whose CER is
-// blank; it has RN 0, TT "01", MK "4", an empty DZ and is dated on the start
-// of business month 1. Opening balances are held on accounts without
-// sub-accounts; a parent's balance is the sum of its sub-accounts' rows.
+// blank and whose RN is 0 (or empty); it has TT "01", MK "4", an empty DZ
+// and is dated on the start of business month 1. A row with a row number is
+// a booked record, with or without a mark. Opening balances are held on
+// accounts without sub-accounts; a parent's balance is the sum of its
+// sub-accounts' rows.
 //
 // The account list's opening-balance columns and totals are formatted here
 // too, so that what the list shows can be checked without a window.
