@@ -313,6 +313,10 @@ CInterestPosting PostInterest(platform::db::Database* db, const std::string& dat
                               int direction) {
   CInterestPosting result;
   const int month = QzGetMonthOfDate(date, db);
+  // A date the calendar places in no month of the year (a calendar another
+  // program damaged) would be stored as month 00 or 13, in no book.
+  if (month < 1 || month > 12)
+    throw platform::db::Error(0, "日期" + date + "不在本年度的业务月内。", "");
   const std::string monthText = month < 10 ? StrFormat("0%1d", month) : StrFormat("%2d", month);
   const std::string accountTable = AccountTable(table);
   const std::string opno = QzGetApp().GetOperatorNo();

@@ -250,4 +250,18 @@ TEST_F(Posting, AFailureLeavesNoRecord) {
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PX"), before);
 }
 
+TEST_F(Posting, ADateTheCalendarPlacesInNoMonthIsRefused) {
+  // Month 2's start written by another program in a form that is no date:
+  // the calendar places no date, and nothing is stored as month 00.
+  db.execute("Update SysCsTab Set CsVal='2026-2-1' Where CS=4 And CSN=2");
+  const int before = DaoQueryInt(&db, "Select Count(*) From PX");
+  try {
+    PostInterest(&db, "20260310", "利息", {"1-1"}, {"1"}, "PX", 1);
+    ADD_FAILURE() << "posted over a damaged calendar";
+  } catch (const platform::db::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "日期20260310不在本年度的业务月内。");
+  }
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PX"), before);
+}
+
 }  // namespace
