@@ -208,6 +208,33 @@ TEST_F(RecSearchTest, CarriedCreditOpeningIsOnTheCreditSide) {
   EXPECT_EQ(message, "没有满足条件的记录");
 }
 
+// Records another program wrote with the date's parts separated, with no
+// date or with no side: the date shows by its parts (two digits for month
+// and day) or not at all, a record without a side is on neither side and
+// not in the total, and the stored rows stay as they are.
+TEST_F(RecSearchTest, DatesAndSidesWrittenByAnotherProgram) {
+  xm_test::Exec(db, {"Delete From PX"});
+  const auto peer = [](const std::string& t, const std::string& f, const std::string& voucher) {
+    return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values(" + t + ",'0',1,'" +
+           voucher + "','','1001'," + f + ",10,0,'4','01','101','0','0')";
+  };
+  xm_test::Exec(
+      db, {peer("'20260105'", "1", "1"), peer("'2026-1-5'", "1", "2"), peer("'2026/1/6'", "1", "3"),
+           peer("'26-01-05'", "1", "4"), peer("'2026-0-5'", "1", "5"), peer("NULL", "1", "6"),
+           peer("'20260107'", "NULL", "7")});
+  const std::vector<std::string> stored = xm_test::Rows(db, "Select * From PX Order By DZ");
+  const std::vector<CSearchRow> lines = Search(Criteria());
+  std::vector<std::string> shown;
+  for (const CSearchRow& l : lines)
+    shown.push_back(l.m_strVoucher + "|" + l.m_strYear + "|" + l.m_strMonth + "|" + l.m_strDay +
+                    "|" + std::to_string(l.m_nDirection));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"1|2026|01|05|1", "2|2026|01|05|1", "3|2026|01|06|1",
+                                      "4||||1", "5||||1", "6||||1", "7|2026|01|07|0", "||||1"}));
+  EXPECT_DOUBLE_EQ(lines.back().m_dAmount, 60);
+  EXPECT_EQ(xm_test::Rows(db, "Select * From PX Order By DZ"), stored);
+}
+
 TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
   platform::RecordingMessageService messages;
   platform::ScopedMessageService installed(&messages);
