@@ -67,6 +67,13 @@ class CBbCalcEngine {
   bool Finished() const { return m_nRange >= static_cast<int>(m_ranges.size()); }
   bool AtStart() const;
 
+  // Data files found busy are refused at once for the rest of a run; this
+  // lets the next evaluation that reads one wait for it again (the user
+  // continues a run, and the other program may have finished).
+  void RetryBusyFiles() {
+    if (m_loader) m_loader->ForgetBusyFiles();
+  }
+
   // The current cell's name ("A1").
   std::string CellName() const;
   std::string CellName(int col, int row) const;
@@ -146,7 +153,8 @@ class CBbCalcEngine {
   std::map<int, std::pair<std::string, std::string>> m_failures;
   // Reads the reports the formulas name (through the loader installed when
   // the evaluator was bound) without hanging on a data file that another
-  // program is writing; such a file is refused for the rest of the run.
+  // program is writing; such a file is refused for the rest of the run
+  // (until RetryBusyFiles).
   std::optional<CBbBusyAwareLoader> m_loader;
   // Audit: the result rows and the row of each cell.
   std::vector<BbAuditRow> m_rows;

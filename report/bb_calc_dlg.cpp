@@ -67,6 +67,7 @@ void CBbRunDlg::Run() {
   if (m_bRunning) return;
   m_bRunning = true;
   m_bStop = false;
+  m_engine.RetryBusyFiles();
   EnableDlgItem(StartId(), false);
   EnableDlgItem(NextId(), false);
   int count = 0;
@@ -103,6 +104,7 @@ void CBbRunDlg::Run() {
 
 void CBbRunDlg::OnNext() {
   if (m_engine.Finished()) return;
+  m_engine.RetryBusyFiles();
   m_engine.SkipCell();
   if (m_engine.NextCell()) {
     m_engine.Step();

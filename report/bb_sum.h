@@ -48,6 +48,9 @@ class CBbBusyAwareLoader : public QzReportLoader {
   bool LoadFromSpec(const std::string& ref, platform::db::Database* db,
                     QzReportCells& out) override;
 
+  // Forgets the files found busy: the next load of each waits again.
+  void ForgetBusyFiles() { m_busyFiles.clear(); }
+
   // The local path of the busy data file the last failed load met; empty
   // after a load that succeeded or failed for another reason.
   std::string m_strBusy;

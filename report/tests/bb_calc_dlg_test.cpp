@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include "report/bb_calc.h"
 #include "report/bb_calc_dlg.h"
 #include "report/qz_rn_loader.h"
@@ -181,6 +183,48 @@ TEST_F(BbCalcDlgTest, CancelIsSeenAfterTheFirstFailingFormula) {
   // Asked whether to throw away A1's result; nothing reaches the sheet.
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(doc.m_data.m_cellTexts[0], Layers("1"));
+}
+
+// A run paused at a report whose year file another program is writing:
+// once that program is done, continuing reads the file.
+TEST_F(BbCalcDlgTest, ContinuingAtABusyYearFileReadsItOnceItIsFree) {
+  const std::string other = dir.file("2023.lvd");
+  rntest::MakeYearFile(other);
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, other));
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 1, 1);
+    sheet.m_strName = "上年表";
+    ASSERT_TRUE(sheet.SaveToDatabase(5, "", false, &db));
+    sheet.m_cellTexts = {Layers("", "40")};
+    ASSERT_TRUE(sheet.SaveToDatabase(5, "1", false, &db));
+  }
+  const std::string read = "get(\"A1\",\"" + other + "\\5\\1\")";
+  Sheet({Layers(read), Layers(read + "+1")});
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  bool ran = false;
+  rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    ran = true;
+    dlg->m_bPauseOnError = true;
+    Start(dlg);
+    ASSERT_FALSE(dlg->Engine().Finished());
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "A1");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT), BbBusyFileMessage(other));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    Start(dlg);  // continue
+    ASSERT_TRUE(dlg->Engine().Finished());
+    EXPECT_TRUE(dlg->Engine().Failures().empty());
+    EXPECT_EQ(dlg->Engine().Values(), (std::vector<std::string>{"40.00", "41.00"}));
+    dlg->EndDialog(IDCANCEL);
+  });
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  CBbCalcDlg dlg(&doc);
+  dlg.DoModal();
+  sqlite3_close(writer);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace bbcalcdlg
