@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "foundation/dao_file.h"
@@ -61,6 +62,14 @@ std::string PairText(const QzCellPair& p) {
 std::string RectText(const QzRect& r) {
   return platform::text::formatInt(r.left) + " " + platform::text::formatInt(r.top) + " " +
          platform::text::formatInt(r.right) + " " + platform::text::formatInt(r.bottom);
+}
+
+// A number column as an int: a value another program stored beyond the
+// int range is taken at the range's end (brought into range later) instead
+// of failing the whole load.
+int SaturatedInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                   std::numeric_limits<std::int32_t>::max()));
 }
 
 int IntOfText(const std::string& s) {
@@ -171,9 +180,9 @@ bool CQzrnData::ReadPageRow(int nNo, Database* db) {
                        "nLpFact From bbInfo1 Where nNo=?");
   st.bind(1, nNo);
   if (!st.step()) return false;
-  m_nPrintFlags = st.getLong(3);
-  m_nScrFact = st.getLong(4);
-  m_nLpFact = st.getLong(5);
+  m_nPrintFlags = SaturatedInt(st.getInt64(3));
+  m_nScrFact = SaturatedInt(st.getInt64(4));
+  m_nLpFact = SaturatedInt(st.getInt64(5));
   std::int32_t* bound[] = {&m_rectBound.left, &m_rectBound.top, &m_rectBound.right, &m_rectBound.bottom};
   ScanInts(st.getText(0), bound, 4);
   std::int32_t* fixed[] = {&m_rectStatic.left, &m_rectStatic.top, &m_rectStatic.right, &m_rectStatic.bottom};

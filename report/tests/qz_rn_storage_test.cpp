@@ -132,6 +132,17 @@ TEST_F(QzrnStorageTest, OutOfRangeGeometryOfTheTablesIsBroughtIntoRange) {
   EXPECT_TRUE(d.m_colBreaks.empty());
   EXPECT_EQ(d.m_nLpFact, kQzrnMinScale);
   EXPECT_EQ(d.m_nScrFact, kQzrnMinZoom);
+
+  // Numbers beyond the columns' 32-bit range (written by another program)
+  // are taken at the range's ends: the report still opens.
+  raw("UPDATE bbInfo1 SET bIsRowFirst=9223372036854775807, nLpFact=1.5e300, "
+      "nScrFact=-9223372036854775807 WHERE nNo=7");
+  CQzrnData e;
+  ASSERT_TRUE(e.LoadFromDatabase(7, "", false, &year));
+  EXPECT_EQ(e.m_nPrintFlags, 2147483647);
+  EXPECT_EQ(e.m_nLpFact, kQzrnMaxScale);
+  EXPECT_EQ(e.m_nScrFact, kQzrnMinZoom);
+  EXPECT_EQ(messages.texts(), "");
 }
 
 TEST_F(QzrnStorageTest, NotePiecesSizesAndDefaults) {
