@@ -190,6 +190,14 @@ std::string CBbCalcEngine::ErrorText() {
   return text;
 }
 
+bool CBbCalcEngine::EvaluateText(const std::string& formula, std::string& result, int& type,
+                                 std::string& error) {
+  error.clear();
+  const bool ok = EvaluateWithLoader([&] { return m_calc.Calculate(result, type, formula); });
+  if (!ok) error = ErrorText();
+  return ok;
+}
+
 void CBbCalcEngine::LoadCell() {
   const int i = Index(m_nCol, m_nRow);
   m_nLoaded = static_cast<std::size_t>(i);

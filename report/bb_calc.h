@@ -67,6 +67,10 @@ class CBbCalcEngine {
   bool Finished() const { return m_nRange >= static_cast<int>(m_ranges.size()); }
   bool AtStart() const;
 
+  // Evaluates `formula` once, as bound by InitEvaluator (the formula
+  // editor's test): false with the error text on a failure.
+  bool EvaluateText(const std::string& formula, std::string& result, int& type, std::string& error);
+
   // Data files found busy are refused at once for the rest of a run; this
   // lets the next evaluation that reads one wait for it again (the user
   // continues a run, and the other program may have finished).

@@ -346,15 +346,11 @@ void CBbFormulaDlg::OnTest() {
     SetDlgItemText(IDC_RESULT, m_strTestResult);
     return;
   }
-  std::string result;
+  std::string result, error;
   int type = 4;
-  if (calc.Calculate(result, type, m_strFormula)) {
+  if (engine.EvaluateText(m_strFormula, result, type, error))
     m_strTestResult = result;
-  } else {
-    int code = 0, pos = 0;
-    std::string text;
-    calc.GetErrorText(code, text, pos);
-    m_strTestResult = text.empty() ? "错误!" : text;
-  }
+  else
+    m_strTestResult = error.empty() ? "错误!" : error;
   UpdateData(false);
 }

@@ -202,9 +202,23 @@ TEST_F(BbCalcDlgTest, ContinuingAtABusyYearFileReadsItOnceItIsFree) {
   }
   const std::string read = "get(\"A1\",\"" + other + "\\5\\1\")";
   Sheet({Layers(read), Layers(read + "+1")});
+  // The formula editor's test names the busy file as calculation does.
+  const auto test = [&] {
+    std::string shown;
+    rntest::WhenShown<CBbFormulaDlg>([&](CBbFormulaDlg* dlg) {
+      qobject_cast<QPushButton*>(dlg->GetDlgItem(CBbFormulaDlg::IDC_TEST))->click();
+      shown = dlg->GetDlgItemText(CBbFormulaDlg::IDC_RESULT);
+      dlg->EndDialog(IDCANCEL);
+    });
+    CBbFormulaDlg dlg(&doc);
+    dlg.DoModal();
+    return shown;
+  };
+  EXPECT_EQ(test(), "40");
   sqlite3* writer = nullptr;
   ASSERT_EQ(sqlite3_open(other.c_str(), &writer), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(test(), BbBusyFileMessage(other));
   bool ran = false;
   rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
     ran = true;
