@@ -45,16 +45,20 @@ std::string XmProposeCodePart(platform::db::Database* db, const std::string& tab
                               const std::string& prefix, int limit) {
   const int level = PartCount(prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1)) + 1;
   int largest = 0;
+  // Another program may leave an account's level empty: the code then
+  // tells the level (no further "-" after the prefix).
+  const int start = static_cast<int>(prefix.size()) + 1;
+  const std::string ofLevel =
+      StrFormat("(CLAS=%d Or (CLAS Is Null And Instr(Mid(KNO,%d),'-')=0))", level, start);
   if (prefix.empty()) {
-    if (DaoQueryInt(db, "Select Count(*) From " + table + " Where CLAS=1") > 0)
-      largest = DaoQueryInt(db, "Select Max(Val(KNO)) From " + table + " Where CLAS=1");
+    if (DaoQueryInt(db, "Select Count(*) From " + table + " Where " + ofLevel) > 0)
+      largest = DaoQueryInt(db, "Select Max(Val(KNO)) From " + table + " Where " + ofLevel);
   } else {
     const std::string like = SqlQuote(SqlLikeLiteral(prefix) + "*");
-    const std::string where = StrFormat(" Where KNO Like %s And CLAS=%d", like, level);
+    const std::string where = StrFormat(" Where KNO Like %s And %s", like, ofLevel);
     if (DaoQueryInt(db, "Select Count(*) From " + table + where) > 0)
-      largest = DaoQueryInt(db, StrFormat("Select Max(Val(Mid(KNO,%d))) From %s",
-                                          static_cast<int>(prefix.size()) + 1, table) +
-                                    where);
+      largest =
+          DaoQueryInt(db, StrFormat("Select Max(Val(Mid(KNO,%d))) From %s", start, table) + where);
   }
   std::string part = StrFormat("%d", largest + 1);
   if (static_cast<int>(part.size()) > limit) part = Nines(limit);

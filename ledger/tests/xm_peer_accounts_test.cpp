@@ -145,4 +145,18 @@ TEST_F(PeerAccountsTest, AccountsWithoutALevelCanBeChanged) {
   }
 }
 
+// A new account is offered the code after the largest of its level, the
+// accounts without a stored level counted by their codes.
+TEST_F(PeerAccountsTest, NewAccountsAreOfferedACodeNotInUse) {
+  Exec(db, {Account("1-1", "库存"), Account("1-2", "零钱"), Account("1-2-7", "硬币"),
+            "Update XM Set CLAS=NULL Where KNO In ('5','1-2','1-2-7')"});
+  const std::pair<const char*, const char*> cases[] = {{"", "6"}, {"1", "3"}, {"1-2", "8"}};
+  for (const auto& [parent, proposed] : cases) {
+    CAcctEntryDlg dlg(0, &db, parent, "", true);
+    dlg.show();
+    EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_CODE), proposed) << parent;
+    dlg.reject();
+  }
+}
+
 }  // namespace
