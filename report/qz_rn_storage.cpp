@@ -148,9 +148,15 @@ std::string WithoutTrailingBlanks(std::string s) {
 // The refusal when the report stored under the number is no longer the one
 // loaded: renamed, or renumbered in the report tree and its number given to
 // another report. Writing the changed tables would put this report's texts
-// into the other one. Empty when the stored name is still the loaded one.
-std::string ReplacedBy(const CQzrnData& stored, const CQzrnData& saved) {
-  if (WithoutTrailingBlanks(stored.m_strName) == WithoutTrailingBlanks(saved.m_strName)) return {};
+// into the other one. Empty when the stored name is still the loaded one:
+// the header's, or the mother's catalogue name, under which a mother table
+// is loaded (the two differ only where another program wrote one of them).
+std::string ReplacedBy(const CQzrnData& stored, const CQzrnData& saved, int nNo, Database* db) {
+  const std::string name = WithoutTrailingBlanks(saved.m_strName);
+  if (WithoutTrailingBlanks(stored.m_strName) == name) return {};
+  PreparedStatement st(*db, "Select sNa From bbInfo7 Where nNo=? And sSubNo=''");
+  st.bind(1, nNo);
+  if (st.step() && Trimmed(st, 0) == name) return {};
   return "该编号的报表已被改名或换成了另一张报表（" + stored.m_strName + "），修改失败！";
 }
 
@@ -719,7 +725,8 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
     if (!there) return label + "源报表已不存在！";
     if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
       return label + "该表和母表的栏、行数目不相等，修改失败！";
-    if (const std::string other = ReplacedBy(stored, *saved); !other.empty()) return label + other;
+    if (const std::string other = ReplacedBy(stored, *saved, nNo, db); !other.empty())
+      return label + other;
   }
   // The same for a mother table saved over its loaded copy: when another
   // window or program has meanwhile saved rows or columns inserted or
@@ -774,7 +781,8 @@ std::string CQzrnData::StoredCopyRefusal(int nNo, Database* db) const {
   if (!stored.ReadHeaderRow(nNo, db)) return label + "源报表已不存在！";
   if (stored.m_nRows != m_nRows || stored.m_nCols != m_nCols)
     return label + "该表和母表的栏、行数目不相等，修改失败！";
-  if (const std::string other = ReplacedBy(stored, *this); !other.empty()) return label + other;
+  if (const std::string other = ReplacedBy(stored, *this, nNo, db); !other.empty())
+    return label + other;
   return {};
 }
 

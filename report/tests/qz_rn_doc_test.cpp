@@ -769,6 +769,30 @@ TEST_F(QzrnDocTest, MotherSaveRefusedAfterItsNumberWentToAnotherReport) {
   EXPECT_EQ(Value("Select sValue From bbInfo5 Where nNo=41 And nx=1 And ny=1 And sFlg='0'"), "二");
   doc->onCloseDocument();
   ProcessDeletes();
+
+  // A report whose catalogue name another program left different from its
+  // header's is still the report loaded: its changes and its row insertion
+  // are saved.
+  AddReport(42, "工资表", 3, 3);
+  year.execute("Update bbInfo7 Set sNa='工资明细表' Where nNo=42 And sSubNo=''");
+  for (bool rowInserted : {false, true}) {
+    SCOPED_TRACE(rowInserted);
+    doc = Template()->OpenReport(nullptr, true, 42, "", false, true);
+    ASSERT_NE(doc, nullptr);
+    if (rowInserted) {
+      doc->InsertRows(0, 1);
+      doc->m_structChanges = {{0, 0, 0, 1}};
+    }
+    doc->SetCellText(0, 0, rowInserted ? "四" : "三");
+    doc->m_nChanges[0] = 1;
+    messages.shown.clear();
+    EXPECT_TRUE(doc->doFileSave()) << LastMessage();
+    EXPECT_EQ(Value("Select sValue From bbInfo5 Where nNo=42 And nx=1 And ny=1 And sFlg='0'"),
+              rowInserted ? "四" : "三");
+    doc->onCloseDocument();
+    ProcessDeletes();
+  }
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=42"), 4);
 }
 
 TEST_F(QzrnDocTest, CommandsFollowTheReportState) {
