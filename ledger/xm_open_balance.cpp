@@ -43,12 +43,32 @@ int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
   rs.m_strDoubleName = {"MY", "NU"};
   rs.Open("Select F,MY,NU From " + GetTableName() + " Where KNO=" + SqlQuote(code) + " And " +
           kOpeningRow);
-  if (rs.IsEOF()) return 0;
-  // An empty side, amount or quantity (another program may leave them
-  // empty) counts as nothing.
-  int f = static_cast<int>(platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
-  m_dAmount = platform::db::orZero(rs.m_dValue[0]);
-  m_dQuantity = platform::db::orZero(rs.m_dValue[1]);
+  // An empty amount or quantity (another program may leave them empty)
+  // counts as nothing. Another program may also write several opening rows
+  // of one account: they are summed on the side of the first row that has
+  // one, as the account list sums them, so that saving the balance shown
+  // keeps their total. A row without a side counts only when no row has one.
+  int f = 0;
+  double amountWithoutSide = 0, quantityWithoutSide = 0;
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    const int side =
+        static_cast<int>(platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
+    const double amount = platform::db::orZero(rs.m_dValue[0]);
+    const double quantity = platform::db::orZero(rs.m_dValue[1]);
+    if (side == 0) {
+      amountWithoutSide += amount;
+      quantityWithoutSide += quantity;
+      continue;
+    }
+    if (f == 0) f = side;
+    const double sign = (side > 0) == (f > 0) ? 1.0 : -1.0;
+    m_dAmount += sign * amount;
+    m_dQuantity += sign * quantity;
+  }
+  if (f == 0) {
+    m_dAmount = amountWithoutSide;
+    m_dQuantity = quantityWithoutSide;
+  }
   // The year-end carry keeps the side in the sign (F 1, a credit balance
   // negative); hand it back as Save writes it: the side in F, a positive
   // amount.

@@ -31,7 +31,8 @@ class COpenBalance {
   std::string GetTableName() const { return m_nTableFlag ? "P0" : "PX"; }
 
   // Reads the opening row of `code`: quantity and amount into this record,
-  // returns its F (0 with the record cleared when there is none). A row
+  // returns its F (0 with the record cleared when there is none). Several
+  // opening rows of the account are summed on the first one's side. A row
   // with the side in the sign (as the year-end carry writes a credit
   // balance) comes back as Save writes it: the other F and the amount
   // (with its quantity) negated, so that the amount is not below 0.

@@ -145,6 +145,44 @@ TEST_F(PeerAccountsTest, AccountsWithoutALevelCanBeChanged) {
   }
 }
 
+// Several opening rows of one account (another program may split a
+// balance) show as their sum in the list and in the dialog, and changing
+// the account's name keeps that sum.
+TEST_F(PeerAccountsTest, SeveralOpeningRowsOfOneAccountAreSummed) {
+  Exec(db, {PeerRow("'20260101'", "''", "0", "1", "1", "100", "0", "期初"),
+            PeerRow("'20260101'", "NULL", "NULL", "1", "1", "50", "0", "期初二"),
+            PeerRow("'20260101'", "''", "0", "2", "-1", "80", "0", "期初"),
+            PeerRow("'20260101'", "''", "0", "2", "1", "30", "0", "期初二"),
+            PeerRow("'20260101'", "''", "0", "3", "1", "-20", "0", "上年结转"),
+            PeerRow("'20260101'", "''", "0", "3", "-1", "10", "0", "期初二"),
+            PeerRow("'20260101'", "''", "0", "3", "NULL", "99", "0", "无方向")});
+  const std::vector<COpenBalance> all = All();
+  struct Case {
+    const char* code;
+    int side;
+    const char* shown;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"1", 1, "150.00", "1|150.0"}, {"2", -1, "50.00", "-1|50.0"}, {"3", -1, "30.00", "-1|30.0"}};
+  for (const Case& c : cases) {
+    const std::size_t i = static_cast<std::size_t>(std::stoi(c.code) - 1);
+    EXPECT_EQ(XmOpeningBalanceColumns(all[i])[3], c.shown) << c.code;
+    CAcctEntryDlg dlg(0, &db, "", c.code, false);
+    dlg.m_bOpenBalance = true;
+    dlg.show();
+    EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), c.shown) << c.code;
+    EXPECT_EQ(dlg.Item<QRadioButton>(CAcctEntryDlg::IDC_CREDIT)->isChecked(), c.side == -1)
+        << c.code;
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, std::string("改名") + c.code);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), IDOK) << c.code;
+    EXPECT_EQ(Rows(db, std::string("Select F,MY From PX Where KNO='") + c.code + "'"),
+              (std::vector<std::string>{c.stored}))
+        << c.code;
+  }
+}
+
 // A new account is offered the code after the largest of its level, the
 // accounts without a stored level counted by their codes.
 TEST_F(PeerAccountsTest, NewAccountsAreOfferedACodeNotInUse) {
