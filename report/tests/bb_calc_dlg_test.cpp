@@ -189,17 +189,7 @@ TEST_F(BbCalcDlgTest, CancelIsSeenAfterTheFirstFailingFormula) {
 // once that program is done, continuing reads the file.
 TEST_F(BbCalcDlgTest, ContinuingAtABusyYearFileReadsItOnceItIsFree) {
   const std::string other = dir.file("2023.lvd");
-  rntest::MakeYearFile(other);
-  {
-    platform::db::Database db;
-    ASSERT_TRUE(OpenDaoDatabase(&db, other));
-    CQzrnData sheet;
-    QzrnSizeSheet(sheet, 1, 1);
-    sheet.m_strName = "上年表";
-    ASSERT_TRUE(sheet.SaveToDatabase(5, "", false, &db));
-    sheet.m_cellTexts = {Layers("", "40")};
-    ASSERT_TRUE(sheet.SaveToDatabase(5, "1", false, &db));
-  }
+  rntest::MakeYearFileWithChild(other, 5, "上年表", "1", {Layers("", "40")});
   const std::string read = "get(\"A1\",\"" + other + "\\5\\1\")";
   Sheet({Layers(read), Layers(read + "+1")});
   // The formula editor's test names the busy file as calculation does.

@@ -211,17 +211,8 @@ TEST_F(BbCalc, AuditListsEachCheckOnceWithNoteAndOutcome) {
 TEST_F(BbCalc, AReportInABusyMissingOrForeignDataFileIsNamedAndTheOtherCellsAreRight) {
   // Child table 1 of report 5 in another year file: 100 and 200.
   const std::string other = dir.file("2023.lvd");
-  rntest::MakeYearFile(other);
-  {
-    platform::db::Database db;
-    ASSERT_TRUE(OpenDaoDatabase(&db, other));
-    CQzrnData sheet;
-    QzrnSizeSheet(sheet, 1, 2);
-    sheet.m_strName = "上年表";
-    ASSERT_TRUE(sheet.SaveToDatabase(5, "", false, &db));
-    sheet.m_cellTexts = {Cell("", "", "", "100"), Cell("", "", "", "200")};
-    ASSERT_TRUE(sheet.SaveToDatabase(5, "1", false, &db));
-  }
+  rntest::MakeYearFileWithChild(other, 5, "上年表", "1",
+                                {Cell("", "", "", "100"), Cell("", "", "", "200")});
   const std::string ref = ",\"" + other + "\\5\\1\")";
   enum Kind { kReadable, kBusy, kMissing, kForeign };
   struct Case {

@@ -76,17 +76,9 @@ TEST_F(BbSumDlgTest, AStoppedRunAppliesNothingAndAsksToKeepAChangedProgram) {
 TEST_F(BbSumDlgTest, ASourceAnotherProgramIsWritingIsNamedAndSkippedOnlyWhenTheUserSaysSo) {
   // Child table 1 of report 5 in another account set's year file.
   const std::string held = dir.file("2023.lvd");
-  rntest::MakeYearFile(held);
-  {
-    platform::db::Database db;
-    ASSERT_TRUE(OpenDaoDatabase(&db, held));
-    CQzrnData sheet;
-    QzrnSizeSheet(sheet, 1, 2);
-    sheet.m_strName = "汇总表";
-    ASSERT_TRUE(sheet.SaveToDatabase(5, "", false, &db));
-    sheet.m_cellTexts = {std::string("\x01\x01\x01") + "100", std::string("\x01\x01\x01") + "200"};
-    ASSERT_TRUE(sheet.SaveToDatabase(5, "1", false, &db));
-  }
+  rntest::MakeYearFileWithChild(
+      held, 5, "汇总表", "1",
+      {std::string("\x01\x01\x01") + "100", std::string("\x01\x01\x01") + "200"});
   const std::string list = held + "\\5\\1\r\n" + sources;
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);

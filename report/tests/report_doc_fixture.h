@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/form_resources.h"
 #include "foundation/dao_file.h"
@@ -58,6 +59,24 @@ inline void MakeYearFile(const std::string& path) {
   if (!CreateDaoDatabase(&db, path)) throw std::runtime_error("cannot create " + path);
   app.CreateTables(&db);
   db.close();
+}
+
+// A year file made as above holding report nNo named `name`, one row of
+// cells.size() cells, and its child table `child` whose cells hold `cells`
+// (their stored texts, layers and all).
+inline void MakeYearFileWithChild(const std::string& path, int nNo, const std::string& name,
+                                  const std::string& child, const std::vector<std::string>& cells) {
+  MakeYearFile(path);
+  platform::db::Database db;
+  if (!OpenDaoDatabase(&db, path)) throw std::runtime_error("cannot open " + path);
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 1, static_cast<int>(cells.size()));
+  sheet.m_strName = name;
+  if (!sheet.SaveToDatabase(nNo, "", false, &db))
+    throw std::runtime_error("cannot store the report");
+  sheet.m_cellTexts = cells;
+  if (!sheet.SaveToDatabase(nNo, child, false, &db))
+    throw std::runtime_error("cannot store the child table");
 }
 
 class TestApp : public platform::Application {
