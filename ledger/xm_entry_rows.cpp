@@ -182,8 +182,13 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
       const std::string date = byAccount ? r.T : monthOrDate;
       if (date.size() != 8) continue;
       const int month = QzMonthOfDate(calendar, date);
-      if (month < 1 || month > 12)
+      if (month < 1 || month > 12) {
+        // Over a calendar that places no date, the damage is what the user
+        // has to mend, not the date.
+        std::string damage;
+        if (!QzCheckMonths(calendar, 0, damage)) throw platform::db::Error(0, damage, "");
         throw platform::db::Error(0, "日期" + date + "不在本年度的业务月内。", "");
+      }
       std::string tt = StrFormat("%2d", month);
       if (tt[0] == ' ') tt[0] = '0';
       insert.bind(1, date);

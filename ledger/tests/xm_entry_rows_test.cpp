@@ -313,6 +313,14 @@ TEST_F(EntrySaveTest, AFailingInsertLeavesTheStoredRows) {
   // A date outside the business year is refused the same way.
   EXPECT_FALSE(SaveEntryRows("1", "202612", {Row("20261228", 1, 5)}, &db, true));
   EXPECT_EQ(Dump(db), withTrigger);
+  // Over a calendar that places no date the refusal names the damage.
+  Exec(db, {"Update SysCsTab Set CsVal='2026-2-1' Where Cs=4 And CsN=3"});
+  const std::string damaged = Dump(db);
+  EXPECT_FALSE(SaveEntryRows("1", "202603", {Row("20260305", 1, 5)}, &db, true));
+  EXPECT_NE(messages.shown.back().text.find("月份参数已被破坏：三月起始日“2026-2-1”"),
+            std::string::npos)
+      << messages.shown.back().text;
+  EXPECT_EQ(Dump(db), damaged);
   (void)before;
 }
 
