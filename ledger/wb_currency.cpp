@@ -1,5 +1,6 @@
 #include "ledger/wb_currency.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/dao_query.h"
@@ -7,6 +8,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
+#include "platform/db/null_value.h"
 #include "platform/db/recordset.h"
 
 namespace {
@@ -44,8 +46,14 @@ class Savepoint {
   bool done_ = false;
 };
 
+// Currency numbers are held trimmed; another program may have stored one
+// blank-padded (" 12"), so rows are matched by their trimmed number.
+std::string NumberIs(const char* column, const std::string& number) {
+  return std::string("Trim(") + column + ")=" + SqlQuote(number);
+}
+
 int CountCurrency(const std::string& number, Database* db) {
-  return DaoQueryInt(db, "Select Count(*) From Wbt Where WNO=" + SqlQuote(number));
+  return DaoQueryInt(db, "Select Count(*) From Wbt Where " + NumberIs("WNO", number));
 }
 
 // Inserts a currency row inside the caller's (or a new) transaction and
@@ -95,7 +103,9 @@ int FindCurrency(const std::string& number, const std::vector<CWbtCurrency>& cur
 
 int GetNextCurrencyNo(Database* db) {
   if (DaoQueryInt(db, "Select Count(*) From Wbt") == 0) return 1;
-  return static_cast<int>(DaoQueryDouble(db, "Select Max(Val(WNO)) From Wbt")) + 1;
+  // Rows without a number (NULL) give an empty maximum: they count as 0.
+  const double highest = platform::db::orZero(DaoQueryDouble(db, "Select Max(Val(WNO)) From Wbt"));
+  return static_cast<int>(std::clamp(highest, 0.0, 9999.0)) + 1;
 }
 
 int InsertCurrency(const CWbtCurrency& currency, Database* db) {
@@ -105,19 +115,19 @@ int InsertCurrency(const CWbtCurrency& currency, Database* db) {
 int UpdateCurrency(const std::string& oldNumber, const CWbtCurrency& c, Database* db) {
   Savepoint tx(*db);
   db->execute("Update Wbt Set WNO=" + SqlQuote(c.WNO) + ",NA=" + SqlQuote(c.NA) +
-              ",HO=" + SqlQuote(c.HO) + " Where WNO=" + SqlQuote(oldNumber));
+              ",HO=" + SqlQuote(c.HO) + " Where " + NumberIs("WNO", oldNumber));
   if (CountCurrency(c.WNO, db) > 1) {
     tx.rollback();
     return 0;
   }
   if (c.WNO != oldNumber) {
-    const std::string to = SqlQuote(c.WNO), from = SqlQuote(oldNumber);
-    db->execute("Update Wbr Set WNO=" + to + " Where WNO=" + from);
+    const std::string to = SqlQuote(c.WNO);
+    db->execute("Update Wbr Set WNO=" + to + " Where " + NumberIs("WNO", oldNumber));
     // Only currency accounts: a quantity account's unit may read like a number.
     for (const char* table : kAccountTables)
       if (db->tableExists(table))
-        db->execute(std::string("Update ") + table + " Set FZN=" + to + " Where FZN=" + from +
-                    " And FZ='2'");
+        db->execute(std::string("Update ") + table + " Set FZN=" + to + " Where " +
+                    NumberIs("FZN", oldNumber) + " And FZ='2'");
   }
   tx.commit();
   return 1;
@@ -126,8 +136,8 @@ int UpdateCurrency(const std::string& oldNumber, const CWbtCurrency& c, Database
 bool IsCurrencyUsed(const std::string& number, Database* db) {
   for (const char* table : kAccountTables)
     if (db->tableExists(table) &&
-        DaoQueryInt(db, std::string("Select Count(*) From ") + table +
-                            " Where FZN=" + SqlQuote(number) + " And FZ='2'") > 0)
+        DaoQueryInt(db, std::string("Select Count(*) From ") + table + " Where " +
+                            NumberIs("FZN", number) + " And FZ='2'") > 0)
       return true;
   return false;
 }
@@ -135,15 +145,15 @@ bool IsCurrencyUsed(const std::string& number, Database* db) {
 int DeleteCurrency(const std::string& number, Database* db) {
   Savepoint tx(*db);
   if (IsCurrencyUsed(number, db)) return 0;
-  db->execute("Delete From Wbt Where WNO=" + SqlQuote(number));
-  db->execute("Delete From Wbr Where WNO=" + SqlQuote(number));
+  db->execute("Delete From Wbt Where " + NumberIs("WNO", number));
+  db->execute("Delete From Wbr Where " + NumberIs("WNO", number));
   tx.commit();
   return 1;
 }
 
 int CopyCurrencies(const std::string& number, Database* target, Database* source) {
   platform::db::Recordset rs(*source);
-  rs.open("Select Trim(NA),Trim(HO) From Wbt Where WNO=" + SqlQuote(number));
+  rs.open("Select Trim(NA),Trim(HO) From Wbt Where " + NumberIs("WNO", number));
   if (rs.isEof()) return 0;
   const CWbtCurrency c{number, TrimmedWhite(rs.getText(0)), TrimmedWhite(rs.getText(1))};
   rs.close();
@@ -153,7 +163,7 @@ int CopyCurrencies(const std::string& number, Database* target, Database* source
 int LoadWbrRates(const std::string& number, std::vector<CWbrRate>& rates, Database* db) {
   if (number.empty()) return 0;
   platform::db::Recordset rs(*db);
-  rs.open("Select Trim(T),MY1,MY2 From Wbr Where WNO=" + SqlQuote(number) + " Order By T");
+  rs.open("Select Trim(T),MY1,MY2 From Wbr Where " + NumberIs("WNO", number) + " Order By T");
   int n = 0;
   for (; !rs.isEof(); rs.moveNext(), ++n) {
     CWbrRate r;
@@ -176,7 +186,8 @@ int InsertWbrRate(const std::string& number, const CWbrRate& rate, Database* db)
   Savepoint tx(*db);
   db->execute(StrFormat("Insert Into Wbr(WNO,T,MY1,MY2) Values(%s,%s,%.2f,%.2f)", w, t,
                         RoundTo(rate.MY1, 2), RoundTo(rate.MY2, 2)));
-  if (DaoQueryInt(db, "Select Count(*) From Wbr Where WNO=" + w + " And T=" + t) < 2) {
+  if (DaoQueryInt(db, "Select Count(*) From Wbr Where " + NumberIs("WNO", number) + " And T=" + t) <
+      2) {
     tx.commit();
     return 1;
   }
@@ -185,7 +196,7 @@ int InsertWbrRate(const std::string& number, const CWbrRate& rate, Database* db)
 }
 
 void DeleteWbrRate(const std::string& number, const std::string& date, Database* db) {
-  db->execute("Delete From Wbr Where WNO=" + SqlQuote(number) + " And T=" + SqlQuote(date));
+  db->execute("Delete From Wbr Where " + NumberIs("WNO", number) + " And T=" + SqlQuote(date));
 }
 
 int ModifyWbrRate(const std::string& number, const std::string& oldDate, const CWbrRate& rate,
@@ -216,16 +227,22 @@ double GetWbrRate(const std::string& date, const std::string& code, Database* db
     // Exactly one account: the code exists and has no sub-accounts.
     if (!rs.isEof() || fz != "2") return 0;
   }
-  const std::string w = SqlQuote(number);
+  const std::string w = NumberIs("WNO", number);
   std::string latest;
   {
+    // Only eight-digit dates order as dates: a date another program wrote
+    // as "2026-6-1" sorts before every month and would hold from the first
+    // day of the year on.
     platform::db::Recordset rs(*db);
-    rs.open("Select Rtrim(Max(T)),Count(*) From Wbr Where WNO=" + w + " And T<=" + SqlQuote(date));
+    rs.open("Select Rtrim(Max(T)),Count(*) From Wbr Where " + w + " And T<=" + SqlQuote(date) +
+            " And T Like '########'");
     if (rs.isEof() || rs.getLong(1) == 0) return 0;
     latest = rs.getText(0);
   }
   platform::db::Recordset rs(*db);
-  rs.open("Select iif(My1=0,0,My2/My1) From Wbr Where WNO=" + w + " And T=" + SqlQuote(latest));
+  rs.open("Select iif(My1=0,0,My2/My1) From Wbr Where " + w + " And T=" + SqlQuote(latest));
   if (rs.isEof() || rs.isNull(0)) return 0;
-  return rs.getDouble(0);
+  // A foreign amount near zero overflows the division: no usable rate.
+  const double rate = rs.getDouble(0);
+  return std::isfinite(rate) ? rate : 0;
 }

@@ -586,7 +586,7 @@ bool CCurrencyDlg::CheckData() {
         platform::db::Transaction tx(*m_pDatabase);
         // Another program may have deleted the currency since the list was
         // read: changing it would change nothing and report success.
-        m_bGone = !m_nMode && DaoQueryInt(m_pDatabase, "Select Count(*) From Wbt Where WNO=" +
+        m_bGone = !m_nMode && DaoQueryInt(m_pDatabase, "Select Count(*) From Wbt Where Trim(WNO)=" +
                                                            SqlQuote(m_strOldNo)) == 0;
         if (m_bGone) return;
         done = m_nMode ? InsertCurrency(rec, m_pDatabase) : UpdateCurrency(m_strOldNo, rec, m_pDatabase);
@@ -716,7 +716,7 @@ bool CRateDlg::CheckData() {
         // A rate of a currency that another program has deleted meanwhile
         // would be taken over by a later currency of that number.
         m_bGone = DaoQueryInt(m_pDatabase,
-                              "Select Count(*) From Wbt Where WNO=" + SqlQuote(m_strNo)) == 0;
+                              "Select Count(*) From Wbt Where Trim(WNO)=" + SqlQuote(m_strNo)) == 0;
         if (m_bGone) return;
         done = m_nMode ? InsertWbrRate(m_strNo, rec, m_pDatabase)
                        : ModifyWbrRate(m_strNo, m_strOldDate, rec, m_pDatabase);
