@@ -147,6 +147,7 @@ int CQzFormTemplate::NextNoteRow(int side, bool all) const {
   int rows = 0;
   for (const CQzFormHeadNote& note : arHeadNote) {
     if (note.bIsTail != side || (!all && note.bIsUse == 0)) continue;
+    if (note.nRow < 0 || note.nRow >= kQzFormMaxNoteRows) continue;
     rows = std::max(rows, note.nRow + 1);
   }
   return rows;

@@ -43,6 +43,11 @@ inline constexpr int kQzFormTopWordWidth = 100;   // QzFormTopWord.sWords
 inline constexpr int kQzFormNoteWidth = 20;       // QzFormHeadNote.sNote
 inline constexpr int kQzFormNoteWordsWidth = 200; // QzFormHeadNote.sWords
 
+// The most column-head rows (nTopNum) and head or foot field rows (nRow
+// 0 .. 14) a template can have.
+inline constexpr int kQzFormMaxTopRows = 10;
+inline constexpr int kQzFormMaxNoteRows = 15;
+
 // One column of a template.
 class CQzFormFormula {
  public:
@@ -140,7 +145,8 @@ class CQzFormTemplate {
   // Sets the database and the key; touches nothing stored.
   void Bind(platform::db::Database* db, int flag, int form);
 
-  // Reads sFna, nOpen and nTopNum of (nFlag, nForm): 1 found, 0 not.
+  // Reads sFna, nOpen and nTopNum of (nFlag, nForm): 1 found, 0 not. An
+  // empty number reads as 0, and nTopNum is held to 1 .. kQzFormMaxTopRows.
   int LoadListRow();
   // Makes sure the kind has exactly one current template (the lowest
   // numbered of several) and sets nForm to it; stores the template held in
@@ -148,7 +154,8 @@ class CQzFormTemplate {
   void SelectCurrent();
   // SelectCurrent, then LoadListRow.
   int LoadCurrent();
-  // Replace the arrays with the stored rows; return their count.
+  // Replace the arrays with the stored rows; return their count. Empty
+  // numbers read as 0.
   int LoadFormulas();
   int LoadTopWords();
   int LoadHeadNotes();
@@ -168,7 +175,9 @@ class CQzFormTemplate {
   int ShownColumnCount() const;
 
   // 1 + the largest nRow of the notes of `side` (0 head, 1 foot) that count,
-  // 0 when none counts; a note counts when `all` is set or it is in use.
+  // 0 when none counts; a note counts when `all` is set or it is in use,
+  // and only on a row 0 .. kQzFormMaxNoteRows - 1 (one placed further, by
+  // another program, stays in the template but is not laid out).
   int NextNoteRow(int side, bool all) const;
 
   // sFna with a leading tab when bTabMark is set.

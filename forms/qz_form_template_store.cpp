@@ -1,5 +1,7 @@
 // Reading, writing, choosing and deleting stored form templates.
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "forms/qz_form_template.h"
@@ -8,6 +10,7 @@
 #include "foundation/qz_format.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/db/null_value.h"
 #include "platform/text/gbk.h"
 
 namespace {
@@ -46,6 +49,12 @@ void checkWidth(const std::string& text, int width, const std::string& what,
 
 void checkWidth(const std::string& text, int width, const std::string& what) {
   checkWidth(text, width, what, text);
+}
+
+// A number column of a template row; another program may have left it
+// empty, which the recordset gives as its null marker and counts as 0.
+int number(const QZ_Dbset& rs, int i) {
+  return platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[static_cast<size_t>(i)]));
 }
 
 }  // namespace
@@ -87,8 +96,10 @@ int CQzFormTemplate::LoadListRow() {
   rs.Open(StrFormat("SELECT Trim(sFna),nOpen,nTopNum FROM QzFormList WHERE nFlag=%d AND nForm=%d",
                     nFlag, nForm));
   if (rs.IsEOF()) return 0;
-  nOpen = static_cast<int>(rs.m_lValue[0]);
-  nTopNum = static_cast<int>(rs.m_lValue[1]);
+  nOpen = number(rs, 0);
+  // The column heads take 1 .. kQzFormMaxTopRows rows: with none the form
+  // could neither be laid out nor have its properties changed.
+  nTopNum = std::clamp(number(rs, 1), 1, kQzFormMaxTopRows);
   SetStoredTitle(rs.m_strValue[0]);
   return 1;
 }
@@ -138,8 +149,7 @@ int CQzFormTemplate::LoadFormulas() {
                     nFlag, nForm));
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CQzFormFormula f;
-    f.Set(static_cast<int>(rs.m_lValue[0]), static_cast<int>(rs.m_lValue[1]),
-          static_cast<int>(rs.m_lValue[2]), static_cast<int>(rs.m_lValue[3]), rs.m_strValue[0]);
+    f.Set(number(rs, 0), number(rs, 1), number(rs, 2), number(rs, 3), rs.m_strValue[0]);
     arFormula.push_back(std::move(f));
   }
   return static_cast<int>(arFormula.size());
@@ -155,8 +165,7 @@ int CQzFormTemplate::LoadTopWords() {
                     nFlag, nForm));
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CQzFormTopWord w;
-    w.Set(static_cast<int>(rs.m_lValue[0]), static_cast<int>(rs.m_lValue[1]),
-          static_cast<int>(rs.m_lValue[2]), static_cast<int>(rs.m_lValue[3]), rs.m_strValue[0]);
+    w.Set(number(rs, 0), number(rs, 1), number(rs, 2), number(rs, 3), rs.m_strValue[0]);
     arTopWord.push_back(std::move(w));
   }
   return static_cast<int>(arTopWord.size());
@@ -173,9 +182,8 @@ int CQzFormTemplate::LoadHeadNotes() {
                     nFlag, nForm));
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CQzFormHeadNote n;
-    n.Set(static_cast<int>(rs.m_lValue[0]), static_cast<int>(rs.m_lValue[1]),
-          static_cast<int>(rs.m_lValue[2]), static_cast<int>(rs.m_lValue[3]),
-          static_cast<int>(rs.m_lValue[4]), rs.m_strValue[0], rs.m_strValue[1]);
+    n.Set(number(rs, 0), number(rs, 1), number(rs, 2), number(rs, 3), number(rs, 4),
+          rs.m_strValue[0], rs.m_strValue[1]);
     arHeadNote.push_back(std::move(n));
   }
   return static_cast<int>(arHeadNote.size());
