@@ -46,9 +46,11 @@ class Savepoint {
   bool done_ = false;
 };
 
-// Currency numbers are held trimmed; another program may have stored one
-// blank-padded (" 12"), so rows are matched by their trimmed number.
+// Currency numbers and rate dates are held trimmed; another program may
+// have stored one blank-padded (" 12") or left it empty (NULL), which the
+// lists show as empty text, so rows are matched by their trimmed text.
 std::string NumberIs(const char* column, const std::string& number) {
+  if (number.empty()) return std::string("(") + column + " Is Null Or Trim(" + column + ")='')";
   return std::string("Trim(") + column + ")=" + SqlQuote(number);
 }
 
@@ -120,7 +122,8 @@ int UpdateCurrency(const std::string& oldNumber, const CWbtCurrency& c, Database
     tx.rollback();
     return 0;
   }
-  if (c.WNO != oldNumber) {
+  // Accounts and rates without a number belong to no currency.
+  if (c.WNO != oldNumber && !oldNumber.empty()) {
     const std::string to = SqlQuote(c.WNO);
     db->execute("Update Wbr Set WNO=" + to + " Where " + NumberIs("WNO", oldNumber));
     // Only currency accounts: a quantity account's unit may read like a number.
@@ -134,6 +137,7 @@ int UpdateCurrency(const std::string& oldNumber, const CWbtCurrency& c, Database
 }
 
 bool IsCurrencyUsed(const std::string& number, Database* db) {
+  if (number.empty()) return false;  // an account without a number names none
   for (const char* table : kAccountTables)
     if (db->tableExists(table) &&
         DaoQueryInt(db, std::string("Select Count(*) From ") + table + " Where " +
@@ -146,7 +150,7 @@ int DeleteCurrency(const std::string& number, Database* db) {
   Savepoint tx(*db);
   if (IsCurrencyUsed(number, db)) return 0;
   db->execute("Delete From Wbt Where " + NumberIs("WNO", number));
-  db->execute("Delete From Wbr Where " + NumberIs("WNO", number));
+  if (!number.empty()) db->execute("Delete From Wbr Where " + NumberIs("WNO", number));
   tx.commit();
   return 1;
 }
@@ -196,7 +200,7 @@ int InsertWbrRate(const std::string& number, const CWbrRate& rate, Database* db)
 }
 
 void DeleteWbrRate(const std::string& number, const std::string& date, Database* db) {
-  db->execute("Delete From Wbr Where " + NumberIs("WNO", number) + " And T=" + SqlQuote(date));
+  db->execute("Delete From Wbr Where " + NumberIs("WNO", number) + " And " + NumberIs("T", date));
 }
 
 int ModifyWbrRate(const std::string& number, const std::string& oldDate, const CWbrRate& rate,
@@ -225,7 +229,7 @@ double GetWbrRate(const std::string& date, const std::string& code, Database* db
     number = TrimmedWhite(rs.getText(1));
     rs.moveNext();
     // Exactly one account: the code exists and has no sub-accounts.
-    if (!rs.isEof() || fz != "2") return 0;
+    if (!rs.isEof() || fz != "2" || number.empty()) return 0;
   }
   const std::string w = NumberIs("WNO", number);
   std::string latest;

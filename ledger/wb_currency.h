@@ -99,6 +99,7 @@ int ModifyWbrRate(const std::string& number, const std::string& oldDate, const C
 // reads the account from XM, any other value from Subt. Never fails on
 // missing pieces: an empty code, an unknown account, one with
 // sub-accounts or without foreign-currency accounting (FZ "2"), no rate
-// on or before the date and a zero MY1 each give 0.
+// on or before the date, an account without a currency number, a zero
+// MY1 and a rate too large to hold each give 0.
 double GetWbrRate(const std::string& date, const std::string& code, platform::db::Database* db,
                   int tableFlag);

@@ -586,8 +586,10 @@ bool CCurrencyDlg::CheckData() {
         platform::db::Transaction tx(*m_pDatabase);
         // Another program may have deleted the currency since the list was
         // read: changing it would change nothing and report success.
-        m_bGone = !m_nMode && DaoQueryInt(m_pDatabase, "Select Count(*) From Wbt Where Trim(WNO)=" +
-                                                           SqlQuote(m_strOldNo)) == 0;
+        // A number left empty by another program is listed as empty text.
+        m_bGone =
+            !m_nMode && DaoQueryInt(m_pDatabase, "Select Count(*) From Wbt Where Trim(WNO & '')=" +
+                                                     SqlQuote(m_strOldNo)) == 0;
         if (m_bGone) return;
         done = m_nMode ? InsertCurrency(rec, m_pDatabase) : UpdateCurrency(m_strOldNo, rec, m_pDatabase);
         tx.commit();

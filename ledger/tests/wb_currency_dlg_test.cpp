@@ -399,4 +399,44 @@ TEST_F(CurrencyDialogs, DeletingTheLastCurrencyEmptiesTheRateList) {
   dlg.close();
 }
 
+// Rows another program wrote: a currency without a number is listed empty
+// and can be given one; a rate without a date is listed empty and deleted;
+// a blank-padded number shows its rates.
+TEST_F(CurrencyDialogs, RowsWithoutNumberOrDateCanBeMended) {
+  platform::db::Database* db = app->GetYearDatabase();
+  xm_test::Exec(*db, {"Insert Into Wbt(WNO,NA,HO) Values(Null,'无号','')",
+                      "Insert Into Wbt(WNO,NA,HO) Values(' 12','美元','')",
+                      "Insert Into Wbr(WNO,T,MY1,MY2) Values(' 12',Null,100,720)",
+                      "Insert Into Wbr(WNO,T,MY1,MY2) Values(' 12','20260101',100,710)"});
+  CQzCurrencyDlg dlg(db);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.m_pCurrencies->GetItemCount(), 2);
+  ASSERT_EQ(dlg.m_pCurrencies->GetItemText(0, 0), "");
+  messages.shown.clear();
+  int result = 0;
+  dlg.m_pCurrencies->m_fnRunEdit = [&](CCurrencyDlg& d) {
+    d.show();
+    d.SetDlgItemText(CCurrencyDlg::IDC_NUMBER, "7");
+    d.OnOK();
+    return result = d.result();
+  };
+  dlg.m_pCurrencies->OnModifyItem();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Rows(*db, "Select WNO,NA From Wbt Order By WNO"),
+            (std::vector<std::string>{" 12|美元", "0007|无号"}));
+
+  ASSERT_GE(dlg.m_pCurrencies->SelectNumber("12"), 0);
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.m_pRates->GetItemCount(), 2);
+  ASSERT_EQ(dlg.m_pRates->GetItemText(0, 0), "");
+  dlg.m_pRates->ClearSelection();
+  dlg.m_pRates->SetItemSelected(0, true);
+  dlg.m_pRates->OnDeleteItem();
+  EXPECT_EQ(Rows(*db, "Select T From Wbr"), std::vector<std::string>{"20260101"});
+  EXPECT_EQ(dlg.m_pRates->GetItemCount(), 1);
+  dlg.close();
+}
+
 }  // namespace
