@@ -22,6 +22,10 @@ namespace {
 
 using platform::xlsx::kMaxPoints;
 
+// The most decimals a workbook's number format shows; a column's stored
+// decimals beyond it (written by another program) are shown with these.
+constexpr int kMaxFormatDecimals = 30;
+
 // The font size of a region in the workbook: |2 × height / 3|.
 int FontPoints(const LOGFONT& lf) { return std::abs(2 * lf.lfHeight / 3); }
 
@@ -80,7 +84,8 @@ bool CThirdView::ExportExcel(const std::string& path) {
   };
   auto lessOf = [&](int j) {
     const int c = colIndex(j);
-    return InRange(c, doc->m_arLess.size()) ? doc->m_arLess[static_cast<size_t>(c)] : 0;
+    const int less = InRange(c, doc->m_arLess.size()) ? doc->m_arLess[static_cast<size_t>(c)] : 0;
+    return std::clamp(less, 0, kMaxFormatDecimals);
   };
   auto totalOf = [&](int j) {
     const int c = colIndex(j);

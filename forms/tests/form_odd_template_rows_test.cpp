@@ -9,6 +9,7 @@
 
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
+#include "testsupport/temp_dir.h"
 
 namespace formtest {
 namespace {
@@ -75,6 +76,21 @@ TEST_F(OddTemplateRows, OpensAndLaysOutWithWhatTheNumbersCanMean) {
     processDeletes();
   }
   EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(OddTemplateRows, ExportTakesAWorkbooksMostDecimalsForHugeStoredOnes) {
+  StoreDefaultTemplate();
+  year.execute("Update QzFormFormula Set nLess=2000000000, nMore=2000000000 Where nCol=2");
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<FootRowsView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  qztest::TempDir out{"oddexport"};
+  const std::string path = out.file("表.xlsx");
+  ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
+  const std::string styles = qztest::unzipMember(path, "xl/styles.xml");
+  EXPECT_NE(styles.find("#,##0." + std::string(30, '0') + "\""), std::string::npos);
+  EXPECT_EQ(styles.find("#,##0." + std::string(31, '0')), std::string::npos);
 }
 
 }  // namespace
