@@ -20,6 +20,7 @@
 #include "foundation/qz_kill_point.h"
 #include "foundation/qz_system_folders.h"
 #include "platform/db/database.h"
+#include "platform/db/null_value.h"
 #include "platform/services/services.h"
 #include "platform/services/temp_files.h"
 #include "platform/text/gbk.h"
@@ -72,6 +73,12 @@ bool MakeLogFile(const std::string& path) {
   ::unlink(temp.c_str());
   std::error_code ec;
   return err == EEXIST || fs::exists(path, ec);
+}
+
+// The rows of a task. Another program may leave a task's number empty: such
+// a task is read as task 0, and its rows are found, shown and cleared as 0.
+std::string TaskIs(int task) {
+  return task == 0 ? std::string("(nTask=0 Or nTask Is Null)") : StrFormat("nTask=%d", task);
 }
 
 // Opens or makes the log file at `path` into `db`, shared.
@@ -215,7 +222,7 @@ void CQzLogItem::EndWork(const std::string& label) {
 
 int CQzLogItem::NextTaskNumber(platform::db::Database* db) {
   if (DaoQueryInt(db, "SELECT Count(*) FROM QzTask") <= 0) return 1;
-  return DaoQueryInt(db, "SELECT Max(nTask) FROM QzTask") + 1;
+  return platform::db::orZero(DaoQueryInt(db, "SELECT Max(nTask) FROM QzTask")) + 1;
 }
 
 int CQzLogItem::InsertTask(const CQzLogItem& task, platform::db::Database* db) {
@@ -234,8 +241,9 @@ int CQzLogItem::InsertTask(const CQzLogItem& task, platform::db::Database* db) {
 }
 
 int CQzLogItem::FindOrAddTask(CQzLogItem& task, platform::db::Database* db) {
-  const int found = DaoQueryInt(db, StrFormat("SELECT nTask+0 FROM QzTask Where nThreadID=%d And sT1=%s",
-                                              task.nThreadID, SqlQuote(task.sT1)));
+  const int found = platform::db::orZero(
+      DaoQueryInt(db, StrFormat("SELECT nTask+0 FROM QzTask Where nThreadID=%d And sT1=%s",
+                                task.nThreadID, SqlQuote(task.sT1))));
   if (found != 0) {
     task.nTask = found;
     return 1;
@@ -272,13 +280,13 @@ void CQzLogItem::AddLogOperator(const std::string& label, platform::db::Database
 }
 
 void CQzLogItem::DeleteTask(int task, platform::db::Database* db) {
-  db->execute(StrFormat("Delete From QzTask Where nTask=%d", task));
-  db->execute(StrFormat("Delete From QzLog Where nTask=%d", task));
+  db->execute("Delete From QzTask Where " + TaskIs(task));
+  db->execute("Delete From QzLog Where " + TaskIs(task));
 }
 
 int CQzLogItem::ReadTask(int task, CQzLogItem& out, platform::db::Database* db) {
   std::vector<CQzLogItem> rows;
-  if (ReadTasks(StrFormat("nTask=%d", task), rows, db) < 1) return 0;
+  if (ReadTasks(TaskIs(task), rows, db) < 1) return 0;
   out = rows.front();
   return 1;
 }
@@ -298,8 +306,8 @@ int CQzLogItem::ReadTasks(const std::string& condition, std::vector<CQzLogItem>&
     item.sT2 = rs.m_strValue[1];
     item.sComputer = rs.m_strValue[2];
     item.sUser = rs.m_strValue[3];
-    item.nThreadID = static_cast<int>(rs.m_lValue[0]);
-    item.nTask = static_cast<int>(rs.m_lValue[1]);
+    item.nThreadID = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0]));
+    item.nTask = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[1]));
     out.push_back(item);
   }
   return static_cast<int>(out.size());
@@ -337,7 +345,8 @@ int CQzLogItem::FindTasksWithEntries(const std::string& condition, std::string& 
   rs.m_strLongName = {"nTask"};
   rs.Open("SELECT nTask From QzLog Where " + condition);
   int count = 0;
-  for (; !rs.IsEOF(); rs.MoveNext(), ++count) out += StrFormat(" %d ", static_cast<int>(rs.m_lValue[0]));
+  for (; !rs.IsEOF(); rs.MoveNext(), ++count)
+    out += StrFormat(" %d ", platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
   return count;
 }
 
@@ -346,15 +355,18 @@ int CQzLogItem::ReadEntries(int task, std::vector<CQzLogEntry>& out, platform::d
   QZ_Dbset rs(1, 0, 3, db);
   rs.m_strTextName = {"sOp", "sT", "sNote"};
   rs.m_strLongName = {"nTaskID"};
-  rs.Open(StrFormat("SELECT sOp,sT,sNote,nTaskID From QzLog Where nTask=%d Order By sT,-1*nTaskID", task));
+  rs.Open("SELECT sOp,sT,sNote,nTaskID From QzLog Where " + TaskIs(task) +
+          " Order By sT,-1*nTaskID");
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CQzLogEntry entry;
     entry.nTask = task;
     entry.sOp = rs.m_strValue[0];
     entry.sT = rs.m_strValue[1];
     entry.sNote = rs.m_strValue[2];
-    entry.nTaskID = static_cast<int>(rs.m_lValue[0]);
-    entry.sOperationName = GetOperationName(entry.nTaskID);
+    // An entry without an operation number names no operation.
+    const bool noOperation = rs.m_lValue[0] == platform::db::kNullLong;
+    entry.nTaskID = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0]));
+    if (!noOperation) entry.sOperationName = GetOperationName(entry.nTaskID);
     out.push_back(entry);
   }
   return static_cast<int>(out.size());
