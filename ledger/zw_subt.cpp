@@ -1,9 +1,10 @@
 #include "ledger/zw_subt.h"
 
+#include "forms/qz_data_type.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_format.h"
-#include "forms/qz_data_type.h"
+#include "foundation/qz_string.h"
 #include "platform/db/database.h"
 
 namespace {
@@ -139,5 +140,8 @@ void CreateAccountTables(const std::string& table, platform::db::Database* db) {
 }
 
 std::string GetCurrencyName(const std::string& number, platform::db::Database* db) {
-  return DaoQueryString(db, "Select RTrim(NA) From Wbt Where Trim(Wno)=" + SqlQuote(number));
+  // Both sides trimmed: another program may have padded the account's
+  // number (" 12") as well as the currency's.
+  return DaoQueryString(
+      db, "Select RTrim(NA) From Wbt Where Trim(Wno)=" + SqlQuote(StrTrimSet(number, " ")));
 }

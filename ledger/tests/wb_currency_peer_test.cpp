@@ -7,6 +7,7 @@
 
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/wb_currency.h"
+#include "ledger/zw_subt.h"
 
 using xm_test::Account;
 using xm_test::Exec;
@@ -70,6 +71,8 @@ TEST_F(WbCurrencyPeer, BlankPaddedNumberIsTheListedCurrency) {
   std::vector<CWbrRate> rates;
   EXPECT_EQ(LoadWbrRates("12", rates, &db), 1);
   EXPECT_NEAR(GetWbrRate("20260301", "1", &db, 0), 7.2, 1e-9);
+  for (const char* number : {"12", " 12", "12  "})
+    EXPECT_EQ(GetCurrencyName(number, &db), "美元") << "[" << number << "]";
 
   // A second rate on the same date is refused.
   CWbrRate rate;
