@@ -154,9 +154,12 @@ void CQzTemplateList::Refresh() {
                     entries.end());
       if (entries.empty() || !db || !db->isOpen()) continue;
       platform::db::Recordset rs(*db);
-      rs.open(StrFormat("SELECT Trim(sFna),nForm FROM QzFormList WHERE nFlag=%d And nOpen<>0 "
-                        "ORDER BY nForm",
-                        nFlag));
+      // A row whose number another program left empty cannot be opened,
+      // copied or deleted by its number: it is not listed, and stays stored.
+      rs.open(
+          StrFormat("SELECT Trim(sFna),nForm FROM QzFormList WHERE nFlag=%d And nOpen<>0 "
+                    "And nForm Is Not Null ORDER BY nForm",
+                    nFlag));
       const CQzTemplateEntry last = entries.back();
       for (; !rs.isEof(); rs.moveNext()) {
         // The model: the template's last registered entry under the stored

@@ -171,6 +171,16 @@ TEST_F(TemplateList, RefreshListsRegisteredAndStoredUserTemplates) {
   EXPECT_EQ(e.bEnabled, 0);
 }
 
+TEST_F(TemplateList, AStoredTemplateWithoutNumberIsNotListed) {
+  // Another program left the number of a copy empty: the row cannot be
+  // opened, copied or deleted by its number, and stays as it is.
+  storeTemplate(year, kKindA, 3, "用户表", 1);
+  year.execute("UPDATE QzFormList SET nForm=NULL WHERE nFlag=501 AND nForm=3");
+  list->Refresh();
+  EXPECT_EQ(rowTexts(), (Strings{"示例表|501|0|示例表", "只读汇总|502|0|只读汇总"}));
+  EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nForm Is Null"), 1);
+}
+
 TEST_F(TemplateList, CommandsAllowedBySelection) {
   storeTemplate(year, kKindA, 3, "用户表", 1);
   list->Refresh();  // rows: 示例表, 用户表, 只读汇总 (open only)
