@@ -11,10 +11,12 @@
 #include <utility>
 
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
+#include "ledger/xm_data_type.h"
 #include "ledger/xm_record_groups.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/collation.h"
@@ -120,9 +122,7 @@ void CLedgerLine::Accumulate(const CLedgerLine& other) {
 }
 
 void CLedgerLine::SetDate(const std::string& date) {
-  m_strYear = StrPart(date, 0, 4);
-  m_strMonth = StrPart(date, 4, 2);
-  m_strDay = StrPart(date, 6, 2);
+  SplitDateText(date, &m_strYear, &m_strMonth, &m_strDay);
 }
 
 int CLedgerLine::MonthNumber(const std::string& month) {
@@ -205,8 +205,8 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   // the book's order (date, then row number; rows alike in both keep the
   // order read).
   std::string sql = "Select T,Trim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
-                    "),MRY+'\t'+CER,F,MY,TT,OPNO,CER,RN,Mry From " + table + " Where " +
-                    LedgerSubtreeCondition(*this, account);
+                    "),MRY+'\t'+Iif(CER Is Null,'',CER),F,MY,TT,OPNO,CER,RN,Mry From " + table +
+                    " Where " + LedgerSubtreeCondition(*this, account);
   if (!s.empty()) sql += " And " + s;
   sql += " Order By KNO,T,rowid";
   platform::db::PreparedStatement rs(*db, sql);
@@ -220,15 +220,16 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   std::vector<std::string> months;
   std::vector<LedgerDetailKey> keys;
   while (rs.step()) {
-    const bool cerNull = rs.isNull(kCer), ttNull = rs.isNull(kTt);
-    const std::string_view cer = rs.getTextView(kCer);
-    const bool blank = !cerNull && platform::db::compareText(cer, "") == 0;
+    const bool ttNull = rs.isNull(kTt);
+    const bool opening =
+        XmIsOpeningRow(rs.isNull(kCer), rs.getTextView(kCer), rs.isNull(kRn), rs.getDouble(kRn));
     const std::string_view tt = rs.getTextView(kTt);
     const bool fNull = rs.isNull(kF), myNull = rs.isNull(kMy);
     const double f = rs.getDouble(kF), my = rs.getDouble(kMy);
-    if (blank || (!ttNull && platform::db::compareText(tt, startMonth) < 0)) {
-      // Sum(MY*iif(f>0 And Cer<>'',1,0)), the same with f<0, Sum(f*MY).
-      if (!myNull && !fNull && !cerNull && !blank) {
+    if (opening || (!ttNull && platform::db::compareText(tt, startMonth) < 0)) {
+      // The booked records' debit and credit (opening rows add to the
+      // balance only), and the balance of all.
+      if (!myNull && !fNull && !opening) {
         if (f > 0) openDebit += my;
         if (f < 0) openCredit += my;
       }
@@ -242,7 +243,7 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
       }
       continue;
     }
-    if (cerNull || ttNull || platform::db::compareText(tt, endMonth) > 0) continue;
+    if (ttNull || platform::db::compareText(tt, endMonth) > 0) continue;
     CLedgerLine& r = records.emplace_back();
     const std::string_view t = rs.getTextView(kT);
     r.SetDate(std::string(t));
@@ -315,6 +316,7 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
   const std::string s = RecordStatusFilter(statusA, statusB);
   const std::string a = AccountCodeFilter(account);
   const std::string start = SqlQuote(startMonth);
+  const std::string opening = kXmOpeningRowSql;
   CLedgerLine h, y;
   {
     QZ_Dbset rs(1, 3, 0, db);
@@ -322,10 +324,9 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
     rs.m_strDoubleName[0] = "Expr1001";
     rs.m_strDoubleName[1] = "Expr1002";
     rs.m_strDoubleName[2] = "Expr1003";
-    std::string sql =
-        "Select Count(*),0.5*Sum((1+F)*MY*ABS(iif(CER='',0,1))),"
-        "0.5*Sum((1-F)*MY*ABS(iif(CER='',0,1))),Sum(F*MY) From " +
-        table + " Where " + a + " And (TT<" + start + " Or (TT=" + start + " And CER=''))";
+    std::string sql = "Select Count(*),0.5*Sum((1+F)*MY*iif(" + opening +
+                      ",0,1)),0.5*Sum((1-F)*MY*iif(" + opening + ",0,1)),Sum(F*MY) From " + table +
+                      " Where " + a + " And (TT<" + start + " Or " + opening + ")";
     if (!s.empty()) sql += " And " + s;
     rs.Open(sql);
     if (!rs.IsEOF() && rs.m_lValue[0] > 0) {
@@ -338,11 +339,9 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
       out->push_back(h);
     }
   }
-  std::string sql =
-      "Select TT,0.5*Sum((1+F)*MY*ABS(iif(CER='',0,1))),"
-      "0.5*Sum((1-F)*MY*ABS(iif(CER='',0,1))),Sum(F*MY) From " +
-      table + " Where " + a + " And (TT>" + start + " Or (TT=" + start +
-      " And CER<>'')) And TT<=" + SqlQuote(endMonth);
+  std::string sql = "Select TT,0.5*Sum((1+F)*MY),0.5*Sum((1-F)*MY),Sum(F*MY) From " + table +
+                    " Where " + a + " And TT>=" + start + " And Not " + opening +
+                    " And TT<=" + SqlQuote(endMonth);
   if (!s.empty()) sql += " And " + s;
   sql += " GROUP BY TT ORDER BY TT";
   QZ_Dbset rs(0, 3, 1, db);
@@ -445,18 +444,19 @@ int CLedgerLine::SumBalanceTurnover(int statusA, int statusB, bool dropLevelClos
       kind[i] = StrToInt(rec.m_strValue[CZwSubt::kFz]);
   }
 
-  // Per code: Sum(MY*iif(F>0 And T>=start And Cer<>'',1,0)), the same of NU,
-  // the two of F<0, Sum(F*MY) and Sum(F*NU) over the rows up to endDate.
+  // Per code: the debit MY and NU of the booked records (no opening rows)
+  // dated from start, the two of F<0, Sum(F*MY) and Sum(F*NU) over the rows
+  // up to endDate.
   const std::string from = startDate;
   const auto groups = LedgerSumByCode<std::array<double, 6>>(
-      db, RecordTable(table), "F,MY,NU,CER",
+      db, RecordTable(table), "F,MY,NU,CER,RN",
       LedgerSumWhere(endDate, account, RecordStatusFilter(statusA, statusB)),
       [&from](std::array<double, 6>& s, const platform::db::PreparedStatement& st) {
         if (st.isNull(2)) return;
         const double f = st.getDouble(2);
-        const bool turnover = !st.isNull(5) &&
-                              platform::db::compareText(st.getTextView(5), "") != 0 &&
-                              platform::db::compareText(st.getTextView(1), from) >= 0;
+        const bool turnover =
+            !XmIsOpeningRow(st.isNull(5), st.getTextView(5), st.isNull(6), st.getDouble(6)) &&
+            platform::db::compareText(st.getTextView(1), from) >= 0;
         if (turnover && f > 0) {
           LedgerAddValue(s[0], st, 3);
           LedgerAddValue(s[1], st, 4);
@@ -538,10 +538,11 @@ void CLedgerLine::SumMonthTurnovers(int statusA, int statusB, const std::string&
   }
   constexpr std::size_t kPerMonth = CLedgerMonthSums::kCount;
   const auto groups = LedgerSumByCode<std::array<double, 12 * kPerMonth>>(
-      db, RecordTable(table), "F,MY,NU,CER",
+      db, RecordTable(table), "F,MY,NU,CER,RN",
       LedgerSumWhere(last[11], "", RecordStatusFilter(statusA, statusB)),
       [&](std::array<double, 12 * kPerMonth>& s, const platform::db::PreparedStatement& st) {
-        if (st.isNull(2) || st.isNull(5) || platform::db::compareText(st.getTextView(5), "") == 0)
+        if (st.isNull(2) ||
+            XmIsOpeningRow(st.isNull(5), st.getTextView(5), st.isNull(6), st.getDouble(6)))
           return;
         const double f = st.getDouble(2);
         if (!(f > 0) && !(f < 0)) return;

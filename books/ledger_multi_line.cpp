@@ -8,10 +8,12 @@
 
 #include "books/ledger_line.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
+#include "ledger/xm_data_type.h"
 #include "ledger/zw_subt.h"
 
 namespace {
@@ -83,9 +85,7 @@ void CLedgerMultiLine::Accumulate(const CLedgerMultiLine& other) {
 }
 
 void CLedgerMultiLine::SetDate(const std::string& date) {
-  m_strYear = StrPart(date, 0, 4);
-  m_strMonth = StrPart(date, 4, 2);
-  m_strDay = StrPart(date, 6, 2);
+  SplitDateText(date, &m_strYear, &m_strMonth, &m_strDay);
 }
 
 void CLedgerQtyLine::Clear() {
@@ -116,9 +116,7 @@ void CLedgerQtyLine::Accumulate(const CLedgerQtyLine& other) {
 }
 
 void CLedgerQtyLine::SetDate(const std::string& date) {
-  m_strYear = StrPart(date, 0, 4);
-  m_strMonth = StrPart(date, 4, 2);
-  m_strDay = StrPart(date, 6, 2);
+  SplitDateText(date, &m_strYear, &m_strMonth, &m_strDay);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,8 +181,8 @@ int BuildMultiColBook(bool doubleEntry, int statusA, int statusB, const std::str
     QZ_Dbset rs(0, 1, 1, db);
     rs.m_strDoubleName[0] = "Expr1000";
     rs.m_strTextName[0] = "KNO";
-    std::string sql = "Select Sum(F*MY),KNO From " + table + " Where (TT<" +
-                      SqlQuote(startMonth) + " Or Cer='')";
+    std::string sql = "Select Sum(F*MY),KNO From " + table + " Where (TT<" + SqlQuote(startMonth) +
+                      " Or " + kXmOpeningRowSql + ")";
     if (!condition.empty()) sql += " And " + condition;
     sql += " Group By KNO";
     std::map<std::string, double> byLevel;
@@ -231,11 +229,11 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
 
   const bool doubleEntry = LedgerIsDoubleEntryTable(table);
   std::string from = " From " + table + " \t\tWhere TT>=" + SqlQuote(startMonth) +
-                     " And TT<=" + SqlQuote(endMonth) + " And Cer<>''";
+                     " And TT<=" + SqlQuote(endMonth) + " And Not " + kXmOpeningRowSql;
   if (!condition.empty()) from += " And " + condition;
   LedgerReserveLines(out, from, db);
   std::string sql = "Select F*MY,RTrim(TT),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
-                    "),KNO,RTrim(T),Mry+'\t'+CER" + from;
+                    "),KNO,RTrim(T),Mry+'\t'+Iif(CER Is Null,'',CER)" + from;
   sql += LedgerRecordOrder(doubleEntry);
   QZ_Dbset rs(0, 1, 5, db);
   rs.m_strDoubleName[0] = "Expr1000";
@@ -300,8 +298,9 @@ void BuildMultiColMonthly(const std::string& table, const std::string& condition
 
   // Grouped by month and code and folded by level value here: the same
   // sums as a grouping by the level expression, in month order.
-  std::string sql = "Select Sum(F*MY),RTrim(TT),KNO From " + table + " \t\tWhere TT>=" +
-                    SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth) + " And Cer<>''";
+  std::string sql = "Select Sum(F*MY),RTrim(TT),KNO From " + table +
+                    " \t\tWhere TT>=" + SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth) +
+                    " And Not " + kXmOpeningRowSql;
   if (!condition.empty()) sql += " And " + condition;
   sql += " Group By TT,KNO Order By TT";
   QZ_Dbset rs(0, 1, 2, db);
@@ -360,19 +359,20 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   const std::string condition = CLedgerLine(name).RecordStatusFilter(statusA, statusB);
   CLedgerQtyLine line, month, year;
   {
-    // The turnover sums count the ordinary records before the start month
-    // (a non-empty status); "Cer<>NULL" would never hold.
+    // The turnover sums count the booked records before the start month;
+    // the opening rows add to the balance only.
+    const std::string booked = "Not " + std::string(kXmOpeningRowSql);
     QZ_Dbset rs(1, 6, 2, db);
     rs.m_strTextName[0] = "Expr1000";
     rs.m_strTextName[1] = "Expr1001";
     for (int i = 0; i < 6; ++i) rs.m_strDoubleName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1002 + i);
     rs.m_strLongName[0] = "Expr1008";
-    std::string sql =
-        "Select Max(RTrim(Mry)),Max(RTrim(OPNO)),Sum(NU*iif(f>0 And Cer<>'',1,0)),"
-        "Sum(MY*iif(f>0 And Cer<>'',1,0)),\t\tSum(NU*iif(f<0 And Cer<>'',1,0)),"
-        "Sum(MY*iif(f<0 And Cer<>'',1,0)),Sum(f*NU),Sum(f*MY),Count(*) \t\t From " +
-        name + " Where KNO=" + SqlQuote(account) + " And (TT<" + SqlQuote(startMonth) +
-        " Or Cer='' Or Cer=NULL)";
+    std::string sql = "Select Max(RTrim(Mry)),Max(RTrim(OPNO)),Sum(NU*iif(f>0 And " + booked +
+                      ",1,0)),Sum(MY*iif(f>0 And " + booked + ",1,0)),Sum(NU*iif(f<0 And " +
+                      booked + ",1,0)),Sum(MY*iif(f<0 And " + booked +
+                      ",1,0)),Sum(f*NU),Sum(f*MY),Count(*) From " + name +
+                      " Where KNO=" + SqlQuote(account) + " And (TT<" + SqlQuote(startMonth) +
+                      " Or " + kXmOpeningRowSql + ")";
     if (!condition.empty()) sql += " And " + condition;
     rs.Open(sql);
     const long count = rs.IsEOF() ? 0 : rs.m_lValue[0];
@@ -398,13 +398,15 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   char months[64];
   std::snprintf(months, sizeof months, " And Val(TT)>=%d And Val(TT)<=%d", StrToInt(startMonth),
                 StrToInt(endMonth));
-  std::string from = " From " + name + " Where KNO=" + SqlQuote(account) + " And CER<>''" + months;
+  std::string from =
+      " From " + name + " Where KNO=" + SqlQuote(account) + " And Not " + kXmOpeningRowSql + months;
   if (!condition.empty()) from += " And " + condition;
   LedgerReserveLines(out, from, db);
-  std::string sql = "select RTrim(T),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
-                    "),MRY+'\t'+CER,Rtrim(TT),Rtrim(OPNO),0.5*(1+F)*NU,0.5*(1+F)*MY,"
-                    "0.5*(1-F)*NU,0.5*(1-F)*MY" +
-                    from;
+  std::string sql =
+      "select RTrim(T),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
+      "),MRY+'\t'+Iif(CER Is Null,'',CER),Rtrim(TT),Rtrim(OPNO),0.5*(1+F)*NU,0.5*(1+F)*MY,"
+      "0.5*(1-F)*NU,0.5*(1-F)*MY" +
+      from;
   sql += LedgerRecordOrder(doubleEntry);
   QZ_Dbset rs(0, 4, 5, db);
   for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1000 + i);

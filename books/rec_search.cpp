@@ -36,37 +36,6 @@ std::string SqlAmount(double v) { return "(" + platform::text::formatFixed(v, 2)
 constexpr const char* kSide = "Iif(Trim(CER)='' And MY<0,-F,F)";
 constexpr const char* kAmount = "Iif(Trim(CER)='' And MY<0,-MY,MY)";
 
-// The year, month and day a record's date shows. The program stores
-// YYYYMMDD. Another program may write the parts with separators
-// ("2026-1-5", "2026/1/6"): such a date shows by its numbers, month and day
-// with two digits; a text of neither shape shows no date, as a record
-// without one.
-void ShowDate(const std::string& date, CSearchRow* row) {
-  if (date.find_first_not_of("0123456789") == std::string::npos) {
-    row->m_strYear = StrPart(date, 0, 4);
-    row->m_strMonth = StrPart(date, 4, 2);
-    row->m_strDay = StrPart(date, 6, 2);
-    return;
-  }
-  std::vector<std::string> parts(1);
-  for (char c : date) {
-    if (c >= '0' && c <= '9')
-      parts.back() += c;
-    else if ((c == '-' || c == '/' || c == '.') && parts.size() < 4)
-      parts.emplace_back();
-    else
-      return;
-  }
-  if (parts.size() != 3 || parts[0].size() != 4 || parts[1].empty() || parts[1].size() > 2 ||
-      parts[2].empty() || parts[2].size() > 2)
-    return;
-  const int year = std::stoi(parts[0]), month = std::stoi(parts[1]), day = std::stoi(parts[2]);
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return;
-  row->m_strYear = parts[0];
-  row->m_strMonth = (month < 10 ? "0" : "") + std::to_string(month);
-  row->m_strDay = (day < 10 ? "0" : "") + std::to_string(day);
-}
-
 }  // namespace
 
 double CRecSearchCriteria::AmountFrom() const { return AmountOf(m_strAmountFrom); }
@@ -192,7 +161,7 @@ void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
   int found = 0;
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CSearchRow row;
-    ShowDate(rs.m_strValue[0], &row);
+    SplitDateText(rs.m_strValue[0], &row.m_strYear, &row.m_strMonth, &row.m_strDay);
     row.m_strVoucher = StrTrimSet(rs.m_strValue[1], " ");
     row.m_strAccount = StrTrimSet(rs.m_strValue[2], " ");
     row.m_strSummary = StrTrimSet(rs.m_strValue[3], " ");

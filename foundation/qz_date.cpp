@@ -82,6 +82,41 @@ int DaysInMonth(int year, int month) {
   return days[month - 1];
 }
 
+bool SplitDateText(const std::string& date, std::string* year, std::string* month,
+                   std::string* day) {
+  year->clear();
+  month->clear();
+  day->clear();
+  const auto part = [&date](std::size_t pos, std::size_t n) {
+    return pos < date.size() ? date.substr(pos, n) : std::string();
+  };
+  if (date.find_first_not_of("0123456789") == std::string::npos) {
+    *year = part(0, 4);
+    *month = part(4, 2);
+    *day = part(6, 2);
+    return true;
+  }
+  std::vector<std::string> parts(1);
+  for (char c : date) {
+    if (c >= '0' && c <= '9')
+      parts.back() += c;
+    else if ((c == '-' || c == '/' || c == '.') && parts.size() < 4)
+      parts.emplace_back();
+    else
+      return false;
+  }
+  if (parts.size() != 3 || parts[0].size() != 4 || parts[1].empty() || parts[1].size() > 2 ||
+      parts[2].empty() || parts[2].size() > 2)
+    return false;
+  const int y = std::stoi(parts[0]), m = std::stoi(parts[1]), d = std::stoi(parts[2]);
+  if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
+  const auto twoDigits = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  *year = parts[0];
+  *month = twoDigits(m);
+  *day = twoDigits(d);
+  return true;
+}
+
 int CompleteDateRange(std::string& from, std::string& to) {
   if (txt::gbkWidth(from) == 4) from += "01";
   if (txt::gbkWidth(from) == 6) from += "01";

@@ -21,6 +21,15 @@ int DaysInMonth(int year, int month);
 // as it is. Returns 1 when both texts are then 8 characters long, else 0.
 int CompleteDateRange(std::string& from, std::string& to);
 
+// The year, month and day texts a stored date shows. The program writes
+// YYYYMMDD, and a text of digits is cut at those places. Another program may
+// write the parts with separators ("2026-1-5", "2026/1/6", "2026.1.7"): such
+// a date gives its four-digit year and its month and day with two digits.
+// A text of neither shape, or one naming no real day, gives three empty
+// texts and false.
+bool SplitDateText(const std::string& date, std::string* year, std::string* month,
+                   std::string* day);
+
 // Days from the first date to the second (negative when the first is later).
 // Days beyond the end of a month run on into the next month.
 int DaysBetweenYmd(int y1, int m1, int d1, int y2, int m2, int d2);

@@ -60,6 +60,11 @@ void SetWidths(CQzPageSetup* setup, std::initializer_list<int> widths) {
 
 }  // namespace
 
+bool XmIsOpeningRow(bool cerNull, std::string_view cer, bool rnNull, double rn) {
+  const bool noMark = cerNull || cer.find_first_not_of(' ') == std::string_view::npos;
+  return noMark && (rnNull || rn == 0);
+}
+
 const std::vector<CXmDataType::KindInfo>& CXmDataType::Kinds() {
   static const std::vector<KindInfo> kinds = {
       {120, false, "按户录入数据", "按户录入数据", "0213", 635},
@@ -276,9 +281,7 @@ bool CXmDataType::CanChangeMonthIn(platform::db::Database* db, const std::string
   // without one that are no opening rows (their row number is not 0).
   const std::string range = "((T>=" + w + " And T<=" + o + ") Or (T>=" + o + " And T<=" + w + "))";
   const int count = DaoQueryInt(
-      db,
-      "Select Count(*) From PX Where (Cer<>'' Or (Cer Is Null And (RN Is Null Or RN<>0))) And " +
-          range);
+      db, "Select Count(*) From PX Where Not " + std::string(kXmOpeningRowSql) + " And " + range);
   if (count <= 0) return true;
   platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
   return false;
@@ -286,11 +289,10 @@ bool CXmDataType::CanChangeMonthIn(platform::db::Database* db, const std::string
 
 void CXmDataType::OnMonthChangedIn(platform::db::Database* db, int n, const std::string& newDate) {
   if (n != 1) return;
-  // The opening rows: an empty mark, or none at all with row number 0. A
-  // record without a mark but with a row number is a booked record (another
-  // program may leave the mark empty): its date stays.
-  db->execute("Update PX Set T=" + SqlQuote(newDate) +
-              " Where Trim(Cer)='' Or (Cer Is Null And RN=0)");
+  // Only the opening rows move; a record with a row number is a booked
+  // record whatever its mark (another program may leave the mark empty):
+  // its date stays.
+  db->execute("Update PX Set T=" + SqlQuote(newDate) + " Where " + kXmOpeningRowSql);
 }
 
 // ---- Year-end carry -------------------------------------------------------------

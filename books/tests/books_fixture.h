@@ -23,7 +23,8 @@ inline std::string Account(const std::string& code, const std::string& name, int
          std::to_string(dlw) + ",'','','','','')";
 }
 
-// A record of PX. An empty status makes an opening-balance row.
+// A record of PX. An empty status makes an opening-balance row, written as
+// the program writes one, with row number 0 (rn is then not used).
 struct Rec {
   std::string date;
   std::string cer;
@@ -39,8 +40,8 @@ struct Rec {
 
 inline std::string Insert(const Rec& r, int rn) {
   const std::string tt = r.date.size() >= 6 ? r.date.substr(4, 2) : "01";
-  return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values(" +
-         SqlQuote(r.date) + "," + SqlQuote(r.cer) + "," + std::to_string(rn) + "," +
+  return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values(" + SqlQuote(r.date) +
+         "," + SqlQuote(r.cer) + "," + std::to_string(r.cer.empty() ? 0 : rn) + "," +
          SqlQuote(r.voucher) + "," + SqlQuote(r.summary) + "," + SqlQuote(r.code) + "," +
          std::to_string(r.f) + "," + std::to_string(r.my) + "," + std::to_string(r.nu) + "," +
          SqlQuote(r.mk) + "," + SqlQuote(tt) + "," + SqlQuote(r.op) + ",'0','0')";

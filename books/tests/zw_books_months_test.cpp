@@ -46,13 +46,14 @@ class BooksOverBusinessMonths : public books_test::BooksTest {
     Rec("20260127", "0", "1002", 1, 10, "02", "0012");
   }
   void TearDown() override { platform::setMessageService(nullptr); }
-  // A record of PX as the entry stores it: TT is the business month.
+  // A record of PX as the program stores it: TT is the business month, an
+  // opening row (empty status) has row number 0.
   void Rec(const std::string& date, const std::string& cer, const std::string& code, int f,
            double my, const std::string& tt, const std::string& voucher = "") {
     db.execute("Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values(" +
-               SqlQuote(date) + "," + SqlQuote(cer) + "," + std::to_string(++rn) + "," +
-               SqlQuote(voucher) + ",'摘要'," + SqlQuote(code) + "," + std::to_string(f) + "," +
-               std::to_string(my) + ",0,'4'," + SqlQuote(tt) + ",'101','0','0')");
+               SqlQuote(date) + "," + SqlQuote(cer) + "," + std::to_string(cer.empty() ? 0 : ++rn) +
+               "," + SqlQuote(voucher) + ",'摘要'," + SqlQuote(code) + "," + std::to_string(f) +
+               "," + std::to_string(my) + ",0,'4'," + SqlQuote(tt) + ",'101','0','0')");
   }
   // The book of an account for months start..end (detail or general).
   void Open(CZwSanLDoc& doc, const std::string& account, const std::string& start,

@@ -178,9 +178,10 @@ TEST_F(PeerRowsTest, MarksWithALeadingBlankAreKept) {
 }
 
 // Moving the start of the first business month moves the opening rows
-// (mark empty, row number 0) to it. A record another program wrote without
-// a mark is a booked record when it has a row number: its date stays, and
-// one inside the changed range refuses the change like any booked record.
+// (mark empty or none, row number 0 or none) to it. A record another program
+// wrote without a mark is a booked record when it has a row number: its date
+// stays, and one inside the changed range refuses the change like any booked
+// record.
 TEST_F(PeerRowsTest, MovingTheYearStartKeepsRecordsWithoutAMark) {
   Exec(db, {"Delete From PX",
             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
@@ -190,11 +191,13 @@ TEST_F(PeerRowsTest, MovingTheYearStartKeepsRecordsWithoutAMark) {
             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
             "'20260315',NULL,1,'','无标记','1',1,30,0,'4','03','102','0','0')",
             "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
-            "'20260105',NULL,NULL,'','无标记无行号','1',1,40,0,'4','01','102','0','0')"});
+            "'20260105',NULL,NULL,'','无标记无行号','1',1,40,0,'4','01','102','0','0')",
+            "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+            "'20260105','',2,'','空标记','1',1,50,0,'4','01','102','0','0')"});
   CXmDataType::OnMonthChangedIn(&db, 1, "20251226");
   EXPECT_EQ(Rows(db, "Select MRY,T From PX Order By MY"),
-            (std::vector<std::string>{"无标记|20260315", "无标记无行号|20260105", "期初|20251226",
-                                      "期初无标记|20251226"}));
+            (std::vector<std::string>{"无标记|20260315", "无标记无行号|20251226", "空标记|20260105",
+                                      "期初|20251226", "期初无标记|20251226"}));
   // The record of 5 January lies between the old and the new start.
   EXPECT_FALSE(CXmDataType::CanChangeMonthIn(&db, "20251226", "20260110"));
   EXPECT_TRUE(CXmDataType::CanChangeMonthIn(&db, "20251226", "20260104"));
