@@ -10,6 +10,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
+#include "ledger/xm_data_type.h"
 #include "platform/services/services.h"
 
 namespace {
@@ -105,8 +106,7 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
     for (const Balance& b : balances) carried.insert(b.code);
     QZ_Dbset rs(0, 0, 1, target);
     rs.m_strTextName = {"Expr1000"};
-    rs.Open("Select Rtrim(KNo) From " + records +
-            " Where (Cer='' Or Cer Is Null) Group By KNo");
+    rs.Open("Select Rtrim(KNo) From " + records + " Where " + kXmOpeningRowSql + " Group By KNo");
     for (; !rs.IsEOF(); rs.MoveNext()) {
       const std::string code = rs.m_strValue[0];
       if (carried.count(code) ||
@@ -128,7 +128,9 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
       if (skipped && nonZero) skipped->push_back({b.code, "目标账套中该账户已有下级账户", b.amount});
       continue;
     }
-    target->execute("Delete From " + records + " Where (Cer='' Or Cer Is Null) And KNo=" + k);
+    // Only the opening rows give way: a record with a row number is a booked
+    // record of the new year even where another program left its mark empty.
+    target->execute("Delete From " + records + " Where " + kXmOpeningRowSql + " And KNo=" + k);
     bool insert = std::fabs(b.amount) >= 1e-6;
     if (!insert && std::fabs(b.quantity) >= 1e-6)
       insert = DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo=" + k +

@@ -1,0 +1,41 @@
+// The year-end carry of balances into a new year file holding records
+// another program wrote without a reconciliation mark or row number.
+#include <gtest/gtest.h>
+
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_carry.h"
+
+namespace xm_carry_peer_test {
+
+using xm_test::Account;
+using xm_test::Exec;
+using xm_test::Record;
+using xm_test::Rows;
+
+// The carried balance replaces the account's opening rows only (no mark and
+// row number 0 or none). Records of the new year with a row number are
+// booked records whatever their mark, and stay.
+TEST(XmCarryPeerRows, BookedRecordsWithoutAMarkStayInTheNewYear) {
+  qztest::TempDir dir{"xm-carry-peer"};
+  platform::db::Database source, target;
+  platform::RecordingMessageService messages;
+  platform::setMessageService(&messages);
+  xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
+  xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+  Exec(source, {Account("1", "现金"), Record("20250101", "", 0, "1", 1, 200),
+                Record("20250310", "0", 1, "1", 1, 100)});
+  Exec(target, {Account("1", "现金"),
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+                "'20260101',NULL,NULL,'','旧期初','1',1,999,0,'4','01','101','0','0')",
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+                "'20260105','',3,'','空标记','1',1,8,0,'4','01','101','0','0')",
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+                "'20260106',NULL,4,'','无标记','1',-1,5,0,'4','01','101','0','0')"});
+  CXmDataType xm;
+  ASSERT_TRUE(xm.CarryItem(0, 1, &source, &target, nullptr));
+  EXPECT_EQ(Rows(target, "Select MRY,RN,MY From PX Order By T,MRY"),
+            (std::vector<std::string>{"上年结转|0|300.0", "空标记|3|8.0", "无标记|4|5.0"}));
+  platform::setMessageService(nullptr);
+}
+
+}  // namespace xm_carry_peer_test
