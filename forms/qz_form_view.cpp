@@ -22,6 +22,7 @@
 #include "foundation/qz_clipboard.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
+#include "platform/db/null_value.h"
 #include "platform/framework/command.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/wait_window.h"
@@ -226,6 +227,9 @@ void CQzFormView::SetColumnWidths(const std::vector<int>& widths) {
 
 void CQzFormView::SyncColumnWidths() {
   if (static_cast<int>(m_pageSetup.nWidths.size()) == m_nColumns && m_nColumns > 0) {
+    // A width another program left empty is read as its null marker: it
+    // counts as no width, as 0 does.
+    for (int& w : m_pageSetup.nWidths) w = platform::db::orZero(w);
     m_arColumnWidth = m_pageSetup.nWidths;
     for (int& w : m_arColumnWidth)
       if (w <= 0) w = 14;

@@ -78,6 +78,20 @@ TEST_F(OddTemplateRows, OpensAndLaysOutWithWhatTheNumbersCanMean) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(OddTemplateRows, AnEmptyStoredColumnWidthTakesTheDefault) {
+  StoreDefaultTemplate();
+  for (int i = 0; i < 4; ++i)
+    year.execute("Insert Into FIELDWIDTH(NFLAG,SFIELDMODE,NFIELD,NWIDTH) Values(501,'0'," +
+                 std::to_string(i) + "," + (i == 1 ? "NULL" : "9") + ")");
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<FootRowsView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->m_arColumnWidth, (std::vector<int>{9, 14, 9, 9}));
+  // Nothing of the marker is left to be stored back with the page setup.
+  EXPECT_EQ(v->m_pageSetup.nWidths, (std::vector<int>{9, 0, 9, 9}));
+}
+
 TEST_F(OddTemplateRows, ExportTakesAWorkbooksMostDecimalsForHugeStoredOnes) {
   StoreDefaultTemplate();
   year.execute("Update QzFormFormula Set nLess=2000000000, nMore=2000000000 Where nCol=2");
