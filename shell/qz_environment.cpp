@@ -13,6 +13,7 @@
 #include "foundation/qz_local_path.h"
 #include "foundation/qz_registry.h"
 #include "foundation/qz_system_folders.h"
+#include "platform/db/null_value.h"
 #include "platform/services/places.h"
 #include "platform/services/services.h"
 #include "platform/text/numbers.h"
@@ -78,6 +79,8 @@ std::string CQzEnvironment::CheckMessage(int code) const {
     case kNoOperators: return "本账套无操作员！";
     case kNoSuchOperator: return "无此操作员！";
     case kCannotOpen: return "无法打开此文件！";
+    case kNoSysTabYear:
+      return "环境信息中的账务年度为空！";
     default: return {};
   }
 }
@@ -199,11 +202,13 @@ bool CQzEnvironment::ReadSysTab(bool show) {
     for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = StrFormat("Expr%d", 1002 + i);
     rs.Open("SELECT PY,MM,rtrim(NA),rtrim(KJ),rtrim(AN),rtrim(T1),rtrim(T13) FROM SYSTAB");
     if (rs.IsEOF()) return ShowError(kNoSysTab, show);
+    // A year another program left empty: no name could match it.
+    if (rs.m_lValue[0] == platform::db::kNullLong) return ShowError(kNoSysTabYear, show);
     if (rs.m_lValue[0] != m_nYear) {
       m_nYear = static_cast<int>(rs.m_lValue[0]);
       return ShowError(kYearMismatch, show);
     }
-    m_nMonth = static_cast<int>(rs.m_lValue[1]);
+    m_nMonth = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[1]));
     m_strUnitName = rs.m_strValue[0];
     m_strSupervisor = rs.m_strValue[1];
     m_strIdentCode = rs.m_strValue[2];

@@ -1,0 +1,39 @@
+// Logging in to a year file whose information row another program wrote
+// with empty numbers: nothing shows the empty-number marker.
+
+#include <gtest/gtest.h>
+
+#include "shell/qz_environment.h"
+#include "shell/tests/year_tools_fixture.h"
+
+namespace environment_odd_rows_test {
+
+// Starts the program on a year file changed by `sql`.
+bool StartChanged(qzshell_test::RunningProgram& program, const std::string& sql) {
+  program.MakeYear(2006);
+  {
+    platform::db::Database db;
+    if (!OpenDaoDatabase(&db, program.YearPath(2006))) return false;
+    db.execute(sql);
+  }
+  return program.Start(2006);
+}
+
+// An empty year is named as such, never as a year to rename the file to.
+TEST(EnvironmentOddRows, AnEmptyYearIsNamedAndRefused) {
+  qzshell_test::RunningProgram program;
+  EXPECT_FALSE(StartChanged(program, "Update SYSTAB Set PY=Null"));
+  ASSERT_EQ(program.messages.shown.size(), 1u);
+  EXPECT_EQ(program.messages.shown[0].text, "环境信息中的账务年度为空！");
+}
+
+// An empty month reads as 0, as in a new year file.
+TEST(EnvironmentOddRows, AnEmptyMonthReadsAsZero) {
+  qzshell_test::RunningProgram program;
+  ASSERT_TRUE(StartChanged(program, "Update SYSTAB Set MM=Null"));
+  EXPECT_EQ(program.app.m_env.GetSysTabMonth(), 0);
+  EXPECT_EQ(program.app.m_env.GetYear(), 2006);
+  EXPECT_TRUE(program.messages.shown.empty());
+}
+
+}  // namespace environment_odd_rows_test
