@@ -111,6 +111,10 @@ int QzCountPower(const std::string& opno, const std::string& code, platform::db:
                              " And TRIM(PWR)=" + SqlQuote(code));
 }
 
+std::string QzOperatorCodeIs(const std::string& opno) {
+  return opno.empty() ? std::string("(OPNO='' Or OPNO Is Null)") : "OPNO=" + SqlQuote(opno);
+}
+
 std::string QzMakeStoredPassword(const std::string& password) {
   unsigned char salt[kSaltBytes];
   if (RAND_bytes(salt, kSaltBytes) != 1) throw std::runtime_error("无法生成随机数。");

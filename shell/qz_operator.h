@@ -38,6 +38,11 @@ struct QzOperatorRec {
 // Number of PWR rows giving `opno` the permission `code`.
 int QzCountPower(const std::string& opno, const std::string& code, platform::db::Database* db);
 
+// The condition on OPNO that finds the operator of a listed code. Another
+// program may leave a code empty: the operator listed without a code is the
+// one whose code is empty or blank.
+std::string QzOperatorCodeIs(const std::string& opno);
+
 // The marker that starts every stored form but the legacy unmarked one.
 inline constexpr char kQzPasswordMarker = '\x08';
 // Length of the current stored form.

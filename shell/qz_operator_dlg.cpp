@@ -117,8 +117,8 @@ void CQzOperatorList::OnDeleteItem() {
     platform::db::Transaction tx(*m_pDatabase);
     used = app && !app->CountReferences(m_pDatabase, "OPR", rec.strOpno);
     if (!used) {
-      m_pDatabase->execute("Delete From OPR Where Opno=" + SqlQuote(rec.strOpno));
-      m_pDatabase->execute("Delete From PWR Where Opno=" + SqlQuote(rec.strOpno));
+      m_pDatabase->execute("Delete From OPR Where " + QzOperatorCodeIs(rec.strOpno));
+      m_pDatabase->execute("Delete From PWR Where " + QzOperatorCodeIs(rec.strOpno));
       tx.commit();
     }
   }
@@ -445,11 +445,12 @@ bool CQzOperatorEditDlg::CheckData() {
       tx.commit();
     } else {
       if (m_strCode != m_strOldCode) {
-        m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where Opno=" + SqlQuote(m_strOldCode));
+        m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where " +
+                             QzOperatorCodeIs(m_strOldCode));
         if (CQzApp* app = QzShellApp()) app->RenameReferences(m_pDatabase, "OPR", m_strOldCode, m_strCode);
       }
-      m_pDatabase->execute("Update OPR Set Opno=" + SqlQuote(m_strCode) + ",Na=" + SqlQuote(m_strName) +
-                           " Where Opno=" + SqlQuote(m_strOldCode));
+      m_pDatabase->execute("Update OPR Set Opno=" + SqlQuote(m_strCode) + ",Na=" +
+                           SqlQuote(m_strName) + " Where " + QzOperatorCodeIs(m_strOldCode));
       // Deleted or recoded from another program since the list was read:
       // nothing is changed, the rights and references included.
       gone = m_pDatabase->recordsAffected() == 0;

@@ -1,0 +1,93 @@
+// The operators window over rows another program wrote: an operator
+// without a code.
+
+#include <gtest/gtest.h>
+
+#include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_app.h"
+#include "shell/qz_operator_dlg.h"
+#include "ui/qz_list_commands.h"
+
+namespace operator_odd_rows_test {
+
+using platform::db::Database;
+
+class OperatorOddRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string folder = home.mkdir("Ravonel数据/甲");
+    {
+      CQzApp maker;
+      Database file;
+      ASSERT_TRUE(CreateDaoDatabase(&file, folder + "/2006.lvd"));
+      maker.CreateTables(&file);
+      maker.InsertDefaultRows(&file, 2006);
+    }
+    ASSERT_TRUE(app.m_env.Open(folder + "/2006", "101", false, "lvd"));
+    ASSERT_TRUE(app.m_env.LoadRights());
+    ASSERT_TRUE(app.m_logTask.BeginWork(""));
+    db = app.m_env.GetDatabase();
+  }
+  void TearDown() override { app.m_logTask.EndWork(""); }
+  int Count(const std::string& sql) { return DaoQueryInt(db, sql); }
+
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService messageScope{&messages};
+  CQzApp app;
+  ScopedQzApp appScope{&app};
+  Database* db = nullptr;
+};
+
+// Another program left an operator (and a right) without a code; the list
+// shows him first, without a code. Two of his rows: one empty, one blank.
+TEST_F(OperatorOddRows, AnOperatorWithoutCodeIsDeletedAndGivenACode) {
+  for (const char* code : {"Null", "'   '"}) {
+    SCOPED_TRACE(code);
+    db->execute(std::string("Delete From OPR Where OPNO Is Null Or OPNO='' Or OPNO='103'"));
+    db->execute(std::string("Insert Into OPR(OPNO,NA,PSD) Values(") + code + ",'无号',Null)");
+    db->execute(std::string("Insert Into PWR(OPNO,PWR) Values(") + code + ",'0201')");
+    CQzOperatorDlg dlg(db);
+    dlg.show();
+    CQzOperatorList* list = dlg.m_pOperators;
+    ASSERT_EQ(list->GetItemText(0, 0), "");
+    ASSERT_EQ(list->GetItemText(0, 1), "无号");
+
+    // Given a code, he keeps his right under it.
+    int runs = 0;
+    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
+      if (runs++ > 0) return IDCANCEL;
+      d.show();
+      d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, "103");
+      d.OnOK();
+      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
+      d.hide();
+      return result;
+    };
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    messages.shown.clear();
+    list->OnCommand(qz_list_cmd::kModify);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='103' And NA='无号'"), 1);
+    EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='103' And PWR='0201'"), 1);
+
+    // Put back without a code, he is deleted with his right.
+    db->execute(std::string("Update OPR Set OPNO=") + code + " Where OPNO='103'");
+    db->execute(std::string("Update PWR Set OPNO=") + code + " Where OPNO='103'");
+    list->Reload();
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    list->OnCommand(qz_list_cmd::kDelete);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO Is Null Or OPNO=''"), 0);
+    EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO Is Null Or OPNO=''"), 0);
+    EXPECT_EQ(list->GetItemCount(), 2);
+  }
+}
+
+}  // namespace operator_odd_rows_test
