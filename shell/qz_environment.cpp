@@ -80,7 +80,7 @@ std::string CQzEnvironment::CheckMessage(int code) const {
     case kNoSuchOperator: return "无此操作员！";
     case kCannotOpen: return "无法打开此文件！";
     case kNoSysTabYear:
-      return "环境信息中的账务年度为空！";
+      return "环境信息中没有有效的账务年度！";
     default: return {};
   }
 }
@@ -202,8 +202,10 @@ bool CQzEnvironment::ReadSysTab(bool show) {
     for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = StrFormat("Expr%d", 1002 + i);
     rs.Open("SELECT PY,MM,rtrim(NA),rtrim(KJ),rtrim(AN),rtrim(T1),rtrim(T13) FROM SYSTAB");
     if (rs.IsEOF()) return ShowError(kNoSysTab, show);
-    // A year another program left empty: no name could match it.
-    if (rs.m_lValue[0] == platform::db::kNullLong) return ShowError(kNoSysTabYear, show);
+    // A year another program left empty (or wrote as 0): no file name could
+    // match it, so none is offered.
+    if (rs.m_lValue[0] == platform::db::kNullLong || rs.m_lValue[0] < kLowestYear)
+      return ShowError(kNoSysTabYear, show);
     if (rs.m_lValue[0] != m_nYear) {
       m_nYear = static_cast<int>(rs.m_lValue[0]);
       return ShowError(kYearMismatch, show);

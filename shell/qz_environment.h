@@ -35,7 +35,7 @@ class CQzEnvironment {
     kNoOperators = -11,
     kNoSuchOperator = -12,
     kCannotOpen = -13,     // not a database we can open
-    kNoSysTabYear = -14,   // SYSTAB.PY is empty
+    kNoSysTabYear = -14,   // SYSTAB.PY is empty or no year
   };
 
   CQzEnvironment();

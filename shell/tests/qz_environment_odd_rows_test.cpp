@@ -1,5 +1,5 @@
 // Logging in to a year file whose information row another program wrote
-// with empty numbers: nothing shows the empty-number marker.
+// with empty or impossible numbers: nothing shows the empty-number marker.
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,16 @@ bool StartChanged(qzshell_test::RunningProgram& program, const std::string& sql)
   return program.Start(2006);
 }
 
-// An empty year is named as such, never as a year to rename the file to.
-TEST(EnvironmentOddRows, AnEmptyYearIsNamedAndRefused) {
-  qzshell_test::RunningProgram program;
-  EXPECT_FALSE(StartChanged(program, "Update SYSTAB Set PY=Null"));
-  ASSERT_EQ(program.messages.shown.size(), 1u);
-  EXPECT_EQ(program.messages.shown[0].text, "环境信息中的账务年度为空！");
+// A year left empty or written as no year is named as such, never as a year
+// to rename the file to.
+TEST(EnvironmentOddRows, AnEmptyOrImpossibleYearIsNamedAndRefused) {
+  for (const char* year : {"Null", "0", "206"}) {
+    SCOPED_TRACE(year);
+    qzshell_test::RunningProgram program;
+    EXPECT_FALSE(StartChanged(program, std::string("Update SYSTAB Set PY=") + year));
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    EXPECT_EQ(program.messages.shown[0].text, "环境信息中没有有效的账务年度！");
+  }
 }
 
 // An empty month reads as 0, as in a new year file.
