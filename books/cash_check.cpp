@@ -4,6 +4,7 @@
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
+#include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -32,8 +33,8 @@ int LoadCashCheckRows(int side, const std::string& month, int include, const std
   const std::string voucher = side ? "DZ" : "CER";
   platform::db::Recordset rs(*db);
   rs.open("Select F,MY,Rtrim(T),Rtrim(" + voucher + "),Rtrim(MRY) From " + CashCheckTable(side) +
-          " Where TT=" + SqlQuote(month) + " And CER<>'' And " + AccountCondition(code) +
-          StatusFilter(side, include) + " Order By " + voucher + ",T,RN");
+          " Where TT=" + SqlQuote(month) + " And Not " + XmOpeningRowSql(!side) + " And " +
+          AccountCondition(code) + StatusFilter(side, include) + " Order By " + voucher + ",T,RN");
   struct Row {
     int direction;
     double amount;
@@ -66,7 +67,7 @@ double CashCheckOpeningBalance(int closing, int side, const std::string& month, 
                                const std::string& code, platform::db::Database* db) {
   const std::string m = SqlQuote(month);
   const std::string period =
-      closing ? "TT<=" + m : "(TT<" + m + " Or (TT=" + m + " And CER=''))";
+      closing ? "TT<=" + m : "(TT<" + m + " Or (TT=" + m + " And " + XmOpeningRowSql(!side) + "))";
   return DaoQueryDouble(db, "Select iif(Count(*)>0,sum(f*my),0) From " + CashCheckTable(side) +
                                 " Where " + period + " And " + AccountCondition(code) +
                                 StatusFilter(side, include));

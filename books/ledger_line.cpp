@@ -221,8 +221,8 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
   std::vector<LedgerDetailKey> keys;
   while (rs.step()) {
     const bool ttNull = rs.isNull(kTt);
-    const bool opening =
-        XmIsOpeningRow(rs.isNull(kCer), rs.getTextView(kCer), rs.isNull(kRn), rs.getDouble(kRn));
+    const bool opening = XmIsOpeningRow(doubleEntry, rs.isNull(kCer), rs.getTextView(kCer),
+                                        rs.isNull(kRn), rs.getDouble(kRn));
     const std::string_view tt = rs.getTextView(kTt);
     const bool fNull = rs.isNull(kF), myNull = rs.isNull(kMy);
     const double f = rs.getDouble(kF), my = rs.getDouble(kMy);
@@ -316,7 +316,7 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
   const std::string s = RecordStatusFilter(statusA, statusB);
   const std::string a = AccountCodeFilter(account);
   const std::string start = SqlQuote(startMonth);
-  const std::string opening = kXmOpeningRowSql;
+  const std::string opening = XmOpeningRowSql(table == "P0");
   CLedgerLine h, y;
   {
     QZ_Dbset rs(1, 3, 0, db);
@@ -451,12 +451,13 @@ int CLedgerLine::SumBalanceTurnover(int statusA, int statusB, bool dropLevelClos
   const auto groups = LedgerSumByCode<std::array<double, 6>>(
       db, RecordTable(table), "F,MY,NU,CER,RN",
       LedgerSumWhere(endDate, account, RecordStatusFilter(statusA, statusB)),
-      [&from](std::array<double, 6>& s, const platform::db::PreparedStatement& st) {
+      [&from, doubleEntry = LedgerIsDoubleEntryTable(table)](
+          std::array<double, 6>& s, const platform::db::PreparedStatement& st) {
         if (st.isNull(2)) return;
         const double f = st.getDouble(2);
-        const bool turnover =
-            !XmIsOpeningRow(st.isNull(5), st.getTextView(5), st.isNull(6), st.getDouble(6)) &&
-            platform::db::compareText(st.getTextView(1), from) >= 0;
+        const bool turnover = !XmIsOpeningRow(doubleEntry, st.isNull(5), st.getTextView(5),
+                                              st.isNull(6), st.getDouble(6)) &&
+                              platform::db::compareText(st.getTextView(1), from) >= 0;
         if (turnover && f > 0) {
           LedgerAddValue(s[0], st, 3);
           LedgerAddValue(s[1], st, 4);
@@ -536,13 +537,14 @@ void CLedgerLine::SumMonthTurnovers(int statusA, int statusB, const std::string&
     first[static_cast<std::size_t>(m)] = QzGetMonthDate(db, m + 1, false);
     last[static_cast<std::size_t>(m)] = QzGetMonthDate(db, m + 1, true);
   }
+  const bool doubleEntry = LedgerIsDoubleEntryTable(table);
   constexpr std::size_t kPerMonth = CLedgerMonthSums::kCount;
   const auto groups = LedgerSumByCode<std::array<double, 12 * kPerMonth>>(
       db, RecordTable(table), "F,MY,NU,CER,RN",
       LedgerSumWhere(last[11], "", RecordStatusFilter(statusA, statusB)),
       [&](std::array<double, 12 * kPerMonth>& s, const platform::db::PreparedStatement& st) {
-        if (st.isNull(2) ||
-            XmIsOpeningRow(st.isNull(5), st.getTextView(5), st.isNull(6), st.getDouble(6)))
+        if (st.isNull(2) || XmIsOpeningRow(doubleEntry, st.isNull(5), st.getTextView(5),
+                                           st.isNull(6), st.getDouble(6)))
           return;
         const double f = st.getDouble(2);
         if (!(f > 0) && !(f < 0)) return;

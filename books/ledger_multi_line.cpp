@@ -182,7 +182,7 @@ int BuildMultiColBook(bool doubleEntry, int statusA, int statusB, const std::str
     rs.m_strDoubleName[0] = "Expr1000";
     rs.m_strTextName[0] = "KNO";
     std::string sql = "Select Sum(F*MY),KNO From " + table + " Where (TT<" + SqlQuote(startMonth) +
-                      " Or " + kXmOpeningRowSql + ")";
+                      " Or " + XmOpeningRowSql(LedgerIsDoubleEntryTable(table)) + ")";
     if (!condition.empty()) sql += " And " + condition;
     sql += " Group By KNO";
     std::map<std::string, double> byLevel;
@@ -229,7 +229,8 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
 
   const bool doubleEntry = LedgerIsDoubleEntryTable(table);
   std::string from = " From " + table + " \t\tWhere TT>=" + SqlQuote(startMonth) +
-                     " And TT<=" + SqlQuote(endMonth) + " And Not " + kXmOpeningRowSql;
+                     " And TT<=" + SqlQuote(endMonth) + " And Not " +
+                     XmOpeningRowSql(LedgerIsDoubleEntryTable(table));
   if (!condition.empty()) from += " And " + condition;
   LedgerReserveLines(out, from, db);
   std::string sql = "Select F*MY,RTrim(TT),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
@@ -300,7 +301,7 @@ void BuildMultiColMonthly(const std::string& table, const std::string& condition
   // sums as a grouping by the level expression, in month order.
   std::string sql = "Select Sum(F*MY),RTrim(TT),KNO From " + table +
                     " \t\tWhere TT>=" + SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth) +
-                    " And Not " + kXmOpeningRowSql;
+                    " And Not " + XmOpeningRowSql(LedgerIsDoubleEntryTable(table));
   if (!condition.empty()) sql += " And " + condition;
   sql += " Group By TT,KNO Order By TT";
   QZ_Dbset rs(0, 1, 2, db);
@@ -361,7 +362,7 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   {
     // The turnover sums count the booked records before the start month;
     // the opening rows add to the balance only.
-    const std::string booked = "Not " + std::string(kXmOpeningRowSql);
+    const std::string booked = "Not " + std::string(XmOpeningRowSql(doubleEntry));
     QZ_Dbset rs(1, 6, 2, db);
     rs.m_strTextName[0] = "Expr1000";
     rs.m_strTextName[1] = "Expr1001";
@@ -372,7 +373,7 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
                       booked + ",1,0)),Sum(MY*iif(f<0 And " + booked +
                       ",1,0)),Sum(f*NU),Sum(f*MY),Count(*) From " + name +
                       " Where KNO=" + SqlQuote(account) + " And (TT<" + SqlQuote(startMonth) +
-                      " Or " + kXmOpeningRowSql + ")";
+                      " Or " + XmOpeningRowSql(doubleEntry) + ")";
     if (!condition.empty()) sql += " And " + condition;
     rs.Open(sql);
     const long count = rs.IsEOF() ? 0 : rs.m_lValue[0];
@@ -398,8 +399,8 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   char months[64];
   std::snprintf(months, sizeof months, " And Val(TT)>=%d And Val(TT)<=%d", StrToInt(startMonth),
                 StrToInt(endMonth));
-  std::string from =
-      " From " + name + " Where KNO=" + SqlQuote(account) + " And Not " + kXmOpeningRowSql + months;
+  std::string from = " From " + name + " Where KNO=" + SqlQuote(account) + " And Not " +
+                     XmOpeningRowSql(doubleEntry) + months;
   if (!condition.empty()) from += " And " + condition;
   LedgerReserveLines(out, from, db);
   std::string sql =

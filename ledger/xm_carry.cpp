@@ -75,6 +75,7 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
                           std::vector<CarrySkip>* skipped) {
   const std::string records = tableFlag ? "P0" : "PX";
   const std::string accounts = tableFlag ? "Subt" : "XM";
+  const std::string opening = XmOpeningRowSql(tableFlag != 0);
   std::string date = MonthOneStart(target);
   if (date.empty()) date = MonthOneStart(source);
   if (date.empty()) date = std::to_string(QzGetApp().GetYear()) + "0101";
@@ -106,7 +107,7 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
     for (const Balance& b : balances) carried.insert(b.code);
     QZ_Dbset rs(0, 0, 1, target);
     rs.m_strTextName = {"Expr1000"};
-    rs.Open("Select Rtrim(KNo) From " + records + " Where " + kXmOpeningRowSql + " Group By KNo");
+    rs.Open("Select Rtrim(KNo) From " + records + " Where " + opening + " Group By KNo");
     for (; !rs.IsEOF(); rs.MoveNext()) {
       const std::string code = rs.m_strValue[0];
       if (carried.count(code) ||
@@ -130,7 +131,7 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
     }
     // Only the opening rows give way: a record with a row number is a booked
     // record of the new year even where another program left its mark empty.
-    target->execute("Delete From " + records + " Where " + kXmOpeningRowSql + " And KNo=" + k);
+    target->execute("Delete From " + records + " Where " + opening + " And KNo=" + k);
     bool insert = std::fabs(b.amount) >= 1e-6;
     if (!insert && std::fabs(b.quantity) >= 1e-6)
       insert = DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo=" + k +

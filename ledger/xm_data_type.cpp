@@ -60,9 +60,9 @@ void SetWidths(CQzPageSetup* setup, std::initializer_list<int> widths) {
 
 }  // namespace
 
-bool XmIsOpeningRow(bool cerNull, std::string_view cer, bool rnNull, double rn) {
+bool XmIsOpeningRow(bool doubleEntry, bool cerNull, std::string_view cer, bool rnNull, double rn) {
   const bool noMark = cerNull || cer.find_first_not_of(' ') == std::string_view::npos;
-  return noMark && (rnNull || rn == 0);
+  return noMark && (doubleEntry || rnNull || rn == 0);
 }
 
 const std::vector<CXmDataType::KindInfo>& CXmDataType::Kinds() {

@@ -21,15 +21,21 @@ namespace platform {
 class ProgressSink;
 }
 
-// An opening-balance row of a record table (PX, P0): no reconciliation mark
+// An opening-balance row of the ledger records PX: no reconciliation mark
 // (blank or none) and row number 0 or none. The program writes opening rows
 // with a blank mark and row number 0 and every booked record with a mark and
 // a row number; another program may leave either empty, and a record with a
-// row number stays a booked record whatever its mark. As an SQL condition
+// row number stays a booked record whatever its mark. In the double-entry
+// module's records P0, CER is the voucher number: a row without one (blank
+// or none) is an opening row whatever its row number. As an SQL condition
 // (never NULL itself) and as a test of one read row.
 inline constexpr const char* kXmOpeningRowSql =
     "((CER Is Null Or Trim(CER)='') And (RN Is Null Or RN=0))";
-bool XmIsOpeningRow(bool cerNull, std::string_view cer, bool rnNull, double rn);
+inline constexpr const char* kXmVoucherOpeningRowSql = "(CER Is Null Or Trim(CER)='')";
+inline const char* XmOpeningRowSql(bool doubleEntry) {
+  return doubleEntry ? kXmVoucherOpeningRowSql : kXmOpeningRowSql;
+}
+bool XmIsOpeningRow(bool doubleEntry, bool cerNull, std::string_view cer, bool rnNull, double rn);
 
 // The module number and the resource of its documents' menu.
 inline constexpr int kXmSoft = 2;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "books/cash_check.h"
 #include "books/ledger_line.h"
 #include "books/ledger_multi_line.h"
 #include "books/tests/books_fixture.h"
@@ -130,6 +131,23 @@ TEST_F(PeerRowsBooksTest, MultiColumnBookReadsTheSameRows) {
                               "2026-02-28|本 月 合 计|8,|128",
                               "2026-02-28|本 年 累 计|128,|128",
                           }));
+}
+
+// The cash check lists a booked record without a mark in its month and
+// leaves it out of the month's opening balance; an opening row without a
+// mark or row number counts there.
+TEST_F(PeerRowsBooksTest, CashCheckListsBookedRecordsWithoutAMark) {
+  Add({{"20260101", "", "1001", 1, 500, 0, "期初"}});
+  Peer("20260101", "NULL", "NULL", "1001", 1, 20, "01", "期初无标记");
+  Peer("20260105", "''", "3", "1001", 1, 10, "01", "空标记");
+  std::vector<std::string> dates, vouchers, summaries;
+  std::vector<int> f;
+  std::vector<double> my;
+  ASSERT_EQ(LoadCashCheckRows(1, "01", 1, "1001", dates, vouchers, summaries, f, my, &db), 1);
+  EXPECT_EQ(summaries[0], "空标记");
+  EXPECT_EQ(my[0], 10);
+  EXPECT_EQ(CashCheckOpeningBalance(0, 1, "01", 1, "1001", &db), 520);
+  EXPECT_EQ(CashCheckOpeningBalance(1, 1, "01", 1, "1001", &db), 530);
 }
 
 // A date another program wrote with separators shows by its numbers; a
