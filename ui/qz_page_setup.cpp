@@ -1,6 +1,7 @@
 #include "ui/qz_page_setup.h"
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/qz_app_services.h"
@@ -9,6 +10,7 @@
 #include "foundation/qz_file_helper.h"
 #include "foundation/qz_string.h"
 #include "platform/db/error.h"
+#include "platform/db/null_value.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 
@@ -149,6 +151,11 @@ std::string CQzPageSetup::FieldModeLiteral(const std::string& fieldMode) {
 void CQzPageSetup::Load(platform::db::Database* db, int nFlag, const std::string& fieldMode) {
   const std::string key =
       " WHERE nFlag=" + formatInt(nFlag) + " And Trim(sFieldMode)=" + FieldModeLiteral(fieldMode);
+  // A number another program left empty reads as 0, as a stored 0 does, so
+  // that neither the layout nor a later save sees the null marker.
+  const auto number = [](long value) {
+    return static_cast<int>(platform::db::orZero(static_cast<std::int32_t>(value)));
+  };
   {
     QZ_Dbset rs(kPageValues, 0, 0, db);
     const std::vector<std::string> names = splitNames(kPageColumns);
@@ -158,7 +165,7 @@ void CQzPageSetup::Load(platform::db::Database* db, int nFlag, const std::string
       Reset(nFlag, fieldMode);
     } else {
       auto values = pageValues(*this);
-      for (int i = 0; i < kPageValues; ++i) *values[i] = static_cast<int>(rs.m_lValue[i]);
+      for (int i = 0; i < kPageValues; ++i) *values[i] = number(rs.m_lValue[i]);
     }
   }
   if (PageCopies == 0) std::swap(PageWidth, PageLength);
@@ -174,12 +181,12 @@ void CQzPageSetup::Load(platform::db::Database* db, int nFlag, const std::string
     if (rs.IsEOF()) continue;
     LOGFONT& lf = Font(ord);
     const auto& v = rs.m_lValue;
-    auto low = [](long value) { return static_cast<unsigned char>(value & 0xFF); };
-    lf.lfHeight = static_cast<int>(v[0]);
-    lf.lfWidth = static_cast<int>(v[1]);
-    lf.lfEscapement = static_cast<int>(v[2]);
-    lf.lfOrientation = static_cast<int>(v[3]);
-    lf.lfWeight = static_cast<int>(v[4]);
+    auto low = [&](long value) { return static_cast<unsigned char>(number(value) & 0xFF); };
+    lf.lfHeight = number(v[0]);
+    lf.lfWidth = number(v[1]);
+    lf.lfEscapement = number(v[2]);
+    lf.lfOrientation = number(v[3]);
+    lf.lfWeight = number(v[4]);
     lf.lfItalic = low(v[5]);
     lf.lfUnderline = low(v[6]);
     lf.lfStrikeOut = low(v[7]);
@@ -202,7 +209,7 @@ void CQzPageSetup::LoadWidths(platform::db::Database* db, int nFlag,
   rs.Open("SELECT NWIDTH FROM FIELDWIDTH WHERE NFLAG=" + formatInt(nFlag) +
           " AND Trim(SFIELDMODE)=" + FieldModeLiteral(fieldMode) + " ORDER BY NFIELD");
   while (!rs.IsEOF()) {
-    nWidths.push_back(static_cast<int>(rs.m_lValue[0]));
+    nWidths.push_back(platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
     rs.MoveNext();
   }
 }

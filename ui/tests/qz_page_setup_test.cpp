@@ -225,6 +225,28 @@ TEST_F(PageSetupTest, ByteMembersKeepTheirLowByte) {
   EXPECT_EQ(ps.lfText.lfWeight, 700);
 }
 
+TEST_F(PageSetupTest, NumbersAnotherProgramLeftEmptyReadAsZeroAndAreNotSavedBack) {
+  CQzPageSetup stored = sample();
+  stored.nWidths = {60, 120};
+  stored.Save(&database, 11, "0");
+  database.execute("Update QZPAGESET Set PageRow=Null, PageLeft=Null Where nFlag=11");
+  database.execute("Update QZFONT Set lfHeight=Null, lfWeight=Null, lfItalic=Null Where nOrd=2");
+  database.execute("Update FIELDWIDTH Set NWIDTH=Null Where NFLAG=11 And NFIELD=1");
+  CQzPageSetup ps;
+  ps.Load(&database, 11, "0");
+  EXPECT_EQ(ps.PageRow, 0);
+  EXPECT_EQ(ps.PageLeft, 0);
+  EXPECT_EQ(ps.lfText.lfHeight, 0);
+  EXPECT_EQ(ps.lfText.lfWeight, 0);
+  EXPECT_EQ(ps.lfText.lfItalic, 0);
+  EXPECT_EQ(ps.nWidths, (std::vector<int>{60, 0}));
+  ps.Save(&database, 11, "0");
+  for (const char* sql : {"Select Max(PageRow) From QZPAGESET Where nFlag=11",
+                          "Select Max(lfHeight) From QZFONT Where nFlag=11",
+                          "Select Max(NWIDTH) From FIELDWIDTH Where NFLAG=11"})
+    EXPECT_LT(DaoQueryInt(&database, sql), 1000) << sql;
+}
+
 TEST_F(PageSetupTest, FailingSaveLeavesTheStoredRows) {
   CQzPageSetup stored = sample();
   stored.Save(&database, 9, "0");
