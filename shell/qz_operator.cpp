@@ -115,6 +115,11 @@ std::string QzOperatorCodeIs(const std::string& opno) {
   return opno.empty() ? std::string("(OPNO='' Or OPNO Is Null)") : "OPNO=" + SqlQuote(opno);
 }
 
+std::string QzOperatorIs(const std::string& opno, const std::string& name) {
+  return QzOperatorCodeIs(opno) + " And " +
+         (name.empty() ? std::string("(NA='' Or NA Is Null)") : "NA=" + SqlQuote(name));
+}
+
 std::string QzMakeStoredPassword(const std::string& password) {
   unsigned char salt[kSaltBytes];
   if (RAND_bytes(salt, kSaltBytes) != 1) throw std::runtime_error("无法生成随机数。");

@@ -42,6 +42,9 @@ int QzCountPower(const std::string& opno, const std::string& code, platform::db:
 // program may leave a code empty: the operator listed without a code is the
 // one whose code is empty or blank.
 std::string QzOperatorCodeIs(const std::string& opno);
+// The condition that finds the listed operator of this code and name: of two
+// operators another program gave one code, only this one.
+std::string QzOperatorIs(const std::string& opno, const std::string& name);
 
 // The marker that starts every stored form but the legacy unmarked one.
 inline constexpr char kQzPasswordMarker = '\x08';

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "forms/qz_data_type.h"
+#include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
@@ -117,8 +118,12 @@ void CQzOperatorList::OnDeleteItem() {
     platform::db::Transaction tx(*m_pDatabase);
     used = app && !app->CountReferences(m_pDatabase, "OPR", rec.strOpno);
     if (!used) {
-      m_pDatabase->execute("Delete From OPR Where " + QzOperatorCodeIs(rec.strOpno));
-      m_pDatabase->execute("Delete From PWR Where " + QzOperatorCodeIs(rec.strOpno));
+      // Another operator given the same code by another program keeps his
+      // row and the code's rights.
+      m_pDatabase->execute("Delete From OPR Where " + QzOperatorIs(rec.strOpno, rec.strName));
+      if (DaoQueryInt(m_pDatabase,
+                      "Select Count(*) From OPR Where " + QzOperatorCodeIs(rec.strOpno)) == 0)
+        m_pDatabase->execute("Delete From PWR Where " + QzOperatorCodeIs(rec.strOpno));
       tx.commit();
     }
   }
@@ -444,16 +449,28 @@ bool CQzOperatorEditDlg::CheckData() {
                            SqlQuote(m_strName) + "," + SqlQuote(QzMakeStoredPassword("")) + ")");
       tx.commit();
     } else {
-      if (m_strCode != m_strOldCode) {
-        m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where " +
-                             QzOperatorCodeIs(m_strOldCode));
-        if (CQzApp* app = QzShellApp()) app->RenameReferences(m_pDatabase, "OPR", m_strOldCode, m_strCode);
-      }
-      m_pDatabase->execute("Update OPR Set Opno=" + SqlQuote(m_strCode) + ",Na=" +
-                           SqlQuote(m_strName) + " Where " + QzOperatorCodeIs(m_strOldCode));
+      // Only this operator: another one given the same code by another
+      // program keeps his code and name.
+      m_pDatabase->execute("Update OPR Set Opno=" + SqlQuote(m_strCode) +
+                           ",Na=" + SqlQuote(m_strName) + " Where " +
+                           QzOperatorIs(m_strOldCode, m_strOldName));
       // Deleted or recoded from another program since the list was read:
       // nothing is changed, the rights and references included.
       gone = m_pDatabase->recordsAffected() == 0;
+      if (!gone && m_strCode != m_strOldCode) {
+        if (DaoQueryInt(m_pDatabase,
+                        "Select Count(*) From OPR Where " + QzOperatorCodeIs(m_strOldCode)) > 0) {
+          // The old code stays with the other operator, with its rights and
+          // records; this one takes a copy of the rights.
+          m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Select " + SqlQuote(m_strCode) +
+                               ",PWR From PWR Where " + QzOperatorCodeIs(m_strOldCode));
+        } else {
+          m_pDatabase->execute("Update PWR Set Opno=" + SqlQuote(m_strCode) + " Where " +
+                               QzOperatorCodeIs(m_strOldCode));
+          if (CQzApp* app = QzShellApp())
+            app->RenameReferences(m_pDatabase, "OPR", m_strOldCode, m_strCode);
+        }
+      }
       if (!gone) tx.commit();
     }
   } catch (const platform::db::Error& e) {

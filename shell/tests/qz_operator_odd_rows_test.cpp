@@ -1,5 +1,5 @@
 // The operators window over rows another program wrote: an operator
-// without a code.
+// without a code, two operators with one code.
 
 #include <gtest/gtest.h>
 
@@ -88,6 +88,71 @@ TEST_F(OperatorOddRows, AnOperatorWithoutCodeIsDeletedAndGivenACode) {
     EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO Is Null Or OPNO=''"), 0);
     EXPECT_EQ(list->GetItemCount(), 2);
   }
+}
+
+// Another program gave a second operator the code 102 of the first
+// (×××), who holds a right under it. Changing or deleting the second leaves
+// the first as he was.
+TEST_F(OperatorOddRows, AnOperatorSharingHisCodeIsChangedOrDeletedAlone) {
+  auto fixture = [&] {
+    db->execute("Delete From OPR Where NA In ('李四','李五') Or OPNO='104'");
+    db->execute("Delete From PWR");
+    db->execute("Insert Into OPR(OPNO,NA,PSD) Values('102','李四',Null)");
+    db->execute("Insert Into PWR(OPNO,PWR) Values('102','0201')");
+  };
+  auto firstKept = [&] {
+    EXPECT_EQ(Count("Select Count(*) From OPR Where OPNO='102' And NA='×××'"), 1);
+    EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='102' And PWR='0201'"), 1);
+  };
+  const struct {
+    const char* code;  // typed for 李四
+    const char* name;
+    const char* stored;  // 李四's row afterwards
+  } changes[] = {
+      {"102", "李五", "OPNO='102' And NA='李五'"},
+      {"104", "李四", "OPNO='104' And NA='李四'"},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.stored);
+    fixture();
+    CQzOperatorDlg dlg(db);
+    dlg.show();
+    CQzOperatorList* list = dlg.m_pOperators;
+    ASSERT_EQ(list->GetItemCount(), 3);
+    ASSERT_EQ(list->GetItemText(2, 1), "李四");
+    int runs = 0;
+    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
+      if (runs++ > 0) return IDCANCEL;
+      d.show();
+      d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, c.code);
+      d.SetDlgItemText(CQzOperatorEditDlg::IDC_NAME, c.name);
+      d.OnOK();
+      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
+      d.hide();
+      return result;
+    };
+    list->ClearSelection();
+    list->SetItemSelected(2, true);
+    messages.shown.clear();
+    list->OnCommand(qz_list_cmd::kModify);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Count(std::string("Select Count(*) From OPR Where ") + c.stored), 1);
+    firstKept();
+  }
+  // The recoded one took a copy of the code's rights.
+  EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='104' And PWR='0201'"), 1);
+
+  fixture();
+  CQzOperatorDlg dlg(db);
+  dlg.show();
+  CQzOperatorList* list = dlg.m_pOperators;
+  list->ClearSelection();
+  list->SetItemSelected(2, true);
+  list->OnCommand(qz_list_cmd::kDelete);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Count("Select Count(*) From OPR Where NA='李四'"), 0);
+  firstKept();
+  EXPECT_EQ(list->GetItemCount(), 2);
 }
 
 }  // namespace operator_odd_rows_test
