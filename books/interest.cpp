@@ -16,6 +16,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
+#include "ledger/xm_data_type.h"
 #include "ledger/xm_entry_rows.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/collation.h"
@@ -148,6 +149,7 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
   // opening rows (no condition) count the whole period, each summed code by
   // code in date order.
   const std::string status = CLedgerLine(table).RecordStatusFilter(statusA, statusB);
+  const bool doubleEntry = LedgerIsDoubleEntryTable(table);
   InterestAccounts matcher(codes);
   std::vector<double> product(static_cast<std::size_t>(count), 0.0);
   std::vector<std::string> badDate(static_cast<std::size_t>(count));
@@ -197,12 +199,13 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
       const std::string_view kno = rs.getTextView(0);
       if (matcher.Of(kno).empty()) continue;
       const std::string_view t = rs.getTextView(1);
-      const bool cerNull = rs.isNull(2);
-      const bool blank = !cerNull && platform::db::compareText(rs.getTextView(2), "") == 0;
+      const bool rnNull = rs.isNull(4);
+      const double rn = rs.getDouble(4);
+      const bool blank = XmIsOpeningRow(doubleEntry, rs.isNull(2), rs.getTextView(2), rnNull, rn);
       const bool counted = rs.getDouble(5) != 0;
       const bool valueNull = rs.isNull(3);
       const double value = rs.getDouble(3);
-      if (blank || (!cerNull && counted && !rs.isNull(1) && platform::db::compareText(t, start) < 0)) {
+      if (blank || (counted && !rs.isNull(1) && platform::db::compareText(t, start) < 0)) {
         key = InterestFold(kno);
         while (!key.empty() && key.back() == ' ') key.pop_back();
         auto it = codeAt.find(key);
@@ -215,10 +218,8 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
         if (!valueNull) (blank ? c.opening : c.before).emplace_back(std::string(t), value);
         continue;
       }
-      if (cerNull || !counted || rs.isNull(1) || platform::db::compareText(t, end) > 0) continue;
+      if (!counted || rs.isNull(1) || platform::db::compareText(t, end) > 0) continue;
       // A row of the period; rows are taken in date and row number order.
-      const bool rnNull = rs.isNull(4);
-      const double rn = rs.getDouble(4);
       if (anyPeriodRow) {
         const int c = platform::db::compareText(t, lastT);
         if (c < 0 || (c == 0 && (rnNull != lastRnNull ? rnNull : (!rnNull && rn < lastRn))))
@@ -241,8 +242,9 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     // date and row number order.
     std::fill(product.begin(), product.end(), 0.0);
     std::fill(bad.begin(), bad.end(), 0);
-    std::string q1 = "Select KNO,Trim(T),f*My From " + table + " Where Cer<>'' And T>=" +
-                     SqlQuote(start) + " And T<=" + SqlQuote(end);
+    std::string q1 = "Select KNO,Trim(T),f*My From " + table + " Where Not " +
+                     XmOpeningRowSql(doubleEntry) + " And T>=" + SqlQuote(start) +
+                     " And T<=" + SqlQuote(end);
     if (!status.empty()) q1 += " And " + status;
     if (!subtree.empty()) q1 += " And " + subtree.substr(7);
     platform::db::PreparedStatement rs(*db, q1 + " Order By T,Rn,rowid");

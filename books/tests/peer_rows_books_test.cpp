@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "books/cash_check.h"
+#include "books/interest.h"
 #include "books/ledger_line.h"
 #include "books/ledger_multi_line.h"
 #include "books/tests/books_fixture.h"
@@ -148,6 +149,24 @@ TEST_F(PeerRowsBooksTest, CashCheckListsBookedRecordsWithoutAMark) {
   EXPECT_EQ(my[0], 10);
   EXPECT_EQ(CashCheckOpeningBalance(0, 1, "01", 1, "1001", &db), 520);
   EXPECT_EQ(CashCheckOpeningBalance(1, 1, "01", 1, "1001", &db), 530);
+}
+
+// The interest counts an opening row without a mark or row number over the
+// whole period, and a booked record without a mark from its own date.
+TEST_F(PeerRowsBooksTest, InterestCountsRowsWithoutAMarkByTheSameRule) {
+  Add({{"20260101", "", "5-1", 1, 10, 0, "期初"}});
+  Peer("20260101", "NULL", "NULL", "5-1", 1, 5, "01", "期初无标记");
+  Peer("20260210", "NULL", "4", "5-1", 1, 20, "02", "无标记");
+  Peer("20260330", "''", "3", "5-1", 1, 100, "03", "空标记");
+  std::vector<CInterestRow> rows;
+  std::string error;
+  ASSERT_EQ(ComputeInterest("5", "20260301", "20260331", 0.2, 1, 0, 0, 0, 0, 0, rows, &db, "PX",
+                            &error),
+            1)
+      << error;
+  // (10 + 5 + 20) for 30 days and 100 for one day.
+  EXPECT_EQ(rows[0].m_strKno, "5-1");
+  EXPECT_NEAR(rows[0].m_dProduct, 1150, 1e-9);
 }
 
 // A date another program wrote with separators shows by its numbers; a
