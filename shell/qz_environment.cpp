@@ -248,7 +248,9 @@ bool CQzEnvironment::SelectDefaultOperator(bool show) {
     rs.m_strTextName[0] = "Expr1000";
     rs.m_strTextName[1] = "Expr1001";
     rs.m_strTextName[2] = "Expr1002";
-    rs.Open("select trim(opno),trim(na),trim(psd) from opr order by opno");
+    // An operator another program left without a code cannot log in: he is
+    // never the default.
+    rs.Open("select trim(opno),trim(na),trim(psd) from opr where trim(opno)<>'' order by opno");
     if (rs.IsEOF()) return ShowError(kNoOperators, show);
     if (rs.m_strValue[0] == "101") {
       const std::vector<std::string> first = rs.m_strValue;

@@ -40,4 +40,23 @@ TEST(EnvironmentOddRows, AnEmptyMonthReadsAsZero) {
   EXPECT_TRUE(program.messages.shown.empty());
 }
 
+// An operator another program left without a code (empty or blank) is never
+// taken as the default operator.
+TEST(EnvironmentOddRows, AnOperatorWithoutCodeIsNotTheDefault) {
+  for (const char* code : {"Null", "''", "'   '"}) {
+    SCOPED_TRACE(code);
+    qzshell_test::RunningProgram program;
+    program.MakeYear(2006);
+    {
+      platform::db::Database db;
+      ASSERT_TRUE(OpenDaoDatabase(&db, program.YearPath(2006)));
+      db.execute(std::string("Insert Into OPR(OPNO,NA,PSD) Values(") + code + ",'无号',Null)");
+    }
+    CQzEnvironment env;
+    ASSERT_TRUE(env.Open(program.YearPath(2006), "", false, "lvd"));
+    EXPECT_EQ(env.GetOperatorNo(), "102");
+    EXPECT_EQ(env.GetOperatorName(), "×××");
+  }
+}
+
 }  // namespace environment_odd_rows_test
