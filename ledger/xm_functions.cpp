@@ -47,10 +47,15 @@ bool MonthsInRange(CCaculateChild* calc, const std::string& list) {
   return true;
 }
 
-// MakeListCondition on `months`, with its months kept within 1 to 12.
+// MakeListCondition on `months`, with its months kept within 1 to 12. The
+// turnovers leave the opening rows out and the opening balance takes them
+// with the rows before the month; the mark column is compared with '' for
+// that, so it is given as a text that is '' exactly on opening rows (a
+// record with a row number is a booked record whatever its mark).
 bool MakeMonthCondition(CCaculateChild* calc, std::string& months, int monthKind) {
   const std::string list = months;
-  return calc->MakeListCondition(months, monthKind, "TT", "CER") && MonthsInRange(calc, list);
+  const std::string opening = "Iif(" + std::string(kXmOpeningRowSql) + ",'','1')";
+  return calc->MakeListCondition(months, monthKind, "TT", opening) && MonthsInRange(calc, list);
 }
 
 }  // namespace
