@@ -13,7 +13,8 @@ namespace {
 // The records of the status the check counts, as a condition after "And".
 std::string StatusFilter(int side, int include) {
   if (include) return {};
-  return side ? " And (Cer='0' Or Cer='2' Or Cer='')" : " And MK='4'";
+  // A mark written with a leading blank (" 2") reads as the mark ("2").
+  return side ? " And (Trim(Cer)='0' Or Trim(Cer)='2' Or Trim(Cer)='')" : " And MK='4'";
 }
 
 // The account itself and its subtree; the code is data, so a wildcard in it

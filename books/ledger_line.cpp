@@ -137,8 +137,10 @@ int CLedgerLine::MonthNumber(const std::string& month) {
 std::string CLedgerLine::RecordStatusFilter(int statusA, int statusB) const {
   std::string s;
   if (m_strTable == "PX") {
-    if (statusB) s = " And (Cer='0' Or Cer='2' Or Cer='' Or Cer=NULL)";
-    if (statusA) s += " And (Cer='2' Or Cer='1')";
+    // A mark another program wrote with a leading blank (" 1") reads as
+    // the mark ("1"), as in the entry windows and the reconciliation.
+    if (statusB) s = " And (Trim(Cer)='0' Or Trim(Cer)='2' Or Trim(Cer)='' Or Cer=NULL)";
+    if (statusA) s += " And (Trim(Cer)='2' Or Trim(Cer)='1')";
   } else if (!statusA) {
     s += " And Mk='4'";
   }

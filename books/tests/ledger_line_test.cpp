@@ -138,9 +138,11 @@ TEST(LedgerLineFilters, StatusAndAccountConditions) {
     const char* filter;
   } cases[] = {
       {"PX", 0, 0, ""},
-      {"PX", 0, 1, "(Cer='0' Or Cer='2' Or Cer='' Or Cer=NULL)"},
-      {"PX", 1, 0, "(Cer='2' Or Cer='1')"},
-      {"PX", 1, 1, "(Cer='0' Or Cer='2' Or Cer='' Or Cer=NULL) And (Cer='2' Or Cer='1')"},
+      {"PX", 0, 1, "(Trim(Cer)='0' Or Trim(Cer)='2' Or Trim(Cer)='' Or Cer=NULL)"},
+      {"PX", 1, 0, "(Trim(Cer)='2' Or Trim(Cer)='1')"},
+      {"PX", 1, 1,
+       "(Trim(Cer)='0' Or Trim(Cer)='2' Or Trim(Cer)='' Or Cer=NULL) And (Trim(Cer)='2' Or "
+       "Trim(Cer)='1')"},
       {"P0", 0, 1, "Mk='4'"},
       {"P0", 1, 0, ""},
       {"", 0, 0, "Mk='4'"},

@@ -169,6 +169,33 @@ TEST_F(PeerRowsBooksTest, InterestCountsRowsWithoutAMarkByTheSameRule) {
   EXPECT_NEAR(rows[0].m_dProduct, 1150, 1e-9);
 }
 
+// A mark written with a leading blank reads as the mark when the books
+// choose records by their status.
+TEST_F(PeerRowsBooksTest, MarksWithALeadingBlankChooseRecordsByTheirStatus) {
+  Add({{"20260105", "2", "1001", 1, 50, 0, "对账", "0001"}});
+  Peer("20260106", "' 2'", "2", "1001", 1, 7, "01", "前空对账");
+  Peer("20260107", "' 0'", "3", "1001", 1, 3, "01", "前空本方");
+  CLedgerLine engine("PX");
+  const struct {
+    int statusA, statusB;
+    std::vector<double> debits;
+  } cases[] = {{1, 1, {50, 7}}, {0, 1, {50, 7, 3}}, {0, 0, {50, 7, 3}}};
+  for (const auto& c : cases) {
+    std::vector<CLedgerLine> lines;
+    engine.BuildDetailLedger(c.statusA, c.statusB, "1001", "01", "01", &lines, &db);
+    std::vector<double> debits;
+    for (const CLedgerLine& l : lines)
+      if (!l.m_strVoucher.empty() || l.m_strSummary.find('\t') != std::string::npos)
+        debits.push_back(l.m_dDebit);
+    EXPECT_EQ(debits, c.debits) << c.statusA << c.statusB;
+  }
+  // The cash check leaves out only the counterpart items not yet booked.
+  std::vector<std::string> dates, vouchers, summaries;
+  std::vector<int> f;
+  std::vector<double> my;
+  EXPECT_EQ(LoadCashCheckRows(1, "01", 0, "1001", dates, vouchers, summaries, f, my, &db), 3);
+}
+
 // A date another program wrote with separators shows by its numbers; a
 // text that is no date shows none.
 TEST_F(PeerRowsBooksTest, DatesWithSeparatorsShowByTheirNumbers) {
