@@ -11,6 +11,7 @@
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "ledger/xm_data_type.h"
+#include "platform/db/null_value.h"
 #include "platform/services/services.h"
 
 namespace {
@@ -64,8 +65,11 @@ void CarryForwardRates(platform::db::Database* source, platform::db::Database* t
       continue;
     }
     target->execute("Delete From Wbr Where WNo=" + w + " And T=" + d);
+    // An amount another program left empty is carried as 0 (a rate the
+    // lookup gives as 0), never as the null marker.
     target->execute(StrFormat("Insert Into Wbr(WNO,T,MY1,MY2) Values(%s,%s,%s,%s)", w, d,
-                              StrFormat("%.6f", rs.m_dValue[0]), StrFormat("%.6f", rs.m_dValue[1])));
+                              StrFormat("%.6f", platform::db::orZero(rs.m_dValue[0])),
+                              StrFormat("%.6f", platform::db::orZero(rs.m_dValue[1]))));
   }
   tx.commit();
 }

@@ -90,6 +90,12 @@ TEST_F(XmCarry, OnlyTheLatestRateOfACurrencyTheTargetHas) {
   // The currency the target lacks is named afterwards.
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_NE(messages.shown[0].text.find("0002"), std::string::npos);
+  // A latest rate whose foreign amount another program left empty is
+  // carried as 0, not as the null marker.
+  Exec(source, {"Update WBR Set MY1=Null Where WNO='0001' And T='20251105'"});
+  ASSERT_TRUE(Carry(101));
+  EXPECT_EQ(Rows(target, "Select WNO,T,MY1,MY2 From WBR Order By T"),
+            (std::vector<std::string>{"0001|20251105|0.0|725.5", "0001|20260110|100.0|730.0"}));
 }
 
 TEST_F(XmCarry, ClosingBalancesBecomeOpeningRows) {
