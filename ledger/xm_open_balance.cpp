@@ -8,16 +8,11 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
+#include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "platform/db/null_value.h"
 
 namespace {
-
-// The opening rows: a blank reconciliation mark and row number 0 (or none).
-// A record with a row number is a booked record even without a mark (as
-// another program may leave it): it is no opening balance, and saving one
-// keeps it.
-constexpr const char* kOpeningRow = "((CER Is Null Or Trim(CER)='') And (RN Is Null Or RN=0))";
 
 std::string ParentOf(const std::string& code) {
   const auto pos = code.rfind('-');
@@ -25,6 +20,8 @@ std::string ParentOf(const std::string& code) {
 }
 
 }  // namespace
+
+std::string COpenBalance::OpeningRow() const { return XmOpeningRowSql(m_nTableFlag != 0); }
 
 std::string XmFirstMonthStart(platform::db::Database* db) {
   if (!db || !db->isOpen() || !db->tableExists("SysCsTab")) return {};
@@ -42,7 +39,7 @@ int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
   rs.m_strLongName = {"F"};
   rs.m_strDoubleName = {"MY", "NU"};
   rs.Open("Select F,MY,NU From " + GetTableName() + " Where KNO=" + SqlQuote(code) + " And " +
-          kOpeningRow);
+          OpeningRow());
   // An empty amount or quantity (another program may leave them empty)
   // counts as nothing. Another program may also write several opening rows
   // of one account: they are summed on the side of the first row that has
@@ -87,7 +84,7 @@ void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& chil
   if (!parent.empty())
     sql += "(KNO=" + SqlQuote(parent) + " Or KNO Like " + SqlQuote(SqlLikeLiteral(parent) + "-*") +
            ") And ";
-  sql += std::string(kOpeningRow) + " Order By KNO";
+  sql += OpeningRow() + " Order By KNO";
   QZ_Dbset rs(0, 2, 1, db);
   rs.m_strTextName = {"KNO"};
   rs.m_strDoubleName = {"Expr1001", "Expr1002"};
@@ -132,10 +129,10 @@ bool COpenBalance::Save(const std::string& code, int f, double quantity, double 
   account.KNO() = code;
   if (db->tableExists(account.GetTableName()) && account.HasSubAccounts(db))
     throw platform::db::Error(0, "账户“" + code + "”已有下级账户，期初余额只能录入到下级账户！");
-  db->execute("Delete From " + table + " Where KNO=" + SqlQuote(code) + " And " + kOpeningRow);
+  db->execute("Delete From " + table + " Where KNO=" + SqlQuote(code) + " And " + OpeningRow());
   const std::string parent = ParentOf(code);
   if (!parent.empty())
-    db->execute("Delete From " + table + " Where KNO=" + SqlQuote(parent) + " And " + kOpeningRow);
+    db->execute("Delete From " + table + " Where KNO=" + SqlQuote(parent) + " And " + OpeningRow());
   if (std::fabs(quantity) + std::fabs(amount) > 0.0001) {
     db->execute(StrFormat("Insert Into %s(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
                           "Values(%s,'',0,'',%s,%s,%d,%.2f,%.4f,'4','01',%s,'0','0')",

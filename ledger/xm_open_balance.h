@@ -29,6 +29,9 @@ class COpenBalance {
   double m_dAmount = 0;    // MY (signed by the direction where summed)
 
   std::string GetTableName() const { return m_nTableFlag ? "P0" : "PX"; }
+  // The table's opening rows (a record with a row number is a booked record
+  // even without a mark, as another program may leave it).
+  std::string OpeningRow() const;
 
   // Reads the opening row of `code`: quantity and amount into this record,
   // returns its F (0 with the record cleared when there is none). Several
