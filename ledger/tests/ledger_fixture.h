@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "forms/qz_doc.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
-#include "forms/qz_doc.h"
 #include "foundation/qz_app_fake.h"
+#include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
 #include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "platform/services/fakes.h"
@@ -184,5 +186,28 @@ class EntryDocTest : public ::testing::Test {
   platform::RecordingMessageService messages;
   FakeQzApp app;
 };
+
+// Entry by account of `code` in `month` (YYYYMM), and entry by date on
+// `date`, opened on the year file as their windows open them.
+inline void OpenEntryByAccount(CQzlvDoc1& doc, platform::db::Database& db, const std::string& month,
+                               const std::string& code) {
+  doc.m_pDatabase = &db;
+  doc.m_nSoft = 2;
+  doc.m_nFlag = 120;
+  doc.MakeTitle();
+  ASSERT_TRUE(doc.SetParameters({month, code}));
+  doc.UpdateReadOnly();
+  doc.LoadRows();
+}
+inline void OpenEntryByDate(CQzlvDoc2& doc, platform::db::Database& db, const std::string& date) {
+  doc.m_pDatabase = &db;
+  doc.m_nSoft = 2;
+  doc.m_nFlag = 121;
+  doc.MakeTitle();
+  doc.m_strDate = date;
+  doc.UpdateReadOnly();
+  doc.LoadTemplate();
+  doc.LoadRows();
+}
 
 }  // namespace xm_test

@@ -25,13 +25,7 @@ class Doc1Test : public xm_test::EntryDocTest {
               "'20260101','',0,'','期初','1',-1,250,0,'4','01','101','0','0')"});
   }
   void Open(CQzlvDoc1& doc, const std::string& month, const std::string& code) {
-    doc.m_pDatabase = &db;
-    doc.m_nSoft = 2;
-    doc.m_nFlag = 120;
-    doc.MakeTitle();
-    ASSERT_TRUE(doc.SetParameters({month, code}));
-    doc.UpdateReadOnly();
-    doc.LoadRows();
+    xm_test::OpenEntryByAccount(doc, db, month, code);
   }
 };
 

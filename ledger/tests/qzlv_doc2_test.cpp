@@ -23,16 +23,7 @@ class Doc2Test : public xm_test::EntryDocTest {
               "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
               "'20260311','0',1,'','结汇','2-1',1,720,100,'4','03','102','0','0')"});
   }
-  void Open(CQzlvDoc2& doc, const std::string& date) {
-    doc.m_pDatabase = &db;
-    doc.m_nSoft = 2;
-    doc.m_nFlag = 121;
-    doc.MakeTitle();
-    doc.m_strDate = date;
-    doc.UpdateReadOnly();
-    doc.LoadTemplate();
-    doc.LoadRows();
-  }
+  void Open(CQzlvDoc2& doc, const std::string& date) { xm_test::OpenEntryByDate(doc, db, date); }
 };
 
 TEST_F(Doc2Test, DayVariantsAndSave) {

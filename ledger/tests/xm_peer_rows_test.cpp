@@ -44,23 +44,10 @@ class PeerRowsTest : public xm_test::EntryDocTest {
                 "Order By KNO,T,RN");
   }
   void OpenByAccount(CQzlvDoc1& doc, const std::string& month, const std::string& code) {
-    doc.m_pDatabase = &db;
-    doc.m_nSoft = 2;
-    doc.m_nFlag = 120;
-    doc.MakeTitle();
-    ASSERT_TRUE(doc.SetParameters({month, code}));
-    doc.UpdateReadOnly();
-    doc.LoadRows();
+    xm_test::OpenEntryByAccount(doc, db, month, code);
   }
   void OpenByDate(CQzlvDoc2& doc, const std::string& date) {
-    doc.m_pDatabase = &db;
-    doc.m_nSoft = 2;
-    doc.m_nFlag = 121;
-    doc.MakeTitle();
-    doc.m_strDate = date;
-    doc.UpdateReadOnly();
-    doc.LoadTemplate();
-    doc.LoadRows();
+    xm_test::OpenEntryByDate(doc, db, date);
   }
 };
 
