@@ -167,7 +167,7 @@ int CopyCurrencies(const std::string& number, Database* target, Database* source
 int LoadWbrRates(const std::string& number, std::vector<CWbrRate>& rates, Database* db) {
   if (number.empty()) return 0;
   platform::db::Recordset rs(*db);
-  rs.open("Select Trim(T),MY1,MY2 From Wbr Where " + NumberIs("WNO", number) + " Order By T");
+  rs.open("Select Trim(T),MY1,MY2 From Wbr Where " + NumberIs("WNO", number) + " Order By T,rowid");
   int n = 0;
   for (; !rs.isEof(); rs.moveNext(), ++n) {
     CWbrRate r;
@@ -203,10 +203,54 @@ void DeleteWbrRate(const std::string& number, const std::string& date, Database*
   db->execute("Delete From Wbr Where " + NumberIs("WNO", number) + " And " + NumberIs("T", date));
 }
 
+namespace {
+
+// An amount as the rate list read it: an empty amount (NULL) was read as 0.
+std::string AmountIs(const char* column, double amount) {
+  return StrFormat("Abs(iif(%s Is Null,0,%s)-(%.17g))<0.00001", column, column, amount);
+}
+
+// The one row behind a listed rate: its date and both amounts, the first
+// written when another program stored the same rate more than once. The
+// table has no key, so this keeps a change of one of two rates of a date
+// from reaching the other.
+std::string OneRateRow(const std::string& number, const CWbrRate& rate) {
+  return "rowid=(Select Min(rowid) From Wbr Where " + NumberIs("WNO", number) + " And " +
+         NumberIs("T", rate.T) + " And " + AmountIs("MY1", rate.MY1) + " And " +
+         AmountIs("MY2", rate.MY2) + ")";
+}
+
+}  // namespace
+
+void DeleteWbrRate(const std::string& number, const CWbrRate& rate, Database* db) {
+  db->execute("Delete From Wbr Where " + OneRateRow(number, rate));
+}
+
 int ModifyWbrRate(const std::string& number, const std::string& oldDate, const CWbrRate& rate,
                   Database* db) {
   Savepoint tx(*db);
   DeleteWbrRate(number, oldDate, db);
+  if (!InsertWbrRate(number, rate, db)) {
+    tx.rollback();
+    return 0;
+  }
+  tx.commit();
+  return 1;
+}
+
+int ModifyWbrRate(const std::string& number, const CWbrRate& oldRate, const CWbrRate& rate,
+                  Database* db) {
+  Savepoint tx(*db);
+  const std::string row = OneRateRow(number, oldRate);
+  // On its own date the row is changed in place: a second rate another
+  // program stored on that date neither refuses the change nor is lost.
+  if (rate.T == oldRate.T && DaoQueryInt(db, "Select Count(*) From Wbr Where " + row) > 0) {
+    db->execute(StrFormat("Update Wbr Set T=%s,MY1=%.2f,MY2=%.2f Where %s", SqlQuote(rate.T),
+                          RoundTo(rate.MY1, 2), RoundTo(rate.MY2, 2), row));
+    tx.commit();
+    return 1;
+  }
+  db->execute("Delete From Wbr Where " + row);
   if (!InsertWbrRate(number, rate, db)) {
     tx.rollback();
     return 0;
@@ -244,7 +288,8 @@ double GetWbrRate(const std::string& date, const std::string& code, Database* db
     latest = rs.getText(0);
   }
   platform::db::Recordset rs(*db);
-  rs.open("Select iif(My1=0,0,My2/My1) From Wbr Where " + w + " And T=" + SqlQuote(latest));
+  rs.open("Select iif(My1=0,0,My2/My1) From Wbr Where " + w + " And T=" + SqlQuote(latest) +
+          " Order By rowid");
   if (rs.isEof() || rs.isNull(0)) return 0;
   // A foreign amount near zero overflows the division: no usable rate.
   const double rate = rs.getDouble(0);

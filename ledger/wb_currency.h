@@ -78,8 +78,9 @@ int DeleteCurrency(const std::string& number, platform::db::Database* db);
 int CopyCurrencies(const std::string& number, platform::db::Database* target,
                    platform::db::Database* source);
 
-// Appends the rates of a currency in date order; 0 and no query for an
-// empty number. Returns how many were read.
+// Appends the rates of a currency in date order, rates of one date in the
+// order they were written; 0 and no query for an empty number. Returns how
+// many were read.
 int LoadWbrRates(const std::string& number, std::vector<CWbrRate>& rates,
                  platform::db::Database* db);
 // Index of the first rate of that date; 0 when none has it.
@@ -87,15 +88,29 @@ int FindWbrRate(const std::string& date, const std::vector<CWbrRate>& rates);
 // Inserts the rate with both amounts rounded to two decimals: 1, or 0 with
 // the table unchanged when the currency has a rate on that date.
 int InsertWbrRate(const std::string& number, const CWbrRate& rate, platform::db::Database* db);
+// Deletes every rate of the currency on that date.
 void DeleteWbrRate(const std::string& number, const std::string& date, platform::db::Database* db);
+// Deletes one row: the rate as read by LoadWbrRates (date and both amounts
+// within 0.00001). Where another program stored two rates on one date, the
+// other stays; of two alike rows the first written goes.
+void DeleteWbrRate(const std::string& number, const CWbrRate& rate, platform::db::Database* db);
 // Replaces the rate of oldDate by `rate` (delete, then insert), nested in
 // the caller's transaction when there is one: 1, or 0 with the old rate
 // kept when the new date already has a rate.
 int ModifyWbrRate(const std::string& number, const std::string& oldDate, const CWbrRate& rate,
                   platform::db::Database* db);
+// As above for the one row of oldRate (matched as DeleteWbrRate does), so
+// that a second rate of its date stays. Kept on its date, the row is
+// changed in place (amounts rounded to two decimals) even where another
+// rate shares the date; moved to a date that has a rate, 0 and nothing
+// changed.
+int ModifyWbrRate(const std::string& number, const CWbrRate& oldRate, const CWbrRate& rate,
+                  platform::db::Database* db);
 
 // The exchange rate of account `code`'s currency on `date` ("YYYYMMDD"):
-// MY2 / MY1 of the latest rate dated on or before the date. tableFlag 0
+// MY2 / MY1 of the latest rate dated on or before the date; of two rates
+// another program stored on that date, the first written (the first the
+// rate list shows). tableFlag 0
 // reads the account from XM, any other value from Subt. Never fails on
 // missing pieces: an empty code, an unknown account, one with
 // sub-accounts or without foreign-currency accounting (FZ "2"), no rate

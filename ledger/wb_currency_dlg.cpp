@@ -308,8 +308,11 @@ void CRateList::OnDeleteItem() {
   if (CCurrencyList::GetSelectedItems(*this, rows) == 0) return;
   std::string log = "删除科目“" + m_strCurrencyNo + "”下列时间的汇率：";
   for (int row : rows) {
-    const std::string date = GetItemText(row, 0);
-    if (!Guarded([&] { DeleteWbrRate(m_strCurrencyNo, date, m_pDatabase); })) break;
+    if (row < 0 || row >= static_cast<int>(m_arRates.size())) continue;
+    // The row chosen alone: another rate of its date stays.
+    const CWbrRate& rate = m_arRates[static_cast<std::size_t>(row)];
+    const std::string date = rate.T;
+    if (!Guarded([&] { DeleteWbrRate(m_strCurrencyNo, rate, m_pDatabase); })) break;
     log += date + " ";
   }
   Reload();
@@ -721,7 +724,7 @@ bool CRateDlg::CheckData() {
                               "Select Count(*) From Wbt Where Trim(WNO)=" + SqlQuote(m_strNo)) == 0;
         if (m_bGone) return;
         done = m_nMode ? InsertWbrRate(m_strNo, rec, m_pDatabase)
-                       : ModifyWbrRate(m_strNo, m_strOldDate, rec, m_pDatabase);
+                       : ModifyWbrRate(m_strNo, m_rec, rec, m_pDatabase);
         tx.commit();
       }))
     return false;

@@ -439,4 +439,70 @@ TEST_F(CurrencyDialogs, RowsWithoutNumberOrDateCanBeMended) {
   dlg.close();
 }
 
+// Another program wrote two rates of one currency on one date. Changing or
+// deleting one of them through the dialogs touches only the row chosen;
+// the other stays as it was.
+TEST_F(CurrencyDialogs, OneOfTwoRatesOnADateIsChangedOrDeletedAlone) {
+  platform::db::Database* db = app->GetYearDatabase();
+  const std::vector<std::string> peerRows = {
+      "Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
+      "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260101',100,720)",
+      "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260101',100,730.125)"};
+  xm_test::Exec(*db, peerRows);
+  const std::string all = "Select T,MY1,MY2 From Wbr Order By T,MY2";
+  struct Case {
+    const char* what;
+    // Date and amounts typed into dialog 864 for the second row; empty to
+    // delete it.
+    const char* date;
+    const char* base;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"moved to a new date",
+       "20260201",
+       "730.13",
+       {"20260101|100.0|720.0", "20260201|100.0|730.13"}},
+      {"amount changed on its date",
+       "20260101",
+       "740",
+       {"20260101|100.0|720.0", "20260101|100.0|740.0"}},
+      {"deleted", "", "", {"20260101|100.0|720.0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xm_test::Exec(*db, {"Delete From Wbr"});
+    xm_test::Exec(*db, {peerRows[1], peerRows[2]});
+    CQzCurrencyDlg dlg(db);
+    dlg.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.m_pRates->GetItemCount(), 2);
+    const int row = dlg.m_pRates->GetItemText(0, 2) == "720" ? 1 : 0;
+    dlg.m_pRates->ClearSelection();
+    dlg.m_pRates->SetItemSelected(row, true);
+    messages.shown.clear();
+    if (!*c.date) {
+      dlg.m_pRates->OnDeleteItem();
+    } else {
+      int result = 0;
+      dlg.m_pRates->m_fnRunEdit = [&](CRateDlg& d) {
+        d.show();
+        const std::string t = c.date;
+        d.SetDlgItemText(CRateDlg::IDC_YEAR, t.substr(0, 4));
+        d.SetDlgItemText(CRateDlg::IDC_MONTH, t.substr(4, 2));
+        d.SetDlgItemText(CRateDlg::IDC_DAY, t.substr(6));
+        d.SetDlgItemText(CRateDlg::IDC_BASE, c.base);
+        d.OnOK();
+        return result = d.result();
+      };
+      dlg.m_pRates->OnModifyItem();
+      EXPECT_EQ(result, IDOK);
+      EXPECT_TRUE(messages.shown.empty());
+    }
+    EXPECT_EQ(Rows(*db, all), c.after);
+    EXPECT_EQ(dlg.m_pRates->GetItemCount(), static_cast<int>(c.after.size()));
+    dlg.close();
+  }
+}
+
 }  // namespace

@@ -169,6 +169,42 @@ TEST_F(WbCurrency, RateLookup) {
   EXPECT_EQ(GetWbrRate("20260701", "1", &db, 1), 0);
 }
 
+// Rates another program stored twice on one date: the list shows them in
+// the order written, the lookup takes the first, and one row is changed or
+// deleted alone, also one of two alike rows and one with an empty amount.
+TEST_F(WbCurrency, TwoRatesOnOneDate) {
+  Exec(db, {Account("1", "美元户", "0", "2", "0001"),
+            "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260101',100,730)",
+            "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260101',100,720)",
+            "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260101',100,720)",
+            "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260301',Null,5)",
+            "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260401',100,700)"});
+  std::vector<CWbrRate> rates;
+  ASSERT_EQ(LoadWbrRates("0001", rates, &db), 5);
+  EXPECT_DOUBLE_EQ(rates[0].MY2, 730);
+  EXPECT_DOUBLE_EQ(rates[3].MY1, 0);
+  EXPECT_NEAR(GetWbrRate("20260115", "1", &db, 0), 7.3, 1e-9);
+
+  const std::string all = "Select T,MY1,MY2 From Wbr Order By T,MY2";
+  // Moving onto a date that has a rate changes nothing.
+  EXPECT_EQ(ModifyWbrRate("0001", rates[1], Rate("20260401", 100, 1), &db), 0);
+  EXPECT_EQ(Rows(db, "Select Count(*) From Wbr"), std::vector<std::string>{"5"});
+  // One of two alike rows goes; the row with an empty amount is found.
+  DeleteWbrRate("0001", rates[2], &db);
+  DeleteWbrRate("0001", rates[3], &db);
+  EXPECT_EQ(Rows(db, all), (std::vector<std::string>{"20260101|100.0|720.0", "20260101|100.0|730.0",
+                                                     "20260401|100.0|700.0"}));
+  // The first of the date changed on its date stays first; the lookup
+  // follows it.
+  EXPECT_EQ(ModifyWbrRate("0001", rates[0], Rate("20260101", 100, 740.456), &db), 1);
+  EXPECT_NEAR(GetWbrRate("20260115", "1", &db, 0), 7.4046, 1e-9);
+  // Moved to a free date, the other rate of its old date stays.
+  EXPECT_EQ(ModifyWbrRate("0001", rates[1], Rate("20260201", 100, 721), &db), 1);
+  EXPECT_EQ(Rows(db, all),
+            (std::vector<std::string>{"20260101|100.0|740.46", "20260201|100.0|721.0",
+                                      "20260401|100.0|700.0"}));
+}
+
 // Two programs adding the same number at once: one row is stored, the other
 // insert is refused.
 TEST_F(WbCurrency, TwoConnectionsAddingOneNumber) {
