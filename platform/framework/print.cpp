@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
@@ -91,6 +92,33 @@ bool doPreparePrinting(PrintInfo& info, QWidget* parent) {
 }
 
 namespace {
+
+// A PDF file is whole when it ends with its end-of-file marker: a write the
+// disk refused (a full disk) leaves it cut short or empty, and the painter
+// reports nothing of it.
+bool pdfFileWhole(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly) || f.size() < 16) return false;
+  if (!f.seek(f.size() - 16)) return false;
+  return f.read(16).contains("%%EOF");
+}
+
+}  // namespace
+
+bool checkPdfWritten(QPrinter& printer, const std::string& jobName) {
+  if (printer.outputFormat() != QPrinter::PdfFormat) return true;
+  const QString file = printer.outputFileName();
+  if (file.isEmpty() || pdfFileWhole(file)) return true;
+  // A cut-short file cannot be opened: it is removed rather than left to be
+  // taken for the pages printed.
+  if (QFileInfo(file).isFile()) QFile::remove(file);
+  messageBox("写入文件“" + QDir::toNativeSeparators(file).toStdString() +
+                 "”失败，磁盘空间可能不足，文件没有打印出来。",
+             jobName, MsgButtons::Ok, MsgIcon::Error);
+  return false;
+}
+
+namespace {
 PrintSession*& activeSession() {
   static PrintSession* session = nullptr;
   return session;
@@ -102,7 +130,10 @@ PrintSession::PrintSession(QPrinter& printer) : printer_(&printer), previous_(ac
 }
 
 PrintSession::~PrintSession() {
-  if (painter_ && painter_->isActive()) painter_->end();
+  if (painter_ && painter_->isActive()) {
+    painter_->end();
+    if (pages_) checkPdfWritten(*printer_, printer_->docName().toStdString());
+  }
   activeSession() = previous_;
 }
 
@@ -216,6 +247,7 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
     if (printed) PrintSession::notePages(printer);
   } else {
     painter.end();
+    if (printed && !info.preview && !checkPdfWritten(printer, jobName)) return false;
   }
   return printed;
 }

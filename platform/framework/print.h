@@ -89,6 +89,11 @@ void preparePrinterForJob(QPrinter& printer, const std::string& jobName);
 bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
                   const std::string& jobName);
 
+// After a job printed into a PDF file: whether the file was written whole.
+// A file the disk refused (cut short or empty) is removed and the user told;
+// false then. True for output that is not a PDF file.
+bool checkPdfWritten(QPrinter& printer, const std::string& jobName);
+
 // Several print jobs into one file: while a session of a printer lives,
 // every job printed on that printer into a file (PDF) continues the same
 // document on a new page instead of starting the file again. Jobs to a
