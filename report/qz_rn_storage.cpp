@@ -160,6 +160,25 @@ std::string ReplacedBy(const CQzrnData& stored, const CQzrnData& saved, int nNo,
   return "该编号的报表已被改名或换成了另一张报表（" + stored.m_strName + "），修改失败！";
 }
 
+// The rows (axis "ny", size flag "1") or columns ("nx", "0") that the
+// stored rows of report nNo show: one size row for each, the cells' texts,
+// attributes and child values, and the grid points (one past the last
+// cell); at most `max`.
+int StoredExtent(int nNo, Database* db, const char* axis, const char* sizeFlag, int max) {
+  const std::string a(axis);
+  PreparedStatement st(
+      *db, "Select Max(v) From (Select nxy v From bbInfo3 Where nNo=? And RTrim(sFlg)='" +
+               std::string(sizeFlag) + "' Union All Select " + a +
+               " From bbInfo5 Where nNo=? Union All Select " + a +
+               " From bbInfo6 Where nNo=? Union All Select " + a +
+               " From bbInfo4 Where nNo=? And RTrim(sFlg) In ('2','3','4','5','6')"
+               " Union All Select " +
+               a + "-1 From bbInfo4 Where nNo=? And RTrim(sFlg) In ('0','1'))");
+  for (int i = 1; i <= 5; ++i) st.bind(i, nNo);
+  if (!st.step() || st.isNull(0)) return 0;
+  return static_cast<int>(std::clamp<std::int64_t>(st.getInt64(0), 0, max));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- readers
@@ -174,8 +193,22 @@ bool CQzrnData::ReadHeaderRow(int nNo, Database* db) {
   m_strSignature = Trimmed(st, 1);
   m_strWritePsd = Trimmed(st, 2);
   m_strReadPsd = Trimmed(st, 3);
-  m_nRows = std::min<std::int64_t>(std::llabs(st.getInt64(4)), kQzrnMaxRows);
-  m_nCols = std::min<std::int64_t>(std::llabs(st.getInt64(5)), kQzrnMaxCols);
+  // The counts are stored negative; either sign is read. A count that is
+  // no number of rows or columns (none, zero, text, or beyond the largest
+  // sheet: written by another program) is taken from the stored cells, so
+  // that the report neither opens empty nor at the largest size and a save
+  // does not write that size over its cells and child tables.
+  const auto count = [&st](int column, int max) {
+    if (st.isNull(column)) return 0;
+    const std::int64_t v = st.getInt64(column);
+    if (v == std::numeric_limits<std::int64_t>::min()) return 0;
+    const std::int64_t n = std::llabs(v);
+    return n <= max ? static_cast<int>(n) : 0;
+  };
+  m_nRows = count(4, kQzrnMaxRows);
+  m_nCols = count(5, kQzrnMaxCols);
+  if (m_nRows == 0) m_nRows = StoredExtent(nNo, db, "ny", "1", kQzrnMaxRows);
+  if (m_nCols == 0) m_nCols = StoredExtent(nNo, db, "nx", "0", kQzrnMaxCols);
   m_strTitle = m_strName;
   return true;
 }
@@ -227,7 +260,7 @@ int CQzrnData::ReadSizeRows(int nNo, Database* db) {
     ++n;
     const std::int64_t xy = st.getInt64(1);
     if (xy <= 0) continue;
-    const std::int32_t value = static_cast<std::int32_t>(st.getInt64(2));
+    const std::int32_t value = SaturatedInt(st.getInt64(2));
     if (Trimmed(st, 0) == "1") {
       if (xy <= m_nRows) m_rowHeights[static_cast<std::size_t>(xy - 1)] = value;
     } else if (xy <= m_nCols) {

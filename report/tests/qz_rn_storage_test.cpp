@@ -145,6 +145,60 @@ TEST_F(QzrnStorageTest, OutOfRangeGeometryOfTheTablesIsBroughtIntoRange) {
   EXPECT_EQ(messages.texts(), "");
 }
 
+// A row or column count that another program stored as no count at all
+// (none, zero, text, beyond the largest sheet) is taken from the stored
+// cells; a count the program could have written is kept as it is. Sizes
+// beyond the 32-bit range are taken at its end, never wrapped round.
+TEST_F(QzrnStorageTest, DamagedCountsAreTakenFromTheStoredCells) {
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 10, 4);
+  sheet.m_strName = "表";
+  sheet.m_cellTexts[static_cast<std::size_t>(sheet.CellIndex(3, 9))] = "末";
+  ASSERT_TRUE(sheet.SaveToDatabase(7, "", false, &year));
+  CQzrnData written;
+  ASSERT_TRUE(written.LoadFromDatabase(7, "", false, &year));
+  struct Case {
+    const char* rows;
+    const char* cols;
+    int wantRows, wantCols;
+  } const cases[] = {
+      {"-10", "-4", 10, 4},       {"10", "4", 10, 4},    {"-3", "-2", 3, 2},
+      {"NULL", "NULL", 10, 4},    {"0", "0", 10, 4},     {"'x'", "'y'", 10, 4},
+      {"1e300", "-1e300", 10, 4}, {"-901", "61", 10, 4}, {"-900", "-60", 900, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rows) + "," + c.cols);
+    raw(std::string("UPDATE bbInfo SET nRowNum=") + c.rows + ",nColNum=" + c.cols + " WHERE nNo=7");
+    CQzrnData d;
+    ASSERT_TRUE(d.LoadFromDatabase(7, "", false, &year));
+    EXPECT_EQ(d.m_nRows, c.wantRows);
+    EXPECT_EQ(d.m_nCols, c.wantCols);
+    if (c.wantRows == 10 && c.wantCols == 4) {
+      EXPECT_EQ(d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(3, 9))].substr(0, 3), "末");
+      EXPECT_TRUE(d.EqualTexts(written) && d.EqualAttributes(written) && d.EqualSizes(written));
+    }
+  }
+
+  // With no stored cells the sheet is empty, as before.
+  raw("DELETE FROM bbInfo3 WHERE nNo=7; DELETE FROM bbInfo4 WHERE nNo=7; DELETE FROM bbInfo5 WHERE "
+      "nNo=7");
+  raw("UPDATE bbInfo SET nRowNum=NULL,nColNum=0 WHERE nNo=7");
+  CQzrnData empty;
+  ASSERT_TRUE(empty.LoadFromDatabase(7, "", false, &year));
+  EXPECT_EQ(empty.m_nRows, 0);
+  EXPECT_EQ(empty.m_nCols, 0);
+
+  CQzrnData sized;
+  QzrnSizeSheet(sized, 2, 2);
+  ASSERT_TRUE(sized.SaveToDatabase(8, "", false, &year));
+  raw("UPDATE bbInfo3 SET nValue=4294967396 WHERE nNo=8 And nxy=1");
+  CQzrnData wide;
+  ASSERT_TRUE(wide.LoadFromDatabase(8, "", false, &year));
+  EXPECT_EQ(wide.m_rowHeights[0], kQzrnMaxCellSize);
+  EXPECT_EQ(wide.m_colWidths[0], kQzrnMaxCellSize);
+  EXPECT_EQ(messages.texts(), "");
+}
+
 TEST_F(QzrnStorageTest, NotePiecesSizesAndDefaults) {
   CQzrnData a;
   QzrnSizeSheet(a, 3, 2);
@@ -175,7 +229,9 @@ TEST_F(QzrnStorageTest, NotePiecesSizesAndDefaults) {
   ASSERT_TRUE(b.LoadFromDatabase(1, "", false, &year));
   EXPECT_EQ(b.m_nRows, 3);
   EXPECT_EQ(b.m_nCols, 2);
-  // Sizes beyond the sheet's limits are taken at the limits.
+  // Sizes beyond the sheet's limits, of a report whose stored cells reach
+  // beyond them, are taken at the limits.
+  year.execute("Insert Into bbInfo5(nNo,sFlg,nx,ny,sValue) Values(1,'0',100,1000,'beyond')");
   year.execute("Update bbInfo Set nRowNum=-2147483647,nColNum=-100000 Where nNo=1");
   ASSERT_TRUE(b.LoadFromDatabase(1, "", false, &year));
   EXPECT_EQ(b.m_nRows, kQzrnMaxRows);
