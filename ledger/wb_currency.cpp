@@ -222,8 +222,13 @@ std::string OneRateRow(const std::string& number, const CWbrRate& rate) {
 
 }  // namespace
 
-void DeleteWbrRate(const std::string& number, const CWbrRate& rate, Database* db) {
-  db->execute("Delete From Wbr Where " + OneRateRow(number, rate));
+int DeleteWbrRate(const std::string& number, const CWbrRate& rate, Database* db) {
+  Savepoint tx(*db);
+  const std::string row = OneRateRow(number, rate);
+  if (DaoQueryInt(db, "Select Count(*) From Wbr Where " + row) == 0) return 0;
+  db->execute("Delete From Wbr Where " + row);
+  tx.commit();
+  return 1;
 }
 
 int ModifyWbrRate(const std::string& number, const std::string& oldDate, const CWbrRate& rate,

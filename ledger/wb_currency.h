@@ -92,8 +92,9 @@ int InsertWbrRate(const std::string& number, const CWbrRate& rate, platform::db:
 void DeleteWbrRate(const std::string& number, const std::string& date, platform::db::Database* db);
 // Deletes one row: the rate as read by LoadWbrRates (date and both amounts
 // within 0.00001). Where another program stored two rates on one date, the
-// other stays; of two alike rows the first written goes.
-void DeleteWbrRate(const std::string& number, const CWbrRate& rate, platform::db::Database* db);
+// other stays; of two alike rows the first written goes. 1, or 0 when no
+// such row is stored (another program changed or deleted it meanwhile).
+int DeleteWbrRate(const std::string& number, const CWbrRate& rate, platform::db::Database* db);
 // Replaces the rate of oldDate by `rate` (delete, then insert), nested in
 // the caller's transaction when there is one: 1, or 0 with the old rate
 // kept when the new date already has a rate.

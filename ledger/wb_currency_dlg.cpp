@@ -307,17 +307,30 @@ void CRateList::OnDeleteItem() {
   std::vector<int> rows;
   if (CCurrencyList::GetSelectedItems(*this, rows) == 0) return;
   std::string log = "删除科目“" + m_strCurrencyNo + "”下列时间的汇率：";
+  std::string changed;
+  int deleted = 0;
   for (int row : rows) {
     if (row < 0 || row >= static_cast<int>(m_arRates.size())) continue;
     // The row chosen alone: another rate of its date stays.
     const CWbrRate& rate = m_arRates[static_cast<std::size_t>(row)];
     const std::string date = rate.T;
-    if (!Guarded([&] { DeleteWbrRate(m_strCurrencyNo, rate, m_pDatabase); })) break;
-    log += date + " ";
+    int done = 0;
+    if (!Guarded([&] { done = DeleteWbrRate(m_strCurrencyNo, rate, m_pDatabase); })) break;
+    if (done) {
+      log += date + " ";
+      ++deleted;
+    } else {
+      changed += (changed.empty() ? "" : "、") + date;
+    }
   }
   Reload();
   if (GetItemCount() > 0) SelectOnly(this, GetItemCount() - 1);
-  Log(log);
+  // Only what was deleted is logged; a rate another program changed or
+  // deleted meanwhile is named, and the list shows it as it now stands.
+  if (deleted > 0) Log(log);
+  if (!changed.empty())
+    platform::messageBox("下列时间的汇率已被他人修改，没有删除：" + changed, kQzMessageCaption,
+                         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   UpdateOwner();
 }
 

@@ -503,6 +503,26 @@ TEST_F(CurrencyDialogs, OneOfTwoRatesOnADateIsChangedOrDeletedAlone) {
     EXPECT_EQ(dlg.m_pRates->GetItemCount(), static_cast<int>(c.after.size()));
     dlg.close();
   }
+
+  // A rate another program changed while the list showed it is not
+  // deleted: it is named, and no deletion is logged.
+  xm_test::Exec(*db, {"Delete From Wbr", peerRows[1]});
+  CQzCurrencyDlg dlg(db);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.m_pRates->GetItemCount(), 1);
+  xm_test::Exec(*db, {"Update Wbr Set MY2=725"});
+  const std::size_t logged = app->logs.size();
+  messages.shown.clear();
+  dlg.m_pRates->ClearSelection();
+  dlg.m_pRates->SetItemSelected(0, true);
+  dlg.m_pRates->OnDeleteItem();
+  EXPECT_EQ(Rows(*db, all), std::vector<std::string>{"20260101|100.0|725.0"});
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "下列时间的汇率已被他人修改，没有删除：20260101");
+  EXPECT_EQ(app->logs.size(), logged);
+  EXPECT_EQ(dlg.m_pRates->GetItemText(0, 2), "725");
+  dlg.close();
 }
 
 }  // namespace
