@@ -171,8 +171,8 @@ TEST_F(QzrnStorageTest, DamagedCountsAreTakenFromTheStoredCells) {
     raw(std::string("UPDATE bbInfo SET nRowNum=") + c.rows + ",nColNum=" + c.cols + " WHERE nNo=7");
     CQzrnData d;
     ASSERT_TRUE(d.LoadFromDatabase(7, "", false, &year));
-    EXPECT_EQ(d.m_nRows, c.wantRows);
-    EXPECT_EQ(d.m_nCols, c.wantCols);
+    ASSERT_EQ(d.m_nRows, c.wantRows);
+    ASSERT_EQ(d.m_nCols, c.wantCols);
     if (c.wantRows == 10 && c.wantCols == 4) {
       EXPECT_EQ(d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(3, 9))].substr(0, 3), "末");
       EXPECT_TRUE(d.EqualTexts(written) && d.EqualAttributes(written) && d.EqualSizes(written));
