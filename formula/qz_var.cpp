@@ -4,10 +4,13 @@
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "platform/db/error.h"
+#include "platform/db/recordset.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 
 namespace {
+
+constexpr int kAutoType = 100;
 
 std::string quoted(const std::string& text) {
   std::string out;
@@ -79,8 +82,10 @@ void CQzVarSet::Load(platform::db::Database* db) {
                     "nSoft=%d And nNo=%d Order By SVAR",
                     nSoft, nNo));
   while (!rs.IsEOF()) {
-    items.emplace_back(rs.m_strValue[0], rs.m_strValue[1], static_cast<int>(rs.m_lValue[0]),
-                       rs.m_strValue[2]);
+    // An empty type (left by another program) is automatic, as the dialog shows it.
+    const int type =
+        rs.m_lValue[0] == platform::db::kNullLong ? kAutoType : static_cast<int>(rs.m_lValue[0]);
+    items.emplace_back(rs.m_strValue[0], rs.m_strValue[1], type, rs.m_strValue[2]);
     rs.MoveNext();
   }
 }

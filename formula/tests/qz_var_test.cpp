@@ -107,6 +107,20 @@ TEST_F(VarSetTest, LoadTrimsTrailingBlanks) {
   EXPECT_EQ(set.GetAt(1), CQzVarItem("#z", "zw()", 5, "文件"));
 }
 
+TEST_F(VarSetTest, EmptyTypeLeftByAPeerReadsAsAutomatic) {
+  // A row whose NTYPE is empty is shown as automatic by the dialog; it must
+  // load, evaluate and save as automatic, never as the empty-column marker.
+  year.execute("INSERT INTO QZVAR(nSoft,nNo,SVAR,SEXP,SNOTE,NTYPE) VALUES(0,0,'#a','1',NULL,NULL)");
+  year.execute("INSERT INTO QZVAR(nSoft,nNo,SVAR,SEXP,SNOTE,NTYPE) VALUES(0,0,'#b','2','',4)");
+  CQzVarSet set;
+  set.Load(&year);
+  ASSERT_EQ(set.GetSize(), 2);
+  EXPECT_EQ(set.GetAt(0), CQzVarItem("#a", "1", 100, ""));
+  EXPECT_EQ(set.GetAt(1).type, 4);
+  set.Save(&year);
+  EXPECT_EQ(DaoQueryInt(&year, "Select Count(*) From QZVAR Where NTYPE=100 And SVAR='#a'"), 1);
+}
+
 TEST_F(VarSetTest, OverLongVariableLosesNothing) {
   CQzVarSet set;
   set.Add(CQzVarItem("#a", "1", 4, ""));
