@@ -582,7 +582,12 @@ bool CThirdView::SaveAsText(const std::string& path) {
     if (r > 0) out += "\r\n";
     for (int c = 0; c < cols; ++c) {
       if (c > 0) out += '\t';
-      if (c < static_cast<int>(row.size())) out += row[static_cast<size_t>(c)];
+      if (c >= static_cast<int>(row.size())) continue;
+      // A tab or line break inside a cell (another program may have written
+      // one) would start a further column or row of the file: it is written
+      // as a blank.
+      for (char ch : row[static_cast<size_t>(c)])
+        out += ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch;
     }
   }
   std::string bytes;
