@@ -318,7 +318,8 @@ void CQzrnTree::FillTree() {
   QTreeWidgetItem* root = InsertItem("我的报表", 0);
   if (m_pDatabase && m_pDatabase->isOpen() && DaoTableExists(m_pDatabase, "bbInfo7")) {
     CBbTableIdArray mothers;
-    CBbTableId().List("Where sSubNo='' Order by nNo", mothers, m_pDatabase);
+    // Another program may leave a mother table's child path empty (NULL).
+    CBbTableId().List("Where (sSubNo='' Or sSubNo Is Null) Order by nNo", mothers, m_pDatabase);
     for (const CBbTableId& m : mothers) {
       QTreeWidgetItem* item = InsertItem(StrFormat("(%d)%s", m.nNo, m.sNa.c_str()), 1, root);
       InsertChildren(m.nNo, "", item);

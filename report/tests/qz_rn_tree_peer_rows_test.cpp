@@ -1,0 +1,79 @@
+// The report tree over catalogue rows another program wrote: empty columns,
+// doubled rows.
+
+#include "report/qz_rn_tree.h"
+#include "report/tests/report_doc_fixture.h"
+#include "resources/qz_resources.h"
+
+namespace rntest {
+namespace {
+
+using Strings = std::vector<std::string>;
+using namespace qz_list_cmd;
+
+class QzrnTreePeerRowsTest : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    QzInitResources();
+    page = new QWidget(main);
+    page->setWindowFlag(Qt::Window);
+    page->resize(260, 420);
+  }
+  void TearDown() override {
+    delete page;
+    ReportFixture::TearDown();
+  }
+  CQzrnTree* MakeTree() {
+    module.CreatePane(page);
+    page->show();
+    return qobject_cast<CQzrnTree*>(module.GetPane());
+  }
+  static Strings Items(QTreeWidget* tree) {
+    Strings out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+      out.push_back(std::string(static_cast<std::size_t>(2 * depth), ' ') +
+                    item->text(0).toStdString());
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+    return out;
+  }
+  QWidget* page = nullptr;
+};
+
+TEST_F(QzrnTreePeerRowsTest, MotherRowWithEmptySubPathIsListedAndCanBeDeleted) {
+  // Another program left the mother table's child path empty (NULL) instead
+  // of blank: the report must still be listed, opened and deleted.
+  AddReport(1, "甲表", 2, 2);
+  AddReport(2, "乙表", 2, 2);
+  AddChild(2, "1", "月", 2, 2);
+  year.execute("Update bbInfo7 Set sSubNo=NULL Where nNo=1");
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)甲表", "  (2)乙表", "    (1)月"}));
+  const auto found =
+      tree->findItems(QStringLiteral("(1)甲表"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  tree->OnOpenItem();
+  CQzrnDocTemplate* templ = nullptr;
+  for (const auto& t : app->docTemplates())
+    if (auto* r = dynamic_cast<CQzrnDocTemplate*>(t.get())) templ = r;
+  ASSERT_NE(templ, nullptr);
+  ASSERT_EQ(templ->documents().size(), 1u);
+  auto* doc = dynamic_cast<CQzrnDoc*>(templ->documents().front());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_nNo, 1);
+  EXPECT_EQ(doc->m_data.m_cellTexts.at(0).rfind("0,0", 0), 0u);  // its cells are read
+  doc->onCloseDocument();
+  ProcessDeletes();
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (2)乙表", "    (1)月"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1"), 0);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=1"), 0);
+}
+
+}  // namespace
+}  // namespace rntest
