@@ -207,8 +207,9 @@ void CQzVarList::OnPaste() {
         !fitsWidth(note, CQzVarSet::kNoteWidth) || (type != 4 && type != 5 && type != 100))
       continue;
     m_item = CQzVarItem(name, expression, type, note);
+    // The first of a doubled name is the one formulas use: that one is replaced.
     int existing = -1;
-    for (int i = 0; i < m_set.GetSize(); ++i)
+    for (int i = 0; i < m_set.GetSize() && existing < 0; ++i)
       if (m_set.items[static_cast<std::size_t>(i)].name == name) existing = i;
     if (existing >= 0) {
       const auto answer = platform::messageBox("变量“" + name + "”已存在，覆盖它吗？",

@@ -241,6 +241,23 @@ TEST_F(VarDlgTest, CopyAndPasteBetweenTwoDialogs) {
   EXPECT_EQ(to.m_pList->m_set.nSoft, 3);
 }
 
+TEST_F(VarDlgTest, PastingOverADoubledNameReplacesTheVariableFormulasUse) {
+  // Another program stored #a twice; formulas take the first. A paste that
+  // replaces #a must replace that one, or the formulas keep the old value.
+  CQzVarSet doubled;
+  doubled.Add(CQzVarItem("#a", "1", 4, "用"));
+  doubled.Add(CQzVarItem("#a", "2", 4, "重"));
+  CQzVarTableDlg dlg(doubled);
+  dlg.show();
+  clip.setData(kQzVarClipFormat, "#a\n3\n4\n新\n");
+  messages.queueAnswer(MsgAnswer::Yes);
+  dlg.m_pList->OnPaste();
+  const CQzVarItem* used = dlg.m_pList->m_set.FindItem("#a");
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(*used, CQzVarItem("#a", "3", 4, "新"));
+  EXPECT_EQ(dlg.m_pList->m_set.GetSize(), 2);
+}
+
 TEST_F(VarDlgTest, AFormulaOverSeveralLinesIsCopiedWhole) {
   // Enter in the value edit starts a new line of the formula.
   CQzVarSet set;
