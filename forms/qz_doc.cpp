@@ -240,7 +240,10 @@ void CQzDoc::LoadTemplate() {
   for (std::size_t i = 0; i < m_template.arFormula.size(); ++i) {
     const CQzFormFormula& f = m_template.arFormula[i];
     if (f.nType < 100) continue;
-    m_arWidth.push_back(f.nFact / 100);
+    // Another program may have stored any width: one below 0 counts as
+    // none, and one wider than any page is cut (a column millions of
+    // characters wide took seconds to draw at every repaint).
+    m_arWidth.push_back(std::clamp(f.nFact / 100, 0, kQzMaxColumnWidth));
     m_arColIndex.push_back(static_cast<int>(i));
     ++m_nColNum;
   }

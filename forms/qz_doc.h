@@ -33,6 +33,9 @@ inline constexpr int kQzCmdLoadText = 43414;       // "从文本文档中载入 
 // The SysCsTab group (parameter file) of the texts a kind remembers.
 inline constexpr int kQzRememberedTextsGroup = 9000;
 
+// The widest a column is shown, in characters (its display width).
+inline constexpr int kQzMaxColumnWidth = 255;
+
 // The longest formula the expansion of "@NN" references may build.
 inline constexpr std::size_t kQzMaxFormulaLength = 32000;
 

@@ -1,5 +1,8 @@
 // Table documents over rows another program wrote into the year file: what
-// the window shows and writes out keeps the rows and columns the file has.
+// the window shows and writes out keeps the rows and columns the file has,
+// and a column stored wider than any page is shown at the widest.
+
+#include <QImage>
 
 #include <fstream>
 #include <iterator>
@@ -59,6 +62,39 @@ TEST_F(DocDataRows, TabsAndLineBreaksInACellKeepTheTextFilesRowsAndColumns) {
   EXPECT_EQ(doc->m_arRows[0][2], "1200.5");
   EXPECT_EQ(doc->m_arRows[1][1], "银行 存款");
   EXPECT_EQ(doc->m_arRows[1][2], "300");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DocDataRows, AStoredColumnWidthBeyondAnyPageIsShownAtTheWidest) {
+  struct Case {
+    const char* nFact;  // what the other program stored for the second column
+    int shown;          // the display width the document works with
+  };
+  for (const Case& c :
+       {Case{"2000000000", kQzMaxColumnWidth}, Case{"25510", kQzMaxColumnWidth},
+        Case{"25610", kQzMaxColumnWidth}, Case{"-2000000000", 0}, Case{"3010", 30}}) {
+    SCOPED_TRACE(c.nFact);
+    CQzFormTemplate::DeleteStored(kKindA, 0, &year);
+    ASSERT_NE(open(kKindA, 0), nullptr);
+    app->closeAllDocuments();
+    processDeletes();
+    year.execute(std::string("Update QzFormFormula Set nFact=") + c.nFact + " Where nCol=1");
+    DemoDoc* doc = open(kKindA, 0);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_arWidth.size(), 4u);
+    EXPECT_EQ(doc->m_arWidth[1], c.shown);
+    // The stored template keeps what was stored.
+    EXPECT_EQ(std::to_string(doc->m_template.arFormula[1].nFact), c.nFact);
+    auto* v = dynamic_cast<FootRowsView*>(doc->firstView());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->m_arColumnWidth[1], c.shown);
+    // The total label over the widest column stays a label, not pages of blanks.
+    EXPECT_LE(v->MakeTotalLabel("合").size(), static_cast<size_t>(kQzMaxColumnWidth));
+    QImage image(800, 600, QImage::Format_RGB32);
+    v->viewport()->render(&image);
+    app->closeAllDocuments();
+    processDeletes();
+  }
   EXPECT_TRUE(messages.shown.empty());
 }
 
