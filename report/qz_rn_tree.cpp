@@ -39,9 +39,13 @@ QzrnExchangeHook& ExchangeHook() {
 long LeadingNumber(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
+  // A report number another program stored below zero keeps its sign: read
+  // as 0 it would open or delete report 0.
+  const bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   long n = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 100000000; ++i) n = n * 10 + (s[i] - '0');
-  return n;
+  return negative ? -n : n;
 }
 
 // The number of an item text "(n)name".

@@ -75,5 +75,34 @@ TEST_F(QzrnTreePeerRowsTest, MotherRowWithEmptySubPathIsListedAndCanBeDeleted) {
   EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=1"), 0);
 }
 
+TEST_F(QzrnTreePeerRowsTest, DeletingAReportNumberedBelowZeroLeavesReportZeroAlone) {
+  // Another program stored report number -5: its item deletes report -5,
+  // never report 0.
+  AddReport(0, "零表", 2, 2);
+  AddReport(5, "负表", 2, 2);
+  for (const char* table : {"bbInfo", "bbInfo1", "bbInfo5", "bbInfo7"})
+    year.execute(std::string("Update ") + table + " Set nNo=-5 Where nNo=5");
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (-5)负表", "  (0)零表"}));
+  const auto found =
+      tree->findItems(QStringLiteral("(-5)负表"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  std::vector<std::string> parts;
+  ASSERT_EQ(tree->GetItemPath(parts), 1);
+  int nNo = 0;
+  std::string sub;
+  CQzrnTree::PathFromParts(parts, nNo, sub);
+  EXPECT_EQ(nNo, -5);
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (0)零表"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=0"), 1);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=0"), 1);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=-5"), 0);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=-5"), 0);
+}
+
 }  // namespace
 }  // namespace rntest
