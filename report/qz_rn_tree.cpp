@@ -39,12 +39,14 @@ QzrnExchangeHook& ExchangeHook() {
 long LeadingNumber(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
-  // A report number another program stored below zero keeps its sign: read
-  // as 0 it would open or delete report 0.
+  // A report number another program stored below zero keeps its sign, and
+  // all ten digits of a long number are read: cut short or read as 0 it
+  // would open or delete another report.
   const bool negative = i < s.size() && s[i] == '-';
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   long n = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 100000000; ++i) n = n * 10 + (s[i] - '0');
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 1000000000; ++i)
+    n = n * 10 + (s[i] - '0');
   return negative ? -n : n;
 }
 

@@ -104,5 +104,22 @@ TEST_F(QzrnTreePeerRowsTest, DeletingAReportNumberedBelowZeroLeavesReportZeroAlo
   EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=-5"), 0);
 }
 
+TEST_F(QzrnTreePeerRowsTest, ATenDigitReportNumberIsReadWhole) {
+  // Report 1234567890 must not be taken for report 123456789.
+  AddReport(123456789, "九位", 2, 2);
+  AddReport(1234567890, "十位", 2, 2);
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  const auto found =
+      tree->findItems(QStringLiteral("(1234567890)十位"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (123456789)九位"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=123456789"), 1);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=1234567890"), 0);
+}
+
 }  // namespace
 }  // namespace rntest
