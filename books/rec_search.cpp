@@ -171,7 +171,7 @@ void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
     row.m_strAccountName = it->second;
     // A record another program left without a side is on neither side
     // and adds nothing to the total, as in the books.
-    row.m_nDirection = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0]));
+    row.m_nDirection = platform::db::orZero(rs.m_lValue[0]);
     row.m_dAmount = platform::db::orZero(rs.m_dValue[0]);
     total += row.m_nDirection * row.m_dAmount;
     lines->push_back(row);

@@ -54,7 +54,7 @@ void checkWidth(const std::string& text, int width, const std::string& what) {
 // A number column of a template row; another program may have left it
 // empty, which the recordset gives as its null marker and counts as 0.
 int number(const QZ_Dbset& rs, int i) {
-  return platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[static_cast<size_t>(i)]));
+  return platform::db::orZero(rs.m_lValue[static_cast<size_t>(i)]);
 }
 
 }  // namespace

@@ -48,8 +48,7 @@ int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
   int f = 0;
   double amountWithoutSide = 0, quantityWithoutSide = 0;
   for (; !rs.IsEOF(); rs.MoveNext()) {
-    const int side =
-        static_cast<int>(platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
+    const int side = platform::db::orZero(rs.m_lValue[0]);
     const double amount = platform::db::orZero(rs.m_dValue[0]);
     const double quantity = platform::db::orZero(rs.m_dValue[1]);
     if (side == 0) {

@@ -210,7 +210,7 @@ bool CQzEnvironment::ReadSysTab(bool show) {
       m_nYear = static_cast<int>(rs.m_lValue[0]);
       return ShowError(kYearMismatch, show);
     }
-    m_nMonth = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[1]));
+    m_nMonth = platform::db::orZero(rs.m_lValue[1]);
     m_strUnitName = rs.m_strValue[0];
     m_strSupervisor = rs.m_strValue[1];
     m_strIdentCode = rs.m_strValue[2];

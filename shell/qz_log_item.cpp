@@ -306,8 +306,8 @@ int CQzLogItem::ReadTasks(const std::string& condition, std::vector<CQzLogItem>&
     item.sT2 = rs.m_strValue[1];
     item.sComputer = rs.m_strValue[2];
     item.sUser = rs.m_strValue[3];
-    item.nThreadID = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0]));
-    item.nTask = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[1]));
+    item.nThreadID = platform::db::orZero(rs.m_lValue[0]);
+    item.nTask = platform::db::orZero(rs.m_lValue[1]);
     out.push_back(item);
   }
   return static_cast<int>(out.size());
@@ -346,7 +346,7 @@ int CQzLogItem::FindTasksWithEntries(const std::string& condition, std::string& 
   rs.Open("SELECT nTask From QzLog Where " + condition);
   int count = 0;
   for (; !rs.IsEOF(); rs.MoveNext(), ++count)
-    out += StrFormat(" %d ", platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
+    out += StrFormat(" %d ", platform::db::orZero(rs.m_lValue[0]));
   return count;
 }
 
@@ -365,7 +365,7 @@ int CQzLogItem::ReadEntries(int task, std::vector<CQzLogEntry>& out, platform::d
     entry.sNote = rs.m_strValue[2];
     // An entry without an operation number names no operation.
     const bool noOperation = rs.m_lValue[0] == platform::db::kNullLong;
-    entry.nTaskID = platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0]));
+    entry.nTaskID = platform::db::orZero(rs.m_lValue[0]);
     if (!noOperation) entry.sOperationName = GetOperationName(entry.nTaskID);
     out.push_back(entry);
   }

@@ -1,7 +1,6 @@
 #include "ui/qz_page_setup.h"
 
 #include <array>
-#include <cstdint>
 #include <utility>
 
 #include "foundation/qz_app_services.h"
@@ -153,9 +152,7 @@ void CQzPageSetup::Load(platform::db::Database* db, int nFlag, const std::string
       " WHERE nFlag=" + formatInt(nFlag) + " And Trim(sFieldMode)=" + FieldModeLiteral(fieldMode);
   // A number another program left empty reads as 0, as a stored 0 does, so
   // that neither the layout nor a later save sees the null marker.
-  const auto number = [](long value) {
-    return static_cast<int>(platform::db::orZero(static_cast<std::int32_t>(value)));
-  };
+  const auto number = [](long value) { return static_cast<int>(platform::db::orZero(value)); };
   {
     QZ_Dbset rs(kPageValues, 0, 0, db);
     const std::vector<std::string> names = splitNames(kPageColumns);
@@ -209,7 +206,7 @@ void CQzPageSetup::LoadWidths(platform::db::Database* db, int nFlag,
   rs.Open("SELECT NWIDTH FROM FIELDWIDTH WHERE NFLAG=" + formatInt(nFlag) +
           " AND Trim(SFIELDMODE)=" + FieldModeLiteral(fieldMode) + " ORDER BY NFIELD");
   while (!rs.IsEOF()) {
-    nWidths.push_back(platform::db::orZero(static_cast<std::int32_t>(rs.m_lValue[0])));
+    nWidths.push_back(platform::db::orZero(rs.m_lValue[0]));
     rs.MoveNext();
   }
 }

@@ -11,5 +11,7 @@ namespace platform::db {
 
 inline double orZero(double value) { return value == kNullDouble ? 0.0 : value; }
 inline std::int32_t orZero(std::int32_t value) { return value == kNullLong ? 0 : value; }
+// A whole-number column as the recordset holds it (long).
+inline std::int32_t orZero(long value) { return orZero(static_cast<std::int32_t>(value)); }
 
 }  // namespace platform::db
