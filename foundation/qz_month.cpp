@@ -126,6 +126,10 @@ int QzGetMonthOfDate(const std::string& date, platform::db::Database* db) {
 int QzMonthOfDate(const std::vector<QzNameTriple>& months, const std::string& date) {
   std::string damage;
   if (!QzCheckMonths(months, 0, damage)) return 0;
+  return QzMonthOfCheckedDate(months, date);
+}
+
+int QzMonthOfCheckedDate(const std::vector<QzNameTriple>& months, const std::string& date) {
   int notAfter = 0, equal = 0;
   for (const QzNameTriple& row : months) {
     const std::string_view value = WithoutLeadingBlanks(row.strValue);

@@ -53,6 +53,9 @@ int QzGetMonthOfDate(const std::string& date, platform::db::Database* db);
 // without a year: a count over a damaged calendar would put dates into
 // wrong months.
 int QzMonthOfDate(const std::vector<QzNameTriple>& months, const std::string& date);
+// The same count over rows already found sound by QzCheckMonths, for a
+// caller that places many dates and checks the calendar once.
+int QzMonthOfCheckedDate(const std::vector<QzNameTriple>& months, const std::string& date);
 
 // Whether calendar rows read by QzLoadMonths can place dates: rows 1 to 13
 // once each, every value (leading blanks aside) 8 digits making a date that

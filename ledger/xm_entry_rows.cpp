@@ -171,6 +171,10 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
     // have moved them while this save waited for the file.
     std::vector<QzNameTriple> calendar;
     QzLoadMonths(calendar, db);
+    // Checked once for all rows: over a calendar that places no date, the
+    // damage is what the user has to mend, not the date.
+    std::string damage;
+    const bool placesDates = QzCheckMonths(calendar, 0, damage);
     // One prepared insert with bound values for all rows.
     platform::db::PreparedStatement insert(
         *db,
@@ -181,14 +185,10 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
       if (std::fabs(r.NU) + std::fabs(r.MY) < 0.00001) continue;
       const std::string date = byAccount ? r.T : monthOrDate;
       if (date.size() != 8) continue;
-      const int month = QzMonthOfDate(calendar, date);
-      if (month < 1 || month > 12) {
-        // Over a calendar that places no date, the damage is what the user
-        // has to mend, not the date.
-        std::string damage;
-        if (!QzCheckMonths(calendar, 0, damage)) throw platform::db::Error(0, damage, "");
+      if (!placesDates) throw platform::db::Error(0, damage, "");
+      const int month = QzMonthOfCheckedDate(calendar, date);
+      if (month < 1 || month > 12)
         throw platform::db::Error(0, "日期" + date + "不在本年度的业务月内。", "");
-      }
       std::string tt = StrFormat("%2d", month);
       if (tt[0] == ' ') tt[0] = '0';
       insert.bind(1, date);
