@@ -12,6 +12,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
+#include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "platform/db/null_value.h"
 #include "platform/db/prepared_statement.h"
@@ -25,12 +26,12 @@ std::string RTrim(std::string s) {
   return s;
 }
 
-// The rows journal entry numbers: a row number above 0, or none at all
-// (NULL, as another program may leave it) on a row with a reconciliation
-// mark. Such a row is no opening row (those have row number 0 and no mark)
-// and the books count it like any record, so the entry shows it and a save
+// The rows journal entry numbers: every row that is no opening row (no
+// mark and row number 0 or none). Besides the rows numbered 1, 2, ... that
+// is a marked row another program left with row number 0, below 0 or none:
+// the books count it like any record, so the entry shows it and a save
 // numbers it with the others.
-const char* const kXmEntryRowNumber = "(RN>0 Or (RN Is Null And Trim(CER)<>''))";
+const std::string kXmEntryRowNumber = "Not " + std::string(kXmOpeningRowSql);
 
 // The rows an operator's entry treats as their own: those with the
 // operator's code and those without one (records of files from before the
@@ -58,8 +59,8 @@ void LoadEntryRows(const std::string& code, const std::string& monthOrDate,
     sql += " Where KNO=" + SqlQuote(code) + " And " + kXmEntryRowNumber +
            " And Left(T,6)=" + SqlQuote(monthOrDate) + " Order By T,RN";
   else
-    sql += " Where " + std::string(kXmEntryRowNumber) + " And T=" + SqlQuote(monthOrDate) +
-           " And " + OwnRows(QzGetApp().GetOperatorNo()) + " Order By RN,KNO";
+    sql += " Where " + kXmEntryRowNumber + " And T=" + SqlQuote(monthOrDate) + " And " +
+           OwnRows(QzGetApp().GetOperatorNo()) + " Order By RN,KNO";
   QZ_Dbset rs(1, 2, 6, db);
   rs.m_strLongName = {"F"};
   rs.m_strDoubleName = {"NU", "MY"};
@@ -223,7 +224,7 @@ double MonthOpeningBalance(const std::string& code, const std::string& month,
     return DaoQueryDouble(
         db, "Select iif(Count(*)>0,Sum(F*MY),0) From PX Where MK='4' And KNO=" + SqlQuote(code) +
                 " And (Left(T,6)<" + SqlQuote(month) + " Or (Left(T,6)=" + SqlQuote(month) +
-                " And RN=0))");
+                " And " + kXmOpeningRowSql + "))");
   } catch (const platform::db::Error&) {
     return 0;
   }

@@ -101,7 +101,9 @@ TEST_F(PeerRowsTest, RecordsWithoutRowNumberOrOperatorAreShownAndSavedOnce) {
   for (std::size_t r = 0; r < month.m_arRows.size(); ++r)
     others += month.IsOtherOperatorRow(static_cast<int>(r)) ? 1 : 0;
   EXPECT_EQ(others, 1);
-  EXPECT_EQ(month.HeadFootText("月末余额"), "月末：80.00(借)");
+  // The month's opening row without a row number (60) is in the opening
+  // balance, as the books have it.
+  EXPECT_EQ(month.HeadFootText("月末余额"), "月末：140.00(借)");
   month.setModifiedFlag(true);
   ASSERT_TRUE(month.SaveData(0));
   EXPECT_EQ(Rows(db,
@@ -111,6 +113,47 @@ TEST_F(PeerRowsTest, RecordsWithoutRowNumberOrOperatorAreShownAndSavedOnce) {
                                       "20260306|2|无行号|102"}));
   EXPECT_EQ(Unplaced(), unplaced);
   EXPECT_EQ(Rows(db, "Select * From PX Where MRY='期初无行号'"), opening);
+}
+
+// A marked record with row number 0 or below is a booked record (an opening
+// row has no mark) and the books count it in its month: both windows show
+// it, the month's opening balance leaves it to the grid, and a save numbers
+// it with the others. The opening row of the month stays out of the grid and
+// in the opening balance.
+TEST_F(PeerRowsTest, MarkedRecordsWithRowNumberZeroAreEntryRows) {
+  auto record = [](const std::string& cer, const std::string& rn, const std::string& mry,
+                   const std::string& my) {
+    return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('20260508'," + cer +
+           "," + rn + ",'','" + mry + "','1',1," + my + ",0,'4','05','102','0','0')";
+  };
+  Exec(db, {record("''", "0", "期初", "1000"), record("'0'", "0", "零行号", "20"),
+            record("'2'", "-3", "负行号", "30"), record("'0'", "1", "一行", "40")});
+  const std::vector<std::string> opening = Rows(db, "Select * From PX Where MRY='期初'");
+  for (const bool byAccount : {true, false}) {
+    CQzlvDoc1 month;
+    CQzlvDoc2 day;
+    CXmEntryDoc* doc = &month;
+    if (byAccount) {
+      OpenByAccount(month, "202605", "1");
+      EXPECT_EQ(month.HeadFootText("月末余额"), "月末：1,090.00(借)");
+    } else {
+      OpenByDate(day, "20260508");
+      doc = &day;
+    }
+    const int summary = byAccount ? int{CQzlvDoc1::kSummary} : int{CQzlvDoc2::kSummary};
+    std::vector<std::string> shown;
+    for (std::size_t r = 0; r < doc->m_arRows.size(); ++r) shown.push_back(Cell(*doc, r, summary));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"一行", "负行号", "零行号"})) << byAccount;
+    doc->setModifiedFlag(true);
+    ASSERT_TRUE(doc->SaveData(0)) << byAccount;
+    EXPECT_EQ(Rows(db,
+                   "Select Count(*),Sum(MY),Min(RN),Max(RN) From PX Where T='20260508' "
+                   "And CER<>''"),
+              (std::vector<std::string>{"3|90.0|1|3"}))
+        << byAccount;
+    EXPECT_EQ(Rows(db, "Select * From PX Where MRY='期初'"), opening) << byAccount;
+  }
 }
 
 // Saving the day or the month of a record whose date is not in the stored
