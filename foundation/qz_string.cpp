@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -434,6 +435,19 @@ std::string StrPart(std::string_view text, std::size_t pos, std::size_t n) {
 }
 
 int StrScanInt(const std::string& text) {
-  int v = 0;
-  return std::sscanf(text.c_str(), "%d", &v) == 1 ? v : 0;
+  std::size_t i = 0;
+  while (i < text.size() && isWhite(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  // Read as a wider number and held just past the int range, so that a
+  // number too large stays too large: a month typed or stored as
+  // 4294967297 must not wrap round to 1 and pass as January.
+  constexpr long long kBeyond = static_cast<long long>(INT_MAX) + 1;
+  long long value = 0;
+  const std::size_t digits = i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min(value * 10 + (text[i] - '0'), kBeyond);
+  if (i == digits) return 0;
+  if (negative) return static_cast<int>(-value);
+  return static_cast<int>(std::min(value, static_cast<long long>(INT_MAX)));
 }

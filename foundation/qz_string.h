@@ -48,7 +48,9 @@ bool StrTrimMode(std::string& text, int mode);
 [[nodiscard]] std::string StrPart(std::string_view text, std::size_t pos, std::size_t n);
 
 // The integer a text begins with, as scanf's "%d" reads it (leading blanks
-// and a sign allowed), 0 when it begins with none.
+// and a sign allowed), 0 when it begins with none. A number beyond the int
+// range gives the greatest (or, negative, the least) int, never a wrapped
+// value.
 [[nodiscard]] int StrScanInt(const std::string& text);
 
 [[nodiscard]] std::string StrRemoveSet(std::string_view text, std::string_view set);
