@@ -42,6 +42,21 @@ std::string SubNoForStorage(std::string s) {
   return s;
 }
 
+// The condition on the catalogue row of report nNo and child path subNo (the
+// first parameter is the number, the second the path). A mother table's row
+// has an empty path, which another program may have left NULL: that row is
+// the mother's as well, so that its name and report-up number are read and
+// a save replaces it instead of adding a second row beside it.
+std::string CatalogueRowWhere(const std::string& subNo) {
+  return subNo.empty() ? " Where nNo=? And (sSubNo='' Or sSubNo Is Null)"
+                       : " Where nNo=? And sSubNo=?";
+}
+
+void BindCatalogueRow(PreparedStatement& st, int nNo, const std::string& subNo) {
+  st.bind(1, nNo);
+  if (!subNo.empty()) st.bind(2, subNo);
+}
+
 // Reads up to `n` integers separated by blanks ("%d %d ..."); values that
 // cannot be read keep what `out` held.
 void ScanInts(const std::string& text, std::int32_t* out[], int n) {
@@ -154,8 +169,8 @@ std::string WithoutTrailingBlanks(std::string s) {
 std::string ReplacedBy(const CQzrnData& stored, const CQzrnData& saved, int nNo, Database* db) {
   const std::string name = WithoutTrailingBlanks(saved.m_strName);
   if (WithoutTrailingBlanks(stored.m_strName) == name) return {};
-  PreparedStatement st(*db, "Select sNa From bbInfo7 Where nNo=? And sSubNo=''");
-  st.bind(1, nNo);
+  PreparedStatement st(*db, "Select sNa From bbInfo7" + CatalogueRowWhere(""));
+  BindCatalogueRow(st, nNo, "");
   if (st.step() && Trimmed(st, 0) == name) return {};
   return "该编号的报表已被改名或换成了另一张报表（" + stored.m_strName + "），修改失败！";
 }
@@ -393,9 +408,9 @@ void CQzrnData::LoadSubtableCells(int nNo, const std::string& sSubNo, bool cells
 }
 
 void CQzrnData::ReadCatalogueRow(int nNo, const std::string& sSubNo, Database* db) {
-  PreparedStatement st(*db, "Select sNa,srptNo From bbInfo7 Where nNo=? And sSubNo=?");
-  st.bind(1, nNo);
-  st.bind(2, SubNoForStorage(sSubNo));
+  const std::string subNo = SubNoForStorage(sSubNo);
+  PreparedStatement st(*db, "Select sNa,srptNo From bbInfo7" + CatalogueRowWhere(subNo));
+  BindCatalogueRow(st, nNo, subNo);
   if (!st.step()) return;
   (sSubNo.empty() ? m_strName : m_strTitle) = Trimmed(st, 0);
   m_strRptNo = Trimmed(st, 1);
@@ -416,9 +431,8 @@ void DeleteRows(Database* db, const char* table, int nNo) {
 void WriteCatalogueRow(Database* db, int nNo, const std::string& subNo, const std::string& name,
                        const std::string& rptNo) {
   {
-    PreparedStatement del(*db, "Delete From bbInfo7 Where nNo=? And sSubNo=?");
-    del.bind(1, nNo);
-    del.bind(2, subNo);
+    PreparedStatement del(*db, "Delete From bbInfo7" + CatalogueRowWhere(subNo));
+    BindCatalogueRow(del, nNo, subNo);
     del.execute();
   }
   PreparedStatement ins(*db, "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,?)");
@@ -432,8 +446,8 @@ void WriteCatalogueRow(Database* db, int nNo, const std::string& subNo, const st
 // The stored report-up number of report nNo's mother table ("" without a
 // catalogue row).
 std::string MotherRptNo(Database* db, int nNo) {
-  PreparedStatement st(*db, "Select srptNo From bbInfo7 Where nNo=? And sSubNo=''");
-  st.bind(1, nNo);
+  PreparedStatement st(*db, "Select srptNo From bbInfo7" + CatalogueRowWhere(""));
+  BindCatalogueRow(st, nNo, "");
   return st.step() ? Trimmed(st, 0) : std::string();
 }
 

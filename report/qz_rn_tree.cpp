@@ -325,8 +325,15 @@ void CQzrnTree::FillTree() {
   if (m_pDatabase && m_pDatabase->isOpen() && DaoTableExists(m_pDatabase, "bbInfo7")) {
     CBbTableIdArray mothers;
     // Another program may leave a mother table's child path empty (NULL).
-    CBbTableId().List("Where (sSubNo='' Or sSubNo Is Null) Order by nNo", mothers, m_pDatabase);
-    for (const CBbTableId& m : mothers) {
+    // A row it left without a report number names no report: read as 0 it
+    // would stand for report 0, and deleting it would delete that report.
+    CBbTableId().List("Where nNo Is Not Null And (sSubNo='' Or sSubNo Is Null) Order by nNo",
+                      mothers, m_pDatabase);
+    for (std::size_t i = 0; i < mothers.size(); ++i) {
+      const CBbTableId& m = mothers[i];
+      // A report with two mother rows (written by another program) is one
+      // report: it is listed once.
+      if (i > 0 && mothers[i - 1].nNo == m.nNo) continue;
       QTreeWidgetItem* item = InsertItem(StrFormat("(%d)%s", m.nNo, m.sNa.c_str()), 1, root);
       InsertChildren(m.nNo, "", item);
     }
@@ -344,6 +351,8 @@ void CQzrnTree::InsertChildren(int nNo, const std::string& parentPath, QTreeWidg
     if (!below) continue;
     const std::string rest = parentPath.empty() ? row.sSubNo : row.sSubNo.substr(parentPath.size() + 1);
     if (rest.empty() || rest.find('\\') != std::string::npos) continue;
+    // A child table with two catalogue rows is one table: listed once.
+    if (CBbTableId().FindIn(nNo, row.sSubNo, level) >= 0) continue;
     level.Add(row);
   }
   SortByLevel(level);

@@ -121,5 +121,75 @@ TEST_F(QzrnTreePeerRowsTest, ATenDigitReportNumberIsReadWhole) {
   EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=1234567890"), 0);
 }
 
+TEST_F(QzrnTreePeerRowsTest, ACatalogueRowWithoutReportNumberIsNotTakenForReportZero) {
+  // Another program left the number of report 3's catalogue row empty
+  // (NULL). Read as 0 it showed as a second report 0, and deleting that item
+  // deleted the real report 0.
+  AddReport(0, "零表", 2, 2);
+  AddReport(3, "丙表", 2, 2);
+  year.execute("Update bbInfo7 Set nNo=NULL Where nNo=3");
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (0)零表"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo Is Null"), 1);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=0"), 1);
+}
+
+TEST_F(QzrnTreePeerRowsTest, DoubledCatalogueRowsAreListedOnce) {
+  // Another program wrote the mother row of report 1 twice (once with a
+  // NULL child path) and child table 1 of report 2 twice.
+  AddReport(1, "甲表", 2, 2);
+  AddReport(2, "乙表", 2, 2);
+  AddChild(2, "1", "月", 2, 2);
+  AddChild(2, "2", "月", 2, 2);
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,'','甲表','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,NULL,'甲表','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(2,'1','月','')");
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)甲表", "  (2)乙表", "    (1)月", "    (2)月"}));
+  // Deleting the doubled child table removes both its rows and nothing else.
+  const auto found =
+      tree->findItems(QStringLiteral("(1)月"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)甲表", "  (2)乙表", "    (2)月"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=2 And sSubNo='1'"), 0);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=2 And sSubNo='2'"), 1);
+}
+
+TEST_F(QzrnTreePeerRowsTest, SavingAReportWhoseMotherRowHasANullChildPathKeepsOneRow) {
+  // Another program left the mother row's child path NULL. The row is the
+  // mother's: its report-up number is read, a save replaces the row instead
+  // of adding a second one, and a catalogue name differing from the header's
+  // is still taken as the report's own name.
+  struct Case {
+    const char* catalogueName;
+  };
+  for (const Case& c : {Case{"甲表"}, Case{"甲表（旧名）"}}) {
+    SCOPED_TRACE(c.catalogueName);
+    year.execute("Delete From bbInfo7");
+    AddReport(1, "甲表", 2, 2);
+    year.execute(std::string("Update bbInfo7 Set sSubNo=NULL,srptNo='R9',sNa='") + c.catalogueName +
+                 "' Where nNo=1");
+    CQzrnData sheet;
+    ASSERT_TRUE(sheet.LoadFromDatabase(1, "", false, &year));
+    EXPECT_EQ(sheet.m_strRptNo, "R9");
+    EXPECT_EQ(sheet.m_strName, c.catalogueName);
+    CQzrnData saved;
+    saved.CopyFrom(sheet);
+    saved.m_vars = sheet.m_vars;
+    sheet.m_strName = "甲表改";
+    sheet.m_cellTexts[0] = "新值";
+    EXPECT_TRUE(sheet.SaveChangedToDatabase(saved, true, 1, "", &year, true)) << LastMessage();
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1"), 1);
+    EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=1 And sSubNo=''"), "甲表改");
+    EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=1"), "R9");
+    EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=1"), "甲表改");
+  }
+}
+
 }  // namespace
 }  // namespace rntest
