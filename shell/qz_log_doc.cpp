@@ -386,15 +386,21 @@ bool CQzLogQueryDlg::OnInitDialog() {
   SelectPrefix(Box(IDC_MONTH), Part(m_strDate, 4, 2));
   FillDays();
 
+  // The first, empty entry of each box means every operator (machine): a
+  // name another program left empty or blank is not listed as a second one.
+  auto addNames = [](QComboBox* box, const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+      if (!IsBlank(n)) box->addItem(QString::fromStdString(n));
+  };
   std::vector<std::string> names;
   Box(IDC_OPERATOR)->addItem(QString());
   if (m_pLog && m_pLog->isOpen()) CQzLogItem::ReadLogOperators(names, m_pLog);
-  for (const std::string& n : names) Box(IDC_OPERATOR)->addItem(QString::fromStdString(n));
+  addNames(Box(IDC_OPERATOR), names);
   SelectPrefix(Box(IDC_OPERATOR), m_strOperator);
   names.clear();
   Box(IDC_COMPUTER)->addItem(QString());
   if (m_pLog && m_pLog->isOpen()) CQzLogItem::ReadComputers(names, m_pLog);
-  for (const std::string& n : names) Box(IDC_COMPUTER)->addItem(QString::fromStdString(n));
+  addNames(Box(IDC_COMPUTER), names);
   SelectPrefix(Box(IDC_COMPUTER), m_strComputer);
 
   Box(IDC_MODULE)->addItem(QStringLiteral("0 公共事务"));

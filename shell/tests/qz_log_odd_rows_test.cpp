@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include "foundation/dao_query.h"
 #include "foundation/qz_format.h"
 #include "platform/framework/child_frame.h"
@@ -98,6 +100,29 @@ TEST_F(LogOddRows, ATaskWithoutNumberIsClearedWithItsEntries) {
   EXPECT_EQ(DaoQueryInt(log, "Select Count(*) From QzLog Where nTask Is Null"), 0);
   EXPECT_EQ(
       DaoQueryInt(log, "Select Count(*) From QzLog Where nTaskID=11 And sNote='清除任务：0 '"), 1);
+}
+
+// Operators and machines another program left empty (or blank): the one
+// blank entry of each box stays the only one, and it still means all.
+TEST_F(LogOddRows, EmptyOperatorsAndMachinesGiveNoSecondBlankEntry) {
+  for (const char* op : {"''", "'   '", "Null"})
+    log->execute(std::string("Insert Into QzLogOp(sOp) Values(") + op + ")");
+  log->execute("Update QzTask Set sComputer='  ' Where nThreadID Is Null");
+  bool shown = false;
+  WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+    shown = true;
+    for (int id : {CQzLogQueryDlg::IDC_OPERATOR, CQzLogQueryDlg::IDC_COMPUTER}) {
+      SCOPED_TRACE(id);
+      QComboBox* box = dlg->Box(id);
+      ASSERT_GE(box->count(), 2);
+      EXPECT_TRUE(box->itemText(0).isEmpty());
+      for (int i = 1; i < box->count(); ++i)
+        EXPECT_FALSE(box->itemText(i).trimmed().isEmpty()) << i;
+    }
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog));
+  ASSERT_TRUE(shown);
 }
 
 // Tasks whose numbers are all empty: the next task is 1 (after task 0), not
