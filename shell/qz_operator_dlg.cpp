@@ -412,7 +412,10 @@ bool CQzOperatorEditDlg::OnInitDialog() {
 void CQzOperatorEditDlg::DoDataExchange(bool save) {
   if (save) {
     m_strCode = platform::text::cutToWidth(GetDlgItemText(IDC_CODE), 3);
-    m_strName = platform::text::cutToWidth(GetDlgItemText(IDC_NAME), 8);
+    m_strName = GetDlgItemText(IDC_NAME);
+    // A longer name another program stored is kept whole while it is not
+    // touched: saving the operator does not cut it.
+    if (m_bAdd || m_strName != m_strOldName) m_strName = platform::text::cutToWidth(m_strName, 8);
   } else {
     SetDlgItemText(IDC_CODE, m_strCode);
     SetDlgItemText(IDC_NAME, m_strName);
@@ -560,15 +563,25 @@ bool CQzPasswordDlg::CheckData() {
   }
   if (QzComparePassword(m_strPassword, current)) return true;
   const std::string stored = QzMakeStoredPassword(m_strPassword);
+  bool gone = false;
   try {
-    m_pDatabase->execute("Update OPR Set PSD=" + SqlQuote(stored) + " Where Opno=" + SqlQuote(m_strOpno));
+    // Of two operators another program gave one code, only the one logged
+    // in (known by his name) takes the password; counted once the change
+    // holds the file.
+    platform::db::Transaction tx(*m_pDatabase);
+    std::string which = "Opno=" + SqlQuote(m_strOpno);
+    if (DaoQueryInt(m_pDatabase, "Select Count(*) From OPR Where " + which) > 1)
+      which = QzOperatorIs(m_strOpno, app->m_env.GetOperatorName());
+    m_pDatabase->execute("Update OPR Set PSD=" + SqlQuote(stored) + " Where " + which);
+    gone = m_pDatabase->recordsAffected() == 0;
+    if (!gone) tx.commit();
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.what());
     return false;
   }
   // The operator was deleted or given another code since the login (from
   // another program): no password was stored.
-  if (m_pDatabase->recordsAffected() == 0) {
+  if (gone) {
     platform::errorBox("无此操作员！");
     return false;
   }

@@ -6,9 +6,11 @@
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_fake.h"
+#include "foundation/qz_data.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app.h"
+#include "shell/qz_operator.h"
 #include "shell/qz_operator_dlg.h"
 #include "ui/qz_list_commands.h"
 
@@ -153,6 +155,73 @@ TEST_F(OperatorOddRows, AnOperatorSharingHisCodeIsChangedOrDeletedAlone) {
   EXPECT_EQ(Count("Select Count(*) From OPR Where NA='李四'"), 0);
   firstKept();
   EXPECT_EQ(list->GetItemCount(), 2);
+}
+
+// Another program gave a second operator (李四) the code 102 of the logged-in
+// operator ×××: changing ×××'s password leaves 李四's as it was.
+TEST_F(OperatorOddRows, APasswordChangeReachesOnlyTheOperatorLoggedIn) {
+  db->execute("Insert Into OPR(OPNO,NA,PSD) Values('102','李四'," +
+              SqlQuote(QzMakeStoredPassword("li4")) + ")");
+  const std::string path = db->name();
+  app.m_env.Close();
+  ASSERT_TRUE(app.m_env.Open(path, "102", false, "lvd"));
+  ASSERT_EQ(app.m_env.GetOperatorName(), "×××");
+  db = app.m_env.GetDatabase();
+  CQzPasswordDlg dlg(db, "102");
+  dlg.show();
+  dlg.OnOK();  // the old (empty) password
+  dlg.SetDlgItemText(CQzPasswordDlg::IDC_PASSWORD, "abc");
+  dlg.SetDlgItemText(CQzPasswordDlg::IDC_CONFIRM, "abc");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), IDOK);
+  auto stored = [&](const std::string& name) {
+    return DaoQueryString(db,
+                          "Select RTrim(PSD) From OPR Where OPNO='102' And NA=" + SqlQuote(name));
+  };
+  EXPECT_TRUE(QzComparePassword("abc", stored("×××")));
+  EXPECT_TRUE(QzComparePassword("li4", stored("李四")));
+  EXPECT_EQ(app.m_env.GetOperatorPassword(), stored("×××"));
+}
+
+// Another program keeps names longer than 8 bytes (its name column is
+// wider). Saving such an operator without touching his name keeps the name
+// whole, whether the code changes or not.
+TEST_F(OperatorOddRows, ALongNameNotTouchedIsKeptWhole) {
+  const std::string longName = "张三丰李四王";  // 12 bytes
+  const struct {
+    const char* code;     // typed
+    const char* written;  // his row afterwards
+  } cases[] = {{"102", "OPNO='102'"}, {"105", "OPNO='105'"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    db->execute("Drop Table OPR");
+    db->execute("Create Table OPR(OPNO Char(3),NA Char(20),PSD Char(98))");
+    db->execute("Insert Into OPR(OPNO,NA,PSD) Values('101','管理员','')");
+    db->execute("Insert Into OPR(OPNO,NA,PSD) Values('102'," + SqlQuote(longName) + ",'')");
+    CQzOperatorDlg dlg(db);
+    dlg.show();
+    CQzOperatorList* list = dlg.m_pOperators;
+    ASSERT_EQ(list->GetItemText(1, 1), longName);
+    int runs = 0;
+    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
+      if (runs++ > 0) return IDCANCEL;
+      d.show();
+      d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, c.code);
+      d.OnOK();
+      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
+      d.hide();
+      return result;
+    };
+    list->ClearSelection();
+    list->SetItemSelected(1, true);
+    messages.shown.clear();
+    list->OnCommand(qz_list_cmd::kModify);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Count(std::string("Select Count(*) From OPR Where ") + c.written +
+                    " And NA=" + SqlQuote(longName)),
+              1);
+    EXPECT_EQ(Count("Select Count(*) From OPR"), 2);
+  }
 }
 
 }  // namespace operator_odd_rows_test
