@@ -372,6 +372,14 @@ bool CQzApp::OpenYearFile(const std::string& given) {
   // Like the other upgrade steps: a file busy in another instance is said,
   // and the login goes on (the rights are read, the log begins).
   runGuarded([&] { UpgradePasswords(db); });
+  // A file another program left without the system operator or without the
+  // rights table is mended before the rights are read, and the operator is
+  // told what was made again.
+  runGuarded([&] {
+    const std::string repaired = QzOperatorRepairMessage(QzRestoreOperatorTables(db));
+    if (!repaired.empty())
+      platform::messageBox(repaired, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  });
   m_env.SetDataRoot(req.root);
   m_env.SetFlags(req.openMode, req.listStyle);
   m_env.LoadRights();
@@ -399,15 +407,20 @@ bool CQzApp::OpenYearFile(const std::string& given) {
                              platform::MsgIcon::Warning) == platform::MsgAnswer::Yes)
       QzSetDefaultMonths(db, m_env.GetYear());
   });
-  runGuarded([&] { RefreshDataVersionRows(); });
   PlaceTemplateBox();
+  bool upgraded = true;
   for (CQzDataType* type : m_arDataType) {
-    runGuarded([&] { type->UpgradeTables(db); });
+    upgraded = runGuarded([&] { type->UpgradeTables(db); }) && upgraded;
     // A pane that cannot be filled (its tables unreadable) is said, and the
     // login goes on with the other modules.
     runGuarded([&] { type->LoadPaneState(); });
     runGuarded([&] { type->RefreshPane(); });
   }
+  // The file is marked as this version's only once every module upgraded
+  // its tables: after a failed upgrade (or one cut short) it keeps the
+  // version it had, so that the next login offers the upgrade again and an
+  // older program still opens it.
+  if (upgraded) runGuarded([&] { RefreshDataVersionRows(); });
   ShowTemplateBox(true);
   m_env.RemoveLeftovers();
   m_env.AutoBackup(true);

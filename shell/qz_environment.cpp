@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "foundation/dao_file.h"
+#include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
@@ -78,6 +79,9 @@ std::string CQzEnvironment::CheckMessage(int code) const {
              StrFormat("文件名应当改为：“%d.%s”", m_nYear, m_strExt);
     case kNoOperators: return "本账套无操作员！";
     case kNoSuchOperator: return "无此操作员！";
+    case kNoSystemOperator:
+      return "本账套无系统管理员(101)！\n"
+             "请由其他操作员登录本账套一次，系统管理员(101)即按默认设置恢复，其口令为空。";
     case kCannotOpen: return "无法打开此文件！";
     case kNoSysTabYear:
       return "环境信息中没有有效的账务年度！";
@@ -230,7 +234,13 @@ bool CQzEnvironment::LookupOperator(bool show) {
     rs.m_strTextName[0] = "Expr1000";
     rs.m_strTextName[1] = "Expr1001";
     rs.Open("select trim(na),trim(psd) from opr where opno=" + SqlQuote(m_strOpno));
-    if (rs.IsEOF()) return ShowError(kNoSuchOperator, show);
+    if (rs.IsEOF()) {
+      // Without the system operator, another operator's login puts him back
+      // (the application's login); the message says so when there is one.
+      const bool others = m_strOpno == "101" &&
+                          DaoQueryInt(&m_db, "Select Count(*) From OPR Where Trim(OPNO)<>''") > 0;
+      return ShowError(others ? kNoSystemOperator : kNoSuchOperator, show);
+    }
     m_strOpName = rs.m_strValue[0];
     m_strPassword = rs.m_strValue[1];
     return true;

@@ -36,6 +36,8 @@ class CQzEnvironment {
     kNoSuchOperator = -12,
     kCannotOpen = -13,     // not a database we can open
     kNoSysTabYear = -14,   // SYSTAB.PY is empty or no year
+    // "101" asked for: OPR has other operators, but not him
+    kNoSystemOperator = -15,
   };
 
   CQzEnvironment();

@@ -13,6 +13,7 @@
 #include "platform/db/pbkdf2.h"
 #include "platform/text/ascii.h"
 #include "platform/text/gbk.h"
+#include "shell/qz_schema.h"
 
 namespace {
 
@@ -180,4 +181,46 @@ void QzUpgradePasswords(platform::db::Database* db) {
                 " Where RTrim(OPNO)=" + SqlQuote(rec.strOpno));
   }
   tx.commit();
+}
+
+QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db) {
+  QzOperatorRepair repair;
+  auto hasSystemOperator = [db] {
+    return DaoQueryInt(db, "Select Count(*) From OPR Where OPNO='101'") > 0;
+  };
+  if (db->tableExists("PWR") && hasSystemOperator()) return repair;  // no write lock taken
+  // Looked at again once the repair holds the file: another program may
+  // have made the same repair meanwhile.
+  platform::db::Transaction tx(*db);
+  if (!db->tableExists("PWR")) {
+    db->execute(qz_schema::kCreatePwr);
+    db->execute(qz_schema::kCreatePwrIndex);
+    repair.rightsTable = true;
+  }
+  if (!hasSystemOperator()) {
+    db->execute("Insert Into OPR(OPNO,NA,PSD) Values('101','管理员'," +
+                SqlQuote(QzMakeStoredPassword("")) + ")");
+    // Rights left behind under his code are not his.
+    db->execute("Delete From PWR Where OPNO='101'");
+    repair.systemOperator = true;
+  }
+  if ((repair.rightsTable || repair.systemOperator) && QzCountPower("101", "0001", db) == 0)
+    db->execute("Insert Into PWR(OPNO,PWR) Values('101','0001')");
+  tx.commit();
+  return repair;
+}
+
+std::string QzOperatorRepairMessage(const QzOperatorRepair& repair) {
+  std::string text;
+  if (repair.systemOperator)
+    text +=
+        "本账套的系统管理员(101)已丢失，现已按默认设置恢复，其口令为空。\n"
+        "请系统管理员及时登录并设置口令！";
+  if (repair.rightsTable) {
+    if (!text.empty()) text += "\n\n";
+    text +=
+        "本账套的操作权限表已丢失，现已重建：除系统管理员(101)外，各操作员均无操作权限。\n"
+        "请系统管理员重新授权！";
+  }
+  return text;
 }

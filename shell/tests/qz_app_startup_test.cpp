@@ -379,6 +379,112 @@ TEST_F(StartUp, AnOperatorNotInTheFileDoesNotLogIn) {
   EXPECT_TRUE(QzComparePassword("abc9", stored));
 }
 
+// Another program deleted the system operator 101. His own login says so
+// and how he comes back; the next login of another operator restores him as
+// a new file has him (his right 0001, the empty password) and says so.
+TEST_F(StartUp, AMissingSystemOperatorIsNamedAndRestoredAtTheNextLogin) {
+  qzshell_test::Execute(yearFile,
+                        {"Delete From OPR Where OPNO='101'", "Delete From PWR Where OPNO='101'"});
+  TestApp& a = MakeApp();
+  a.loginPath = yearFile;
+  EXPECT_FALSE(Start());
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_NE(messages.shown.back().text.find("系统管理员(101)"), std::string::npos)
+      << messages.shown.back().text;
+  app.reset();
+
+  messages.shown.clear();
+  TestApp& b = MakeApp();
+  b.loginPath = yearFile;
+  b.loginOperator = "102";
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(b.GetOperatorNo(), "102");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("系统管理员(101)"), std::string::npos)
+      << messages.shown[0].text;
+  platform::db::Database* db = b.GetYearDatabase();
+  EXPECT_EQ(DaoQueryString(db, "Select RTrim(NA) From OPR Where OPNO='101'"), "管理员");
+  EXPECT_TRUE(
+      QzComparePassword("", DaoQueryString(db, "Select RTrim(PSD) From OPR Where OPNO='101'")));
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR Where OPNO='101'"), 1);
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR Where OPNO='101' And PWR='0001'"), 1);
+  // 102 keeps his rights and takes none of 101's.
+  EXPECT_EQ(b.m_env.GetRights().find("0001"), std::string::npos);
+  EXPECT_TRUE(b.HasPower("0006"));
+  app.reset();
+
+  // He logs in; a file that has him is not written again and says nothing.
+  messages.shown.clear();
+  TestApp& c = MakeApp();
+  c.loginPath = yearFile;
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(c.GetOperatorNo(), "101");
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(DaoQueryInt(c.GetYearDatabase(), "Select Count(*) From OPR Where OPNO='101'"), 1);
+}
+
+// A year file without the rights table: the login makes it again and says
+// that the rights are gone; 101 holds 0001 again, the others nothing until
+// he grants it.
+TEST_F(StartUp, AMissingRightsTableIsMadeAgainAndSaid) {
+  for (const char* opno : {"101", "102"}) {
+    SCOPED_TRACE(opno);
+    qzshell_test::Execute(yearFile, {"Drop Table PWR"});
+    messages.shown.clear();
+    TestApp& a = MakeApp();
+    a.loginPath = yearFile;
+    a.loginOperator = opno;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(a.GetOperatorNo(), opno);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("操作权限"), std::string::npos) << messages.shown[0].text;
+    platform::db::Database* db = a.GetYearDatabase();
+    ASSERT_TRUE(db->tableExists("PWR"));
+    EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR"), 1);
+    EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR Where OPNO='101' And PWR='0001'"), 1);
+    EXPECT_EQ(a.m_env.GetRights(), std::string(opno) == "101" ? "0001 " : "");
+    app->ExitInstance();
+    app.reset();
+  }
+}
+
+// A module whose tables cannot be upgraded (a full disk, a file busy in
+// another program): the file keeps the version it had, so that the next
+// login asks again and an older program still opens it; once every module
+// upgraded, the file is this program's.
+TEST_F(StartUp, VersionRowsAreWrittenOnlyOnceEveryModuleUpgraded) {
+  class Module : public CQzDataType {
+   public:
+    void UpgradeTables(platform::db::Database*) override {
+      if (fail) throw platform::db::Error(13, "磁盘已满。（database or disk is full）");
+    }
+    bool fail = true;
+  } module;
+  qzshell_test::Execute(yearFile,
+                        {"UPDATE SysCsTab SET CSVAL='7   20' WHERE CS=9133 AND CSN=1",
+                         "DELETE FROM SysCsTab WHERE CS=9133 AND CSN=2",
+                         "INSERT INTO SysCsTab(CS,CSN,CSNA,CSVAL) VALUES(9133,2,'','旧版')"});
+  TestApp& a = MakeApp();
+  a.loginPath = yearFile;
+  a.m_arDataType = {&module};
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("disk is full"), std::string::npos);
+  platform::db::Database* db = a.GetYearDatabase();
+  auto row = [&](int n) {
+    return DaoQueryString(
+        db, "Select RTrim(CsVal) From SysCsTab Where CS=9133 And CSN=" + std::to_string(n));
+  };
+  EXPECT_EQ(row(1), "7   20");
+  EXPECT_EQ(row(2), "旧版");
+
+  module.fail = false;
+  ASSERT_TRUE(a.OpenYearFile(""));  // re-login
+  EXPECT_EQ(row(1), "7   26");
+  EXPECT_EQ(row(2), "Ravonel单式账软件（S3.0.26版）");
+  a.m_arDataType.clear();
+}
+
 TEST_F(StartUp, DesktopServicesAndWindowRelationsAreQts) {
   TestApp& a = MakeApp();
   a.m_hooks.desktopServices = true;
