@@ -67,11 +67,7 @@ bool CQzEditRule::HandleCalculatorKey(QKeyEvent* event, QWidget* edit, bool writ
   if (!RunCalculator(edit, writable, text, result) || !writable) return true;
   // The calculator gives up to six decimals: a number type's result is
   // rounded to the decimals the type allows.
-  const std::size_t start = m_strInputType.find_first_not_of(' ');
-  const bool number = start != std::string::npos &&
-                      (m_strInputType.compare(start, 6, "NUMBER") == 0 ||
-                       m_strInputType.compare(start, 6, "DOUBLE") == 0);
-  if (number && m_nSecondNumber >= 0 && IsNumberText(result, -1, -1) &&
+  if (IsNumberType() && m_nSecondNumber >= 0 && IsNumberText(result, -1, -1) &&
       !IsNumberText(result, -1, m_nSecondNumber))
     result = FormatPlainNumber(RoundTo(StrToDouble(result), m_nSecondNumber), 0, m_nSecondNumber);
   // A result the edit would put back (too many digits, outside the bounds,
@@ -107,13 +103,37 @@ bool CQzEditRule::AcceptsText(const std::string& text) const {
   return CheckText(text) == 1;
 }
 
-void CQzEditRule::ExplainRefusal(const std::string& inserted, const std::string& kept) const {
+bool CQzEditRule::ExplainRefusal(const std::string& inserted, const std::string& kept) const {
   std::vector<std::string> chars;
   for (std::string& ch : RefusedCharacters(inserted, m_strInputType))
     if (kept.find(ch) == std::string::npos) chars.push_back(std::move(ch));
-  if (m_strInputType.empty() || chars.empty()) return;
+  if (m_strInputType.empty() || chars.empty()) return false;
   platform::messageBox(RefusedCharactersMessage(chars), "", platform::MsgButtons::Ok,
                        platform::MsgIcon::Warning);
+  return true;
+}
+
+bool CQzEditRule::IsNumberType() const {
+  const std::size_t start = m_strInputType.find_first_not_of(' ');
+  return start != std::string::npos && (m_strInputType.compare(start, 6, "NUMBER") == 0 ||
+                                        m_strInputType.compare(start, 6, "DOUBLE") == 0);
+}
+
+void CQzEditRule::ExplainNumberRefusal(const std::string& inserted,
+                                       const std::string& whole) const {
+  if (!IsNumberType() || inserted.empty()) return;
+  // Half-width digits, the point and the minus sign are what a number is
+  // written with; anything else (a thousands separator, a blank, a plus
+  // sign, an exponent, a full-width digit) makes the text no number.
+  const std::size_t start = m_strInputType.find_first_not_of(' ');
+  const bool commas = m_strInputType.compare(start, 6, "DOUBLE") == 0;  // ignored by the check
+  const bool plain =
+      inserted.find_first_not_of(commas ? "0123456789.-," : "0123456789.-") == std::string::npos;
+  const std::string message =
+      plain ? "“" + whole + "”不合适！"
+            : "“" + inserted +
+                  "”不是数字！请只用半角的数字、小数点和负号，不要带千分位逗号、空格或其他符号。";
+  platform::messageBox(message, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 bool CQzEditRule::KeepsText(const std::string& now, bool visible) {
@@ -153,13 +173,17 @@ void CQzEdit::SetWindowText(const std::string& text) {
 
 bool CQzEdit::IsWritable() const { return !isReadOnly() && isEnabled() && isVisible(); }
 
-bool CQzEdit::AcceptsInsert(const QString& inserted) const {
+QString CQzEdit::CandidateText(const QString& inserted) const {
   QString candidate = text();
   if (hasSelectedText())
     candidate.replace(selectionStart(), selectedText().size(), inserted);
   else
     candidate.insert(cursorPosition(), inserted);
-  return AcceptsText(candidate.toStdString());
+  return candidate;
+}
+
+bool CQzEdit::AcceptsInsert(const QString& inserted) const {
+  return AcceptsText(CandidateText(inserted).toStdString());
 }
 
 void CQzEdit::keyPressEvent(QKeyEvent* event) {
@@ -168,7 +192,13 @@ void CQzEdit::keyPressEvent(QKeyEvent* event) {
     return;
   if (IsTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
     event->accept();
-    ExplainRefusal(event->text().toStdString());
+    const std::string typed = event->text().toStdString();
+    // A key typed wrong (a letter, a digit too many) is only dropped; a
+    // character from outside the keyboard's ASCII (a full-width digit) is
+    // no mistyping the user can see, and is named.
+    const bool asciiKey = typed.size() == 1;
+    if (!ExplainRefusal(typed) && !asciiKey)
+      ExplainNumberRefusal(typed, CandidateText(event->text()).toStdString());
     return;
   }
   QLineEdit::keyPressEvent(event);
@@ -176,10 +206,12 @@ void CQzEdit::keyPressEvent(QKeyEvent* event) {
 
 void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty() && !AcceptsInsert(event->commitString())) {
+    const std::string committed = event->commitString().toStdString();
+    const std::string whole = CandidateText(event->commitString()).toStdString();
     QInputMethodEvent cleared;  // drops the composition and the refused text
     QLineEdit::inputMethodEvent(&cleared);
     event->accept();
-    ExplainRefusal(event->commitString().toStdString());
+    if (!ExplainRefusal(committed)) ExplainNumberRefusal(committed, whole);
     return;
   }
   QLineEdit::inputMethodEvent(event);
@@ -211,15 +243,20 @@ void CQzEdit::Repair() {
   if (m_bRepairing) return;
   // A line break pasted or dropped by the user (a spreadsheet cell's text
   // ends with one) is not kept in a line edit, nor refuses the paste.
-  if (!m_bProgramText && isVisible() && TakeFirstLine()) return;
+  const bool byUser = !m_bProgramText && isVisible();
+  if (byUser && TakeFirstLine()) return;
   const std::string refused = GetWindowText();
+  const std::string before = m_strLastValid;
   if (KeepsText(refused, isVisible())) return;
   m_bRepairing = true;
   const int pos = cursorPosition();
   setText(QString::fromStdString(m_strLastValid));
   setCursorPosition(std::min(pos, static_cast<int>(text().size())));
   m_bRepairing = false;
-  ExplainRefusal(refused, m_strLastValid);
+  // A text the user pasted or dropped is not put back without a word; a
+  // deletion that is undone is only undone.
+  if (!ExplainRefusal(refused, m_strLastValid) && byUser && !isDeletionOf(refused, before))
+    ExplainNumberRefusal(refused, refused);
 }
 
 // ---- CQzMultiEdit ----------------------------------------------------------

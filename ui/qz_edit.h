@@ -8,7 +8,9 @@
 //     set by the program) is put back to the last valid text.
 //   - When a character itself is the reason (one the type does not allow,
 //     such as the apostrophe of "It's" in an "MDBSTRING" field, or one
-//     outside GBK), a message names it; other refusals stay silent.
+//     outside GBK), a message names it. A number field also names a text
+//     pasted, dropped or composed into it that it refuses ("1,234.50",
+//     "１２３"); other refusals (a digit too many typed) stay silent.
 //   - The first text the program gives the edit (SetWindowText, or any text
 //     set before the edit is shown) counts as valid, so a stored value that
 //     no longer fits its type is shown as it is, never blanked; the user
@@ -67,8 +69,18 @@ class CQzEditRule {
   // Whether a candidate text fits the width limit and the typing check.
   bool AcceptsText(const std::string& text) const;
   // Tells why `inserted` was refused when a character of it is the reason
-  // (except those already in `kept`, the text that stays).
-  void ExplainRefusal(const std::string& inserted, const std::string& kept = {}) const;
+  // (except those already in `kept`, the text that stays); true when it told.
+  bool ExplainRefusal(const std::string& inserted, const std::string& kept = {}) const;
+  // Whether the input type is a number type ("NUMBER" or "DOUBLE").
+  bool IsNumberType() const;
+  // For a number type: tells that a text the user brought in (pasted,
+  // dropped or composed) was refused, as it would otherwise vanish without
+  // a word. `inserted` is what was brought in (or the whole text when that
+  // is not known), `whole` the text it would have made. A text that is not
+  // a plain number ("1,234.50", "１２３", " 12", "+5", "1e5") is named as
+  // such; a number that does not fit the field (too many digits, outside
+  // the bounds) is named as not fitting.
+  void ExplainNumberRefusal(const std::string& inserted, const std::string& whole) const;
   // Takes a changed text: true when it stays (valid, or a seeded or shortened
   // stored value), false when the edit must be put back to the last valid text.
   bool KeepsText(const std::string& now, bool visible);
@@ -101,6 +113,8 @@ class CQzEdit : public QLineEdit, public CQzEditRule {
 
  private:
   void Repair();
+  // The text with the selection (or nothing at the caret) replaced by `inserted`.
+  QString CandidateText(const QString& inserted) const;
   bool AcceptsInsert(const QString& inserted) const;
   // Cuts a line break the user brought in, with what follows it in the
   // inserted stretch; true when the text was set again.
