@@ -177,8 +177,12 @@ void QzUpgradePasswords(platform::db::Database* db) {
     if (QzIsCurrentPasswordForm(rec.strPassword)) continue;
     std::string plain = rec.strPassword;
     if (!plain.empty() && plain[0] == kQzPasswordMarker) plain.erase(0, 1);
-    db->execute("Update OPR Set PSD=" + SqlQuote(QzMakeStoredPassword(plain)) +
-                " Where RTrim(OPNO)=" + SqlQuote(rec.strOpno));
+    // This value alone: of operators another program gave one code, each
+    // keeps his own password.
+    db->execute("Update OPR Set PSD=" + SqlQuote(QzMakeStoredPassword(plain)) + " Where " +
+                QzOperatorCodeIs(rec.strOpno) + " And " +
+                (rec.strPassword.empty() ? std::string("(PSD='' Or PSD Is Null)")
+                                         : "PSD=" + SqlQuote(rec.strPassword)));
   }
   tx.commit();
 }

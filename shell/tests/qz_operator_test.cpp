@@ -165,6 +165,40 @@ TEST(Passwords, UpgradeKeepsAPasswordSetMeanwhile) {
   EXPECT_TRUE(QzComparePassword("old1", rec.strPassword));
 }
 
+// Operators another program gave one code: each keeps his own password
+// through the upgrade, in whichever form it was.
+TEST(Passwords, UpgradeKeepsEachPasswordOfOperatorsSharingACode) {
+  qztest::TempDir dir("qzpsd4");
+  Database db;
+  db.create(dir.file("2004.lvd"));
+  db.execute("CREATE TABLE OPR(OPNO CHAR(3),NA CHAR(8),PSD CHAR(98))");
+  const struct {
+    const char* name;
+    std::string stored;
+    const char* plain;
+  } rows[] = {{"甲", "pw1", "pw1"},
+              {"乙",
+               "\x08"
+               "pw2",
+               "pw2"},
+              {"丙", QzMakeStoredPassword("pw3"), "pw3"},
+              {"丁", "", ""}};
+  for (const auto& r : rows)
+    db.execute("INSERT INTO OPR VALUES('102','" + std::string(r.name) + "','" + r.stored + "')");
+  db.execute("INSERT INTO OPR VALUES('102','戊',Null)");
+  QzUpgradePasswords(&db);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string stored =
+        DaoQueryString(&db, "Select RTrim(PSD) From OPR Where NA='" + std::string(r.name) + "'");
+    EXPECT_TRUE(QzIsCurrentPasswordForm(stored));
+    EXPECT_TRUE(QzComparePassword(r.plain, stored));
+  }
+  const std::string fifth = DaoQueryString(&db, "Select RTrim(PSD) From OPR Where NA='戊'");
+  EXPECT_TRUE(QzIsCurrentPasswordForm(fifth));
+  EXPECT_TRUE(QzComparePassword("", fifth));
+}
+
 TEST(Operators, RecordsAndRights) {
   qztest::TempDir dir("qzopr");
   Database db;
