@@ -86,6 +86,58 @@ void Guarded(const std::function<void()>& work) {
   });
 }
 
+// Readies the catalogue row of table (nNo, sSubNo) that the save dialog
+// reads, renames or renumbers, where another program wrote it otherwise:
+// - a mother row left with a NULL child path gets the empty path, which
+//   means the same here (the dialog finds the row by its empty path: left
+//   NULL, it showed no name and a rename missed the tree's name);
+// - identical copies of the row become one (the dialog's rename counted the
+//   copies and refused the rename of a child table as already taken).
+// Copies that differ are left: the dialog's own checks then speak.
+void TidyCatalogueRow(platform::db::Database* db, int nNo, const std::string& sSubNo) {
+  using platform::db::PreparedStatement;
+  if (sSubNo.empty()) {
+    PreparedStatement st(*db, "Update bbInfo7 Set sSubNo='' Where nNo=? And sSubNo Is Null");
+    st.bind(1, nNo);
+    st.execute();
+  }
+  struct Row {
+    bool nullName, nullRptNo;
+    std::string name, rptNo;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> rows;
+  {
+    PreparedStatement st(*db, "Select sNa,srptNo From bbInfo7 Where nNo=? And sSubNo=?");
+    st.bind(1, nNo);
+    st.bind(2, sSubNo);
+    while (st.step()) rows.push_back({st.isNull(0), st.isNull(1), st.getText(0), st.getText(1)});
+  }
+  if (rows.size() < 2 ||
+      std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return !(r == rows[0]); }))
+    return;
+  platform::db::Transaction trans(*db);
+  {
+    PreparedStatement del(*db, "Delete From bbInfo7 Where nNo=? And sSubNo=?");
+    del.bind(1, nNo);
+    del.bind(2, sSubNo);
+    del.execute();
+  }
+  PreparedStatement ins(*db, "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,?)");
+  ins.bind(1, nNo);
+  ins.bind(2, sSubNo);
+  if (rows[0].nullName)
+    ins.bindNull(3);
+  else
+    ins.bind(3, rows[0].name);
+  if (rows[0].nullRptNo)
+    ins.bindNull(4);
+  else
+    ins.bind(4, rows[0].rptNo);
+  ins.execute();
+  trans.commit();
+}
+
 }  // namespace
 
 void QzrnSetExchangeHook(QzrnExchangeHook hook) { ExchangeHook() = std::move(hook); }
@@ -416,6 +468,7 @@ void CQzrnTree::OnNewItem() {
   int nNo;
   std::string sSubNo;
   PathFromParts(parts, nNo, sSubNo);
+  if (m_pDatabase) TidyCatalogueRow(m_pDatabase, nNo, "");
   CBbSaveDlg dlg(2, nNo, sSubNo, nullptr, m_pDatabase);
   if (dlg.DoModal() != IDOK) {
     setFocus();
@@ -437,6 +490,10 @@ void CQzrnTree::OnModifyItem() {
   int nNo;
   std::string sSubNo;
   if (!SelectedForWriting(nNo, sSubNo)) return;
+  if (m_pDatabase) {
+    TidyCatalogueRow(m_pDatabase, nNo, "");
+    if (!sSubNo.empty()) TidyCatalogueRow(m_pDatabase, nNo, sSubNo);
+  }
   CBbSaveDlg dlg(sSubNo.empty() ? 3 : 4, nNo, sSubNo, nullptr, m_pDatabase);
   if (dlg.DoModal() != IDOK) {
     setFocus();

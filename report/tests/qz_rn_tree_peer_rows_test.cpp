@@ -1,6 +1,9 @@
 // The report tree over catalogue rows another program wrote: empty columns,
 // doubled rows.
 
+#include <QPushButton>
+
+#include "report/bb_save_dlg.h"
 #include "report/qz_rn_tree.h"
 #include "report/tests/report_doc_fixture.h"
 #include "resources/qz_resources.h"
@@ -189,6 +192,71 @@ TEST_F(QzrnTreePeerRowsTest, SavingAReportWhoseMotherRowHasANullChildPathKeepsOn
     EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=1"), "R9");
     EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=1"), "甲表改");
   }
+}
+
+TEST_F(QzrnTreePeerRowsTest, RenamingAReportWhoseMotherRowHasANullChildPathReachesTheTree) {
+  // The save dialog shows the stored name and report-up number of a mother
+  // row another program left with a NULL child path, and the new name
+  // reaches that row (and the tree) as well as the report's header.
+  AddReport(1, "甲表", 2, 2);
+  year.execute("Update bbInfo7 Set sSubNo=NULL,srptNo='R9' Where nNo=1");
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  const auto found =
+      tree->findItems(QStringLiteral("(1)甲表"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  bool asked = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME), "甲表");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_MOTHER_RPTNO), "R9");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "损益表");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kModify);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)损益表"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1"), 1);
+  EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=1"), "损益表");
+  EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=1"), "R9");
+
+  // A child table whose catalogue row was written twice is renamed, not
+  // refused as taken; a doubled row that differs is left to the dialog.
+  AddChild(1, "1", "月", 2, 2);
+  AddChild(1, "2", "季", 2, 2);
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,'1','月','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,'2','季度','')");
+  tree->OnCommand(kQzrnCmdRefresh);
+  struct Case {
+    const char* item;
+    const char* newName;
+    Strings tree;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"(1)月", "一月", {"我的报表", "  (1)损益表", "    (1)一月", "    (2)季"}, ""},
+      {"(2)季", "二季", {"我的报表", "  (1)损益表", "    (1)一月", "    (2)季"}, "该子表已存在！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    messages.shown.clear();
+    const auto child =
+        tree->findItems(QString::fromUtf8(c.item), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(child.isEmpty());
+    tree->setCurrentItem(child.front());
+    WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+      dlg->SetDlgItemText(CBbSaveDlg::IDC_CHILD_NAME, c.newName);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      if (dlg->isVisible()) dlg->reject();
+    });
+    tree->OnCommand(kModify);
+    EXPECT_EQ(LastMessage(), c.message);
+    tree->OnCommand(kQzrnCmdRefresh);
+    EXPECT_EQ(Items(tree), c.tree);
+  }
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1 And sSubNo='1'"), 1);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1 And sSubNo='2'"), 2);
 }
 
 }  // namespace
