@@ -16,6 +16,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
+#include "platform/framework/main_frame.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
@@ -98,7 +99,11 @@ void CQzOperatorList::OnModifyItem() {
   if (RunEdit(dlg) != IDOK) return;
   if (dlg.m_strCode == m_rec.strOpno && dlg.m_strName == m_rec.strName) return;
   if (m_rec.strOpno == QzGetApp().GetOperatorNo())
-    if (CQzApp* app = QzShellApp()) app->m_env.SetOperatorName(dlg.m_strName);
+    if (CQzApp* app = QzShellApp()) {
+      app->m_env.SetOperatorName(dlg.m_strName);
+      // The main window's status bar names him anew at once.
+      if (platform::MainFrame* frame = app->mainFrame()) frame->onUpdateFrameTitle();
+    }
   Reload();
   SelectCode(dlg.m_strCode);
   emit operatorChanged();

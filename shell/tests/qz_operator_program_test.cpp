@@ -1,0 +1,50 @@
+// The operators window opened from the running program's menu: what the
+// main window shows of the logged-in operator follows his changes.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "platform/framework/main_frame.h"
+#include "shell/qz_operator_dlg.h"
+#include "shell/tests/year_tools_fixture.h"
+#include "ui/qz_list_commands.h"
+
+namespace operator_program_test {
+
+using qzshell_test::WhenShown;
+
+// The system operator renames himself: the status bar names him at once.
+TEST(OperatorsInTheProgram, RenamingTheLoggedInOperatorShowsTheNewNameAtOnce) {
+  qzshell_test::RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  auto* pane = program.app.GetMainFrame()->findChild<QLabel*>("operatorPane");
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->text(), QStringLiteral("操作：101,管理员"));
+  bool shown = false;
+  WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
+    shown = true;
+    CQzOperatorList* list = dlg->m_pOperators;
+    int runs = 0;
+    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
+      if (runs++ > 0) return IDCANCEL;
+      d.show();
+      d.SetDlgItemText(CQzOperatorEditDlg::IDC_NAME, "张总");
+      d.OnOK();
+      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
+      d.hide();
+      return result;
+    };
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    list->OnCommand(qz_list_cmd::kModify);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kOperators));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(program.app.m_env.GetOperatorName(), "张总");
+  EXPECT_EQ(pane->text(), QStringLiteral("操作：101,张总"));
+}
+
+}  // namespace operator_program_test
