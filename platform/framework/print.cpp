@@ -1,11 +1,19 @@
 #include "platform/framework/print.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -13,6 +21,7 @@
 
 #include "platform/framework/application.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "platform/text/gbk.h"
 
 namespace platform {
@@ -105,6 +114,115 @@ bool pdfFileWhole(const QString& file) {
 
 }  // namespace
 
+namespace {
+
+std::string nativeName(const QString& file) { return QDir::toNativeSeparators(file).toStdString(); }
+
+// The message of a PDF file that could not be made or named.
+void sayNotWritten(const QString& file, int err, const std::string& jobName) {
+  messageBox("不能写文件“" + nativeName(file) + "”：" + std::strerror(err) + "，文件没有打印出来。",
+             jobName, MsgButtons::Ok, MsgIcon::Error);
+}
+
+void sayCutShort(const QString& file, const std::string& jobName) {
+  messageBox("写入文件“" + nativeName(file) + "”失败，磁盘空间可能不足，文件没有打印出来。",
+             jobName, MsgButtons::Ok, MsgIcon::Error);
+}
+
+// Whether a printer draws the pages of a preview (its paint engine keeps
+// them as pictures) rather than printing them.
+bool drawsPreview(QPrinter& printer) {
+  const QPaintEngine* engine = printer.paintEngine();
+  return engine && engine->type() == QPaintEngine::Picture;
+}
+
+}  // namespace
+
+PdfFileOutput::~PdfFileOutput() {
+  if (printer_) finish(false);
+}
+
+bool PdfFileOutput::start(QPrinter& printer, const std::string& jobName) {
+  if (printer_ || printer.paintingActive() || printer.outputFormat() != QPrinter::PdfFormat ||
+      printer.outputFileName().isEmpty() || drawsPreview(printer))
+    return true;
+  const QString target = printer.outputFileName();
+  const std::string path = QFile::encodeName(target).toStdString();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      sayNotWritten(target, EISDIR, jobName);
+      return false;
+    }
+    // A device, a pipe or a link is written in place: a file renamed onto
+    // it would replace the device or the link itself.
+    printer_ = &printer;
+    target_ = target;
+    jobName_ = jobName;
+    return true;
+  }
+  const QString folder = QFileInfo(target).absolutePath();
+  // What a killed job left in this folder goes first.
+  removeStaleTempsOnce(QFile::encodeName(folder).toStdString());
+  std::string temp;
+  const int fd = createTempBeside(path, &temp);
+  if (fd < 0) {
+    sayNotWritten(target, errno, jobName);
+    return false;
+  }
+  // The file gets the permissions of the file it replaces, else those of
+  // any new file of the user.
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::fchmod(fd, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  ::close(fd);
+  printer_ = &printer;
+  target_ = target;
+  temp_ = QFile::decodeName(QByteArray::fromStdString(temp));
+  jobName_ = jobName;
+  printer.setOutputFileName(temp_);
+  return true;
+}
+
+bool PdfFileOutput::finish(bool pages) {
+  if (!printer_) return true;
+  QPrinter& printer = *printer_;
+  printer_ = nullptr;
+  if (temp_.isEmpty()) return !pages || checkPdfWritten(printer, jobName_);
+  if (!printer.paintingActive()) printer.setOutputFileName(target_);
+  const std::string temp = QFile::encodeName(temp_).toStdString();
+  if (!pages) {
+    ::unlink(temp.c_str());
+    return true;
+  }
+  // Whole, and on the disk, before it takes the user's name: a file cut
+  // short cannot be opened and is not left to be taken for the pages.
+  bool whole = pdfFileWhole(temp_);
+  if (whole) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    whole = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+    if (fd >= 0) ::close(fd);
+  }
+  if (!whole) {
+    ::unlink(temp.c_str());
+    sayCutShort(target_, jobName_);
+    return false;
+  }
+  const std::string path = QFile::encodeName(target_).toStdString();
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    sayNotWritten(target_, err, jobName_);
+    return false;
+  }
+  syncFolder(QFile::encodeName(QFileInfo(target_).absolutePath()).toStdString());
+  return true;
+}
+
 bool checkPdfWritten(QPrinter& printer, const std::string& jobName) {
   if (printer.outputFormat() != QPrinter::PdfFormat) return true;
   const QString file = printer.outputFileName();
@@ -112,9 +230,7 @@ bool checkPdfWritten(QPrinter& printer, const std::string& jobName) {
   // A cut-short file cannot be opened: it is removed rather than left to be
   // taken for the pages printed.
   if (QFileInfo(file).isFile()) QFile::remove(file);
-  messageBox("写入文件“" + QDir::toNativeSeparators(file).toStdString() +
-                 "”失败，磁盘空间可能不足，文件没有打印出来。",
-             jobName, MsgButtons::Ok, MsgIcon::Error);
+  sayCutShort(file, jobName);
   return false;
 }
 
@@ -130,22 +246,39 @@ PrintSession::PrintSession(QPrinter& printer) : printer_(&printer), previous_(ac
 }
 
 PrintSession::~PrintSession() {
-  if (painter_ && painter_->isActive()) {
-    painter_->end();
-    if (pages_) checkPdfWritten(*printer_, printer_->docName().toStdString());
-  }
+  if (painter_ && painter_->isActive()) painter_->end();
+  if (output_) output_->finish(pages_);
   activeSession() = previous_;
 }
 
-QPainter* PrintSession::painterFor(QPrinter& printer, bool* hasPages) {
+QPainter* PrintSession::painterFor(QPrinter& printer, bool* hasPages, bool* failed) {
   PrintSession* s = activeSession();
   if (!s || s->printer_ != &printer || printer.outputFileName().isEmpty()) return nullptr;
+  // A file that could not be started was said once; the session's later
+  // jobs print nothing.
+  if (s->failed_) {
+    if (failed) *failed = true;
+    return nullptr;
+  }
   if (!s->painter_) {
+    // The session's file is written whole or not at all, as a job's is.
+    auto output = std::make_unique<PdfFileOutput>();
+    const std::string jobName = printer.docName().toStdString();
+    if (!output->start(printer, jobName)) {
+      s->failed_ = true;
+      if (failed) *failed = true;
+      return nullptr;
+    }
     s->painter_ = std::make_unique<QPainter>();
     if (!s->painter_->begin(&printer)) {
       s->painter_.reset();
+      output.reset();
+      messageBox("无法启动打印作业。", jobName, MsgButtons::Ok, MsgIcon::Error);
+      s->failed_ = true;
+      if (failed) *failed = true;
       return nullptr;
     }
+    s->output_ = std::move(output);
   }
   *hasPages = s->pages_;
   return s->painter_.get();
@@ -204,12 +337,20 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
   if (!printer.paintingActive()) printer.setDocName(QString::fromStdString(text::cutToWidth(jobName, 31)));
   info.printer = &printer;
   // A job of a print session into a file continues the session's document.
-  bool sessionPages = false;
-  QPainter* shared = info.preview ? nullptr : PrintSession::painterFor(printer, &sessionPages);
+  bool sessionPages = false, sessionFailed = false;
+  QPainter* shared =
+      info.preview ? nullptr : PrintSession::painterFor(printer, &sessionPages, &sessionFailed);
+  if (sessionFailed) return false;
+  // A job of its own into a PDF file writes it whole or not at all.
+  PdfFileOutput output;
   QPainter own;
-  if (!shared && !own.begin(&printer)) {
-    messageBox("无法启动打印作业。", jobName, MsgButtons::Ok, MsgIcon::Error);
-    return false;
+  if (!shared) {
+    if (!info.preview && !output.start(printer, jobName)) return false;
+    if (!own.begin(&printer)) {
+      output.finish(false);
+      messageBox("无法启动打印作业。", jobName, MsgButtons::Ok, MsgIcon::Error);
+      return false;
+    }
   }
   QPainter& painter = shared ? *shared : own;
   bool printed = false;
@@ -247,7 +388,7 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
     if (printed) PrintSession::notePages(printer);
   } else {
     painter.end();
-    if (printed && !info.preview && !checkPdfWritten(printer, jobName)) return false;
+    if (!output.finish(printed)) return false;
   }
   return printed;
 }
@@ -268,7 +409,10 @@ bool printCommand(PrintTarget& target, int commandId, const std::string& jobName
         appPrinter(),
         [&](QPrinter* p) {
           PrintInfo pass = info;
-          pass.preview = true;
+          // The preview window draws its pages, and its own print button
+          // draws them once more on the printer itself: that pass prints
+          // as the print command does (into its file, checked and named).
+          pass.preview = drawsPreview(*p);
           pass.continuePrinting = true;
           // The preview draws from its own event loop (on opening, and again
           // for every change of its page setup): a page that fails to draw

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <QString>
+
 #include "platform/framework/draw_context.h"
 
 class QPainter;
@@ -89,6 +91,36 @@ void preparePrinterForJob(QPrinter& printer, const std::string& jobName);
 bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
                   const std::string& jobName);
 
+// Printing into a PDF file writes a temporary file beside the chosen one,
+// which takes the chosen name only once it is written whole: a kill or a
+// full disk never leaves a cut file under that name, and an earlier file of
+// that name stays until the new one replaces it. A failure is said, naming
+// the file and the reason, and leaves no file behind.
+class PdfFileOutput {
+ public:
+  PdfFileOutput() = default;
+  ~PdfFileOutput();  // a file not finished is discarded
+  PdfFileOutput(const PdfFileOutput&) = delete;
+  PdfFileOutput& operator=(const PdfFileOutput&) = delete;
+
+  // Before the painter begins: a printer that prints into a PDF file (and
+  // does not draw a preview) is pointed at a new temporary file beside that
+  // file. True when there is nothing to do; false, with the user told, when
+  // the folder takes no file.
+  bool start(QPrinter& printer, const std::string& jobName);
+  // After the painter has ended: with pages, a whole file takes the chosen
+  // name; without them, or when cut short, it is removed. The printer gets
+  // the chosen name back. False, with the user told, when the file could
+  // not be written.
+  bool finish(bool pages);
+
+ private:
+  QPrinter* printer_ = nullptr;
+  QString target_;
+  QString temp_;
+  std::string jobName_;
+};
+
 // After a job printed into a PDF file: whether the file was written whole.
 // A file the disk refused (cut short or empty) is removed and the user told;
 // false then. True for output that is not a PDF file.
@@ -107,16 +139,19 @@ class PrintSession {
   PrintSession& operator=(const PrintSession&) = delete;
 
   // The painter of the session's file, begun on first use; null when the
-  // printer does not print into a file or cannot start.
-  static QPainter* painterFor(QPrinter& printer, bool* hasPages);
+  // printer does not print into a file or cannot start. A file that cannot
+  // start is said once and sets *failed for every later job of the session.
+  static QPainter* painterFor(QPrinter& printer, bool* hasPages, bool* failed = nullptr);
   static void notePages(QPrinter& printer);
   // Whether this session continues one file on the printer.
   bool printsTo(const QPrinter& printer) const { return printer_ == &printer; }
 
  private:
   QPrinter* printer_;
+  std::unique_ptr<PdfFileOutput> output_;  // the file being written, until it is whole
   std::unique_ptr<QPainter> painter_;
   bool pages_ = false;
+  bool failed_ = false;
   PrintSession* previous_;
 };
 

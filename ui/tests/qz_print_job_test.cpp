@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,12 +202,14 @@ TEST_F(PrintFixture, WrappedLinesCentreOnTheItemsPosition) {
   EXPECT_NEAR(a.xMin, b.xMin, 0.1);
 }
 
+// The file and the system's reason are named.
 TEST_F(PrintFixture, AJobThatCannotStartSaysSo) {
   pdf = dir.file("missing-folder/job.pdf");
   CQzPrintJob job;
   EXPECT_FALSE(job.Print(CQzPrintJob::kPrintDirect));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "无法启动打印作业。");
+  EXPECT_EQ(messages.shown[0].text,
+            "不能写文件“" + pdf + "”：" + std::strerror(ENOENT) + "，文件没有打印出来。");
 }
 
 TEST_F(PrintFixture, PaperRowOfAKind) {

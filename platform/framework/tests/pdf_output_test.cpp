@@ -2,18 +2,27 @@
 // exist, a name the file system refuses and a full disk are said clearly,
 // report no pages printed and leave no half file behind.
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +32,7 @@
 #include "platform/framework/print.h"
 #include "platform/services/fakes.h"
 #include "test_app.h"
+#include "testsupport/test_scope.h"
 
 namespace fwtest {
 namespace {
@@ -118,47 +128,71 @@ TEST(PdfOutputTest, WritesTheChosenFileWithItsPagesAndChineseText) {
   EXPECT_NE(text.find("现金日记账 第2页"), std::string::npos) << text;
 }
 
-// A file that cannot be made or written is said, reports nothing printed and
-// leaves no file.
+// The names in a folder, hidden ones too.
+QStringList entries(const QString& folder) {
+  return QDir(folder).entryList(
+      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A file that cannot be made or written is said, naming the file and the
+// reason, reports nothing printed and leaves no file, not even a temporary
+// one.
 TEST(PdfOutputTest, AFileThatCannotBeWrittenIsSaidAndLeavesNoHalfFile) {
   QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("目录.pdf"));
   struct Case {
     const char* what;
     QString file;
-    std::string message;
+    int reason;
   };
   const std::string cutShort = "”失败，磁盘空间可能不足，文件没有打印出来。";
   const Case cases[] = {
-      {"missing folder", dir.filePath("无此目录/账.pdf"), "无法启动打印作业。"},
-      {"name too long", dir.filePath(QString(300, QLatin1Char('a')) + ".pdf"),
-       "无法启动打印作业。"},
-      {"full device", QStringLiteral("/dev/full"), "写入文件“/dev/full" + cutShort},
+      {"missing folder", dir.filePath("无此目录/账.pdf"), ENOENT},
+      {"name too long", dir.filePath(QString(300, QLatin1Char('a')) + ".pdf"), ENAMETOOLONG},
+      {"a folder of that name", dir.filePath("目录.pdf"), EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Printed r = printTo(c.file);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, std::vector<std::string>{c.message});
-    if (c.file != "/dev/full") {
-      EXPECT_FALSE(QFileInfo::exists(c.file));
-    }
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{"不能写文件“" + c.file.toStdString() + "”：" +
+                                       std::strerror(c.reason) + "，文件没有打印出来。"});
+    EXPECT_EQ(entries(dir.path()), QStringList{"目录.pdf"});
   }
 
-  // A disk that fills up while the file is written: the writes past a few
-  // kilobytes fail as on a full disk.
+  // A device is written in place, never replaced by a file.
+  const Printed device = printTo(QStringLiteral("/dev/full"));
+  EXPECT_FALSE(device.ok);
+  EXPECT_EQ(device.messages, std::vector<std::string>{"写入文件“/dev/full" + cutShort});
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  // A disk that fills up while the file is written (the writes past a few
+  // kilobytes fail as on a full disk): no file is left under the name, and
+  // an earlier file of that name stays as it was.
   const QString file = dir.filePath("满.pdf");
+  const QString earlier = dir.filePath("上月.pdf");
+  ASSERT_TRUE(printTo(earlier).ok);
+  const std::string earlierBytes = fileBytes(earlier);
   rlimit before{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  const Printed r = printTo(file, [&before] {
-    const rlimit small{3000, before.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &small);
-  });
-  setrlimit(RLIMIT_FSIZE, &before);
+  for (const QString& f : {file, earlier}) {
+    SCOPED_TRACE(f.toStdString());
+    const Printed r = printTo(f, [&before] {
+      const rlimit small{3000, before.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &small);
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"写入文件“" + f.toStdString() + cutShort});
+  }
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.messages, std::vector<std::string>{"写入文件“" + file.toStdString() + cutShort});
   EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_EQ(fileBytes(earlier), earlierBytes);
+  EXPECT_EQ(entries(dir.path()), (QStringList{"上月.pdf", "目录.pdf"}));
 
   // Jobs of a print session continue one file, finished when the session
   // ends: a full disk is said then.
@@ -184,6 +218,105 @@ TEST(PdfOutputTest, AFileThatCannotBeWrittenIsSaidAndLeavesNoHalfFile) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "写入文件“" + joined.toStdString() + cutShort);
   EXPECT_FALSE(QFileInfo::exists(joined));
+  EXPECT_EQ(entries(dir.path()), (QStringList{"上月.pdf", "目录.pdf"}));
+}
+
+// A job killed while it writes its file (here on its second page): the
+// file of that name is still the earlier one, and the temporary file the
+// job left goes when the next job prints into the folder.
+TEST(PdfOutputTest, AJobKilledWhileWritingKeepsTheEarlierFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  class KilledOnSecondPage : public TwoPageJob {
+   public:
+    void onPrint(DrawContext& dc, PrintInfo& info) override {
+      TwoPageJob::onPrint(dc, info);
+      if (info.currentPage == 2) std::raise(SIGKILL);
+    }
+  };
+  QTemporaryDir dir;
+  const QString file = dir.filePath("现金日记账.pdf");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("earlier book");
+  }
+  EXPECT_EXIT(
+      {
+        ChoosePdfFile dialogs(file);
+        setPrintDialogs(&dialogs);
+        KilledOnSecondPage job;
+        job.setJobName("现金日记账");
+        job.print(cmd::FilePrint);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EQ(fileBytes(file), "earlier book");
+  EXPECT_EQ(entries(dir.path()).size(), 2);  // and the killed job's file
+
+  const Printed r = printTo(dir.filePath("下月.pdf"));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(entries(dir.path()), (QStringList{"下月.pdf", "现金日记账.pdf"}));
+}
+
+// Printing from the print preview window: once the window shows, its own
+// print button is pressed and the print dialog that follows is accepted as
+// it stands (the PDF file the printer proposes). True when the button was
+// found and pressed.
+bool printFromPreview(const std::string& jobName, const std::function<void()>& whilePrinting = {}) {
+  bool pressed = false;
+  QTimer::singleShot(0, [&pressed, scope = testsupport::TestScope()] {
+    if (!scope.Current()) return;
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (!preview) return;
+    QTimer::singleShot(0, [scope] {
+      if (!scope.Current()) return;
+      if (auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dlg->accept();
+    });
+    for (QAction* a : preview->findChildren<QAction*>())
+      if (a->text() == QStringLiteral("Print")) {
+        pressed = true;
+        a->trigger();
+        return;
+      }
+    preview->reject();
+  });
+  TwoPageJob job;
+  job.setJobName(jobName);
+  if (whilePrinting) whilePrinting();
+  job.print(cmd::FilePrintPreview);
+  return pressed;
+}
+
+// The preview's own print button prints what the print command prints, and
+// a file the disk cuts short is said and removed there too.
+TEST(PdfOutputTest, PrintingFromThePreviewWindowWritesAWholeFileOrSaysWhy) {
+  QTemporaryDir dir;
+  RecordingMessageService messages;
+  ScopedMessageService scoped(&messages);
+  appPrinter().setOutputFileName(dir.filePath("上次.pdf"));
+  const QString file = dir.filePath("现金日记账.pdf");
+  ASSERT_TRUE(printFromPreview("现金日记账"));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(pageEntries(fileBytes(file)), 2);
+  const std::string text = pdfText(file);
+  EXPECT_NE(text.find("现金日记账 第2页"), std::string::npos) << text;
+
+  const QString full = dir.filePath("满.pdf");
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const bool pressed = printFromPreview("满", [&before] {
+    const rlimit small{3000, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+  });
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  appPrinter().setOutputFileName(QString());  // as the other tests find the printer
+  EXPECT_TRUE(pressed);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "写入文件“" + full.toStdString() + "”失败，磁盘空间可能不足，文件没有打印出来。");
+  EXPECT_FALSE(QFileInfo::exists(full));
 }
 
 }  // namespace
