@@ -1,6 +1,8 @@
 #include "ledger/xm_open_balance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
@@ -9,6 +11,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
 #include "ledger/xm_data_type.h"
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/db/null_value.h"
 
@@ -79,28 +82,51 @@ int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
 void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& children,
                            std::vector<COpenBalance>& result, platform::db::Database* db) const {
   result.assign(children.size(), COpenBalance(m_nTableFlag));
-  std::string sql = "Select KNO,F*MY,F*NU From " + GetTableName() + " Where ";
-  if (!parent.empty())
-    sql += "(KNO=" + SqlQuote(parent) + " Or KNO Like " + SqlQuote(SqlLikeLiteral(parent) + "-*") +
-           ") And ";
-  sql += OpeningRow() + " Order By KNO";
-  QZ_Dbset rs(0, 2, 1, db);
-  rs.m_strTextName = {"KNO"};
-  rs.m_strDoubleName = {"Expr1001", "Expr1002"};
-  rs.Open(sql);
-  for (; !rs.IsEOF(); rs.MoveNext()) {
-    std::string code = rs.m_strValue[0];
+  auto add = [&](std::string code, double amount, double quantity) {
     while (!code.empty() && code.back() == ' ') code.pop_back();
     for (std::size_t i = 0; i < children.size(); ++i) {
       const std::string& child = children[i].KNO();
       if (code == child || (code.size() > child.size() && code.compare(0, child.size(), child) == 0 &&
                             code[child.size()] == '-')) {
         // A product with an empty column is empty: it counts as nothing.
-        result[i].m_dAmount += platform::db::orZero(rs.m_dValue[0]);
-        result[i].m_dQuantity += platform::db::orZero(rs.m_dValue[1]);
+        result[i].m_dAmount += platform::db::orZero(amount);
+        result[i].m_dQuantity += platform::db::orZero(quantity);
         break;
       }
     }
+  };
+  if (parent.empty()) {
+    // Every account's opening rows: ordered by code, SQLite would walk the
+    // whole table through the index on (KNO, TT), one random read per
+    // record of the year. The table is read once in stored order instead,
+    // and the few opening rows are put in that index's order (code, month,
+    // then as written), so that every sum adds the same values in the same
+    // order.
+    QZ_Dbset rs(0, 2, 2, db);
+    rs.m_strTextName = {"KNO", "TT"};
+    rs.m_strDoubleName = {"Expr1001", "Expr1002"};
+    rs.Open("Select KNO,F*MY,F*NU,TT From " + GetTableName() + " Where " + OpeningRow() +
+            " Order By rowid");
+    struct Row {
+      std::string code, month;
+      double amount, quantity;
+    };
+    std::vector<Row> rows;
+    for (; !rs.IsEOF(); rs.MoveNext())
+      rows.push_back({rs.m_strValue[0], rs.m_strValue[1], rs.m_dValue[0], rs.m_dValue[1]});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      const int byCode = platform::db::compareText(a.code, b.code);
+      return byCode != 0 ? byCode < 0 : platform::db::compareText(a.month, b.month) < 0;
+    });
+    for (const Row& r : rows) add(r.code, r.amount, r.quantity);
+  } else {
+    QZ_Dbset rs(0, 2, 1, db);
+    rs.m_strTextName = {"KNO"};
+    rs.m_strDoubleName = {"Expr1001", "Expr1002"};
+    rs.Open("Select KNO,F*MY,F*NU From " + GetTableName() + " Where (KNO=" + SqlQuote(parent) +
+            " Or KNO Like " + SqlQuote(SqlLikeLiteral(parent) + "-*") + ") And " + OpeningRow() +
+            " Order By KNO");
+    for (; !rs.IsEOF(); rs.MoveNext()) add(rs.m_strValue[0], rs.m_dValue[0], rs.m_dValue[1]);
   }
   for (std::size_t i = 0; i < children.size(); ++i)
     if (children[i].FZ() == "0") result[i].m_dQuantity = 0;

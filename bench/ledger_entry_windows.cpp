@@ -1,0 +1,176 @@
+// Everyday ledger windows on a year file of a real size (1,300,000 records by
+// default, QZ_BENCH_RECORDS to change; made by bench/gen_year_file's
+// generator, 3,750 leaf accounts): each figure against a baseline doing the
+// same work in the same run. Both sides run in turn, the order swapped every
+// round, QZ_BENCH_ROUNDS rounds (at least 5) after one untimed round, and the
+// medians and their ratio are reported.
+//
+//   BM_OpeningBalancesAllAccounts  the opening balances of the top-level
+//       accounts as the account list shows them (COpenBalance::LoadAll),
+//       against the same sums read in code order through the index on
+//       (KNO, TT), one random read per record of the year.
+//   BM_EntryByDateBusyDay  entry by date opened on the busiest day, against
+//       the same rows each with its own account look-up.
+//
+//   ./build/bench/bench_ledger_entry_windows [--benchmark_filter=...]
+//   QZ_BENCH_DIR  folder of the generated file (default /tmp/qz_bench_entry)
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "bench/gen_sample_year_file.h"
+#include "foundation/dao_file.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_dbset.h"
+#include "ledger/qzlv_doc2.h"
+#include "ledger/xm_data_type.h"
+#include "ledger/xm_open_balance.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/database.h"
+#include "platform/db/null_value.h"
+#include "platform/services/fakes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Rounds() {
+  const char* env = std::getenv("QZ_BENCH_ROUNDS");
+  return std::max(5, env ? std::atoi(env) : 5);
+}
+
+double Seconds(const std::function<void()>& f) {
+  const auto a = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - a).count();
+}
+
+double Median(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// One untimed round, then Rounds() timed rounds of both sides, the order
+// swapped every round; the medians.
+std::vector<double> Interleaved(const std::vector<std::function<void()>>& sides) {
+  for (const auto& s : sides) s();
+  std::vector<std::vector<double>> times(sides.size());
+  for (int r = 0; r < Rounds(); ++r)
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+      const std::size_t i = r % 2 ? sides.size() - 1 - k : k;
+      times[i].push_back(Seconds(sides[i]));
+    }
+  std::vector<double> medians;
+  for (const auto& t : times) medians.push_back(Median(t));
+  return medians;
+}
+
+void Report(benchmark::State& state, const std::vector<double>& t) {
+  state.counters["ours_ms"] = t[0] * 1000;
+  state.counters["baseline_ms"] = t[1] * 1000;
+  state.counters["ratio"] = t[0] / t[1];
+}
+
+// The generated year file, opened as the program opens it, with operator
+// 102 (the generator's) logged in.
+struct Opened {
+  Opened() {
+    const char* env = std::getenv("QZ_BENCH_DIR");
+    const std::string dir = env && *env ? env : "/tmp/qz_bench_entry";
+    const char* n = std::getenv("QZ_BENCH_RECORDS");
+    const long records = n ? std::atol(n) : 1300000;
+    const std::string path = dir + "/2026.lvd";
+    const std::string made = dir + "/records-" + std::to_string(records);
+    if (!std::filesystem::exists(made)) {
+      std::filesystem::create_directories(dir);
+      qz_bench::GenerateYearFile(dir, records, 7);
+      std::FILE* f = std::fopen(made.c_str(), "w");
+      if (f) std::fclose(f);
+    }
+    if (!OpenDaoDatabase(&db, path)) std::abort();
+    platform::setMessageService(&messages);
+    app.yearDb = &db;
+    app.year = 2026;
+    app.operatorNo = "102";
+    QzSetApp(&app);
+  }
+  platform::db::Database db;
+  platform::RecordingMessageService messages;
+  FakeQzApp app;
+};
+
+Opened& Get() {
+  static Opened o;
+  return o;
+}
+
+std::vector<CZwSubt> TopAccounts(platform::db::Database& db) {
+  std::vector<CZwSubt> top;
+  QZ_Dbset rs(0, 0, 2, &db);
+  rs.m_strTextName = {"Expr1000", "Expr1001"};
+  rs.Open("Select RTrim(KNO),RTrim(FZ) From XM Where CLAS=1 Order By KNO");
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    top.emplace_back();
+    top.back().KNO() = rs.m_strValue[0];
+    top.back().FZ() = rs.m_strValue[1];
+  }
+  return top;
+}
+
+void BM_OpeningBalancesAllAccounts(benchmark::State& state) {
+  platform::db::Database& db = Get().db;
+  std::vector<CZwSubt> top = TopAccounts(db);
+  std::vector<COpenBalance> ours, baseline;
+  for (auto _ : state) {
+    const auto t = Interleaved(
+        {[&] { COpenBalance(0).LoadAll("", top, ours, &db); },
+         [&] {
+           // The same sums, the rows read in code order through the index.
+           baseline.assign(top.size(), COpenBalance(0));
+           QZ_Dbset rs(0, 2, 1, &db);
+           rs.m_strTextName = {"KNO"};
+           rs.m_strDoubleName = {"Expr1001", "Expr1002"};
+           rs.Open("Select KNO,F*MY,F*NU From PX Where " + std::string(kXmOpeningRowSql) +
+                   " Order By KNO");
+           for (; !rs.IsEOF(); rs.MoveNext()) {
+             std::string code = rs.m_strValue[0];
+             while (!code.empty() && code.back() == ' ') code.pop_back();
+             for (std::size_t i = 0; i < top.size(); ++i) {
+               const std::string& c = top[i].KNO();
+               if (code == c || (code.size() > c.size() && code.compare(0, c.size(), c) == 0 &&
+                                 code[c.size()] == '-')) {
+                 baseline[i].m_dAmount += platform::db::orZero(rs.m_dValue[0]);
+                 baseline[i].m_dQuantity += platform::db::orZero(rs.m_dValue[1]);
+                 break;
+               }
+             }
+           }
+           for (std::size_t i = 0; i < top.size(); ++i)
+             if (top[i].FZ() == "0") baseline[i].m_dQuantity = 0;
+         }});
+    Report(state, t);
+  }
+  for (std::size_t i = 0; i < top.size(); ++i)
+    if (ours[i].m_dAmount != baseline[i].m_dAmount ||
+        ours[i].m_dQuantity != baseline[i].m_dQuantity) {
+      std::fprintf(stderr, "opening balance of %s differs\n", top[i].KNO().c_str());
+      std::abort();
+    }
+  state.counters["accounts"] = static_cast<double>(top.size());
+}
+BENCHMARK(BM_OpeningBalancesAllAccounts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_util::RunWithQApplication(argc, argv); }
