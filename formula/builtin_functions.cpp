@@ -315,7 +315,10 @@ bool CCaculate::CallBuiltin(std::string& value, int& type) {
   value.clear();
   // The name and the argument text are taken from the token in place.
   const std::string_view call = m_token;
-  const std::size_t open = call.find_first_of("([");
+  const auto bracket =
+      std::find_if(call.begin(), call.end(), [](char c) { return c == '(' || c == '['; });
+  const std::size_t open = bracket == call.end() ? std::string_view::npos
+                                                 : static_cast<std::size_t>(bracket - call.begin());
   const std::string name(call.substr(0, open));
   const std::string args(call.substr(open + 1, call.size() - open - 2));
   if (!IsVarNameChars(name)) {
