@@ -2,8 +2,10 @@
 // that functions supplied by subclasses and program modules use as well.
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -86,8 +88,22 @@ constexpr Builtin kBuiltins[] = {
     {"num", kFnNum},         {"money", kFnMoney},
 };
 
+// For each first byte, the lengths (as bits) of the built-in names that
+// begin with it. Most calls in report formulas are to other functions
+// (report, data and module functions): they are turned away at once.
+constexpr std::array<std::uint16_t, 256> kBuiltinLengths = [] {
+  std::array<std::uint16_t, 256> lengths{};
+  for (const Builtin& b : kBuiltins)
+    lengths[static_cast<unsigned char>(b.name[0])] |=
+        static_cast<std::uint16_t>(1u << b.name.size());
+  return lengths;
+}();
+
 BuiltinId findBuiltin(std::string_view name) {
   if (name.empty()) return kFnNone;
+  if (name.size() < 16 &&
+      (kBuiltinLengths[static_cast<unsigned char>(name[0])] & (1u << name.size())) == 0)
+    return kFnNone;
   for (const Builtin& b : kBuiltins)
     if (b.name.size() == name.size() && b.name[0] == name[0] && b.name == name) return b.id;
   return kFnNone;
@@ -297,10 +313,14 @@ bool CCaculate::EvalIntArg(const std::string& args, int index, int& value) {
 bool CCaculate::CallBuiltin(std::string& value, int& type) {
   type = kCalcTypeNumber;
   value.clear();
-  const std::string call(m_token);
-  const std::size_t open = call.find_first_of("([");
-  const std::string name = call.substr(0, open);
-  const std::string args = call.substr(open + 1, call.size() - open - 2);
+  // The name and the argument text are taken from the token in place.
+  const std::string_view call = m_token;
+  const auto bracket =
+      std::find_if(call.begin(), call.end(), [](char c) { return c == '(' || c == '['; });
+  const std::size_t open = bracket == call.end() ? std::string_view::npos
+                                                 : static_cast<std::size_t>(bracket - call.begin());
+  const std::string name(call.substr(0, open));
+  const std::string args(call.substr(open + 1, call.size() - open - 2));
   if (!IsVarNameChars(name)) {
     SetError(kCalcErrBadName);
     return false;

@@ -24,6 +24,24 @@ constexpr char kNumberEnd[] = " \t\r\n+-*/%()[]^!<&|>=";
 // into a function call.
 constexpr char kNameEnd[] = " \t\r\n+-*/)]^!=<&|>";
 
+// The bytes of a set as a table, for the loops that test every byte of a
+// text against the same set (NUL is never a member).
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(const char* set) : m_has{} {
+    for (; *set; ++set) m_has[static_cast<unsigned char>(*set)] = true;
+  }
+  constexpr bool operator()(char c) const { return m_has[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool m_has[256];
+};
+
+constexpr ByteSet kNumberEndBytes(kNumberEnd);
+// What the pre-pass takes off starts with one of these: "//", "/*", "{" or
+// a selector's ":".
+constexpr ByteSet kPrepassBytes("/{:");
+
 bool inSet(char c, const char* set) {
   if (c == '\0') return false;
   for (const char* p = set; *p; ++p)
@@ -316,7 +334,9 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
 bool CCaculate::LiteralValue(const std::string& formula, bool comments, std::string& value, int& type) {
   // With the pre-pass on, a comment, a note or a selector needs the whole
   // evaluation.
-  if (comments && formula.find_first_of("/{:") != std::string::npos) return false;
+  if (comments &&
+      std::any_of(formula.begin(), formula.end(), [](char c) { return kPrepassBytes(c); }))
+    return false;
   const std::size_t n = formula.size();
   std::size_t p = 0;
   while (p < n && IsBlankChar(formula[p])) ++p;
@@ -331,7 +351,7 @@ bool CCaculate::LiteralValue(const std::string& formula, bool comments, std::str
     end = close + 1;
   } else if ((formula[p] >= '0' && formula[p] <= '9') || formula[p] == '.') {
     end = p;
-    while (end < n && !inSet(formula[end], kNumberEnd)) ++end;
+    while (end < n && !kNumberEndBytes(formula[end])) ++end;
     from = p;
     len = end - p;
     kind = -1;  // decided below
@@ -523,9 +543,7 @@ bool CCaculate::CharInSet(char c, const std::string& set) {
   return c != '\0' && set.find(c) != std::string::npos;
 }
 
-bool CCaculate::IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool CCaculate::IsVarNameChars(const std::string& name) {
+bool CCaculate::IsVarNameChars(std::string_view name) {
   for (char c : name) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                     c == '_';
@@ -717,10 +735,15 @@ bool CCaculate::EvalLevel4(std::string& v, int& t) {
     std::string rv;
     int rt = kCalcTypeNumber;
     if (!EvalLevel5(rv, rt)) return false;
-    const double divisor = std::fabs(readNumber(rv));
-    if ((tokenIs(op, "/") && divisor < 1e-7) || (tokenIs(op, "%") && divisor < 1.0000001)) {
-      SetError(kCalcErrDivideByZero);
-      return false;
+    // Only a division looks at the divisor here (a product needs no second
+    // reading of its operand).
+    const bool divide = tokenIs(op, "/");
+    if (divide || tokenIs(op, "%")) {
+      const double divisor = std::fabs(readNumber(rv));
+      if ((divide && divisor < 1e-7) || (!divide && divisor < 1.0000001)) {
+        SetError(kCalcErrDivideByZero);
+        return false;
+      }
     }
     if (!ApplyBinary(op, v, t, rv, rt)) return false;
   }
@@ -804,7 +827,7 @@ bool CCaculate::EvalName(const std::string& name, std::string& v, int& t) {
     t = kCalcTypeText;
     return true;
   }
-  if (!IsVarNameChars(name.substr(1))) {
+  if (!IsVarNameChars(std::string_view(name).substr(1))) {
     SetError(kCalcErrBadName);
     return false;
   }

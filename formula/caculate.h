@@ -204,9 +204,11 @@ class CCaculate {
   // ---- Character helpers -----------------------------------------------
 
   static bool CharInSet(char c, const std::string& set);  // NUL never is
-  static bool IsBlankChar(char c);                        // blank, tab, CR, LF
+  static bool IsBlankChar(char c) {                       // blank, tab, CR, LF
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  }
   // Every byte an ASCII letter, digit or "_" (true for "").
-  static bool IsVarNameChars(const std::string& name);
+  static bool IsVarNameChars(std::string_view name);
   // The text is not empty once blanks, tabs, CR and LF are trimmed.
   static bool IsNotBlank(const std::string& text);
 

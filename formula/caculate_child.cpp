@@ -210,8 +210,16 @@ bool CCaculateChild::GetVariable(const std::string& name, std::string& value, in
     SetError(kCalcErrVarCycle);
     return false;
   }
-  // A variable that is a plain number or quoted text is read directly.
-  if (m_nNesting >= kMaxNesting || !LiteralValue(item.expression, true, value, type)) {
+  // A variable that is a plain number or quoted text is read directly;
+  // the last one read is kept, as formulas read the same one again and
+  // again.
+  if (m_nNesting < kMaxNesting && m_literalVar.known &&
+      item.expression == m_literalVar.expression) {
+    value = m_literalVar.value;
+    type = m_literalVar.type;
+  } else if (m_nNesting < kMaxNesting && LiteralValue(item.expression, true, value, type)) {
+    m_literalVar = {true, item.expression, value, type};
+  } else {
     std::unique_ptr<CCaculateChild> sub(NewChild());
     if (!sub) return false;
     sub->m_varChain.push_back(name);
@@ -707,7 +715,12 @@ bool CCaculateChild::ParseCell(std::string_view text, QzCellPoint& cell) {
   }
   const std::string_view letters = text.substr(0, i);
   const std::string_view rest = text.substr(i);
-  const int restWidth = platform::text::gbkWidth(rest);
+  // The row is mostly ASCII digits, a column each; other bytes take the
+  // width rules.
+  const bool ascii = std::all_of(rest.begin(), rest.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const int restWidth = ascii ? static_cast<int>(std::min<std::size_t>(rest.size(), 4))
+                              : platform::text::gbkWidth(rest);
   if (letters.empty() || letters.size() > 2 || restWidth < 1 || restWidth > 3) {
     SetError(kCalcErrArea);
     return false;

@@ -191,5 +191,13 @@ class CCaculateChild : public CCaculate {
   std::shared_ptr<platform::db::Database> m_currentHold;  // keeps a cached file alive
   platform::db::Database* m_pDatabase = nullptr;          // not owned
   std::vector<std::string> m_varChain;  // variables being resolved by the callers
+  // The expression of the variable last read as a plain number or quoted
+  // text, and the value and type it reads as.
+  struct LiteralVariable {
+    bool known = false;
+    std::string expression;
+    std::string value;
+    int type = 0;
+  } m_literalVar;
   std::string m_strDbMessage;
 };

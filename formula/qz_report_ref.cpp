@@ -10,6 +10,7 @@
 #include "foundation/qz_string.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "platform/text/numbers.h"
 
 namespace {
 
@@ -156,8 +157,14 @@ void CQzReportRef::AddValues(const CQzReportRef* other, const std::vector<QzCell
 
 bool CQzReportRef::CellNumber(const std::string& text, double& value) {
   value = 0;
+  // StrToDouble of a text already seen to be a number text, without
+  // looking at the text a second time.
+  const auto read = [](std::string_view number) {
+    double v = 0;
+    return platform::text::parseDouble(number, v) ? v : 0.0;
+  };
   if (IsNumberText(text, -1, -1)) {
-    value = StrToDouble(text);
+    value = read(text);
     return true;
   }
   if (text.find(',') == std::string::npos) return false;
@@ -165,12 +172,14 @@ bool CQzReportRef::CellNumber(const std::string& text, double& value) {
   plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
   if (plain.find_first_of("0123456789") == std::string::npos || !IsNumberText(plain, -1, -1))
     return false;
-  value = StrToDouble(plain);
+  value = read(plain);
   return true;
 }
 
+bool CQzReportRef::HasLayeredCells() const { return PathExtIs(m_strName, "RVN"); }
+
 void CQzReportRef::PlainCellText(std::string& text) const {
-  if (!PathExtIs(m_strName, "RVN")) return;
+  if (!HasLayeredCells()) return;
   const std::size_t cut = text.find('\x01');
   if (cut != std::string::npos) text.erase(cut);
   int width = platform::text::gbkWidth(text);

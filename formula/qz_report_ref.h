@@ -107,6 +107,9 @@ class CQzReportRef {
   // of code 1 (the separator of the cell's further layers) and without its
   // rich-text codes. Texts of other reports stay as they are.
   void PlainCellText(std::string& text) const;
+  // Whether PlainCellText changes any text of this report (a report file's
+  // texts); other reports' texts are their values as they stand.
+  bool HasLayeredCells() const;
 
   // The cell texts, row by row. Copies of a reference share them until one
   // of the copies changes them.

@@ -12,14 +12,7 @@
 #include "platform/text/numbers.h"
 #include "report/qz_rn_doc.h"
 
-namespace {
-// Selectors have one or two digits: a pass beyond the last possible one
-// ends the range even when a cell never matched (it cannot match later).
-constexpr int kMaxSelector = 99;
-
-// "-"? then 1 to 15 digits, the first not 0: a whole number other than 0
-// that a double holds exactly and writes with the same digits.
-bool BbIsPlainWholeNumber(const std::string& text) {
+bool BbIsPlainWholeNumber(std::string_view text) {
   const std::size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
   const std::size_t digits = text.size() - from;
   if (digits == 0 || digits > 15 || text[from] == '0') return false;
@@ -27,6 +20,11 @@ bool BbIsPlainWholeNumber(const std::string& text) {
     if (text[k] < '0' || text[k] > '9') return false;
   return true;
 }
+
+namespace {
+// Selectors have one or two digits: a pass beyond the last possible one
+// ends the range even when a cell never matched (it cannot match later).
+constexpr int kMaxSelector = 99;
 
 // True when the formula holds nothing to evaluate once its comments, notes
 // and selector are taken off ("{手工填列}", "//xmfj(1001)", "1: {...}"): the

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,10 @@ class CQzrnDoc;
 std::string BbReportName(const CQzrnDoc& doc);
 // The value layer: 3 while a child table is open, else 0.
 int BbValueLayer(const CQzrnDoc& doc);
+// "-"? then 1 to 15 digits, the first not 0: a whole number other than 0
+// that a double holds exactly and that the number formatter writes with
+// these very digits.
+bool BbIsPlainWholeNumber(std::string_view text);
 
 // One row of the audit result list.
 struct BbAuditRow {

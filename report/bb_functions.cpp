@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -19,6 +18,7 @@
 #include "platform/db/error.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/text/numbers.h"
+#include "report/bb_calc.h"
 #include "report/bb_data_type.h"
 
 namespace {
@@ -204,7 +204,8 @@ class ReportFunctions {
     int t = kCalcTypeText;
     if (!Eval(item, text, t)) return false;
     // Most items have nothing to trim.
-    if (!text.empty() && (std::strchr(kBlanks, text.front()) || std::strchr(kBlanks, text.back())))
+    if (!text.empty() &&
+        (CCaculate::IsBlankChar(text.front()) || CCaculate::IsBlankChar(text.back())))
       text = StrTrimSet(text, kBlanks);
     return true;
   }
@@ -254,6 +255,9 @@ class ReportFunctions {
         const int right = std::min(std::max(from.x, to.x), sheet.m_nCols - 1);
         const int top = std::max(std::min(from.y, to.y), 0);
         const int bottom = std::min(std::max(from.y, to.y), sheet.m_nRows - 1);
+        // Texts of other reports than report files are read in place.
+        const bool layered = sheet.HasLayeredCells();
+        std::string plain;
         for (int y = top; y <= bottom; ++y) {
           for (int x = left; x <= right; ++x) {
             c_.m_nHorzIndex = x;
@@ -271,8 +275,13 @@ class ReportFunctions {
             if (count) {
               total += 1;
             } else {
-              std::string text = sheet.GetCellText(x, y);
-              sheet.PlainCellText(text);
+              const std::string* cell = &sheet.GetCellText(x, y);
+              if (layered) {
+                plain = *cell;
+                sheet.PlainCellText(plain);
+                cell = &plain;
+              }
+              const std::string& text = *cell;
               // A number text with thousands separators counts whole; any
               // other text adds the number it begins with (a plain number
               // text being all of it). Only a text with a "," is looked at
@@ -294,7 +303,10 @@ class ReportFunctions {
 
   bool Get(const std::string& args, std::string& value, int& type) {
     if (!c_.CheckArgRange(args, 1, 2)) return false;
-    const std::string cellArg = c_.GetArgText(args, 0);
+    // A comma after the first argument: there is a second one.
+    int start = 0, end = 0;
+    const std::string cellArg = c_.GetArgText(args, 0, start, end);
+    const bool twoArgs = end < static_cast<int>(args.size());
     if (GetFieldCount(cellArg, ';', '"') > 1) {
       c_.SetError(kCalcErrArea);
       return false;
@@ -310,7 +322,7 @@ class ReportFunctions {
     // The report named by the second argument, or the own report.
     std::string named;
     bool own = true;
-    if (c_.GetArgCount(args) > 1) {
+    if (twoArgs) {
       const std::string arg = c_.GetArgText(args, 1);
       if (GetFieldCount(arg, ';', '"') > 1) {
         c_.SetError(kCalcErrTwoFiles);
@@ -330,8 +342,12 @@ class ReportFunctions {
       c_.SetError(kCalcErrArea);
       return false;
     }
-    const std::string text = CellValue(from.x, from.y);
-    if (double v = 0; CQzReportRef::CellNumber(text, v)) {
+    std::string text = CellValue(from.x, from.y);
+    if (BbIsPlainWholeNumber(text)) {
+      // Read and written again as a number it would be these very digits.
+      value = std::move(text);
+      type = kCalcTypeNumber;
+    } else if (double v = 0; CQzReportRef::CellNumber(text, v)) {
       value = DoubleToText(v);
       type = kCalcTypeNumber;
     } else {

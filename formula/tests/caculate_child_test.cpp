@@ -63,6 +63,40 @@ TEST_F(ChildTest, VariablesAreFormulasWithTypes) {
   EXPECT_EQ(eval("#z"), year.name());
 }
 
+TEST_F(ChildTest, ConstantVariablesFollowTheirSetBetweenEvaluations) {
+  // One evaluator reads constant variables formula after formula, while
+  // the set may change between evaluations.
+  addVar("#k", "3", 4);
+  addVar("#t", "\"3\"", 100);
+  const auto change = [this](const std::string& name, const std::string& expression, int type) {
+    for (CQzVarItem& item : calc.m_vars.items)
+      if (item.name == name) {
+        item.expression = expression;
+        item.type = type;
+      }
+  };
+  int type = 0;
+  EXPECT_EQ(eval("#k*2"), "6");
+  EXPECT_EQ(eval("#k+#t", &type), "33");
+  EXPECT_EQ(type, 5);
+  EXPECT_EQ(eval("#t", &type), "3");
+  EXPECT_EQ(type, 5);
+  change("#k", "4", 4);
+  EXPECT_EQ(eval("#k*2"), "8");
+  change("#k", "2+3", 4);
+  EXPECT_EQ(eval("#k*2"), "10");
+  // The text the other variable just gave, now declared a number.
+  change("#k", "\"3\"", 4);
+  EXPECT_EQ(fail("#k"), kCalcErrType);
+  change("#k", "\"3\"", 100);
+  EXPECT_EQ(eval("#k", &type), "3");
+  EXPECT_EQ(type, 5);
+  change("#k", "0.50", 100);
+  EXPECT_EQ(eval("#k", &type), "0.50");
+  EXPECT_EQ(type, 4);
+  EXPECT_EQ(eval("#k*2"), "1");
+}
+
 TEST_F(ChildTest, DefaultMonthVariablesNeedAModuleForPzt) {
   EXPECT_EQ(fail("#y"), kCalcErrFunction);
   app.moduleFunction = [](CCaculateChild* c, const std::string& name, const std::string& args,

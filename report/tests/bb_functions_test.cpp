@@ -103,6 +103,14 @@ TEST_F(BbFunctionsTest, FunctionTable) {
       {"get(D1)", false, "", -200},
       {"get(A3)", false, "", -200},
       {"get(\"A\"+\"1\")", true, "1", 4},
+      {"get(A01)", true, "1", 4},
+      {"get(A001)", true, "1", 4},
+      {"get(A0001)", false, "", -200},
+      {"get(A\xef\xbc\x91)", false, "", -200},  // a full-width 1
+      // A full-width character counts two columns of the three a row may
+      // take; the row is the digits before it.
+      {"get(A1\xef\xbc\x91)", true, "1", 4},
+      {"get(A11\xef\xbc\x91)", false, "", -200},
       {"page()", true, "\x14", 5},
       {"totalpage()", true, "\x15", 5},
       {"page(1)", false, "", -12},
@@ -165,6 +173,56 @@ TEST_F(BbFunctionsTest, NumbersWithThousandsSeparatorsReadAlikeInSumAndGet) {
   EXPECT_EQ(eval("sum(A1:G1)").value, "247.500000");
   EXPECT_EQ(eval("count(A1:G1)").value, "7.000000");
   EXPECT_EQ(eval("get(A1)+get(B1)").value, "234.5");
+}
+
+TEST_F(BbFunctionsTest, GetGivesCellNumbersAsTheyReadBack) {
+  struct Case {
+    const char* text;
+    const char* value;
+    int type;
+  } cases[] = {
+      {"42", "42", 4},
+      {"-42", "-42", 4},
+      {"007", "7", 4},
+      {"-0", "", 4},
+      {"0", "", 4},
+      {"-", "", 4},
+      {"2.50", "2.5", 4},
+      {"123456789012345", "123456789012345", 4},
+      {"-123456789012345", "-123456789012345", 4},
+      {"1234567890123456", "1234567890123456", 4},
+      {"+5", "+5", 5},
+      {" 7", " 7", 5},
+      {"7 ", "7 ", 5},
+      {"1,000", "1000", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    calc.m_rptDefault.SetReport(ownPath(), 1, 1, {c.text});
+    const Outcome got = eval("get(A1)");
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.value, c.value);
+    EXPECT_EQ(got.type, c.type);
+  }
+}
+
+TEST_F(BbFunctionsTest, ReportFileCellsAreReadWithoutTheirFurtherLayers) {
+  // A report file keeps a cell's formula layers after its value: sums and
+  // gets read the value alone, also where the value has separators.
+  const std::string a = writeReport("layers.RVN", {"1,234\x01"
+                                                   "x,5\x01\x01",
+                                                   "3\x01"
+                                                   "7"});
+  EXPECT_EQ(eval("sum(A1:B1,\"" + a + "\")").value, "1237.000000");
+  EXPECT_EQ(eval("get(A1,\"" + a + "\")").value, "1234");
+  EXPECT_EQ(eval("get(B1,\"" + a + "\")").value, "3");
+  // The same texts in a report of the year file are values as they stand.
+  calc.m_rptDefault.SetReport(ownPath(), 1, 2,
+                              {"1,234\x01"
+                               "x,5\x01\x01",
+                               "3\x01"
+                               "7"});
+  EXPECT_EQ(eval("sum(A1:B1)").value, "4.000000");
 }
 
 TEST_F(BbFunctionsTest, UnknownNamesAreLeftToTheEvaluator) {
