@@ -395,13 +395,23 @@ bool CQzLogQueryDlg::OnInitDialog() {
   std::vector<std::string> names;
   Box(IDC_OPERATOR)->addItem(QString());
   if (m_pLog && m_pLog->isOpen()) CQzLogItem::ReadLogOperators(names, m_pLog);
+  // A remembered filter this log does not know (an earlier browse of
+  // another year file's log) would hide every task behind a box that says
+  // all: it is dropped.
+  auto selectOrDrop = [this](QComboBox* box, std::string& filter) {
+    SelectPrefix(box, filter);
+    if (box->currentIndex() < 0) {
+      filter.clear();
+      box->setCurrentIndex(0);
+    }
+  };
   addNames(Box(IDC_OPERATOR), names);
-  SelectPrefix(Box(IDC_OPERATOR), m_strOperator);
+  selectOrDrop(Box(IDC_OPERATOR), m_strOperator);
   names.clear();
   Box(IDC_COMPUTER)->addItem(QString());
   if (m_pLog && m_pLog->isOpen()) CQzLogItem::ReadComputers(names, m_pLog);
   addNames(Box(IDC_COMPUTER), names);
-  SelectPrefix(Box(IDC_COMPUTER), m_strComputer);
+  selectOrDrop(Box(IDC_COMPUTER), m_strComputer);
 
   Box(IDC_MODULE)->addItem(QStringLiteral("0 公共事务"));
   for (CQzDataType* type : QzGetApp().GetDataTypes())

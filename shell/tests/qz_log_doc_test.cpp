@@ -139,6 +139,26 @@ TEST_F(LogBrowser, FiltersClearsAndOpensATask) {
                        ":" + t1.substr(10, 2) + ":" + t1.substr(12, 2) + "至 ?");
 }
 
+// An operator or machine remembered from an earlier browse that this log
+// does not know (another year file's log): the box shows all, and so does
+// the list.
+TEST_F(LogBrowser, ARememberedFilterThisLogDoesNotKnowIsDropped) {
+  log->execute("Insert Into QzLogOp(sOp) Values('出纳(103)')");
+  CQzLogQueryDlg dlg(log, 0, month + "  ", "机器丙", "李四(105)", "");
+  dlg.show();
+  for (int id : {CQzLogQueryDlg::IDC_OPERATOR, CQzLogQueryDlg::IDC_COMPUTER}) {
+    EXPECT_EQ(dlg.Box(id)->currentIndex(), 0) << id;
+    EXPECT_TRUE(dlg.Box(id)->currentText().isEmpty()) << id;
+  }
+  EXPECT_EQ(dlg.EntryCondition().find("sOp"), std::string::npos) << dlg.EntryCondition();
+  EXPECT_EQ(Listed(&dlg), (std::vector<int>{1, 2}));
+  // One it knows stays chosen.
+  CQzLogQueryDlg known(log, 0, month + "  ", "机器乙", "出纳(103)", "");
+  known.show();
+  EXPECT_EQ(known.Box(CQzLogQueryDlg::IDC_COMPUTER)->currentText(), QStringLiteral("机器乙"));
+  EXPECT_EQ(Listed(&known), (std::vector<int>{2}));
+}
+
 TEST(LogBrowserRules, HeadFieldsOfAnEndedTask) {
   CQzLogItem task;
   task.nTask = 7;
