@@ -161,6 +161,12 @@ bool PdfFileOutput::start(QPrinter& printer, const std::string& jobName) {
     jobName_ = jobName;
     return true;
   }
+  // A file the user may not write stays as it is, as it would were it
+  // written in place.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    sayNotWritten(target, errno, jobName);
+    return false;
+  }
   const QString folder = QFileInfo(target).absolutePath();
   // What a killed job left in this folder goes first.
   removeStaleTempsOnce(QFile::encodeName(folder).toStdString());

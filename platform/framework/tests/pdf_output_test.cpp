@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -219,6 +220,25 @@ TEST(PdfOutputTest, AFileThatCannotBeWrittenIsSaidAndLeavesNoHalfFile) {
   EXPECT_EQ(messages.shown[0].text, "写入文件“" + joined.toStdString() + cutShort);
   EXPECT_FALSE(QFileInfo::exists(joined));
   EXPECT_EQ(entries(dir.path()), (QStringList{"上月.pdf", "目录.pdf"}));
+}
+
+// A file the user may not write is not replaced by one written beside it.
+TEST(PdfOutputTest, AReadOnlyFileIsKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+  QTemporaryDir dir;
+  const QString file = dir.filePath("只读.pdf");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kept");
+  }
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
+  const Printed r = printTo(file);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.messages, std::vector<std::string>{"不能写文件“" + file.toStdString() + "”：" +
+                                                 std::strerror(EACCES) + "，文件没有打印出来。"});
+  EXPECT_EQ(fileBytes(file), "kept");
+  EXPECT_EQ(entries(dir.path()), QStringList{"只读.pdf"});
 }
 
 // A job killed while it writes its file (here on its second page): the
