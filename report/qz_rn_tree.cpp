@@ -35,6 +35,12 @@ QzrnExchangeHook& ExchangeHook() {
   return hook;
 }
 
+// Each item keeps its own part of the path: the report number, or its level
+// of the child path. Read back from the item text "(level)name", a level
+// another program wrote with a ")" in it would be cut there, and the
+// commands would act on another child table (deleting "1)" deleted "1").
+constexpr int kPathPartRole = Qt::UserRole + 31;
+
 // The leading integer of a text (0 when it has none), as val() reads it.
 long LeadingNumber(const std::string& s) {
   std::size_t i = 0;
@@ -307,6 +313,10 @@ int CQzrnTree::GetItemPath(std::vector<std::string>& parts, QTreeWidgetItem* ite
   if (!item) item = currentItem();
   if (!item) return -1;
   for (QTreeWidgetItem* i = item; i && i->parent(); i = i->parent()) {
+    if (const QVariant own = i->data(0, kPathPartRole); own.isValid()) {
+      parts.insert(parts.begin(), own.toString().toStdString());
+      continue;
+    }
     const std::string text = i->text(0).toStdString();
     const std::size_t close = text.find(')', 1);
     if (text.empty() || close == std::string::npos) {
@@ -387,6 +397,7 @@ void CQzrnTree::FillTree() {
       // report: it is listed once.
       if (i > 0 && mothers[i - 1].nNo == m.nNo) continue;
       QTreeWidgetItem* item = InsertItem(StrFormat("(%d)%s", m.nNo, m.sNa.c_str()), 1, root);
+      item->setData(0, kPathPartRole, QString::number(m.nNo));
       InsertChildren(m.nNo, "", item);
     }
   }
@@ -411,6 +422,7 @@ void CQzrnTree::InsertChildren(int nNo, const std::string& parentPath, QTreeWidg
   for (const CBbTableId& row : level) {
     QTreeWidgetItem* item =
         InsertItem(StrFormat("(%s)%s", LastLevel(row.sSubNo).c_str(), row.sNa.c_str()), 3, parent);
+    item->setData(0, kPathPartRole, QString::fromStdString(LastLevel(row.sSubNo)));
     InsertChildren(nNo, row.sSubNo, item);
   }
 }

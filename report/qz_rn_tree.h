@@ -58,8 +58,9 @@ class CQzrnTree : public CQzTreeCtrl {
   bool IsCommandAllowed(int id) override;
   bool OnCommand(int id) override;
   // The parts "between ( and )" of the item and its ancestors, root
-  // excluded: -1 without an item (or a malformed text), 0 for the root, else
-  // their number.
+  // excluded (an item the tree filled gives the number or level it was
+  // filled with): -1 without an item (or a malformed text), 0 for the root,
+  // else their number.
   int GetItemPath(std::vector<std::string>& parts, QTreeWidgetItem* item = nullptr) override;
   void OnDeleteItem() override;
   void OnNewItem() override;

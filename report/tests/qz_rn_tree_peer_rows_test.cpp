@@ -259,5 +259,30 @@ TEST_F(QzrnTreePeerRowsTest, RenamingAReportWhoseMotherRowHasANullChildPathReach
   EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1 And sSubNo='2'"), 2);
 }
 
+TEST_F(QzrnTreePeerRowsTest, AChildLevelWithAClosingParenthesisIsTakenWhole) {
+  // Another program named a child table "1)" beside child table 1 (which
+  // has a child of its own): its item stands for "1)", not for "1".
+  AddReport(2, "乙表", 2, 2);
+  AddChild(2, "1", "月", 2, 2);
+  AddChild(2, "1\\2", "下", 2, 2);
+  AddChild(2, "1)", "怪", 2, 2);
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Items(tree),
+            (Strings{"我的报表", "  (2)乙表", "    (1)月", "      (2)下", "    (1))怪"}));
+  const auto found =
+      tree->findItems(QStringLiteral("(1))怪"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  std::vector<std::string> parts;
+  EXPECT_EQ(tree->GetItemPath(parts), 2);
+  EXPECT_EQ(parts, (Strings{"2", "1)"}));
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (2)乙表", "    (1)月", "      (2)下"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=2 And sSubNo='1'"), 4);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=2 And sSubNo='1)'"), 0);
+}
+
 }  // namespace
 }  // namespace rntest
