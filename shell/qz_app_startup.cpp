@@ -376,7 +376,8 @@ bool CQzApp::OpenYearFile(const std::string& given) {
   // rights table is mended before the rights are read, and the operator is
   // told what was made again.
   runGuarded([&] {
-    const std::string repaired = QzOperatorRepairMessage(QzRestoreOperatorTables(db));
+    const std::string repaired =
+        QzOperatorRepairMessage(QzRestoreOperatorTables(db, GetInitialPassword()));
     if (!repaired.empty())
       platform::messageBox(repaired, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   });

@@ -81,7 +81,7 @@ std::string CQzEnvironment::CheckMessage(int code) const {
     case kNoSuchOperator: return "无此操作员！";
     case kNoSystemOperator:
       return "本账套无系统管理员(101)！\n"
-             "请由其他操作员登录本账套一次，系统管理员(101)即按默认设置恢复，其口令为空。";
+             "请由其他操作员登录本账套一次，系统管理员(101)即按新账套的默认设置恢复。";
     case kCannotOpen: return "无法打开此文件！";
     case kNoSysTabYear:
       return "环境信息中没有有效的账务年度！";

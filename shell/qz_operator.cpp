@@ -187,8 +187,10 @@ void QzUpgradePasswords(platform::db::Database* db) {
   tx.commit();
 }
 
-QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db) {
+QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db,
+                                         const std::string& initialPassword) {
   QzOperatorRepair repair;
+  repair.emptyPassword = initialPassword.empty();
   auto hasSystemOperator = [db] {
     return DaoQueryInt(db, "Select Count(*) From OPR Where OPNO='101'") > 0;
   };
@@ -203,7 +205,7 @@ QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db) {
   }
   if (!hasSystemOperator()) {
     db->execute("Insert Into OPR(OPNO,NA,PSD) Values('101','管理员'," +
-                SqlQuote(QzMakeStoredPassword("")) + ")");
+                SqlQuote(QzMakeStoredPassword(initialPassword)) + ")");
     // Rights left behind under his code are not his.
     db->execute("Delete From PWR Where OPNO='101'");
     repair.systemOperator = true;
@@ -217,9 +219,9 @@ QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db) {
 std::string QzOperatorRepairMessage(const QzOperatorRepair& repair) {
   std::string text;
   if (repair.systemOperator)
-    text +=
-        "本账套的系统管理员(101)已丢失，现已按默认设置恢复，其口令为空。\n"
-        "请系统管理员及时登录并设置口令！";
+    text += std::string("本账套的系统管理员(101)已丢失，现已按新账套的默认设置恢复，") +
+            (repair.emptyPassword ? "其口令为空。" : "其口令为新账套的初始口令。") +
+            "\n请系统管理员及时登录并设置口令！";
   if (repair.rightsTable) {
     if (!text.empty()) text += "\n\n";
     text +=

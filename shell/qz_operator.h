@@ -69,12 +69,15 @@ void QzComparePasswordAhead(const std::string& entered, const std::string& store
 struct QzOperatorRepair {
   bool rightsTable = false;     // PWR was missing: made empty, 101 holds "0001"
   bool systemOperator = false;  // OPR had no "101": he is back as a new file has him
+  bool emptyPassword = true;    // the password he is back with is empty
 };
 // Makes the rights table PWR again when the year file has none, and puts
 // the system operator "101" back when OPR has none ("管理员", the stored
-// empty password, the right "0001" alone), all in one transaction. A file
-// that has both is not written.
-QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db);
+// form of `initialPassword`, the password a new year file gives him, and
+// the right "0001" alone), all in one transaction. A file that has both is
+// not written.
+QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db,
+                                         const std::string& initialPassword);
 // The message that tells the operator what was made again; empty for none.
 std::string QzOperatorRepairMessage(const QzOperatorRepair& repair);
 // Widens OPR.PSD to 98 characters when it is narrower, then rewrites every

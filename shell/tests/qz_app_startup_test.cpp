@@ -421,6 +421,24 @@ TEST_F(StartUp, AMissingSystemOperatorIsNamedAndRestoredAtTheNextLogin) {
   EXPECT_EQ(c.GetOperatorNo(), "101");
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(DaoQueryInt(c.GetYearDatabase(), "Select Count(*) From OPR Where OPNO='101'"), 1);
+  app->ExitInstance();
+  app.reset();
+
+  // Where new files give him an initial password, he is back with it.
+  qzshell_test::Execute(yearFile, {"Delete From OPR Where OPNO='101'"});
+  ASSERT_TRUE(
+      home.settings().setValue(CQzApp::kInitialPasswordKey, CQzApp::kInitialPasswordName, "qs1"));
+  messages.shown.clear();
+  TestApp& d = MakeApp();
+  d.loginPath = yearFile;
+  d.loginOperator = "102";
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("初始口令"), std::string::npos) << messages.shown[0].text;
+  const std::string stored =
+      DaoQueryString(d.GetYearDatabase(), "Select RTrim(PSD) From OPR Where OPNO='101'");
+  EXPECT_TRUE(QzComparePassword("qs1", stored));
+  EXPECT_FALSE(QzComparePassword("", stored));
 }
 
 // A year file without the rights table: the login makes it again and says
