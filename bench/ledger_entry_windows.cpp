@@ -35,6 +35,7 @@
 #include "foundation/qz_dbset.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/xm_data_type.h"
+#include "ledger/xm_entry_rows.h"
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
@@ -170,6 +171,54 @@ void BM_OpeningBalancesAllAccounts(benchmark::State& state) {
   state.counters["accounts"] = static_cast<double>(top.size());
 }
 BENCHMARK(BM_OpeningBalancesAllAccounts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The busiest day of the file: the date with the most records.
+std::string BusiestDay(platform::db::Database& db) {
+  QZ_Dbset rs(1, 0, 1, &db);
+  rs.m_strLongName = {"Expr1001"};
+  rs.m_strTextName = {"T"};
+  rs.Open("Select T,Count(*) From PX Where RN>0 Group By T Order By 2 Desc");
+  return rs.IsEOF() ? std::string() : rs.m_strValue[0];
+}
+
+void OpenByDate(CQzlvDoc2& doc, platform::db::Database& db, const std::string& date) {
+  doc.m_pDatabase = &db;
+  doc.m_nSoft = 2;
+  doc.m_nFlag = 121;
+  doc.MakeTitle();
+  doc.m_strDate = date;
+  doc.UpdateReadOnly();
+  doc.LoadTemplate();
+  doc.LoadRows();
+}
+
+void BM_EntryByDateBusyDay(benchmark::State& state) {
+  platform::db::Database& db = Get().db;
+  const std::string day = BusiestDay(db);
+  std::size_t shown = 0;
+  for (auto _ : state) {
+    const auto t = Interleaved({[&] {
+                                  CQzlvDoc2 doc;
+                                  OpenByDate(doc, db, day);
+                                  shown = doc.m_arRows.size();
+                                },
+                                [&] {
+                                  // The day's rows, each with its own look-up
+                                  // of the account's kind and names.
+                                  CQzlvDoc2 doc;
+                                  doc.m_pDatabase = &db;
+                                  std::vector<CEntryRow> rows;
+                                  LoadEntryRows("", day, rows, &db, false);
+                                  std::string kind, name;
+                                  for (const CEntryRow& r : rows)
+                                    doc.LookUpAccount(r.KNO, &kind, &name);
+                                }});
+    Report(state, t);
+  }
+  state.counters["rows"] = static_cast<double>(shown);
+  state.SetLabel(day);
+}
+BENCHMARK(BM_EntryByDateBusyDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -94,7 +94,38 @@ bool CQzlvDoc2::QueryParameters(int bOpened) {
   return true;
 }
 
+// Keeps the account look-ups for the length of one pass over the rows (an
+// inner pass shares the outer one's); they go when the outermost ends.
+class CQzlvDoc2::RowPass {
+ public:
+  explicit RowPass(CQzlvDoc2& doc) : m_doc(doc), m_outer(!doc.m_bInPass) { doc.m_bInPass = true; }
+  ~RowPass() {
+    if (!m_outer) return;
+    m_doc.m_bInPass = false;
+    m_doc.m_passLookUps.clear();
+  }
+  RowPass(const RowPass&) = delete;
+  RowPass& operator=(const RowPass&) = delete;
+
+ private:
+  CQzlvDoc2& m_doc;
+  bool m_outer;
+};
+
 bool CQzlvDoc2::LookUpAccount(const std::string& code, std::string* kind, std::string* name) {
+  if (!m_bInPass) return ReadAccount(code, kind, name);
+  auto found = m_passLookUps.find(code);
+  if (found == m_passLookUps.end()) {
+    AccountLook look;
+    look.leaf = ReadAccount(code, &look.kind, &look.name);
+    found = m_passLookUps.emplace(code, std::move(look)).first;
+  }
+  *kind = found->second.kind;
+  *name = found->second.name;
+  return found->second.leaf;
+}
+
+bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::string* name) {
   kind->clear();
   name->clear();
   if (code.empty()) return false;
@@ -132,6 +163,7 @@ void CQzlvDoc2::FillRow(const CEntryRow& r) {
 }
 
 void CQzlvDoc2::LoadDay() {
+  RowPass pass(*this);
   m_strDateText = m_strDate.substr(0, 4) + " 年 " + m_strDate.substr(4, 2) + " 月 " +
                   m_strDate.substr(6, 2) + " 日";
   m_arRows.clear();
@@ -152,6 +184,7 @@ bool CQzlvDoc2::NeedsQuantityColumns() const {
 }
 
 void CQzlvDoc2::LoadRows() {
+  RowPass pass(*this);
   LoadDay();
   if (NeedsQuantityColumns() && m_entry.nForm != 1) {
     m_entry.nForm = 1;
@@ -169,6 +202,7 @@ void CQzlvDoc2::GoToDate(const std::string& date) {
     texts[1] = date.substr(4, 2);
     texts[2] = date.substr(6, 2);
   }
+  RowPass pass(*this);
   LoadDay();
   const int need = NeedsQuantityColumns() ? 1 : 0;
   if (need != m_entry.nForm) {
@@ -179,6 +213,7 @@ void CQzlvDoc2::GoToDate(const std::string& date) {
 }
 
 std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
+  RowPass pass(*this);
   m_leftOut.clear();
   XmEntryColumns c = EntryColumns();
   const int account = FindShownColumn(kAccount), mark = FindShownColumn(kMark);

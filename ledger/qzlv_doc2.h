@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ledger/xm_entry_doc.h"
@@ -73,6 +74,19 @@ class CQzlvDoc2 : public CXmEntryDoc {
 
  private:
   void FillRow(const CEntryRow& r);
+  // LookUpAccount's reading of the file.
+  bool ReadAccount(const std::string& code, std::string* kind, std::string* name);
+
+  // While one pass over the day's rows runs (a load, a collection), each
+  // account is read once and its look-up kept for the rows repeating it; a
+  // look-up outside a pass (the save's check, typing) reads the file.
+  struct AccountLook {
+    bool leaf = false;
+    std::string kind, name;
+  };
+  class RowPass;
+  std::unordered_map<std::string, AccountLook> m_passLookUps;
+  bool m_bInPass = false;
 };
 
 class CQzlvView2 : public CXmEntryView {
