@@ -281,6 +281,16 @@ bool CInterestDlg::CheckData() {
       }
     }
     if (count <= 0) return Refuse("指定账户不存在，请重输!", IDC_ACCOUNT);
+    // Interest is computed for the accounts below the one given: a
+    // lowest-level account has none, and its table would stay empty.
+    try {
+      count = DaoQueryInt(m_pDatabase, std::string("Select Count(*) From ") +
+                                           (m_nDoubleEntry ? "Subt" : "XM") + " Where KNO Like " +
+                                           SqlQuote(SqlLikeLiteral(m_strAccount) + "-*"));
+    } catch (const platform::db::Error& e) {
+      return Refuse(e.what(), IDC_ACCOUNT);
+    }
+    if (count <= 0) return Refuse("指定账户没有下级账户，请重输!", IDC_ACCOUNT);
   }
   if (ReadDouble(m_strRate) < 0.000001)
     return Refuse("日利率是一个千分数，且不得小于或等“0”，请重输!", IDC_RATE);

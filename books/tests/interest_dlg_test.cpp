@@ -54,7 +54,7 @@ TEST_F(InterestDialogs, AFileWithoutAccountsOrRecordsCancels) {
 }
 
 TEST_F(InterestDialogs, AMonthlyRateIsHandedOnAsADailyRate) {
-  Accounts({Account("1", "存款")});
+  Accounts({Account("1", "存款"), Account("1-1", "活期")});
   Add({{"20260101", "", "1", 1, 10}});
   CInterestDlg* d = MakeDlg(0.3, 1);
   WhenShown<CInterestDlg>([&](CInterestDlg* shown) {
@@ -146,6 +146,41 @@ TEST_F(InterestDialogs, StartDayOfThirtiethFebruaryIsRefused) {
     if (c.message) {
       EXPECT_EQ(LastMessage(), c.message);
     }
+  }
+}
+
+// Interest is computed for the accounts below the one given: a code
+// without accounts below it is refused with a reason, not left to give an
+// empty table.
+TEST_F(InterestDialogs, AnAccountWithoutSubAccountsIsRefused) {
+  Accounts(
+      {Account("1", "存款"), Account("1-1", "活期"), Account("1-1-1", "甲"), Account("2", "现金")});
+  CInterestDlg* d = MakeDlg();
+  const struct {
+    const char *account, *message;
+  } cases[] = {
+      {"", nullptr},
+      {"1", nullptr},
+      {"1-1", nullptr},
+      {"1-1-1", "指定账户没有下级账户，请重输!"},
+      {"2", "指定账户没有下级账户，请重输!"},
+      {"9", "指定账户不存在，请重输!"},
+  };
+  for (const auto& c : cases) {
+    d->m_strStartYear = "2026";
+    d->m_strStartMonth = "03";
+    d->m_strStartDay = "01";
+    d->m_strEndYear = "2026";
+    d->m_strEndMonth = "03";
+    d->m_strEndDay = "31";
+    d->m_strRate = "0.3";
+    d->m_strAccount = c.account;
+    const std::size_t before = messages.shown.size();
+    EXPECT_EQ(d->CheckData(), c.message == nullptr) << c.account;
+    if (c.message)
+      EXPECT_EQ(LastMessage(), c.message) << c.account;
+    else
+      EXPECT_EQ(messages.shown.size(), before) << c.account;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QPrinter>
@@ -411,11 +412,14 @@ TEST_F(InterestApp, APostingThatWritesNothingIsNotReportedAsDone) {
   EXPECT_EQ(messages.shown[1].text, "以下账户没有记账：\n1 有下级账户\n2 利息为零");
   EXPECT_FALSE(view->IsCommandEnabled(CQzlvView3::kPost));
 
-  // A table without any account row: the same, nothing reported as done.
+  // A table without any account row (an account whose sub-accounts have
+  // no interest, left out): the same, nothing reported as done.
   view->window()->close();
   QApplication::processEvents();
+  xm_test::Exec(db, {Account("3", "保证金"), Account("3-1", "押金")});
   WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
-    Type(dlg, CInterestDlg::IDC_ACCOUNT, "2");
+    Type(dlg, CInterestDlg::IDC_ACCOUNT, "3");
+    dlg->Item<QCheckBox>(CInterestDlg::IDC_DROP_ZERO)->setChecked(true);
     QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
   });
   view = OpenTable();
