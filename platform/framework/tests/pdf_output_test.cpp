@@ -220,6 +220,24 @@ TEST(PdfOutputTest, AFileThatCannotBeWrittenIsSaidAndLeavesNoHalfFile) {
   EXPECT_EQ(messages.shown[0].text, "写入文件“" + joined.toStdString() + cutShort);
   EXPECT_FALSE(QFileInfo::exists(joined));
   EXPECT_EQ(entries(dir.path()), (QStringList{"上月.pdf", "目录.pdf"}));
+
+  // A session whose file cannot be made says so once, for all its jobs.
+  const QString nowhere = dir.filePath("无此目录/连续.pdf");
+  ChoosePdfFile missing(nowhere);
+  setPrintDialogs(&missing);
+  messages.shown.clear();
+  {
+    PrintSession session(appPrinter());
+    TwoPageJob job;
+    job.setJobName("现金日记账");
+    EXPECT_FALSE(job.print(cmd::FilePrint));
+    EXPECT_FALSE(job.print(cmd::FilePrint));
+  }
+  setPrintDialogs(nullptr);
+  appPrinter().setOutputFileName(QString());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "不能写文件“" + nowhere.toStdString() + "”：" +
+                                        std::strerror(ENOENT) + "，文件没有打印出来。");
 }
 
 // A file the user may not write is not replaced by one written beside it.
