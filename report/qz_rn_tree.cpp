@@ -387,10 +387,14 @@ void CQzrnTree::FillTree() {
   if (m_pDatabase && m_pDatabase->isOpen() && DaoTableExists(m_pDatabase, "bbInfo7")) {
     CBbTableIdArray mothers;
     // Another program may leave a mother table's child path empty (NULL).
-    // A row it left without a report number names no report: read as 0 it
-    // would stand for report 0, and deleting it would delete that report.
-    CBbTableId().List("Where nNo Is Not Null And (sSubNo='' Or sSubNo Is Null) Order by nNo",
-                      mothers, m_pDatabase);
+    // A row it left without a report number, or with one beyond the range
+    // of report numbers, names no report here: read as 0 or cut to that
+    // range it would stand for another report, and deleting it would delete
+    // that report.
+    CBbTableId().List(
+        "Where nNo Between -2147483648 And 2147483647 And (sSubNo='' Or sSubNo Is Null) Order by "
+        "nNo",
+        mothers, m_pDatabase);
     for (std::size_t i = 0; i < mothers.size(); ++i) {
       const CBbTableId& m = mothers[i];
       // A report with two mother rows (written by another program) is one

@@ -124,18 +124,30 @@ TEST_F(QzrnTreePeerRowsTest, ATenDigitReportNumberIsReadWhole) {
   EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=1234567890"), 0);
 }
 
-TEST_F(QzrnTreePeerRowsTest, ACatalogueRowWithoutReportNumberIsNotTakenForReportZero) {
+TEST_F(QzrnTreePeerRowsTest, ACatalogueRowWithoutAUsableReportNumberIsNotTakenForAnother) {
   // Another program left the number of report 3's catalogue row empty
-  // (NULL). Read as 0 it showed as a second report 0, and deleting that item
-  // deleted the real report 0.
-  AddReport(0, "零表", 2, 2);
-  AddReport(3, "丙表", 2, 2);
-  year.execute("Update bbInfo7 Set nNo=NULL Where nNo=3");
+  // (NULL), or stored it beyond the range of report numbers. Read as 0, or
+  // cut to 1, it showed as a second report 0 or 1, and deleting that item
+  // deleted the real one.
+  struct Case {
+    const char* number;
+    int other;
+  };
   CQzrnTree* tree = MakeTree();
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (0)零表"}));
-  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo Is Null"), 1);
-  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=0"), 1);
+  for (const Case& c : {Case{"NULL", 0}, Case{"4294967297", 1}, Case{"-4294967295", 1}}) {
+    SCOPED_TRACE(c.number);
+    for (const char* table : {"bbInfo", "bbInfo1", "bbInfo5", "bbInfo7"})
+      year.execute(std::string("Delete From ") + table);
+    AddReport(c.other, "真表", 2, 2);
+    AddReport(3, "丙表", 2, 2);
+    year.execute(std::string("Update bbInfo7 Set nNo=") + c.number + " Where nNo=3");
+    tree->OnCommand(kQzrnCmdRefresh);
+    const std::string real = "(" + std::to_string(c.other) + ")真表";
+    EXPECT_EQ(Items(tree), (Strings{"我的报表", "  " + real}));
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=3"), 0);
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7"), 2);
+  }
 }
 
 TEST_F(QzrnTreePeerRowsTest, DoubledCatalogueRowsAreListedOnce) {
