@@ -49,6 +49,42 @@ bool AddColumn(platform::db::Database* db, const std::string& table, const std::
   return true;
 }
 
+// Gives the target's table the columns of the source's table that it lacks,
+// declared alike, so that a table another program widened with columns of
+// its own is carried with them. Only columns the table copy carries (whole
+// numbers, doubles, texts) are added; for any other the reason is returned
+// and nothing is added.
+std::string WidenForCarry(platform::db::Database* from, platform::db::Database* to,
+                          const std::string& table) {
+  std::vector<std::string> added;
+  for (const platform::db::FieldInfo& f : from->fields(table)) {
+    if (to->fieldExists(table, f.name)) continue;
+    std::string type;
+    switch (f.type) {
+      case platform::db::FieldType::Integer:
+        type = "SHORT";
+        break;
+      case platform::db::FieldType::Long:
+        type = "LONG";
+        break;
+      case platform::db::FieldType::Double:
+        type = "DOUBLE";
+        break;
+      case platform::db::FieldType::Text:
+        type = "CHAR(" + std::to_string(f.size) + ")";
+        break;
+      default:
+        return "目标账套中没有字段“" + f.name + "”，且该字段的类型无法结转。";
+    }
+    // The name as the other program gave it, quoted whole.
+    std::string name = "\"";
+    for (char c : f.name) name += c == '"' ? std::string("\"\"") : std::string(1, c);
+    added.push_back("Alter Table " + table + " Add " + name + "\" " + type);
+  }
+  for (const std::string& sql : added) to->execute(sql);
+  return {};
+}
+
 void ResetEntryTemplates(platform::db::Database* db) {
   if (db->tableExists("QzFormList"))
     db->execute("Delete From QzFormList WHERE nFlag=120 Or nFlag=121 Or nFlag=122");
@@ -313,6 +349,7 @@ bool CXmDataType::CarryItem(int group, int item, platform::db::Database* from,
                             platform::db::Database* to, platform::ProgressSink* progress) {
   if (!from || !to) return false;
   std::vector<CarrySkip> skipped;
+  std::string failure;
   try {
     // A previous year's file not opened since an older version still has
     // that version's ledger tables (an account table with DW, records
@@ -327,12 +364,19 @@ bool CXmDataType::CarryItem(int group, int item, platform::db::Database* from,
                                platform::MsgIcon::Error);
           return false;
         }
-        if (!DaoAppendTable(from, to, "XM", progress, {"KNo"})) {
-          platform::messageBox("结转单式账科目失败！", "", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-          return false;
+        {
+          // The columns added and the accounts copied stand or fall together.
+          platform::db::Transaction tx(*to);
+          const std::string why = WidenForCarry(from, to, "XM");
+          if (why.empty() && DaoAppendTable(from, to, "XM", progress, {"KNo"})) {
+            tx.commit();
+            return true;
+          }
+          failure = why;
         }
-        return true;
+        platform::messageBox("结转单式账科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
+                             platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
       case 1:
         CarryForwardBalances(0, from, to, progress, &skipped);
         break;

@@ -38,4 +38,46 @@ TEST(XmCarryPeerRows, BookedRecordsWithoutAMarkStayInTheNewYear) {
   platform::setMessageService(nullptr);
 }
 
+// An account table another program widened with columns of its own is
+// carried with them: the new year's table takes the columns it lacks, and
+// every account keeps its values.
+TEST(XmCarryPeerRows, AccountsWithColumnsOfAnotherProgramAreCarried) {
+  qztest::TempDir dir{"xm-carry-peer"};
+  platform::db::Database source, target;
+  platform::RecordingMessageService messages;
+  platform::setMessageService(&messages);
+  xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
+  xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+  Exec(source, {"Alter Table XM Add BANK CHAR(30)", "Alter Table XM Add LIMITS DOUBLE",
+                Account("1", "现金"), Account("2", "银行存款"),
+                "Update XM Set BANK='工行',LIMITS=5000.5 Where KNO='2'"});
+  CXmDataType xm;
+  EXPECT_TRUE(xm.CarryItem(0, 0, &source, &target, nullptr));
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  EXPECT_EQ(Rows(target, "Select KNO,NA,BANK,LIMITS From XM Order By KNO"),
+            (std::vector<std::string>{"1|现金|<null>|<null>", "2|银行存款|工行|5000.5"}));
+  platform::setMessageService(nullptr);
+}
+
+// A column the copy cannot carry fails the carry with its name, and the new
+// year's table is left as it was.
+TEST(XmCarryPeerRows, AnAccountColumnThatCannotBeCarriedIsNamed) {
+  qztest::TempDir dir{"xm-carry-peer"};
+  platform::db::Database source, target;
+  platform::RecordingMessageService messages;
+  platform::setMessageService(&messages);
+  xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
+  xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+  Exec(source, {"Alter Table XM Add BANK CHAR(30)", "Alter Table XM Add OPENED DATETIME",
+                Account("1", "现金")});
+  CXmDataType xm;
+  EXPECT_FALSE(xm.CarryItem(0, 0, &source, &target, nullptr));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "结转单式账科目失败！\n目标账套中没有字段“OPENED”，且该字段的类型无法结转。");
+  EXPECT_EQ(Rows(target, "Select Count(*) From XM"), (std::vector<std::string>{"0"}));
+  EXPECT_FALSE(target.fieldExists("XM", "BANK"));
+  platform::setMessageService(nullptr);
+}
+
 }  // namespace xm_carry_peer_test
