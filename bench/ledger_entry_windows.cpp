@@ -220,6 +220,33 @@ void BM_EntryByDateBusyDay(benchmark::State& state) {
 }
 BENCHMARK(BM_EntryByDateBusyDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Saving the busiest day again as entry by date saves it (the rows
+// collected and checked, the accounts checked inside the save), against the
+// same rows saved directly.
+void BM_EntryByDateSaveBusyDay(benchmark::State& state) {
+  platform::db::Database& db = Get().db;
+  const std::string day = BusiestDay(db);
+  CQzlvDoc2 doc;
+  OpenByDate(doc, db, day);
+  std::vector<CEntryRow> rows;
+  LoadEntryRows("", day, rows, &db, false);
+  bool saved = true;
+  for (auto _ : state) {
+    const auto t = Interleaved({[&] {
+                                  doc.setModifiedFlag(true);
+                                  saved = saved && doc.SaveData(0);
+                                },
+                                [&] {
+                                  std::string stamp = EntryRowsStamp("", day, &db, false);
+                                  saved = saved && SaveEntryRows("", day, rows, &db, false, &stamp);
+                                }});
+    Report(state, t);
+  }
+  if (!saved) std::abort();
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_EntryByDateSaveBusyDay)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) { return bench_util::RunWithQApplication(argc, argv); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "forms/form_data_type.h"
 #include "foundation/qz_app_services.h"
@@ -115,19 +116,20 @@ class CQzlvDoc2::RowPass {
 bool CQzlvDoc2::LookUpAccount(const std::string& code, std::string* kind, std::string* name) {
   if (!m_bInPass) return ReadAccount(code, kind, name);
   auto found = m_passLookUps.find(code);
-  if (found == m_passLookUps.end()) {
+  if (found == m_passLookUps.end() || (name && !found->second.named)) {
     AccountLook look;
-    look.leaf = ReadAccount(code, &look.kind, &look.name);
-    found = m_passLookUps.emplace(code, std::move(look)).first;
+    look.named = name != nullptr;
+    look.leaf = ReadAccount(code, &look.kind, name ? &look.name : nullptr);
+    found = m_passLookUps.insert_or_assign(code, std::move(look)).first;
   }
   *kind = found->second.kind;
-  *name = found->second.name;
+  if (name) *name = found->second.name;
   return found->second.leaf;
 }
 
 bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::string* name) {
   kind->clear();
-  name->clear();
+  if (name) name->clear();
   if (code.empty()) return false;
   CZwSubt account;
   account.KNO() = code;
@@ -137,7 +139,7 @@ bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::str
   if (own.Select(m_pDatabase, 0, 0) > 0) {
     *kind = own.FZ().empty() ? std::string("0") : own.FZ();
     std::vector<std::string> codes, names;
-    own.GetNamePath(m_pDatabase, *name, codes, names);
+    if (name) own.GetNamePath(m_pDatabase, *name, codes, names);
   }
   return n == 1;
 }
@@ -240,8 +242,8 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
         const std::string markText = mark >= 0 ? XmCellOf(cellsRow, mark) : std::string();
         r.CER = markText.empty() ? "0" : markText;
         r.KNO = XmCellOf(cellsRow, account);
-        std::string kind, name;
-        if (!LookUpAccount(r.KNO, &kind, &name)) {
+        std::string kind;
+        if (!LookUpAccount(r.KNO, &kind, nullptr)) {
           // A row with amounts needs a known account without sub-accounts.
           *reason = r.KNO.empty() ? "没有账户代码" : "账户“" + r.KNO + "”不存在或还有子账户";
           return false;
@@ -265,12 +267,11 @@ bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
   // check runs again inside the save's transaction.
   auto accountsGone = [this, &rows]() -> std::string {
     std::string text;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (const CEntryRow& r : rows) {
-      if (std::find(seen.begin(), seen.end(), r.KNO) != seen.end()) continue;
-      seen.push_back(r.KNO);
-      std::string kind, name;
-      if (!LookUpAccount(r.KNO, &kind, &name))
+      if (!seen.insert(r.KNO).second) continue;
+      std::string kind;
+      if (!LookUpAccount(r.KNO, &kind, nullptr))
         text += (text.empty() ? "" : "\n") + std::string("账户“") + r.KNO + "”不存在或还有子账户";
     }
     return text;

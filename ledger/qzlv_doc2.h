@@ -46,8 +46,8 @@ class CQzlvDoc2 : public CXmEntryDoc {
   bool NeedsQuantityColumns() const;
   // The records of the rows; the faulty rows (with reasons).
   std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows) override;
-  // The account of a code: its kind (FZ, empty when unknown) and full name;
-  // true when it is a leaf account.
+  // The account of a code: its kind (FZ, empty when unknown) and full name
+  // (not read when `name` is null); true when it is a leaf account.
   bool LookUpAccount(const std::string& code, std::string* kind, std::string* name);
 
   // One grid row kept across a variant switch: every cell by column code,
@@ -82,6 +82,7 @@ class CQzlvDoc2 : public CXmEntryDoc {
   // look-up outside a pass (the save's check, typing) reads the file.
   struct AccountLook {
     bool leaf = false;
+    bool named = false;  // the name was read
     std::string kind, name;
   };
   class RowPass;
