@@ -199,6 +199,32 @@ TEST(Passwords, UpgradeKeepsEachPasswordOfOperatorsSharingACode) {
   EXPECT_TRUE(QzComparePassword("", fifth));
 }
 
+// Two programs log in at once to a file without 101: the one that waited
+// for the file finds him put back by the other, and adds no second one.
+TEST(Operators, ASystemOperatorPutBackMeanwhileIsNotAddedTwice) {
+  qztest::TempDir dir("qzopr101");
+  const std::string path = dir.file("2006.lvd");
+  qzshell_test::MakeYearFile(path, 2006);
+  qzshell_test::Execute(path, {"Delete From OPR Where OPNO='101'", "Drop Table PWR"});
+  Database db, other;
+  ASSERT_TRUE(OpenDaoDatabase(&db, path));
+  ASSERT_TRUE(OpenDaoDatabase(&other, path));
+  other.beginTrans();
+  const QzOperatorRepair theirs = QzRestoreOperatorTables(&other, "");
+  EXPECT_TRUE(theirs.systemOperator && theirs.rightsTable);
+  QzOperatorRepair ours;
+  {
+    formtest::OtherWriter writer(db, other);
+    ours = QzRestoreOperatorTables(&db, "");
+    EXPECT_GT(writer.waits, 0);
+  }
+  EXPECT_FALSE(ours.systemOperator);
+  EXPECT_FALSE(ours.rightsTable);
+  EXPECT_TRUE(QzOperatorRepairMessage(ours).empty());
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From OPR Where OPNO='101'"), 1);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PWR Where OPNO='101'"), 1);
+}
+
 TEST(Operators, RecordsAndRights) {
   qztest::TempDir dir("qzopr");
   Database db;
