@@ -372,12 +372,10 @@ bool CQzApp::OpenYearFile(const std::string& given) {
   // Like the other upgrade steps: a file busy in another instance is said,
   // and the login goes on (the rights are read, the log begins).
   runGuarded([&] { UpgradePasswords(db); });
-  // A file another program left without the system operator or without the
-  // rights table is mended before the rights are read, and the operator is
-  // told what was made again.
+  // A file another program left without the rights table has it made again
+  // before the rights are read; that and a missing system operator are said.
   runGuarded([&] {
-    const std::string repaired =
-        QzOperatorRepairMessage(QzRestoreOperatorTables(db, GetInitialPassword()));
+    const std::string repaired = QzOperatorRepairMessage(QzRestoreOperatorTables(db));
     if (!repaired.empty())
       platform::messageBox(repaired, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   });

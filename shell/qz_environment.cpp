@@ -80,8 +80,7 @@ std::string CQzEnvironment::CheckMessage(int code) const {
     case kNoOperators: return "本账套无操作员！";
     case kNoSuchOperator: return "无此操作员！";
     case kNoSystemOperator:
-      return "本账套无系统管理员(101)！\n"
-             "请由其他操作员登录本账套一次，系统管理员(101)即按新账套的默认设置恢复。";
+      return "本账套无系统管理员(101)！\n请用备份恢复本账套。";
     case kCannotOpen: return "无法打开此文件！";
     case kNoSysTabYear:
       return "环境信息中没有有效的账务年度！";
@@ -235,8 +234,8 @@ bool CQzEnvironment::LookupOperator(bool show) {
     rs.m_strTextName[1] = "Expr1001";
     rs.Open("select trim(na),trim(psd) from opr where opno=" + SqlQuote(m_strOpno));
     if (rs.IsEOF()) {
-      // Without the system operator, another operator's login puts him back
-      // (the application's login); the message says so when there is one.
+      // A file that has operators but not the system operator is named as
+      // damaged.
       const bool others = m_strOpno == "101" &&
                           DaoQueryInt(&m_db, "Select Count(*) From OPR Where Trim(OPNO)<>''") > 0;
       return ShowError(others ? kNoSystemOperator : kNoSuchOperator, show);

@@ -187,14 +187,16 @@ void QzUpgradePasswords(platform::db::Database* db) {
   tx.commit();
 }
 
-QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db,
-                                         const std::string& initialPassword) {
+QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db) {
   QzOperatorRepair repair;
-  repair.emptyPassword = initialPassword.empty();
   auto hasSystemOperator = [db] {
     return DaoQueryInt(db, "Select Count(*) From OPR Where OPNO='101'") > 0;
   };
-  if (db->tableExists("PWR") && hasSystemOperator()) return repair;  // no write lock taken
+  // The system operator is not made again: whoever logged in would learn
+  // the password he came back with and hold every right of the file. The
+  // loss is said, and the file is to come back from a backup.
+  repair.systemOperatorMissing = !hasSystemOperator();
+  if (db->tableExists("PWR")) return repair;  // no write lock taken
   // Looked at again once the repair holds the file: another program may
   // have made the same repair meanwhile.
   platform::db::Transaction tx(*db);
@@ -202,26 +204,18 @@ QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db,
     db->execute(qz_schema::kCreatePwr);
     db->execute(qz_schema::kCreatePwrIndex);
     repair.rightsTable = true;
+    if (hasSystemOperator()) db->execute("Insert Into PWR(OPNO,PWR) Values('101','0001')");
   }
-  if (!hasSystemOperator()) {
-    db->execute("Insert Into OPR(OPNO,NA,PSD) Values('101','管理员'," +
-                SqlQuote(QzMakeStoredPassword(initialPassword)) + ")");
-    // Rights left behind under his code are not his.
-    db->execute("Delete From PWR Where OPNO='101'");
-    repair.systemOperator = true;
-  }
-  if ((repair.rightsTable || repair.systemOperator) && QzCountPower("101", "0001", db) == 0)
-    db->execute("Insert Into PWR(OPNO,PWR) Values('101','0001')");
   tx.commit();
   return repair;
 }
 
 std::string QzOperatorRepairMessage(const QzOperatorRepair& repair) {
   std::string text;
-  if (repair.systemOperator)
-    text += std::string("本账套的系统管理员(101)已丢失，现已按新账套的默认设置恢复，") +
-            (repair.emptyPassword ? "其口令为空。" : "其口令为新账套的初始口令。") +
-            "\n请系统管理员及时登录并设置口令！";
+  if (repair.systemOperatorMissing)
+    text +=
+        "本账套的系统管理员(101)已丢失，操作员及其权限无法管理！\n"
+        "请用备份恢复本账套。";
   if (repair.rightsTable) {
     if (!text.empty()) text += "\n\n";
     text +=

@@ -65,19 +65,16 @@ bool QzComparePassword(const std::string& entered, const std::string& stored);
 // that follows finds it made. platform::db::Database::waitForChecksAhead
 // waits for it.
 void QzComparePasswordAhead(const std::string& entered, const std::string& stored);
-// What QzRestoreOperatorTables made again.
+// What QzRestoreOperatorTables found and made again.
 struct QzOperatorRepair {
-  bool rightsTable = false;     // PWR was missing: made empty, 101 holds "0001"
-  bool systemOperator = false;  // OPR had no "101": he is back as a new file has him
-  bool emptyPassword = true;    // the password he is back with is empty
+  bool rightsTable = false;            // PWR was missing: made empty, 101 holds "0001"
+  bool systemOperatorMissing = false;  // OPR has no "101" (not made again)
 };
-// Makes the rights table PWR again when the year file has none, and puts
-// the system operator "101" back when OPR has none ("管理员", the stored
-// form of `initialPassword`, the password a new year file gives him, and
-// the right "0001" alone), all in one transaction. A file that has both is
-// not written.
-QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db,
-                                         const std::string& initialPassword);
+// Makes the rights table PWR again when the year file has none (empty but
+// for the right "0001" of the system operator "101", when he exists), in
+// one transaction, and says whether "101" is missing. A file that has the
+// table is not written.
+QzOperatorRepair QzRestoreOperatorTables(platform::db::Database* db);
 // The message that tells the operator what was made again; empty for none.
 std::string QzOperatorRepairMessage(const QzOperatorRepair& repair);
 // Widens OPR.PSD to 98 characters when it is narrower, then rewrites every

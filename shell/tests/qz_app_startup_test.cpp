@@ -379,66 +379,40 @@ TEST_F(StartUp, AnOperatorNotInTheFileDoesNotLogIn) {
   EXPECT_TRUE(QzComparePassword("abc9", stored));
 }
 
-// Another program deleted the system operator 101. His own login says so
-// and how he comes back; the next login of another operator restores him as
-// a new file has him (his right 0001, the empty password) and says so.
-TEST_F(StartUp, AMissingSystemOperatorIsNamedAndRestoredAtTheNextLogin) {
+// Another program deleted the system operator 101. His own login names the
+// damage; another operator logs in and is told as well. Nobody is made the
+// system operator: whoever logged in would learn his password.
+TEST_F(StartUp, AMissingSystemOperatorIsNamedAndNotMadeAgain) {
   qzshell_test::Execute(yearFile,
                         {"Delete From OPR Where OPNO='101'", "Delete From PWR Where OPNO='101'"});
   TestApp& a = MakeApp();
   a.loginPath = yearFile;
   EXPECT_FALSE(Start());
   ASSERT_FALSE(messages.shown.empty());
-  EXPECT_NE(messages.shown.back().text.find("系统管理员(101)"), std::string::npos)
+  EXPECT_NE(messages.shown.back().text.find("本账套无系统管理员(101)！"), std::string::npos)
       << messages.shown.back().text;
   app.reset();
 
-  messages.shown.clear();
-  TestApp& b = MakeApp();
-  b.loginPath = yearFile;
-  b.loginOperator = "102";
-  ASSERT_TRUE(Start());
-  EXPECT_EQ(b.GetOperatorNo(), "102");
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_NE(messages.shown[0].text.find("系统管理员(101)"), std::string::npos)
-      << messages.shown[0].text;
-  platform::db::Database* db = b.GetYearDatabase();
-  EXPECT_EQ(DaoQueryString(db, "Select RTrim(NA) From OPR Where OPNO='101'"), "管理员");
-  EXPECT_TRUE(
-      QzComparePassword("", DaoQueryString(db, "Select RTrim(PSD) From OPR Where OPNO='101'")));
-  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR Where OPNO='101'"), 1);
-  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR Where OPNO='101' And PWR='0001'"), 1);
-  // 102 keeps his rights and takes none of 101's.
-  EXPECT_EQ(b.m_env.GetRights().find("0001"), std::string::npos);
-  EXPECT_TRUE(b.HasPower("0006"));
-  app.reset();
-
-  // He logs in; a file that has him is not written again and says nothing.
-  messages.shown.clear();
-  TestApp& c = MakeApp();
-  c.loginPath = yearFile;
-  ASSERT_TRUE(Start());
-  EXPECT_EQ(c.GetOperatorNo(), "101");
-  EXPECT_TRUE(messages.shown.empty());
-  EXPECT_EQ(DaoQueryInt(c.GetYearDatabase(), "Select Count(*) From OPR Where OPNO='101'"), 1);
-  app->ExitInstance();
-  app.reset();
-
-  // Where new files give him an initial password, he is back with it.
-  qzshell_test::Execute(yearFile, {"Delete From OPR Where OPNO='101'"});
-  ASSERT_TRUE(
-      home.settings().setValue(CQzApp::kInitialPasswordKey, CQzApp::kInitialPasswordName, "qs1"));
-  messages.shown.clear();
-  TestApp& d = MakeApp();
-  d.loginPath = yearFile;
-  d.loginOperator = "102";
-  ASSERT_TRUE(Start());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_NE(messages.shown[0].text.find("初始口令"), std::string::npos) << messages.shown[0].text;
-  const std::string stored =
-      DaoQueryString(d.GetYearDatabase(), "Select RTrim(PSD) From OPR Where OPNO='101'");
-  EXPECT_TRUE(QzComparePassword("qs1", stored));
-  EXPECT_FALSE(QzComparePassword("", stored));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    messages.shown.clear();
+    TestApp& b = MakeApp();
+    b.loginPath = yearFile;
+    b.loginOperator = "102";
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(b.GetOperatorNo(), "102");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("系统管理员(101)已丢失"), std::string::npos)
+        << messages.shown[0].text;
+    platform::db::Database* db = b.GetYearDatabase();
+    EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From OPR Where OPNO='101'"), 0);
+    EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From PWR Where OPNO='101'"), 0);
+    // 102 keeps his rights.
+    EXPECT_EQ(b.m_env.GetRights().find("0001"), std::string::npos);
+    EXPECT_TRUE(b.HasPower("0006"));
+    app->ExitInstance();
+    app.reset();
+  }
 }
 
 // A year file without the rights table: the login makes it again and says

@@ -199,30 +199,38 @@ TEST(Passwords, UpgradeKeepsEachPasswordOfOperatorsSharingACode) {
   EXPECT_TRUE(QzComparePassword("", fifth));
 }
 
-// Two programs log in at once to a file without 101: the one that waited
-// for the file finds him put back by the other, and adds no second one.
-TEST(Operators, ASystemOperatorPutBackMeanwhileIsNotAddedTwice) {
+// Two programs log in at once to a file without the rights table: the one
+// that waited for the file finds it made by the other, and makes nothing.
+// A missing system operator is reported and not made again.
+TEST(Operators, ARightsTableMadeMeanwhileIsNotMadeTwice) {
   qztest::TempDir dir("qzopr101");
   const std::string path = dir.file("2006.lvd");
   qzshell_test::MakeYearFile(path, 2006);
-  qzshell_test::Execute(path, {"Delete From OPR Where OPNO='101'", "Drop Table PWR"});
+  qzshell_test::Execute(path, {"Drop Table PWR"});
   Database db, other;
   ASSERT_TRUE(OpenDaoDatabase(&db, path));
   ASSERT_TRUE(OpenDaoDatabase(&other, path));
   other.beginTrans();
-  const QzOperatorRepair theirs = QzRestoreOperatorTables(&other, "");
-  EXPECT_TRUE(theirs.systemOperator && theirs.rightsTable);
+  const QzOperatorRepair theirs = QzRestoreOperatorTables(&other);
+  EXPECT_TRUE(theirs.rightsTable);
+  EXPECT_FALSE(theirs.systemOperatorMissing);
   QzOperatorRepair ours;
   {
     formtest::OtherWriter writer(db, other);
-    ours = QzRestoreOperatorTables(&db, "");
+    ours = QzRestoreOperatorTables(&db);
     EXPECT_GT(writer.waits, 0);
   }
-  EXPECT_FALSE(ours.systemOperator);
   EXPECT_FALSE(ours.rightsTable);
   EXPECT_TRUE(QzOperatorRepairMessage(ours).empty());
-  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From OPR Where OPNO='101'"), 1);
-  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PWR Where OPNO='101'"), 1);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PWR"), 1);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PWR Where OPNO='101' And PWR='0001'"), 1);
+
+  qzshell_test::Execute(path, {"Delete From OPR Where OPNO='101'"});
+  const QzOperatorRepair missing = QzRestoreOperatorTables(&db);
+  EXPECT_TRUE(missing.systemOperatorMissing);
+  EXPECT_FALSE(missing.rightsTable);
+  EXPECT_NE(QzOperatorRepairMessage(missing).find("系统管理员(101)已丢失"), std::string::npos);
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From OPR Where OPNO='101'"), 0);
 }
 
 TEST(Operators, RecordsAndRights) {
