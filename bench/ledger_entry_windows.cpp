@@ -11,6 +11,10 @@
 //       (KNO, TT), one random read per record of the year.
 //   BM_EntryByDateBusyDay  entry by date opened on the busiest day, against
 //       the same rows each with its own account look-up.
+//   BM_EntryByDateSaveBusyDay, BM_EntryByAccountSaveBusyAccount  a save of
+//       the busiest day, and of a month of a busy account (200,000 records
+//       in the year), as the windows save, against the same rows saved
+//       directly.
 //
 //   ./build/bench/bench_ledger_entry_windows [--benchmark_filter=...]
 //   QZ_BENCH_DIR  folder of the generated file (default /tmp/qz_bench_entry)
@@ -33,6 +37,8 @@
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_dbset.h"
+#include "foundation/qz_format.h"
+#include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/xm_entry_rows.h"
@@ -40,6 +46,7 @@
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
 #include "platform/db/null_value.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/services/fakes.h"
 
 namespace {
@@ -83,6 +90,31 @@ void Report(benchmark::State& state, const std::vector<double>& t) {
   state.counters["ratio"] = t[0] / t[1];
 }
 
+// The leaf of a busy account (a cash account): 200,000 records more, about
+// 16,700 a month, entered by operator 102.
+constexpr const char* kBusyAccount = "1-1-1-1-2";
+
+void AddBusyAccount(const std::string& path) {
+  platform::db::Database db;
+  if (!OpenDaoDatabase(&db, path)) std::abort();
+  platform::db::Transaction tx(db);
+  platform::db::PreparedStatement insert(
+      db,
+      "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+      "Values(?,'0',?,'','收到货款',?,?,?,0,'4',?,'102','0','0')");
+  for (int i = 0; i < 200000; ++i) {
+    const int month = 1 + i * 12 / 200000;
+    insert.bind(1, StrFormat("2026%02d%02d", month, 1 + i % 28));
+    insert.bind(2, 100000 + i);
+    insert.bind(3, kBusyAccount);
+    insert.bind(4, i % 2 ? 1 : -1);
+    insert.bind(5, 0.5 + i % 1000);
+    insert.bind(6, StrFormat("%02d", month));
+    insert.execute();
+  }
+  tx.commit();
+}
+
 // The generated year file, opened as the program opens it, with operator
 // 102 (the generator's) logged in.
 struct Opened {
@@ -96,6 +128,7 @@ struct Opened {
     if (!std::filesystem::exists(made)) {
       std::filesystem::create_directories(dir);
       qz_bench::GenerateYearFile(dir, records, 7);
+      AddBusyAccount(dir + "/2026.lvd");
       std::FILE* f = std::fopen(made.c_str(), "w");
       if (f) std::fclose(f);
     }
@@ -246,6 +279,39 @@ void BM_EntryByDateSaveBusyDay(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows.size());
 }
 BENCHMARK(BM_EntryByDateSaveBusyDay)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Saving December of the busy account again as entry by account saves it
+// (the rows collected and checked), against the same rows saved directly.
+void BM_EntryByAccountSaveBusyAccount(benchmark::State& state) {
+  platform::db::Database& db = Get().db;
+  CQzlvDoc1 doc;
+  doc.m_pDatabase = &db;
+  doc.m_nSoft = 2;
+  doc.m_nFlag = 120;
+  doc.MakeTitle();
+  if (!doc.SetParameters({"202612", kBusyAccount})) std::abort();
+  doc.UpdateReadOnly();
+  doc.LoadRows();
+  std::vector<CEntryRow> rows;
+  LoadEntryRows(kBusyAccount, "202612", rows, &db, true);
+  bool saved = true;
+  for (auto _ : state) {
+    const auto t =
+        Interleaved({[&] {
+                       doc.setModifiedFlag(true);
+                       saved = saved && doc.SaveData(0);
+                     },
+                     [&] {
+                       std::string stamp = EntryRowsStamp(kBusyAccount, "202612", &db, true);
+                       saved =
+                           saved && SaveEntryRows(kBusyAccount, "202612", rows, &db, true, &stamp);
+                     }});
+    Report(state, t);
+  }
+  if (!saved) std::abort();
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_EntryByAccountSaveBusyAccount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -172,12 +172,17 @@ bool CQzlvDoc1::IsOtherOperatorRow(int row) const {
 }
 
 bool CQzlvDoc1::IsValidDay(const std::string& dayText) {
+  std::string first, last;
+  XmBusinessYear(m_pDatabase, &first, &last);
+  return IsDayInYear(dayText, first, last);
+}
+
+bool CQzlvDoc1::IsDayInYear(const std::string& dayText, const std::string& first,
+                            const std::string& last) const {
   const int y = StrToInt(m_strMonth.substr(0, 4)), m = StrToInt(m_strMonth.substr(4, 2));
   const int d = StrToInt(StrRemoveSet(dayText, " "));
   if (d < 1 || d > DaysInMonth(y, m)) return false;
   const std::string date = m_strMonth + StrFormat("%02d", d);
-  std::string first, last;
-  XmBusinessYear(m_pDatabase, &first, &last);
   return !(date < first || (!last.empty() && date > last));
 }
 
@@ -194,6 +199,9 @@ std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
   }
   if (day < 0) c.summary = -1;  // without a day column every row is faulty
   const int y = StrToInt(m_strMonth.substr(0, 4)), m = StrToInt(m_strMonth.substr(4, 2));
+  // The business year is read once for all rows.
+  std::string first, last;
+  XmBusinessYear(m_pDatabase, &first, &last);
   auto faults = XmCollectEntryRows(
       cells, c,
       [&](int row, CEntryRow& r, bool* auxiliary, std::string* reason) {
@@ -202,7 +210,8 @@ std::vector<XmRowFault> CQzlvDoc1::CollectRows(std::vector<CEntryRow>& out) {
             mark >= 0 ? cellsRow[static_cast<std::size_t>(mark)] : std::string("0");
         r.CER = markText < "0" || markText > "2" || markText.empty() ? "0" : markText;
         const int d = StrToInt(StrRemoveSet(cellsRow[static_cast<std::size_t>(day)], " "));
-        if (d < 1 || d > DaysInMonth(y, m) || !IsValidDay(cellsRow[static_cast<std::size_t>(day)])) {
+        if (d < 1 || d > DaysInMonth(y, m) ||
+            !IsDayInYear(cellsRow[static_cast<std::size_t>(day)], first, last)) {
           // The row cannot be saved: the whole save is refused with it named.
           *reason = "日期不合理（" + cellsRow[static_cast<std::size_t>(day)] + "日）";
           return false;

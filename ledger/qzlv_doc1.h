@@ -65,6 +65,10 @@ class CQzlvDoc1 : public CXmEntryDoc {
   bool IsOtherOperatorRow(int row) const;
   // The day check: 1 to the days of the month and inside the business year.
   bool IsValidDay(const std::string& dayText);
+  // The same within the business year first .. last (as XmBusinessYear
+  // gives them).
+  bool IsDayInYear(const std::string& dayText, const std::string& first,
+                   const std::string& last) const;
 
   // Runs dialog 880 (tests replace it); true with OK.
   std::function<bool(CQzlvDoc1& doc)> m_fnQuery;
