@@ -93,6 +93,34 @@ TEST_F(Doc2Test, HiddenQuantityOfACurrencyRowIsSaved) {
   EXPECT_EQ(doc.m_arRows[1][static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraQuantity)], "5");
 }
 
+// An account on several rows of a day is read once per load, but every load
+// and every save reads it afresh: a name or kind changed elsewhere shows at
+// the next load, and an account deleted since the last load refuses the save.
+TEST_F(Doc2Test, AccountsAreReadAfreshAtEveryLoadAndSave) {
+  Exec(db, {"Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+            "'20260311','0',2,'','结汇','2-1',1,360,50,'4','03','102','0','0')"});
+  CQzlvDoc2 doc;
+  Open(doc, "20260311");
+  const auto name = [&doc](std::size_t row) {
+    return doc.m_arRows[row][static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraName)];
+  };
+  ASSERT_EQ(doc.m_arRows.size(), 2u);
+  EXPECT_EQ(name(0), "银行/美元户");
+  EXPECT_EQ(name(1), "银行/美元户");
+  Exec(db, {"Update XM Set NA='外币户' Where KNO='2-1'", "Update XM Set NA='存款' Where KNO='2'"});
+  doc.LoadRows();
+  EXPECT_EQ(name(0), "存款/外币户");
+  EXPECT_EQ(name(1), "存款/外币户");
+  Exec(db, {"Delete From XM Where KNO='2-1'"});
+  messages.shown.clear();
+  doc.setModifiedFlag(true);
+  EXPECT_FALSE(doc.SaveData(0));
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_NE(messages.shown.back().text.find("账户“2-1”"), std::string::npos);
+  EXPECT_EQ(Rows(db, "Select Count(*) From PX Where T='20260311'"),
+            (std::vector<std::string>{"2"}));
+}
+
 // Accounts deleted or given sub-accounts by another program while the save
 // waits for the file: the rows are not stored under them, the grid stays,
 // and a save after the accounts are put right goes through.
