@@ -4,6 +4,7 @@
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_number.h"
 #include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -34,8 +35,9 @@ int LoadCashCheckRows(int side, const std::string& month, int include, const std
   const std::string voucher = side ? "DZ" : "CER";
   platform::db::Recordset rs(*db);
   rs.open("Select F,MY,Rtrim(T),Rtrim(" + voucher + "),Rtrim(MRY) From " + CashCheckTable(side) +
-          " Where TT=" + SqlQuote(month) + " And Not " + XmOpeningRowSql(!side) + " And " +
-          AccountCondition(code) + StatusFilter(side, include) + " Order By " + voucher + ",T,RN");
+          " Where " + XmMonthsSql(StrToInt(month), StrToInt(month)) + " And Not " +
+          XmOpeningRowSql(!side) + " And " + AccountCondition(code) + StatusFilter(side, include) +
+          " Order By " + voucher + ",T,RN");
   struct Row {
     int direction;
     double amount;
@@ -66,9 +68,11 @@ int LoadCashCheckRows(int side, const std::string& month, int include, const std
 
 double CashCheckOpeningBalance(int closing, int side, const std::string& month, int include,
                                const std::string& code, platform::db::Database* db) {
-  const std::string m = SqlQuote(month);
-  const std::string period =
-      closing ? "TT<=" + m : "(TT<" + m + " Or (TT=" + m + " And " + XmOpeningRowSql(!side) + "))";
+  const int m = StrToInt(month);
+  const std::string period = closing
+                                 ? XmMonthsSql(1, m, true)
+                                 : "(" + XmMonthsSql(1, m - 1, true) + " Or (" + XmMonthsSql(m, m) +
+                                       " And " + XmOpeningRowSql(!side) + "))";
   return DaoQueryDouble(db, "Select iif(Count(*)>0,sum(f*my),0) From " + CashCheckTable(side) +
                                 " Where " + period + " And " + AccountCondition(code) +
                                 StatusFilter(side, include));

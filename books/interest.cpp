@@ -198,7 +198,8 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     while (rs.step()) {
       const std::string_view kno = rs.getTextView(0);
       if (matcher.Of(kno).empty()) continue;
-      const std::string_view t = rs.getTextView(1);
+      // A date written with separators is placed by the day it names.
+      const std::string t = LedgerDateKey(rs.getTextView(1));
       const bool rnNull = rs.isNull(4);
       const double rn = rs.getDouble(4);
       const bool blank = XmIsOpeningRow(doubleEntry, rs.isNull(2), rs.getTextView(2), rnNull, rn);
@@ -215,7 +216,7 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
           byCode.back().kno.assign(kno);
         }
         InterestCodeRows& c = byCode[it->second];
-        if (!valueNull) (blank ? c.opening : c.before).emplace_back(std::string(t), value);
+        if (!valueNull) (blank ? c.opening : c.before).emplace_back(t, value);
         continue;
       }
       if (!counted || rs.isNull(1) || platform::db::compareText(t, end) > 0) continue;
@@ -231,7 +232,7 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
       lastRn = rn;
       if (periodInOrder) {
         // Trim(T), then its trailing blanks of any kind.
-        std::string_view trimmed = t;
+        std::string_view trimmed(t);
         while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
         addPeriodRow(kno, RightTrim(std::string(trimmed)), valueNull, value);
       }
@@ -242,13 +243,39 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     // date and row number order.
     std::fill(product.begin(), product.end(), 0.0);
     std::fill(bad.begin(), bad.end(), 0);
-    std::string q1 = "Select KNO,Trim(T),f*My From " + table + " Where Not " +
-                     XmOpeningRowSql(doubleEntry) + " And T>=" + SqlQuote(start) +
-                     " And T<=" + SqlQuote(end);
+    // A date written with separators sorts below every date of digits
+    // (and so is read by T<=end): the rows are placed by the days they
+    // name, then by row number, in the order written.
+    std::string q1 = "Select KNO,T,f*My,Rn From " + table + " Where Not " +
+                     XmOpeningRowSql(doubleEntry) + " And T<=" + SqlQuote(end);
     if (!status.empty()) q1 += " And " + status;
     if (!subtree.empty()) q1 += " And " + subtree.substr(7);
-    platform::db::PreparedStatement rs(*db, q1 + " Order By T,Rn,rowid");
-    while (rs.step()) addPeriodRow(rs.getTextView(0), RightTrim(rs.getText(1)), rs.isNull(2), rs.getDouble(2));
+    struct PeriodRow {
+      std::string kno, t;
+      bool valueNull, rnNull;
+      double value, rn;
+    };
+    std::vector<PeriodRow> period;
+    platform::db::PreparedStatement rs(*db, q1 + " Order By rowid");
+    while (rs.step()) {
+      if (rs.isNull(1)) continue;
+      std::string t = LedgerDateKey(rs.getTextView(1));
+      if (platform::db::compareText(t, start) < 0 || platform::db::compareText(t, end) > 0)
+        continue;
+      period.push_back({rs.getText(0), std::move(t), rs.isNull(2), rs.isNull(3), rs.getDouble(2),
+                        rs.getDouble(3)});
+    }
+    std::stable_sort(period.begin(), period.end(), [](const PeriodRow& a, const PeriodRow& b) {
+      if (const int c = platform::db::compareText(a.t, b.t)) return c < 0;
+      if (a.rnNull != b.rnNull) return a.rnNull;
+      return !a.rnNull && a.rn < b.rn;
+    });
+    for (const PeriodRow& r : period) {
+      // Trim(T), then its trailing blanks of any kind.
+      std::string_view trimmed(r.t);
+      while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+      addPeriodRow(r.kno, RightTrim(std::string(trimmed)), r.valueNull, r.value);
+    }
   }
   // The balances before the start and the opening balances, code by code in
   // code order, each code's rows in date order.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -95,6 +96,14 @@ std::string LedgerAmountText(double value) {
 }
 
 double LedgerValue(double value) { return platform::db::orZero(value); }
+
+std::string LedgerDateKey(std::string_view date) {
+  std::string text(date);
+  if (text.find_first_not_of("0123456789") == std::string::npos) return text;
+  std::string y, m, d;
+  if (!SplitDateText(text, &y, &m, &d) || y.empty()) return text;
+  return y + m + d;
+}
 
 // ---------------------------------------------------------------------------
 // Record operations
@@ -225,7 +234,8 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
     const bool ttNull = rs.isNull(kTt);
     const bool opening = XmIsOpeningRow(doubleEntry, rs.isNull(kCer), rs.getTextView(kCer),
                                         rs.isNull(kRn), rs.getDouble(kRn));
-    const std::string_view tt = rs.getTextView(kTt);
+    // A month another program wrote as "3" or " 3" is the program's "03".
+    const std::string tt = XmMonthText(rs.getTextView(kTt));
     const bool fNull = rs.isNull(kF), myNull = rs.isNull(kMy);
     const double f = rs.getDouble(kF), my = rs.getDouble(kMy);
     if (opening || (!ttNull && platform::db::compareText(tt, startMonth) < 0)) {
@@ -259,7 +269,7 @@ int CLedgerLine::BuildDetailLedger(int statusA, int statusB, const std::string& 
     }
     months.emplace_back(tt);
     LedgerDetailKey& key = keys.emplace_back();
-    key.date.assign(t);
+    key.date = LedgerDateKey(t);
     key.rnNull = rs.isNull(kRn);
     key.rn = rs.getDouble(kRn);
     key.line = keys.size() - 1;
@@ -317,7 +327,6 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
   const std::string table = RecordTable(m_strTable);
   const std::string s = RecordStatusFilter(statusA, statusB);
   const std::string a = AccountCodeFilter(account);
-  const std::string start = SqlQuote(startMonth);
   const std::string opening = XmOpeningRowSql(table == "P0");
   CLedgerLine h, y;
   {
@@ -328,7 +337,8 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
     rs.m_strDoubleName[2] = "Expr1003";
     std::string sql = "Select Count(*),0.5*Sum((1+F)*MY*iif(" + opening +
                       ",0,1)),0.5*Sum((1-F)*MY*iif(" + opening + ",0,1)),Sum(F*MY) From " + table +
-                      " Where " + a + " And (TT<" + start + " Or " + opening + ")";
+                      " Where " + a + " And (" + XmMonthsSql(1, MonthNumber(startMonth) - 1, true) +
+                      " Or " + opening + ")";
     if (!s.empty()) sql += " And " + s;
     rs.Open(sql);
     if (!rs.IsEOF() && rs.m_lValue[0] > 0) {
@@ -341,9 +351,9 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
       out->push_back(h);
     }
   }
-  std::string sql = "Select TT,0.5*Sum((1+F)*MY),0.5*Sum((1-F)*MY),Sum(F*MY) From " + table +
-                    " Where " + a + " And TT>=" + start + " And Not " + opening +
-                    " And TT<=" + SqlQuote(endMonth);
+  std::string sql =
+      "Select TT,0.5*Sum((1+F)*MY),0.5*Sum((1-F)*MY),Sum(F*MY) From " + table + " Where " + a +
+      " And " + XmMonthsSql(MonthNumber(startMonth), MonthNumber(endMonth)) + " And Not " + opening;
   if (!s.empty()) sql += " And " + s;
   sql += " GROUP BY TT ORDER BY TT";
   QZ_Dbset rs(0, 3, 1, db);
@@ -351,20 +361,27 @@ int CLedgerLine::BuildGeneralLedger(int statusA, int statusB, const std::string&
   rs.m_strDoubleName[0] = "Expr1001";
   rs.m_strDoubleName[1] = "Expr1002";
   rs.m_strDoubleName[2] = "Expr1003";
-  rs.Open(sql);
-  for (int r = 0; !rs.IsEOF(); ++r, rs.MoveNext()) {
-    const std::string d = QzGetMonthDate(db, MonthNumber(rs.m_strValue[0]), true);
+  // A month another program wrote as "3" or " 3" is a group of its own:
+  // it joins the month "03".
+  std::map<std::string, std::array<double, 3>> months;
+  for (rs.Open(sql); !rs.IsEOF(); rs.MoveNext()) {
+    std::array<double, 3>& sums = months[XmMonthText(rs.m_strValue[0])];
+    for (std::size_t i = 0; i < 3; ++i) sums[i] += LedgerValue(rs.m_dValue[i]);
+  }
+  int r = 0;
+  for (const auto& [month, sums] : months) {
+    const std::string d = QzGetMonthDate(db, MonthNumber(month), true);
     h.SetDate(d);
     h.m_strSummary = kGeneralMonthCaption;
-    h.m_dDebit = LedgerValue(rs.m_dValue[0]);
-    h.m_dCredit = LedgerValue(rs.m_dValue[1]);
+    h.m_dDebit = sums[0];
+    h.m_dCredit = sums[1];
     y.Accumulate(h);
-    h.m_dBalance = h.m_dBalance + LedgerValue(rs.m_dValue[2]);
+    h.m_dBalance = h.m_dBalance + sums[2];
     out->push_back(h);
     y.m_dBalance = h.m_dBalance;
     y.SetDate(d);
     y.m_strSummary = kGeneralYearCaption;
-    if (r > 0) out->push_back(y);
+    if (r++ > 0) out->push_back(y);
   }
   return static_cast<int>(out->size());
 }
@@ -453,13 +470,17 @@ int CLedgerLine::SumBalanceTurnover(int statusA, int statusB, bool dropLevelClos
   const auto groups = LedgerSumByCode<std::array<double, 6>>(
       db, RecordTable(table), "F,MY,NU,CER,RN",
       LedgerSumWhere(endDate, account, RecordStatusFilter(statusA, statusB)),
-      [&from, doubleEntry = LedgerIsDoubleEntryTable(table)](
+      [&from, &endDate, doubleEntry = LedgerIsDoubleEntryTable(table)](
           std::array<double, 6>& s, const platform::db::PreparedStatement& st) {
         if (st.isNull(2)) return;
+        // A date written with separators sorts below every date of digits
+        // in the text order: it is placed by the day it names.
+        const std::string t = LedgerDateKey(st.getTextView(1));
+        if (platform::db::compareText(t, endDate) > 0) return;
         const double f = st.getDouble(2);
         const bool turnover = !XmIsOpeningRow(doubleEntry, st.isNull(5), st.getTextView(5),
                                               st.isNull(6), st.getDouble(6)) &&
-                              platform::db::compareText(st.getTextView(1), from) >= 0;
+                              platform::db::compareText(t, from) >= 0;
         if (turnover && f > 0) {
           LedgerAddValue(s[0], st, 3);
           LedgerAddValue(s[1], st, 4);
@@ -550,7 +571,7 @@ void CLedgerLine::SumMonthTurnovers(int statusA, int statusB, const std::string&
           return;
         const double f = st.getDouble(2);
         if (!(f > 0) && !(f < 0)) return;
-        const std::string_view t = st.getTextView(1);
+        const std::string t = LedgerDateKey(st.getTextView(1));
         for (std::size_t m = 0; m < 12; ++m) {
           if (platform::db::compareText(t, first[m]) < 0 ||
               platform::db::compareText(t, last[m]) > 0)

@@ -20,6 +20,7 @@
 // literal.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CQzData;
@@ -203,3 +204,7 @@ inline const char* LedgerRecordOrder(bool doubleEntry) {
 }
 // A number read from a recordset: the null marker reads as 0.
 double LedgerValue(double value);
+// A record's date as the books compare and order it, YYYYMMDD. A date
+// another program wrote with separators ("2026-4-2") reads as the day it
+// names ("20260402"); any other text is returned as it is.
+std::string LedgerDateKey(std::string_view date);

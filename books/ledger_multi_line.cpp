@@ -181,8 +181,9 @@ int BuildMultiColBook(bool doubleEntry, int statusA, int statusB, const std::str
     QZ_Dbset rs(0, 1, 1, db);
     rs.m_strDoubleName[0] = "Expr1000";
     rs.m_strTextName[0] = "KNO";
-    std::string sql = "Select Sum(F*MY),KNO From " + table + " Where (TT<" + SqlQuote(startMonth) +
-                      " Or " + XmOpeningRowSql(LedgerIsDoubleEntryTable(table)) + ")";
+    std::string sql = "Select Sum(F*MY),KNO From " + table + " Where (" +
+                      XmMonthsSql(1, StrToInt(startMonth) - 1, true) + " Or " +
+                      XmOpeningRowSql(LedgerIsDoubleEntryTable(table)) + ")";
     if (!condition.empty()) sql += " And " + condition;
     sql += " Group By KNO";
     std::map<std::string, double> byLevel;
@@ -228,8 +229,8 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
   const MonthEnds ends(db);
 
   const bool doubleEntry = LedgerIsDoubleEntryTable(table);
-  std::string from = " From " + table + " \t\tWhere TT>=" + SqlQuote(startMonth) +
-                     " And TT<=" + SqlQuote(endMonth) + " And Not " +
+  std::string from = " From " + table + " \t\tWhere " +
+                     XmMonthsSql(StrToInt(startMonth), StrToInt(endMonth)) + " And Not " +
                      XmOpeningRowSql(LedgerIsDoubleEntryTable(table));
   if (!condition.empty()) from += " And " + condition;
   LedgerReserveLines(out, from, db);
@@ -247,7 +248,7 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
   int count = 0;
   for (;;) {
     const bool end = rs.IsEOF();
-    if (count > 0 && (end || rs.m_strValue[0] != current)) {
+    if (count > 0 && (end || XmMonthText(rs.m_strValue[0]) != current)) {
       month.SetDate(ends[current]);
       month.m_strVoucher.clear();
       month.m_strSummary = kMultiMonthCaption;
@@ -261,7 +262,7 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
       count = 0;
     }
     if (end) break;
-    current = rs.m_strValue[0];
+    current = XmMonthText(rs.m_strValue[0]);
     line.SetDate(rs.m_strValue[3]);
     line.m_strVoucher = rs.m_strValue[1];
     line.m_strSummary = rs.m_strValue[4];
@@ -299,9 +300,9 @@ void BuildMultiColMonthly(const std::string& table, const std::string& condition
 
   // Grouped by month and code and folded by level value here: the same
   // sums as a grouping by the level expression, in month order.
-  std::string sql = "Select Sum(F*MY),RTrim(TT),KNO From " + table +
-                    " \t\tWhere TT>=" + SqlQuote(startMonth) + " And TT<=" + SqlQuote(endMonth) +
-                    " And Not " + XmOpeningRowSql(LedgerIsDoubleEntryTable(table));
+  std::string sql = "Select Sum(F*MY),RTrim(TT),KNO From " + table + " \t\tWhere " +
+                    XmMonthsSql(StrToInt(startMonth), StrToInt(endMonth)) + " And Not " +
+                    XmOpeningRowSql(LedgerIsDoubleEntryTable(table));
   if (!condition.empty()) sql += " And " + condition;
   sql += " Group By TT,KNO Order By TT";
   QZ_Dbset rs(0, 1, 2, db);
@@ -316,7 +317,7 @@ void BuildMultiColMonthly(const std::string& table, const std::string& condition
   {
     std::map<std::pair<std::string, std::string>, double> sums;
     for (rs.Open(sql); !rs.IsEOF(); rs.MoveNext())
-      sums[{rs.m_strValue[0], MultiColumnLevelValue(rs.m_strValue[1], account)}] +=
+      sums[{XmMonthText(rs.m_strValue[0]), MultiColumnLevelValue(rs.m_strValue[1], account)}] +=
           LedgerValue(rs.m_dValue[0]);
     for (const auto& [key, sum] : sums) groups.push_back({key.first, key.second, sum});
   }
@@ -372,8 +373,9 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
                       ",1,0)),Sum(MY*iif(f>0 And " + booked + ",1,0)),Sum(NU*iif(f<0 And " +
                       booked + ",1,0)),Sum(MY*iif(f<0 And " + booked +
                       ",1,0)),Sum(f*NU),Sum(f*MY),Count(*) From " + name +
-                      " Where KNO=" + SqlQuote(account) + " And (TT<" + SqlQuote(startMonth) +
-                      " Or " + XmOpeningRowSql(doubleEntry) + ")";
+                      " Where KNO=" + SqlQuote(account) + " And (" +
+                      XmMonthsSql(1, StrToInt(startMonth) - 1, true) + " Or " +
+                      XmOpeningRowSql(doubleEntry) + ")";
     if (!condition.empty()) sql += " And " + condition;
     rs.Open(sql);
     const long count = rs.IsEOF() ? 0 : rs.m_lValue[0];
@@ -419,14 +421,14 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   int closed = 0, count = 0;
   for (;;) {
     const bool end = rs.IsEOF();
-    if (count > 0 && (end || rs.m_strValue[3] != current)) {
+    if (count > 0 && (end || XmMonthText(rs.m_strValue[3]) != current)) {
       LedgerCloseMonth(QzGetMonthDate(db, StrToInt(current), true), count, closed, month, year, out);
       count = 0;
       ++closed;
     }
     if (end) break;
     ++count;
-    current = rs.m_strValue[3];
+    current = XmMonthText(rs.m_strValue[3]);
     line.SetDate(rs.m_strValue[0]);
     line.m_strVoucher = rs.m_strValue[1];
     line.m_strSummary = rs.m_strValue[2];

@@ -1,5 +1,6 @@
 #include "ledger/xm_data_type.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -99,6 +100,42 @@ void SetWidths(CQzPageSetup* setup, std::initializer_list<int> widths) {
 bool XmIsOpeningRow(bool doubleEntry, bool cerNull, std::string_view cer, bool rnNull, double rn) {
   const bool noMark = cerNull || cer.find_first_not_of(' ') == std::string_view::npos;
   return noMark && (doubleEntry || rnNull || rn == 0);
+}
+
+std::string XmMonthText(std::string_view tt) {
+  std::string_view digits = tt;
+  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+  while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+  if (digits.size() == 1 && digits[0] >= '1' && digits[0] <= '9') return "0" + std::string(digits);
+  return std::string(tt);
+}
+
+std::string XmMonthsSql(int first, int last, bool below) {
+  first = std::max(first, 1);
+  last = std::min(last, 12);
+  auto two = [](int m) {
+    return std::string(1, static_cast<char>('0' + m / 10)) + static_cast<char>('0' + m % 10);
+  };
+  // The program's months as a range of texts. Of the other writings of a
+  // month, one digit "1" sorts inside "01".."12" and a leading blank below
+  // "01": they are left out of the range and listed by their months.
+  std::string own;
+  if (first <= last) {
+    own = (below ? std::string() : "TT>='" + two(first) + "' And ") + "TT<='" + two(last) + "'";
+    if (last >= 10) own += " And TT<>'1'";
+  } else if (below) {
+    own = "TT<'01'";
+  }
+  if (below && !own.empty()) own += " And TT Not In (' 1',' 2',' 3',' 4',' 5',' 6',' 7',' 8',' 9')";
+  std::string other;
+  for (int m = first; m <= std::min(last, 9); ++m) {
+    if (!other.empty()) other += ",";
+    other += "' " + std::to_string(m) + "','" + std::to_string(m) + "'";
+  }
+  if (own.empty() && other.empty()) return "(1=0)";
+  if (other.empty()) return "(" + own + ")";
+  if (own.empty()) return "(TT In (" + other + "))";
+  return "((" + own + ") Or TT In (" + other + "))";
 }
 
 const std::vector<CXmDataType::KindInfo>& CXmDataType::Kinds() {

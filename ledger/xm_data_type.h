@@ -37,6 +37,18 @@ inline const char* XmOpeningRowSql(bool doubleEntry) {
 }
 bool XmIsOpeningRow(bool doubleEntry, bool cerNull, std::string_view cer, bool rnNull, double rn);
 
+// The business month TT of a record as the program writes it, two digits
+// ("03"). Another program may write a month with one digit ("3") or a
+// leading blank (" 3"); such a month reads as the program's own. Any other
+// text is returned as it is.
+std::string XmMonthText(std::string_view tt);
+// An SQL condition on TT (never NULL): the records of the business months
+// first to last (1 to 12) with their months read as XmMonthText reads them.
+// With `below`, also the records whose month text sorts below every month
+// of the program (a blank or "00" month), which the books count before
+// month 1. The program's own months stay one range of the index on TT.
+std::string XmMonthsSql(int first, int last, bool below = false);
+
 // The module number and the resource of its documents' menu.
 inline constexpr int kXmSoft = 2;
 inline constexpr int kXmResource = 310;

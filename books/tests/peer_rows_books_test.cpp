@@ -11,7 +11,9 @@
 #include "books/ledger_multi_line.h"
 #include "books/tests/books_fixture.h"
 #include "foundation/qz_date.h"
+#include "ledger/xm_data_type.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/recordset.h"
 
 namespace peer_rows_books_test {
 
@@ -206,8 +208,8 @@ TEST_F(PeerRowsBooksTest, DatesWithSeparatorsShowByTheirNumbers) {
   std::vector<CLedgerLine> lines;
   engine.BuildDetailLedger(0, 0, "1001", "04", "04", &lines, &db);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(Text(lines[1]), "2026-04-02|短日期\t0|7|0|107");
-  EXPECT_EQ(Text(lines[2]), "--|无此日\t0|1|0|108");
+  EXPECT_EQ(Text(lines[1]), "--|无此日\t0|1|0|101");
+  EXPECT_EQ(Text(lines[2]), "2026-04-02|短日期\t0|7|0|108");
   std::string y, m, d;
   const struct {
     const char* text;
@@ -225,6 +227,191 @@ TEST_F(PeerRowsBooksTest, DatesWithSeparatorsShowByTheirNumbers) {
   for (const auto& c : cases) {
     EXPECT_EQ(SplitDateText(c.text, &y, &m, &d), c.ok) << c.text;
     EXPECT_EQ(y + "-" + m + "-" + d, c.shown) << c.text;
+  }
+}
+
+// A business month another program wrote with one digit or a leading
+// blank is the program's own month in every book, as in the balance table,
+// which goes by date.
+TEST_F(PeerRowsBooksTest, MonthsWrittenWithOneDigitCountInTheirMonth) {
+  Add({{"20260101", "", "1001", 1, 1000, 0, "上年结转"},
+       {"20260302", "0", "1001", 1, 50, 0, "本月", "0001"}});
+  Peer("20260303", "'0'", "3", "1001", 1, 30, "3", "一位月");
+  Peer("20260304", "'0'", "4", "1001", -1, 10, " 3", "前空月");
+  Peer("20260105", "'0'", "5", "1001", 1, 2, "1", "一月");
+  CLedgerLine engine("PX");
+  std::vector<CLedgerLine> lines;
+  engine.BuildDetailLedger(0, 0, "1001", "03", "03", &lines, &db);
+  EXPECT_EQ(Texts(lines), (std::vector<std::string>{
+                              "2026-03-01|期 初 余 额 汇 总|2|0|1002",
+                              "2026-03-02|本月\t0|50|0|1052",
+                              "2026-03-03|一位月\t0|30|0|1082",
+                              "2026-03-04|前空月\t0|0|10|1072",
+                              "2026-03-31|  本 月 合 计|80|10|1072",
+                          }));
+  // Months 10 to 12 leave out the month written "1".
+  lines.clear();
+  engine.BuildGeneralLedger(0, 0, "1001", "03", "12", &lines, &db);
+  EXPECT_EQ(Texts(lines), (std::vector<std::string>{
+                              "2026-03-01|期 初 余 额 汇 总|2|0|1002",
+                              "2026-03-31|本 月 合 计|80|10|1072",
+                          }));
+  lines.clear();
+  engine.BuildGeneralLedger(0, 0, "1001", "01", "12", &lines, &db);
+  EXPECT_EQ(Texts(lines), (std::vector<std::string>{
+                              "2026-01-01|期 初 余 额 汇 总|0|0|1000",
+                              "2026-01-31|本 月 合 计|2|0|1002",
+                              "2026-03-31|本 月 合 计|80|10|1072",
+                              "2026-03-31|本 年 累 计|82|10|1072",
+                          }));
+
+  CZwSubt root(0);
+  std::vector<CQzData> accounts;
+  root.CollectDescendants(&db, accounts);
+  CLedgerSums sums;
+  int kinds = 0;
+  engine.SumBalanceTurnover(0, 0, false, false, "1001", "20260301", "20260331", "PX", &db, &kinds,
+                            &accounts, &sums);
+  std::size_t at = 0;
+  while (at < accounts.size() && accounts[at].m_strValue[CZwSubt::kKno] != "1001") ++at;
+  ASSERT_LT(at, accounts.size());
+  EXPECT_EQ(sums[CLedgerSums::kDebit][at], 80);
+  EXPECT_EQ(sums[CLedgerSums::kCredit][at], 10);
+
+  std::vector<std::string> dates, vouchers, summaries;
+  std::vector<int> f;
+  std::vector<double> my;
+  EXPECT_EQ(LoadCashCheckRows(1, "03", 0, "1001", dates, vouchers, summaries, f, my, &db), 3);
+  EXPECT_EQ(CashCheckOpeningBalance(0, 1, "03", 0, "1001", &db), 1002);
+  EXPECT_EQ(CashCheckOpeningBalance(1, 1, "03", 0, "1001", &db), 1072);
+}
+
+TEST_F(PeerRowsBooksTest, MultiColumnBookCountsMonthsWrittenWithOneDigit) {
+  Add({{"20260101", "", "5-1", 1, 100, 0, "上年"}, {"20260201", "0", "5-1", 1, 4, 0, "二月"}});
+  Peer("20260205", "'0'", "7", "5-1", 1, 5, "2", "一位月");
+  Peer("20260206", "'0'", "8", "5-1", 1, 3, " 2", "前空月");
+  Peer("20260107", "'0'", "9", "5-1", 1, 1, "1", "一月");
+  std::vector<std::string> codes, titles;
+  std::vector<int> widths;
+  const int debit = SelectMultiColumns(false, "5", &codes, &titles, &widths, &db);
+  std::vector<CLedgerMultiLine> lines;
+  BuildMultiColBook(false, 0, 0, "5", codes, debit, "02", "12", &lines, &db, 0);
+  EXPECT_EQ(Texts(lines), (std::vector<std::string>{
+                              "2026-02-01|期初余额汇总|101,|101",
+                              "2026-02-01|二月\t0|4,|105",
+                              "2026-02-05|一位月\t0|5,|110",
+                              "2026-02-06|前空月\t0|3,|113",
+                              "2026-02-28|本 月 合 计|12,|113",
+                              "2026-02-28|本 年 累 计|113,|113",
+                          }));
+  // By month: one total for the month.
+  lines.clear();
+  BuildMultiColBook(false, 0, 0, "5", codes, debit, "02", "12", &lines, &db, 1);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Text(lines[1]), "2026-02-28|本 月 合 计|12,|113");
+  // The quantity book closes the month once, after its three records.
+  std::vector<CLedgerQtyLine> qty;
+  BuildQtyLedger(0, 0, "5-1", "02", "12", &qty, &db, "PX");
+  std::vector<std::string> summaries;
+  for (const CLedgerQtyLine& l : qty) summaries.push_back(l.m_strSummary);
+  EXPECT_EQ(summaries, (std::vector<std::string>{"期 初 余 额 汇 总", "二月\t0", "一位月\t0",
+                                                 "前空月\t0", "  本 月 合 计"}));
+}
+
+// A date another program wrote with separators is placed by the day it
+// names in the detail book's order, the balance table's ranges and the
+// interest.
+TEST_F(PeerRowsBooksTest, DatesWithSeparatorsArePlacedByTheirDay) {
+  Add({{"20260101", "", "1001", 1, 1000, 0, "上年结转"},
+       {"20260401", "0", "1001", 1, 1, 0, "一日", "0001"},
+       {"20260405", "0", "1001", 1, 5, 0, "五日", "0002"}});
+  Peer("2026-4-2", "'0'", "3", "1001", 1, 7, "04", "二日");
+  Peer("2026/9/5", "'0'", "4", "1001", 1, 9, "09", "九月");
+  CLedgerLine engine("PX");
+  std::vector<CLedgerLine> lines;
+  engine.BuildDetailLedger(0, 0, "1001", "04", "04", &lines, &db);
+  std::vector<std::string> summaries;
+  for (const CLedgerLine& l : lines) summaries.push_back(l.m_strSummary);
+  EXPECT_EQ(summaries, (std::vector<std::string>{"期 初 余 额 汇 总", "一日\t0", "二日\t0",
+                                                 "五日\t0", "  本 月 合 计"}));
+
+  CZwSubt root(0);
+  std::vector<CQzData> accounts;
+  root.CollectDescendants(&db, accounts);
+  std::size_t at = 0;
+  while (at < accounts.size() && accounts[at].m_strValue[CZwSubt::kKno] != "1001") ++at;
+  ASSERT_LT(at, accounts.size());
+  const struct {
+    const char *start, *end;
+    double debit, balance;
+  } ranges[] = {{"20260401", "20260430", 13, 1013},
+                {"20260403", "20260430", 5, 1013},
+                {"20260101", "20261231", 22, 1022},
+                {"20260501", "20260831", 0, 1013}};
+  for (const auto& r : ranges) {
+    std::vector<CQzData> list = accounts;
+    CLedgerSums sums;
+    int kinds = 0;
+    engine.SumBalanceTurnover(0, 0, false, false, "1001", r.start, r.end, "PX", &db, &kinds, &list,
+                              &sums);
+    EXPECT_EQ(sums[CLedgerSums::kDebit][at], r.debit) << r.start << "-" << r.end;
+    EXPECT_EQ(sums[CLedgerSums::kBalance][at], r.balance) << r.start << "-" << r.end;
+  }
+  CLedgerMonthSums months;
+  engine.SumMonthTurnovers(0, 0, "PX", &db, accounts, &months);
+  EXPECT_EQ(months.m_arr[CLedgerMonthSums::kDebit][3][at], 13);
+  EXPECT_EQ(months.m_arr[CLedgerMonthSums::kDebit][8][at], 9);
+}
+
+TEST_F(PeerRowsBooksTest, InterestCountsDatesWithSeparatorsFromTheirDay) {
+  Add({{"20260101", "", "5-1", 1, 100, 0, "期初"}});
+  Peer("2026-3-9", "'0'", "3", "5-1", 1, 100, "03", "短日期");
+  // 100 for 30 days and 100 for 22 days; then with two records written out
+  // of date order, 10 for 11 days and 20 for 21 days more.
+  const struct {
+    std::vector<books_test::Rec> more;
+    double product;
+  } cases[] = {
+      {{}, 5200},
+      {{{"20260320", "0", "5-1", 1, 10, 0, "后"}, {"20260310", "0", "5-1", 1, 20, 0, "前"}}, 5730}};
+  for (const auto& c : cases) {
+    Add(c.more);
+    std::vector<CInterestRow> rows;
+    std::string error;
+    ASSERT_EQ(ComputeInterest("5", "20260301", "20260331", 0.2, 1, 0, 0, 0, 0, 0, rows, &db, "PX",
+                              &error),
+              1)
+        << error;
+    EXPECT_NEAR(rows[0].m_dProduct, c.product, 1e-9);
+  }
+}
+
+// The months' condition: each writing of a month in its month only; a
+// month text below "01" counts before month 1 as before.
+TEST_F(PeerRowsBooksTest, MonthConditionReadsEveryWritingOfAMonth) {
+  db.execute("Create Table M (TT CHAR(2))");
+  for (const char* tt : {"01", "1", " 1", "02", "2", " 2", "03", "09", "9", "10", "12", "", "00"})
+    db.execute(std::string("Insert Into M(TT) Values('") + tt + "')");
+  const struct {
+    int first, last;
+    bool below;
+    const char* rows;
+  } cases[] = {
+      {1, 1, false, "[01][1][ 1]"},
+      {2, 12, false, "[02][2][ 2][03][09][9][10][12]"},
+      {10, 12, false, "[10][12]"},
+      {3, 9, false, "[03][09][9]"},
+      {1, 2, true, "[01][1][ 1][02][2][ 2][][00]"},
+      {1, 0, true, "[][00]"},
+      {1, 12, true, "[01][1][ 1][02][2][ 2][03][09][9][10][12][][00]"},
+      {3, 2, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string rows;
+    platform::db::Recordset rs(db);
+    rs.open("Select TT From M Where " + XmMonthsSql(c.first, c.last, c.below) + " Order By rowid");
+    for (; !rs.isEof(); rs.moveNext()) rows += "[" + rs.getText(0) + "]";
+    EXPECT_EQ(rows, c.rows) << c.first << "-" << c.last << (c.below ? " below" : "");
   }
 }
 
