@@ -374,6 +374,14 @@ bool CQzrnTree::SelectedForWriting(int& nNo, std::string& sSubNo) {
   return true;
 }
 
+bool CQzrnTree::ReportThere(int nNo) {
+  CQzrnData header;
+  if (m_pDatabase && header.ReadHeaderRow(nNo, m_pDatabase)) return true;
+  platform::errorBox("源报表已不存在！");
+  setFocus();
+  return false;
+}
+
 void CQzrnTree::Refresh() {
   GetItemPath(m_selectPath);
   FillTree();
@@ -484,7 +492,8 @@ void CQzrnTree::OnNewItem() {
   int nNo;
   std::string sSubNo;
   PathFromParts(parts, nNo, sSubNo);
-  if (m_pDatabase) TidyCatalogueRow(m_pDatabase, nNo, "");
+  if (!ReportThere(nNo)) return;
+  TidyCatalogueRow(m_pDatabase, nNo, "");
   CBbSaveDlg dlg(2, nNo, sSubNo, nullptr, m_pDatabase);
   if (dlg.DoModal() != IDOK) {
     setFocus();
@@ -499,17 +508,15 @@ void CQzrnTree::OnNewItem() {
 void CQzrnTree::OnOpenItem() {
   int nNo;
   std::string sSubNo;
-  if (Selected(nNo, sSubNo)) OpenReport(nullptr, true, nNo, sSubNo, false);
+  if (Selected(nNo, sSubNo) && ReportThere(nNo)) OpenReport(nullptr, true, nNo, sSubNo, false);
 }
 
 void CQzrnTree::OnModifyItem() {
   int nNo;
   std::string sSubNo;
-  if (!SelectedForWriting(nNo, sSubNo)) return;
-  if (m_pDatabase) {
-    TidyCatalogueRow(m_pDatabase, nNo, "");
-    if (!sSubNo.empty()) TidyCatalogueRow(m_pDatabase, nNo, sSubNo);
-  }
+  if (!SelectedForWriting(nNo, sSubNo) || !ReportThere(nNo)) return;
+  TidyCatalogueRow(m_pDatabase, nNo, "");
+  if (!sSubNo.empty()) TidyCatalogueRow(m_pDatabase, nNo, sSubNo);
   CBbSaveDlg dlg(sSubNo.empty() ? 3 : 4, nNo, sSubNo, nullptr, m_pDatabase);
   if (dlg.DoModal() != IDOK) {
     setFocus();

@@ -100,4 +100,8 @@ class CQzrnTree : public CQzTreeCtrl {
   bool SelectedForWriting(int& nNo, std::string& sSubNo);
   void Refresh();
   bool HasUnitTable();
+  // Whether report nNo has its header row; without it (its catalogue row
+  // left by another program) says so: the report can be neither opened nor
+  // given a child table or another name, only deleted.
+  bool ReportThere(int nNo);
 };

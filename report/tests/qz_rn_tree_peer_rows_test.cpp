@@ -296,5 +296,51 @@ TEST_F(QzrnTreePeerRowsTest, AChildLevelWithAClosingParenthesisIsTakenWhole) {
   EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=2 And sSubNo='1)'"), 0);
 }
 
+TEST_F(QzrnTreePeerRowsTest, AReportWithoutItsHeaderRowSaysSoAndCanStillBeDeleted) {
+  // Another program left report 4's catalogue rows without its header row.
+  // Opening it showed nothing and said nothing; a new child table opened
+  // nothing either, and a rename said the report already existed.
+  AddReport(1, "甲表", 2, 2);
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4,'','孤表','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4,'1','孤子','')");
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)甲表", "  (4)孤表", "    (1)孤子"}));
+  // Any save dialog shown is noted and cancelled.
+  bool dialog = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&dialog] {
+    if (auto* dlg = dynamic_cast<CBbSaveDlg*>(QApplication::activeModalWidget())) {
+      dialog = true;
+      dlg->reject();
+    }
+  });
+  answer.start(20);
+  for (const char* item : {"(4)孤表", "(1)孤子"}) {
+    for (int command : {kOpen, kNew, kModify}) {
+      SCOPED_TRACE(std::string(item) + " " + std::to_string(command));
+      const auto found =
+          tree->findItems(QString::fromUtf8(item), Qt::MatchExactly | Qt::MatchRecursive);
+      ASSERT_FALSE(found.isEmpty());
+      tree->setCurrentItem(found.front());
+      messages.shown.clear();
+      tree->OnCommand(command);
+      EXPECT_EQ(LastMessage(), "源报表已不存在！");
+      EXPECT_TRUE(Template()->documents().empty());
+    }
+  }
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=4"), 2);
+  // Deleting it removes its rows.
+  const auto found =
+      tree->findItems(QStringLiteral("(4)孤表"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  tree->OnCommand(kDelete);
+  EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)甲表"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=4"), 0);
+}
+
 }  // namespace
 }  // namespace rntest
