@@ -578,6 +578,18 @@ void CQzrnTree::PasteStructure(bool bToSelected) {
     }
     PartsFromPath(m_selectPath, newNo, "");
   } else {
+    // The copied report or child table may have been deleted since: its
+    // branch would paste as nothing, without a word.
+    const bool there =
+        srcSub.empty()
+            ? CQzrnData().ReadHeaderRow(srcNo, source) ||
+                  DaoQueryInt(source,
+                              StrFormat("Select Count(*) From bbInfo7 Where nNo=%d", srcNo)) > 0
+            : CBbTableId().Load(srcNo, srcSub, source);
+    if (!there) {
+      platform::errorBox("源报表已不存在！");
+      return;
+    }
     int newNo = dstNo;
     id.CopyChildCatalogue(srcNo, srcSub, newNo, dstSub, m_pDatabase, source);
     PartsFromPath(m_selectPath, dstNo, dstSub);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "report/bb_save_dlg.h"
+#include "report/bb_table_id.h"
 #include "report/qz_rn_tree.h"
 #include "report/tests/report_doc_fixture.h"
 #include "resources/qz_resources.h"
@@ -340,6 +341,43 @@ TEST_F(QzrnTreePeerRowsTest, AReportWithoutItsHeaderRowSaysSoAndCanStillBeDelete
   tree->OnCommand(kDelete);
   EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)甲表"}));
   EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=4"), 0);
+}
+
+TEST_F(QzrnTreePeerRowsTest, PastingTheStructureOfADeletedTableSaysSo) {
+  // Child table 1 of report 2, or report 2 itself, was copied and then
+  // deleted (by another program): pasting its structure below report 1
+  // pasted nothing and said nothing.
+  struct Case {
+    const char* copied;
+    int nNo;
+    const char* sSubNo;
+  };
+  const Case cases[] = {{"(1)月", 2, "1"}, {"(2)乙表", 2, ""}};
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copied);
+    for (const char* table : {"bbInfo", "bbInfo1", "bbInfo5", "bbInfo6", "bbInfo7"})
+      year.execute(std::string("Delete From ") + table);
+    AddReport(1, "甲表", 2, 2);
+    AddReport(2, "乙表", 2, 2);
+    AddChild(2, "1", "月", 2, 2);
+    tree->OnCommand(kQzrnCmdRefresh);
+    const auto copied =
+        tree->findItems(QString::fromUtf8(c.copied), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(copied.isEmpty());
+    tree->setCurrentItem(copied.front());
+    tree->OnCommand(kCopy);
+    CBbTableId::Delete(c.nNo, c.sSubNo, &year);
+    const auto target =
+        tree->findItems(QStringLiteral("(1)甲表"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(target.isEmpty());
+    tree->setCurrentItem(target.front());
+    messages.shown.clear();
+    tree->OnCommand(kQzrnCmdPasteStruct);
+    EXPECT_EQ(LastMessage(), "源报表已不存在！");
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1"), 1);
+  }
 }
 
 }  // namespace
