@@ -1,11 +1,15 @@
 #include "books/zw_balance_adjust.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "books/ledger_line.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_string.h"
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -21,10 +25,12 @@ std::string RightTrim(std::string s) {
   return s;
 }
 
-// One side's unreconciled records, receipts first, each group by date.
-struct Side {
-  Side(platform::db::Database& db) : rs(db) {}
-  platform::db::Recordset rs;
+// One side's unreconciled records, receipts first, each group by date, and
+// the next to list.
+template <class Items>
+struct SideOf {
+  const Items* items = nullptr;
+  std::size_t at = 0;
   int state = 0;
 };
 
@@ -49,18 +55,54 @@ void BuildBalanceAdjustTable(const std::string& start, const std::string& end,
   // set by another program between them would list an item under the wrong
   // heading or leave it out of its total.
   platform::db::ReadTransaction snapshot(*db);
-  const std::string k = SqlQuote(code), s = SqlQuote(start), e = SqlQuote(end);
-  const std::string items = " From PX Where Trim(KNO)=" + k + " And T>=" + s + " And T<=" + e +
-                            " And RN>0";
+  // The account's records are read once and placed by the day their dates
+  // name: a date another program wrote with separators ("2026-4-2") sorts
+  // below every date of digits in the text order, so T<=end reads it
+  // whatever its day, and it is kept or left here.
+  struct Item {
+    std::string t, summary;
+    bool fNull, myNull;
+    double f, my;
+  };
+  std::vector<Item> ownItems, otherItems;
   double b1 = 0, r1 = 0, p1 = 0, r2 = 0, p2 = 0;
-  QueryCountAndSum(db,
-                   "Select Count(*),Sum(F*MY) From PX Where Trim(KNO)=" + k + " And T<=" + e +
-                       " And Trim(CER)<>'1'",
-                   b1);
-  const int n1 = QueryCountAndSum(db, "Select Count(*),Sum(MY)" + items + " And F=1 And Trim(CER)='1'", r1);
-  QueryCountAndSum(db, "Select Count(*),Sum(MY)" + items + " And F=-1 And Trim(CER)='1'", p1);
-  const int n2 = QueryCountAndSum(db, "Select Count(*),Sum(MY)" + items + " And F=1 And Trim(CER)='0'", r2);
-  QueryCountAndSum(db, "Select Count(*),Sum(MY)" + items + " And F=-1 And Trim(CER)='0'", p2);
+  int n1 = 0, n2 = 0;
+  {
+    platform::db::Recordset rs(*db);
+    rs.open("Select T,F,MY,Trim(CER),RN,Rtrim(MRY) From PX Where Trim(KNO)=" + SqlQuote(code) +
+            " And T<=" + SqlQuote(end) + " Order By rowid");
+    for (; !rs.isEof(); rs.moveNext()) {
+      if (rs.isNull(0)) continue;
+      const std::string t = LedgerDateKey(rs.getText(0));
+      if (platform::db::compareText(t, end) > 0) continue;
+      const bool fNull = rs.isNull(1), myNull = rs.isNull(2), cerNull = rs.isNull(3);
+      const double f = rs.getDouble(1), my = rs.getDouble(2);
+      const std::string cer = cerNull ? std::string() : rs.getText(3);
+      // The balance: Sum(F*MY) of the rows up to the end not marked "1".
+      if (!cerNull && platform::db::compareText(cer, "1") != 0 && !fNull && !myNull) b1 += f * my;
+      // The items of the period (a row number above 0) marked "1" or "0".
+      if (platform::db::compareText(t, start) < 0 || rs.isNull(4) || !(rs.getDouble(4) > 0) ||
+          cerNull)
+        continue;
+      const bool one = platform::db::compareText(cer, "1") == 0;
+      if (!one && platform::db::compareText(cer, "0") != 0) continue;
+      (one ? ownItems : otherItems)
+          .push_back({t, rs.isNull(5) ? std::string() : rs.getText(5), fNull, myNull, f, my});
+      if (!fNull && f == 1) {
+        ++(one ? n1 : n2);
+        if (!myNull) (one ? r1 : r2) += my;
+      } else if (!fNull && f == -1 && !myNull) {
+        (one ? p1 : p2) += my;
+      }
+    }
+  }
+  // Receipts first, each group by date (Order By -1*F,T).
+  for (std::vector<Item>* items : {&ownItems, &otherItems})
+    std::stable_sort(items->begin(), items->end(), [](const Item& x, const Item& y) {
+      if (x.fNull != y.fNull) return x.fNull;
+      if (!x.fNull && -x.f != -y.f) return -x.f < -y.f;
+      return platform::db::compareText(x.t, y.t) < 0;
+    });
 
   CBalanceAdjustRow line;
   line.m_strOwnSummary = "调节前本账户余额";
@@ -76,12 +118,11 @@ void BuildBalanceAdjustTable(const std::string& start, const std::string& end,
 
   // The own side lists the counterpart's items not yet booked (CER 1), the
   // counterpart side the own items it has not yet shown (CER 0).
-  Side own(*db), other(*db);
-  const std::string list = "Select T,Rtrim(MRY),MY" + items + " And Trim(CER)=";
-  own.rs.open(list + "'1' Order By -1*F,T");
-  other.rs.open(list + "'0' Order By -1*F,T");
-  auto fill = [](Side& side, int k, int count, double payments, std::string& date,
-                 std::string& summary, double& amount) {
+  SideOf<std::vector<Item>> own, other;
+  own.items = &ownItems;
+  other.items = &otherItems;
+  auto fill = [](SideOf<std::vector<Item>>& side, int k, int count, double payments,
+                 std::string& date, std::string& summary, double& amount) {
     if (k == count) {
       date.clear();
       summary = "减：未达支出";
@@ -92,25 +133,24 @@ void BuildBalanceAdjustTable(const std::string& start, const std::string& end,
       summary.clear();
       amount = 0;
     } else {
-      date = DottedDate(RightTrim(side.rs.getText(0)));
-      summary = side.rs.getText(1);
-      amount = side.rs.getDouble(2);
+      const Item& item = (*side.items)[side.at];
+      date = DottedDate(RightTrim(item.t));
+      summary = item.summary;
+      amount = item.myNull ? 0 : item.my;
       side.state = 0;
     }
   };
   for (int k = 0;; ++k) {
-    if (own.rs.isEof()) own.state = 2;
-    if (other.rs.isEof()) other.state = 2;
+    if (own.at >= own.items->size()) own.state = 2;
+    if (other.at >= other.items->size()) other.state = 2;
     if (own.state == 2 && other.state == 2 && k != n1 && k != n2) break;
     line.Clear();
     fill(own, k, n1, p1, line.m_strOwnDate, line.m_strOwnSummary, line.m_dOwnAmount);
     fill(other, k, n2, p2, line.m_strOtherDate, line.m_strOtherSummary, line.m_dOtherAmount);
     rows.push_back(line);
-    if (own.state == 0) own.rs.moveNext();
-    if (other.state == 0) other.rs.moveNext();
+    if (own.state == 0) ++own.at;
+    if (other.state == 0) ++other.at;
   }
-  own.rs.close();
-  other.rs.close();
 
   line.Clear();
   line.m_strOwnSummary = "调节后本账户余额";

@@ -34,6 +34,27 @@ std::string Line(const CBalanceAdjustRow& r) {
          r.m_strOtherSummary + "|" + buf;
 }
 
+// A date another program wrote with separators counts by the day it names:
+// a record of September stays out of a balance up to April, and an April
+// record is listed among April's items.
+TEST_F(BalanceAdjust, DatesWithSeparatorsCountOnTheirDay) {
+  Add({{"20260105", "2", "1-1", 1, 100, 0, "收款"}});
+  for (const char* values :
+       {"'2026/9/5','2',7,'','九月','1-1',1,500", "'2026-4-2','0',8,'','四月','1-1',1,7"})
+    db.execute(std::string("Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values(") +
+               values + ",0,'4','04','101','0','0')");
+  const auto rows = Run("20260401", "20260430", 100);
+  std::vector<std::string> lines;
+  for (const auto& r : rows) lines.push_back(Line(r));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "|调节前本账户余额||调节前对方账户余额|107|100",
+                       "|加：未达收入||加：未达收入|0|7",
+                       "|减：未达支出|2026.04.02|四月|0|7",
+                       "|||减：未达支出|0|0",
+                       "|调节后本账户余额||调节后对方账户余额|107|107",
+                   }));
+}
+
 TEST_F(BalanceAdjust, NoOpenItemsGivesFourLines) {
   Add({{"20260105", "2", "1-1", 1, 100, 0, "收款"}, {"20260106", "2", "1-1", -1, 30, 0, "付款"}});
   const auto rows = Run("20260101", "20261231", 70);
