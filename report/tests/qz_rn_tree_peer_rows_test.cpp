@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 
+#include "foundation/qz_clipboard.h"
 #include "report/bb_save_dlg.h"
 #include "report/bb_table_id.h"
 #include "report/qz_rn_tree.h"
@@ -378,6 +379,7 @@ TEST_F(QzrnTreePeerRowsTest, PastingTheStructureOfADeletedTableSaysSo) {
     EXPECT_EQ(LastMessage(), "源报表已不存在！");
     EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1"), 1);
   }
+  EmptyClipboard();  // later tests expect no copied item
 }
 
 }  // namespace
