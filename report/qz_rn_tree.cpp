@@ -600,7 +600,7 @@ void CQzrnTree::PasteStructure(bool bToSelected) {
 void CQzrnTree::GenerateSubtables(int id) {
   int nNo;
   std::string path;
-  if (!Selected(nNo, path) || !m_pDatabase) return;
+  if (!Selected(nNo, path) || !ReportThere(nNo)) return;
   {
     CBbTableIdArray rows;
     CBbTableId().List(StrFormat("Where nNo=%d And sSubNo<>''", nNo), rows, m_pDatabase);

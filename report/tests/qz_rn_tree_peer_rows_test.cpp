@@ -301,7 +301,8 @@ TEST_F(QzrnTreePeerRowsTest, AChildLevelWithAClosingParenthesisIsTakenWhole) {
 TEST_F(QzrnTreePeerRowsTest, AReportWithoutItsHeaderRowSaysSoAndCanStillBeDeleted) {
   // Another program left report 4's catalogue rows without its header row.
   // Opening it showed nothing and said nothing; a new child table opened
-  // nothing either, and a rename said the report already existed.
+  // nothing either, a rename said the report already existed, and month
+  // child tables were added to it.
   AddReport(1, "甲表", 2, 2);
   year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4,'','孤表','')");
   year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4,'1','孤子','')");
@@ -319,7 +320,7 @@ TEST_F(QzrnTreePeerRowsTest, AReportWithoutItsHeaderRowSaysSoAndCanStillBeDelete
   });
   answer.start(20);
   for (const char* item : {"(4)孤表", "(1)孤子"}) {
-    for (int command : {kOpen, kNew, kModify}) {
+    for (int command : {kOpen, kNew, kModify, kQzrnCmdMonths}) {
       SCOPED_TRACE(std::string(item) + " " + std::to_string(command));
       const auto found =
           tree->findItems(QString::fromUtf8(item), Qt::MatchExactly | Qt::MatchRecursive);
