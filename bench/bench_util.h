@@ -1,17 +1,22 @@
 #pragma once
 // Small pieces the benchmark programs share: a temporary folder, the page
-// scrolling loop of the grid view benchmarks and the main of a benchmark
-// program that needs widgets.
+// scrolling loop of the grid view benchmarks, the interleaved timing of two
+// sides against each other and the main of a benchmark program that needs
+// widgets.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 
-#include <algorithm>
-#include <filesystem>
-#include <string>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace bench_util {
 
@@ -19,6 +24,39 @@ namespace bench_util {
 inline std::string MakeTempDir(const std::string& prefix) {
   std::string t = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
   return mkdtemp(t.data());
+}
+
+// The timed rounds of each side: QZ_BENCH_ROUNDS, at least 5.
+inline int Rounds() {
+  const char* env = std::getenv("QZ_BENCH_ROUNDS");
+  return std::max(5, env ? std::atoi(env) : 5);
+}
+
+// The wall-clock seconds `work` takes.
+inline double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs the sides in turn (one untimed round, then Rounds() rounds with the
+// order swapped every round) and returns each side's median in seconds.
+inline std::vector<double> Interleaved(const std::vector<std::function<void()>>& sides) {
+  for (const auto& side : sides) side();
+  std::vector<std::vector<double>> times(sides.size());
+  for (int r = 0; r < Rounds(); ++r)
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+      const std::size_t i = r % 2 ? sides.size() - 1 - k : k;
+      times[i].push_back(Seconds(sides[i]));
+    }
+  std::vector<double> medians;
+  for (const auto& t : times) medians.push_back(Median(t));
+  return medians;
 }
 
 // Shows the grid view at 1280 x 800, then each iteration scrolls one screen

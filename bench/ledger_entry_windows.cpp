@@ -51,38 +51,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int Rounds() {
-  const char* env = std::getenv("QZ_BENCH_ROUNDS");
-  return std::max(5, env ? std::atoi(env) : 5);
-}
-
-double Seconds(const std::function<void()>& f) {
-  const auto a = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - a).count();
-}
-
-double Median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-// One untimed round, then Rounds() timed rounds of both sides, the order
-// swapped every round; the medians.
-std::vector<double> Interleaved(const std::vector<std::function<void()>>& sides) {
-  for (const auto& s : sides) s();
-  std::vector<std::vector<double>> times(sides.size());
-  for (int r = 0; r < Rounds(); ++r)
-    for (std::size_t k = 0; k < sides.size(); ++k) {
-      const std::size_t i = r % 2 ? sides.size() - 1 - k : k;
-      times[i].push_back(Seconds(sides[i]));
-    }
-  std::vector<double> medians;
-  for (const auto& t : times) medians.push_back(Median(t));
-  return medians;
-}
+using bench_util::Interleaved;
 
 void Report(benchmark::State& state, const std::vector<double>& t) {
   state.counters["ours_ms"] = t[0] * 1000;

@@ -50,17 +50,13 @@
 
 namespace {
 
+using bench_util::Interleaved;
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 std::string BenchDir() {
   const char* env = std::getenv("QZ_BENCH_DIR");
   return env && *env ? env : "/tmp/qz_bench_scale";
-}
-
-int Rounds() {
-  const char* env = std::getenv("QZ_BENCH_ROUNDS");
-  return std::max(5, env ? std::atoi(env) : 5);
 }
 
 void PlainExec(sqlite3* db, const std::string& sql) {
@@ -128,32 +124,6 @@ Opened& At(long records) {
   if (!o) o = std::make_unique<Opened>(records);
   QzSetApp(&o->app);
   return *o;
-}
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Runs the sides in turn (one untimed round, then Rounds() rounds with the
-// order swapped every round) and returns each side's median in seconds.
-std::vector<double> Interleaved(const std::vector<std::function<void()>>& sides) {
-  for (const auto& side : sides) side();
-  std::vector<std::vector<double>> times(sides.size());
-  for (int r = 0; r < Rounds(); ++r)
-    for (std::size_t k = 0; k < sides.size(); ++k) {
-      const std::size_t i = r % 2 ? sides.size() - 1 - k : k;
-      times[i].push_back(Seconds(sides[i]));
-    }
-  std::vector<double> medians;
-  for (const auto& t : times) medians.push_back(Median(t));
-  return medians;
 }
 
 // Reads every row of a plain query, every column as its type.
