@@ -18,11 +18,13 @@
 #include "foundation/tests/temp_home.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app.h"
+#include "shell/tests/operator_edit.h"
 #include "shell/tests/year_file.h"
 
 namespace {
 
 using platform::db::Database;
+using qzshell_test::TypeOnce;
 
 // The ledger module as the rights grid sees it: items 01 and 05 of module
 // 2, and a table that refers to operator codes.
@@ -79,19 +81,6 @@ class OperatorDialogs : public ::testing::Test {
   }
   // A dialog-811 runner that types the texts and presses OK once, then
   // cancels.
-  std::function<int(CQzOperatorEditDlg&)> TypeOnce(std::string code, std::string name, int* runs) {
-    return [=](CQzOperatorEditDlg& d) {
-      if ((*runs)++ > 0) return IDCANCEL;
-      d.show();
-      if (!code.empty()) d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, code);
-      d.SetDlgItemText(CQzOperatorEditDlg::IDC_NAME, name);
-      d.OnOK();
-      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
-      d.hide();
-      return result;
-    };
-  }
-
   TempHome home;
   platform::RecordingMessageService messages;
   platform::ScopedMessageService messageScope{&messages};

@@ -12,6 +12,7 @@
 #include "shell/qz_app.h"
 #include "shell/qz_operator.h"
 #include "shell/qz_operator_dlg.h"
+#include "shell/tests/operator_edit.h"
 #include "ui/qz_list_commands.h"
 
 namespace operator_odd_rows_test {
@@ -61,15 +62,7 @@ TEST_F(OperatorOddRows, AnOperatorWithoutCodeIsDeletedAndGivenACode) {
 
     // Given a code, he keeps his right under it.
     int runs = 0;
-    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
-      if (runs++ > 0) return IDCANCEL;
-      d.show();
-      d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, "103");
-      d.OnOK();
-      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
-      d.hide();
-      return result;
-    };
+    list->m_fnRunEdit = qzshell_test::TypeOnce("103", std::nullopt, &runs);
     list->ClearSelection();
     list->SetItemSelected(0, true);
     messages.shown.clear();
@@ -123,16 +116,7 @@ TEST_F(OperatorOddRows, AnOperatorSharingHisCodeIsChangedOrDeletedAlone) {
     ASSERT_EQ(list->GetItemCount(), 3);
     ASSERT_EQ(list->GetItemText(2, 1), "李四");
     int runs = 0;
-    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
-      if (runs++ > 0) return IDCANCEL;
-      d.show();
-      d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, c.code);
-      d.SetDlgItemText(CQzOperatorEditDlg::IDC_NAME, c.name);
-      d.OnOK();
-      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
-      d.hide();
-      return result;
-    };
+    list->m_fnRunEdit = qzshell_test::TypeOnce(c.code, c.name, &runs);
     list->ClearSelection();
     list->SetItemSelected(2, true);
     messages.shown.clear();
@@ -203,15 +187,7 @@ TEST_F(OperatorOddRows, ALongNameNotTouchedIsKeptWhole) {
     CQzOperatorList* list = dlg.m_pOperators;
     ASSERT_EQ(list->GetItemText(1, 1), longName);
     int runs = 0;
-    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
-      if (runs++ > 0) return IDCANCEL;
-      d.show();
-      d.SetDlgItemText(CQzOperatorEditDlg::IDC_CODE, c.code);
-      d.OnOK();
-      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
-      d.hide();
-      return result;
-    };
+    list->m_fnRunEdit = qzshell_test::TypeOnce(c.code, std::nullopt, &runs);
     list->ClearSelection();
     list->SetItemSelected(1, true);
     messages.shown.clear();

@@ -7,6 +7,7 @@
 
 #include "platform/framework/main_frame.h"
 #include "shell/qz_operator_dlg.h"
+#include "shell/tests/operator_edit.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "ui/qz_list_commands.h"
 
@@ -27,15 +28,7 @@ TEST(OperatorsInTheProgram, RenamingTheLoggedInOperatorShowsTheNewNameAtOnce) {
     shown = true;
     CQzOperatorList* list = dlg->m_pOperators;
     int runs = 0;
-    list->m_fnRunEdit = [&](CQzOperatorEditDlg& d) {
-      if (runs++ > 0) return IDCANCEL;
-      d.show();
-      d.SetDlgItemText(CQzOperatorEditDlg::IDC_NAME, "张总");
-      d.OnOK();
-      const int result = d.result() == IDOK ? IDOK : IDCANCEL;
-      d.hide();
-      return result;
-    };
+    list->m_fnRunEdit = qzshell_test::TypeOnce("", "张总", &runs);
     list->ClearSelection();
     list->SetItemSelected(0, true);
     list->OnCommand(qz_list_cmd::kModify);
