@@ -12,16 +12,24 @@ using xm_test::Exec;
 using xm_test::Record;
 using xm_test::Rows;
 
+// Last year's file and the new year's, both made by the program, with the
+// messages recorded.
+class XmCarryPeerRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
+    xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+  }
+  qztest::TempDir dir{"xm-carry-peer"};
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService messageScope{&messages};
+  platform::db::Database source, target;
+};
+
 // The carried balance replaces the account's opening rows only (no mark and
 // row number 0 or none). Records of the new year with a row number are
 // booked records whatever their mark, and stay.
-TEST(XmCarryPeerRows, BookedRecordsWithoutAMarkStayInTheNewYear) {
-  qztest::TempDir dir{"xm-carry-peer"};
-  platform::db::Database source, target;
-  platform::RecordingMessageService messages;
-  platform::setMessageService(&messages);
-  xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
-  xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+TEST_F(XmCarryPeerRows, BookedRecordsWithoutAMarkStayInTheNewYear) {
   Exec(source, {Account("1", "现金"), Record("20250101", "", 0, "1", 1, 200),
                 Record("20250310", "0", 1, "1", 1, 100)});
   Exec(target, {Account("1", "现金"),
@@ -35,19 +43,12 @@ TEST(XmCarryPeerRows, BookedRecordsWithoutAMarkStayInTheNewYear) {
   ASSERT_TRUE(xm.CarryItem(0, 1, &source, &target, nullptr));
   EXPECT_EQ(Rows(target, "Select MRY,RN,MY From PX Order By T,MRY"),
             (std::vector<std::string>{"上年结转|0|300.0", "空标记|3|8.0", "无标记|4|5.0"}));
-  platform::setMessageService(nullptr);
 }
 
 // An account table another program widened with columns of its own is
 // carried with them: the new year's table takes the columns it lacks, and
 // every account keeps its values.
-TEST(XmCarryPeerRows, AccountsWithColumnsOfAnotherProgramAreCarried) {
-  qztest::TempDir dir{"xm-carry-peer"};
-  platform::db::Database source, target;
-  platform::RecordingMessageService messages;
-  platform::setMessageService(&messages);
-  xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
-  xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+TEST_F(XmCarryPeerRows, AccountsWithColumnsOfAnotherProgramAreCarried) {
   Exec(source, {"Alter Table XM Add BANK CHAR(30)", "Alter Table XM Add LIMITS DOUBLE",
                 Account("1", "现金"), Account("2", "银行存款"),
                 "Update XM Set BANK='工行',LIMITS=5000.5 Where KNO='2'"});
@@ -56,18 +57,11 @@ TEST(XmCarryPeerRows, AccountsWithColumnsOfAnotherProgramAreCarried) {
   EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
   EXPECT_EQ(Rows(target, "Select KNO,NA,BANK,LIMITS From XM Order By KNO"),
             (std::vector<std::string>{"1|现金|<null>|<null>", "2|银行存款|工行|5000.5"}));
-  platform::setMessageService(nullptr);
 }
 
 // A column the copy cannot carry fails the carry with its name, and the new
 // year's table is left as it was.
-TEST(XmCarryPeerRows, AnAccountColumnThatCannotBeCarriedIsNamed) {
-  qztest::TempDir dir{"xm-carry-peer"};
-  platform::db::Database source, target;
-  platform::RecordingMessageService messages;
-  platform::setMessageService(&messages);
-  xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
-  xm_test::MakeYearFile(target, dir.file("2026.lvd"), 2026);
+TEST_F(XmCarryPeerRows, AnAccountColumnThatCannotBeCarriedIsNamed) {
   Exec(source, {"Alter Table XM Add BANK CHAR(30)", "Alter Table XM Add OPENED DATETIME",
                 Account("1", "现金")});
   CXmDataType xm;
@@ -77,7 +71,6 @@ TEST(XmCarryPeerRows, AnAccountColumnThatCannotBeCarriedIsNamed) {
             "结转单式账科目失败！\n目标账套中没有字段“OPENED”，且该字段的类型无法结转。");
   EXPECT_EQ(Rows(target, "Select Count(*) From XM"), (std::vector<std::string>{"0"}));
   EXPECT_FALSE(target.fieldExists("XM", "BANK"));
-  platform::setMessageService(nullptr);
 }
 
 }  // namespace xm_carry_peer_test
