@@ -1,6 +1,8 @@
 #include "report/bb_table_id.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
@@ -94,9 +96,14 @@ void CBbTableId::SplitPath(const std::string& path, int& no, std::string& subNo)
 }
 
 bool CBbTableId::Load(int no, const std::string& subNo, Database* db) {
-  PreparedStatement st(*db, "Select rtrim(sNa),rtrim(srptNo) From bbInfo7 Where nNo=? And sSubNo=?");
+  // Another program may leave a mother table's child path NULL: that row is
+  // the report's own as well.
+  PreparedStatement st(*db,
+                       "Select rtrim(sNa),rtrim(srptNo) From bbInfo7 Where nNo=? And "
+                       "(sSubNo=? Or (sSubNo Is Null And ?=''))");
   st.bind(1, no);
   st.bind(2, subNo);
+  st.bind(3, subNo);
   if (!st.step()) return false;
   nNo = no;
   sSubNo = subNo;
@@ -119,7 +126,14 @@ int CBbTableId::FindIn(int no, const std::string& subNo, const CBbTableIdArray& 
 int CBbTableId::List(const std::string& condition, CBbTableIdArray& list, Database* db) {
   PreparedStatement st(*db, "Select nNo,rtrim(sSubNo),rtrim(sNa),rtrim(srptNo) From bbInfo7 " + condition);
   while (st.step()) {
-    nNo = static_cast<int>(st.getInt64(0));
+    // A row without a number, or with one beyond the range of report
+    // numbers (written by another program), names no report: read as 0 or
+    // cut short it would stand for another one.
+    if (st.isNull(0)) continue;
+    const std::int64_t number = st.getInt64(0);
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+      continue;
+    nNo = static_cast<int>(number);
     sSubNo = st.isNull(1) ? std::string() : st.getText(1);
     sNa = st.isNull(2) ? std::string() : st.getText(2);
     srptNo = st.isNull(3) ? std::string() : st.getText(3);
@@ -194,7 +208,8 @@ bool CBbTableId::RenumberMother(const CBbTableId& old, Database* db) {
     return false;  // rolled back
   }
   {
-    PreparedStatement up(*db, "Update bbInfo7 Set sNa=?,srptNo=? Where nNo=? And sSubNo=''");
+    PreparedStatement up(
+        *db, "Update bbInfo7 Set sNa=?,srptNo=? Where nNo=? And (sSubNo='' Or sSubNo Is Null)");
     up.bind(1, sNa);
     up.bind(2, srptNo);
     up.bind(3, old.nNo);

@@ -46,15 +46,17 @@ class CBbTableId {
   // first field read as a number (0 when it is none) and the rest after its
   // backslash.
   static void SplitPath(const std::string& path, int& nNo, std::string& sSubNo);
-  // Reads one catalogue row into the record; false (record unchanged) when
-  // there is none.
+  // Reads one catalogue row into the record (for a mother table, a row whose
+  // path is NULL is its row too); false (record unchanged) when there is
+  // none.
   bool Load(int no, const std::string& subNo, platform::db::Database* db);
   // Copies the first element with that number and path into the record;
   // its index, or -1.
   int FindIn(int no, const std::string& subNo, const CBbTableIdArray& list);
   // Appends the catalogue rows selected by `condition` (a Where and Order By
-  // clause written by the program, never by the user) to `list`; returns
-  // the list's new size.
+  // clause written by the program, never by the user) to `list`, leaving out
+  // rows whose number is missing or beyond the range of report numbers;
+  // returns the list's new size.
   int List(const std::string& condition, CBbTableIdArray& list, platform::db::Database* db);
   // True when report `no` has child-table cell rows.
   static bool HasChildTables(int no, platform::db::Database* db);

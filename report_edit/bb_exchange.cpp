@@ -158,6 +158,13 @@ QzLoadPlan QzBuildLoadPlan(const std::vector<QzExchangeRow>& rows, const CBbTabl
 
 bool QzCopyReports(const std::vector<QzExchangeRow>& rows, const std::string& unit, Database* year,
                    Database* exch, std::vector<std::pair<CBbTableId, CBbTableId>>* renumbers) {
+  // A listed table the year file no longer holds (another program deleted
+  // it since it was listed) fails the export: leaving it out would send a
+  // file without it and report success.
+  auto gone = [](const QzExchangeRow& row) {
+    platform::errorBox("源报表“" + row.source + "”已不存在！");
+    return false;
+  };
   for (const QzExchangeRow& row : rows) {
     if (row.source.empty()) continue;
     int nNo;
@@ -165,7 +172,7 @@ bool QzCopyReports(const std::vector<QzExchangeRow>& rows, const std::string& un
     CBbTableId::SplitPath(row.source, nNo, sSubNo);
     if (nNo < 0) continue;
     CBbTableId id;
-    if (!id.Load(nNo, sSubNo, year)) continue;
+    if (!id.Load(nNo, sSubNo, year)) return gone(row);
     if (row.upNo != id.srptNo && renumbers) {
       CBbTableId now = id;
       now.srptNo = row.upNo;
@@ -173,13 +180,13 @@ bool QzCopyReports(const std::vector<QzExchangeRow>& rows, const std::string& un
     }
     CQzrnData sheet;
     if (sSubNo.empty()) {
-      if (!sheet.LoadFromDatabase(nNo, "", false, year)) continue;
+      if (!sheet.LoadFromDatabase(nNo, "", false, year)) return gone(row);
       sheet.m_strRptNo = row.upNo;
       if (!sheet.SaveToDatabase(nNo, "", false, exch)) return false;
     } else {
       CBbTableId mother;
-      if (!mother.Load(nNo, "", year)) continue;
-      if (!sheet.LoadFromDatabase(nNo, sSubNo, true, year)) continue;
+      if (!mother.Load(nNo, "", year) || !sheet.LoadFromDatabase(nNo, sSubNo, true, year))
+        return gone(row);
       sheet.m_strTitle = mother.sNa;
       sheet.m_strRptNo = row.upNo;
       const std::string problem = sheet.CheckColumnWidths(sSubNo, true);

@@ -38,12 +38,13 @@ std::string BbPathText(int nNo, const std::string& sSubNo);
 
 // Export: copies the rows' tables from `year` into `exch` (whole mother
 // tables, child tables as cells and catalogue row), each with its row's
-// report-up number, then writes the unit row. Rows with an empty source or
-// a table the year file does not have are skipped. The year file is not
+// report-up number, then writes the unit row. Rows with an empty source are
+// skipped. The year file is not
 // changed: the catalogue rows whose report-up number the list changed are
 // appended to `renumbers` (row as read, row with the new number), for
-// QzApplyRenumbers once the archive is written. False when a table cannot
-// be written (reason shown); database errors are thrown.
+// QzApplyRenumbers once the archive is written. False when a table the
+// year file no longer holds is listed or a table cannot be written (reason
+// shown); database errors are thrown.
 bool QzCopyReports(const std::vector<QzExchangeRow>& rows, const std::string& unit,
                    platform::db::Database* year, platform::db::Database* exch,
                    std::vector<std::pair<CBbTableId, CBbTableId>>* renumbers);

@@ -132,6 +132,38 @@ TEST_F(BbTableIdTest, RenamingAChildMovesItsDescendants) {
   EXPECT_FALSE(CBbTableId(5, "").Renumber(CBbTableId(5, "3"), &year));
 }
 
+// Another program may leave a mother table's child path NULL instead of
+// empty: that row is still the report's own catalogue row.
+TEST_F(BbTableIdTest, AMotherRowWithANullChildPathIsTheReportsOwnRow) {
+  year.execute("Update bbInfo7 Set sSubNo=NULL,srptNo='R1' Where nNo=5 And sSubNo=''");
+  CBbTableId id;
+  ASSERT_TRUE(id.Load(5, "", &year));
+  EXPECT_EQ(id, CBbTableId(5, "", "资产表", "R1"));
+  // A new name and report-up number reach that row; so does a new number.
+  ASSERT_TRUE(
+      CBbTableId(5, "", "新资产表", "R2").Renumber(CBbTableId(5, "", "资产表", "R1"), &year));
+  EXPECT_EQ(query("Select sNa,srptNo From bbInfo7 Where nNo=5 And sSubNo Is Null"), "新资产表,R2;");
+  ASSERT_TRUE(
+      CBbTableId(9, "", "新资产表", "R3").Renumber(CBbTableId(5, "", "新资产表", "R2"), &year));
+  EXPECT_EQ(query("Select sNa,srptNo From bbInfo7 Where nNo=9 And sSubNo Is Null"), "新资产表,R3;");
+  EXPECT_EQ(query("Select Count(*) From bbInfo7 Where nNo=9"), "4;");
+}
+
+// A catalogue row another program left without a number, or with one beyond
+// the range of report numbers, names no report: read as 0 or cut short it
+// would stand for another report.
+TEST_F(BbTableIdTest, ListLeavesOutRowsWithoutAUsableReportNumber) {
+  for (const char* number : {"NULL", "4294967297", "-4294967295", "4294967301"})
+    year.execute(std::string("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(") + number +
+                 ",'','外来','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(-7,'','负号','')");
+  CBbTableIdArray list;
+  CBbTableId().List("Where sSubNo='' Order By nNo", list, &year);
+  std::string seen;
+  for (const CBbTableId& r : list) seen += std::to_string(r.nNo) + r.sNa + ";";
+  EXPECT_EQ(seen, "-7负号;5资产表;");
+}
+
 // The renamed row itself is not taken for one of its descendants when the
 // new path lies below the old one: catalogue and cells move alike.
 TEST_F(BbTableIdTest, RenamingAChildBelowItsOldPathMovesTheBranchOnce) {

@@ -280,6 +280,81 @@ TEST_F(ExchangeTest, PlaceholderLevelsAndTargetImages) {
   EXPECT_EQ(Load(b, 5, "2006\\1").m_cellTexts, Load(a, 7, "1").m_cellTexts);
 }
 
+TEST_F(ExchangeTest, AReportWhoseMotherRowHasANullChildPathIsExported) {
+  // Another program left report 7's own catalogue row with a NULL child
+  // path: the report and its child table are listed and exported, and the
+  // report-up number the list gave is kept in that row.
+  a.execute("Update bbInfo7 Set sSubNo=NULL Where nNo=7 And sSubNo=''");
+  const std::string file = dir.file("null.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}, {"12\\5", "7\\1"}}, file)) << LastMessage();
+  EXPECT_EQ(LastMessage(), "已成功地将报表卸出到文件：\n\t" + file + "！");
+  platform::db::PreparedStatement up(a,
+                                     "Select srptNo From bbInfo7 Where nNo=7 And sSubNo Is Null");
+  ASSERT_TRUE(up.step());
+  EXPECT_EQ(up.getText(0), "12");
+  ASSERT_TRUE(Receive(file)) << LastMessage();
+  EXPECT_TRUE(Load(b, 12).EqualTexts(Load(a, 7)));
+  EXPECT_EQ(Load(b, 12, "5").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+}
+
+TEST_F(ExchangeTest, AListedReportThatCannotBeReadFailsTheExport) {
+  // Report 8 was listed, then deleted or left without its header row by
+  // another program before the export: the export says so and writes
+  // nothing, instead of leaving it out and reporting success.
+  struct Case {
+    const char* what;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"deleted", "Delete From bbInfo7 Where nNo=8"},
+      {"no header", "Delete From bbInfo Where nNo=8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBbExChangeDlg dlg(0, &a);
+    dlg.OnInitDialog();
+    dlg.m_list->AddReport(7, "");
+    dlg.m_list->AddReport(8, "3");
+    dlg.m_list->AddReport(8, "");
+    ASSERT_EQ(dlg.m_list->GetItemCount(), 3);
+    ASSERT_TRUE(dlg.m_list->OnEndLabelEdit(0, "70"));
+    a.execute(c.sql);
+    const std::string file = dir.file(std::string(c.what) + ".bbdata");
+    dlg.m_strFile = file;
+    dlg.m_strUnit = "甲单位";
+    messages.shown.clear();
+    EXPECT_FALSE(dlg.Unload());
+    EXPECT_NE(LastMessage().find("已不存在"), std::string::npos) << LastMessage();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));
+    platform::db::PreparedStatement up(a, "Select srptNo From bbInfo7 Where nNo=7 And sSubNo=''");
+    ASSERT_TRUE(up.step());
+    EXPECT_EQ(up.getText(0), "");
+    up.reset();
+    CBbTableId::Delete(8, "", &a);
+    AddReport(a, 8, "资产负债表", "资", 2, 2);
+    AddChild(a, 8, "3", "三月", "三", 2, 2);
+  }
+}
+
+TEST_F(ExchangeTest, ACatalogueRowNumberedBeyondTheRangeStandsForNoReport) {
+  // Another program left a catalogue row numbered 4294967297 in the
+  // receiving year file, which has no report 1: a child table sent for
+  // report 1 has no report to go to, and is not counted as loaded.
+  b.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4294967297,'','外来','')");
+  const std::string file = dir.file("wide.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}, {"1\\5", "7\\1"}}, file)) << LastMessage();
+  CBbExChangeDlg dlg(1, &b);
+  dlg.OnInitDialog();
+  dlg.m_strFile = file;
+  ASSERT_TRUE(dlg.OpenDataFile());
+  ASSERT_EQ(dlg.m_list->GetItemCount(), 2);
+  EXPECT_EQ(dlg.m_list->GetItemText(1, 0), "1\\5");
+  EXPECT_EQ(dlg.m_list->GetItemImage(1), 1);
+  ASSERT_TRUE(dlg.LoadReports());
+  EXPECT_NE(LastMessage().find("有1行没有载入"), std::string::npos) << LastMessage();
+  dlg.OnCancel();
+}
+
 TEST_F(ExchangeTest, AProtectedReportAsksForTheSamePasswordsInTheOtherYearFile) {
   {
     CQzrnData sheet = Load(a, 7);
