@@ -24,8 +24,16 @@ double AmountOf(const std::string& text) {
   return v;
 }
 
-// An amount as SQL: rounded to two decimals, locale-free, in brackets.
-std::string SqlAmount(double v) { return "(" + platform::text::formatFixed(v, 2) + ")"; }
+// An amount limit with two decimals, locale-free and without separators,
+// rounded as the program's number texts are; one that rounds to zero is
+// "0.00", never "-0.00".
+std::string SearchAmountText(double v) {
+  const std::string text = FormatPlainNumber(v, 2, 2);
+  return text.empty() ? "0.00" : text;
+}
+
+// An amount as SQL: the amount text in brackets.
+std::string SqlAmount(double v) { return "(" + SearchAmountText(v) + ")"; }
 
 // The side and the amount of a record as the books show them. The year-end
 // carry writes a credit opening balance (blank CER) as a debit row with a
@@ -127,13 +135,12 @@ std::string CRecSearchCriteria::Caption(platform::db::Database* db) const {
                   EndMonth());
   c += buf;
   const double from = AmountFrom(), to = AmountTo();
-  using platform::text::formatFixed;
   if (!m_strAmountFrom.empty() && !m_strAmountTo.empty() && std::fabs(from - to) > 0.00001)
-    c += " 金额在[" + formatFixed(from, 2) + " ～ " + formatFixed(to, 2) + "]内";
+    c += " 金额在[" + SearchAmountText(from) + " ～ " + SearchAmountText(to) + "]内";
   else if (std::fabs(from) > 0.00001)
-    c += " 限制金额 = " + formatFixed(from, 2);
+    c += " 限制金额 = " + SearchAmountText(from);
   else if (std::fabs(to) > 0.00001)
-    c += " 限制金额 = " + formatFixed(to, 2);
+    c += " 限制金额 = " + SearchAmountText(to);
   if (m_nDirection == 1) c += "(借方)";
   if (m_nDirection == 2) c += "(贷方)";
   if (!m_strSummary.empty()) c += " 摘要包含“" + m_strSummary + "”";
