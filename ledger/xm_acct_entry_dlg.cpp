@@ -192,6 +192,12 @@ bool CAcctEntryDlg::OnInitDialog() {
           if (c != ',') out += c;
         *s = out;
       }
+      // A row without a side is on neither side (the list counts it on
+      // neither): no side is ticked, so that confirming cannot put it on
+      // one the user did not choose.
+      m_bNoSide = f == 0 && (!m_strAmount.empty() || !m_strQuantity.empty());
+      m_strLoadedQuantity = m_strQuantity;
+      m_strLoadedAmount = m_strAmount;
     }
     if (m_strFz == "1") {
       SetDlgItemText(IDC_QUANTITY_CAPTION, "数    量：");
@@ -251,15 +257,20 @@ void CAcctEntryDlg::DoDataExchange(bool save) {
     m_strQuantity = GetDlgItemText(IDC_QUANTITY);
     m_strPrice = GetDlgItemText(IDC_PRICE);
     m_strAmount = GetDlgItemText(IDC_AMOUNT);
-    m_nDirection = Item<QRadioButton>(IDC_DEBIT)->isChecked() ? 1 : -1;
+    // With no side ticked (a stored balance without one) the handed-in
+    // side stays for the account list.
+    if (Item<QRadioButton>(IDC_DEBIT)->isChecked() || Item<QRadioButton>(IDC_CREDIT)->isChecked()) {
+      m_nDirection = Item<QRadioButton>(IDC_DEBIT)->isChecked() ? 1 : -1;
+      m_bNoSide = false;
+    }
   } else {
     SetDlgItemText(IDC_CODE, m_strCodePart);
     SetDlgItemText(IDC_NAME, m_strName);
     SetDlgItemText(IDC_QUANTITY, m_strQuantity);
     SetDlgItemText(IDC_PRICE, m_strPrice);
     SetDlgItemText(IDC_AMOUNT, m_strAmount);
-    Item<QRadioButton>(IDC_DEBIT)->setChecked(m_nDirection == 1);
-    Item<QRadioButton>(IDC_CREDIT)->setChecked(m_nDirection != 1);
+    Item<QRadioButton>(IDC_DEBIT)->setChecked(!m_bNoSide && m_nDirection == 1);
+    Item<QRadioButton>(IDC_CREDIT)->setChecked(!m_bNoSide && m_nDirection != 1);
   }
 }
 
@@ -268,7 +279,7 @@ void CAcctEntryDlg::OnUnitPriceFocus() {
   if (q.empty() || a.empty()) return;
   const double quantity = Value(q), amount = Value(a);
   if (std::fabs(quantity) > 1e-7 && quantity * amount > 1e-6)
-    SetDlgItemText(IDC_PRICE, DoubleToText(amount / quantity));
+    FillIn(IDC_PRICE, IDC_PRICE_CAPTION, DoubleToText(amount / quantity), q + "|" + a);
 }
 
 void CAcctEntryDlg::OnAmountFocus() {
@@ -276,7 +287,28 @@ void CAcctEntryDlg::OnAmountFocus() {
   if (p.empty() || q.empty() || !GetDlgItemText(IDC_AMOUNT).empty()) return;
   const double price = Value(p), quantity = Value(q);
   if (price > 1e-7)
-    SetDlgItemText(IDC_AMOUNT, StrFormat("%.2f", RoundTo(XmProduct(price, quantity), 2)));
+    FillIn(IDC_AMOUNT, IDC_AMOUNT_CAPTION,
+           StrFormat("%.2f", RoundTo(XmProduct(price, quantity), 2)), p + "*" + q);
+}
+
+void CAcctEntryDlg::FillIn(int id, int captionId, const std::string& value,
+                           const std::string& figures) {
+  auto* edit = Item<CQzEdit>(id);
+  if (edit->CheckText(value) == 1) {
+    SetDlgItemText(id, value);
+    return;
+  }
+  SetDlgItemText(id, "");
+  // The message gives the focus back to the edit, which would work the
+  // value out again: the same figures are named only once.
+  if (figures == m_strRefusedFill) return;
+  m_strRefusedFill = figures;
+  std::string name;
+  for (char c : GetDlgItemText(captionId))
+    if (c != ' ') name += c;
+  if (const auto colon = name.find("："); colon != std::string::npos) name.erase(colon);
+  platform::messageBox("算出的" + name + "“" + value + "”超出了该栏的位数，没有填入！", "",
+                       platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 bool CAcctEntryDlg::SaveBalance(const std::string& code, double quantity, double amount) {
@@ -300,6 +332,21 @@ bool CAcctEntryDlg::Confirm() {
   m_strCodePart = StrFormat("%d", n);
   SetDlgItemText(IDC_CODE, m_strCodePart);
   const std::string code = m_strPrefix + m_strCodePart;
+  // A stored balance without a side stays as it is while its figures do;
+  // changed figures need a side.
+  bool keepBalance = false;
+  if (!m_bNew && m_nLayout != 0 && m_bNoSide) {
+    const auto same = [](const std::string& a, const std::string& b) {
+      return std::fabs(Value(a) - Value(b)) < 0.00001;
+    };
+    keepBalance = same(m_strAmount, m_strLoadedAmount) &&
+                  (m_strFz == "0" || same(m_strQuantity, m_strLoadedQuantity));
+    if (!keepBalance) {
+      platform::messageBox("请选择期初余额的方向（借方或贷方）！");
+      GotoDlgCtrl(IDC_DEBIT);
+      return false;
+    }
+  }
   // The account and its opening balance are written in one transaction;
   // messages and the operation log follow its commit, so that a failure
   // leaves nothing written or logged and confirming again starts afresh.
@@ -400,7 +447,7 @@ bool CAcctEntryDlg::Confirm() {
       }
       logs.emplace_back(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" +
                                        m_strName + "(" + code + ")");
-      if (m_nLayout != 0) {
+      if (m_nLayout != 0 && !keepBalance) {
         const double quantity = m_strFz != "0" ? Value(m_strQuantity) : 0.0;
         if (SaveBalance(code, quantity, Value(m_strAmount)))
           logs.emplace_back(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);

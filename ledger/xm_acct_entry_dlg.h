@@ -76,6 +76,11 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   int m_nLayout = 0;
   // The account's auxiliary accounting (of the model for a new account).
   std::string m_strFz = "0";
+  // The stored opening balance has figures but no side (another program may
+  // leave F empty): no side is ticked, and the row is kept as it is unless
+  // its figures are changed, which then needs a side.
+  bool m_bNoSide = false;
+  std::string m_strLoadedQuantity, m_strLoadedAmount;
 
   bool OnInitDialog() override;
   void DoDataExchange(bool save) override;
@@ -97,4 +102,10 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   // Writes the opening balance of `code`; false (nothing written) without
   // business month 1.
   bool SaveBalance(const std::string& code, double quantity, double amount);
+  // Writes a worked-out value into edit `id`; one that the edit does not
+  // take (more digits than it holds) is named once for the same figures,
+  // and the edit is emptied rather than left with a value that no longer
+  // matches.
+  void FillIn(int id, int captionId, const std::string& value, const std::string& figures);
+  std::string m_strRefusedFill;  // the figures whose worked-out value was last refused
 };
