@@ -170,7 +170,12 @@ bool QzCopyReports(const std::vector<QzExchangeRow>& rows, const std::string& un
     int nNo;
     std::string sSubNo;
     CBbTableId::SplitPath(row.source, nNo, sSubNo);
-    if (nNo < 0) continue;
+    // A report another program numbered below 0 cannot be received (a
+    // report data file holds no such numbers): it is not sent as nothing.
+    if (nNo < 0) {
+      platform::errorBox("源报表“" + row.source + "”的表号小于0，不能卸出！");
+      return false;
+    }
     CBbTableId id;
     if (!id.Load(nNo, sSubNo, year)) return gone(row);
     if (row.upNo != id.srptNo && renumbers) {

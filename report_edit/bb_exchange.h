@@ -43,8 +43,8 @@ std::string BbPathText(int nNo, const std::string& sSubNo);
 // changed: the catalogue rows whose report-up number the list changed are
 // appended to `renumbers` (row as read, row with the new number), for
 // QzApplyRenumbers once the archive is written. False when a table the
-// year file no longer holds is listed or a table cannot be written (reason
-// shown); database errors are thrown.
+// year file no longer holds, or one numbered below 0, is listed or a table
+// cannot be written (reason shown); database errors are thrown.
 bool QzCopyReports(const std::vector<QzExchangeRow>& rows, const std::string& unit,
                    platform::db::Database* year, platform::db::Database* exch,
                    std::vector<std::pair<CBbTableId, CBbTableId>>* renumbers);

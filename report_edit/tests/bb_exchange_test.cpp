@@ -336,6 +336,24 @@ TEST_F(ExchangeTest, AListedReportThatCannotBeReadFailsTheExport) {
   }
 }
 
+TEST_F(ExchangeTest, AReportNumberedBelowZeroFailsTheExport) {
+  // Another program numbered report 8 -8. A report data file cannot bring
+  // such a report to the receiver: the export said it had written the
+  // report, and the receiver found nothing to load.
+  for (const char* table : {"bbInfo", "bbInfo1", "bbInfo5", "bbInfo6", "bbInfo7"})
+    a.execute(std::string("Update ") + table + " Set nNo=-8 Where nNo=8");
+  CBbExChangeDlg dlg(0, &a);
+  dlg.OnInitDialog();
+  dlg.m_list->AddReport(7, "");
+  dlg.m_list->AddReport(-8, "3");
+  ASSERT_EQ(dlg.m_list->GetItemCount(), 2);
+  dlg.m_strFile = dir.file("negative.bbdata");
+  dlg.m_strUnit = "甲单位";
+  EXPECT_FALSE(dlg.Unload());
+  EXPECT_EQ(LastMessage(), "源报表“-8\\3”的表号小于0，不能卸出！");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dlg.m_strFile)));
+}
+
 TEST_F(ExchangeTest, ACatalogueRowNumberedBeyondTheRangeStandsForNoReport) {
   // Another program left a catalogue row numbered 4294967297 in the
   // receiving year file, which has no report 1: a child table sent for
