@@ -210,10 +210,21 @@ bool QzCopyReports(const std::vector<QzExchangeRow>& rows, const std::string& un
 
 void QzApplyRenumbers(const std::vector<std::pair<CBbTableId, CBbTableId>>& renumbers,
                       Database* year) {
+  // Only the report-up number changes. A table whose catalogue row another
+  // program wrote twice is one table: every copy takes the number (a rename
+  // would refuse the path as taken by the other copy).
+  platform::db::Transaction trans(*year);
   for (const auto& [old, now] : renumbers) {
-    CBbTableId change = now;
-    change.Renumber(old, year);
+    PreparedStatement up(*year,
+                         "Update bbInfo7 Set srptNo=? Where nNo=? And "
+                         "(sSubNo=? Or (sSubNo Is Null And ?=''))");
+    up.bind(1, now.srptNo);
+    up.bind(2, old.nNo);
+    up.bind(3, old.sSubNo);
+    up.bind(4, old.sSubNo);
+    up.execute();
   }
+  trans.commit();
 }
 
 std::vector<QzExchangeRow> QzExchangeList(Database* exch) {

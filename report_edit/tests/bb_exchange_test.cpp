@@ -354,6 +354,21 @@ TEST_F(ExchangeTest, AReportNumberedBelowZeroFailsTheExport) {
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dlg.m_strFile)));
 }
 
+TEST_F(ExchangeTest, ReportUpNumbersReachCatalogueRowsWrittenTwice) {
+  // Another program wrote the catalogue rows of report 7 and its child
+  // table 1 twice. The export said "该子表已存在！" beside its success, and
+  // the child table lost the report-up number the list gave it.
+  a.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(7,'1','一月','')");
+  a.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(7,'','利润表','')");
+  const std::string file = dir.file("twice.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}, {"12\\5", "7\\1"}}, file));
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(LastMessage(), "已成功地将报表卸出到文件：\n\t" + file + "！");
+  EXPECT_EQ(Texts(Catalogue(a)),
+            (Ids{"7||利润表|12", "7||利润表|12", "7|1|一月|12\\5", "7|1|一月|12\\5", "7|1\\2|二级|",
+                 "8||资产负债表|", "8|3|三月|"}));
+}
+
 TEST_F(ExchangeTest, ACatalogueRowNumberedBeyondTheRangeStandsForNoReport) {
   // Another program left a catalogue row numbered 4294967297 in the
   // receiving year file, which has no report 1: a child table sent for
