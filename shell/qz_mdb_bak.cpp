@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -1046,8 +1047,23 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
     while (written < rows && sel.step()) {
       for (int i = 0; i < ni; ++i) {
         sqlite3_value* v = sqlite3_column_value(st, i);
-        out.WriteInt(sqlite3_value_type(v) == SQLITE_NULL ? kNullLong
-                                                          : static_cast<std::int32_t>(sqlite3_value_int64(v)));
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL) {
+          out.WriteInt(kNullLong);
+          continue;
+        }
+        // The archive holds whole numbers of 32 bits. A value another
+        // program stored beyond them (or with a fraction) would come back as
+        // another number, so the backup stops and names it.
+        const std::int64_t value = sqlite3_value_int64(v);
+        if (value < INT32_MIN || value > INT32_MAX ||
+            (type == SQLITE_FLOAT && sqlite3_value_double(v) != static_cast<double>(value))) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          Fail(name + "表的" + ints[static_cast<std::size_t>(i)] + "栏中有数值“" +
+               (text ? text : "") + "”超出了整数的范围，备份失败！");
+          return false;
+        }
+        out.WriteInt(static_cast<std::int32_t>(value));
       }
       for (int i = ni; i < ni + nd; ++i) {
         sqlite3_value* v = sqlite3_column_value(st, i);

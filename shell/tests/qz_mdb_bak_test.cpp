@@ -190,6 +190,42 @@ TEST_F(MdbBakTest, InvalidColumnTypeFailsTheBackup) {
   EXPECT_FALSE(std::filesystem::exists(dir_.file("bad.bak")));
 }
 
+// A whole number another program stored beyond the archive's 32 bits (or
+// with a fraction) would come back as another number: the backup stops and
+// names it, and leaves no file. The range's own ends are kept.
+TEST_F(MdbBakTest, AWholeNumberTheArchiveCannotHoldFailsTheBackup) {
+  const struct {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"4294967297", "4294967297"}, {"-2147483649", "-2147483649"}, {"2.5", "2.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    db::Database d;
+    const std::string file = dir_.file(std::string("wide") + std::to_string(&c - cases) + ".mdb");
+    ASSERT_TRUE(CreateDaoDatabase(&d, file));
+    d.execute("CREATE TABLE B(N LONG,T CHAR(10))");
+    d.execute("INSERT INTO B(N,T) VALUES(2147483647,'a')");
+    d.execute("INSERT INTO B(N,T) VALUES(-2147483647,'b')");
+    d.execute(std::string("INSERT INTO B(N,T) VALUES(") + c.stored + ",'c')");
+    msgs_.shown.clear();
+    CQzMDBBak bak(&d);
+    EXPECT_FALSE(bak.SaveArchive(dir_.file("wide.bak")));
+    ASSERT_EQ(msgs_.shown.size(), 1u);
+    EXPECT_EQ(msgs_.shown[0].text,
+              std::string("B表的N栏中有数值“") + c.shown + "”超出了整数的范围，备份失败！");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("wide.bak")));
+  }
+  db::Database d;
+  ASSERT_TRUE(CreateDaoDatabase(&d, dir_.file("ends.mdb")));
+  d.execute("CREATE TABLE B(N LONG)");
+  d.execute("INSERT INTO B(N) VALUES(2147483647)");
+  d.execute("INSERT INTO B(N) VALUES(-2147483647)");
+  msgs_.shown.clear();
+  CQzMDBBak bak(&d);
+  EXPECT_TRUE(bak.SaveArchive(dir_.file("ends.bak")));
+  EXPECT_TRUE(msgs_.shown.empty());
+}
+
 // A write that fails (the file size limit standing in for a full disk)
 // ends the backup with the system's reason and leaves no file, whether it
 // fails while rows are still being read or at the last bytes.
