@@ -367,26 +367,43 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
     const int start = clampPage(info.fromPage, info);
     const int step = end < start ? -1 : 1;
     bool aborted = false;
-    for (int page = start; page != end + step && !aborted; page += step) {
-      info.currentPage = page;
-      dc.save();
-      dc.setViewportOrigin(QPoint(0, 0));
-      target.onPrepareContext(dc, &info);
-      if (!info.continuePrinting) {
+    bool saved = false;
+    try {
+      for (int page = start; page != end + step && !aborted; page += step) {
+        info.currentPage = page;
+        dc.save();
+        saved = true;
+        dc.setViewportOrigin(QPoint(0, 0));
+        target.onPrepareContext(dc, &info);
+        if (!info.continuePrinting) {
+          dc.restore();
+          saved = false;
+          break;
+        }
+        const QPoint tl = dc.deviceToLogical(QPoint(0, 0));
+        const QPoint br = dc.deviceToLogical(QPoint(dc.horzRes(), dc.vertRes()));
+        info.drawRect = {tl.x(), tl.y(), br.x(), br.y()};
+        if ((printed || sessionPages) && !printer.newPage()) aborted = true;
+        sessionPages = false;
+        if (!aborted) {
+          target.onPrint(dc, info);
+          printed = true;
+        }
         dc.restore();
-        break;
+        saved = false;
+        if (page == 0xFFFF) break;
       }
-      const QPoint tl = dc.deviceToLogical(QPoint(0, 0));
-      const QPoint br = dc.deviceToLogical(QPoint(dc.horzRes(), dc.vertRes()));
-      info.drawRect = {tl.x(), tl.y(), br.x(), br.y()};
-      if ((printed || sessionPages) && !printer.newPage()) aborted = true;
-      sessionPages = false;
-      if (!aborted) {
-        target.onPrint(dc, info);
-        printed = true;
+    } catch (...) {
+      // A page that fails to draw (a year file busy in another program, a
+      // table gone) ends the job: the target still ends its printing (gives
+      // the main window back, takes its carry rows out) before the failure
+      // goes on to be said. A job of its own leaves no file behind.
+      if (saved) dc.restore();
+      try {
+        target.onEndPrinting(dc, info);
+      } catch (...) {
       }
-      dc.restore();
-      if (page == 0xFFFF) break;
+      throw;
     }
     target.onEndPrinting(dc, info);
   }

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,44 @@ TEST(PdfOutputTest, AReadOnlyFileIsKept) {
                                                  std::strerror(EACCES) + "，文件没有打印出来。"});
   EXPECT_EQ(fileBytes(file), "kept");
   EXPECT_EQ(entries(dir.path()), QStringList{"只读.pdf"});
+}
+
+// A page that fails to draw (here the second, as when the year file is
+// busy while a book reads its rows): the failure goes on to the command
+// that printed, the job still ends its printing, and the file chosen keeps
+// what it held with no half file beside it.
+TEST(PdfOutputTest, APageThatFailsToDrawStillEndsTheJob) {
+  class FailingJob : public TwoPageJob {
+   public:
+    void onBeginPrinting(DrawContext&, PrintInfo&) override { ++begun; }
+    void onPrint(DrawContext& dc, PrintInfo& info) override {
+      if (info.currentPage == 2) throw std::runtime_error("数据库忙");
+      TwoPageJob::onPrint(dc, info);
+    }
+    void onEndPrinting(DrawContext&, PrintInfo&) override { ++ended; }
+    int begun = 0, ended = 0;
+  };
+  QTemporaryDir dir;
+  const QString file = dir.filePath("现金日记账.pdf");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("earlier");
+  }
+  ChoosePdfFile dialogs(file);
+  setPrintDialogs(&dialogs);
+  RecordingMessageService messages;
+  ScopedMessageService scoped(&messages);
+  FailingJob job;
+  EXPECT_THROW(job.print(cmd::FilePrint), std::runtime_error);
+  setPrintDialogs(nullptr);
+  EXPECT_EQ(appPrinter().outputFileName(), file);
+  EXPECT_FALSE(appPrinter().paintingActive());
+  appPrinter().setOutputFileName(QString());
+  EXPECT_EQ(job.begun, 1);
+  EXPECT_EQ(job.ended, 1);
+  EXPECT_EQ(fileBytes(file), "earlier");
+  EXPECT_EQ(entries(dir.path()), QStringList{"现金日记账.pdf"});
 }
 
 // A job killed while it writes its file (here on its second page): the
