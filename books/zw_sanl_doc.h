@@ -128,6 +128,10 @@ class CZwSanLDoc : public CQzDoc {
   // same business month. `months` is the year's calendar (QzLoadMonths);
   // without it the dates' calendar months decide.
   bool RuleUnderRow(int row, const std::vector<QzNameTriple>& months) const;
+  // The same over a calendar checked once for many rows: `placesDates` is
+  // what QzCheckMonths said of `months` (a damaged calendar places no date,
+  // so no two voucher rows lie in different months).
+  bool RuleUnderRow(int row, const std::vector<QzNameTriple>& months, bool placesDates) const;
   // The stored parameter strings (the template's remembered texts).
   std::vector<std::string>& Parameters() { return RememberedTexts(); }
 

@@ -328,6 +328,12 @@ void CZwSanLDoc::RemoveCarryRows(std::vector<int>* inserted) {
 }
 
 bool CZwSanLDoc::RuleUnderRow(int row, const std::vector<QzNameTriple>& months) const {
+  std::string damage;
+  return RuleUnderRow(row, months, months.empty() || QzCheckMonths(months, 0, damage));
+}
+
+bool CZwSanLDoc::RuleUnderRow(int row, const std::vector<QzNameTriple>& months,
+                              bool placesDates) const {
   const int rows = static_cast<int>(m_arRows.size());
   if (row < 0 || row >= rows) return false;
   const std::size_t hidden = static_cast<std::size_t>(m_nColNum);
@@ -344,7 +350,8 @@ bool CZwSanLDoc::RuleUnderRow(int row, const std::vector<QzNameTriple>& months) 
   // A business month may begin on any day: two dates of one calendar month
   // can lie in two months, and one month can span two calendar months.
   if (months.empty()) return date.substr(0, 6) != next.substr(0, 6);
-  return QzMonthOfDate(months, date) != QzMonthOfDate(months, next);
+  if (!placesDates) return false;
+  return QzMonthOfCheckedDate(months, date) != QzMonthOfCheckedDate(months, next);
 }
 
 void CZwSanLDoc::InitDefaultHeadNotes(CQzFormTemplate* pTemplate) {

@@ -212,11 +212,14 @@ void CZwSanLView::onDraw(platform::DrawContext& dc) {
       months.clear();
     }
   }
+  // Checked once for the page, not for each date placed.
+  std::string damage;
+  const bool placesDates = months.empty() || QzCheckMonths(months, 0, damage);
   const int spacing = GetRowSpacing(true);
   pDC->save();
   pDC->setPen(platform::PenStyle::Solid, 1, 0x0000FF);  // red
   for (int row = first; row < first + n && row < rows; ++row) {
-    if (!doc->RuleUnderRow(row, months)) continue;
+    if (!doc->RuleUnderRow(row, months, placesDates)) continue;
     const std::string text = StrRemoveSet(cell(row, hidden + 2), " \t\r\n");
     const platform::Rect left = GetCellRect(row, 0, "TEXT", pDC);
     const platform::Rect right = GetCellRect(row, m_nColumns - 1, "TEXT", pDC);

@@ -117,6 +117,56 @@ TEST_F(BooksOverBusinessMonths, PrintedRulesFollowTheBusinessMonths) {
   EXPECT_FALSE(bank.RuleUnderRow(-1, months));
 }
 
+// Over a calendar checked once for a page the rules are those found when
+// each row checks it: the business months when it is sound, none between
+// two voucher rows when it is damaged (it places no date), the calendar
+// months without it.
+TEST_F(BooksOverBusinessMonths, RulesOverACalendarCheckedOnceForThePage) {
+  std::vector<QzNameTriple> sound;
+  QzLoadMonths(sound, &db);
+  std::vector<QzNameTriple> damaged = sound;
+  damaged.back().strValue = "2026125";  // the year end is no date
+  CZwSanLDoc cash, bank;
+  Open(cash, "1001", "01", "12");
+  Open(bank, "1002", "01", "12");
+  ASSERT_EQ(cash.m_arRows.size(), 9u);
+  ASSERT_EQ(bank.m_arRows.size(), 3u);
+  struct Case {
+    const char* what;
+    const std::vector<QzNameTriple>* months;
+    std::vector<bool> cashRules, bankRules;
+  } cases[] = {
+      {"sound",
+       &sound,
+       {false, false, false, true, true, false, true, true, true},
+       {true, true, true}},
+      {"damaged",
+       &damaged,
+       {false, false, false, true, true, false, true, true, true},
+       {false, true, true}},
+      {"none",
+       nullptr,
+       {false, true, false, true, true, true, true, true, true},
+       {false, true, true}},
+  };
+  const std::vector<QzNameTriple> none;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<QzNameTriple>& months = c.months ? *c.months : none;
+    std::string damage;
+    const bool placesDates = months.empty() || QzCheckMonths(months, 0, damage);
+    EXPECT_EQ(placesDates, c.months != &damaged);
+    for (const CZwSanLDoc* doc : {&cash, &bank}) {
+      const std::vector<bool>& rules = doc == &cash ? c.cashRules : c.bankRules;
+      std::vector<bool> checkedOnce;
+      for (int r = 0; r < static_cast<int>(doc->m_arRows.size()); ++r)
+        checkedOnce.push_back(doc->RuleUnderRow(r, months, placesDates));
+      EXPECT_EQ(checkedOnce, rules) << doc->m_strAccount;
+      EXPECT_EQ(Rules(*doc, months), rules) << doc->m_strAccount;
+    }
+  }
+}
+
 // Month 01 begins in the previous calendar year and its balance crosses to
 // credit: the detail book, the general ledger and the balance table give
 // the same turnover and balance for each month.
