@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/qz_app_services.h"
@@ -82,18 +83,28 @@ int COpenBalance::Load(const std::string& code, platform::db::Database* db) {
 void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& children,
                            std::vector<COpenBalance>& result, platform::db::Database* db) const {
   result.assign(children.size(), COpenBalance(m_nTableFlag));
+  // A row belongs to the first listed account that is its code or a part of
+  // its code ending before a "-". The accounts are looked up by code (the
+  // first of equal codes), so that a chart of thousands of accounts is not
+  // walked once per row.
+  std::unordered_map<std::string, std::size_t> byCode;
+  byCode.reserve(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) byCode.emplace(children[i].KNO(), i);
   auto add = [&](std::string code, double amount, double quantity) {
     while (!code.empty() && code.back() == ' ') code.pop_back();
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      const std::string& child = children[i].KNO();
-      if (code == child || (code.size() > child.size() && code.compare(0, child.size(), child) == 0 &&
-                            code[child.size()] == '-')) {
-        // A product with an empty column is empty: it counts as nothing.
-        result[i].m_dAmount += platform::db::orZero(amount);
-        result[i].m_dQuantity += platform::db::orZero(quantity);
-        break;
-      }
-    }
+    std::size_t owner = children.size();
+    auto consider = [&](const std::string& part) {
+      const auto found = byCode.find(part);
+      if (found != byCode.end()) owner = std::min(owner, found->second);
+    };
+    consider(code);
+    for (std::size_t dash = code.find('-'); dash != std::string::npos;
+         dash = code.find('-', dash + 1))
+      consider(code.substr(0, dash));
+    if (owner == children.size()) return;
+    // A product with an empty column is empty: it counts as nothing.
+    result[owner].m_dAmount += platform::db::orZero(amount);
+    result[owner].m_dQuantity += platform::db::orZero(quantity);
   };
   if (parent.empty()) {
     // Every account's opening rows: ordered by code, SQLite would walk the
