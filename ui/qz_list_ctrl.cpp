@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/dao_file.h"
 #include "foundation/pinyin.h"
@@ -537,20 +538,34 @@ int CQzListCtrl::SelectItemByText(const std::string& text, bool sorted) {
 }
 
 int CQzListCtrl::SelectTexts(const std::vector<std::string>& texts) {
-  std::vector<bool> used(texts.size(), false);
-  int matched = 0;
-  for (int row = 0; row < GetItemCount(); ++row) {
-    const std::string t = GetItemText(row, 0);
-    for (size_t i = 0; i < texts.size(); ++i) {
-      if (!used[i] && texts[i] == t) {
-        used[i] = true;
-        ++matched;
-        SetItemSelected(row, true);
-        EnsureVisible(row);
-        break;
-      }
+  // Each text selects the first row showing it that no earlier copy of the
+  // text took. The rows are selected in one step (runs of adjacent rows as
+  // one range), so that the owner hears of the change once and not once
+  // per row, which on a list of thousands of rows took minutes.
+  std::unordered_map<std::string, int> left;
+  for (const std::string& t : texts) ++left[t];
+  QItemSelection rows;
+  int matched = 0, last = -1, runStart = -1;
+  auto closeRun = [&] {
+    if (runStart >= 0) rows.select(m_pModel->index(runStart, 0), m_pModel->index(last, 0));
+  };
+  const int n = GetItemCount();
+  for (int row = 0; row < n && matched < static_cast<int>(texts.size()); ++row) {
+    const auto found = left.find(GetItemText(row, 0));
+    if (found == left.end() || found->second == 0) continue;
+    --found->second;
+    ++matched;
+    if (runStart < 0 || last != row - 1) {
+      closeRun();
+      runStart = row;
     }
+    last = row;
   }
+  if (matched == 0) return 0;
+  closeRun();
+  m_pSelection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  m_pSelection->setCurrentIndex(m_pModel->index(last, 0), QItemSelectionModel::NoUpdate);
+  EnsureVisible(last);
   return matched;
 }
 
