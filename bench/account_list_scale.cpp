@@ -40,12 +40,7 @@
 namespace {
 
 using bench_util::Interleaved;
-
-void Report(benchmark::State& state, const std::vector<double>& t) {
-  state.counters["ours_ms"] = t[0] * 1000;
-  state.counters["baseline_ms"] = t[1] * 1000;
-  state.counters["ratio"] = t[0] / t[1];
-}
+using bench_util::ReportRatio;
 
 // A new year file made by the program's own schema, with the chart.
 struct Chart {
@@ -139,7 +134,7 @@ void BM_OpeningBalancesTopLevel(benchmark::State& state) {
                                   for (; !rs.IsEOF(); rs.MoveNext())
                                     total += platform::db::orZero(rs.m_dValue[0]);
                                 }});
-    Report(state, t);
+    ReportRatio(state, t);
   }
   double sum = 0;
   for (const COpenBalance& b : ours) sum += b.m_dAmount;
@@ -169,7 +164,7 @@ void BM_AccountListReselect(benchmark::State& state) {
                                   dlg->FillList();
                                   list.SelectAll();
                                 }});
-    Report(state, t);
+    ReportRatio(state, t);
   }
   if (matched != static_cast<int>(codes.size()) ||
       list.GetSelectedCount() != static_cast<int>(codes.size())) {

@@ -59,6 +59,14 @@ inline std::vector<double> Interleaved(const std::vector<std::function<void()>>&
   return medians;
 }
 
+// The medians of Interleaved for our side (first) and the baseline
+// (second), in milliseconds, and their ratio.
+inline void ReportRatio(benchmark::State& state, const std::vector<double>& t) {
+  state.counters["ours_ms"] = t[0] * 1000;
+  state.counters["baseline_ms"] = t[1] * 1000;
+  state.counters["ratio"] = t[0] / t[1];
+}
+
 // Shows the grid view at 1280 x 800, then each iteration scrolls one screen
 // further (back to the top at the end) and renders the view.
 template <class View>

@@ -52,12 +52,7 @@
 namespace {
 
 using bench_util::Interleaved;
-
-void Report(benchmark::State& state, const std::vector<double>& t) {
-  state.counters["ours_ms"] = t[0] * 1000;
-  state.counters["baseline_ms"] = t[1] * 1000;
-  state.counters["ratio"] = t[0] / t[1];
-}
+using bench_util::ReportRatio;
 
 // The leaf of a busy account (a cash account): 200,000 records more, about
 // 16,700 a month, entered by operator 102.
@@ -162,7 +157,7 @@ void BM_OpeningBalancesAllAccounts(benchmark::State& state) {
            for (std::size_t i = 0; i < top.size(); ++i)
              if (top[i].FZ() == "0") baseline[i].m_dQuantity = 0;
          }});
-    Report(state, t);
+    ReportRatio(state, t);
   }
   for (std::size_t i = 0; i < top.size(); ++i)
     if (ours[i].m_dAmount != baseline[i].m_dAmount ||
@@ -215,7 +210,7 @@ void BM_EntryByDateBusyDay(benchmark::State& state) {
                                   for (const CEntryRow& r : rows)
                                     doc.LookUpAccount(r.KNO, &kind, &name);
                                 }});
-    Report(state, t);
+    ReportRatio(state, t);
   }
   state.counters["rows"] = static_cast<double>(shown);
   state.SetLabel(day);
@@ -242,7 +237,7 @@ void BM_EntryByDateSaveBusyDay(benchmark::State& state) {
                                   std::string stamp = EntryRowsStamp("", day, &db, false);
                                   saved = saved && SaveEntryRows("", day, rows, &db, false, &stamp);
                                 }});
-    Report(state, t);
+    ReportRatio(state, t);
   }
   if (!saved) std::abort();
   state.counters["rows"] = static_cast<double>(rows.size());
@@ -275,7 +270,7 @@ void BM_EntryByAccountSaveBusyAccount(benchmark::State& state) {
                        saved =
                            saved && SaveEntryRows(kBusyAccount, "202612", rows, &db, true, &stamp);
                      }});
-    Report(state, t);
+    ReportRatio(state, t);
   }
   if (!saved) std::abort();
   state.counters["rows"] = static_cast<double>(rows.size());
