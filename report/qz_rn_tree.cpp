@@ -93,20 +93,13 @@ void Guarded(const std::function<void()>& work) {
 }
 
 // Readies the catalogue row of table (nNo, sSubNo) that the save dialog
-// reads, renames or renumbers, where another program wrote it otherwise:
-// - a mother row left with a NULL child path gets the empty path, which
-//   means the same here (the dialog finds the row by its empty path: left
-//   NULL, it showed no name and a rename missed the tree's name);
-// - identical copies of the row become one (the dialog's rename counted the
-//   copies and refused the rename of a child table as already taken).
-// Copies that differ are left: the dialog's own checks then speak.
+// renames, where another program wrote it twice: identical copies of the
+// row become one (the dialog's rename counted the copies and refused the
+// rename of a child table as already taken). Copies that differ are left:
+// the dialog's own checks then speak. (A NULL child path the catalogue
+// itself reads as the empty one.)
 void TidyCatalogueRow(platform::db::Database* db, int nNo, const std::string& sSubNo) {
   using platform::db::PreparedStatement;
-  if (sSubNo.empty()) {
-    PreparedStatement st(*db, "Update bbInfo7 Set sSubNo='' Where nNo=? And sSubNo Is Null");
-    st.bind(1, nNo);
-    st.execute();
-  }
   struct Row {
     bool nullName, nullRptNo;
     std::string name, rptNo;
