@@ -24,6 +24,13 @@ double AmountOf(const std::string& text) {
   return v;
 }
 
+// An amount limit is legal when it is a number text that reads as a
+// finite number; one too long for a double would read as infinity and be
+// written into the SQL and the caption as 0.00.
+bool LegalAmount(const std::string& text) {
+  return IsNumberText(text, -1, -1) && std::isfinite(AmountOf(text));
+}
+
 // An amount limit with two decimals, locale-free and without separators,
 // rounded as the program's number texts are; one that rounds to zero is
 // "0.00", never "-0.00".
@@ -62,11 +69,11 @@ int CRecSearchCriteria::Check(platform::db::Database* db, std::string* message,
       return kAccount;
     }
   }
-  if (!m_strAmountFrom.empty() && !IsNumberText(m_strAmountFrom, -1, -1)) {
+  if (!m_strAmountFrom.empty() && !LegalAmount(m_strAmountFrom)) {
     *message = "非法的金额，请重输!";
     return kAmountFrom;
   }
-  if (!m_strAmountTo.empty() && !IsNumberText(m_strAmountTo, -1, -1)) {
+  if (!m_strAmountTo.empty() && !LegalAmount(m_strAmountTo)) {
     *message = "非法的金额，请重输!";
     return kAmountTo;
   }

@@ -96,6 +96,10 @@ TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
 }
 
 TEST_F(RecSearchTest, ChecksInOrder) {
+  // Amounts too long for a number: refused, not searched as 0.00.
+  const std::string kHuge = "1" + std::string(400, '0');
+  const std::string kHugeNeg = "-" + std::string(309, '9') + ".5";
+  const std::string kLong = "1" + std::string(300, '0');  // a number still: searched, no match
   struct Case {
     const char* account;
     const char* from;
@@ -116,6 +120,10 @@ TEST_F(RecSearchTest, ChecksInOrder) {
       {"", "123", "", "1", "12", 1018, "没有满足条件的记录"},
       {"1002", "100", "", "1", "12", 1018, "没有满足条件的记录"},  // 100.004 is no match
       {"1002", "-100", "", "1", "12", 0, ""},
+      {"", kHuge.c_str(), "", "1", "12", 1187, "非法的金额，请重输!"},
+      {"", "1", kHuge.c_str(), "1", "12", 1105, "非法的金额，请重输!"},
+      {"", kHugeNeg.c_str(), "", "1", "12", 1187, "非法的金额，请重输!"},
+      {"", kLong.c_str(), "", "1", "12", 1018, "没有满足条件的记录"},
   };
   for (const Case& k : cases) {
     CRecSearchCriteria c = Criteria();
