@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "books/ledger_line.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_number.h"
@@ -34,28 +35,39 @@ int LoadCashCheckRows(int side, const std::string& month, int include, const std
                       std::vector<double>& amounts, platform::db::Database* db) {
   const std::string voucher = side ? "DZ" : "CER";
   platform::db::Recordset rs(*db);
-  rs.open("Select F,MY,Rtrim(T),Rtrim(" + voucher + "),Rtrim(MRY) From " + CashCheckTable(side) +
+  rs.open("Select F,MY,Rtrim(T),Rtrim(" + voucher + "),Rtrim(MRY),RN From " + CashCheckTable(side) +
           " Where " + XmMonthsSql(StrToInt(month), StrToInt(month)) + " And Not " +
           XmOpeningRowSql(!side) + " And " + AccountCondition(code) + StatusFilter(side, include) +
           " Order By " + voucher + ",T,RN");
   struct Row {
     int direction;
     double amount;
-    std::string date, voucher, summary;
+    std::string date, voucher, summary, dateKey;
+    int rn;
   };
   std::vector<Row> rows;
-  for (; !rs.isEof(); rs.moveNext())
-    rows.push_back({rs.isNull(0) ? 0 : static_cast<int>(rs.getLong(0)),
-                    rs.isNull(1) ? 0 : rs.getDouble(1),
-                    rs.isNull(2) ? std::string() : rs.getText(2),
-                    rs.isNull(3) ? std::string() : rs.getText(3),
-                    rs.isNull(4) ? std::string() : rs.getText(4)});
+  for (; !rs.isEof(); rs.moveNext()) {
+    Row r{rs.isNull(0) ? 0 : static_cast<int>(rs.getLong(0)),
+          rs.isNull(1) ? 0 : rs.getDouble(1),
+          rs.isNull(2) ? std::string() : rs.getText(2),
+          rs.isNull(3) ? std::string() : rs.getText(3),
+          rs.isNull(4) ? std::string() : rs.getText(4),
+          {},
+          rs.isNull(5) ? 0 : static_cast<int>(rs.getLong(5))};
+    r.dateKey = LedgerDateKey(r.date);
+    rows.push_back(std::move(r));
+  }
   // The table orders texts without regard to case and Chinese by pinyin; the
   // check matches the two sides' vouchers by their bytes, so both sides must
-  // come in byte order or a voucher of both books falls into two groups. The
-  // stable sort keeps the date and row order within a voucher.
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.voucher < b.voucher; });
+  // come in byte order or a voucher of both books falls into two groups.
+  // Within a voucher the records go by the day their date names (a date
+  // another program wrote as "2026-4-2" is the 2nd, not before the 1st),
+  // then by row number.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    if (a.voucher != b.voucher) return a.voucher < b.voucher;
+    if (a.dateKey != b.dateKey) return a.dateKey < b.dateKey;
+    return a.rn < b.rn;
+  });
   for (Row& r : rows) {
     directions.push_back(r.direction);
     amounts.push_back(r.amount);

@@ -79,4 +79,17 @@ TEST_F(CashCheck, VouchersComeInTheByteOrderTheMergeCompares) {
                                        "转1|20260306|转|1|3", "银1|20260305|银|1|4"}));
 }
 
+TEST_F(CashCheck, DatesWithSeparatorsGoByTheirDayWithinAVoucher) {
+  // Another program wrote "2026-4-2"; its text sorts before "20260401".
+  // Row numbers keep the order of two records of one day.
+  Add({{"20260401", "2", "1", 1, 1, 0, "一日", "v"},
+       {"2026-4-2", "2", "1", 1, 2, 0, "二日", "v"},
+       {"20260402", "2", "1", 1, 3, 0, "二日后", "v"},
+       {"2026-4-3", "2", "1", 1, 4, 0, "三日", "u"}});
+  db.execute("Update PX Set TT='04' Where T Like '2026-4-*'");
+  EXPECT_EQ(Load(1, "1", 0, "04"),
+            (std::vector<std::string>{"u|2026-4-3|三日|1|4", "v|20260401|一日|1|1",
+                                      "v|2026-4-2|二日|1|2", "v|20260402|二日后|1|3"}));
+}
+
 }  // namespace
