@@ -102,6 +102,8 @@ class CZwSanLDoc : public CQzDoc {
   // the number of lines. A database error is shown once and the lines built
   // so far are kept.
   virtual int BuildLedger();
+  // Whether the last build met a database error (said, its lines partial).
+  bool m_bReadFailed = false;
   virtual int FillAmountRows(std::vector<CLedgerLine>* lines);
   virtual int FillQuantityRows(std::vector<CLedgerQtyLine>* lines);
   // The topic of the template with the book title put in.

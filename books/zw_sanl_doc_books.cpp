@@ -485,6 +485,7 @@ void CZwSanLDoc::PutYearInHeads() {
 
 int CZwSanLDoc::BuildLedger() {
   m_nMultiColumnCount = m_nDebitColumnCount = 0;
+  m_bReadFailed = false;
   const int kind = GetKind();
   int filled = 0;
   // A database error ends the build with one message; the lines built so
@@ -493,6 +494,7 @@ int CZwSanLDoc::BuildLedger() {
     try {
       build();
     } catch (const platform::db::Error& e) {
+      m_bReadFailed = true;
       platform::messageBox(e.what(), "会计账簿", platform::MsgButtons::Ok,
                            platform::MsgIcon::Error);
     }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QFileInfo>
+#include <QPrinter>
+
 #include "forms/qz_data_type.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_month.h"
@@ -298,7 +301,17 @@ void CZwSanLView::OnBeforePagination() {
 }
 
 bool CZwSanLView::onPreparePrinting(platform::PrintInfo& info) {
-  const bool ok = CForthView::onPreparePrinting(info);
+  bool ok = CForthView::onPreparePrinting(info);
+  // The first job of a run over all accounts, once the file is chosen:
+  // the run's pages go to a file beside it (a job that continues the run
+  // finds the printer already painting and changes nothing).
+  if (ok && m_pRunFile && !info.preview) {
+    QPrinter& printer = info.printer ? *info.printer : platform::appPrinter();
+    if (!m_pRunFile->start(printer, printer.docName().toStdString())) {
+      m_bRunFileFailed = true;
+      ok = false;
+    }
+  }
   if (!ok) RemoveInsertedRows();
   if (CZwSanLDoc* doc = GetBooksDoc()) m_nBodyRows = static_cast<int>(doc->m_arRows.size());
   return ok;
@@ -327,37 +340,64 @@ void CZwSanLView::RemoveInsertedRows() {
 void CZwSanLView::PrintAllAccounts(int flag) {
   CZwSanLDoc* doc = GetBooksDoc();
   if (!doc) return;
-  SetDirectPrint(false);
-  // Printed into a file, every account and column page goes into that one
-  // file in order (separate jobs would each write it anew).
-  platform::PrintSession session(platform::appPrinter());
-  auto printOnce = [this, flag] {
-    InsertedRowsGuard guard(this);
-    if (flag)
-      OnOverprint();
-    else
-      OnFilePrint();
-    return WasPrintConfirmed();
-  };
-  const int accounts = std::max(1, doc->m_nAccountCount);
-  for (int a = 0; a < accounts; ++a) {
-    const int pages = doc->GetKind() == 9 ? std::max(1, doc->m_nColumnPageCount) : 1;
-    for (int p = 0; p < pages; ++p) {
-      if (!printOnce()) {
-        SetDirectPrint(false);
-        return;
-      }
-      SetDirectPrint(true);
-      if (pages > 1) {
-        doc->m_nColumnPage = (doc->m_nColumnPage + 1) % pages;
-        Refresh();
-      }
-    }
-    if (accounts > 1 || doc->m_nColumnPage != 0) {
-      doc->m_nColumnPage = 0;
-      doc->m_nAccountIndex = (doc->m_nAccountIndex + 1) % accounts;
-      Refresh();
-    }
+  // No run prints a book whose records could not be read: the book on
+  // screen is read again first, and an account that fails later stops the
+  // run (its read has said the error).
+  if (doc->m_bReadFailed) {
+    Refresh();
+    if (doc->m_bReadFailed) return;
   }
   SetDirectPrint(false);
+  // Printed into a PDF file, the run writes a file beside the chosen one,
+  // which takes its name only when every account has printed: a run that
+  // stops leaves the chosen file as it was. Declared before the session,
+  // the run's file is finished after the session's.
+  platform::PdfFileOutput runFile;
+  struct RunScope {
+    CZwSanLView* view;
+    ~RunScope() {
+      view->SetDirectPrint(false);
+      view->m_pRunFile = nullptr;
+    }
+  } scope{this};
+  m_pRunFile = &runFile;
+  m_bRunFileFailed = false;
+  bool whole = false;
+  {
+    // Printed into a file, every account and column page goes into that
+    // one file in order (separate jobs would each write it anew).
+    platform::PrintSession session(platform::appPrinter());
+    auto printOnce = [this, flag] {
+      InsertedRowsGuard guard(this);
+      if (flag)
+        OnOverprint();
+      else
+        OnFilePrint();
+      return WasPrintConfirmed() && !m_bRunFileFailed;
+    };
+    const int accounts = std::max(1, doc->m_nAccountCount);
+    for (int a = 0; a < accounts; ++a) {
+      const int pages = doc->GetKind() == 9 ? std::max(1, doc->m_nColumnPageCount) : 1;
+      for (int p = 0; p < pages; ++p) {
+        if (!printOnce()) return;
+        SetDirectPrint(true);
+        if (pages > 1) {
+          doc->m_nColumnPage = (doc->m_nColumnPage + 1) % pages;
+          Refresh();
+          if (doc->m_bReadFailed && p + 1 < pages) return;
+        }
+      }
+      if (accounts > 1 || doc->m_nColumnPage != 0) {
+        doc->m_nColumnPage = 0;
+        doc->m_nAccountIndex = (doc->m_nAccountIndex + 1) % accounts;
+        Refresh();
+        if (doc->m_bReadFailed && a + 1 < accounts) return;
+      }
+    }
+    whole = true;
+  }
+  // The session's file is now the run's file, written whole unless the
+  // session said otherwise (then it is empty).
+  const QString written = platform::appPrinter().outputFileName();
+  runFile.finish(whole && QFileInfo(written).size() > 0);
 }

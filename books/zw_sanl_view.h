@@ -10,6 +10,7 @@
 
 #include "books/zw_sanl_doc.h"
 #include "forms/qz_forth_view.h"
+#include "platform/framework/print.h"
 
 // Commands of the account books view.
 inline constexpr int kZwCmdPrevAccount = 43012;   // "上一个账户\tCtrl+PgUp"
@@ -74,4 +75,9 @@ class CZwSanLView : public CForthView {
  private:
   // Lays the grid out for the document's current book and rows.
   void ShowRebuiltBook();
+
+  // While all accounts print into a PDF file: the file of the whole run,
+  // which takes the chosen name only when every account has printed.
+  platform::PdfFileOutput* m_pRunFile = nullptr;
+  bool m_bRunFileFailed = false;
 };

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -462,6 +463,52 @@ TEST_F(ZwSanLViewTest, PrintsAllAccountsIntoOnePdf) {
   EXPECT_LT(cash, firstPage);
   EXPECT_LT(firstPage, secondPage);
   EXPECT_LT(secondPage, income);
+  // Nothing the run wrote is left beside the file.
+  for (const QString& name :
+       QDir(QString::fromStdString(dir.file(""))).entryList(QDir::Files | QDir::Hidden))
+    EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+}
+
+// A year file that fails while a later account of the run is read stops
+// the run: the read says its error once, no empty book of that account is
+// printed, and the file chosen keeps what it held (no part of the run goes
+// under its name, and nothing is left beside it).
+TEST_F(ZwSanLViewTest, PrintingAllAccountsStopsWhenAnAccountCannotBeRead) {
+  Accounts({Account("6", "其他收入")});
+  Add({{"20260110", "0", "6", -1, 321, 0, "利息收入", "0101"}});
+  const std::string pdf = dir.file("out/all.pdf");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("out"))));
+  {
+    QFile old(QString::fromStdString(pdf));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier file");
+  }
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  PrintToPdf(pdf);
+  CZwSanLView* view = Open(Query({"1001", "5", "6"}));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  ASSERT_EQ(doc->m_strAccount, "1001");
+  messages.shown.clear();
+  // The records' table goes away once the first book is on screen.
+  db.execute("Drop Table PX");
+  view->onCommand(platform::cmd::FilePrint);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(dialogs.shown, 1);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].caption, "会计账簿");
+  EXPECT_NE(messages.shown[0].text.find("PX"), std::string::npos) << messages.shown[0].text;
+  EXPECT_EQ(doc->m_strAccount, "5");  // the view stays on the account not read
+  EXPECT_TRUE(view->m_arrInsertedRows.empty());
+  QFile after(QString::fromStdString(pdf));
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), QByteArray("earlier file"));
+  EXPECT_EQ(QDir(QString::fromStdString(dir.file("out")))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"all.pdf"});
 }
 
 // The search results exported to a workbook name the accounts as the
