@@ -991,6 +991,12 @@ bool CQzMDBBak::WriteArchive(CQzArchiveWriter& out) {
   return out.Ok();
 }
 
+void CQzMDBBak::CannotHold(const std::string& table, const std::string& column, sqlite3_value* v) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  Fail(table + "表的" + column + "栏中有数值“" + (text ? text : "") +
+       "”不能保存在备份件中，备份失败！");
+}
+
 bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
   if (!m_pDB->tableExists(name)) return false;
   const std::vector<db::FieldInfo> fields = m_pDB->fields(name);
@@ -1063,11 +1069,28 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
                (text ? text : "") + "”超出了整数的范围，备份失败！");
           return false;
         }
+        // The archive's empty-number marker restores as 0: a stored number
+        // equal to it cannot be kept.
+        if (value == kNullLong) {
+          CannotHold(name, ints[static_cast<std::size_t>(i)], v);
+          return false;
+        }
         out.WriteInt(static_cast<std::int32_t>(value));
       }
       for (int i = ni; i < ni + nd; ++i) {
         sqlite3_value* v = sqlite3_column_value(st, i);
-        out.WriteDouble(sqlite3_value_type(v) == SQLITE_NULL ? kNullDouble : sqlite3_value_double(v));
+        if (sqlite3_value_type(v) == SQLITE_NULL) {
+          out.WriteDouble(kNullDouble);
+          continue;
+        }
+        // A restore takes a double beyond 1e18 (the empty-number marker
+        // among them) or no number at all as 0.
+        const double value = sqlite3_value_double(v);
+        if (!std::isfinite(value) || std::fabs(value) > 1e18) {
+          CannotHold(name, dbls[static_cast<std::size_t>(i - ni)], v);
+          return false;
+        }
+        out.WriteDouble(value);
       }
       // Texts are read in place (a null reads as empty) and trimmed as views.
       for (int i = ni + nd; i < ni + nd + nt; ++i) {

@@ -12,7 +12,9 @@
 //           count R; R rows of integers, doubles and texts.
 // The tables come as SysTab, SysCsTab, QzReportSQL, then the rest by name
 // without case. NULLs are written as the null markers (kNullLong,
-// kNullDouble) and restore as 0.
+// kNullDouble) and restore as 0; a stored value a restore would take for
+// one of them (the integer marker itself, a double beyond 1e18 or none at
+// all) stops the backup with its table, column and value.
 //
 // Reading trusts nothing: every length is checked against the bytes left,
 // table and column names are checked against the freshly made schema, and
@@ -44,6 +46,7 @@ class Database;
 
 class CQzArchiveWriter;
 class CQzArchiveReader;
+struct sqlite3_value;
 class QzAtomicFile;
 
 // The refusal of a restore while another open holds the year file.
@@ -105,6 +108,8 @@ class CQzMDBBak {
   bool RestoreInto(int mode, CQzArchiveReader& in);
   bool Ask(const std::string& text);
   void Fail(const std::string& text);
+  // The failure of a backup at a stored value the archive cannot give back.
+  void CannotHold(const std::string& table, const std::string& column, sqlite3_value* v);
 
   platform::db::Database* m_pDB = nullptr;
   platform::db::Database* m_pTarget = nullptr;  // the database being rebuilt

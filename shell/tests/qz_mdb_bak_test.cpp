@@ -226,6 +226,65 @@ TEST_F(MdbBakTest, AWholeNumberTheArchiveCannotHoldFailsTheBackup) {
   EXPECT_TRUE(msgs_.shown.empty());
 }
 
+// A stored whole number equal to the archive's empty-number marker, and a
+// double beyond what a restore takes back (or no number at all), would come
+// back as 0: the backup stops and names the value instead. The nulls of
+// both kinds and the largest doubles a restore keeps are written.
+TEST_F(MdbBakTest, AValueTheArchiveWouldReadAsEmptyFailsTheBackup) {
+  const struct {
+    const char* column;
+    const char* stored;
+    const char* message;
+  } cases[] = {
+      {"N", "1246576928", "B表的N栏中有数值“1246576928”不能保存在备份件中，备份失败！"},
+      {"D", "2e18", "B表的D栏中有数值“2.0e+18”不能保存在备份件中，备份失败！"},
+      {"D", "-9.123e19", "B表的D栏中有数值“-9.123e+19”不能保存在备份件中，备份失败！"},
+      {"D", "9e999", "B表的D栏中有数值“Inf”不能保存在备份件中，备份失败！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    db::Database d;
+    const std::string file = dir_.file(std::string("marker") + std::to_string(&c - cases) + ".mdb");
+    ASSERT_TRUE(CreateDaoDatabase(&d, file));
+    d.execute("CREATE TABLE B(N LONG,D DOUBLE,T CHAR(10))");
+    d.execute("INSERT INTO B(N,D,T) VALUES(1,1.5,'a')");
+    d.execute(std::string("INSERT INTO B(") + c.column + ",T) VALUES(" + c.stored + ",'b')");
+    msgs_.shown.clear();
+    CQzMDBBak bak(&d);
+    EXPECT_FALSE(bak.SaveArchive(dir_.file("marker.bak")));
+    ASSERT_EQ(msgs_.shown.size(), 1u);
+    EXPECT_EQ(msgs_.shown[0].text, c.message);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("marker.bak")));
+  }
+  // Nulls, the neighbours of the marker and the largest kept doubles round-trip.
+  MakeYear();
+  app_.createTables = [](db::Database* d) {
+    CQzApp real;
+    real.CreateTables(d);
+    d->execute("CREATE TABLE ZN(N LONG,D DOUBLE)");
+  };
+  yearDb_.execute("CREATE TABLE ZN(N LONG,D DOUBLE)");
+  yearDb_.execute("INSERT INTO ZN VALUES(1246576927,1e18)");
+  yearDb_.execute("INSERT INTO ZN VALUES(1246576929,-1e18)");
+  yearDb_.execute("INSERT INTO ZN VALUES(NULL,NULL)");
+  msgs_.shown.clear();
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("kept.bak")));
+  }
+  yearDb_.execute("DELETE FROM ZN");
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.LoadArchive(dir_.file("kept.bak"), CQzMDBBak::kRestore));
+  }
+  EXPECT_TRUE(msgs_.shown.empty());
+  db::PreparedStatement q(yearDb_, "Select N,D From ZN Order By N");
+  std::vector<std::pair<long long, double>> rows;
+  while (q.step()) rows.emplace_back(q.getInt64(0), q.getDouble(1));
+  EXPECT_EQ(rows, (std::vector<std::pair<long long, double>>{
+                      {0, 0.0}, {1246576927, 1e18}, {1246576929, -1e18}}));
+}
+
 // A write that fails (the file size limit standing in for a full disk)
 // ends the backup with the system's reason and leaves no file, whether it
 // fails while rows are still being read or at the last bytes.
