@@ -91,6 +91,23 @@ void ResetEntryTemplates(platform::db::Database* db) {
     db->execute("Delete From QzFormList WHERE nFlag=120 Or nFlag=121 Or nFlag=122");
 }
 
+// True when the module's tables are as UpgradeTables leaves them: the
+// account table with K0 to K4 and without DW, the records with OPNO, DZ
+// and LY, and the currency tables. Such a file needs no write at login, so
+// that a login does not wait for another copy of the program that is
+// saving into the file.
+bool XmTablesCurrent(platform::db::Database* db) {
+  if (!db->tableExists("XM") || !db->tableExists("PX") || !db->tableExists("WBT") ||
+      !db->tableExists("WBR"))
+    return false;
+  if (db->fieldExists("XM", "DW")) return false;
+  for (int i = 0; i < 5; ++i)
+    if (!db->fieldExists("XM", "K" + std::to_string(i))) return false;
+  for (const char* column : {"OPNO", "DZ", "LY"})
+    if (!db->fieldExists("PX", column)) return false;
+  return true;
+}
+
 void SetWidths(CQzPageSetup* setup, std::initializer_list<int> widths) {
   setup->SetWidths(std::vector<int>(widths));
 }
@@ -183,6 +200,7 @@ void CXmDataType::Register() {
 // ---- Tables -----------------------------------------------------------------
 
 void CXmDataType::UpgradeTables(platform::db::Database* db) {
+  if (XmTablesCurrent(db)) return;  // no write lock taken for a current file
   // One transaction (a savepoint inside the caller's): a failing statement
   // leaves the file as it was.
   platform::db::Transaction tx(*db);

@@ -153,7 +153,22 @@ void CQzApp::BeginLogWork(const std::string& previousOperator) {
 
 void CQzApp::EndLogWork() { m_logTask.EndWork(""); }
 
-void CQzApp::UpgradePasswords(platform::db::Database* db) { QzUpgradePasswords(db); }
+void CQzApp::UpgradePasswords(platform::db::Database* db) {
+  // A file whose password column is wide enough and whose passwords are all
+  // stored in the current form is not written: a login then does not wait
+  // for another copy of the program that is saving into the file. The
+  // upgrade reads the passwords again once it holds the file.
+  bool current = false;
+  for (const platform::db::FieldInfo& field : db->fields("OPR"))
+    if (EqualsNoCase(field.name, "PSD")) current = field.size >= kQzStoredPasswordLength;
+  if (current) {
+    std::vector<QzOperatorRec> all;
+    QzOperatorRec::ReadAll(all, db, true);
+    for (const QzOperatorRec& rec : all)
+      current = current && QzIsCurrentPasswordForm(rec.strPassword);
+  }
+  if (!current) QzUpgradePasswords(db);
+}
 
 bool CQzApp::RegisterDataFileType() {
   return RegisterFileType(m_strExt, m_strFileTypeDesc, QzGetModulePath()) == 1;
