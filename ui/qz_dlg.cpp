@@ -122,7 +122,7 @@ void CQzDlg::AttachLabelBuddies() {
 }
 
 void CQzDlg::accept() {
-  RunGuarded([this] { OnOK(); });
+  RunGuarded([this] { ConfirmOK(); });
 }
 void CQzDlg::reject() {
   RunGuarded([this] { OnCancel(); });
@@ -144,6 +144,26 @@ void CQzDlg::RunGuarded(const std::function<void()>& work) {
   }
 }
 
+void CQzDlg::ConfirmOK() {
+  if (CheckEditsFinished()) OnOK();
+}
+
+bool CQzDlg::CheckEditsFinished() {
+  // An edit's typing check lets "-" or "." stand as the start of a number;
+  // taken as it is, it would be read as nothing and clear the value.
+  for (CQzEdit* edit : findChildren<CQzEdit*>()) {
+    const std::string text = edit->GetWindowText();
+    if (!edit->IsWritable() || !edit->IsUnfinished(text)) continue;
+    platform::messageBox(edit->UnfinishedMessage(text), "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->deselect();
+    edit->end(false);  // to finish typing it
+    return false;
+  }
+  return true;
+}
+
 void CQzDlg::OnOK() {
   UpdateData(true);
   if (CheckData()) EndDialog(IDOK);
@@ -163,7 +183,9 @@ bool CQzDlg::IsContextCommandEnabled(int) { return true; }
 
 bool CQzDlg::OnCommand(int id) {
   switch (id) {
-    case IDOK: OnOK(); return true;
+    case IDOK:
+      ConfirmOK();
+      return true;
     case IDCANCEL: OnCancel(); return true;
     case ID_QZ_ENTER: HandleEnter(); return true;
     case ID_QZ_HELP: OnHelp(); return true;
@@ -355,7 +377,7 @@ bool CQzDlg::HandleEnter() {
   if (m_bEnterToNext && GetDlgCtrlID(focus) != IDOK)
     focusNextChild();
   else
-    RunGuarded([this] { OnOK(); });
+    RunGuarded([this] { ConfirmOK(); });
   return true;
 }
 

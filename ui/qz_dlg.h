@@ -10,8 +10,10 @@
 //   - Enter moving the focus to the next control (m_bEnterToNext), or
 //     taking the default command; a focused push button takes Enter itself,
 //     and multi-line edits that want Enter keep it;
-//   - the OK path: UpdateData(true) moves the controls' values into the
-//     members, then CheckData decides whether the dialog closes with IDOK;
+//   - the OK path: a typed edit left with only the start of a value ("-"
+//     in a number field) is named and nothing is taken; else
+//     UpdateData(true) moves the controls' values into the members, then
+//     CheckData decides whether the dialog closes with IDOK;
 //   - a background picture from "<base>_Dlg<id>.bmp" or "<base>_Dlg.bmp" in
 //     the per-user application folder (QzGetModuleBase), drawn stretched,
 //     centred or tiled, with the labels and buttons transparent over it;
@@ -134,12 +136,18 @@ class CQzDlg : public QDialog {
   // Runs once before the dialog is first shown.
   virtual bool OnInitDialog();
   // UpdateData(true), then CheckData; closes with IDOK when it is true.
+  // The OK button, Enter and accept() first run CheckEditsFinished.
   virtual void OnOK();
   virtual void OnCancel();
   // A command from a button, the context menu or a key. The base handles
   // IDOK, IDCANCEL, ID_QZ_ENTER, help, calculator and the background
   // chooser; subclasses handle theirs and pass the rest on. True when handled.
   virtual bool OnCommand(int id);
+  // The final check of the texts typed into the dialog's writable line
+  // edits: the first that is only on its way to a value ("-" alone in a
+  // number field) is named and gets the focus back with its text, and false
+  // is returned, so that nothing is taken from the dialog.
+  bool CheckEditsFinished();
 
   // ---- Context menu -------------------------------------------------------
   // Called with the popup of menu 301 before its items are enabled.
@@ -191,6 +199,8 @@ class CQzDlg : public QDialog {
  private:
   void ApplyPictureLook();
   bool HandleEnter();
+  // The OK command: CheckEditsFinished, then OnOK.
+  void ConfirmOK();
   // Runs a command that came from Qt's event loop; a failure is shown as a
   // message instead of leaving through the event loop.
   void RunGuarded(const std::function<void()>& work);

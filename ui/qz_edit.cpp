@@ -45,6 +45,17 @@ int CQzEditRule::CheckFinal(const std::string& text) const {
                           ValueCheckMode::Final);
 }
 
+bool CQzEditRule::IsUnfinished(const std::string& text) const {
+  return text != m_strProgramText && CheckText(text) == 1 && CheckFinal(text) != 1;
+}
+
+std::string CQzEditRule::UnfinishedMessage(const std::string& text) const {
+  // A number with a digit is complete in itself: it is outside the bounds.
+  if (IsNumberType() && text.find_first_of("0123456789") != std::string::npos)
+    return "“" + text + "”不合适！";
+  return "“" + text + "”还没有输完整！请输完整后再确认，或清空该栏。";
+}
+
 std::string CQzEditRule::CalculatorExpression(const std::string& text) {
   return DoubleToText(StrToDouble(text));
 }
@@ -141,6 +152,7 @@ bool CQzEditRule::KeepsText(const std::string& now, bool visible) {
     // A text given before the edit is shown is the stored value: kept as it is.
     m_bSeeded = true;
     m_strLastValid = now;
+    m_strProgramText = now;
     return true;
   }
   if (AcceptsText(now)) {
@@ -166,6 +178,7 @@ CQzEdit::CQzEdit(QWidget* parent) : QLineEdit(parent) {
 
 void CQzEdit::SetWindowText(const std::string& text) {
   SeedText(text);
+  m_strProgramText = text;
   m_bProgramText = true;
   setText(QString::fromStdString(text));
   m_bProgramText = false;
@@ -268,6 +281,7 @@ CQzMultiEdit::CQzMultiEdit(QWidget* parent) : QPlainTextEdit(parent) {
 
 void CQzMultiEdit::SetWindowText(const std::string& text) {
   SeedText(text);
+  m_strProgramText = text;
   setPlainText(QString::fromStdString(text));
 }
 

@@ -43,6 +43,14 @@ class CQzEditRule {
   int CheckText(const std::string& text) const;
   // The final check of a whole text, for CheckData (1 valid, 0 refused).
   int CheckFinal(const std::string& text) const;
+  // Whether a text is only on its way to a value: the typing check takes it
+  // and the final check does not ("-" or "." alone in a number, a number
+  // below its lower bound, a date not complete, a code ending in its
+  // separator). The text the program last gave the edit never is: a stored
+  // value is confirmed as it stands.
+  bool IsUnfinished(const std::string& text) const;
+  // The message that names an unfinished text.
+  std::string UnfinishedMessage(const std::string& text) const;
 
   std::string m_strInputType;
   int m_nFirstNumber = -1;
@@ -86,6 +94,7 @@ class CQzEditRule {
   bool KeepsText(const std::string& now, bool visible);
 
   bool m_bSeeded = false;  // the first text has been taken as valid
+  std::string m_strProgramText;  // the text the program last gave the edit
   int m_nLimit = 0;        // width limit in GBK bytes, 0 none
   bool m_bRepairing = false;
 
