@@ -511,6 +511,27 @@ TEST_F(ZwSanLViewTest, PrintingAllAccountsStopsWhenAnAccountCannotBeRead) {
             QStringList{"all.pdf"});
 }
 
+// A book on screen whose records could not be read is not printed: the
+// print reads it again, says the error once more, and writes no file.
+TEST_F(ZwSanLViewTest, ABookThatCouldNotBeReadIsNotPrinted) {
+  const std::string pdf = dir.file("cash.pdf");
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  PrintToPdf(pdf);
+  CZwSanLView* view = Open(Query({"1001"}));
+  ASSERT_NE(view, nullptr);
+  db.execute("Drop Table PX");
+  view->Refresh();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  view->onCommand(platform::cmd::FilePrint);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown, 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+}
+
 // The search results exported to a workbook name the accounts as the
 // screen does: the code column shows the account's name while the name
 // column is hidden.
