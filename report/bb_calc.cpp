@@ -6,6 +6,7 @@
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
+#include "foundation/qz_local_path.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/database.h"
@@ -167,15 +168,42 @@ void CBbCalcEngine::InitEvaluator() {
 
 template <class Evaluate>
 bool CBbCalcEngine::EvaluateWithLoader(Evaluate&& evaluate) {
-  if (!m_loader) return evaluate();
-  m_loader->m_strBusy.clear();
-  QzReportLoader& previous = QzGetReportLoader();
-  QzSetReportLoader(&*m_loader);
-  struct Restore {
-    QzReportLoader& loader;
-    ~Restore() { QzSetReportLoader(&loader); }
-  } restore{previous};
-  return evaluate();
+  // A year file found busy in this run is not waited for again: a report
+  // of many formulas reading it would otherwise wait the usual time for
+  // each of them.
+  platform::db::Database* year = QzGetDatabase();
+  if (!year || !year->isOpen()) year = nullptr;
+  struct NoWait {
+    platform::db::Database* db = nullptr;
+    int wait = 0;
+    ~NoWait() {
+      if (db) db->setBusyTimeout(wait);
+    }
+  } noWait;
+  if (year && m_bYearBusy) {
+    noWait = {year, year->busyTimeout()};
+    year->setBusyTimeout(0);
+  }
+  bool ok;
+  if (!m_loader) {
+    ok = evaluate();
+  } else {
+    m_loader->m_strBusy.clear();
+    QzReportLoader& previous = QzGetReportLoader();
+    QzSetReportLoader(&*m_loader);
+    struct Restore {
+      QzReportLoader& loader;
+      ~Restore() { QzSetReportLoader(&loader); }
+    } restore{previous};
+    ok = evaluate();
+  }
+  if (!ok && year && !m_bYearBusy) {
+    int code = 0, pos = 0;
+    std::string text;
+    m_calc.GetErrorText(code, text, pos);
+    m_bYearBusy = code == kCalcErrDatabase && BbDataFileBusy(QzLocalPath(year->name()));
+  }
+  return ok;
 }
 
 std::string CBbCalcEngine::ErrorText() {

@@ -81,6 +81,7 @@ class CBbCalcEngine {
   // continues a run, and the other program may have finished).
   void RetryBusyFiles() {
     if (m_loader) m_loader->ForgetBusyFiles();
+    m_bYearBusy = false;
   }
 
   // The current cell's name ("A1").
@@ -165,6 +166,10 @@ class CBbCalcEngine {
   // program is writing; such a file is refused for the rest of the run
   // (until RetryBusyFiles).
   std::optional<CBbBusyAwareLoader> m_loader;
+  // The open year file was found busy (another program's write outlasted
+  // the usual wait): for the rest of the run (until RetryBusyFiles) the
+  // formulas that read it fail at once instead of each waiting again.
+  bool m_bYearBusy = false;
   // Audit: the result rows and the row of each cell.
   std::vector<BbAuditRow> m_rows;
   std::unordered_map<int, int> m_rowOfCell;

@@ -522,6 +522,11 @@ void Database::close() {
 
 bool Database::isOpen() const { return db_ != nullptr; }
 
+void Database::setBusyTimeout(int ms) {
+  busyTimeoutMs_ = ms;
+  if (db_) sqlite3_busy_timeout(db_, ms);
+}
+
 bool Database::lockExclusive() {
   if (!db_) return false;
   if (!lock_.convert(true)) return false;

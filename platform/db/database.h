@@ -110,9 +110,11 @@ class Database {
   bool isOpen() const;
 
   // How long a statement waits for another program's write to finish
-  // before it fails as busy; applies to later opens.
+  // before it fails as busy; applies to the open connection and to later
+  // opens.
   static constexpr int kDefaultBusyTimeoutMs = 10000;
-  void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+  void setBusyTimeout(int ms);
+  int busyTimeout() const { return busyTimeoutMs_; }
   // Closes and opens the same file again with the same sharing, access and
   // password, so that the connection sees schema changes made elsewhere.
   void reopen();
