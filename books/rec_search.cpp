@@ -126,7 +126,9 @@ std::string CRecSearchCriteria::FromWhere() const {
 
 std::string CRecSearchCriteria::SearchSql() const {
   const std::string voucher = m_bDoubleEntry ? "CER" : "DZ";
-  const std::string order = m_bSortByAccount ? "KNO,TT," + voucher : "TT," + voucher;
+  // By the month's value: another program may write April as "4", which
+  // as text would sort after "12".
+  const std::string order = m_bSortByAccount ? "KNO,Val(TT)," + voucher : "Val(TT)," + voucher;
   return std::string("Select ") + kSide + "," + kAmount + ",Rtrim(T),Rtrim(" + voucher +
          "),Rtrim(KNO),Rtrim(MRY)" + FromWhere() + " Order By " + order;
 }

@@ -68,7 +68,7 @@ TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
             "Select " + side + "," + amount +
                 ",Rtrim(T),Rtrim(DZ),Rtrim(KNO),Rtrim(MRY) From PX Where Val(TT)>=3 And "
                 "Val(TT)<=5 And MK='4' And " +
-                side + "=1 And (KNO='1001' Or KNO Like '1001-*') Order By KNO,TT,DZ");
+                side + "=1 And (KNO='1001' Or KNO Like '1001-*') Order By KNO,Val(TT),DZ");
   // A negative range and a summary with a quote: numbers in brackets, the
   // text quoted with the quote doubled.
   c = Criteria();
@@ -241,6 +241,28 @@ TEST_F(RecSearchTest, DatesAndSidesWrittenByAnotherProgram) {
                                       "4||||1", "5||||1", "6||||1", "7|2026|01|07|0", "||||1"}));
   EXPECT_DOUBLE_EQ(lines.back().m_dAmount, 60);
   EXPECT_EQ(xm_test::Rows(db, "Select * From PX Order By DZ"), stored);
+}
+
+// A month another program wrote with one digit lists in its month, not
+// after December, in either order.
+TEST_F(RecSearchTest, OneDigitMonthsListInMonthOrder) {
+  xm_test::Exec(db, {"Delete From PX"});
+  const auto rec = [](const std::string& code, const std::string& tt, const std::string& voucher) {
+    const std::string month = tt.size() == 1 ? "0" + tt : tt;
+    return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('2026" + month +
+           "01','0',1,'" + voucher + "','','" + code + "',1,10,0,'4','" + tt + "','101','0','0')";
+  };
+  xm_test::Exec(db, {rec("1002-01", "12", "1"), rec("1001", "4", "2"), rec("1002-01", "05", "3"),
+                     rec("1001", "10", "4"), rec("1002-01", "9", "5")});
+  const auto order = [this](bool byAccount) {
+    CRecSearchCriteria c = Criteria();
+    c.m_bSortByAccount = byAccount;
+    std::string shown;
+    for (const CSearchRow& l : Search(c)) shown += l.m_strVoucher + l.m_strMonth + " ";
+    return shown;
+  };
+  EXPECT_EQ(order(false), "204 305 509 410 112  ");
+  EXPECT_EQ(order(true), "204 410 305 509 112  ");
 }
 
 TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
