@@ -1,7 +1,10 @@
 #include "ledger/xm_carry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <unordered_map>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -11,7 +14,9 @@
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "ledger/xm_data_type.h"
+#include "platform/db/collation.h"
 #include "platform/db/null_value.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 
 namespace {
@@ -36,6 +41,128 @@ std::string MonthOneStart(platform::db::Database* db) {
   for (const QzNameTriple& row : months)
     if (row.nNo == 1) return WithoutBlanks(row.strValue);
   return {};
+}
+
+struct CarryBalance {
+  std::string code;
+  double amount, quantity;
+};
+
+// An amount the carry can write: a sum that is empty or beyond any amount
+// (the null marker among them) is 0.
+double CarriedValue(double v) { return std::isfinite(v) && std::fabs(v) < 1e18 ? v : 0.0; }
+
+// Every account's balance of the counted records (mark '4') of `records`,
+// Sum(f*My) and Sum(f*Nu) grouped by account, in account order. The table
+// is read once in stored order: grouped by SQLite through the index on
+// (KNO, TT) it takes one random read per record of the year, seconds on a
+// large year. The rows are then put in that index's order (code and month
+// by the text rules, then as written), so that each sum adds the same
+// values in the same order and the code shown is the first row's.
+std::vector<CarryBalance> SourceBalances(platform::db::Database* source,
+                                         const std::string& records) {
+  // The distinct codes and months, each row pointing at its own; NULL is
+  // kept apart from every text (and comes before them, as in the index).
+  struct Texts {
+    std::vector<std::string> values;
+    std::vector<bool> isNull;
+    std::unordered_map<std::string, int> ids;
+    int nullId = -1;
+    int Id(const platform::db::PreparedStatement& st, int column) {
+      if (st.isNull(column)) {
+        if (nullId < 0) nullId = Add(std::string(), true);
+        return nullId;
+      }
+      std::string text = st.getText(column);
+      const auto found = ids.find(text);
+      if (found != ids.end()) return found->second;
+      const int id = Add(text, false);
+      ids.emplace(std::move(text), id);
+      return id;
+    }
+    int Add(const std::string& text, bool null) {
+      values.push_back(text);
+      isNull.push_back(null);
+      return static_cast<int>(values.size()) - 1;
+    }
+    // The rank of each id in the index's order; texts equal by the text
+    // rules share one.
+    std::vector<int> Ranks() const {
+      std::vector<int> order(values.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+      const auto compare = [&](int a, int b) {
+        if (isNull[a] || isNull[b]) return isNull[a] == isNull[b] ? 0 : isNull[a] ? -1 : 1;
+        return platform::db::compareText(values[a], values[b]);
+      };
+      std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+      std::vector<int> rank(values.size());
+      int r = 0;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compare(order[i - 1], order[i]) != 0) ++r;
+        rank[order[i]] = r;
+      }
+      return rank;
+    }
+  };
+  struct Row {
+    int code, month;
+    double amount, quantity;
+    bool amountNull, quantityNull;
+  };
+  Texts codes, months;
+  std::vector<Row> rows;
+  {
+    platform::db::PreparedStatement st(
+        *source, "Select Rtrim(KNo),TT,f*My,f*Nu From " + records + " Where mk='4' Order By rowid");
+    while (st.step())
+      rows.push_back({codes.Id(st, 0), months.Id(st, 1), st.getDouble(2), st.getDouble(3),
+                      st.isNull(2), st.isNull(3)});
+  }
+  const std::vector<int> codeRank = codes.Ranks(), monthRank = months.Ranks();
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    const int ca = codeRank[a.code], cb = codeRank[b.code];
+    return ca != cb ? ca < cb : monthRank[a.month] < monthRank[b.month];
+  });
+  std::vector<CarryBalance> balances;
+  for (std::size_t i = 0; i < rows.size();) {
+    double amount = 0, quantity = 0;
+    bool anyAmount = false, anyQuantity = false;
+    std::size_t j = i;
+    for (; j < rows.size() && codeRank[rows[j].code] == codeRank[rows[i].code]; ++j) {
+      if (!rows[j].amountNull) amount += rows[j].amount, anyAmount = true;
+      if (!rows[j].quantityNull) quantity += rows[j].quantity, anyQuantity = true;
+    }
+    // The sums as the engine gives them: no value at all is empty (0 here).
+    balances.push_back({codes.values[rows[i].code], anyAmount ? CarriedValue(amount) : 0.0,
+                        anyQuantity ? CarriedValue(quantity) : 0.0});
+    i = j;
+  }
+  return balances;
+}
+
+// An opening row of the target with its account code (Rtrim), ordered by
+// code by the text rules.
+struct CarryOpeningRow {
+  std::string code;
+  std::int64_t rowid;
+  bool isNull;
+  bool Before(const CarryOpeningRow& other) const {
+    if (isNull || other.isNull) return isNull && !other.isNull;
+    return platform::db::compareText(code, other.code) < 0;
+  }
+};
+
+std::vector<CarryOpeningRow> TargetOpeningRows(platform::db::Database* target,
+                                               const std::string& records,
+                                               const std::string& opening) {
+  std::vector<CarryOpeningRow> rows;
+  platform::db::PreparedStatement st(
+      *target, "Select Rtrim(KNo),rowid From " + records + " Where " + opening);
+  while (st.step())
+    rows.push_back({st.isNull(0) ? std::string() : st.getText(0), st.getInt64(1), st.isNull(0)});
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const CarryOpeningRow& a, const CarryOpeningRow& b) { return a.Before(b); });
+  return rows;
 }
 
 }  // namespace
@@ -84,43 +211,37 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
   if (date.empty()) date = MonthOneStart(source);
   if (date.empty()) date = std::to_string(QzGetApp().GetYear()) + "0101";
 
-  struct Balance {
-    std::string code;
-    double amount, quantity;
-  };
-  std::vector<Balance> balances;
-  {
-    QZ_Dbset rs(0, 2, 1, source);
-    rs.m_strTextName = {"Expr1000"};
-    rs.m_strDoubleName = {"Expr1001", "Expr1002"};
-    rs.Open("Select Rtrim(KNo),Sum(f*My),Sum(f*Nu) From " + records +
-            " Where mk='4' Group By KNo");
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-      const auto value = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e18 ? v : 0.0; };
-      balances.push_back({rs.m_strValue[0], value(rs.m_dValue[0]), value(rs.m_dValue[1])});
-    }
-  }
-
+  std::vector<CarryBalance> balances = SourceBalances(source, records);
   platform::db::Transaction tx(*target);
   // An account of the source year that has no counted records left closes
   // at 0: an opening row that an earlier carry gave it in the target must
   // go as well, so such accounts are visited with a zero balance. Accounts
-  // the source year does not know keep their opening rows.
+  // the source year does not know keep their opening rows. The target's
+  // opening rows are found in one pass over its records (in a year already
+  // booked, a search per account would read every record of it through
+  // the index); codes compare by the text rules, as the engine's do.
+  std::vector<CarryOpeningRow> openingRows = TargetOpeningRows(target, records, opening);
   {
-    std::set<std::string> carried;
-    for (const Balance& b : balances) carried.insert(b.code);
-    QZ_Dbset rs(0, 0, 1, target);
-    rs.m_strTextName = {"Expr1000"};
-    rs.Open("Select Rtrim(KNo) From " + records + " Where " + opening + " Group By KNo");
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-      const std::string code = rs.m_strValue[0];
-      if (carried.count(code) ||
-          DaoQueryInt(source, "Select Count(*) From " + accounts + " Where KNo=" + SqlQuote(code)) <= 0)
+    const auto textLess = [](const std::string& a, const std::string& b) {
+      return platform::db::compareText(a, b) < 0;
+    };
+    std::set<std::string, decltype(textLess)> carried(textLess);
+    for (const CarryBalance& b : balances) carried.insert(b.code);
+    std::string last;
+    bool first = true;
+    for (const CarryOpeningRow& row : openingRows) {
+      if (!first && platform::db::compareText(row.code, last) == 0) continue;
+      first = false;
+      last = row.code;
+      if (carried.count(row.code) ||
+          DaoQueryInt(source,
+                      "Select Count(*) From " + accounts + " Where KNo=" + SqlQuote(row.code)) <= 0)
         continue;
-      balances.push_back({code, 0.0, 0.0});
+      balances.push_back({row.code, 0.0, 0.0});
     }
   }
-  for (const Balance& b : balances) {
+  platform::db::PreparedStatement remove(*target, "Delete From " + records + " Where rowid=?");
+  for (const CarryBalance& b : balances) {
     Progress(progress, "结转分类账余额：" + b.code);
     const std::string k = SqlQuote(b.code);
     const bool nonZero = std::fabs(b.amount) >= 1e-6 || std::fabs(b.quantity) >= 1e-6;
@@ -135,7 +256,13 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
     }
     // Only the opening rows give way: a record with a row number is a booked
     // record of the new year even where another program left its mark empty.
-    target->execute("Delete From " + records + " Where " + opening + " And KNo=" + k);
+    const auto same = std::equal_range(
+        openingRows.begin(), openingRows.end(), CarryOpeningRow{b.code, 0, false},
+        [](const CarryOpeningRow& x, const CarryOpeningRow& y) { return x.Before(y); });
+    for (auto row = same.first; row != same.second; ++row) {
+      remove.bind(1, row->rowid);
+      remove.execute();
+    }
     bool insert = std::fabs(b.amount) >= 1e-6;
     if (!insert && std::fabs(b.quantity) >= 1e-6)
       insert = DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo=" + k +

@@ -140,6 +140,32 @@ TEST_F(XmCarry, AgainAfterAnAccountLostAllItsRecords) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// A balance is the grouped sum of the old year's counted records: codes
+// and months compare by the text rules, and the records are added in the
+// order of the account index (code, month, then as written), as that sum
+// adds them. Here the order shows: 1e16 - 1e16 + 0.75 is 0.75, while the
+// records as written give 0. The code is the first record's in that order,
+// and an opening row of the target whose code differs only in case or
+// trailing blanks is the account's own and gives way.
+TEST_F(XmCarry, BalancesAreTheGroupedSumsOfTheOldYear) {
+  Exec(source,
+       {Account("6", "往来"), Account("B", "备用金"), Record("20250105", "0", 11, "6", 1, 1e16),
+        Record("20250305", "0", 12, "6 ", 1, 0.75), Record("20250205", "0", 13, "6", -1, 1e16),
+        Record("20250206", "0", 14, "b", 1, 5), Record("20250106", "0", 15, "B ", 1, 7),
+        Record("20250107", "0", 16, "b", 1, 0, 0, "0")});
+  ASSERT_TRUE(Carry(0));
+  Exec(target, {Record("20260101", "", 0, "b ", 1, 99), Record("20260102", "0", 1, "B", 1, 3)});
+  ASSERT_TRUE(Carry(1));
+  // The sums as the engine groups them, and the opening rows carried.
+  EXPECT_EQ(Rows(source, "Select Rtrim(KNo),Sum(f*My) From PX Where mk='4' Group By KNo"),
+            (std::vector<std::string>{"1|300.0", "2|-120.5", "3|0.0", "4|0.0", "5|10.0", "6|0.75",
+                                      "9|70.0", "B|12.0"}));
+  EXPECT_EQ(Rows(target, "Select KNO,F,MY From PX Where CER='' Order By KNO"),
+            (std::vector<std::string>{"1|1|300.0", "2|1|-120.5", "4|1|0.0", "5|1|10.0", "6|1|0.75",
+                                      "9|1|70.0", "B|1|12.0"}));
+  EXPECT_EQ(Rows(target, "Select KNO,MY From PX Where CER<>''"), std::vector<std::string>{"B|3.0"});
+}
+
 TEST_F(XmCarry, QuantityWithoutAuxiliaryAccountingGivesNoRow) {
   ASSERT_TRUE(Carry(0));
   target.execute("Update XM Set FZ='0' Where KNO='4'");
