@@ -4,16 +4,22 @@
 #include <QDate>
 #include <QMenu>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "forms/form_data_type.h"
 #include "forms/qz_data_type.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_system_folders.h"
 #include "platform/db/database.h"
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
+#include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 #include "ui/qz_list_commands.h"
 
@@ -44,6 +50,25 @@ int LeadingNumber(const std::string& text) {
     any = true;
   }
   return any ? value : -1;
+}
+
+// True when the task is the one that another copy of the program, running
+// on this machine, is still writing into the log: it began here, has not
+// ended (ending writes the end time over the start time) and its process
+// is alive. Clearing it would leave that copy's later entries under a task
+// that is not listed, and a new task could take its number.
+bool LogTaskRunsInAnotherCopy(int task, platform::db::Database* log) {
+  CQzLogItem row;
+  if (CQzLogItem::ReadTask(task, row, log) != 1) return false;
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  if (trimmed(row.sT2) != trimmed(row.sT1)) return false;
+  if (trimmed(row.sComputer) != trimmed(platform::text::cutToWidth(GetComputerNameStr(), 240)))
+    return false;
+  if (row.nThreadID <= 0 || row.nThreadID == static_cast<int>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(row.nThreadID), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
@@ -264,6 +289,7 @@ void CQzLogTaskList::OnDeleteItem() {
   CQzApp* app = QzShellApp();
   const int current = app ? app->m_logTask.nTask : 0;
   std::string cleared = "清除任务：";
+  std::string running;
   bool any = false, refused = false;
   {
     // The tasks and their entries go together or not at all: a write that
@@ -273,6 +299,10 @@ void CQzLogTaskList::OnDeleteItem() {
     for (int task : SelectedTasks()) {
       if (task == current) {
         refused = true;
+        continue;
+      }
+      if (LogTaskRunsInAnotherCopy(task, m_pDlg->m_pLog)) {
+        running += (running.empty() ? "" : "、") + StrFormat("%d", task);
         continue;
       }
       CQzLogItem::DeleteTask(task, m_pDlg->m_pLog);
@@ -286,6 +316,9 @@ void CQzLogTaskList::OnDeleteItem() {
     ClearSelection();
     SelectTexts({StrFormat("%d", current)});
   }
+  if (!running.empty())
+    platform::messageBox("任务" + running + "正被本机上运行的另一个程序使用，不能删除！", "",
+                         platform::MsgButtons::Ok);
   if (any) {
     Refresh();
     const int row = std::min(rows.front(), GetItemCount() - 1);
