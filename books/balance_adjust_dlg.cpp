@@ -116,7 +116,10 @@ void CBalanceAdjustDlg::OnBrowse() {
 bool CBalanceAdjustDlg::OnCommand(int id) {
   switch (id) {
     case IDC_BROWSE: OnBrowse(); return true;
-    case IDC_CONFIRM: OnOK(); return true;
+    case IDC_CONFIRM:
+      // A counterpart balance left as "-" or "." would be read as 0.
+      if (CheckEditsFinished()) OnOK();
+      return true;
     default: return CQzDlg::OnCommand(id);
   }
 }

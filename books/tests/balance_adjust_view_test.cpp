@@ -84,6 +84,14 @@ TEST_F(BalanceAdjustView, DialogRefusesThenTableOpensAndPrints) {
     // The year edits of a calendar-year file are fixed.
     EXPECT_FALSE(dlg->GetDlgItem(CBalanceAdjustDlg::IDC_START_YEAR)->isEnabled());
     EXPECT_EQ(dlg->GetDlgItemText(CBalanceAdjustDlg::IDC_END_DAY), "31");
+    // A counterpart balance left half-typed is named, not read as 0.
+    dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE)->selectAll();
+    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE), "-");
+    QTest::mouseClick(dlg->Item<QPushButton>(CBalanceAdjustDlg::IDC_CONFIRM), Qt::LeftButton);
+    EXPECT_EQ(messages.shown.empty() ? "" : messages.shown.back().text,
+              "“-”还没有输完整！请输完整后再确认，或清空该栏。");
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE)->clear();
     // A parent account is refused and the dialog stays open on the code.
     QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_ACCOUNT), "1");
     QTest::mouseClick(dlg->Item<QPushButton>(CBalanceAdjustDlg::IDC_CONFIRM), Qt::LeftButton);
