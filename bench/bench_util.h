@@ -5,6 +5,7 @@
 // widgets.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,33 @@ inline std::string MakeTempDir(const std::string& prefix) {
 inline int Rounds() {
   const char* env = std::getenv("QZ_BENCH_ROUNDS");
   return std::max(5, env ? std::atoi(env) : 5);
+}
+
+// Reads every row of a plain query, every column as its type (the plain
+// side of a bench reading the rows the program reads).
+inline std::size_t PlainRows(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+    std::abort();
+  }
+  std::size_t rows = 0;
+  std::string text;
+  double sum = 0;
+  const int columns = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+        text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+      else
+        sum += sqlite3_column_double(st, c);
+    }
+    ++rows;
+  }
+  sqlite3_finalize(st);
+  benchmark::DoNotOptimize(sum);
+  return rows;
 }
 
 // The wall-clock seconds `work` takes.

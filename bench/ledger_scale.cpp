@@ -51,6 +51,7 @@
 namespace {
 
 using bench_util::Interleaved;
+using bench_util::PlainRows;
 
 namespace fs = std::filesystem;
 
@@ -124,32 +125,6 @@ Opened& At(long records) {
   if (!o) o = std::make_unique<Opened>(records);
   QzSetApp(&o->app);
   return *o;
-}
-
-// Reads every row of a plain query, every column as its type.
-std::size_t PlainRows(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-    std::abort();
-  }
-  std::size_t rows = 0;
-  std::string text;
-  double sum = 0;
-  const int columns = sqlite3_column_count(st);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int c = 0; c < columns; ++c) {
-      if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-        text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                    static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
-      else
-        sum += sqlite3_column_double(st, c);
-    }
-    ++rows;
-  }
-  sqlite3_finalize(st);
-  benchmark::DoNotOptimize(sum);
-  return rows;
 }
 
 const char* const kPlainBalance =
