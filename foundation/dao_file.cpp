@@ -12,11 +12,14 @@ std::string settingOr(const char* name, const std::string& fallback) {
   return fallback;
 }
 
-bool tryOpen(db::Database* d, const std::string& path, db::Sharing sharing, const std::string& password) {
+bool tryOpen(db::Database* d, const std::string& path, db::Sharing sharing,
+             const std::string& password, bool* busy = nullptr) {
+  if (busy) *busy = false;
   try {
     d->open(path, sharing, db::Access::ReadWrite, password);
     return true;
-  } catch (const db::Error&) {
+  } catch (const db::Error& e) {
+    if (busy) *busy = e.code() == db::errc::kFileInUse;
     return false;
   }
 }
@@ -50,13 +53,20 @@ int SetDaoPassword(db::Database* d, const std::string& oldPassword, const std::s
   }
 }
 
-int OpenDaoDatabase(db::Database* d, const std::string& path) {
+int OpenDaoDatabase(db::Database* d, const std::string& path, bool* busy) {
+  bool inUse = false;
+  if (busy) *busy = false;
   if (!d) return 0;
   if (d->isOpen()) return 1;
   std::vector<std::string> candidates;
   GetDbPasswordCandidates(candidates);
-  for (const auto& password : candidates)
-    if (tryOpen(d, path, db::Sharing::Shared, password)) return 1;
+  for (const auto& password : candidates) {
+    if (tryOpen(d, path, db::Sharing::Shared, password, &inUse)) return 1;
+    // The file is busy whatever the password: another candidate would wait
+    // for it again.
+    if (inUse) break;
+  }
+  if (busy) *busy = inUse;
   return 0;
 }
 

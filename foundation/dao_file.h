@@ -44,8 +44,11 @@ int SetDaoPassword(platform::db::Database* db, const std::string& oldPassword, c
 
 // Opens the file shared and read-write, trying the password candidates in
 // turn. 1 when the database is open afterwards (also when it already was),
-// 0 otherwise (it stays closed).
-int OpenDaoDatabase(platform::db::Database* db, const std::string& path);
+// 0 otherwise (it stays closed). A file that another program holds (busy
+// past the usual wait, or locked whole) stops the open at the first
+// candidate: the others would only wait again. `busy`, when given, tells
+// whether that was the cause.
+int OpenDaoDatabase(platform::db::Database* db, const std::string& path, bool* busy = nullptr);
 
 // Called on a year file just opened: closes it, opens it exclusively with
 // the probe, the current and the former password in turn, sets the current

@@ -84,6 +84,8 @@ std::string CQzEnvironment::CheckMessage(int code) const {
     case kCannotOpen: return "无法打开此文件！";
     case kNoSysTabYear:
       return "环境信息中没有有效的账务年度！";
+    case kBusy:
+      return "数据库正被其他用户使用，请稍后再试。";
     default: return {};
   }
 }
@@ -111,7 +113,8 @@ bool CQzEnvironment::Open(const std::string& path, const std::string& opno, bool
     // Another file stays open until this one has passed its checks.
     if (!CheckFile(checked, folder, year, show)) return false;
     m_db.close();
-    if (!OpenDaoDatabase(&m_db, checked)) return false;
+    bool busy = false;
+    if (!OpenDaoDatabase(&m_db, checked, &busy)) return ShowError(busy ? kBusy : kCannotOpen, show);
   }
   m_strFolder = folder;
   m_nYear = year;
@@ -189,7 +192,8 @@ int CQzEnvironment::CheckFileCode(std::string& path, std::string& folder, int& y
 
   platform::db::Database probe;
   platform::db::Database* db = keepOpen && !keepOpen->isOpen() ? keepOpen : &probe;
-  if (!OpenDaoDatabase(db, local)) return kCannotOpen;
+  bool busy = false;
+  if (!OpenDaoDatabase(db, local, &busy)) return busy ? kBusy : kCannotOpen;
   probe.close();
   path = local;
   return 1;

@@ -38,6 +38,8 @@ class CQzEnvironment {
     kNoSysTabYear = -14,   // SYSTAB.PY is empty or no year
     // "101" asked for: OPR has other operators, but not him
     kNoSystemOperator = -15,
+    // another program holds the file for now (busy, or held whole)
+    kBusy = -16,
   };
 
   CQzEnvironment();
