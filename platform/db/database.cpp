@@ -287,6 +287,15 @@ std::string jetTypeText(const FieldInfo& f) {
   return "MEMO";
 }
 
+// Whole reports and long ledgers are read through indexes whose order is
+// not the order the rows were written in; a page cache of up to 32 MB keeps
+// such reads from going back to the file for every row. The setting reads
+// the schema, so it is made once the schema was read: on a file another
+// program holds it would wait on its own before the open's own read waits.
+void setPageCache(sqlite3* db) {
+  sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 Database::Database() = default;
@@ -352,10 +361,6 @@ void Database::openConnection(int flags) {
   registerSqlFunctions(db_);
   sqlite3_set_authorizer(db_, &Database::authorize, this);
   sqlite3_progress_handler(db_, kProgressSteps, &Database::progress, this);
-  // Whole reports and long ledgers are read through indexes whose order is
-  // not the order the rows were written in; a page cache of up to 32 MB
-  // keeps such reads from going back to the file for every row.
-  sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
   // Reads go to the file mapped into memory (up to 1 GB of it) rather than
   // through a system call and a copy per page: a ledger read through an
   // index visits pages all over a year file whose records are in date
@@ -398,6 +403,7 @@ void Database::open(const std::string& path, Sharing sharing, Access access, std
         throw Error(errc::kFileInUse, "不能使用 '" + full + "'；文件正被其他用户使用，请稍后再试。", e.sql());
       throw Error(errc::kNotDataFile, "不可识别的数据库格式 '" + full + "'。", e.sql());
     }
+    setPageCache(db_);
     if (hasAccessTable) {
       Statement st(db_, std::string("SELECT salt, rounds, hash FROM ") + kAccessTable + " LIMIT 1");
       if (st.step(db_)) {
@@ -486,6 +492,7 @@ void Database::create(const std::string& path, std::string_view password) {
     sharing_ = Sharing::Exclusive;
     access_ = Access::ReadWrite;
     openConnection(SQLITE_OPEN_READWRITE);
+    setPageCache(db_);
     rawExec(db_, "PRAGMA application_id=" + platform::text::formatInt(kApplicationId));
     if (!password.empty()) setPassword({}, password);
     ok = true;

@@ -11,38 +11,11 @@
 #include "shell/qz_environment.h"
 #include "shell/qz_login.h"
 #include "shell/tests/year_file.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace {
 
-// Counts the busy waits of every connection: the engine's busy handler
-// sleeps through the file system layer, first for one millisecond, then for
-// longer. The sleeps return at once so that a wait takes no time.
-class WaitCounter {
- public:
-  WaitCounter() {
-    base_ = sqlite3_vfs_find(nullptr);
-    vfs_ = *base_;
-    vfs_.zName = "qz-wait-counter";
-    vfs_.xSleep = &WaitCounter::Sleep;
-    self_ = this;
-    sqlite3_vfs_register(&vfs_, 1);
-  }
-  ~WaitCounter() {
-    sqlite3_vfs_register(base_, 1);
-    sqlite3_vfs_unregister(&vfs_);
-    self_ = nullptr;
-  }
-  int waits = 0;
-
- private:
-  static int Sleep(sqlite3_vfs*, int microseconds) {
-    if (self_ && microseconds <= 1000) ++self_->waits;
-    return microseconds;
-  }
-  static inline WaitCounter* self_ = nullptr;
-  sqlite3_vfs* base_ = nullptr;
-  sqlite3_vfs vfs_{};
-};
+using WaitCounter = testsupport::BusyWaitCounter;
 
 class LoginBusyFile : public ::testing::Test {
  protected:
@@ -85,8 +58,9 @@ TEST_F(LoginBusyFile, ACommitInProgressIsWaitedForAsOneOpenAndSaidAsBusy) {
   EXPECT_FALSE(env.OpenAsOperator(path, "101", true, "lvd"));
   EXPECT_FALSE(env.IsOpened());
   EXPECT_FALSE(env.GetDatabase()->isOpen());
-  // The login waits as long as that one open, not once for every password
-  // the file might carry, and says why it failed.
+  // The login waits as long as that one open (one wait), not once for every
+  // password the file might carry, and says why it failed.
+  EXPECT_EQ(oneOpen, 1);
   EXPECT_EQ(counter.waits, oneOpen);
   EXPECT_EQ(Shown(), kBusySaid);
   // The checks alone (the ones other dialogs make) name the busy file too.

@@ -9,10 +9,11 @@
 #include "platform/db/database.h"
 #include "platform/db/dialect.h"
 #include "platform/db/recordset.h"
+#include "platform/db/tests/db_error_code.h"
 #include "platform/services/fakes.h"
 #include "platform/services/services.h"
+#include "testsupport/busy_wait_counter.h"
 #include "testsupport/temp_dir.h"
-#include "platform/db/tests/db_error_code.h"
 
 namespace db = platform::db;
 
@@ -121,7 +122,7 @@ TEST_F(LimitsTest, LongFlatStatementsTranslate) {
 namespace {
 
 // A shared open that meets another program's long write reports the file as
-// in use, never as a foreign file.
+// in use, never as a foreign file, after one wait.
 TEST_F(LimitsTest, BusyFileIsInUseNotForeign) {
   d.execute("CREATE TABLE T(A LONG)");
   d.close();
@@ -137,11 +138,16 @@ TEST_F(LimitsTest, BusyFileIsInUseNotForeign) {
   reader.setBusyTimeout(50);
   int code = 0;
   std::string message;
-  try {
-    reader.open(path);
-  } catch (const db::Error& e) {
-    code = e.code();
-    message = e.message();
+  {
+    testsupport::BusyWaitCounter counter;
+    try {
+      reader.open(path);
+    } catch (const db::Error& e) {
+      code = e.code();
+      message = e.message();
+    }
+    // The open waits once for the file, not once more for each setting.
+    EXPECT_EQ(counter.waits, 1);
   }
   EXPECT_EQ(code, db::errc::kFileInUse);
   EXPECT_NE(message.find("使用"), std::string::npos);

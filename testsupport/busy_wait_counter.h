@@ -1,0 +1,40 @@
+#pragma once
+// Counts the busy waits of every database connection while one of these
+// lives: the engine's busy handler sleeps through the file system layer,
+// first for one millisecond, then for longer, so each wait starts with one
+// short sleep. The sleeps return at once, so that a wait takes no time.
+
+#include <sqlite3.h>
+
+namespace testsupport {
+
+class BusyWaitCounter {
+ public:
+  BusyWaitCounter() {
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = "qz-wait-counter";
+    vfs_.xSleep = &BusyWaitCounter::Sleep;
+    self_ = this;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~BusyWaitCounter() {
+    sqlite3_vfs_register(base_, 1);
+    sqlite3_vfs_unregister(&vfs_);
+    self_ = nullptr;
+  }
+  BusyWaitCounter(const BusyWaitCounter&) = delete;
+  BusyWaitCounter& operator=(const BusyWaitCounter&) = delete;
+  int waits = 0;
+
+ private:
+  static int Sleep(sqlite3_vfs*, int microseconds) {
+    if (self_ && microseconds <= 1000) ++self_->waits;
+    return microseconds;
+  }
+  static inline BusyWaitCounter* self_ = nullptr;
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs vfs_{};
+};
+
+}  // namespace testsupport
