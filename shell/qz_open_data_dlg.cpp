@@ -130,11 +130,21 @@ void CQzOpenDataDlg::FillOperators() {
   m_pOperators->clear();
   m_operators.clear();
   m_strLoaded.clear();
+  m_strBusy.clear();
   const std::string file = GetSelectedFile();
   if (file.empty()) return;
   m_pPassword->clear();
   platform::db::Database db;
-  if (!OpenDaoDatabase(&db, file)) return;
+  bool busy = false;
+  if (!OpenDaoDatabase(&db, file, &busy)) {
+    // Another copy of the program holds the file for now: said once, and
+    // OK lists the operators again instead of calling none chosen.
+    if (busy) {
+      m_strBusy = file;
+      Warn(CQzEnvironment().CheckMessage(CQzEnvironment::kBusy));
+    }
+    return;
+  }
   try {
     QzOperatorRec::ReadAll(m_operators, &db, true);
   } catch (const std::exception&) {
@@ -166,6 +176,14 @@ bool CQzOpenDataDlg::CheckData() {
   if (file.empty()) {
     Warn("不是有效的年度数据文件！");
     m_pTree->setFocus();
+    return false;
+  }
+  if (m_strLoaded != file && m_strBusy == file) {
+    // The file was busy when it was chosen: its operators are read now. A
+    // file still busy is said so; one free now shows its operators, and the
+    // operator then confirms his choice and password.
+    FillOperators();
+    if (m_strLoaded != file) m_pTree->setFocus();
     return false;
   }
   const int index = m_pOperators->currentIndex();

@@ -78,4 +78,7 @@ class CQzOpenDataDlg : public CQzDlg {
   CQzEdit* m_pPassword = nullptr;
   std::vector<QzOperatorRec> m_operators;
   std::string m_strLoaded;
+  // The file whose operators could not be read because another program
+  // held it.
+  std::string m_strBusy;
 };
