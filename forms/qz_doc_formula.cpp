@@ -9,14 +9,29 @@
 
 #include "forms/qz_doc.h"
 #include "formula/caculate_child.h"
+#include "foundation/dao_query.h"
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/framework/application.h"
 #include "platform/services/services.h"
 
 namespace {
 
 bool IsNumberType(const std::string& type) { return type.compare(0, 6, "NUMBER") == 0; }
+
+// Whether another program holds `db` at this moment: a read that does not
+// wait fails as busy. The connection's wait is left at none.
+bool HeldElsewhere(platform::db::Database& db) {
+  db.setBusyTimeout(0);
+  try {
+    DaoQueryInt(&db, "Select Count(*) From sqlite_master");
+  } catch (const platform::db::Error& e) {
+    return platform::db::isBusy(e);
+  }
+  return false;
+}
 
 std::string WithoutCommas(const std::string& text) {
   std::string out;
@@ -218,7 +233,35 @@ void CQzDoc::CalcFormulaColumns() {
   std::vector<int> columns;
   std::vector<std::string> formulas;
   if (!CompileColumnFormula(calc, columns, formulas)) return;
-  for (auto& row : m_arRows) CalcRowFormulas(calc, columns, formulas, &row);
+  // Once a formula has found the year file held by another program past the
+  // usual wait, the rest of the rows do not wait for it again (a table of
+  // many rows reading it would otherwise wait that long for each): their
+  // readings fail at once and the busy file is said once.
+  platform::db::Database* year = QzGetDatabase();
+  if (year && !year->isOpen()) year = nullptr;
+  struct Wait {
+    platform::db::Database* db;
+    int ms;
+    bool busy = false;
+    ~Wait() {
+      if (db) db->setBusyTimeout(ms);
+    }
+  } wait{year, year ? year->busyTimeout() : 0};
+  for (auto& row : m_arRows) {
+    CalcRowFormulas(calc, columns, formulas, &row);
+    if (year && !wait.busy && !calc.GetDatabaseMessage().empty()) {
+      wait.busy = HeldElsewhere(*year);
+      if (!wait.busy) year->setBusyTimeout(wait.ms);
+    }
+  }
+  // The usual wait is back before the message runs.
+  if (year) year->setBusyTimeout(wait.ms);
+  wait.db = nullptr;
+  if (wait.busy) {
+    platform::Application* app = platform::Application::instance();
+    platform::messageBox("数据库正被其他用户使用，请稍后再试。", app ? app->title() : "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  }
 }
 
 int CQzDoc::ApplyScaleFactors() {
