@@ -70,7 +70,8 @@ int OpenDaoDatabase(db::Database* d, const std::string& path, bool* busy) {
   return 0;
 }
 
-int OpenDaoDatabaseSetPassword(db::Database* d) {
+int OpenDaoDatabaseSetPassword(db::Database* d, bool* busy) {
+  if (busy) *busy = false;
   if (!d || !d->isOpen()) return 0;
   const std::string path = d->name();
   const DbPasswordSetting s = DbPasswordSetting::Load();
@@ -83,8 +84,15 @@ int OpenDaoDatabaseSetPassword(db::Database* d) {
   // there is nothing to change, and the open stays as it is.
   if (!could[0] && could[1] && !d->isExclusive() && !d->isReadOnly()) return 1;
   d->close();
+  // Set when an open failed because another program holds the file: any
+  // further open would wait for it again.
+  bool inUse = false;
   for (int i = 0; i < 3; ++i) {
-    if (!could[i] || !tryOpen(d, path, db::Sharing::Exclusive, candidates[i])) continue;
+    if (!could[i]) continue;
+    if (!tryOpen(d, path, db::Sharing::Exclusive, candidates[i], &inUse)) {
+      if (inUse) break;
+      continue;
+    }
     int changed = 1;
     if (i == 0)
       changed = SetDaoPassword(d, "", s.current);
@@ -94,18 +102,21 @@ int OpenDaoDatabaseSetPassword(db::Database* d) {
       // The file must not stay exclusive for the rest of the session: open
       // it shared again with the password that opened it.
       d->close();
-      tryOpen(d, path, db::Sharing::Shared, candidates[i]);
+      tryOpen(d, path, db::Sharing::Shared, candidates[i], &inUse);
+      if (busy) *busy = inUse;
       return 0;
     }
     ReopenDaoDatabase(d);
     return 1;
   }
-  if (tryOpen(d, path, db::Sharing::Shared, s.current)) return 1;
+  if (tryOpen(d, path, db::Sharing::Shared, s.current, &inUse)) return 1;
   // A file still on another password, in use elsewhere: it stays on that
   // password for now and is opened shared with it again, so that the year
-  // file is not left closed behind a login that opened it.
-  for (int i = 0; i < 3; ++i)
-    if (could[i] && tryOpen(d, path, db::Sharing::Shared, candidates[i])) return 1;
+  // file is not left closed behind a login that opened it. A file that
+  // another program is writing was waited for once already.
+  for (int i = 0; i < 3 && !inUse; ++i)
+    if (could[i] && tryOpen(d, path, db::Sharing::Shared, candidates[i], &inUse)) return 1;
+  if (busy) *busy = inUse;
   return 0;
 }
 

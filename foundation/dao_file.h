@@ -58,8 +58,10 @@ int OpenDaoDatabase(platform::db::Database* db, const std::string& path, bool* b
 // with that one (the password is then left as it is). 1 on success; 0 when
 // the database was not open, nothing opened it, or the password could not
 // be changed (the file is then opened shared again with the password that
-// opened it, never left exclusive).
-int OpenDaoDatabaseSetPassword(platform::db::Database* db);
+// opened it, never left exclusive). A file that another program is writing
+// is waited for once: the open that found it busy stops the bring-up, the
+// database is left closed, and `busy`, when given, tells so.
+int OpenDaoDatabaseSetPassword(platform::db::Database* db, bool* busy = nullptr);
 
 // Closes an open database and opens its file again through OpenDaoDatabase
 // (so that schema changes are seen). 0 when it was not open.
