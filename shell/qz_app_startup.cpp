@@ -24,6 +24,7 @@
 #include "foundation/paper_forms.h"
 #include "foundation/qz_file_type.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_local_path.h"
 #include "foundation/qz_module_path.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_sys_cs.h"
@@ -88,6 +89,16 @@ void MakeMissingFrameworkTables(platform::db::Database* db) {
     db->execute(qz_schema::kCreateQzVarIndex);
   }
   tx.commit();
+}
+
+// Whether another program holds the file right now (writing it, or holding
+// it whole), found without waiting for it.
+bool HeldElsewhereNow(const std::string& path) {
+  platform::db::Database probe;
+  probe.setBusyTimeout(0);
+  bool busy = false;
+  OpenDaoDatabase(&probe, QzLocalPath(path), &busy);
+  return busy;
 }
 
 }  // namespace
@@ -340,11 +351,16 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     req.listStyle = m_env.GetListStyle();
   } else if (given.empty()) {
     std::string path, opno;
-    if (m_env.ReadSettings(path, opno, m_strInternalName, m_strVersionLabel, req.root, req.openMode,
-                           req.listStyle) &&
-        m_env.Open(path, opno, false, m_strExt)) {
+    const bool remembered = m_env.ReadSettings(path, opno, m_strInternalName, m_strVersionLabel,
+                                               req.root, req.openMode, req.listStyle);
+    if (remembered && m_env.Open(path, opno, false, m_strExt)) {
       req.path = m_env.GetPath();
       req.opno = m_env.GetOperatorNo();
+    } else if (remembered && HeldElsewhereNow(path)) {
+      // Another program holds the remembered file for now: it is still
+      // offered, and the dialog says that it is busy.
+      req.path = path;
+      req.opno = opno;
     } else {
       req.path.clear();
       req.opno.clear();
@@ -363,27 +379,38 @@ bool CQzApp::OpenYearFile(const std::string& given) {
   // While the dialog runs, the year file of a re-login stays in use: the
   // dialog (and dialog 813 from it) must not delete it or replace it under
   // the documents and the session that go on with it.
+  const std::string previousPath = m_env.GetPath();
+  const std::string previousOpno = m_env.GetOperatorNo();
+  const std::string previousRoot = m_env.GetDataRoot();
   platform::db::FileLock inUse;
-  if (req.relogin) inUse.tryLock(m_env.GetPath(), false);
-  m_env.Close();
-  const bool ok = m_hooks.openData && m_hooks.openData(*this, req);
-  if (!ok && !req.relogin) return false;
-  if (!ok) {
-    // Cancelled re-login: the previous file and operator again.
-    req.path = m_env.GetPath();
-    req.opno = m_env.GetOperatorNo();
-    req.root = m_env.GetDataRoot();
-  }
-
-  // The operator chosen at the login, and no other: a code that is not in
-  // the file (deleted meanwhile) does not log in as the default operator.
-  if (!m_env.OpenAsOperator(req.path, req.opno, true, m_strExt)) {
-    if (req.relogin) EndProgram(0);
-    return false;
-  }
-
+  if (req.relogin) inUse.tryLock(previousPath, false);
   platform::db::Database* db = m_env.GetDatabase();
-  OpenDaoDatabaseSetPassword(db);
+  for (;;) {
+    m_env.Close();
+    const bool ok = m_hooks.openData && m_hooks.openData(*this, req);
+    if (!ok && !req.relogin) return false;
+    if (!ok) {
+      // Cancelled re-login: the previous file and operator again.
+      req.path = previousPath;
+      req.opno = previousOpno;
+      req.root = previousRoot;
+    }
+
+    // The operator chosen at the login, and no other: a code that is not in
+    // the file (deleted meanwhile) does not log in as the default operator.
+    if (!m_env.OpenAsOperator(req.path, req.opno, true, m_strExt)) {
+      if (req.relogin) EndProgram(0);
+      return false;
+    }
+
+    // The password bring-up opens the file again. When another program
+    // began writing it just then, the file is left closed: that is said,
+    // and the login is offered again with the file and operator chosen.
+    bool busy = false;
+    OpenDaoDatabaseSetPassword(db, &busy);
+    if (db->isOpen()) break;
+    m_env.ShowError(busy ? CQzEnvironment::kBusy : CQzEnvironment::kCannotOpen, true);
+  }
   // Like the other upgrade steps: a file busy in another instance is said,
   // and the login goes on (the rights are read, the log begins).
   runGuarded([&] { UpgradePasswords(db); });

@@ -21,7 +21,7 @@
 #include "shell/tests/year_file.h"
 #include "testsupport/busy_wait_counter.h"
 
-namespace {
+namespace open_data_busy_test {
 
 namespace fs = std::filesystem;
 using qzprog::Button;
@@ -150,4 +150,4 @@ TEST_F(OpenDataBusy, PickingABusyFileSaysSoAndPickingItAgainWhenFreeListsIt) {
   EXPECT_EQ(fs::last_write_time(busyFile), stamp);
 }
 
-}  // namespace
+}  // namespace open_data_busy_test
