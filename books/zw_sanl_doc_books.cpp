@@ -9,8 +9,10 @@
 
 #include "books/zw_sanl_doc.h"
 #include "books/zw_sanl_rows.h"
+#include "foundation/dao_query.h"
 #include "foundation/qz_amount.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_data.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
@@ -204,8 +206,18 @@ void CZwSanLDoc::AcceptQuery() {
 }
 
 void CZwSanLDoc::LoadRows() {
+  m_bReadFailed = false;
   MakeTitles();
-  BuildLedger();
+  if (m_bReadFailed) {
+    // The account could not be read (its message is said): an empty book
+    // that a print run does not take for the account's.
+    m_arRows.clear();
+    m_arRowMark.clear();
+    m_arScaled.clear();
+    AppendBlankRow();
+  } else {
+    BuildLedger();
+  }
   PutYearInHeads();
   FillHeadTexts();
 }
@@ -403,6 +415,30 @@ void CZwSanLDoc::MakeTitles() {
   m_strAccountName.clear();
   m_strOwnName.clear();
   const bool pattern = m_strAccount.find_first_of("*?;") != std::string::npos;
+  if (!pattern && m_pDatabase && !m_strAccount.empty()) {
+    // One statement looks for the account first. While another program
+    // holds the file it alone waits, and the file is said to be busy once
+    // (the reads below would each wait and fail with a message of their
+    // own); an account another program has deleted is said, not shown as
+    // an empty book.
+    int found = 0;
+    try {
+      found = DaoQueryInt(m_pDatabase, std::string("Select Count(*) From ") +
+                                           (IsDoubleEntry() ? "Subt" : "XM") +
+                                           " Where KNO=" + SqlQuote(m_strAccount));
+    } catch (const platform::db::Error& e) {
+      m_bReadFailed = true;
+      platform::messageBox(e.what(), "会计账簿", platform::MsgButtons::Ok,
+                           platform::MsgIcon::Error);
+      return;
+    }
+    if (found <= 0) {
+      m_bReadFailed = true;
+      platform::messageBox("账户“" + m_strAccount + "”已不存在（可能已被其他用户删除）！",
+                           "会计账簿", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      return;
+    }
+  }
   if (!pattern && m_pDatabase) {
     // The account's own record gives the last name of the path.
     subt.Select(m_pDatabase, 0, 0);
