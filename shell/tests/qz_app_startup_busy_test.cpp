@@ -84,6 +84,17 @@ class StartUpBusy : public ::testing::Test {
     if (app) app->ExitInstance();
   }
   bool Start() { return app->InitInstance(QStringList{"qzlv"}); }
+  // Puts the year file on the former password and opens it in another copy.
+  void OpenElsewhereOnTheFormerPassword(platform::db::Database& elsewhere) {
+    {
+      platform::db::Database d;
+      d.open(yearFile, platform::db::Sharing::Exclusive, platform::db::Access::ReadWrite,
+             GetCurrentDbPassword());
+      d.setPassword(GetCurrentDbPassword(), DbPasswordSetting::Defaults().former);
+    }
+    elsewhere.open(yearFile, platform::db::Sharing::Shared, platform::db::Access::ReadWrite,
+                   DbPasswordSetting::Defaults().former);
+  }
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
     for (const auto& m : messages.shown) out.push_back(m.text);
@@ -157,16 +168,8 @@ TEST_F(StartUpBusy, ARememberedFileThatCannotBeOpenedIsNotOffered) {
 }
 
 TEST_F(StartUpBusy, ALoginWhoseFileBecomesBusyAsItOpensIsOfferedAgain) {
-  // A file still on the former password, open in another copy.
-  {
-    platform::db::Database d;
-    d.open(yearFile, platform::db::Sharing::Exclusive, platform::db::Access::ReadWrite,
-           GetCurrentDbPassword());
-    d.setPassword(GetCurrentDbPassword(), DbPasswordSetting::Defaults().former);
-  }
   platform::db::Database elsewhere;
-  elsewhere.open(yearFile, platform::db::Sharing::Shared, platform::db::Access::ReadWrite,
-                 DbPasswordSetting::Defaults().former);
+  OpenElsewhereOnTheFormerPassword(elsewhere);
   WatchedSettings machine;
   machine.app = app.get();
   platform::ScopedMachineSettings scopedMachine(&machine);
@@ -201,6 +204,43 @@ TEST_F(StartUpBusy, ALoginWhoseFileBecomesBusyAsItOpensIsOfferedAgain) {
   EXPECT_TRUE(app->exitCodes.empty());
   // The busy file was waited for once.
   EXPECT_EQ(counter.waits, 1);
+}
+
+TEST_F(StartUpBusy, AReloginCancelledAfterTheFileWasBusyGoesOnWithThePreviousOne) {
+  platform::db::Database elsewhere;
+  OpenElsewhereOnTheFormerPassword(elsewhere);
+  WatchedSettings machine;
+  machine.app = app.get();
+  platform::ScopedMachineSettings scopedMachine(&machine);
+  app->login = [&](CQzLoginRequest& req) {
+    req.path = yearFile;
+    req.opno = "102";
+    return true;
+  };
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(app->m_env.GetOperatorNo(), "102");
+
+  // The re-login chooses operator 101; the other copy begins a commit as
+  // the file opens. The second dialog is cancelled once the commit is over.
+  app->login = [&](CQzLoginRequest& req) {
+    if (app->logins == 2) {
+      machine.onProbeRead = [&] {
+        sqlite3_exec(elsewhere.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+      };
+      req.opno = "101";
+      return true;
+    }
+    EXPECT_EQ(req.opno, "101");
+    sqlite3_exec(elsewhere.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  ASSERT_TRUE(app->OpenYearFile(""));
+  EXPECT_EQ(app->logins, 3);
+  EXPECT_EQ(Shown(), std::vector<std::string>{kBusyText});
+  // The session goes on with the file open, as the operator before.
+  EXPECT_TRUE(app->m_env.GetDatabase()->isOpen());
+  EXPECT_EQ(app->m_env.GetOperatorNo(), "102");
+  EXPECT_TRUE(app->exitCodes.empty());
 }
 
 }  // namespace startup_busy_test
