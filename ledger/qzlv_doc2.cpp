@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "forms/form_data_type.h"
+#include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
@@ -18,6 +19,7 @@
 #include "ledger/xm_entry_dlg.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/framework/draw_context.h"
 #include "platform/services/services.h"
 
@@ -130,10 +132,23 @@ bool CQzlvDoc2::LookUpAccount(const std::string& code, std::string* kind, std::s
 bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::string* name) {
   kind->clear();
   if (name) name->clear();
-  if (code.empty()) return false;
-  CZwSubt account;
-  account.KNO() = code;
-  const int n = account.Select(m_pDatabase, 1, 0);
+  if (code.empty() || !m_pDatabase) return false;
+  // One statement counts the account and its sub-accounts first. When the
+  // file cannot be read (another program holding it past the wait), a pass
+  // over the rows ends at its first account, said once by the command that
+  // ran it, instead of every account waiting and failing on its own (and
+  // the rows being called faulty); a look-up while typing says it and
+  // finds nothing.
+  int n = 0;
+  try {
+    n = DaoQueryInt(m_pDatabase, "Select Count(*) From XM Where KNO=" + SqlQuote(code) +
+                                     " Or KNO Like " + SqlQuote(SqlLikeLiteral(code) + "-*"));
+  } catch (const platform::db::Error& e) {
+    if (m_bInPass) throw;
+    platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return false;
+  }
+  if (n <= 0) return false;
   CZwSubt own;
   own.KNO() = code;
   if (own.Select(m_pDatabase, 0, 0) > 0) {

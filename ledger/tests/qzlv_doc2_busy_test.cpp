@@ -1,0 +1,100 @@
+// Entry by date saved while another copy of the program holds the year file
+// whole (a long save, a restore): the save waits once and fails as busy,
+// without calling the day's accounts missing and without writing; once the
+// file is free the same save goes through.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "ledger/qzlv_doc2.h"
+#include "ledger/tests/ledger_fixture.h"
+#include "platform/db/error.h"
+
+namespace {
+
+class DateEntryBusy : public xm_test::EntryDocTest {
+ protected:
+  void SetUp() override {
+    EntryDocTest::SetUp();
+    for (int i = 1; i <= 8; ++i) {
+      const std::string code = std::to_string(i);
+      db.execute(xm_test::Account(code, "户" + code));
+      db.execute(
+          "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('20260310','0'," +
+          code + ",'','甲','" + code + "',1,10,0,'4','03','102','0','0')");
+    }
+  }
+  void TearDown() override {
+    if (other) Release();
+    EntryDocTest::TearDown();
+  }
+  // Another copy holds the file whole; each time this connection meets it
+  // busy counts as one usual wait (none is slept).
+  void Hold() {
+    ASSERT_EQ(sqlite3_open(db.name().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    waits = 0;
+    sqlite3_busy_handler(
+        db.handle(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &waits);
+    messages.shown.clear();
+  }
+  void Release() {
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    other = nullptr;
+    db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages.shown) out.push_back(m.text);
+    return out;
+  }
+  sqlite3* other = nullptr;
+  int waits = 0;
+};
+
+TEST_F(DateEntryBusy, TheSaveWaitsOnceAndFailsAsBusy) {
+  CQzlvDoc2 doc;
+  xm_test::OpenEntryByDate(doc, db, "20260310");
+  ASSERT_EQ(doc.m_arRows.size(), 8u);
+  Cell(doc, 0, CQzlvDoc2::kDebit) = "450";
+  doc.setModifiedFlag(true);
+  const auto rows = doc.m_arRows;
+  const auto marks = doc.m_arRowMark;
+
+  Hold();
+  // The command that runs the save says the error once.
+  std::string said;
+  try {
+    doc.doFileSave();
+  } catch (const platform::db::Error& e) {
+    EXPECT_TRUE(platform::db::isBusy(e));
+    said = e.what();
+  }
+  EXPECT_EQ(said.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u) << said;
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(Shown().empty());  // no account called missing, no bare SQL
+  EXPECT_TRUE(doc.isModified());
+  EXPECT_EQ(doc.m_arRows, rows);
+  EXPECT_EQ(doc.m_arRowMark, marks);
+
+  // A look-up while typing finds nothing and says the file is busy.
+  waits = 0;
+  std::string kind;
+  EXPECT_FALSE(doc.LookUpAccount("3", &kind, nullptr));
+  EXPECT_EQ(waits, 1);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u);
+
+  // The other copy is done: the same save goes through.
+  Release();
+  messages.shown.clear();
+  EXPECT_TRUE(doc.doFileSave());
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(xm_test::Rows(db, "Select KNO,MY From PX Where T='20260310' And KNO='1'"),
+            std::vector<std::string>{"1|450.0"});
+  EXPECT_EQ(xm_test::Rows(db, "Select Count(*) From PX Where T='20260310'"),
+            std::vector<std::string>{"8"});
+}
+
+}  // namespace
