@@ -163,6 +163,16 @@ void CQzOpenDataDlg::FillOperators() {
   CheckPasswordAhead();
 }
 
+bool CQzOpenDataDlg::RereadBusyFile(const std::string& file) {
+  if (m_strLoaded == file || m_strBusy != file) return false;
+  // The file was busy when it was chosen: its operators are read now. A
+  // file still busy is said so; one free now shows its operators, and the
+  // operator then confirms his choice and password.
+  FillOperators();
+  if (m_strLoaded != file) m_pTree->setFocus();
+  return true;
+}
+
 void CQzOpenDataDlg::CheckPasswordAhead() {
   // Made while the dialog waits for the user: an operator without a
   // password, confirmed at once, then logs in without the wait.
@@ -178,14 +188,7 @@ bool CQzOpenDataDlg::CheckData() {
     m_pTree->setFocus();
     return false;
   }
-  if (m_strLoaded != file && m_strBusy == file) {
-    // The file was busy when it was chosen: its operators are read now. A
-    // file still busy is said so; one free now shows its operators, and the
-    // operator then confirms his choice and password.
-    FillOperators();
-    if (m_strLoaded != file) m_pTree->setFocus();
-    return false;
-  }
+  if (RereadBusyFile(file)) return false;
   const int index = m_pOperators->currentIndex();
   if (index < 0 || index >= static_cast<int>(m_operators.size()) || m_strLoaded != file) {
     Warn("未选择操作员！");
@@ -297,6 +300,7 @@ bool CQzOpenDataDlg::DeleteDataFile() {
     m_pTree->setFocus();
     return false;
   }
+  if (RereadBusyFile(file)) return false;
   const int index = m_pOperators->currentIndex();
   if (index < 0 || index >= static_cast<int>(m_operators.size()) || m_strLoaded != file) {
     Warn("未选择操作员！");
@@ -312,8 +316,10 @@ bool CQzOpenDataDlg::DeleteDataFile() {
   // The stored password of 101 read again from the file itself.
   std::vector<QzOperatorRec> current;
   platform::db::Database db;
-  if (!OpenDaoDatabase(&db, file)) {
-    stop("打开年度数据文件“" + file + "”失败！");
+  bool busy = false;
+  if (!OpenDaoDatabase(&db, file, &busy)) {
+    stop(busy ? CQzEnvironment().CheckMessage(CQzEnvironment::kBusy)
+              : "打开年度数据文件“" + file + "”失败！");
     m_pTree->setFocus();
     return false;
   }

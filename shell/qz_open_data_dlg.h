@@ -72,6 +72,10 @@ class CQzOpenDataDlg : public CQzDlg {
   // Starts the slow part of the password check of the operator chosen, for
   // the password the dialog holds (QzComparePasswordAhead).
   void CheckPasswordAhead();
+  // For a file whose operators could not be read because another program
+  // held it: reads them again (saying so when it is still busy) and gives
+  // true, and the command that asked stops there. False for other files.
+  bool RereadBusyFile(const std::string& file);
 
   CBookDirTree* m_pTree = nullptr;
   QComboBox* m_pOperators = nullptr;

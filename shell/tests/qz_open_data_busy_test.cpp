@@ -150,4 +150,32 @@ TEST_F(OpenDataBusy, PickingABusyFileSaysSoAndPickingItAgainWhenFreeListsIt) {
   EXPECT_EQ(fs::last_write_time(busyFile), stamp);
 }
 
+TEST_F(OpenDataBusy, DeletingABusyFileSaysItIsBusyAndKeepsIt) {
+  OtherCopy other(busyFile);
+  ASSERT_TRUE(other.held());
+  testsupport::BusyWaitCounter counter;
+  CQzOpenDataDlg dlg("101", busyFile, root);
+  dlg.show();
+  messages.shown.clear();
+  EXPECT_FALSE(dlg.DeleteDataFile());
+  EXPECT_EQ(Shown(), std::vector<std::string>{kBusyText});
+  EXPECT_TRUE(fs::exists(busyFile));
+
+  // Listed once the other copy is done; it begins another commit as the
+  // file is about to be deleted.
+  other.Release();
+  messages.shown.clear();
+  EXPECT_FALSE(dlg.DeleteDataFile());
+  ASSERT_EQ(dlg.Operators()->count(), 2);
+  EXPECT_TRUE(Shown().empty());
+  dlg.Operators()->setCurrentIndex(0);  // 101, without a password
+  OtherCopy again(busyFile);
+  ASSERT_TRUE(again.held());
+  EXPECT_FALSE(dlg.DeleteDataFile());
+  EXPECT_EQ(Shown(), std::vector<std::string>{kBusyText});
+  again.Release();
+  EXPECT_TRUE(fs::exists(busyFile));
+  EXPECT_EQ(fs::last_write_time(busyFile), stamp);
+}
+
 }  // namespace open_data_busy_test
