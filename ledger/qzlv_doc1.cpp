@@ -113,6 +113,11 @@ bool CQzlvDoc1::QueryParameters(int bOpened) {
 }
 
 void CQzlvDoc1::LoadRows() {
+  // The records are read first: while another program holds the file that
+  // read alone waits and fails, before the account's read (which would wait
+  // again and show a message of its own) and before the window changes.
+  std::vector<CEntryRow> rows;
+  LoadStampedRows(m_strAccount, m_strMonth, rows, true);
   CZwSubt account;
   account.KNO() = m_strAccount;
   account.Select(m_pDatabase, 0, 0);
@@ -122,8 +127,6 @@ void CQzlvDoc1::LoadRows() {
   if (m_strFz == "1") m_strAux = account.FZN();
   if (m_strFz == "2") m_strAux = GetCurrencyName(account.FZN(), m_pDatabase);
   m_nAux = m_strFz != "0" ? 2 : 0;
-  std::vector<CEntryRow> rows;
-  LoadStampedRows(m_strAccount, m_strMonth, rows, true);
   if (rows.empty()) rows.emplace_back();
   m_dOpening = MonthOpeningBalance(m_strAccount, m_strMonth, m_pDatabase);
   m_entry.nForm = StrToInt(m_strFz);

@@ -1,11 +1,13 @@
-// Entry by date saved while another copy of the program holds the year file
-// whole (a long save, a restore): the save waits once and fails as busy,
-// without calling the day's accounts missing and without writing; once the
-// file is free the same save goes through.
+// Journal entry while another copy of the program holds the year file whole
+// (a long save, a restore). By date, the save waits once and fails as busy,
+// without calling the day's accounts missing and without writing; by
+// account, a refresh waits once and leaves the window as it was. Once the
+// file is free the same save or refresh goes through.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "platform/db/error.h"
@@ -95,6 +97,35 @@ TEST_F(DateEntryBusy, TheSaveWaitsOnceAndFailsAsBusy) {
             std::vector<std::string>{"1|450.0"});
   EXPECT_EQ(xm_test::Rows(db, "Select Count(*) From PX Where T='20260310'"),
             std::vector<std::string>{"8"});
+}
+
+TEST_F(DateEntryBusy, ARefreshByAccountWaitsOnceAndKeepsTheWindow) {
+  db.execute("Update XM Set FZ='1',FZN='吨' Where KNO='2'");
+  CQzlvDoc1 doc;
+  xm_test::OpenEntryByAccount(doc, db, "202603", "2");
+  const auto rows = doc.m_arRows;
+  ASSERT_EQ(doc.m_strAux, "吨");
+
+  Hold();
+  std::string said;
+  try {
+    doc.LoadRows();
+  } catch (const platform::db::Error& e) {
+    said = e.what();
+  }
+  EXPECT_EQ(said.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u) << said;
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(doc.m_arRows, rows);
+  EXPECT_EQ(doc.m_strAux, "吨");
+  EXPECT_EQ(doc.m_strName, "户2");
+
+  Release();
+  messages.shown.clear();
+  db.execute("Update PX Set MY=70 Where KNO='2'");
+  doc.LoadRows();
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Cell(doc, 0, CQzlvDoc1::kDebit), "70");
 }
 
 }  // namespace
