@@ -399,6 +399,9 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     // The operator chosen at the login, and no other: a code that is not in
     // the file (deleted meanwhile) does not log in as the default operator.
     if (!m_env.OpenAsOperator(req.path, req.opno, true, m_strExt)) {
+      // A file that another program began writing once the dialog had
+      // checked it was said busy: the login is offered again.
+      if (HeldElsewhereNow(req.path)) continue;
       if (req.relogin) EndProgram(0);
       return false;
     }

@@ -206,6 +206,27 @@ TEST_F(StartUpBusy, ALoginWhoseFileBecomesBusyAsItOpensIsOfferedAgain) {
   EXPECT_EQ(counter.waits, 1);
 }
 
+TEST_F(StartUpBusy, AFileBusyAsTheChosenLoginOpensItIsOfferedAgain) {
+  // Another copy begins a commit once the dialog closed with OK.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(yearFile.c_str(), &other), SQLITE_OK);
+  app->login = [&](CQzLoginRequest& req) {
+    if (app->logins == 1)
+      EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    else
+      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    req.path = yearFile;
+    req.opno = "102";
+    return true;
+  };
+  ASSERT_TRUE(Start());
+  sqlite3_close(other);
+  EXPECT_EQ(app->logins, 2);
+  EXPECT_EQ(Shown(), std::vector<std::string>{kBusyText});
+  EXPECT_TRUE(app->m_env.GetDatabase()->isOpen());
+  EXPECT_EQ(app->m_env.GetOperatorNo(), "102");
+}
+
 TEST_F(StartUpBusy, AReloginCancelledAfterTheFileWasBusyGoesOnWithThePreviousOne) {
   platform::db::Database elsewhere;
   OpenElsewhereOnTheFormerPassword(elsewhere);
