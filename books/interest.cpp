@@ -129,6 +129,10 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
   // file: a record changed by another program between two reads would
   // count twice or not at all.
   std::optional<platform::db::ReadTransaction> snapshot(std::in_place, *db);
+  // The snapshot's first read, in one statement: while another program
+  // holds the file it alone waits and fails (the list's read below would
+  // wait too and show a bare error of its own before the next read failed).
+  DaoQueryInt(db, "Select Count(*) From " + AccountTable(table));
 
   // 1-2. The accounts, in tree order.
   CZwSubt record(AccountTable(table) == "Subt" ? 1 : 0);

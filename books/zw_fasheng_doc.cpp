@@ -4,19 +4,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "books/books_template.h"
 #include "books/bal_query_dlg.h"
+#include "books/books_template.h"
+#include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
 #include "ui/qz_place_dlg.h"
-#include "foundation/qz_string.h"
 
 namespace {
 
@@ -251,6 +252,10 @@ bool CZwFaShengEDoc::RunQueryDialog() {
 }
 
 void CZwFaShengEDoc::LoadRows() {
+  // One statement first: while another program holds the file it alone
+  // waits and fails, before the account list's read (which would wait too
+  // and show a bare error of its own) and before the table changes.
+  DaoQueryInt(m_pDatabase, "Select Count(*) From " + AccountTable());
   CZwSubt record(IsDoubleEntry() ? 1 : 0);
   record.KNO() = m_strAccount;
   std::vector<CQzData> accounts;

@@ -278,8 +278,9 @@ TEST_F(OneReadTest, NoQueryPerAccount) {
   std::vector<CInterestRow> rows;
   ComputeInterest("", "20260101", "20261231", 0.2, 1, 0, 1, 0, 1, 0, rows, &dated, "PX", nullptr);
   EXPECT_EQ(rows.size(), 9u);
-  // The two reads, in one read transaction (its BEGIN and ROLLBACK).
-  EXPECT_EQ(statements, 4);
+  // The count of the accounts that opens the read, then the two reads, in
+  // one read transaction (its BEGIN and ROLLBACK).
+  EXPECT_EQ(statements, 5);
   sqlite3_trace_v2(dated.handle(), 0, nullptr, nullptr);
 }
 

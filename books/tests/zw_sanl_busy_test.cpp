@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
+#include "books/interest.h"
 #include "books/tests/books_fixture.h"
+#include "books/zw_fasheng_doc.h"
 #include "books/zw_sanl_doc.h"
 #include "foundation/qz_app_fake.h"
 #include "platform/services/fakes.h"
@@ -131,6 +135,60 @@ TEST_F(ZwSanLBusy, AnAccountDeletedElsewhereIsSaidNotShownEmpty) {
   EXPECT_TRUE(Shown().empty());
   EXPECT_FALSE(doc.m_bReadFailed);
   EXPECT_GT(doc.m_arRows.size(), 1u);
+}
+
+// The balance table and the interest of the children of an account, each
+// read while the file is held: one wait, and the failure is the busy file
+// (said once by the command that ran it), with no bare error box before it.
+TEST_F(ZwSanLBusy, BalanceTableAndInterestWaitOnce) {
+  CZwFaShengEDoc table;
+  table.m_pDatabase = &db;
+  table.m_nSoft = 2;
+  table.m_nFlag = 126;
+  table.MakeTitle();
+  table.m_nTurnover = 1;
+  table.LoadTemplate();
+  table.m_strAccount = "1002";
+  table.m_strStartDate = "20260101";
+  table.m_strEndDate = "20261231";
+  table.LoadRows();
+  const auto rows = table.m_arRows;
+  ASSERT_EQ(rows.size(), 6u);
+  std::vector<CInterestRow> interest;
+  const std::vector<std::pair<const char*, std::function<void()>>> runs{
+      {"balance table", [&] { table.LoadRows(); }},
+      {"interest",
+       [&] {
+         ComputeInterest("1002", "20260101", "20261231", 0.1, 1, 0, 1, 0, 0, 0, interest, &db,
+                         "PX");
+       }},
+  };
+  Hold();
+  for (const auto& [what, run] : runs) {
+    SCOPED_TRACE(what);
+    waits = 0;
+    messages.shown.clear();
+    std::string said;
+    try {
+      run();
+    } catch (const platform::db::Error& e) {
+      EXPECT_TRUE(platform::db::isBusy(e));
+      said = e.what();
+    }
+    EXPECT_EQ(said.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u) << said;
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(Shown().empty());
+  }
+  EXPECT_EQ(table.m_arRows, rows);
+  EXPECT_TRUE(interest.empty());
+
+  Release();
+  table.LoadRows();
+  EXPECT_EQ(table.m_arRows, rows);
+  EXPECT_EQ(
+      ComputeInterest("1002", "20260101", "20261231", 0.1, 1, 0, 1, 0, 0, 0, interest, &db, "PX"),
+      6);
+  EXPECT_TRUE(Shown().empty());
 }
 
 }  // namespace
