@@ -189,7 +189,10 @@ void CZwSanLView::SetupLayout() {
   const int b = first ? 1 : (doc->m_bRepeatDateSummary ? 2 : 3);
   const int c = first || doc->m_bRepeatDateSummary ? doc->m_nPageColumnCount + 4
                                                     : doc->m_nPageColumnCount;
-  m_pageSetup.LoadWidths(doc->m_pDatabase, doc->m_nFlag, std::to_string(b * 100 + c));
+  // A book that could not be read (its error said) keeps the widths it has:
+  // reading them would wait for a busy file again and say so a second time.
+  if (!doc->m_bReadFailed)
+    m_pageSetup.LoadWidths(doc->m_pDatabase, doc->m_nFlag, std::to_string(b * 100 + c));
   SyncColumnWidths();
 }
 

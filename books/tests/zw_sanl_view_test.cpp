@@ -3,6 +3,9 @@
 // output choices, the carry rows of printing and a screenshot.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <map>
 
 #include <QApplication>
@@ -581,6 +584,55 @@ TEST_F(ZwSanLViewTest, SecondWindowFollowsTheBookOfTheFirst) {
     EXPECT_EQ(text, doc->m_arRows[0][static_cast<std::size_t>(doc->m_nColNum - 1)]);
   }
   EXPECT_EQ(doc->m_strAccount, "1001");
+}
+
+// Refreshing and printing every account while another copy of the program
+// holds the year file whole: one wait and one message each, for the plain
+// and the multi-column book, nothing printed; once the file is free the
+// book is read again.
+TEST_F(ZwSanLViewTest, HeldFileIsWaitedForOnceByRefreshAndPrintRun) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  for (int multi : {0, 1}) {
+    SCOPED_TRACE(multi);
+    CZwSanLView* view = Open(multi ? Query({"5"}, 1) : Query({"1001", "5-1", "5-2", "5-3"}));
+    ASSERT_NE(view, nullptr);
+    CZwSanLDoc* doc = view->GetBooksDoc();
+    const std::size_t rows = doc->m_arRows.size();
+    ASSERT_GT(rows, 1u);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Each time the year file's connection meets it busy counts as one
+    // usual wait (none is slept).
+    int waits = 0;
+    sqlite3_busy_handler(
+        db.handle(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &waits);
+    const std::string pdf = dir.file("all" + std::to_string(multi) + ".pdf");
+    PrintToPdf(pdf);
+    for (const auto& run : std::vector<std::function<void()>>{[&] { view->Refresh(); },
+                                                              [&] { view->PrintAllAccounts(0); }}) {
+      waits = 0;
+      messages.shown.clear();
+      app->runGuarded(run);
+      EXPECT_EQ(waits, 1);
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u);
+      EXPECT_TRUE(doc->m_bReadFailed);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
+    messages.shown.clear();
+    app->runGuarded([&] { view->Refresh(); });
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(doc->m_bReadFailed);
+    EXPECT_EQ(doc->m_arRows.size(), rows);
+    app->closeAllDocuments();
+    formtest::processDeletes();
+  }
 }
 
 }  // namespace
