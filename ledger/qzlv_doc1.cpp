@@ -20,6 +20,7 @@
 #include "ledger/xm_entry_dlg.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/framework/draw_context.h"
 #include "platform/framework/resources.h"
 #include "platform/services/services.h"
@@ -117,7 +118,15 @@ void CQzlvDoc1::LoadRows() {
   // read alone waits and fails, before the account's read (which would wait
   // again and show a message of its own) and before the window changes.
   std::vector<CEntryRow> rows;
-  LoadStampedRows(m_strAccount, m_strMonth, rows, true);
+  try {
+    LoadStampedRows(m_strAccount, m_strMonth, rows, true);
+  } catch (const platform::db::Error&) {
+    // A refresh empties the grid before this read: a save from it would
+    // replace the stored rows with what it shows, and is refused instead
+    // (no stored rows give this fingerprint) until a load reads them.
+    m_strRowsStamp = "-";
+    throw;
+  }
   CZwSubt account;
   account.KNO() = m_strAccount;
   account.Select(m_pDatabase, 0, 0);

@@ -187,7 +187,15 @@ void CQzlvDoc2::LoadDay() {
   m_arRowMark.clear();
   m_arScaled.clear();
   std::vector<CEntryRow> rows;
-  LoadStampedRows("", m_strDate, rows, false);
+  try {
+    LoadStampedRows("", m_strDate, rows, false);
+  } catch (const platform::db::Error&) {
+    // The grid no longer holds the stored rows: a save from it would
+    // replace them with what it shows, and is refused instead (no stored
+    // rows give this fingerprint) until a load reads them.
+    m_strRowsStamp = "-";
+    throw;
+  }
   if (rows.empty()) rows.emplace_back();
   for (const CEntryRow& r : rows) FillRow(r);
 }

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_entry_rows.h"
 #include "platform/db/error.h"
 
 namespace {
@@ -126,6 +129,56 @@ TEST_F(DateEntryBusy, ARefreshByAccountWaitsOnceAndKeepsTheWindow) {
   doc.LoadRows();
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(Cell(doc, 0, CQzlvDoc1::kDebit), "70");
+}
+
+// A refresh of the window empties the grid before the read; when the read
+// fails on the held file, a row typed into the emptied grid afterwards is
+// not saved over the stored rows of the day or the month (which the grid
+// no longer shows): the save is refused until a refresh reads them.
+TEST_F(DateEntryBusy, ASaveAfterAFailedRefreshKeepsTheStoredRows) {
+  CQzlvDoc1 byAccount;
+  xm_test::OpenEntryByAccount(byAccount, db, "202603", "4");
+  CQzlvDoc2 byDate;
+  xm_test::OpenEntryByDate(byDate, db, "20260310");
+  const std::vector<std::pair<CXmEntryDoc*, std::function<void()>>> windows{
+      {&byAccount,
+       [&] {
+         Cell(byAccount, 0, CQzlvDoc1::kDay) = "12";
+         Cell(byAccount, 0, CQzlvDoc1::kSummary) = "新";
+         Cell(byAccount, 0, CQzlvDoc1::kDebit) = "5";
+       }},
+      {&byDate,
+       [&] {
+         Cell(byDate, 0, CQzlvDoc2::kAccount) = "4";
+         Cell(byDate, 0, CQzlvDoc2::kDebit) = "5";
+       }},
+  };
+  for (const auto& [doc, type] : windows) {
+    Hold();
+    doc->m_arRows.clear();  // as the window's refresh does
+    doc->m_arRowMark.clear();
+    doc->m_arScaled.clear();
+    EXPECT_THROW(doc->LoadRows(), platform::db::Error);
+    Release();
+
+    doc->AppendBlankRow();
+    type();
+    doc->setModifiedFlag(true);
+    messages.shown.clear();
+    EXPECT_FALSE(doc->doFileSave());
+    EXPECT_EQ(Shown(), std::vector<std::string>{kXmRowsChangedText});
+    EXPECT_EQ(xm_test::Rows(db, "Select Count(*) From PX Where T='20260310'"),
+              std::vector<std::string>{"8"});
+
+    // A refresh on the free file reads the stored rows; saving works again.
+    doc->LoadRows();
+    messages.shown.clear();
+    doc->setModifiedFlag(true);
+    EXPECT_TRUE(doc->doFileSave());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(xm_test::Rows(db, "Select Count(*) From PX Where T='20260310'"),
+              std::vector<std::string>{"8"});
+  }
 }
 
 }  // namespace
