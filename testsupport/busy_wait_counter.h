@@ -1,8 +1,9 @@
 #pragma once
-// Counts the busy waits of every database connection while one of these
-// lives: the engine's busy handler sleeps through the file system layer,
-// first for one millisecond, then for longer, so each wait starts with one
-// short sleep. The sleeps return at once, so that a wait takes no time.
+// Counting busy waits without waiting. BusyWaitCounter counts the waits of
+// every connection opened while it lives: the engine's busy handler sleeps
+// through the file system layer, first for one millisecond, then for
+// longer, so each wait starts with one short sleep; the sleeps return at
+// once. A connection opened before it is counted with CountBusyWaits.
 
 #include <sqlite3.h>
 
@@ -36,5 +37,12 @@ class BusyWaitCounter {
   sqlite3_vfs* base_ = nullptr;
   sqlite3_vfs vfs_{};
 };
+
+// Counts in `waits` each time the open connection `db` meets a busy file;
+// each stands for one whole usual wait, and none is slept.
+inline void CountBusyWaits(sqlite3* db, int* waits) {
+  sqlite3_busy_handler(
+      db, [](void* n, int) { return ++*static_cast<int*>(n), 0; }, waits);
+}
 
 }  // namespace testsupport

@@ -13,6 +13,7 @@
 #include "books/zw_sanl_doc.h"
 #include "foundation/qz_app_fake.h"
 #include "platform/services/fakes.h"
+#include "testsupport/busy_wait_counter.h"
 
 using books_test::Account;
 using books_test::Rec;
@@ -66,8 +67,7 @@ class ZwSanLBusy : public books_test::BooksTest {
   void Hold() {
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_busy_handler(
-        db.handle(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &waits);
+    testsupport::CountBusyWaits(db.handle(), &waits);
   }
   void Release() {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -75,11 +75,7 @@ class ZwSanLBusy : public books_test::BooksTest {
     other = nullptr;
     db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
   }
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> Shown() const { return messages.texts(); }
 
   FakeQzApp app;
   ScopedQzApp scope{&app};

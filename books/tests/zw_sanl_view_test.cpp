@@ -23,15 +23,16 @@
 #include "books/zw_sanl_view.h"
 #include "forms/form_resources.h"
 #include "forms/tests/form_demo.h"
+#include "foundation/paper_forms.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_sys_cs.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/main_frame.h"
-#include "foundation/paper_forms.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
 #include "platform/services/fakes.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 #include "testsupport/temp_dir.h"
 
 using books_test::Account;
@@ -606,8 +607,7 @@ TEST_F(ZwSanLViewTest, HeldFileIsWaitedForOnceByRefreshAndPrintRun) {
     // Each time the year file's connection meets it busy counts as one
     // usual wait (none is slept).
     int waits = 0;
-    sqlite3_busy_handler(
-        db.handle(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &waits);
+    testsupport::CountBusyWaits(db.handle(), &waits);
     const std::string pdf = dir.file("all" + std::to_string(multi) + ".pdf");
     PrintToPdf(pdf);
     for (const auto& run : std::vector<std::function<void()>>{[&] { view->Refresh(); },

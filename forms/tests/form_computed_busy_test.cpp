@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "form_demo.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace formtest {
 namespace {
@@ -42,15 +43,8 @@ class FormComputedBusy : public FormFixture {
   }
   // Counts each time the year file's connection meets the file busy; the
   // count stands for one usual wait each (none is slept here).
-  void CountWaits() {
-    sqlite3_busy_handler(
-        year.handle(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &waits);
-  }
-  Strings Shown() const {
-    Strings out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  void CountWaits() { testsupport::CountBusyWaits(year.handle(), &waits); }
+  Strings Shown() const { return messages.texts(); }
   int waits = 0;
 };
 

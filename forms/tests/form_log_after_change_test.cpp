@@ -61,11 +61,7 @@ class LogAfterChange : public FormFixture {
     messages.shown.clear();
   }
   // The messages shown since FailLog.
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> Shown() const { return messages.texts(); }
   int Frames() const { return static_cast<int>(main->childFrames().size()); }
   // Opens a form of kind A; `view` is its view, set to that kind.
   void OpenLoggedView(LoggedView*& view) {

@@ -14,6 +14,7 @@
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_entry_rows.h"
 #include "platform/db/error.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ class DateEntryBusy : public xm_test::EntryDocTest {
     ASSERT_EQ(sqlite3_open(db.name().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     waits = 0;
-    sqlite3_busy_handler(
-        db.handle(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &waits);
+    testsupport::CountBusyWaits(db.handle(), &waits);
     messages.shown.clear();
   }
   void Release() {
@@ -49,11 +49,7 @@ class DateEntryBusy : public xm_test::EntryDocTest {
     other = nullptr;
     db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
   }
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> Shown() const { return messages.texts(); }
   sqlite3* other = nullptr;
   int waits = 0;
 };

@@ -19,6 +19,12 @@ class RecordingMessageService : public MessageService {
  public:
   MsgAnswer show(const MessageRequest& request) override;
   void queueAnswer(MsgAnswer answer) { answers.push_back(answer); }
+  // The texts of the messages shown, in order.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const MessageRequest& m : shown) out.push_back(m.text);
+    return out;
+  }
 
   std::vector<MessageRequest> shown;
   std::deque<MsgAnswer> answers;

@@ -10,6 +10,7 @@
 
 #include "report/bb_calc.h"
 #include "report/tests/report_doc_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ TEST_F(BbCalcYearBusy, OnlyTheFirstReadWaitsAndEveryReadNamesTheBusyFile) {
   Sheet(cells);
   // How often the year file's connection waited for the other copy.
   int waits = 0;
-  sqlite3_busy_handler(
-      year.handle(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &waits);
+  testsupport::CountBusyWaits(year.handle(), &waits);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(year.name().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);

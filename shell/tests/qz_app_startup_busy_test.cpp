@@ -95,11 +95,7 @@ class StartUpBusy : public ::testing::Test {
     elsewhere.open(yearFile, platform::db::Sharing::Shared, platform::db::Access::ReadWrite,
                    DbPasswordSetting::Defaults().former);
   }
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> Shown() const { return messages.texts(); }
 
   TempHome home;
   platform::RecordingMessageService messages;

@@ -32,11 +32,7 @@ class Environment : public ::testing::Test {
     int year = 0;
     return env.CheckFileCode(p, f, year);
   }
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> Shown() const { return messages.texts(); }
 
   TempHome home;
   platform::RecordingMessageService messages;

@@ -25,11 +25,7 @@ class LoginBusyFile : public ::testing::Test {
     qzshell_test::MakeYearFile(path, 2006);
   }
   void TearDown() override { platform::setMessageService(nullptr); }
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> Shown() const { return messages.texts(); }
 
   TempHome home;
   platform::RecordingMessageService messages;

@@ -55,8 +55,7 @@ class MonthDialog : public ::testing::Test {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   std::vector<std::string> Shown() {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
+    std::vector<std::string> out = messages.texts();
     messages.shown.clear();
     return out;
   }

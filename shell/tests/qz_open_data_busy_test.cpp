@@ -68,11 +68,7 @@ class OpenDataBusy : public ::testing::Test {
     stamp = fs::last_write_time(busyFile);
   }
   void TearDown() override { QzSetApp(nullptr); }
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& m : messages.shown) out.push_back(m.text);
-    return out;
-  }
+  std::vector<std::string> Shown() const { return messages.texts(); }
 
   TempHome home;
   platform::RecordingMessageService messages;
