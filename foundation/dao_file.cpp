@@ -1,5 +1,7 @@
 #include "foundation/dao_file.h"
 
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_local_path.h"
 #include "platform/settings/settings_store.h"
 
 namespace db = platform::db;
@@ -68,6 +70,18 @@ int OpenDaoDatabase(db::Database* d, const std::string& path, bool* busy) {
   }
   if (busy) *busy = inUse;
   return 0;
+}
+
+bool DaoFileHeldElsewhere(const std::string& path) {
+  // The program's own exclusive open keeps a second open out as well.
+  if (db::Database* year = QzGetDatabase();
+      year && year->isOpen() && year->isExclusive() && QzLocalPath(year->name()) == path)
+    return false;
+  db::Database probe;
+  probe.setBusyTimeout(0);
+  bool busy = false;
+  OpenDaoDatabase(&probe, path, &busy);
+  return busy;
 }
 
 int OpenDaoDatabaseSetPassword(db::Database* d, bool* busy) {

@@ -50,6 +50,12 @@ int SetDaoPassword(platform::db::Database* db, const std::string& oldPassword, c
 // whether that was the cause.
 int OpenDaoDatabase(platform::db::Database* db, const std::string& path, bool* busy = nullptr);
 
+// Whether another program holds the file at `path` (a local path) right
+// now, writing it or holding it whole, found by an open that does not
+// wait. A file the program's own year connection holds exclusively is not
+// held elsewhere.
+bool DaoFileHeldElsewhere(const std::string& path);
+
 // Called on a year file just opened: closes it, opens it exclusively with
 // the probe, the current and the former password in turn, sets the current
 // password when it had another, and reopens it shared. When no exclusive

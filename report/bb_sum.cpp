@@ -127,23 +127,7 @@ std::vector<std::string> BbSplitSourceList(const std::string& text) {
   return names;
 }
 
-bool BbDataFileBusy(const std::string& path) {
-  // The program's own exclusive open keeps a second open out as well.
-  if (platform::db::Database* year = QzGetDatabase();
-      year && year->isOpen() && year->isExclusive() && QzLocalPath(year->name()) == path)
-    return false;
-  // An open that does not wait fails as busy; the password is the one the
-  // program's files carry, whose check was made by the open that failed.
-  platform::db::Database probe;
-  probe.setBusyTimeout(0);
-  try {
-    probe.open(path, platform::db::Sharing::Shared, platform::db::Access::ReadOnly,
-               GetCurrentDbPassword());
-  } catch (const platform::db::Error& e) {
-    return platform::db::isBusy(e);
-  }
-  return false;
-}
+bool BbDataFileBusy(const std::string& path) { return DaoFileHeldElsewhere(path); }
 
 std::string BbBusyFileMessage(const std::string& path) {
   return "数据文件" + path + "正被其他用户使用（可能正在存盘），暂时不能读取，请稍后再试。";

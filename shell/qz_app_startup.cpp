@@ -91,16 +91,6 @@ void MakeMissingFrameworkTables(platform::db::Database* db) {
   tx.commit();
 }
 
-// Whether another program holds the file right now (writing it, or holding
-// it whole), found without waiting for it.
-bool HeldElsewhereNow(const std::string& path) {
-  platform::db::Database probe;
-  probe.setBusyTimeout(0);
-  bool busy = false;
-  OpenDaoDatabase(&probe, QzLocalPath(path), &busy);
-  return busy;
-}
-
 }  // namespace
 
 void QzTemplateBoxPlacement(const std::string& stored, int clientWidth, int clientHeight,
@@ -356,7 +346,7 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     if (remembered && m_env.Open(path, opno, false, m_strExt)) {
       req.path = m_env.GetPath();
       req.opno = m_env.GetOperatorNo();
-    } else if (remembered && HeldElsewhereNow(path)) {
+    } else if (remembered && DaoFileHeldElsewhere(QzLocalPath(path))) {
       // Another program holds the remembered file for now: it is still
       // offered, and the dialog says that it is busy.
       req.path = path;
@@ -401,7 +391,7 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     if (!m_env.OpenAsOperator(req.path, req.opno, true, m_strExt)) {
       // A file that another program began writing once the dialog had
       // checked it was said busy: the login is offered again.
-      if (HeldElsewhereNow(req.path)) continue;
+      if (DaoFileHeldElsewhere(QzLocalPath(req.path))) continue;
       if (req.relogin) EndProgram(0);
       return false;
     }
