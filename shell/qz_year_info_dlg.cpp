@@ -142,20 +142,24 @@ bool CQzYearInfoDlg::CheckData() {
 
     const int logSwitch = Item<QRadioButton>(IDC_LOG_ON)->isChecked() ? 1 : 0;
     if (logSwitch != m_pApp->m_nLogSwitch) {
+      // The switch is stored first: when the parameter file refuses it, the
+      // log goes on as the file says, and confirming again stores it.
       platform::db::Database* param = m_pApp->GetParamDatabase();
-      CQzSysCs rows(param);
-      if (param && param->isOpen())
-        rows.Delete(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, param);
+      if (param && param->isOpen()) {
+        CQzSysCs rows(param);
+        if (logSwitch == 0) {
+          CQzSysCs row;
+          row.Set(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, "日志开关", "0");
+          rows.Replace(row, param);
+        } else {
+          rows.Delete(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, param);
+        }
+      }
       if (logSwitch == 0) {
         // The task ends while the switch is still on, so that its end entry
         // records who switched the log off.
         m_pApp->EndLogWork();
         m_pApp->m_nLogSwitch = 0;
-        if (param && param->isOpen()) {
-          CQzSysCs row;
-          row.Set(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, "日志开关", "0");
-          rows.Replace(row, param);
-        }
       } else {
         m_pApp->m_nLogSwitch = 1;
         m_pApp->BeginLogWork("");
