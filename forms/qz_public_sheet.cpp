@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -279,6 +280,20 @@ CQzPublicSheet::StoreResult CQzPublicSheet::Store(int oldForm) {
     throw platform::db::Error(platform::db::errc::kNotOpen, "年度数据文件没有打开。");
   const int nFlag = m_template.nFlag;
   const int newForm = m_template.nForm;
+  // The remembered texts move first, in a transaction of the parameter file
+  // kept open until the template is stored: a parameter file that refuses
+  // them leaves the template where it was (to be stored by OK again), and a
+  // template that cannot be stored leaves the texts where they were.
+  std::optional<platform::db::Transaction> texts;
+  platform::db::Database* param = newForm != oldForm ? QzGetParamDatabase() : nullptr;
+  if (param && param->isOpen()) {
+    texts.emplace(*param);
+    // The moved texts replace any left under the new number, rather than
+    // being read mixed with them.
+    CQzSysCs(param).DeleteList(kQzRememberedTextsGroup, nFlag, newForm, param);
+    param->execute(StrFormat("Update SysCsTab Set CsNa='%d' Where Cs=9000 And CsN=%d And CsNa='%d'",
+                             newForm, nFlag, oldForm));
+  }
   {
     platform::db::Transaction tx(*db);
     // A template the users made exists only while it is stored: rewriting
@@ -308,17 +323,6 @@ CQzPublicSheet::StoreResult CQzPublicSheet::Store(int oldForm) {
     setup.Save(db, nFlag, StrFormat("%d", newForm));
     tx.commit();
   }
-  if (newForm != oldForm) {
-    platform::db::Database* param = QzGetParamDatabase();
-    if (param && param->isOpen()) {
-      // The moved texts replace any left under the new number, rather than
-      // being read mixed with them.
-      platform::db::Transaction texts(*param);
-      CQzSysCs(param).DeleteList(kQzRememberedTextsGroup, nFlag, newForm, param);
-      param->execute(StrFormat("Update SysCsTab Set CsNa='%d' Where Cs=9000 And CsN=%d And CsNa='%d'",
-                               newForm, nFlag, oldForm));
-      texts.commit();
-    }
-  }
+  if (texts) texts->commit();
   return StoreResult::Stored;
 }
