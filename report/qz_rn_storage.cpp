@@ -684,6 +684,11 @@ bool CQzrnData::EqualVariables(const CQzrnData& o) const { return m_vars == o.m_
 // ---------------------------------------------------------------- whole reports
 
 bool CQzrnData::LoadFromDatabase(int nNo, const std::string& sSubNo, bool cellsOnly, Database* db) {
+  // The tables are read as one state of the file: another program saving
+  // the report meanwhile would otherwise give a sheet taken partly from
+  // before its save and partly from after it (say the old column widths
+  // with the new texts), which a later save of changed tables writes back.
+  platform::db::ReadTransaction read(*db);
   if (!ReadHeaderRow(nNo, db)) return false;
   if (!cellsOnly) {
     ReadPageRow(nNo, db);
@@ -763,13 +768,19 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
         "(" + std::to_string(nNo) + ")" + saved->m_strName + "/" + SubNoForStorage(sSubNo) + "\n\n";
     CQzrnData stored;
     bool there = stored.ReadHeaderRow(nNo, db);
-    if (there && childStored) {
+    bool listed = false;
+    if (there) {
       PreparedStatement st(*db, "Select Count(*) From bbInfo7 Where nNo=? And RTrim(sSubNo)=?");
       st.bind(1, nNo);
       st.bind(2, SubNoForStorage(sSubNo));
-      there = st.step() && st.getInt64(0) > 0;
+      listed = st.step() && st.getInt64(0) > 0;
     }
+    if (childStored) there = there && listed;
     if (!there) return label + "源报表已不存在！";
+    // A new child table whose path another program has meanwhile given to a
+    // child table of its own: writing would replace that table, its name
+    // and values, as the save dialog refuses for a path already taken.
+    if (!childStored && listed) return label + "该子表已存在！";
     if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
       return label + "该表和母表的栏、行数目不相等，修改失败！";
     if (const std::string other = ReplacedBy(stored, *saved, nNo, db); !other.empty())

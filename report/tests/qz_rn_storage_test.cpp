@@ -338,7 +338,7 @@ TEST_F(QzrnChildSaveTest, ChildSaveKeepsTheMotherReportUpNumber) {
   CQzrnData sheet, saved;
   open("1", sheet, saved);
   sheet.m_strWritePsd = "pw";
-  ASSERT_TRUE(sheet.SaveChangedToDatabase(saved, true, 5, "1", &year));
+  ASSERT_TRUE(sheet.SaveChangedToDatabase(saved, true, 5, "1", &year, true));
   EXPECT_EQ(query("Select sWritePsd From bbInfo Where nNo=5"), "pw;");
   EXPECT_EQ(catalogue(), ",资产表,ZC01;1,一月,C1;");
 
@@ -371,14 +371,14 @@ TEST_F(QzrnChildSaveTest, ChildValuesDoNotPutBackOlderMotherTexts) {
   // The child's window then saves a value of D2: the mother's texts stay.
   written();
   child.m_cellTexts[3] += "42";
-  ASSERT_TRUE(child.SaveChangedToDatabase(childSaved, true, 5, "1", &year));
+  ASSERT_TRUE(child.SaveChangedToDatabase(childSaved, true, 5, "1", &year, true));
   EXPECT_EQ(written(), "bbInfo6 bbInfo7");
   EXPECT_EQ(query(texts), withFormula);
   EXPECT_EQ(query("Select nx,ny,sValue From bbInfo6 Where nNo=5 Order By 2,1"), "1,1,v1;2,2,42;");
   // A change of a mother layer made in the child's window is still saved.
   childSaved = child;
   child.m_cellTexts[2] = "c2" + std::string(3, kQzrnLayerSep);
-  ASSERT_TRUE(child.SaveChangedToDatabase(childSaved, true, 5, "1", &year));
+  ASSERT_TRUE(child.SaveChangedToDatabase(childSaved, true, 5, "1", &year, true));
   EXPECT_NE(query(texts).find("1,2,0,c2;"), std::string::npos) << query(texts);
 }
 

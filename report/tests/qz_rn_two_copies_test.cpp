@@ -1,0 +1,141 @@
+// Two copies of the program on one year file's reports: two connections to
+// the same file, each loading and saving sheets and catalogue rows.
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include "foundation/qz_app_fake.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/prepared_statement.h"
+#include "report/bb_table_id.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_sample.h"
+#include "report/qz_rn_tables.h"
+#include "report/tests/report_test_util.h"
+#include "testsupport/temp_dir.h"
+
+namespace db = platform::db;
+
+namespace {
+
+class QzrnTwoCopiesTest : public ::testing::Test {
+ protected:
+  QzrnTwoCopiesTest() {
+    mine.create(dir.file("2024.lvd"));
+    for (const auto& sql : QzrnCreateStatements()) mine.execute(sql);
+    mine.execute(
+        "CREATE TABLE QZVAR(nSoft Long,nNo Long,SVAR CHAR(10),SEXP CHAR(200),SNOTE CHAR(60),NTYPE "
+        "LONG)");
+    mine.close();
+    mine.open(dir.file("2024.lvd"));
+    other.open(dir.file("2024.lvd"));
+    app.yearDb = &mine;
+    QzSetApp(&app);
+  }
+  ~QzrnTwoCopiesTest() override { QzSetApp(nullptr); }
+
+  // A 2 x 2 sheet whose every cell holds `text`.
+  static CQzrnData Sheet(const std::string& name, const std::string& text) {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 2, 2);
+    sheet.m_strName = name;
+    for (auto& t : sheet.m_cellTexts) t = text;
+    return sheet;
+  }
+  int Count(const std::string& sql) {
+    db::PreparedStatement st(mine, sql);
+    return st.step() ? static_cast<int>(st.getInt64(0)) : -1;
+  }
+
+  qztest::TempDir dir{"qzrntwo"};
+  db::Database mine, other;
+  FakeQzApp app;
+  ScopedMessages messages;
+};
+
+// What a sheet shows of the save that Tagged made: a column width, a
+// background colour, a cell's text and the report-up number.
+std::string Seen(const CQzrnData& sheet) {
+  const std::string& text = sheet.m_cellTexts.at(0);
+  return std::to_string(sheet.m_colWidths.at(0)) + "/" +
+         std::to_string(sheet.m_cellBkColors.at(0)) + "/" +
+         text.substr(0, text.find(kQzrnLayerSep)) + "/" + sheet.m_strRptNo;
+}
+
+// Report "甲表" whose every part carries `tag`.
+CQzrnData Tagged(int tag) {
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 2, 2);
+  sheet.m_strName = "甲表";
+  sheet.m_colWidths = {100 * tag, 100 * tag};
+  sheet.m_cellBkColors.assign(sheet.m_cellBkColors.size(), tag);
+  for (auto& t : sheet.m_cellTexts) t = "第" + std::to_string(tag) + "次";
+  sheet.m_strRptNo = "R" + std::to_string(tag);
+  return sheet;
+}
+
+TEST_F(QzrnTwoCopiesTest, ALoadDuringAnotherCopysSaveShowsOneWholeSave) {
+  // The other copy saves the report while this one is reading it, between
+  // two of its tables (whichever table the load has come to).
+  const std::string before = Seen(Tagged(1)), after = Seen(Tagged(2));
+  for (const char* table : {"bbInfo3", "bbInfo4", "bbInfo5", "bbInfo7"}) {
+    SCOPED_TRACE(table);
+    ASSERT_TRUE(Tagged(1).SaveToDatabase(1, "", false, &mine));
+    bool saved = false;
+    mine.setStatementGuard([&](int action, const char* a, const char*) {
+      if (action == SQLITE_READ && a && std::string(a) == table && !saved) {
+        saved = true;
+        // The other copy's save waits for the load; here, inside the load,
+        // it cannot wait and gives up, as busy.
+        other.setBusyTimeout(0);
+        try {
+          Tagged(2).SaveToDatabase(1, "", false, &other);
+        } catch (const db::Error&) {
+        }
+      }
+      return true;
+    });
+    CQzrnData loaded;
+    ASSERT_TRUE(loaded.LoadFromDatabase(1, "", false, &mine));
+    mine.setStatementGuard({});
+    ASSERT_TRUE(saved);
+    const std::string seen = Seen(loaded);
+    EXPECT_TRUE(seen == before || seen == after) << seen;
+    // Once the load is done the other copy's save goes through whole.
+    ASSERT_TRUE(Tagged(2).SaveToDatabase(1, "", false, &other));
+    ASSERT_TRUE(loaded.LoadFromDatabase(1, "", false, &mine));
+    EXPECT_EQ(Seen(loaded), after);
+  }
+}
+
+TEST_F(QzrnTwoCopiesTest, TwoCopiesAddingTheSameNewChildTableDoNotOverwriteEachOther) {
+  // Both copies opened a new child table "1" of report 1 (neither stored
+  // yet); the first saves it, then the second.
+  ASSERT_TRUE(Sheet("甲表", "母").SaveToDatabase(1, "", false, &mine));
+  CQzrnData a, b;
+  ASSERT_TRUE(a.LoadFromDatabase(1, "1", false, &mine));
+  ASSERT_TRUE(b.LoadFromDatabase(1, "1", false, &other));
+  const CQzrnData aLoaded = a, bLoaded = b;
+  a.m_strTitle = "月";
+  for (auto& t : a.m_cellTexts) t += "甲值";
+  b.m_strTitle = "季";
+  for (auto& t : b.m_cellTexts) t += "乙值";
+  ASSERT_TRUE(a.SaveChangedToDatabase(aLoaded, true, 1, "1", &mine, false));
+  EXPECT_FALSE(b.SaveChangedToDatabase(bLoaded, true, 1, "1", &other, false));
+  EXPECT_EQ(messages.texts(), "(1)甲表/1\n\n该子表已存在！");
+  // The first copy's table is there as it saved it.
+  CQzrnData stored;
+  ASSERT_TRUE(stored.LoadFromDatabase(1, "1", false, &mine));
+  EXPECT_EQ(stored.m_strTitle, "月");
+  EXPECT_EQ(stored.m_cellTexts.at(0),
+            std::string("母") + kQzrnLayerSep + kQzrnLayerSep + kQzrnLayerSep + "甲值");
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=1 And sSubNo='1'"), 1);
+  // Once it has been saved, the first copy saves its table again as before.
+  const CQzrnData aSaved = a;
+  for (auto& t : a.m_cellTexts) t = "母甲值二";
+  EXPECT_TRUE(a.SaveChangedToDatabase(aSaved, true, 1, "1", &mine, true));
+}
+
+}  // namespace
