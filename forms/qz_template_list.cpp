@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "forms/form_data_type.h"
 #include "forms/qz_doc_template.h"
@@ -20,6 +21,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/recordset.h"
 #include "platform/framework/application.h"
 #include "platform/services/services.h"
@@ -431,20 +433,34 @@ void CQzTemplateList::OnDeleteItem() {
   platform::db::Database* db = QzGetDatabase();
   std::vector<int> kept;
   int deleted = 0;
-  for (int row : GetSelectedRows()) {
-    CQzTemplateEntry e;
-    CQzDocTemplate* t = RowEntry(row, &e);
-    if (t && e.bDeletable && db) {
-      CQzFormTemplate::DeleteStored(t->GetFlag(), e.nForm, db);
-      // The texts remembered for the template go with it: a template given
-      // its number later would otherwise find them.
-      if (platform::db::Database* param = QzGetParamDatabase(); param && param->isOpen())
-        CQzSysCs(param).DeleteList(qz_syscs::kGroupDocumentTexts, t->GetFlag(), e.nForm, param);
-      logStored("删除文档模板：" + e.sTitle);
-      ++deleted;
-    } else {
-      kept.push_back(row - deleted);
+  try {
+    for (int row : GetSelectedRows()) {
+      CQzTemplateEntry e;
+      CQzDocTemplate* t = RowEntry(row, &e);
+      if (t && e.bDeletable && db) {
+        // The texts remembered for the template go with it: a template given
+        // its number later would otherwise find them. Their transaction is
+        // held until the template is deleted, so that neither goes without
+        // the other.
+        std::optional<platform::db::Transaction> texts;
+        if (platform::db::Database* param = QzGetParamDatabase(); param && param->isOpen()) {
+          texts.emplace(*param);
+          CQzSysCs(param).DeleteList(qz_syscs::kGroupDocumentTexts, t->GetFlag(), e.nForm, param);
+        }
+        CQzFormTemplate::DeleteStored(t->GetFlag(), e.nForm, db);
+        if (texts) texts->commit();
+        logStored("删除文档模板：" + e.sTitle);
+        ++deleted;
+      } else {
+        kept.push_back(row - deleted);
+      }
     }
+  } catch (const platform::db::Error&) {
+    // The templates deleted before the failure leave the list; the error is
+    // shown where the command is run.
+    Refresh();
+    ClearSelection();
+    throw;
   }
   Refresh();
   ClearSelection();
