@@ -24,11 +24,14 @@ double AmountOf(const std::string& text) {
   return v;
 }
 
-// An amount limit is legal when it is a number text that reads as a
-// finite number; one too long for a double would read as infinity and be
-// written into the SQL and the caption as 0.00.
+// An amount limit is legal when it is a number text with a digit that
+// reads as a finite number. "-" or "." alone is only the start of an amount:
+// read as 0 it would turn a search for exactly the other limit into a range
+// from 0. One too long for a double would read as infinity and be written
+// into the SQL and the caption as 0.00.
 bool LegalAmount(const std::string& text) {
-  return IsNumberText(text, -1, -1) && std::isfinite(AmountOf(text));
+  return IsNumberText(text, -1, -1) && text.find_first_of("0123456789") != std::string::npos &&
+         std::isfinite(AmountOf(text));
 }
 
 // An amount limit with two decimals, locale-free and without separators,

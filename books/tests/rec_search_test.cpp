@@ -18,6 +18,7 @@
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_carry.h"
 #include "platform/services/fakes.h"
+#include "testsupport/active_window.h"
 
 using books_test::Account;
 using books_test::Rec;
@@ -113,6 +114,11 @@ TEST_F(RecSearchTest, ChecksInOrder) {
       {"1001' Or '1'='1", "", "", "1", "12", 1019, "给定的科代码不存在，请重输!"},
       {"", "1x", "", "1", "12", 1187, "非法的金额，请重输!"},
       {"", "1", "2-", "1", "12", 1105, "非法的金额，请重输!"},
+      // Only the start of an amount: not taken as 0 (a range from 0 to 100).
+      {"", "-", "100", "1", "12", 1187, "非法的金额，请重输!"},
+      {"", "100", ".", "1", "12", 1105, "非法的金额，请重输!"},
+      {"", "-.", "", "1", "12", 1187, "非法的金额，请重输!"},
+      {"", "250.", "", "1", "12", 0, ""},
       {"", "200", "100", "1", "12", 1105, "后一个金额应不小于前一个金额"},
       {"", "100", "", "0", "12", 1112, "起始月份不合理，请重输!"},
       {"", "100", "", "5", "4", 1113, "终止月份不合理，请重输!"},
@@ -305,6 +311,38 @@ TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
   dlg.UpdateData(true);
   EXPECT_TRUE(dlg.CheckData());
   EXPECT_EQ(dlg.Settings(), (std::vector<std::string>{"", "1001", "", "", "2026", "3", "5", "1", "1"}));
+}
+
+// A limit typed only as far as its sign or point and confirmed with Enter:
+// the dialog says so, stays open with the caret in that box, and keeps the
+// text for the user to finish.
+TEST_F(RecSearchTest, DialogRefusesALimitLeftAtItsSign) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService installed(&messages);
+  CRecSearchDlg::SetAccountPicker(nullptr);
+  CRecSearchDlg dlg({"", "", "", "", "2026", "1", "12", "0", "3"}, false, &db);
+  dlg.OnInitDialog();
+  dlg.show();
+  testsupport::MakeActiveWindow(&dlg);
+  auto* from = dlg.Item<QLineEdit>(CRecSearchDlg::IDC_AMOUNT_FROM);
+  auto* to = dlg.Item<QLineEdit>(CRecSearchDlg::IDC_AMOUNT_TO);
+  from->setFocus();
+  QTest::keyClicks(from, "-");
+  QTest::keyClick(from, Qt::Key_Tab);
+  QTest::keyClicks(to, "250");
+  QTest::keyClick(to, Qt::Key_Return);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "非法的金额，请重输!");
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), from);
+  EXPECT_EQ(from->text().toStdString(), "-");
+  // Finished, the amount is searched as typed.
+  from->selectAll();
+  QTest::keyClicks(from, "-250");
+  QTest::keyClick(from, Qt::Key_Return);
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(dlg.m_criteria.Caption(&db), "  2026 年 1 月 至 12 月 金额在[-250.00 ～ 250.00]内");
 }
 
 // Once the books are registered, "浏览科目..." opens the account list in its
