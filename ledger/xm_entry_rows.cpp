@@ -14,6 +14,7 @@
 #include "foundation/qz_number.h"
 #include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/null_value.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
@@ -162,9 +163,12 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
       return false;
     }
     db->execute(del);
-  } catch (const platform::db::Error&) {
+  } catch (const platform::db::Error& e) {
     tx.reset();
-    platform::errorBox("有人正在存盘！");
+    // Only another program holding the file is "someone saving"; any other
+    // failure (a full disk) is said as what it is.
+    platform::errorBox(platform::db::isBusy(e) ? std::string("有人正在存盘！")
+                                               : "存盘失败，数据未作改动：" + e.message());
     return false;
   }
   try {
