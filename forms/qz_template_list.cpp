@@ -578,42 +578,49 @@ bool CQzTemplateList::ImportFrom(platform::db::Database* source, platform::db::D
     return false;
   }
   int loaded = 0;
-  for (const auto& [nFlag, nForm] : keys) {
-    CQzFormTemplate tmpl;
-    CQzPageSetup setup;
-    if (!LoadWhole(source, nFlag, nForm, &tmpl, &setup)) continue;
-    CQzTemplateEntry existing;
-    CQzDocTemplate* copyOf = nullptr;  // set: stored as a copy under the next number
-    if (type && type->FindEntry(&existing, nFlag, nForm)) {
-      const MsgAnswer answer =
-          platform::messageBox(StrFormat("%s\n\n　　已存在，覆盖吗？", existing.sTitle), "",
-                               MsgButtons::YesNoCancel, MsgIcon::Question);
-      if (answer == MsgAnswer::Cancel) continue;
-      if (answer == MsgAnswer::No) {
-        CQzDocTemplate* t = type->FindTemplate(nFlag);
-        if (!t || !t->CopiesAllowed()) {
-          stop(StrFormat("%s\n\n　　系统不能产生该种文档模扳的复件！", existing.sTitle));
-          continue;
+  try {
+    for (const auto& [nFlag, nForm] : keys) {
+      CQzFormTemplate tmpl;
+      CQzPageSetup setup;
+      if (!LoadWhole(source, nFlag, nForm, &tmpl, &setup)) continue;
+      CQzTemplateEntry existing;
+      CQzDocTemplate* copyOf = nullptr;  // set: stored as a copy under the next number
+      if (type && type->FindEntry(&existing, nFlag, nForm)) {
+        const MsgAnswer answer =
+            platform::messageBox(StrFormat("%s\n\n　　已存在，覆盖吗？", existing.sTitle), "",
+                                 MsgButtons::YesNoCancel, MsgIcon::Question);
+        if (answer == MsgAnswer::Cancel) continue;
+        if (answer == MsgAnswer::No) {
+          CQzDocTemplate* t = type->FindTemplate(nFlag);
+          if (!t || !t->CopiesAllowed()) {
+            stop(StrFormat("%s\n\n　　系统不能产生该种文档模扳的复件！", existing.sTitle));
+            continue;
+          }
+          if (t->Entries().empty()) {
+            stop(StrFormat("%s\n\n　　文档模扳异常！", existing.sTitle));
+            continue;
+          }
+          copyOf = t;
         }
-        if (t->Entries().empty()) {
-          stop(StrFormat("%s\n\n　　文档模扳异常！", existing.sTitle));
-          continue;
-        }
-        copyOf = t;
       }
+      ++loaded;
+      if (!copyOf) {
+        StoreWhole(target, tmpl, setup);
+        continue;
+      }
+      StoreUnderNextNumber(target, tmpl, setup, copyOf);
+      // The new number counts at once for the templates that follow.
+      CQzTemplateEntry added = copyOf->Entries().back();
+      added.nForm = tmpl.nForm;
+      added.sTitle = added.sNote = tmpl.sFna;
+      added.bDeletable = 1;
+      copyOf->Entries().push_back(added);
     }
-    ++loaded;
-    if (!copyOf) {
-      StoreWhole(target, tmpl, setup);
-      continue;
-    }
-    StoreUnderNextNumber(target, tmpl, setup, copyOf);
-    // The new number counts at once for the templates that follow.
-    CQzTemplateEntry added = copyOf->Entries().back();
-    added.nForm = tmpl.nForm;
-    added.sTitle = added.sNote = tmpl.sFna;
-    added.bDeletable = 1;
-    copyOf->Entries().push_back(added);
+  } catch (const platform::db::Error&) {
+    // The templates loaded before the failure are stored: the box shows
+    // them, and the error is shown where the command is run.
+    Refresh();
+    throw;
   }
   Refresh();
   // Every template skipped (cancelled or refused as a copy): nothing was
