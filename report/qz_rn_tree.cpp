@@ -385,6 +385,17 @@ void CQzrnTree::FillTree() {
   clear();
   m_strDataFile = GetDataFileName();
   QTreeWidgetItem* root = InsertItem("我的报表", 0);
+  // A file that cannot be read now (another program holding it for a long
+  // save) is said here and leaves the tree short, but enabled: its refresh
+  // command reads it again. Thrown on, the error would also leave the tree
+  // disabled, and turn a save or load that was written into a failure.
+  Guarded([this, root] { FillReports(root); });
+  SelectPath(false);
+  setEnabled(true);
+  setFocus();
+}
+
+void CQzrnTree::FillReports(QTreeWidgetItem* root) {
   if (m_pDatabase && m_pDatabase->isOpen() && DaoTableExists(m_pDatabase, "bbInfo7")) {
     CBbTableIdArray mothers;
     // Another program may leave a mother table's child path empty (NULL).
@@ -406,9 +417,6 @@ void CQzrnTree::FillTree() {
       InsertChildren(m.nNo, "", item);
     }
   }
-  SelectPath(false);
-  setEnabled(true);
-  setFocus();
 }
 
 void CQzrnTree::InsertChildren(int nNo, const std::string& parentPath, QTreeWidgetItem* parent) {

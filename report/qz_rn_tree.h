@@ -74,6 +74,8 @@ class CQzrnTree : public CQzTreeCtrl {
 
   // Refills the tree from the catalogue and selects m_selectPath.
   virtual void FillTree();
+  // The reports of the catalogue below the root item.
+  void FillReports(QTreeWidgetItem* root);
   void InsertChildren(int nNo, const std::string& parentPath, QTreeWidgetItem* parent);
   // Selects the item of m_selectPath (see the class comment of the walk).
   void SelectPath(bool bExact);
