@@ -14,17 +14,19 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "forms/qz_data_type.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_module_path.h"
 #include "foundation/qz_sys_cs.h"
-#include "forms/qz_data_type.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command.h"
+#include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
 #include "platform/services/services.h"
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_template_box.h"
+#include "ui/qz_dib.h"
 
 namespace {
 
@@ -119,23 +121,37 @@ bool CQzMainFrm::IsTemplateBoxVisible() const { return m_pBox->isVisible(); }
 
 void CQzMainFrm::UpdateSettingsMenu() {
   platform::Menu& menu = ownMenu();
-  bool changed = false;
+  const platform::Menu before = menu;
   if (menu.size() > kSettingsPosition && menu[kSettingsPosition].popup &&
-      menu[kSettingsPosition].text == kSettingsMenuText) {
+      menu[kSettingsPosition].text == kSettingsMenuText)
     menu.erase(menu.begin() + kSettingsPosition);
-    changed = true;
-  }
   if (!activeChildFrame()) {
     CQzApp* app = QzShellApp();
     CQzDataType* type = app ? app->GetCurrentDataType() : nullptr;
     const platform::Menu* popup = type ? type->GetContextMenu() : nullptr;
-    if (popup && !popup->empty() && menu.size() >= kSettingsPosition) {
+    if (popup && !popup->empty() && menu.size() >= kSettingsPosition)
       menu.insert(menu.begin() + kSettingsPosition,
                   platform::MenuItem::makePopup(kSettingsMenuText, *popup));
-      changed = true;
-    }
   }
-  if (changed) rebuildMenuBar();
+  // The bar is made again only when what it shows changed: every making
+  // leaves the menus it replaces behind in the bar.
+  if (ShowsOwnMenu() && !SameMenu(before, menu)) rebuildMenuBar();
+}
+
+bool CQzMainFrm::ShowsOwnMenu() const {
+  platform::ChildFrame* child = activeChildFrame();
+  platform::Document* doc = child ? child->activeDocument() : nullptr;
+  platform::DocTemplate* kind = doc ? doc->docTemplate() : nullptr;
+  return !kind || kind->sharedMenu().empty();
+}
+
+bool CQzMainFrm::SameMenu(const platform::Menu& a, const platform::Menu& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].id != b[i].id || a[i].text != b[i].text || a[i].separator != b[i].separator ||
+        a[i].popup != b[i].popup || !SameMenu(a[i].items, b[i].items))
+      return false;
+  return true;
 }
 
 void CQzMainFrm::onUpdateFrameTitle() {
@@ -206,6 +222,9 @@ bool CQzMainFrm::ApplyBackground(const std::string& chosen) {
   const QString from = QString::fromStdString(chosen);
   const QString to = QString::fromStdString(target);
   if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath()) return true;
+  // A file that is no readable bitmap is refused with the picture's own
+  // message before it can replace the picture shown now.
+  if (QFileInfo(from).isFile() && !CDib().LoadFile(chosen)) return false;
   // Copied beside the target and renamed, so a failed copy keeps the old picture.
   const QString temp = to + QStringLiteral(".new");
   QFile::remove(temp);
