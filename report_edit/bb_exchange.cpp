@@ -434,6 +434,14 @@ bool QzLoadReports(const QzLoadPlan& plan, Database* exch, Database* year, int* 
     const CBbTableId& s = plan.sources[i];
     const CBbTableId& t = plan.targets[i];
     CQzrnData sheet;
+    // A child table's report may have been deleted by another program since
+    // the plan was made: its child tables and levels would be written under
+    // a number that holds no report, and the load said done without them.
+    if (!t.sSubNo.empty() && !CQzrnData().ReadHeaderRow(t.nNo, year)) {
+      platform::errorBox("载入报表失败，数据文件没有改变：\n目标报表“" + BbPathText(t.nNo, "") +
+                         "”已不存在！");
+      return false;
+    }
     if (s.nNo < 0) {
       sheet.m_strTitle = t.sNa;
       sheet.m_strRptNo.clear();
