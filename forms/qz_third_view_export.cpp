@@ -161,10 +161,20 @@ bool CThirdView::ExportExcel(const std::string& path) {
     std::vector<std::string> formats(static_cast<size_t>(cols));
     for (int j = 0; j < cols; ++j)
       formats[static_cast<size_t>(j)] = isNumber(j) ? ExcelNumberFormat(lessOf(j)) : platform::xlsx::kTextFormat;
-    // Cell by cell, row by row (the order the workbook keeps its cells in).
+    // The font and vertical alignment all body cells share are set on the
+    // body at once; the rest cell by cell, row by row (the order the
+    // workbook keeps its cells in).
     const ExcelTarget origin = sheet.GetRange("A1").target();
     const std::string face = FaceOf(bodyFont);
     const int points = std::min(FontPoints(bodyFont), kMaxPoints);
+    if (B > 0) {
+      ExcelRange body(
+          ExcelTarget{origin.book, origin.sheet, {firstBody - 1, 0, firstBody + B - 2, cols - 1}});
+      ExcelFont font = body.GetFont();
+      font.SetName(face);
+      if (points >= 1) font.SetSize(points);
+      body.SetVerticalAlignment(excel_const::kAlignCenter);
+    }
     std::vector<int> aligns(static_cast<size_t>(cols));
     for (int j = 0; j < cols; ++j) aligns[static_cast<size_t>(j)] = AlignOf(alignOf(j));
     for (int i = 0; i < B; ++i) {
@@ -172,10 +182,6 @@ bool CThirdView::ExportExcel(const std::string& path) {
       const int r = firstBody - 1 + i;
       for (int j = 0; j < cols; ++j) {
         ExcelRange cell(ExcelTarget{origin.book, origin.sheet, {r, j, r, j}});
-        ExcelFont font = cell.GetFont();
-        font.SetName(face);
-        if (points >= 1) font.SetSize(points);
-        cell.SetVerticalAlignment(excel_const::kAlignCenter);
         cell.SetHorizontalAlignment(aligns[static_cast<size_t>(j)]);
         cell.SetNumberFormat(formats[static_cast<size_t>(j)]);
         // A form view gives the text it shows (it may show other words than

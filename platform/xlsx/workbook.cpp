@@ -201,12 +201,24 @@ void checkCellCount(const Area& a) {
     throw Error("单元格区域 " + areaName(a) + " 太大。");
 }
 
+// The cells of one row from left to right, made where missing. The cells are
+// kept in row order, so each one after the first is found (or made) next to
+// the one before it instead of being searched for from the top.
+template <typename F>
+void Worksheet::forRow(int row, int left, int right, F f) {
+  auto at = cells_.lower_bound({row, left});
+  for (int c = left; c <= right; ++c, ++at) {
+    if (at == cells_.end() || at->first != std::pair<int, int>{row, c})
+      at = cells_.emplace_hint(at, std::pair<int, int>{row, c}, Cell{});
+    f(at->second);
+  }
+}
+
 template <typename F>
 void Worksheet::forEach(const Area& area, F f) {
   checkArea(area);
   checkCellCount(area);
-  for (int r = area.top; r <= area.bottom; ++r)
-    for (int c = area.left; c <= area.right; ++c) f(cells_[{r, c}]);
+  for (int r = area.top; r <= area.bottom; ++r) forRow(r, area.left, area.right, f);
 }
 
 template <typename F>
@@ -222,24 +234,23 @@ void Worksheet::forEdge(const Area& a, Edge edge, F f) {
       for (int r = a.top; r <= a.bottom; ++r) f(at(r, a.right).right);
       break;
     case Edge::Top:
-      for (int c = a.left; c <= a.right; ++c) f(at(a.top, c).top);
+      forRow(a.top, a.left, a.right, [&](Cell& cell) { f(cell.format.top); });
       break;
     case Edge::Bottom:
-      for (int c = a.left; c <= a.right; ++c) f(at(a.bottom, c).bottom);
+      forRow(a.bottom, a.left, a.right, [&](Cell& cell) { f(cell.format.bottom); });
       break;
     case Edge::InsideVertical:
-      for (int r = a.top; r <= a.bottom; ++r)
-        for (int c = a.left; c < a.right; ++c) {
-          f(at(r, c).right);
-          f(at(r, c + 1).left);
-        }
+      if (a.left == a.right) break;
+      for (int r = a.top; r <= a.bottom; ++r) {
+        forRow(r, a.left, a.right - 1, [&](Cell& cell) { f(cell.format.right); });
+        forRow(r, a.left + 1, a.right, [&](Cell& cell) { f(cell.format.left); });
+      }
       break;
     case Edge::InsideHorizontal:
-      for (int r = a.top; r < a.bottom; ++r)
-        for (int c = a.left; c <= a.right; ++c) {
-          f(at(r, c).bottom);
-          f(at(r + 1, c).top);
-        }
+      for (int r = a.top; r < a.bottom; ++r) {
+        forRow(r, a.left, a.right, [&](Cell& cell) { f(cell.format.bottom); });
+        forRow(r + 1, a.left, a.right, [&](Cell& cell) { f(cell.format.top); });
+      }
       break;
   }
 }

@@ -161,6 +161,8 @@ class Worksheet {
 
  private:
   template <typename F>
+  void forRow(int row, int left, int right, F f);
+  template <typename F>
   void forEach(const Area& area, F f);
   template <typename F>
   void forEdge(const Area& area, Edge edge, F f);

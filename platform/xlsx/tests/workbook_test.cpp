@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "platform/xlsx/workbook.h"
 #include "testsupport/temp_dir.h"
@@ -201,6 +202,77 @@ TEST(Worksheet, EdgesReachTheRightCellSides) {
   EXPECT_EQ(ws.cell(1, 2)->format.bottom.line(), BorderLine::Dotted);
   EXPECT_EQ(ws.cell(2, 2)->format.top.line(), BorderLine::Dotted);
   EXPECT_EQ(ws.cell(2, 2)->format.bottom.line(), BorderLine::None);
+}
+
+// A sheet with a few cells made beforehand, inside and around the area.
+Worksheet sparseSheet() {
+  Worksheet ws("Sheet1");
+  ws.setText(area("C3"), "a");
+  ws.setBold(area("E5"), true);
+  ws.setText(area("A4"), "1");
+  ws.setItalic(area("H9"), true);
+  return ws;
+}
+
+void expectSameCells(const Worksheet& got, const Worksheet& want, const std::string& what) {
+  ASSERT_EQ(got.cells().size(), want.cells().size()) << what;
+  for (const auto& [pos, cell] : want.cells()) {
+    const Cell* c = got.cell(pos.first, pos.second);
+    ASSERT_NE(c, nullptr) << what << " " << cellName({pos.first, pos.second});
+    EXPECT_TRUE(c->format == cell.format) << what << " " << cellName({pos.first, pos.second});
+    EXPECT_EQ(c->value.kind, cell.value.kind) << what;
+    EXPECT_EQ(c->value.text, cell.value.text) << what;
+  }
+}
+
+TEST(Worksheet, AreasReachTheCellsAndSidesSingleCellsWould) {
+  const std::vector<std::string> areas = {"B2:F7", "C3", "B4:F4", "D2:D8", "A1:H9"};
+  for (const std::string& name : areas) {
+    const Area a = area(name.c_str());
+    Worksheet whole = sparseSheet(), single = sparseSheet();
+    whole.setNumberFormat(a, "0.00");
+    whole.setHAlign(a, HAlign::Right);
+    for (int r = a.top; r <= a.bottom; ++r)
+      for (int c = a.left; c <= a.right; ++c) {
+        single.setNumberFormat({r, c, r, c}, "0.00");
+        single.setHAlign({r, c, r, c}, HAlign::Right);
+      }
+    expectSameCells(whole, single, name + " cells");
+
+    // Each edge against the sides of the single cells it stands for.
+    const std::vector<std::pair<Edge, const char*>> edges = {
+        {Edge::Left, "left"},
+        {Edge::Top, "top"},
+        {Edge::Bottom, "bottom"},
+        {Edge::Right, "right"},
+        {Edge::InsideVertical, "inside vertical"},
+        {Edge::InsideHorizontal, "inside horizontal"}};
+    for (const auto& [edge, edgeName] : edges) {
+      Worksheet byArea = sparseSheet(), byCell = sparseSheet();
+      byArea.setBorderStyle(a, edge, LineStyle::Double);
+      byArea.setBorderWeight(a, edge, LineWeight::Thin);
+      auto side = [&](int r, int c, Edge e) {
+        byCell.setBorderStyle({r, c, r, c}, e, LineStyle::Double);
+        byCell.setBorderWeight({r, c, r, c}, e, LineWeight::Thin);
+      };
+      for (int r = a.top; r <= a.bottom; ++r)
+        for (int c = a.left; c <= a.right; ++c) {
+          if (edge == Edge::Left && c == a.left) side(r, c, Edge::Left);
+          if (edge == Edge::Right && c == a.right) side(r, c, Edge::Right);
+          if (edge == Edge::Top && r == a.top) side(r, c, Edge::Top);
+          if (edge == Edge::Bottom && r == a.bottom) side(r, c, Edge::Bottom);
+          if (edge == Edge::InsideVertical) {
+            if (c < a.right) side(r, c, Edge::Right);
+            if (c > a.left) side(r, c, Edge::Left);
+          }
+          if (edge == Edge::InsideHorizontal) {
+            if (r < a.bottom) side(r, c, Edge::Bottom);
+            if (r > a.top) side(r, c, Edge::Top);
+          }
+        }
+      expectSameCells(byArea, byCell, name + " " + edgeName);
+    }
+  }
 }
 
 TEST(Workbook, SaveNeverReplacesUnasked) {
