@@ -138,4 +138,39 @@ TEST_F(QzrnTwoCopiesTest, TwoCopiesAddingTheSameNewChildTableDoNotOverwriteEachO
   EXPECT_TRUE(a.SaveChangedToDatabase(aSaved, true, 1, "1", &mine, true));
 }
 
+TEST_F(QzrnTwoCopiesTest, RenamingATableTheOtherCopyDeletedSaysItIsGone) {
+  // This copy chose a table to rename or renumber; the other copy deleted
+  // it meanwhile. The other reports and child tables stay.
+  struct Case {
+    CBbTableId renamed, old;
+  };
+  const Case cases[] = {
+      {{1, "", "新名"}, {1, ""}},    // the name alone
+      {{4, "", "新名"}, {1, ""}},    // onto a free number
+      {{2, "", "新名"}, {1, ""}},    // onto the number of another report
+      {{1, "1", "新名"}, {1, "1"}},  // a child table's name alone
+      {{1, "5", "新名"}, {1, "1"}},  // a child table onto a free path
+      {{3, "1", "新名"}, {3, "2"}},  // onto the path of another child table
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old.sSubNo.empty() ? std::to_string(c.old.nNo)
+                                      : std::to_string(c.old.nNo) + "\\" + c.old.sSubNo);
+    for (int n : {1, 2, 3}) CBbTableId::Delete(n, "", &mine);
+    for (int n : {1, 2, 3}) {
+      ASSERT_TRUE(Sheet("表" + std::to_string(n), "母").SaveToDatabase(n, "", false, &mine));
+      for (const char* sub : {"1", "2"})
+        ASSERT_TRUE(Sheet("表" + std::to_string(n), "子").SaveToDatabase(n, sub, false, &mine));
+    }
+    CBbTableId::Delete(c.old.nNo, c.old.sSubNo, &other);
+    const int rows = Count("Select Count(*) From bbInfo7");
+    const int named = Count("Select Count(*) From bbInfo7 Where sNa='新名'");
+    messages.service.shown.clear();
+    CBbTableId renamed = c.renamed;
+    EXPECT_FALSE(renamed.Renumber(c.old, &mine));
+    EXPECT_EQ(messages.texts(), "源报表已不存在！");
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7"), rows);
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where sNa='新名'"), named);
+  }
+}
+
 }  // namespace
