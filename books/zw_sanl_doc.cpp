@@ -384,30 +384,38 @@ int CZwSanLDoc::FillMultiColumnRows(int count, std::vector<CLedgerMultiLine>* li
   m_arScaled.clear();
   if (count <= 0 || lines->empty()) return 0;
 
+  // The carry line depends on the page's columns: it is made here and not
+  // kept with the lines, which serve every column page.
   const CLedgerMultiLine& last = lines->back();
   bool open = false;
   for (int j = 0; j < m_nPageColumnCount; ++j) {
     const auto c = static_cast<std::size_t>(m_nPageFirstColumn + j);
     if (c < last.m_arrAmounts.size() && std::fabs(last.m_arrAmounts[c]) > 0.000001) open = true;
   }
-  if (open && NeedsCarryLine()) {
-    CLedgerMultiLine carry = last;
+  CLedgerMultiLine carry;
+  const bool withCarry = open && NeedsCarryLine();
+  if (withCarry) {
+    carry = last;
     carry.Clear();
     carry.SetDate(QzGetMonthDate(m_pDatabase, 12, true));
     carry.m_strSummary = "  结 转 下 年";
-    lines->push_back(carry);
   }
 
+  const std::size_t total = lines->size() + (withCarry ? 1 : 0);
+  m_arRows.reserve(total);
+  m_arRowMark.reserve(total);
+  m_arScaled.reserve(total);
   const BookTextColumns texts(*this);
   const int direction = FindShownColumn(kZwColDirection), balance = FindShownColumn(kZwColBalance);
-  for (const CLedgerMultiLine& l : *lines) {
+  auto fill = [&](const CLedgerMultiLine& l) {
     std::vector<std::string> row;
     std::string marks;
     texts.Fill(l, MakeBlankRow(&row, &marks), &row);
     auto put = [&row](int at, const std::string& text) { PutCell(&row, at, text); };
     for (int j = 0; j < m_nPageColumnCount; ++j) {
       const auto c = static_cast<std::size_t>(m_nPageFirstColumn + j);
-      if (c < l.m_arrAmounts.size()) put(m_nBalanceColumnPos + j, LedgerAmountText(l.m_arrAmounts[c]));
+      if (c < l.m_arrAmounts.size())
+        put(m_nBalanceColumnPos + j, LedgerAmountText(l.m_arrAmounts[c]));
     }
     if (!IsYearOrCarry(l.m_strVoucher, l.m_strSummary)) {
       put(direction, LedgerDirectionText(l.m_dBalance));
@@ -416,8 +424,10 @@ int CZwSanLDoc::FillMultiColumnRows(int count, std::vector<CLedgerMultiLine>* li
     m_arRows.push_back(std::move(row));
     m_arRowMark.push_back(std::move(marks));
     m_arScaled.push_back(0);
-  }
-  return static_cast<int>(lines->size());
+  };
+  for (const CLedgerMultiLine& l : *lines) fill(l);
+  if (withCarry) fill(carry);
+  return static_cast<int>(total);
 }
 
 bool IsYearOrCarry(const std::string& voucher, const std::string& summary) {

@@ -160,8 +160,14 @@ class CZwSanLDoc : public CQzDoc {
   // than 3 head rows keep the title.
   std::string WrapTitle(const std::string& title) const;
   // The table rows of the multi-column lines (plus the carry line to the
-  // next year); returns the number of lines turned into rows.
+  // next year, which is not added to `lines`); returns the number of lines
+  // turned into rows.
   virtual int FillMultiColumnRows(int count, std::vector<CLedgerMultiLine>* lines);
+  // The next LoadRows lays the lines of the last multi-column build out on
+  // the current column page without reading the records again: a column-page
+  // step is no refresh. A book not built since, of another kind, or whose
+  // read failed is built anew. The request holds for one LoadRows.
+  void ReuseLinesOnNextLoad() { m_bReuseLines = true; }
   // The head blocks of kind 9 (date, voucher, summary, balance groups).
   void BuildMultiColumnTopWords(CQzFormTemplate* pTemplate);
   // Inserts the current page's multi-columns after the balance column of
@@ -218,6 +224,11 @@ class CZwSanLDoc : public CQzDoc {
   bool m_bInsertPage = false;
   // The template of the page before its columns were inserted.
   CQzFormTemplate m_pageBase;
+  // The lines of the last multi-column build, for the column pages shown
+  // after it; valid while m_bLinesKept.
+  std::vector<CLedgerMultiLine> m_keptLines;
+  bool m_bLinesKept = false;
+  bool m_bReuseLines = false;
 };
 
 // The quantity and price captions of a book kind ("数  量"/"单  价", for

@@ -206,6 +206,24 @@ void CZwSanLDoc::AcceptQuery() {
 }
 
 void CZwSanLDoc::LoadRows() {
+  const bool reuse = m_bReuseLines && m_bLinesKept && GetKind() == 9;
+  m_bReuseLines = false;
+  if (reuse) {
+    // Another column page of the book built last: the same lines, laid out
+    // on the page's columns.
+    PageColumns();
+    LoadTemplate();
+    MakeTopic(9);
+    FillMultiColumnRows(static_cast<int>(m_keptLines.size()), &m_keptLines);
+    if (m_arRows.empty()) AppendBlankRow();
+    CalcFormulaColumns();
+    PutYearInHeads();
+    FillHeadTexts();
+    return;
+  }
+  m_bLinesKept = false;
+  m_keptLines.clear();
+  m_keptLines.shrink_to_fit();
   m_bReadFailed = false;
   MakeTitles();
   if (m_bReadFailed) {
@@ -520,6 +538,7 @@ void CZwSanLDoc::PutYearInHeads() {
 // Building
 
 int CZwSanLDoc::BuildLedger() {
+  m_bLinesKept = false;
   m_nMultiColumnCount = m_nDebitColumnCount = 0;
   m_bReadFailed = false;
   const int kind = GetKind();
@@ -544,6 +563,9 @@ int CZwSanLDoc::BuildLedger() {
     LoadTemplate();
     MakeTopic(9);
     filled = FillMultiColumnRows(n, &lines);
+    // Whole lines serve the other column pages; partial ones are read again.
+    m_bLinesKept = !m_bReadFailed;
+    if (m_bLinesKept) m_keptLines = std::move(lines);
   } else if (kind != 0) {
     std::vector<CLedgerQtyLine> lines;
     guarded([&] {

@@ -292,6 +292,13 @@ void CZwSanLView::StepColumnPage(int delta) {
   CZwSanLDoc* doc = GetBooksDoc();
   if (!doc) return;
   doc->m_nColumnPage = std::max(0, doc->m_nColumnPage + delta);
+  ShowColumnPage();
+}
+
+void CZwSanLView::ShowColumnPage() {
+  CZwSanLDoc* doc = GetBooksDoc();
+  if (!doc) return;
+  doc->ReuseLinesOnNextLoad();
   Refresh();
 }
 
@@ -385,8 +392,9 @@ void CZwSanLView::PrintAllAccounts(int flag) {
         if (!printOnce()) return;
         SetDirectPrint(true);
         if (pages > 1) {
+          // The column pages of one account print the lines read once.
           doc->m_nColumnPage = (doc->m_nColumnPage + 1) % pages;
-          Refresh();
+          ShowColumnPage();
           if (doc->m_bReadFailed && p + 1 < pages) return;
         }
       }

@@ -59,6 +59,8 @@ class CZwSanLView : public CForthView {
   // Output choice 0 automatic, 1 detail, 2 summary.
   void OnOutputChoice(int choice);
   void StepAccount(int delta);
+  // Shows another column page of the book on screen: its lines are laid out
+  // again, not read again (a column-page step is no refresh).
   void StepColumnPage(int delta);
   // Removes carry rows still in the document (idempotent).
   void RemoveInsertedRows();
@@ -75,6 +77,8 @@ class CZwSanLView : public CForthView {
  private:
   // Lays the grid out for the document's current book and rows.
   void ShowRebuiltBook();
+  // The document's current column page of the lines built last.
+  void ShowColumnPage();
 
   // While all accounts print into a PDF file: the file of the whole run,
   // which takes the chosen name only when every account has printed.

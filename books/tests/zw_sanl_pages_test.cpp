@@ -1,0 +1,261 @@
+// The column pages of a multi-column book shown and printed from the lines
+// read once.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+#include "books/books_module.h"
+#include "books/tests/books_fixture.h"
+#include "books/zw_sanl_view.h"
+#include "forms/form_resources.h"
+#include "forms/tests/form_demo.h"
+#include "foundation/paper_forms.h"
+#include "foundation/qz_app_fake.h"
+#include "foundation/qz_sys_cs.h"
+#include "ledger/xm_data_type.h"
+#include "platform/framework/main_frame.h"
+#include "platform/framework/print.h"
+#include "platform/qt/qt_printers.h"
+#include "platform/services/fakes.h"
+#include "shell/tests/qz_program_fixture.h"
+#include "testsupport/temp_dir.h"
+
+using books_test::Account;
+using books_test::Rec;
+
+namespace {
+
+class ZwSanLPagesTest : public books_test::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    platform::resources().clear();
+    QzRegisterFormResources();
+    formtest::registerMainMenu();
+    param.create(dir.file("qzlv.PST"));
+    param.execute(qz_syscs::kCreateTable);
+    shell.yearDb = &db;
+    shell.paramDb = &param;
+    shell.year = 2026;
+    shell.operatorNo = "101";
+    shell.operatorName = "张三";
+    shell.addTemplate = [this](platform::DocTemplate* t) {
+      app->addDocTemplate(std::unique_ptr<platform::DocTemplate>(t));
+    };
+    shell.findDataType = [this](int soft) -> CQzDataType* { return soft == 2 ? &xm : nullptr; };
+    app = std::make_unique<formtest::TestApp>();
+    main = new platform::MainFrame(kQzMainMenu);
+    app->setMainFrame(main);
+    main->resize(1000, 700);
+    main->show();
+    QzRegisterBooks();
+    xm.Initialize();
+    // Account 5 with seven sub-accounts (two on the credit side): two
+    // column pages from a first page of three columns.
+    Accounts({Account("1001", "现金"), Account("1002", "银行存款"), Account("1003", "备用金"),
+              Account("5", "管理费用"), Account("5-1", "工资薪金", 1, 6),
+              Account("5-2", "办公费用"), Account("5-3", "差旅费"), Account("5-4", "水电费"),
+              Account("5-5", "修理费"), Account("5-6", "费用退回", -1, 6),
+              Account("5-7", "其他冲减", -1, 6)});
+    std::vector<Rec> recs{{"20260101", "", "5-1", 1, 500, 0, "上年结转"},
+                          {"20260101", "", "5-6", -1, 40, 0, "上年结转"}};
+    for (int i = 0; i < 21; ++i)
+      recs.push_back({"2026" + std::string(i < 12 ? "01" : "02") + (i % 9 < 9 ? "0" : "") +
+                          std::to_string(i % 9 + 1),
+                      "0", "5-" + std::to_string(i % 7 + 1), i % 7 >= 5 ? -1 : 1, 100.0 + i * 7.25,
+                      0, "费用" + std::to_string(i), std::to_string(100 + i)});
+    Add(recs);
+  }
+  void TearDown() override {
+    CZwSanLDoc::SetQueryFunction({});
+    app->closeAllDocuments();
+    formtest::processDeletes();
+    delete main;
+    formtest::processDeletes();
+    app.reset();
+    platform::resources().clear();
+    BooksTest::TearDown();
+  }
+  CZwSanLView* Open(std::vector<std::string> accounts, int multi = 0, int repeat = 0) {
+    CZwSanLDoc::SetQueryFunction([accounts, multi, repeat](CZwSanLDoc& d) {
+      d.m_strStartMonth = "01";
+      d.m_strEndMonth = "02";
+      d.m_arrAccounts = accounts;
+      d.m_strAccount = accounts.front();
+      d.m_bOwnBook = 0;
+      d.m_bMultiColumn = multi;
+      d.m_bRepeatDateSummary = repeat;
+      d.m_nFirstPageColumns = 3;
+      return true;
+    });
+    CQzTemplateEntry entry;
+    CQzDocTemplate* t = xm.FindEntry(&entry, 122, 0);
+    if (!t) return nullptr;
+    auto* doc = t->OpenEntry(entry, true, true, false);
+    QCoreApplication::processEvents();
+    return doc ? dynamic_cast<CZwSanLView*>(doc->firstView()) : nullptr;
+  }
+  // Everything the window shows of the book: the columns with their widths,
+  // the head blocks, the head texts, the rows and the paging fields.
+  static std::string Shown(CZwSanLView* view) {
+    CZwSanLDoc* doc = view->GetBooksDoc();
+    std::string s =
+        std::to_string(doc->m_nColumnPage) + "/" + std::to_string(doc->m_nColumnPageCount) + " " +
+        std::to_string(doc->m_nPageFirstColumn) + "+" + std::to_string(doc->m_nPageColumnCount) +
+        " cols " + std::to_string(view->m_nColumns) + " rows " + std::to_string(view->m_nBodyRows) +
+        " topic " + doc->m_template.sFna + "\n";
+    for (const CQzFormFormula& f : doc->m_template.arFormula)
+      s += std::to_string(f.nType) + ":" + std::to_string(f.nFact) + ":" + f.sFormula + "|";
+    s += "\n";
+    for (int w : view->m_arColumnWidth) s += std::to_string(w) + ",";
+    s += "\n";
+    for (const CQzFormTopWord& w : doc->m_template.arTopWord)
+      s += std::to_string(w.nCol1) + "-" + std::to_string(w.nCol2) + "/" + std::to_string(w.nRow1) +
+           "-" + std::to_string(w.nRow2) + " " + w.sWords + "|";
+    s += "\n";
+    for (const auto& side : {doc->m_arHeadText, doc->m_arFootText})
+      for (const auto& row : side)
+        for (const std::string& t : row) s += t + "|";
+    s += "\n";
+    for (std::size_t r = 0; r < doc->m_arRows.size(); ++r) {
+      for (const std::string& c : doc->m_arRows[r]) s += c + "|";
+      s += (r < doc->m_arRowMark.size() ? doc->m_arRowMark[r] : "?") + "\n";
+    }
+    return s;
+  }
+  // The program's printer set up as the PDF printer writing `pdf`.
+  void PrintToPdf(const std::string& pdf) {
+    shell.printerDC = [pdf](std::array<int, 10>& record) {
+      const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
+      if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
+      platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
+      return true;
+    };
+  }
+  // Records of `code` in February, `n` of them: a book of several pages.
+  void AddLongBook(const std::string& code, int n) {
+    std::vector<Rec> recs;
+    for (int i = 0; i < n; ++i)
+      recs.push_back({"202602" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1),
+                      "0", code, 1, 10, 0, "零星收入", std::to_string(1000 + i)});
+    Add(recs);
+  }
+
+  platform::db::Database param;
+  FakeQzApp shell;
+  ScopedQzApp scope{&shell};
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages{&messages};
+  std::unique_ptr<formtest::TestApp> app;
+  platform::MainFrame* main = nullptr;
+  CXmDataType xm;
+};
+
+// Each column page reached with Ctrl+Right and Ctrl+Left shows exactly what
+// a build of that page from the records shows, with or without the repeated
+// date and summary columns and the carry line to the next year.
+TEST_F(ZwSanLPagesTest, ColumnPageStepsShowWhatABuildOfThePageShows) {
+  struct Case {
+    int repeat;
+    bool nextYear;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{1, true}}) {
+    SCOPED_TRACE(std::to_string(c.repeat) + (c.nextYear ? " next year" : ""));
+    shell.nextYearFile = c.nextYear ? dir.file("2027.lvd") : std::string();
+    CZwSanLView* view = Open({"5"}, 1, c.repeat);
+    ASSERT_NE(view, nullptr);
+    CZwSanLDoc* doc = view->GetBooksDoc();
+    ASSERT_EQ(doc->GetKind(), 9);
+    ASSERT_EQ(doc->m_nMultiColumnCount, 7);
+    const int pages = doc->m_nColumnPageCount;
+    ASSERT_GE(pages, 2);
+    view->setFocus();
+    // Right to the last page, then left back to the first.
+    std::vector<int> order;
+    for (int p = 1; p < pages; ++p) order.push_back(p);
+    for (int p = pages - 2; p >= 0; --p) order.push_back(p);
+    for (int p : order) {
+      QTest::keyClick(view, p > doc->m_nColumnPage ? Qt::Key_Right : Qt::Key_Left,
+                      Qt::ControlModifier);
+      ASSERT_EQ(doc->m_nColumnPage, p);
+      const std::string stepped = Shown(view);
+      view->Refresh();  // the same page built from the records
+      EXPECT_EQ(stepped, Shown(view)) << "page " << p;
+    }
+    if (c.nextYear) {
+      EXPECT_NE(Shown(view).find("结 转 下 年"), std::string::npos);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    app->closeAllDocuments();
+    formtest::processDeletes();
+  }
+}
+
+// A column-page step shows the book as read: a record another copy of the
+// program saves meanwhile shows after a refresh (or on the next account),
+// on every column page from then on.
+TEST_F(ZwSanLPagesTest, ColumnPageStepIsNoRefresh) {
+  CZwSanLView* view = Open({"5", "1001"}, 1);
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  auto hasNew = [doc] {
+    for (const auto& row : doc->m_arRows)
+      for (const std::string& cell : row)
+        if (cell.find("新增的记录") != std::string::npos) return true;
+    return false;
+  };
+  const std::size_t rows = doc->m_arRows.size();
+  Add({{"20260103", "0", "5-2", 1, 66, 0, "新增的记录", "0999"}});
+  view->StepColumnPage(1);
+  EXPECT_EQ(doc->m_nColumnPage, 1);
+  EXPECT_EQ(doc->m_arRows.size(), rows);
+  EXPECT_FALSE(hasNew());
+  view->Refresh();
+  EXPECT_EQ(doc->m_nColumnPage, 1);
+  EXPECT_EQ(doc->m_arRows.size(), rows + 1);
+  EXPECT_TRUE(hasNew());
+  view->StepColumnPage(-1);
+  EXPECT_TRUE(hasNew());
+  // The next account and back: read again.
+  db.execute("Delete From PX Where DZ='0999'");
+  view->StepAccount(1);
+  view->StepAccount(-1);
+  EXPECT_EQ(doc->m_arRows.size(), rows);
+  EXPECT_FALSE(hasNew());
+}
+
+// The column pages of a print run print the lines read for the account
+// once: a table gone after the book was read stops nothing and says nothing,
+// and every column page is printed.
+TEST_F(ZwSanLPagesTest, PrintRunPrintsEveryColumnPageOfOneRead) {
+  qzprog::AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  const std::string pdf = dir.file("multi.pdf");
+  PrintToPdf(pdf);
+  CZwSanLView* view = Open({"5"}, 1);
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  const int pages = doc->m_nColumnPageCount;
+  ASSERT_EQ(pages, 2);
+  db.execute("Drop Table PX");
+  view->PrintAllAccounts(0);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(doc->m_nColumnPage, 0);
+  std::string text = qzprog::PdfText(pdf);
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  for (const char* title :
+       {"工资薪金", "办公费用", "差旅费", "水电费", "修理费", "费用退回", "其他冲减"})
+    EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
+  for (int p = 1; p <= pages; ++p)
+    EXPECT_NE(text.find("第" + std::to_string(p) + "-1页"), std::string::npos) << p;
+}
+
+}  // namespace
