@@ -312,6 +312,23 @@ void CZwSanLView::OnBeforePagination() {
 
 bool CZwSanLView::onPreparePrinting(platform::PrintInfo& info) {
   bool ok = CForthView::onPreparePrinting(info);
+  m_bRunJobSkipped = false;
+  if (ok && m_bInRun && !info.preview) {
+    if (!m_bRunRangeSet) {
+      // The first job's dialog chose the pages of every book of the run.
+      m_bRunRangeSet = true;
+      m_nRunFromPage = std::max(info.minPage, std::min(info.fromPage, info.toPage));
+      m_nRunToPage = std::max(info.fromPage, info.toPage);
+      m_bRunToEnd = m_nRunToPage >= info.maxPage;
+    } else if (m_nRunFromPage > info.maxPage) {
+      // This book ends before the range begins: nothing of it is printed.
+      m_bRunJobSkipped = true;
+      ok = false;
+    } else {
+      info.fromPage = m_nRunFromPage;
+      info.toPage = m_bRunToEnd ? info.maxPage : std::min(m_nRunToPage, info.maxPage);
+    }
+  }
   // The first job of a run over all accounts, once the file is chosen:
   // the run's pages go to a file beside it (a job that continues the run
   // finds the printer already painting and changes nothing).
@@ -368,8 +385,11 @@ void CZwSanLView::PrintAllAccounts(int flag) {
     ~RunScope() {
       view->SetDirectPrint(false);
       view->m_pRunFile = nullptr;
+      view->m_bInRun = false;
     }
   } scope{this};
+  m_bInRun = true;
+  m_bRunRangeSet = false;
   m_pRunFile = &runFile;
   m_bRunFileFailed = false;
   bool whole = false;
@@ -383,7 +403,7 @@ void CZwSanLView::PrintAllAccounts(int flag) {
         OnOverprint();
       else
         OnFilePrint();
-      return WasPrintConfirmed() && !m_bRunFileFailed;
+      return (WasPrintConfirmed() || m_bRunJobSkipped) && !m_bRunFileFailed;
     };
     const int accounts = std::max(1, doc->m_nAccountCount);
     for (int a = 0; a < accounts; ++a) {

@@ -51,7 +51,11 @@ class CZwSanLView : public CForthView {
   void PrepareContextMenu(platform::Menu* popup) override;
   bool IsCommandEnabled(int id) override;
   // Prints the whole book: every account and, for a multi-column book,
-  // every column page; flag 1 overprints. The print dialog shows once.
+  // every column page; flag 1 overprints. The print dialog shows once, and
+  // the pages chosen in it are the pages printed of each account's book and
+  // column page (their page numbers start again at 1): a range that ends at
+  // the last page the dialog offered (as "all" does) runs to the end of
+  // each, and a book shorter than the range's first page prints nothing.
   virtual void PrintAllAccounts(int flag);
 
   // The book built anew for the document's current account and page.
@@ -84,4 +88,12 @@ class CZwSanLView : public CForthView {
   // which takes the chosen name only when every account has printed.
   platform::PdfFileOutput* m_pRunFile = nullptr;
   bool m_bRunFileFailed = false;
+  // The page range of a print run, taken from its first job's dialog.
+  bool m_bInRun = false;
+  bool m_bRunRangeSet = false;
+  int m_nRunFromPage = 1;
+  int m_nRunToPage = 0;
+  bool m_bRunToEnd = true;
+  // The last job of the run had no page in the range and printed nothing.
+  bool m_bRunJobSkipped = false;
 };

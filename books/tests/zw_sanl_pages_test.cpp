@@ -1,12 +1,15 @@
 // The column pages of a multi-column book shown and printed from the lines
-// read once.
+// read once, and the pages chosen in the print dialog of a run that prints
+// every account.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "books/books_module.h"
 #include "books/tests/books_fixture.h"
@@ -256,6 +259,117 @@ TEST_F(ZwSanLPagesTest, PrintRunPrintsEveryColumnPageOfOneRead) {
     EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
   for (int p = 1; p <= pages; ++p)
     EXPECT_NE(text.find("第" + std::to_string(p) + "-1页"), std::string::npos) << p;
+}
+
+// The print dialog answered with a page range.
+class RangeDialogs : public qzprog::AnsweringDialogs {
+ public:
+  bool print(QPrinter& printer, platform::PrintInfo& info, QWidget* parent) override {
+    AnsweringDialogs::print(printer, info, parent);
+    offered = info.maxPage;
+    info.fromPage = from;
+    info.toPage = to > 0 ? to : info.maxPage;  // 0: all pages
+    return true;
+  }
+  int from = 1, to = 0, offered = 0;
+};
+
+int PdfPages(const std::string& pdf) {
+  QProcess p;
+  p.start("pdfinfo", {QString::fromStdString(pdf)});
+  p.waitForFinished(30000);
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  for (const QString& line : out.split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return 0;
+}
+
+// The page range chosen for a run of every account is the range printed of
+// each account's book: "all" (or a range to the last page offered, which is
+// the first book's last page) prints each book whole, a range inside it the
+// same pages of each book, and a book shorter than the range prints nothing.
+TEST_F(ZwSanLPagesTest, PageRangeOfARunAppliesToEveryAccount) {
+  AddLongBook("1001", 60);
+  AddLongBook("1002", 130);
+  Add({{"20260110", "0", "1003", 1, 25, 0, "备用金", "0201"}});
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  // Each book's page count, printed alone.
+  std::map<std::string, int> alone;
+  for (const std::string code : {"1001", "1002", "1003"}) {
+    qzprog::AnsweringDialogs dialogs;
+    platform::setPrintDialogs(&dialogs);
+    const std::string pdf = dir.file("alone" + code + ".pdf");
+    PrintToPdf(pdf);
+    CZwSanLView* view = Open({code});
+    ASSERT_NE(view, nullptr);
+    view->PrintAllAccounts(0);
+    platform::setPrintDialogs(nullptr);
+    alone[code] = PdfPages(pdf);
+    app->closeAllDocuments();
+    formtest::processDeletes();
+  }
+  const int a = alone["1001"], b = alone["1002"];
+  ASSERT_GE(a, 2);
+  ASSERT_GT(b, a);
+  ASSERT_EQ(alone["1003"], 1);
+
+  struct Case {
+    int from, to;                    // to 0: all pages; -1: the last page offered
+    std::vector<std::string> pages;  // account and page number of each printed page
+  };
+  auto numbered = [](const std::string& code, int first, int last) {
+    std::vector<std::string> out;
+    for (int p = first; p <= last; ++p) out.push_back(code + " " + std::to_string(p));
+    return out;
+  };
+  auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<Case> cases{
+      {1, 0, join({numbered("1001", 1, a), numbered("1002", 1, b), numbered("1003", 1, 1)})},
+      {2, -1, join({numbered("1001", 2, a), numbered("1002", 2, b)})},
+      {2, 2, join({numbered("1001", 2, 2), numbered("1002", 2, 2)})},
+      {1, 1, join({numbered("1001", 1, 1), numbered("1002", 1, 1), numbered("1003", 1, 1)})},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    RangeDialogs dialogs;
+    dialogs.from = c.from;
+    dialogs.to = c.to == -1 ? a : c.to;
+    platform::setPrintDialogs(&dialogs);
+    const std::string pdf = dir.file("run" + std::to_string(run++) + ".pdf");
+    PrintToPdf(pdf);
+    CZwSanLView* view = Open({"1001", "1002", "1003"});
+    ASSERT_NE(view, nullptr);
+    CZwSanLDoc* doc = view->GetBooksDoc();
+    view->PrintAllAccounts(0);
+    platform::setPrintDialogs(nullptr);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.offered, a);
+    EXPECT_TRUE(messages.shown.empty());
+    // After the whole run: the first account again, nothing left inserted.
+    EXPECT_EQ(doc->m_strAccount, "1001");
+    EXPECT_TRUE(view->m_arrInsertedRows.empty());
+    const int n = PdfPages(pdf);
+    std::vector<std::string> printed;
+    for (int p = 1; p <= n; ++p) {
+      std::string text = qzprog::PdfText(pdf, p);
+      text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+      const std::size_t code = text.find("账户代码：");
+      const std::size_t number = text.find("第");
+      std::string entry = code == std::string::npos ? "?" : text.substr(code + 15, 4);
+      if (number != std::string::npos)
+        entry += " " + text.substr(number + 3, text.find("页", number) - number - 3);
+      printed.push_back(entry);
+    }
+    EXPECT_EQ(printed, c.pages);
+    app->closeAllDocuments();
+    formtest::processDeletes();
+  }
 }
 
 }  // namespace
