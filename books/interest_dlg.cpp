@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "books/books_dlg.h"
@@ -65,7 +66,17 @@ double InterestRateInUnit(double daily, int unit) {
 }
 
 std::string InterestRateText(double rate) {
-  std::string s = FormatNumber(rate, 0, 0, 4, 0);
+  // Up to 4 decimals; a rate that has a few more (one typed as 0.00015)
+  // shows them all, as rounded it would read back as another rate or,
+  // below 0.00005, as none.
+  int decimals = 4;
+  for (int d = 4; d <= 8; ++d) {
+    if (std::fabs(RoundTo(rate, d) - rate) <= std::fabs(rate) * 1e-12) {
+      decimals = d;
+      break;
+    }
+  }
+  std::string s = FormatNumber(rate, 0, 0, decimals, 0);
   s.erase(std::remove(s.begin(), s.end(), ','), s.end());
   return s;
 }

@@ -91,6 +91,45 @@ TEST_F(InterestDialogs, AMonthlyRateIsHandedOnAsADailyRate) {
   EXPECT_EQ(code, "1");
 }
 
+// The rate the dialog is given shows as a text that reads back as that
+// rate, and confirming without touching it hands the same rate on.
+TEST_F(InterestDialogs, AGivenRateShowsAsItReadsAndIsHandedOnUnchanged) {
+  Accounts({Account("1", "存款"), Account("1-1", "活期")});
+  Add({{"20260101", "", "1", 1, 10}});
+  struct Case {
+    double daily;
+    int unit;
+    const char* shown;
+  } cases[] = {
+      {0.3, 0, "0.3"},
+      {0.3, 2, "108"},
+      {0.00015, 0, "0.00015"},  // not 0.0002
+      {0.00004, 0, "0.00004"},  // not an empty box
+      {0.000001, 0, "0.000001"},
+      {0.000004, 1, "0.00012"},
+      {3.5 / 360, 2, "3.5"},
+      // A yearly rate shown per day has no short text: 4 decimals.
+      {3.5 / 360, 0, "0.0097"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CInterestDlg* d = MakeDlg(c.daily, c.unit);
+    std::string seen;
+    // A refused rate leaves the dialog open: it is then cancelled.
+    qzprog::WhenShownClosing<CInterestDlg>([&](CInterestDlg* shown) {
+      seen = shown->GetDlgItemText(CInterestDlg::IDC_RATE);
+      QTest::mouseClick(shown->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+    });
+    std::string code, start, end;
+    int direction = 0, method = 0, unit = -1;
+    double rate = 0;
+    EXPECT_EQ(d->Query(&code, &start, &end, &direction, &method, &rate, &unit), 1) << LastMessage();
+    EXPECT_EQ(seen, c.shown);
+    EXPECT_EQ(rate, c.daily);
+    EXPECT_EQ(unit, c.unit);
+  }
+}
+
 TEST_F(InterestDialogs, PostingDateMustLieInTheBusinessYear) {
   CInterestPostDlg post(&db, "20261231");
   EXPECT_EQ(post.m_strYear, "2026");

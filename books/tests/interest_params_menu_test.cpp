@@ -135,6 +135,27 @@ TEST_F(InterestTwice, RateAcceptedInAnOpenTableOutlivesACancelledSecondOpening) 
   EXPECT_EQ(shown, "0.5");
 }
 
+// A rate typed with five decimals opens again as typed, not rounded to
+// four (which the table would also print in its head).
+TEST_F(InterestTwice, ARateWithFiveDecimalsOpensAgainAsTyped) {
+  CQzlvView3* first = Open([](CInterestDlg* dlg) {
+    SetRate(dlg, "0.00015");
+    Accept(dlg);
+  });
+  ASSERT_NE(first, nullptr) << LastMessage();
+  EXPECT_DOUBLE_EQ(first->GetDoc()->m_dRate, 0.00015);
+  CloseTable(first);
+  std::string shown;
+  CQzlvView3* second = Open([&](CInterestDlg* dlg) {
+    shown = dlg->GetDlgItemText(CInterestDlg::IDC_RATE);
+    Accept(dlg);
+  });
+  EXPECT_EQ(shown, "0.00015");
+  ASSERT_NE(second, nullptr) << LastMessage();
+  EXPECT_DOUBLE_EQ(second->GetDoc()->m_dRate, 0.00015);
+  CloseTable(second);
+}
+
 TEST_F(InterestTwice, TwoOpenTablesKeepTheLaterAcceptedRate) {
   CQzlvView3* first = Open([](CInterestDlg* dlg) {
     SetRate(dlg, "0.5");
