@@ -40,6 +40,9 @@ QzrnExchangeHook& ExchangeHook() {
 // another program wrote with a ")" in it would be cut there, and the
 // commands would act on another child table (deleting "1)" deleted "1").
 constexpr int kPathPartRole = Qt::UserRole + 31;
+// The table's name as the catalogue held it when the item was filled
+// (its bytes, as stored).
+constexpr int kNameRole = Qt::UserRole + 32;
 
 // The leading integer of a text (0 when it has none), as val() reads it.
 long LeadingNumber(const std::string& s) {
@@ -414,6 +417,7 @@ void CQzrnTree::FillReports(QTreeWidgetItem* root) {
       if (i > 0 && mothers[i - 1].nNo == m.nNo) continue;
       QTreeWidgetItem* item = InsertItem(StrFormat("(%d)%s", m.nNo, m.sNa.c_str()), 1, root);
       item->setData(0, kPathPartRole, QString::number(m.nNo));
+      item->setData(0, kNameRole, QByteArray::fromStdString(m.sNa));
       InsertChildren(m.nNo, "", item);
     }
   }
@@ -436,6 +440,7 @@ void CQzrnTree::InsertChildren(int nNo, const std::string& parentPath, QTreeWidg
     QTreeWidgetItem* item =
         InsertItem(StrFormat("(%s)%s", LastLevel(row.sSubNo).c_str(), row.sNa.c_str()), 3, parent);
     item->setData(0, kPathPartRole, QString::fromStdString(LastLevel(row.sSubNo)));
+    item->setData(0, kNameRole, QByteArray::fromStdString(row.sNa));
     InsertChildren(nNo, row.sSubNo, item);
   }
 }
@@ -535,6 +540,23 @@ void CQzrnTree::OnDeleteItem() {
       platform::MsgAnswer::Yes) {
     setFocus();
     return;
+  }
+  // The tree may be older than the catalogue: another program may have
+  // deleted the table since, and given its number or path to a new one,
+  // which is not the table the operator chose to delete.
+  if (const QVariant shown = currentItem()->data(0, kNameRole); shown.isValid()) {
+    CBbTableId stored;
+    std::string refused;
+    if (!stored.Load(nNo, sSubNo, m_pDatabase))
+      refused = "源报表已不存在！";
+    else if (stored.sNa != shown.toByteArray().toStdString())
+      refused = "该编号的报表已被改名或换成了另一张报表（" + stored.sNa + "），删除失败！";
+    if (!refused.empty()) {
+      platform::errorBox(refused);
+      PartsFromPath(m_selectPath, nNo, sSubNo);
+      FillTree();
+      return;
+    }
   }
   CBbTableId::Delete(nNo, sSubNo, m_pDatabase);
   PartsFromPath(m_selectPath, nNo, sSubNo);

@@ -1,8 +1,9 @@
-// The report tree while another copy of the program holds the year file
-// (in the middle of a long save).
+// The report tree while another copy of the program works on the same year
+// file: holds it (in the middle of a long save), or changes its reports.
 
 #include <sqlite3.h>
 
+#include "report/bb_table_id.h"
 #include "report/qz_rn_tree.h"
 #include "report/tests/report_doc_fixture.h"
 #include "resources/qz_resources.h"
@@ -13,7 +14,7 @@ namespace {
 
 using namespace qz_list_cmd;
 
-class QzrnTreeBusyTest : public ReportFixture {
+class QzrnTreeTwoCopiesTest : public ReportFixture {
  protected:
   void SetUp() override {
     ReportFixture::SetUp();
@@ -45,7 +46,7 @@ class QzrnTreeBusyTest : public ReportFixture {
   sqlite3* other = nullptr;
 };
 
-TEST_F(QzrnTreeBusyTest, ARefreshWhileTheFileIsHeldLeavesTheTreeUsable) {
+TEST_F(QzrnTreeTwoCopiesTest, ARefreshWhileTheFileIsHeldLeavesTheTreeUsable) {
   AddReport(1, "甲表", 2, 2);
   AddReport(2, "乙表", 2, 2);
   CQzrnTree* tree = MakeTree();
@@ -65,6 +66,55 @@ TEST_F(QzrnTreeBusyTest, ARefreshWhileTheFileIsHeldLeavesTheTreeUsable) {
   tree->OnCommand(kQzrnCmdRefresh);
   EXPECT_TRUE(tree->isEnabled());
   EXPECT_EQ(Items(tree), 2);
+}
+
+TEST_F(QzrnTreeTwoCopiesTest, DeletingFromAnOlderTreeLeavesATableMadeSinceUnderTheSameNumber) {
+  // This copy's tree lists report 3 and its child table 1; the other copy
+  // then deletes the chosen table and (but for the last case) saves a new
+  // one under its number or path. The new table is not deleted.
+  struct Case {
+    std::string chosen;  // the item chosen
+    int nNo;
+    std::string sSubNo;
+    bool replaced;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"(3)利润表", 3, "", true, "该编号的报表已被改名或换成了另一张报表（新表），删除失败！"},
+      {"(1)一月", 3, "1", true, "该编号的报表已被改名或换成了另一张报表（新表），删除失败！"},
+      {"(3)利润表", 3, "", false, "源报表已不存在！"},
+  };
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen + (c.replaced ? " replaced" : " deleted"));
+    CBbTableId::Delete(3, "", &year);
+    AddReport(3, "利润表", 2, 2);
+    AddChild(3, "1", "一月", 2, 2);
+    tree->OnCommand(kQzrnCmdRefresh);
+    const auto found =
+        tree->findItems(QString::fromStdString(c.chosen), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setCurrentItem(found.front());
+    CBbTableId::Delete(c.nNo, c.sSubNo, &year);
+    if (c.replaced) {
+      if (c.sSubNo.empty())
+        AddReport(3, "新表", 2, 2);
+      else
+        AddChild(3, c.sSubNo, "新表", 2, 2);
+    }
+    const int rows = Count("Select Count(*) From bbInfo7 Where nNo=3");
+    messages.shown.clear();
+    messages.queueAnswer(platform::MsgAnswer::Yes);
+    tree->OnCommand(kDelete);
+    ASSERT_EQ(messages.texts().size(), 2u);
+    EXPECT_EQ(LastMessage(), c.message);
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=3"), rows);
+    // The tree now lists the catalogue as it is.
+    const auto fresh =
+        tree->findItems(QString::fromStdString(c.chosen), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_TRUE(fresh.isEmpty());
+  }
 }
 
 }  // namespace
