@@ -92,6 +92,9 @@ std::string LedgerDirectionText(double balance) {
 }
 
 std::string LedgerAmountText(double value) {
+  // Most cells of a multi-column book are zero: their empty text needs no
+  // formatting.
+  if (value == 0) return std::string();
   return StrRemoveSet(FormatNumber(value, 0, 0, 2, 0), ",");
 }
 

@@ -18,6 +18,8 @@
 #include "forms/tests/form_demo.h"
 #include "foundation/paper_forms.h"
 #include "foundation/qz_app_fake.h"
+#include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "foundation/qz_sys_cs.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/main_frame.h"
@@ -196,6 +198,14 @@ TEST_F(ZwSanLPagesTest, ColumnPageStepsShowWhatABuildOfThePageShows) {
     app->closeAllDocuments();
     formtest::processDeletes();
   }
+}
+
+// The amount texts of the book's cells are those of the number format, zero
+// (of either sign) and amounts that round to zero included.
+TEST(ZwSanLAmountText, SameAsTheNumberFormat) {
+  for (double v : {0.0, -0.0, 0.004, -0.004, 0.005, -0.005, 1e-12, 1.0, -1.0, 1234.5, -0.01,
+                   1234567.891, 99999999.995})
+    EXPECT_EQ(LedgerAmountText(v), StrRemoveSet(FormatNumber(v, 0, 0, 2, 0), ",")) << v;
 }
 
 // A column-page step shows the book as read: a record another copy of the
