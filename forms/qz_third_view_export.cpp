@@ -22,10 +22,6 @@ namespace {
 
 using platform::xlsx::kMaxPoints;
 
-// The most decimals a workbook's number format shows; a column's stored
-// decimals beyond it (written by another program) are shown with these.
-constexpr int kMaxFormatDecimals = 30;
-
 // The font size of a region in the workbook: |2 × height / 3|.
 int FontPoints(const LOGFONT& lf) { return std::abs(2 * lf.lfHeight / 3); }
 
@@ -82,10 +78,14 @@ bool CThirdView::ExportExcel(const std::string& path) {
     const int c = colIndex(j);
     return InRange(c, doc->m_arAlign.size()) ? doc->m_arAlign[static_cast<size_t>(c)] : std::string();
   };
-  auto lessOf = [&](int j) {
+  // A number column shows its least decimals and up to its most, as the
+  // view does; stored decimals beyond a workbook's most (written by another
+  // program) are shown with these.
+  auto numberFormatOf = [&](int j) {
     const int c = colIndex(j);
     const int less = InRange(c, doc->m_arLess.size()) ? doc->m_arLess[static_cast<size_t>(c)] : 0;
-    return std::clamp(less, 0, kMaxFormatDecimals);
+    const int more = InRange(c, doc->m_arMore.size()) ? doc->m_arMore[static_cast<size_t>(c)] : 0;
+    return platform::xlsx::decimalsFormat(less, more);
   };
   auto totalOf = [&](int j) {
     const int c = colIndex(j);
@@ -160,7 +160,8 @@ bool CThirdView::ExportExcel(const std::string& path) {
     const int firstBody = H + T + 2;
     std::vector<std::string> formats(static_cast<size_t>(cols));
     for (int j = 0; j < cols; ++j)
-      formats[static_cast<size_t>(j)] = isNumber(j) ? ExcelNumberFormat(lessOf(j)) : platform::xlsx::kTextFormat;
+      formats[static_cast<size_t>(j)] =
+          isNumber(j) ? numberFormatOf(j) : platform::xlsx::kTextFormat;
     // The font and vertical alignment all body cells share are set on the
     // body at once; the rest cell by cell, row by row (the order the
     // workbook keeps its cells in).
@@ -213,7 +214,7 @@ bool CThirdView::ExportExcel(const std::string& path) {
       ExcelRange first(ExcelTarget{cell.target().book, cell.target().sheet,
                                    {cell.target().area.top, j, cell.target().area.top, j}});
       if (isNumber(j)) {
-        cell.SetNumberFormat(ExcelNumberFormat(lessOf(j)));
+        cell.SetNumberFormat(numberFormatOf(j));
         if (totalOf(j) != 0) {
           if (forth) {
             if (InRange(j, totals.size())) first.SetValue(totals[static_cast<size_t>(j)]);

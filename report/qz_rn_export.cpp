@@ -198,8 +198,8 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
         const QzCellPair format = cellPair(m_cellFormats, idx, {2, 2});
         if (format.first < 0)
           range.SetNumberFormatLocal("@");
-        else
-          range.SetNumberFormat(ExcelNumberFormat(format.first));
+        else  // the decimals the sheet shows: at least the first, up to the second
+          range.SetNumberFormat(platform::xlsx::decimalsFormat(format.first, format.second));
 
         ExcelFont f = range.GetFont();
         // A face name the workbook cannot hold (empty, too long) leaves the

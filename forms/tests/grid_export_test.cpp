@@ -449,7 +449,10 @@ TEST_F(GridExport, DemoDocumentExportedAsWorkbook) {
   EXPECT_NE(xml.find("<v>1200.5</v>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<v>1500.5</v>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<v>3001</v>"), std::string::npos) << xml;
-  EXPECT_NE(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
+  // The amount columns show up to two decimals (1,200.5 on the screen):
+  // the workbook shows them too instead of rounding to whole numbers.
+  EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
   EXPECT_NE(styles.find("numFmtId=\"49\""), std::string::npos);
   EXPECT_NE(styles.find("style=\"double\""), std::string::npos);
   // Widths clamped to 4 .. 99.

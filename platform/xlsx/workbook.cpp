@@ -1,5 +1,6 @@
 #include "platform/xlsx/workbook.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text/gbk.h"
@@ -169,6 +170,19 @@ std::string areaName(const Area& a) {
   std::string s = cellName({a.top, a.left});
   if (a.bottom != a.top || a.right != a.left) s += ":" + cellName({a.bottom, a.right});
   return s;
+}
+
+std::string decimalsFormat(int least, int most) {
+  least = std::clamp(least, 0, kMaxFormatDecimals);
+  most = std::clamp(most, least, kMaxFormatDecimals);
+  if (least == 0) least = most;
+  std::string format = "#,##0";
+  if (most > 0) {
+    format += '.';
+    format.append(static_cast<std::size_t>(least), '0');
+    format.append(static_cast<std::size_t>(most - least), '#');
+  }
+  return format;
 }
 
 BorderLine BorderSide::line() const {

@@ -117,6 +117,16 @@ struct Cell {
 // The number format that keeps typed text as text.
 inline constexpr const char* kTextFormat = "@";
 
+// The most decimals a number format shows.
+inline constexpr int kMaxFormatDecimals = 30;
+
+// The number format with thousands separators that shows a number as the
+// program shows it: at least `least` decimals and, beyond them, up to `most`
+// when they are not zero ("#,##0.00##" for 2 and 4). Without fixed decimals
+// a whole number would end in a bare point, so `most` are then always shown
+// ("#,##0.00" for 0 and 2). Both are taken within 0..kMaxFormatDecimals.
+std::string decimalsFormat(int least, int most);
+
 class Worksheet {
  public:
   explicit Worksheet(std::string name) : name_(std::move(name)) {}

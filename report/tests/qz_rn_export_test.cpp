@@ -155,7 +155,8 @@ TEST_F(QzrnExportTest, ExcelWorkbookCarriesTheLayout) {
   d.m_cellFormats[0] = {-1, 2};  // A1 text
   d.m_cellFormats[5] = {2, 2};   // A2 #,##0.00
   d.m_cellFormats[6] = {-1, 2};  // B2 text: stays "0012"
-  d.m_cellFormats[7] = {0, 2};   // C2 #,##0, the formula text stays text
+  d.m_cellFormats[7] = {0, 2};   // C2 #,##0.00, the formula text stays text
+  d.m_cellFormats[8] = {1, 3};   // D2 #,##0.0##
   d.m_cellAligns[5] = {1, 1};
   d.m_cellAligns[6] = {0, 2};
   const std::string path = dir.file("r.xlsx");
@@ -182,7 +183,9 @@ TEST_F(QzrnExportTest, ExcelWorkbookCarriesTheLayout) {
   EXPECT_EQ(xml.find("<f>"), std::string::npos) << xml;
   // Formats, borders, alignments and fonts.
   EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
-  EXPECT_NE(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
+  // Decimals the sheet shows are never rounded away: no whole-number format.
+  EXPECT_EQ(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("formatCode=\"#,##0.0##\""), std::string::npos) << styles;
   EXPECT_NE(styles.find("numFmtId=\"49\""), std::string::npos) << styles;
   EXPECT_NE(styles.find("<right style=\"thick\">"), std::string::npos) << styles;
   EXPECT_NE(styles.find("<bottom style=\"dotted\">"), std::string::npos) << styles;

@@ -204,6 +204,20 @@ TEST(Worksheet, EdgesReachTheRightCellSides) {
   EXPECT_EQ(ws.cell(2, 2)->format.bottom.line(), BorderLine::None);
 }
 
+TEST(NumberFormats, DecimalsAsTheProgramShowsThem) {
+  const struct {
+    int least, most;
+    const char* format;
+  } cases[] = {
+      {2, 2, "#,##0.00"},   {0, 0, "#,##0"},
+      {2, 4, "#,##0.00##"}, {0, 2, "#,##0.00"},
+      {3, 1, "#,##0.000"},  {-2, 2, "#,##0.00"},
+      {-1, -1, "#,##0"},    {40, 50, "#,##0.000000000000000000000000000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decimalsFormat(c.least, c.most), c.format) << c.least << " " << c.most;
+}
+
 // A sheet with a few cells made beforehand, inside and around the area.
 Worksheet sparseSheet() {
   Worksheet ws("Sheet1");
