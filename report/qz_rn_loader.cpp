@@ -4,6 +4,7 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_file_helper.h"
 #include "foundation/qz_local_path.h"
+#include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/prepared_statement.h"
 #include "report/bb_table_id.h"
@@ -52,15 +53,24 @@ bool CQzrnReportLoader::LoadFromSpec(const std::string& ref, platform::db::Datab
     // of it could be refused while the program holds it.
     platform::db::Database* year = QzGetDatabase();
     const std::string local = QzLocalPath(root);
+    // The header, the catalogue and the cells are read as one state of the
+    // file: another program saving the report meanwhile (say with a row
+    // inserted, moving every child value) would otherwise give the old
+    // size with the new cells.
     if (year && year->isOpen() && !local.empty() && QzLocalPath(year->name()) == local) {
+      platform::db::ReadTransaction read(*year);
       if (!sheet.ReadHeaderRow(nNo, year) || !HasTable(nNo, rel, year)) return false;
       sheet.LoadSubtableCells(nNo, rel, true, year);
     } else {
       platform::db::Database own;
       platform::db::Database* use = db ? db : &own;
       if (local.empty() || !OpenDaoDatabase(use, local)) return false;
-      const bool found = sheet.ReadHeaderRow(nNo, use) && HasTable(nNo, rel, use);
-      if (found) sheet.LoadSubtableCells(nNo, rel, true, use);
+      bool found;
+      {
+        platform::db::ReadTransaction read(*use);
+        found = sheet.ReadHeaderRow(nNo, use) && HasTable(nNo, rel, use);
+        if (found) sheet.LoadSubtableCells(nNo, rel, true, use);
+      }
       use->close();
       if (!found) return false;
     }

@@ -11,6 +11,7 @@
 #include "platform/db/prepared_statement.h"
 #include "report/bb_table_id.h"
 #include "report/qz_rn_data.h"
+#include "report/qz_rn_loader.h"
 #include "report/qz_rn_sample.h"
 #include "report/qz_rn_tables.h"
 #include "report/tests/report_test_util.h"
@@ -171,6 +172,46 @@ TEST_F(QzrnTwoCopiesTest, RenamingATableTheOtherCopyDeletedSaysItIsGone) {
     EXPECT_EQ(Count("Select Count(*) From bbInfo7"), rows);
     EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where sNa='新名'"), named);
   }
+}
+
+TEST_F(QzrnTwoCopiesTest, AReportReferenceReadDuringAnotherCopysSaveReadsOneWholeSave) {
+  // Child table 1 of report 1 holds "a" in A1. The other copy inserts a
+  // row above it, moving the value to A2, and saves the report with its
+  // child table while this copy reads the child table for a sum.
+  CQzrnData mother = Sheet("甲表", "");
+  ASSERT_TRUE(mother.SaveToDatabase(1, "", false, &mine));
+  CQzrnData child = mother;
+  child.m_cellTexts = {"a", "", "", ""};
+  child.SaveSubtableCells(1, "1", true, &mine);
+  bool saved = false;
+  mine.setStatementGuard([&](int action, const char* a, const char*) {
+    if (action == SQLITE_READ && a && std::string(a) == "bbInfo6" && !saved) {
+      saved = true;
+      other.setBusyTimeout(0);
+      try {
+        db::Transaction tx(other);
+        CQzrnData taller = mother;
+        QzrnSizeSheet(taller, 3, 2);
+        taller.m_strName = "甲表";
+        taller.SaveToDatabase(1, "", false, &other);
+        taller.m_cellTexts = {"", "", "a", "", "", ""};
+        taller.SaveSubtableCells(1, "1", true, &other);
+        tx.commit();
+      } catch (const db::Error&) {
+        // Waits for the read to end; here, inside it, it gives up as busy.
+      }
+    }
+    return true;
+  });
+  QzReportCells cells;
+  ASSERT_TRUE(QzrnGetReportLoader().LoadFromSpec(mine.name() + "\\1\\1", nullptr, cells));
+  mine.setStatementGuard({});
+  ASSERT_TRUE(saved);
+  const bool before = cells.rows == 2 && cells.cells == std::vector<std::string>{"a", "", "", ""};
+  const bool after =
+      cells.rows == 3 && cells.cells == std::vector<std::string>{"", "", "a", "", "", ""};
+  EXPECT_TRUE(before || after) << cells.rows << " rows, A1 " << cells.cells.at(0) << ", A2 "
+                               << cells.cells.at(2);
 }
 
 }  // namespace
