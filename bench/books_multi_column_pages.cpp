@@ -1,7 +1,8 @@
 // The multi-column book of account 1001 (30 sub-accounts, 200,000 records)
 // on the generated 1,000,000-record year file (bench/ledger_year_file.h):
-// opening the book (reading and laying out its first column page) and a
-// column-page step (the next column page of the lines read), each against a
+// opening the book (reading and laying out its first column page, as the
+// window loads its rows) and a column-page step (the next column page of the
+// lines read), each against a
 // plain SQLite loop reading the same records and turning them into the same
 // cell texts (dates, voucher, summary, the page's amounts, direction and
 // balance). The step is also timed as a build from the records (what a
@@ -77,6 +78,14 @@ struct Opened {
   sqlite3* plain = nullptr;
 };
 
+// A load of the book's rows as the window reloads them: the rows, then the
+// computed columns and the scale factors of the number columns.
+void Load(CZwSanLDoc& doc) {
+  doc.LoadRows();
+  doc.CalcFormulaColumns();
+  doc.ApplyScaleFactors();
+}
+
 Opened& Files() {
   static std::unique_ptr<Opened> opened;
   if (!opened) opened = std::make_unique<Opened>();
@@ -143,7 +152,7 @@ void BM_MultiColumnBookOpen(benchmark::State& state) {
   for (auto _ : state) {
     const auto t = Interleaved({[&] {
                                   o.doc.m_nColumnPage = 0;
-                                  o.doc.LoadRows();
+                                  Load(o.doc);
                                 },
                                 [&] { plainRows = PlainBook(o); }});
     bench_util::ReportRatio(state, t);
@@ -166,12 +175,12 @@ void BM_MultiColumnPageStep(benchmark::State& state) {
     const auto t = Interleaved({[&] {
                                   o.doc.m_nColumnPage = (o.doc.m_nColumnPage + 1) % pages;
                                   o.doc.ReuseLinesOnNextLoad();
-                                  o.doc.LoadRows();
+                                  Load(o.doc);
                                 },
                                 [&] { PlainBook(o); },
                                 [&] {
                                   o.doc.m_nColumnPage = (o.doc.m_nColumnPage + 1) % pages;
-                                  o.doc.LoadRows();
+                                  Load(o.doc);
                                 }});
     bench_util::ReportRatio(state, t);
     state.counters["rebuild_ms"] = t[2] * 1000;
