@@ -16,6 +16,7 @@
 #include "foundation/qz_string.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/services/services.h"
 #include "ui/qz_place_dlg.h"
 
@@ -397,7 +398,14 @@ bool CZwFaShengEDoc::EnterAccount(const std::string& code, bool move) {
   if (code.empty() || !m_pDatabase) return false;
   CZwSubt record(IsDoubleEntry() ? 1 : 0);
   record.KNO() = code;
-  if (record.Select(m_pDatabase, 1, 0) <= 1) return false;
+  int found = 0;
+  try {
+    found = record.Select(m_pDatabase, 1, 0);
+  } catch (const platform::db::Error& e) {
+    if (move || !platform::db::isBusy(e)) throw;
+    return false;
+  }
+  if (found <= 1) return false;
   if (move) m_strAccount = code;
   return true;
 }

@@ -76,6 +76,8 @@ class CZwFaShengEDoc : public CQzDoc {
   // becomes its parent (empty for a level-1 code).
   virtual bool GetParentAccount(std::string* code, bool move);
   // True when code has sub-accounts; with move it becomes the account.
+  // Without move (whether the command is enabled) a file another program
+  // holds answers false; with move it fails as busy.
   virtual bool EnterAccount(const std::string& code, bool move);
 
   // Runs the query dialog 870; tests replace it. True with OK.

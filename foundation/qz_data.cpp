@@ -417,7 +417,10 @@ int CQzData::Select(Database* db, int mode, int order) {
     m_strValue = rs.m_strValue;
     rs.MoveLast();
     return static_cast<int>(rs.GetRecordCount());
-  } catch (const platform::db::Error&) {
+  } catch (const platform::db::Error& e) {
+    // A file another program holds is no missing record: the caller stops
+    // and its command says the file is busy.
+    if (platform::db::isBusy(e)) throw;
     platform::errorBox("错误1：\n" + sql);
     return 0;
   }
@@ -434,7 +437,8 @@ int CQzData::SelectAll(Database* db, std::vector<CQzData>& records, int mode,
   SetRecordsetNames(rs, d.info, d.names);
   try {
     rs.Open(sql);
-  } catch (const platform::db::Error&) {
+  } catch (const platform::db::Error& e) {
+    if (platform::db::isBusy(e)) throw;  // as in Select
     platform::errorBox("错误2：\n" + sql);
     return 0;
   }
@@ -447,7 +451,8 @@ int CQzData::SelectAll(Database* db, std::vector<CQzData>& records, int mode,
     ++count;
     try {
       rs.MoveNext();
-    } catch (const platform::db::Error&) {
+    } catch (const platform::db::Error& e) {
+      if (platform::db::isBusy(e)) throw;
       platform::errorBox("移动记录指针出错！");
       break;
     }

@@ -136,6 +136,10 @@ class CQzData {
                                 const std::vector<std::string>& names);
   // Reads the first matching record into this object (texts without
   // trailing blanks) and returns how many match; 0 leaves it unchanged.
+  // A selection that cannot be read is shown with its SQL and counts 0,
+  // except a file another program holds: that passes to the caller as the
+  // busy Error (platform::db::isBusy), so that it is never taken for a
+  // missing record. SelectAll does the same.
   int Select(platform::db::Database* db, int mode, int order);
   // Appends every matching record to records and returns how many; an
   // empty where/orderBy text means the mode's own. The object is left

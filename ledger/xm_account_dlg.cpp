@@ -24,6 +24,7 @@
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/null_value.h"
 #include "platform/services/held_messages.h"
 #include "platform/services/services.h"
@@ -358,19 +359,15 @@ std::string ChildrenWhere(const std::string& parent) {
 
 }  // namespace
 
-void CQzAccountDlg::FillList() {
-  m_list.DeleteAllItems();
-  std::string parentMulti = "0";
+void CQzAccountDlg::ReadLevel(std::string& parentName, std::string& parentMulti,
+                              std::vector<std::vector<std::string>>& texts,
+                              XmBalanceTotals& totals) {
   if (!m_strCode.empty()) {
     CZwSubt parent(m_nTableFlag);
     parent.KNO() = m_strCode;
     parent.Select(m_pDatabase, 0, 0);
-    SetDlgItemText(IDC_PARENT, m_strCode + "  " + parent.NA());
-    SetDlgItemText(IDC_CLOSE, "&X.后退");
+    parentName = parent.NA();
     if (!parent.DL().empty()) parentMulti = parent.DL();
-  } else {
-    SetDlgItemText(IDC_PARENT, "");
-    SetDlgItemText(IDC_CLOSE, "&X.关闭");
   }
   CZwSubt engine(m_nTableFlag);
   engine.KNO() = m_strCode;
@@ -385,33 +382,60 @@ void CQzAccountDlg::FillList() {
   if (m_bOpenBalance) {
     std::vector<COpenBalance> balances;
     COpenBalance(m_nTableFlag ? 1 : 0).LoadAll(m_strCode, children, balances, m_pDatabase);
-    XmBalanceTotals totals;
     for (std::size_t i = 0; i < children.size(); ++i) {
-      std::vector<std::string> texts = {children[i].KNO(), children[i].NA()};
-      for (const std::string& t : XmOpeningBalanceColumns(balances[i])) texts.push_back(t);
-      m_list.AddRow(texts, 0);
+      std::vector<std::string> row = {children[i].KNO(), children[i].NA()};
+      for (const std::string& t : XmOpeningBalanceColumns(balances[i])) row.push_back(t);
+      texts.push_back(row);
       totals.Add(balances[i]);
     }
+    return;
+  }
+  for (CZwSubt& c : children) {
+    std::string aux;
+    if (c.FZ() == "1")
+      aux = "数量(" + c.FZN() + ")";
+    else if (!c.FZ().empty() && c.FZ() != "0")
+      aux = "外币(" + GetCurrencyName(c.FZN(), m_pDatabase) + ")";
+    const std::string multi = !c.DL().empty() && c.DL() != "0" ? "多栏账" : "";
+    std::string side, width;
+    if (parentMulti == "1") {
+      side = c.DLF() == -1 ? "贷方" : "借方";
+      // A width another program left empty (NULL) is no width.
+      const int columnWidth = platform::db::orZero(static_cast<std::int32_t>(c.DLW()));
+      if (columnWidth != 0) width = StrFormat("%d个汉字", columnWidth);
+    }
+    texts.push_back({c.KNO(), c.NA(), aux, multi, side, width});
+  }
+}
+
+void CQzAccountDlg::FillList() {
+  // Everything the level shows is read before the list changes: when the
+  // year file cannot be read (another program holds it) the list keeps the
+  // level it shows, and the level asked for is given up.
+  std::string parentName, parentMulti = "0";
+  std::vector<std::vector<std::string>> texts;
+  XmBalanceTotals totals;
+  try {
+    ReadLevel(parentName, parentMulti, texts, totals);
+  } catch (const platform::db::Error&) {
+    if (m_bFilled) m_strCode = m_strFilledCode;
+    throw;
+  }
+  m_bFilled = true;
+  m_strFilledCode = m_strCode;
+  m_list.DeleteAllItems();
+  if (!m_strCode.empty()) {
+    SetDlgItemText(IDC_PARENT, m_strCode + "  " + parentName);
+    SetDlgItemText(IDC_CLOSE, "&X.后退");
+  } else {
+    SetDlgItemText(IDC_PARENT, "");
+    SetDlgItemText(IDC_CLOSE, "&X.关闭");
+  }
+  for (const std::vector<std::string>& row : texts) m_list.AddRow(row, 0);
+  if (m_bOpenBalance) {
     SetDlgItemText(IDC_DEBIT_TOTAL, totals.DebitText());
     SetDlgItemText(IDC_CREDIT_TOTAL, totals.CreditText());
     SetDlgItemText(IDC_DIFFERENCE, totals.DifferenceText());
-  } else {
-    for (CZwSubt& c : children) {
-      std::string aux;
-      if (c.FZ() == "1")
-        aux = "数量(" + c.FZN() + ")";
-      else if (!c.FZ().empty() && c.FZ() != "0")
-        aux = "外币(" + GetCurrencyName(c.FZN(), m_pDatabase) + ")";
-      const std::string multi = !c.DL().empty() && c.DL() != "0" ? "多栏账" : "";
-      std::string side, width;
-      if (parentMulti == "1") {
-        side = c.DLF() == -1 ? "贷方" : "借方";
-        // A width another program left empty (NULL) is no width.
-        const int columnWidth = platform::db::orZero(static_cast<std::int32_t>(c.DLW()));
-        if (columnWidth != 0) width = StrFormat("%d个汉字", columnWidth);
-      }
-      m_list.AddRow({c.KNO(), c.NA(), aux, multi, side, width}, 0);
-    }
   }
   // A column never cuts its title or a text of the level.
   const QFontMetrics fm(m_list.font());

@@ -14,6 +14,7 @@
 #include "ui/qz_list_data_dlg.h"
 
 class QLabel;
+struct XmBalanceTotals;
 
 // The months of the query mode, as typed: "起始月份..." / "终止月份..."
 // messages for a month outside 1 to 12 or a last month before the first.
@@ -131,6 +132,13 @@ class CQzAccountDlg : public CQzListDataDlg {
 
  private:
   int RunDialog(CQzDlg& dlg);
+  // The rows of the level m_strCode, as the list shows them, with its
+  // parent's name and multi-column mark and the level's balance totals.
+  void ReadLevel(std::string& parentName, std::string& parentMulti,
+                 std::vector<std::vector<std::string>>& texts, XmBalanceTotals& totals);
+  // The level the list shows once it has been filled.
+  bool m_bFilled = false;
+  std::string m_strFilledCode;
   // True, with the message "上级账户…已不存在，不能在其下<action>账户！",
   // when the account whose level is shown has been deleted (by another
   // program); with showExisting the list then shows the nearest level

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/services/fakes.h"
+#include "testsupport/busy_wait_counter.h"
 #include "testsupport/temp_dir.h"
 
 using platform::MsgIcon;
@@ -358,6 +360,49 @@ TEST_F(QzDataTest, SelectErrorsAreShown) {
   std::vector<CQzData> rows;
   EXPECT_EQ(r.SelectAll(&db, rows, 1), 0);
   EXPECT_EQ(messages.shown.back().text.rfind("错误2：\nSelect ", 0), 0u);
+}
+
+// While another program holds the file whole, a selection is no "no such
+// record": it fails as busy after one wait, shows nothing itself (the
+// command that ran it says the file is busy) and leaves the record as it
+// was. Once the file is free the same selections read.
+TEST_F(QzDataTest, SelectionsOfAHeldFileFailAsBusy) {
+  Put("1", "现金");
+  Put("1-1", "零用");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.name().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  int waits = 0;
+  testsupport::CountBusyWaits(db.handle(), &waits);
+
+  TestSubt one("1", "keep");
+  std::vector<CQzData> rows;
+  const std::vector<std::pair<const char*, std::function<void()>>> selections{
+      {"Select", [&] { one.Select(&db, 0, 0); }},
+      {"SelectAll", [&] { one.SelectAll(&db, rows, 1); }},
+      {"SelectAll with a condition", [&] { one.SelectAll(&db, rows, 0, "Where 1=1"); }},
+      {"ReadChildren", [&] { one.ReadChildren(&db, rows); }}};
+  for (const auto& [what, select] : selections) {
+    waits = 0;
+    bool busy = false;
+    try {
+      select();
+    } catch (const platform::db::Error& e) {
+      busy = platform::db::isBusy(e);
+    }
+    EXPECT_TRUE(busy) << what;
+    EXPECT_EQ(waits, 1) << what;
+    EXPECT_EQ(LastMessage(), "(none)") << what;
+    EXPECT_EQ(one.name(), "keep") << what;
+    EXPECT_TRUE(rows.empty()) << what;
+  }
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(one.Select(&db, 0, 0), 1);
+  EXPECT_EQ(one.name(), "现金");
+  EXPECT_EQ(one.SelectAll(&db, rows, 1), 2);
+  EXPECT_EQ(LastMessage(), "(none)");
 }
 
 TEST_F(QzDataTest, ReferencesWithExclusions) {

@@ -1,0 +1,104 @@
+// The account-versus-cashier check and the balance table's move into an
+// account while another copy of the program holds the year file whole:
+// one wait, the file said busy once without a bare SQL text, and no
+// account taken for one without sub-accounts.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "books/tests/books_fixture.h"
+#include "books/zw_fasheng_doc.h"
+#include "books/zw_xm_desh_doc.h"
+#include "foundation/qz_app_fake.h"
+#include "ledger/xm_data_type.h"
+#include "ledger/zw_subt.h"
+#include "platform/db/error.h"
+#include "platform/services/fakes.h"
+#include "testsupport/busy_wait_counter.h"
+
+namespace {
+
+const std::string kBusyWords = "数据库正被其他用户使用，请稍后再试。";
+
+class BooksHeldFile : public books_test::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    platform::setMessageService(&messages);
+    app.yearDb = &db;
+    app.year = 2026;
+    // The double-entry module's tables, made here as that module would.
+    CreateAccountTables("Subt", &db);
+    std::string p0 = xm_schema::kCreatePx;
+    p0.replace(p0.find("PX"), 2, "P0");
+    db.execute(p0);
+    Accounts({books_test::Account("1", "银行存款"), books_test::Account("1-1", "工商银行"),
+              books_test::Account("2", "现金")});
+    Add({{"20260105", "0", "1-1", 1, 100, 0, "存入", "0001"}});
+  }
+  void TearDown() override {
+    if (other) {
+      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+    }
+    platform::setMessageService(nullptr);
+  }
+  // Another copy holds the file whole; each time this connection meets it
+  // busy counts as one usual wait (none is slept).
+  void Hold() {
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    waits = 0;
+    testsupport::CountBusyWaits(db.handle(), &waits);
+    messages.shown.clear();
+  }
+
+  FakeQzApp app;
+  ScopedQzApp scope{&app};
+  platform::RecordingMessageService messages;
+  sqlite3* other = nullptr;
+  int waits = 0;
+};
+
+TEST_F(BooksHeldFile, TheCashierCheckSaysTheFileIsBusyOnce) {
+  CZwXmDeshDoc doc;
+  doc.m_pDatabase = &db;
+  doc.SetParameters("01", "1", "1", 1, 1, 0);
+  Hold();
+  doc.LoadRows();
+  EXPECT_EQ(waits, 1);
+  ASSERT_EQ(messages.texts().size(), 1u);
+  const std::string said = messages.texts()[0];
+  EXPECT_NE(said.find(kBusyWords), std::string::npos) << said;
+  EXPECT_EQ(said.find("Select"), std::string::npos) << said;
+  EXPECT_TRUE(doc.m_arRows.empty());
+}
+
+TEST_F(BooksHeldFile, TheBalanceTableEntersNoAccountOfAHeldFile) {
+  CZwFaShengEDoc table;
+  table.m_pDatabase = &db;
+  ASSERT_TRUE(table.EnterAccount("1", false));
+  ASSERT_FALSE(table.EnterAccount("2", false));
+
+  Hold();
+  // Whether the command is enabled: no, quietly, after one wait.
+  EXPECT_FALSE(table.EnterAccount("1", false));
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(messages.texts().empty());
+  // The command itself fails as busy and keeps the account shown.
+  waits = 0;
+  bool busy = false;
+  try {
+    table.EnterAccount("1", true);
+  } catch (const platform::db::Error& e) {
+    busy = platform::db::isBusy(e);
+  }
+  EXPECT_TRUE(busy);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(messages.texts().empty());
+  EXPECT_EQ(table.m_strAccount, "");
+}
+
+}  // namespace
