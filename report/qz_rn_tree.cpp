@@ -536,6 +536,7 @@ void CQzrnTree::OnDeleteItem() {
   int nNo;
   std::string sSubNo;
   if (!SelectedForWriting(nNo, sSubNo)) return;
+  const QVariant shown = currentItem()->data(0, kNameRole);
   if (platform::messageBox("真的要删除此表吗？", "", platform::MsgButtons::YesNo, platform::MsgIcon::Question) !=
       platform::MsgAnswer::Yes) {
     setFocus();
@@ -544,7 +545,7 @@ void CQzrnTree::OnDeleteItem() {
   // The tree may be older than the catalogue: another program may have
   // deleted the table since, and given its number or path to a new one,
   // which is not the table the operator chose to delete.
-  if (const QVariant shown = currentItem()->data(0, kNameRole); shown.isValid()) {
+  if (shown.isValid()) {
     CBbTableId stored;
     std::string refused;
     if (!stored.Load(nNo, sSubNo, m_pDatabase))

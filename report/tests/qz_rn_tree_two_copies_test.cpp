@@ -70,19 +70,23 @@ TEST_F(QzrnTreeTwoCopiesTest, ARefreshWhileTheFileIsHeldLeavesTheTreeUsable) {
 
 TEST_F(QzrnTreeTwoCopiesTest, DeletingFromAnOlderTreeLeavesATableMadeSinceUnderTheSameNumber) {
   // This copy's tree lists report 3 and its child table 1; the other copy
-  // then deletes the chosen table and (but for the last case) saves a new
-  // one under its number or path. The new table is not deleted.
+  // then (before the command, or while its question is up) deletes the
+  // chosen table and, where `replaced`, saves a new one under its number or
+  // path. The new table is not deleted.
   struct Case {
     std::string chosen;  // the item chosen
     int nNo;
     std::string sSubNo;
     bool replaced;
+    bool duringQuestion;
     std::string message;
   };
+  const std::string other = "该编号的报表已被改名或换成了另一张报表（新表），删除失败！";
   const Case cases[] = {
-      {"(3)利润表", 3, "", true, "该编号的报表已被改名或换成了另一张报表（新表），删除失败！"},
-      {"(1)一月", 3, "1", true, "该编号的报表已被改名或换成了另一张报表（新表），删除失败！"},
-      {"(3)利润表", 3, "", false, "源报表已不存在！"},
+      {"(3)利润表", 3, "", true, false, other},
+      {"(1)一月", 3, "1", true, false, other},
+      {"(3)利润表", 3, "", false, false, "源报表已不存在！"},
+      {"(3)利润表", 3, "", true, true, other},
   };
   CQzrnTree* tree = MakeTree();
   ASSERT_NE(tree, nullptr);
@@ -96,20 +100,31 @@ TEST_F(QzrnTreeTwoCopiesTest, DeletingFromAnOlderTreeLeavesATableMadeSinceUnderT
         tree->findItems(QString::fromStdString(c.chosen), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
     tree->setCurrentItem(found.front());
-    CBbTableId::Delete(c.nNo, c.sSubNo, &year);
-    if (c.replaced) {
-      if (c.sSubNo.empty())
-        AddReport(3, "新表", 2, 2);
-      else
-        AddChild(3, c.sSubNo, "新表", 2, 2);
-    }
-    const int rows = Count("Select Count(*) From bbInfo7 Where nNo=3");
+    const auto change = [&] {
+      CBbTableId::Delete(c.nNo, c.sSubNo, &year);
+      if (c.replaced) {
+        if (c.sSubNo.empty())
+          AddReport(3, "新表", 2, 2);
+        else
+          AddChild(3, c.sSubNo, "新表", 2, 2);
+      }
+    };
+    if (c.duringQuestion)
+      messages.onShow = [&](const platform::MessageRequest&) {
+        messages.onShow = {};
+        change();
+      };
+    else
+      change();
     messages.shown.clear();
     messages.queueAnswer(platform::MsgAnswer::Yes);
     tree->OnCommand(kDelete);
     ASSERT_EQ(messages.texts().size(), 2u);
     EXPECT_EQ(LastMessage(), c.message);
-    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=3"), rows);
+    // The new table stays, and so does the report of a child table.
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=3 And sNa='新表'"), c.replaced ? 1 : 0);
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=3 And sNa='利润表'"),
+              c.sSubNo.empty() ? 0 : 1);
     // The tree now lists the catalogue as it is.
     const auto fresh =
         tree->findItems(QString::fromStdString(c.chosen), Qt::MatchExactly | Qt::MatchRecursive);
