@@ -6,7 +6,9 @@
 
 #include "forms/form_data_type.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_clipboard.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/xm_entry_dlg.h"
 #include "platform/framework/draw_context.h"
@@ -213,6 +215,22 @@ void CXmEntryView::ShowRecalculatedCells() {
   InvalidateTotals();
   RedrawTotals();
   if (entry) entry->updateAllViews(this, 0);
+}
+
+void CXmEntryView::Paste() {
+  std::string clip;
+  if (m_bEditable && m_strCaretRegion == "TEXT" && SelectionInOneRegion() &&
+      !IsMultiCellSelection() && CanAddRows() && GetClipboardText(clip, CF_TEXT, this)) {
+    int rows = 1, cols = 1;
+    TextLineStats(clip, rows, cols);
+    const bool overCells = m_nCaretCol != 0 || cols < m_nColumns;
+    const int missing = m_nCaretRow + rows - m_nBodyRows;
+    if ((rows > 1 || cols > 1) && overCells && missing > 0) {
+      ChangeRowCount(missing);
+      m_nBodyRows += missing;
+    }
+  }
+  CForthView::Paste();
 }
 
 bool CXmEntryView::CanCheckBook() {

@@ -122,6 +122,12 @@ class CXmEntryView : public CForthView {
   void ShowRecalculatedCells();
   // Command 43111 "查账": the account book of the document's account.
   virtual void OnCheckBook() = 0;
+  // A block of several rows pasted over the cells from the caret down (from
+  // a column other than the first, or narrower than the grid: a block copied
+  // from a spreadsheet without the mark column) lands whole: the grid first
+  // grows at its end by the rows the block runs past the last one, which
+  // would otherwise be left out unseen.
+  void Paste() override;
 
   // Opens the account book with its parameters (tests replace it).
   std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
