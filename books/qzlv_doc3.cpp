@@ -9,12 +9,13 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/services/services.h"
 #include "ui/qz_place_dlg.h"
-#include "foundation/qz_string.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ void CQzlvDoc3::LoadRows() {
     m_arKeys.clear();
   }
   std::string error;
+  bool busy = false;
   try {
     if (ComputeInterest(m_strAccount, m_strStartDate, m_strEndDate, m_dRate, m_nDirection, m_nMethod,
                         m_nAllLevels, m_nStatusA, m_nStatusB, m_nDropZero, rows, m_pDatabase,
@@ -154,10 +156,13 @@ void CQzlvDoc3::LoadRows() {
   } catch (const platform::db::Error& e) {
     platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     rows.clear();
+    busy = platform::db::isBusy(e);
   }
 
   m_strAccountName.clear();
-  if (!m_strAccount.empty() && m_pDatabase) {
+  // A file another program holds has been waited for and said busy once:
+  // the name is not read (that would wait again).
+  if (!m_strAccount.empty() && m_pDatabase && !busy) {
     CZwSubt named(IsDoubleEntry() ? 1 : 0);
     named.KNO() = m_strAccount;
     try {

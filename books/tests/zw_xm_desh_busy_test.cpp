@@ -1,13 +1,14 @@
-// The account-versus-cashier check and the balance table's move into an
-// account while another copy of the program holds the year file whole:
-// one wait, the file said busy once without a bare SQL text, and no
-// account taken for one without sub-accounts.
+// The account-versus-cashier check, the interest table and the balance
+// table's move into an account while another copy of the program holds the
+// year file whole: one wait, the file said busy once without a bare SQL
+// text, and no account taken for one without sub-accounts.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
+#include "books/qzlv_doc3.h"
 #include "books/tests/books_fixture.h"
 #include "books/zw_fasheng_doc.h"
 #include "books/zw_xm_desh_doc.h"
@@ -74,6 +75,21 @@ TEST_F(BooksHeldFile, TheCashierCheckSaysTheFileIsBusyOnce) {
   EXPECT_NE(said.find(kBusyWords), std::string::npos) << said;
   EXPECT_EQ(said.find("Select"), std::string::npos) << said;
   EXPECT_TRUE(doc.m_arRows.empty());
+}
+
+TEST_F(BooksHeldFile, TheInterestTableWaitsOnceForAHeldFile) {
+  CQzlvDoc3 doc;
+  doc.m_pDatabase = &db;
+  doc.m_nSoft = 2;
+  doc.MakeTitle();
+  doc.m_strAccount = "1";
+  doc.LoadRows();
+  EXPECT_EQ(doc.m_strAccountName, "银行存款");
+  Hold();
+  doc.LoadRows();
+  EXPECT_EQ(waits, 1);
+  ASSERT_EQ(messages.texts().size(), 1u);
+  EXPECT_EQ(messages.texts()[0].rfind(kBusyWords, 0), 0u) << messages.texts()[0];
 }
 
 TEST_F(BooksHeldFile, TheBalanceTableEntersNoAccountOfAHeldFile) {
