@@ -625,16 +625,16 @@ void CQzrnTree::GenerateSubtables(int id) {
   int nNo;
   std::string path;
   if (!Selected(nNo, path) || !ReportThere(nNo)) return;
-  {
+  const auto hasChildren = [&] {
     CBbTableIdArray rows;
     CBbTableId().List(StrFormat("Where nNo=%d And sSubNo<>''", nNo), rows, m_pDatabase);
-    const bool has = std::any_of(rows.begin(), rows.end(), [&path](const CBbTableId& r) {
+    return std::any_of(rows.begin(), rows.end(), [&path](const CBbTableId& r) {
       return path.empty() || IsBelow(r.sSubNo, path);
     });
-    if (has) {
-      platform::errorBox("该表已有子表！");
-      return;
-    }
+  };
+  if (hasChildren()) {
+    platform::errorBox("该表已有子表！");
+    return;
   }
   if (id == kQzrnCmdUnits) {
     {
@@ -651,17 +651,29 @@ void CQzrnTree::GenerateSubtables(int id) {
     platform::errorBox("该表子表的长度不够！");
     return;
   }
+  bool taken = false;
   {
     platform::db::Transaction trans(*m_pDatabase);
-    platform::db::PreparedStatement st(*m_pDatabase,
-                                       "Insert Into bbinfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,'')");
-    for (int i = 1; i <= (months ? 12 : 4); ++i) {
-      st.bind(1, nNo);
-      st.bind(2, path + (path.empty() ? "" : "\\") + std::to_string(i));
-      st.bind(3, months ? "月" : "季");
-      st.execute();
+    // Asked again where no other program can add child tables until they
+    // are written: another copy giving the table its months at the same
+    // moment would otherwise have every child table written twice. (Said
+    // once the file is free again.)
+    taken = hasChildren();
+    if (!taken) {
+      platform::db::PreparedStatement st(
+          *m_pDatabase, "Insert Into bbinfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,'')");
+      for (int i = 1; i <= (months ? 12 : 4); ++i) {
+        st.bind(1, nNo);
+        st.bind(2, path + (path.empty() ? "" : "\\") + std::to_string(i));
+        st.bind(3, months ? "月" : "季");
+        st.execute();
+      }
+      trans.commit();
     }
-    trans.commit();
+  }
+  if (taken) {
+    platform::errorBox("该表已有子表！");
+    return;
   }
   PartsFromPath(m_selectPath, nNo, path);
   FillTree();

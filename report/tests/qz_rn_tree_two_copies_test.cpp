@@ -132,5 +132,51 @@ TEST_F(QzrnTreeTwoCopiesTest, DeletingFromAnOlderTreeLeavesATableMadeSinceUnderT
   }
 }
 
+TEST_F(QzrnTreeTwoCopiesTest, MonthsGivenByBothCopiesAtOnceAreWrittenOnce) {
+  // Both copies give report 3 its month child tables at the same moment:
+  // the other copy writes its months just as this one begins to write.
+  AddReport(3, "利润表", 2, 2);
+  platform::db::Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, year.name()));
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  const auto found =
+      tree->findItems(QStringLiteral("(3)利润表"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1);
+  tree->setCurrentItem(found.front());
+  struct Race {
+    platform::db::Database* other;
+    bool done = false;
+  } race{&other};
+  sqlite3_trace_v2(
+      year.handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* ctx, void*, void* sql) {
+        auto* r = static_cast<Race*>(ctx);
+        if (r->done || std::string(static_cast<const char*>(sql)).rfind("BEGIN", 0) != 0) return 0;
+        r->done = true;
+        platform::db::Transaction tx(*r->other);
+        for (int i = 1; i <= 12; ++i)
+          r->other->execute("Insert Into bbinfo7(nNo,sSubNo,sNa,srptNo) Values(3,'" +
+                            std::to_string(i) + "','月','')");
+        tx.commit();
+        return 0;
+      },
+      &race);
+  // The refusal is said with the file free: the other copy can go on
+  // writing while it is up.
+  bool otherWrote = false;
+  messages.onShow = [&](const platform::MessageRequest&) {
+    other.setBusyTimeout(0);
+    otherWrote = other.execute("Update bbInfo7 Set sNa='月' Where nNo=3 And sSubNo='1'", false);
+  };
+  tree->OnCommand(kQzrnCmdMonths);
+  messages.onShow = {};
+  sqlite3_trace_v2(year.handle(), 0, nullptr, nullptr);
+  ASSERT_TRUE(race.done);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=3 And sSubNo<>''"), 12);
+  EXPECT_EQ(LastMessage(), "该表已有子表！");
+  EXPECT_TRUE(otherWrote);
+}
+
 }  // namespace
 }  // namespace rntest
