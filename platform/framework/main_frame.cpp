@@ -331,6 +331,19 @@ void MainFrame::subWindowActivated(QMdiSubWindow* w) {
 
 const Menu& MainFrame::currentMenu() const { return shownMenu_ ? *shownMenu_ : ownMenu_; }
 
+namespace {
+
+bool sameMenu(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].id != b[i].id || a[i].text != b[i].text || a[i].separator != b[i].separator ||
+        a[i].popup != b[i].popup || !sameMenu(a[i].items, b[i].items))
+      return false;
+  return true;
+}
+
+}  // namespace
+
 void MainFrame::rebuildMenuBar() {
   const Menu* menu = &ownMenu_;
   if (ChildFrame* f = activeChildFrame())
@@ -339,17 +352,41 @@ void MainFrame::rebuildMenuBar() {
         if (!t->sharedMenu().empty()) menu = &t->sharedMenu();
   shownMenu_ = menu;
   QMenuBar* bar = menuBar();
-  bar->clear();
-  for (const MenuItem& item : *menu) {
-    if (item.separator) continue;
-    if (item.popup) {
-      QMenu* m = bar->addMenu(QString::fromStdString(item.text));
-      fillMenu(m, item.items);
-    } else {
-      QAction* a = addCommandAction(bar, item);
-      const int id = item.id;
-      connect(a, &QAction::triggered, this, [id] { dispatch(id); });
+  // Each menu data keeps the menus made from it while its items stay the
+  // same: switching windows shows them again instead of making new ones
+  // (which piled up in the bar), and a menu or action held across a switch
+  // stays valid. Only menus whose items changed are replaced.
+  BuiltMenu& built = builtMenus_[menu];
+  const bool current = built.made && sameMenu(built.items, *menu);
+  if (current && bar->actions() == built.actions) return;
+  // Taken off the bar without deleting: clear() would delete the bar's own
+  // command actions, which are kept for the next showing.
+  for (QAction* a : bar->actions()) bar->removeAction(a);
+  if (!current) {
+    // The replaced ones go at the next event loop pass: a command chosen
+    // from one of them may be what rebuilds the bar.
+    for (QAction* a : built.actions) {
+      if (QMenu* old = a->menu())
+        old->deleteLater();
+      else
+        a->deleteLater();
     }
+    for (const MenuItem& item : *menu) {
+      if (item.separator) continue;
+      if (item.popup) {
+        QMenu* m = bar->addMenu(QString::fromStdString(item.text));
+        fillMenu(m, item.items);
+      } else {
+        QAction* a = addCommandAction(bar, item);
+        const int id = item.id;
+        connect(a, &QAction::triggered, this, [id] { dispatch(id); });
+      }
+    }
+    built.actions = bar->actions();
+    built.items = *menu;
+    built.made = true;
+  } else {
+    bar->addActions(built.actions);
   }
 }
 

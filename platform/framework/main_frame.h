@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 
 #include "platform/framework/command.h"
 #include "platform/framework/resources.h"
@@ -90,6 +91,14 @@ class MainFrame : public QMainWindow, public CommandTarget {
   QMdiArea* mdi_;
   Menu ownMenu_;
   const Menu* shownMenu_ = nullptr;
+  // The bar's top-level actions made from one menu data, and the items they
+  // were made from.
+  struct BuiltMenu {
+    Menu items;
+    QList<QAction*> actions;
+    bool made = false;
+  };
+  std::map<const Menu*, BuiltMenu> builtMenus_;
   QPointer<ChildFrame> lastActive_;
   QTimer* idleTimer_;
 };

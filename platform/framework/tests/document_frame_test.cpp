@@ -281,6 +281,83 @@ TEST_F(FrameworkTest, MenuBarFollowsActiveDocumentKindAndDisablesUnhandled) {
   EXPECT_EQ(main->menuBar()->actions()[0]->menu()->actions().size(), 3);
 }
 
+// The menus and actions that the bar owns, shown or not.
+std::pair<int, int> BarOwned(QMenuBar* bar) {
+  return {static_cast<int>(bar->findChildren<QMenu*>().size()),
+          static_cast<int>(bar->findChildren<QAction*>().size())};
+}
+
+// The action of a command in a menu of the bar, its state updated as when
+// its menu opens.
+QAction* BarAction(QMenuBar* bar, int id) {
+  for (QAction* top : bar->actions())
+    if (QMenu* menu = top->menu()) {
+      updateActions(menu->actions());
+      for (QAction* a : menu->actions())
+        if (a->data().toInt() == id) return a;
+    }
+  return nullptr;
+}
+
+// Windows opened and closed from the menus (the close chosen in the menu
+// that the close takes off the bar) leave the bar's menus and actions as
+// many as after the first round; a menu held across the rounds still works,
+// and so do the commands.
+TEST_F(FrameworkTest, OpeningAndClosingWindowsLeavesNoMenusBehind) {
+  QMenuBar* bar = main->menuBar();
+  std::pair<int, int> owned;
+  QPointer<QMenu> heldFile;
+  for (int round = 0; round < 10; ++round) {
+    TestDoc* doc = openNew();
+    ASSERT_NE(doc, nullptr);
+    if (round == 0) heldFile = bar->actions()[0]->menu();
+    QAction* save = BarAction(bar, cmd::FileSave);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_EQ(doc->saves, 1);
+    QAction* close = BarAction(bar, cmd::FileClose);
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    processDeletes();
+    ASSERT_TRUE(main->childFrames().empty());
+    ASSERT_EQ(&main->currentMenu(), &main->ownMenu());
+    if (round == 0) owned = BarOwned(bar);
+    EXPECT_EQ(BarOwned(bar), owned) << "round " << round;
+  }
+  ASSERT_FALSE(heldFile.isNull());
+  EXPECT_EQ(heldFile->actions().size(), 3);
+  ASSERT_NE(openNew(), nullptr);
+  EXPECT_EQ(bar->actions()[0]->menu(), heldFile.data());
+  app->dispatchCommand(cmd::FileClose);
+  processDeletes();
+  QAction* newDoc = BarAction(bar, cmd::FileNew);
+  ASSERT_NE(newDoc, nullptr);
+  newDoc->trigger();
+  processDeletes();
+  EXPECT_EQ(main->childFrames().size(), 1u);
+  EXPECT_EQ(BarOwned(bar), owned);
+}
+
+// A menu whose items change is made again; the one it replaces goes.
+TEST_F(FrameworkTest, ChangedMenuIsMadeAgainAndTheOldOneGoes) {
+  QMenuBar* bar = main->menuBar();
+  const std::pair<int, int> owned = BarOwned(bar);
+  QPointer<QMenu> before = bar->actions()[0]->menu();
+  main->ownMenu()[0].items.push_back(MenuItem::command(kOnlyMain, "主窗口"));
+  main->rebuildMenuBar();
+  processDeletes();
+  EXPECT_TRUE(before.isNull());
+  ASSERT_NE(BarAction(bar, kOnlyMain), nullptr);
+  hits().clear();
+  BarAction(bar, kOnlyMain)->trigger();
+  EXPECT_EQ(hits(), std::vector<std::string>{"main"});
+  EXPECT_EQ(BarOwned(bar), std::make_pair(owned.first, owned.second + 1));
+  main->rebuildMenuBar();
+  processDeletes();
+  EXPECT_EQ(BarOwned(bar), std::make_pair(owned.first, owned.second + 1));
+}
+
 TEST_F(FrameworkTest, ChildFrameHasOwnBarsAndTogglesThem) {
   TestDoc* doc = openNew();
   auto* frame = static_cast<TestFrame*>(doc->views()[0]->parentFrame());
