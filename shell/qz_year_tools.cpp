@@ -22,8 +22,10 @@ void QzInstallYearTools(CQzApp& app) {
   app.SetCommandAction(qz_cmd::kYearFileInfo, [a] {
     if (!a->m_env.GetDatabase()->isOpen()) return false;
     CQzYearInfoDlg dlg(a, &a->m_env);
-    if (dlg.DoModal() == IDOK)
-      if (auto* frame = a->GetMainFrame()) frame->onUpdateFrameTitle();
+    // The caption names the unit: a name stored before a failure that the
+    // user then cancelled shows as well as a confirmed one.
+    dlg.DoModal();
+    if (auto* frame = a->GetMainFrame()) frame->onUpdateFrameTitle();
     return false;
   });
   app.SetCommandAction(qz_cmd::kNewYearFile, [a] {
