@@ -367,7 +367,10 @@ int CBbDataType::CallFunction(CCaculateChild* calc, const std::string& name, con
   if (!calc || !value || !type) return 0;
   try {
     return ReportFunctions(*calc).Call(name, args, *value, *type);
-  } catch (const platform::db::Error&) {
+  } catch (const platform::db::Error& e) {
+    // A year file another program holds: the evaluator fails the formula
+    // with the database's message, which says the file is busy.
+    if (platform::db::isBusy(e)) throw;
     // A catalogue that cannot be read: the formula fails with the reason.
     calc->SetError(kCalcErrDatabase);
     return -1;
