@@ -154,15 +154,16 @@ bool CBbTableId::Renumber(const CBbTableId& old, Database* db) {
 bool CBbTableId::RenumberChild(const CBbTableId& old, Database* db) {
   // A child table keeps its report and does not become a mother table.
   if (nNo != old.nNo || old.sSubNo.empty()) return false;
-  Transaction tx(*db);
   // The table may have been deleted by another program since it was chosen:
   // nothing would be renamed, and the checks below would speak of the new
-  // path instead.
+  // path instead. (Asked before the transaction, so that the message is up
+  // with the file free.)
   if (CountRows(db, "Select Count(*) From bbInfo7 Where nNo=? And sSubNo=?", old.nNo,
                 &old.sSubNo) == 0) {
     Say("源报表已不存在！");
     return false;
   }
+  Transaction tx(*db);
   // The branch as it stands before the table's own row is renamed: a new
   // path below the old one would otherwise be picked up as a descendant.
   const std::vector<std::string> cellPaths = Branch(db, "bbInfo6", nNo, old.sSubNo, true);
@@ -201,13 +202,13 @@ bool CBbTableId::RenumberChild(const CBbTableId& old, Database* db) {
 
 bool CBbTableId::RenumberMother(const CBbTableId& old, Database* db) {
   if (!old.sSubNo.empty()) return false;
-  Transaction tx(*db);
   // As for a child table: a report deleted elsewhere since it was chosen is
   // said to be gone, not renamed into nothing (or said taken).
   if (CountRows(db, "Select Count(*) From bbInfo Where nNo=?", old.nNo) == 0) {
     Say("源报表已不存在！");
     return false;
   }
+  Transaction tx(*db);
   try {
     PreparedStatement up(*db, "Update bbInfo Set nNo=?,sNa=? Where nNo=?");
     up.bind(1, nNo);

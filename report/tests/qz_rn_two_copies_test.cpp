@@ -166,8 +166,16 @@ TEST_F(QzrnTwoCopiesTest, RenamingATableTheOtherCopyDeletedSaysItIsGone) {
     const int rows = Count("Select Count(*) From bbInfo7");
     const int named = Count("Select Count(*) From bbInfo7 Where sNa='新名'");
     messages.service.shown.clear();
+    // The message is up with the file free: the other copy goes on writing.
+    bool otherWrote = false;
+    messages.service.onShow = [&](const platform::MessageRequest&) {
+      other.setBusyTimeout(0);
+      otherWrote = other.execute("Update bbInfo7 Set srptNo='' Where nNo=-1", false);
+    };
     CBbTableId renamed = c.renamed;
     EXPECT_FALSE(renamed.Renumber(c.old, &mine));
+    messages.service.onShow = {};
+    EXPECT_TRUE(otherWrote);
     EXPECT_EQ(messages.texts(), "源报表已不存在！");
     EXPECT_EQ(Count("Select Count(*) From bbInfo7"), rows);
     EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where sNa='新名'"), named);
