@@ -9,6 +9,7 @@
 #include "forms/form_data_type.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_clipboard.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
@@ -405,6 +406,30 @@ void CQzlvView1::FillRate(int row) {
   const int credit = doc->FindShownColumn(CQzlvDoc1::kCredit);
   if (!XmFillRateInRow(cells, q, r, debit, credit, rate)) return;
   ShowRecalculatedCells();
+}
+
+void CQzlvView1::Paste() {
+  CQzlvDoc1* doc = Doc();
+  int othersCells = 0;
+  std::string clip;
+  if (doc && m_bEditable && m_strCaretRegion == "TEXT" && SelectionInOneRegion() &&
+      !IsMultiCellSelection() && GetClipboardText(clip, CF_TEXT, this)) {
+    const QzTextGrid grid(clip);
+    // Only a block written over the cells from the caret down reaches rows
+    // that are there; a block inserted as new rows makes rows of its own.
+    const bool overCells = m_nCaretCol != 0 || grid.Columns() < m_nColumns;
+    if ((grid.Rows() > 1 || grid.Columns() > 1) && overCells)
+      for (int r = 0; r < grid.Rows() && m_nCaretRow + r < m_nBodyRows; ++r) {
+        if (!doc->IsOtherOperatorRow(m_nCaretRow + r)) continue;
+        for (int c = 0; c < grid.Columns() && m_nCaretCol + c < m_nColumns; ++c)
+          if (!grid.Cell(r, c).empty()) ++othersCells;
+      }
+  }
+  CXmEntryView::Paste();
+  if (othersCells > 0)
+    platform::messageBox(
+        StrFormat("其他操作员录入的记录不能修改：有%d个单元格的内容因此没有粘贴。", othersCells),
+        "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 void CQzlvView1::OnEnterCell(int row, int col, const std::string& region) {

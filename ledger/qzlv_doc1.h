@@ -107,6 +107,9 @@ class CQzlvView1 : public CXmEntryView {
 
   // The rate fill on entering an empty rate cell of a foreign-currency row.
   void FillRate(int row);
+  // A block pasted over cells of another operator's rows leaves those cells
+  // as they are; the user is told how many of its cells stayed out.
+  void Paste() override;
 };
 
 // Registers the document and view of template 120.

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+
 #include "forms/qz_form_view.h"
 #include "foundation/qz_clipboard.h"
 #include "foundation/qz_format.h"
@@ -127,6 +129,55 @@ TEST(EntryTyping, RowsTypedThenABlockPastedUnderThem) {
                                       "20260608|0004|d|1|1|5.0",
                                       "20260608|0005|e|2|1|6.01",
                                   }));
+}
+
+// Entry by account with another operator's row between two of one's own:
+// amounts pasted down the debit column change one's own rows, leave the
+// other operator's row as it is, and say that its cell took nothing.
+TEST(EntryTyping, AmountsPastedOverAnotherOperatorsRowAreSaidToStayOut) {
+  xm_test::EntryRun run;
+  auto record = [](const char* date, int rn, const char* summary, int my, const char* opno) {
+    return StrFormat(
+        "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+        "Values('%s','0',%d,'','%s','1',1,%d,0,'4','06','%s','0','0')",
+        date, rn, summary, my, opno);
+  };
+  run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                record("20260603", 1, "mine", 10, "102"), record("20260604", 1, "his", 20, "101"),
+                record("20260605", 2, "mine2", 30, "102")});
+  ASSERT_TRUE(run.Start());
+  CQzlvDoc1* doc = run.OpenByAccount("202606", "1");
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView1*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  ASSERT_EQ(doc->m_arRows.size(), 3u);
+  ASSERT_TRUE(doc->IsOtherOperatorRow(1));
+  const auto debit = static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc1::kDebit));
+
+  ASSERT_EQ(SetClipboardText("100\n200\n300\n", CF_TEXT), 1);
+  view->SetCaretCell(0, static_cast<int>(debit), 0, "TEXT");
+  Key(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_arRows[0][debit], "100");
+  EXPECT_EQ(doc->m_arRows[1][debit], "20");
+  EXPECT_EQ(doc->m_arRows[2][debit], "300");
+  ASSERT_EQ(run.messages.shown.size(), 1u);
+  EXPECT_EQ(run.messages.shown[0].text,
+            "其他操作员录入的记录不能修改：有1个单元格的内容因此没有粘贴。");
+
+  // A block of whole rows is inserted as rows of one's own: nothing to say.
+  ASSERT_EQ(SetClipboardText("6\t\tnew\t5\t\t\n", CF_TEXT), 1);
+  view->SetCaretCell(1, 0, 0, "TEXT");
+  Key(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_EQ(run.messages.shown.size(), 1u);
+  ASSERT_TRUE(doc->doFileSave());
+  // (The other operator's row keeps its own row number.)
+  std::vector<std::string> stored = Stored(run.yearFile);
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored,
+            (std::vector<std::string>{"20260603||mine|1|1|100.0", "20260604||his|1|1|20.0",
+                                      "20260605||mine2|1|1|300.0", "20260606||new|1|1|5.0"}));
 }
 
 }  // namespace xm_entry_typing
