@@ -429,45 +429,52 @@ std::vector<std::string> QzSizeChangedReports(const QzLoadPlan& plan, Database* 
 
 bool QzLoadReports(const QzLoadPlan& plan, Database* exch, Database* year, int* written) {
   int count = 0;
-  platform::db::Transaction trans(*year);
-  for (std::size_t i = 0; i < plan.targets.size(); ++i) {
-    const CBbTableId& s = plan.sources[i];
-    const CBbTableId& t = plan.targets[i];
-    CQzrnData sheet;
-    // A child table's report may have been deleted by another program since
-    // the plan was made: its child tables and levels would be written under
-    // a number that holds no report, and the load said done without them.
-    if (!t.sSubNo.empty() && !CQzrnData().ReadHeaderRow(t.nNo, year)) {
-      platform::errorBox("载入报表失败，数据文件没有改变：\n目标报表“" + BbPathText(t.nNo, "") +
-                         "”已不存在！");
-      return false;
-    }
-    if (s.nNo < 0) {
-      sheet.m_strTitle = t.sNa;
-      sheet.m_strRptNo.clear();
-      sheet.SaveSubtableNames(t.nNo, t.sSubNo, year);
-      ++count;
-    } else if (t.sSubNo.empty()) {
-      if (!sheet.LoadFromDatabase(s.nNo, "", false, exch)) continue;
-      sheet.m_strName = t.sNa;
-      sheet.m_strRptNo.clear();
-      if (!sheet.SaveToDatabase(t.nNo, "", false, year)) return false;
-      ++count;
-    } else {
-      if (!sheet.LoadFromDatabase(t.nNo, "", true, year)) continue;
-      sheet.LoadSubtableCells(s.nNo, s.sSubNo, true, exch);
-      sheet.m_strTitle = t.sNa;
-      sheet.m_strRptNo.clear();
-      const std::string problem = sheet.CheckColumnWidths(t.sSubNo, true);
-      if (!problem.empty()) {
-        platform::errorBox(problem);
-        return false;
+  // Why the load is refused; said once the transaction is rolled back, so
+  // that the message is not up while the year file is held for writing.
+  std::string refused;
+  {
+    platform::db::Transaction trans(*year);
+    for (std::size_t i = 0; i < plan.targets.size() && refused.empty(); ++i) {
+      const CBbTableId& s = plan.sources[i];
+      const CBbTableId& t = plan.targets[i];
+      CQzrnData sheet;
+      // A child table's report may have been deleted by another program
+      // since the plan was made: its child tables and levels would be
+      // written under a number that holds no report, and the load said done
+      // without them.
+      if (!t.sSubNo.empty() && !CQzrnData().ReadHeaderRow(t.nNo, year)) {
+        refused =
+            "载入报表失败，数据文件没有改变：\n目标报表“" + BbPathText(t.nNo, "") + "”已不存在！";
+      } else if (s.nNo < 0) {
+        sheet.m_strTitle = t.sNa;
+        sheet.m_strRptNo.clear();
+        sheet.SaveSubtableNames(t.nNo, t.sSubNo, year);
+        ++count;
+      } else if (t.sSubNo.empty()) {
+        if (!sheet.LoadFromDatabase(s.nNo, "", false, exch)) continue;
+        sheet.m_strName = t.sNa;
+        sheet.m_strRptNo.clear();
+        refused = sheet.CheckColumnWidths("", false);
+        if (refused.empty() && !sheet.SaveToDatabase(t.nNo, "", false, year)) return false;
+        if (refused.empty()) ++count;
+      } else {
+        if (!sheet.LoadFromDatabase(t.nNo, "", true, year)) continue;
+        sheet.LoadSubtableCells(s.nNo, s.sSubNo, true, exch);
+        sheet.m_strTitle = t.sNa;
+        sheet.m_strRptNo.clear();
+        refused = sheet.CheckColumnWidths(t.sSubNo, true);
+        if (refused.empty()) {
+          sheet.SaveSubtableCells(t.nNo, t.sSubNo, true, year);
+          ++count;
+        }
       }
-      sheet.SaveSubtableCells(t.nNo, t.sSubNo, true, year);
-      ++count;
     }
+    if (refused.empty()) trans.commit();
   }
-  trans.commit();
+  if (!refused.empty()) {
+    platform::errorBox(refused);
+    return false;
+  }
   if (written) *written = count;
   return true;
 }

@@ -74,8 +74,17 @@ TEST_F(ExchangeTwoCopiesTest, ATargetReportDeletedElsewhereDuringTheLoadFailsIt)
     CBbTableId::Delete(12, "", &other);
     return true;
   });
-  const std::vector<std::string> before = NamesOf(Catalogue(b));
+  // The refusal is up with the year file free: the other copy goes on
+  // writing meanwhile.
+  bool otherWrote = false;
+  messages.onShow = [&](const platform::MessageRequest& m) {
+    if (m.text.find("已不存在") == std::string::npos) return;
+    other.setBusyTimeout(0);
+    otherWrote = other.execute("Update bbInfo7 Set srptNo='' Where nNo=-1", false);
+  };
   EXPECT_FALSE(Receive(file));
+  messages.onShow = {};
+  EXPECT_TRUE(otherWrote);
   // Said, and nothing written: no child table or level is left under a
   // report number that holds no report.
   EXPECT_NE(LastMessage().find("已不存在"), std::string::npos) << LastMessage();
