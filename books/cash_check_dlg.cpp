@@ -8,6 +8,7 @@
 #include "foundation/qz_number.h"
 #include "ledger/xm_account_dlg.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
 
@@ -90,14 +91,17 @@ void CCashCheckDlg::DoDataExchange(bool save) {
   Item<QCheckBox>(IDC_ONLY_DIFFERENCES)->setChecked(m_bOnlyDifferences);
 }
 
-bool CCashCheckDlg::ReadName(int side) {
+bool CCashCheckDlg::ReadName(int side, bool confirming) {
   m_subject[side].NA().clear();
   if (!m_pDatabase || m_subject[side].KNO().empty()) return false;
   CZwSubt found(side ? 0 : 1);
   found.KNO() = m_subject[side].KNO();
   try {
     if (found.Select(m_pDatabase, 0, 0) <= 0) return false;
-  } catch (const platform::db::Error&) {
+  } catch (const platform::db::Error& e) {
+    // A file another program holds is said as such when the user confirms,
+    // not taken for a wrong code; while typing the name just stays empty.
+    if (confirming && platform::db::isBusy(e)) throw;
     return false;  // no such table: no such code
   }
   m_subject[side].NA() = found.NA();
@@ -125,7 +129,7 @@ void CCashCheckDlg::OnBrowse(int side) {
 
 bool CCashCheckDlg::CheckData() {
   for (int s = 0; s < 2; ++s) {
-    if (!ReadName(s)) {
+    if (!ReadName(s, true)) {
       SetDlgItemText(kNameIds[s], "");
       platform::messageBox("科目不正确！", kCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
       GotoDlgCtrl(kCodeIds[s]);

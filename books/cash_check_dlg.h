@@ -49,8 +49,9 @@ class CCashCheckDlg : public CQzDlg {
   bool OnCommand(int id) override;
 
   // Reads the side's name for its code (empty when there is no such code);
-  // true when the code exists.
-  bool ReadName(int side);
+  // true when the code exists. When confirming, a year file another program
+  // holds throws its busy error instead of reading as no such code.
+  bool ReadName(int side, bool confirming = false);
   void OnCodeChanged(int side);
   void OnBrowse(int side);
 };

@@ -9,6 +9,7 @@
 #include "foundation/qz_format.h"
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/framework/command.h"
 #include "platform/services/services.h"
 #include "ui/qz_place_dlg.h"
@@ -183,15 +184,30 @@ void CZwSubtPrnView::PrepareContextMenu(platform::Menu* popup) {
                        {platform::MenuItem::command(kRefresh, "刷新")});
 }
 
+bool CZwSubtPrnView::CaretCode(std::string* code) {
+  CZwSubtPrnDoc* doc = GetDoc();
+  if (!doc) return false;
+  const int col = doc->FindShownColumn(CZwSubtPrnDoc::kCode);
+  if (m_strCaretRegion != "TEXT" || col < 0) return false;
+  if (m_nCaretRow < 0 || m_nCaretRow >= static_cast<int>(doc->m_arRows.size())) return false;
+  *code = doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)][static_cast<std::size_t>(col)];
+  return true;
+}
+
 bool CZwSubtPrnView::IsCommandEnabled(int id) {
   CZwSubtPrnDoc* doc = GetDoc();
   if (!doc) return false;
   if (id == kBack) return !doc->m_strCode.empty();
   if (id == kForward) {
-    const int col = doc->FindShownColumn(CZwSubtPrnDoc::kCode);
-    if (m_strCaretRegion != "TEXT" || col < 0) return false;
-    if (m_nCaretRow < 0 || m_nCaretRow >= static_cast<int>(doc->m_arRows.size())) return false;
-    return doc->HasSubAccounts(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)][static_cast<std::size_t>(col)]);
+    std::string code;
+    if (!CaretCode(&code)) return false;
+    // Asked while a menu is made: a file another program holds leaves the
+    // command on, and choosing it says the file is busy.
+    try {
+      return doc->HasSubAccounts(code);
+    } catch (const platform::db::Error&) {
+      return true;
+    }
   }
   return true;
 }
@@ -220,10 +236,11 @@ void CZwSubtPrnView::OnBack() {
 }
 
 void CZwSubtPrnView::OnForward() {
-  if (!IsCommandEnabled(kForward)) return;
+  std::string code;
+  if (!CaretCode(&code)) return;
   CZwSubtPrnDoc* doc = GetDoc();
-  const int col = doc->FindShownColumn(CZwSubtPrnDoc::kCode);
-  doc->SetBrowsedCode(doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)][static_cast<std::size_t>(col)]);
+  if (!doc->HasSubAccounts(code)) return;  // a busy file throws: said by the command's guard
+  doc->SetBrowsedCode(code);
   m_nCaretRow = 0;
   // The rows read as on opening (computed columns included); other windows
   // of the table take the new rows too.

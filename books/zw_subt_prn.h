@@ -48,6 +48,8 @@ class CZwSubtPrnView : public CForthView {
   void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
   void PrepareContextMenu(platform::Menu* popup) override;
   bool IsCommandEnabled(int id) override;
+  // The account code under the caret, when the caret is on a code cell.
+  bool CaretCode(std::string* code);
 
   // 43012: up one level, the caret on the account left.
   void OnBack();

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+#include <sqlite3.h>
+
 #include "books/books_module.h"
 #include "books/cash_check.h"
 #include "books/cash_check_dlg.h"
@@ -25,6 +27,7 @@
 #include "platform/framework/command.h"
 #include "shell/qz_main_frm.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace {
 
@@ -266,6 +269,41 @@ TEST_F(CashCheckView, DialogGroupsAndDrillsToEntry) {
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"|  期初余额|借|1050||  期初余额|借|1110|",
                                                    "|  期末余额|借|1050||  期末余额|借|1110|"}));
   doc->onCloseDocument();
+}
+
+// Confirmed while another copy of the program holds the year file: the file
+// is said busy once, not the codes wrong, and the dialog stays open with
+// what was typed; once the file is free the check opens.
+TEST_F(CashCheckView, ConfirmedOnAHeldFileSaysBusy) {
+  doubleEntry.Initialize();
+  sqlite3* other = nullptr;
+  int waits = 0;
+  WhenShown<CCashCheckDlg>([&](CCashCheckDlg* dlg) {
+    dlg->SetDlgItemText(CCashCheckDlg::IDC_CODE0, "1");
+    dlg->SetDlgItemText(CCashCheckDlg::IDC_CODE1, "2");
+    ASSERT_EQ(sqlite3_open(yearFile.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    testsupport::CountBusyWaits(dlg->m_pDatabase->handle(), &waits);
+    messages.shown.clear();
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(waits, 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u)
+        << messages.shown[0].text;
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->GetDlgItemText(CCashCheckDlg::IDC_CODE0), "1");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    other = nullptr;
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    if (dlg->isVisible()) {
+      ADD_FAILURE() << "still open: " << LastMessage();
+      dlg->EndDialog(IDCANCEL);
+    }
+  });
+  CZwXmDeshView* view = OpenFromBox();
+  if (other) sqlite3_close(other);
+  EXPECT_NE(view, nullptr) << LastMessage();
 }
 
 TEST_F(CashCheckView, HiddenKeyColumnLeavesTableEmpty) {

@@ -2,6 +2,7 @@
 // running program: their views, level commands, total row and printing.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QApplication>
 #include <QPrinter>
 #include <QPushButton>
@@ -21,16 +22,17 @@
 #include "books/zw_tables_install.h"
 #include "forms/form_resources.h"
 #include "foundation/paper_forms.h"
+#include "foundation/qz_column.h"
+#include "foundation/qz_number.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
-#include "foundation/qz_column.h"
-#include "foundation/qz_number.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 #include "testsupport/second_window.h"
 #include "testsupport/temp_dir.h"
 
@@ -132,6 +134,40 @@ TEST_F(TableViews, AccountTableBrowsesAndPrints) {
   EXPECT_EQ(doc->m_strCode, "");
   EXPECT_EQ(doc->m_arRows.size(), 11u);
   EXPECT_EQ(view->m_nCaretRow, 6);
+  doc->onCloseDocument();
+}
+
+// While another copy of the program holds the year file, 前进 stays on in the
+// menus without an error, and choosing it says the file is busy once and
+// leaves the table where it was; once the file is free it goes in.
+TEST_F(TableViews, AccountTableForwardOnAHeldFileSaysBusy) {
+  auto* doc = qobject_cast<CZwSubtPrnDoc*>(ledger.OpenEntry(130, 0, {}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CZwSubtPrnView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->SetCaretCell(6, 0, 0, "TEXT");
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(yearFile.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  int waits = 0;
+  testsupport::CountBusyWaits(doc->m_pDatabase->handle(), &waits);
+  messages.shown.clear();
+  EXPECT_TRUE(view->IsCommandEnabled(CZwSubtPrnView::kForward));
+  EXPECT_TRUE(messages.shown.empty());
+  waits = 0;
+  platform::Application::instance()->runGuarded([&] { view->onCommand(CZwSubtPrnView::kForward); });
+  EXPECT_EQ(waits, 1);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u)
+      << messages.shown[0].text;
+  EXPECT_EQ(doc->m_strCode, "");
+  EXPECT_EQ(doc->m_arRows.size(), 11u);
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  view->onCommand(CZwSubtPrnView::kForward);
+  EXPECT_EQ(doc->m_strCode, "103");
   doc->onCloseDocument();
 }
 
