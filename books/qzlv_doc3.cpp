@@ -19,14 +19,15 @@
 
 namespace {
 
-// The shortest text that reads back as the same number, so that a stored
-// rate reopens unchanged.
+// The shortest plain decimal text that reads back as the same number, so
+// that a stored rate reopens unchanged. Never with an exponent: the number
+// reader that reads it back takes none, and a tiny rate would reopen as 0.
 std::string ExactNumberText(double v) {
-  for (int precision = 6; precision <= 17; ++precision) {
-    const std::string text = StrFormat("%.*g", precision, v);
+  for (int decimals = 0; decimals <= 40; ++decimals) {
+    const std::string text = StrFormat("%.*f", decimals, v);
     if (std::strtod(text.c_str(), nullptr) == v) return text;
   }
-  return StrFormat("%.17g", v);
+  return StrFormat("%.40f", v);
 }
 
 // A cell's number: exactly 2 decimals, no separators.

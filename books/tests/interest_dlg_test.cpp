@@ -249,6 +249,14 @@ TEST_F(InterestDialogs, StoredParametersOpenInTheFilesYear) {
   doc.m_dRate = 20.0 / 360;
   doc.StoreParameters();
   EXPECT_EQ(StrToDouble(doc.Parameters()[7]), 20.0 / 360);
+  // Tiny rates too: stored without an exponent, they do not reopen as 0.
+  for (double rate : {4e-05, 8.3e-07, 1e-06 / 360, 0.3, 12.5}) {
+    doc.m_dRate = rate;
+    doc.StoreParameters();
+    EXPECT_EQ(doc.Parameters()[7].find_first_of("eE"), std::string::npos) << doc.Parameters()[7];
+    doc.MakeTitle();
+    EXPECT_EQ(doc.m_dRate, rate) << doc.Parameters()[7];
+  }
   // A list of another length is reset.
   doc.Parameters() = {"2026", "01"};
   doc.MakeTitle();
