@@ -342,20 +342,45 @@ TEST_F(FrameworkTest, OpeningAndClosingWindowsLeavesNoMenusBehind) {
 // A menu whose items change is made again; the one it replaces goes.
 TEST_F(FrameworkTest, ChangedMenuIsMadeAgainAndTheOldOneGoes) {
   QMenuBar* bar = main->menuBar();
-  const std::pair<int, int> owned = BarOwned(bar);
   QPointer<QMenu> before = bar->actions()[0]->menu();
-  main->ownMenu()[0].items.push_back(MenuItem::command(kOnlyMain, "主窗口"));
-  main->rebuildMenuBar();
+  ASSERT_EQ(before->actions().size(), 3);
+  // The change comes from a command chosen in the menu it replaces.
+  QPointer<QAction> chosen = before->actions()[0];
+  QObject::connect(chosen, &QAction::triggered, main, [this, chosen] {
+    main->ownMenu()[0].items.push_back(MenuItem::command(kOnlyMain, "主窗口"));
+    main->rebuildMenuBar();
+    EXPECT_FALSE(chosen.isNull());
+  });
+  chosen->trigger();  // "新建" opens a document; closed again below
   processDeletes();
+  // The own menu is made again when it shows again, once the document closes.
+  ASSERT_EQ(main->childFrames().size(), 1u);
+  app->dispatchCommand(cmd::FileClose);
+  processDeletes();
+  ASSERT_TRUE(main->childFrames().empty());
   EXPECT_TRUE(before.isNull());
-  ASSERT_NE(BarAction(bar, kOnlyMain), nullptr);
+  EXPECT_TRUE(chosen.isNull());
+  EXPECT_EQ(bar->actions()[0]->menu()->actions().size(), 4);
+  QAction* added = BarAction(bar, kOnlyMain);
+  ASSERT_NE(added, nullptr);
+  // Chosen while its own menu shows: that menu is replaced at once and goes
+  // after the command has run.
+  QPointer<QMenu> shown = bar->actions()[0]->menu();
+  QObject::connect(added, &QAction::triggered, main, [this] {
+    main->ownMenu()[0].items.push_back(MenuItem::makeSeparator());
+    main->rebuildMenuBar();
+  });
   hits().clear();
-  BarAction(bar, kOnlyMain)->trigger();
+  added->trigger();
   EXPECT_EQ(hits(), std::vector<std::string>{"main"});
-  EXPECT_EQ(BarOwned(bar), std::make_pair(owned.first, owned.second + 1));
+  EXPECT_FALSE(shown.isNull());
+  processDeletes();
+  EXPECT_TRUE(shown.isNull());
+  EXPECT_EQ(bar->actions()[0]->menu()->actions().size(), 5);
+  const std::pair<int, int> owned = BarOwned(bar);
   main->rebuildMenuBar();
   processDeletes();
-  EXPECT_EQ(BarOwned(bar), std::make_pair(owned.first, owned.second + 1));
+  EXPECT_EQ(BarOwned(bar), owned);
 }
 
 TEST_F(FrameworkTest, ChildFrameHasOwnBarsAndTogglesThem) {
