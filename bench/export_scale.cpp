@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/form_doc_sample.h"
 #include "forms/qz_doc.h"
 #include "forms/qz_forth_view.h"
 #include "platform/text/gbk.h"
@@ -33,34 +34,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kCols = 10;
-
-void FillDoc(CQzDoc& doc) {
-  doc.m_nColNum = kCols;
-  for (int c = 0; c < kCols; ++c) {
-    doc.m_arColIndex.push_back(c);
-    doc.m_arType.push_back(c % 2 ? "NUMBER" : "STRING");
-    doc.m_arAlign.push_back(c % 2 ? "RIGHT" : "LEFT");
-    doc.m_arLess.push_back(2);
-    doc.m_arMore.push_back(2);
-    doc.m_arKind.push_back(0);
-    doc.m_arTotal.push_back(c % 2 ? 1 : 0);
-    doc.m_arWidth.push_back(10);
-  }
-  doc.m_arRows.reserve(kRows);
-  for (int r = 0; r < kRows; ++r) {
-    std::vector<std::string> row;
-    for (int c = 0; c < kCols; ++c)
-      row.push_back(c % 2 ? std::to_string(r * 10 + c) + ".25" : "摘要" + std::to_string(r));
-    doc.m_arRows.push_back(row);
-  }
-  doc.m_template.sFna = "现金日记账";
-  doc.m_template.nTopNum = 1;
-  for (int c = 1; c <= kCols; ++c) {
-    CQzFormTopWord b;
-    b.Set(c, 1, c, 1, "栏目" + std::to_string(c));
-    doc.m_template.arTopWord.push_back(b);
-  }
-}
 
 lxw_format* BodyFormat(lxw_workbook* wb, bool number) {
   lxw_format* f = workbook_add_format(wb);
@@ -81,15 +54,9 @@ lxw_format* BodyFormat(lxw_workbook* wb, bool number) {
 
 void BM_FormExcel(benchmark::State& state) {
   CQzDoc doc;
-  FillDoc(doc);
+  bench_util::FillFormDoc(doc, kRows, kCols);
   CForthView view;
-  view.attachDocument(&doc);
-  view.m_template = doc.m_template;
-  view.m_nHeadRows = 0;
-  view.m_nHeadFormRows = 1;
-  view.m_nFootFormRows = 0;
-  view.m_nFootRows = 0;
-  view.TakeColumnWidths(std::vector<int>(kCols, 10));
+  bench_util::ShowFormDoc(view, doc, kCols);
   const std::string dir = bench_util::MakeTempDir("bench_export_scale_");
   int n = 0;
   bool failed = false;
