@@ -12,7 +12,7 @@
 #include <map>
 
 #include "books/books_module.h"
-#include "books/tests/books_fixture.h"
+#include "books/tests/books_window_fixture.h"
 #include "books/zw_sanl_view.h"
 #include "forms/form_resources.h"
 #include "forms/tests/form_demo.h"
@@ -34,31 +34,10 @@ using books_test::Rec;
 
 namespace {
 
-class ZwSanLPagesTest : public books_test::BooksTest {
+class ZwSanLPagesTest : public books_test::BooksWindowTest {
  protected:
   void SetUp() override {
-    BooksTest::SetUp();
-    platform::resources().clear();
-    QzRegisterFormResources();
-    formtest::registerMainMenu();
-    param.create(dir.file("qzlv.PST"));
-    param.execute(qz_syscs::kCreateTable);
-    shell.yearDb = &db;
-    shell.paramDb = &param;
-    shell.year = 2026;
-    shell.operatorNo = "101";
-    shell.operatorName = "张三";
-    shell.addTemplate = [this](platform::DocTemplate* t) {
-      app->addDocTemplate(std::unique_ptr<platform::DocTemplate>(t));
-    };
-    shell.findDataType = [this](int soft) -> CQzDataType* { return soft == 2 ? &xm : nullptr; };
-    app = std::make_unique<formtest::TestApp>();
-    main = new platform::MainFrame(kQzMainMenu);
-    app->setMainFrame(main);
-    main->resize(1000, 700);
-    main->show();
-    QzRegisterBooks();
-    xm.Initialize();
+    BooksWindowTest::SetUp();
     // Account 5 with seven sub-accounts (two on the credit side): two
     // column pages from a first page of three columns.
     Accounts({Account("1001", "现金"), Account("1002", "银行存款"), Account("1003", "备用金"),
@@ -75,18 +54,8 @@ class ZwSanLPagesTest : public books_test::BooksTest {
                       0, "费用" + std::to_string(i), std::to_string(100 + i)});
     Add(recs);
   }
-  void TearDown() override {
-    CZwSanLDoc::SetQueryFunction({});
-    app->closeAllDocuments();
-    formtest::processDeletes();
-    delete main;
-    formtest::processDeletes();
-    app.reset();
-    platform::resources().clear();
-    BooksTest::TearDown();
-  }
   CZwSanLView* Open(std::vector<std::string> accounts, int multi = 0, int repeat = 0) {
-    CZwSanLDoc::SetQueryFunction([accounts, multi, repeat](CZwSanLDoc& d) {
+    return OpenBook([accounts, multi, repeat](CZwSanLDoc& d) {
       d.m_strStartMonth = "01";
       d.m_strEndMonth = "02";
       d.m_arrAccounts = accounts;
@@ -97,12 +66,6 @@ class ZwSanLPagesTest : public books_test::BooksTest {
       d.m_nFirstPageColumns = 3;
       return true;
     });
-    CQzTemplateEntry entry;
-    CQzDocTemplate* t = xm.FindEntry(&entry, 122, 0);
-    if (!t) return nullptr;
-    auto* doc = t->OpenEntry(entry, true, true, false);
-    QCoreApplication::processEvents();
-    return doc ? dynamic_cast<CZwSanLView*>(doc->firstView()) : nullptr;
   }
   // Everything the window shows of the book: the columns with their widths,
   // the head blocks, the head texts, the rows and the paging fields.
@@ -132,32 +95,6 @@ class ZwSanLPagesTest : public books_test::BooksTest {
     }
     return s;
   }
-  // The program's printer set up as the PDF printer writing `pdf`.
-  void PrintToPdf(const std::string& pdf) {
-    shell.printerDC = [pdf](std::array<int, 10>& record) {
-      const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-      if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-      platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-      return true;
-    };
-  }
-  // Records of `code` in February, `n` of them: a book of several pages.
-  void AddLongBook(const std::string& code, int n) {
-    std::vector<Rec> recs;
-    for (int i = 0; i < n; ++i)
-      recs.push_back({"202602" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1),
-                      "0", code, 1, 10, 0, "零星收入", std::to_string(1000 + i)});
-    Add(recs);
-  }
-
-  platform::db::Database param;
-  FakeQzApp shell;
-  ScopedQzApp scope{&shell};
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scopedMessages{&messages};
-  std::unique_ptr<formtest::TestApp> app;
-  platform::MainFrame* main = nullptr;
-  CXmDataType xm;
 };
 
 // Each column page reached with Ctrl+Right and Ctrl+Left shows exactly what

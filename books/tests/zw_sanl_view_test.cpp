@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "books/books_module.h"
-#include "books/tests/books_fixture.h"
+#include "books/tests/books_window_fixture.h"
 #include "books/velky.h"
 #include "books/zw_sanl_view.h"
 #include "forms/form_resources.h"
@@ -40,33 +40,10 @@ using books_test::Rec;
 
 namespace {
 
-class ZwSanLViewTest : public books_test::BooksTest {
+class ZwSanLViewTest : public books_test::BooksWindowTest {
  protected:
   void SetUp() override {
-    BooksTest::SetUp();
-    platform::resources().clear();
-    QzRegisterFormResources();
-    formtest::registerMainMenu();
-    param.create(dir.file("qzlv.PST"));
-    param.execute(qz_syscs::kCreateTable);
-    shell.yearDb = &db;
-    shell.paramDb = &param;
-    shell.year = 2026;
-    shell.operatorNo = "101";
-    shell.operatorName = "张三";
-    shell.addTemplate = [this](platform::DocTemplate* t) {
-      app->addDocTemplate(std::unique_ptr<platform::DocTemplate>(t));
-    };
-    shell.findDataType = [this](int soft) -> CQzDataType* {
-      return soft == 2 ? &xm : nullptr;
-    };
-    app = std::make_unique<formtest::TestApp>();
-    main = new platform::MainFrame(kQzMainMenu);
-    app->setMainFrame(main);
-    main->resize(1000, 700);
-    main->show();
-    QzRegisterBooks();
-    xm.Initialize();
+    BooksWindowTest::SetUp();
     Accounts({Account("1001", "现金"), Account("5", "管理费用"), Account("5-1", "工资薪金", 1, 6),
               Account("5-2", "办公费用"), Account("5-3", "差旅费"), Account("5-4", "费用退回", -1, 6)});
     Add({{"20260101", "", "1001", 1, 1000, 0, "上年结转"},
@@ -79,28 +56,7 @@ class ZwSanLViewTest : public books_test::BooksTest {
          {"20260118", "0", "5-4", -1, 100, 0, "退回多付", "0007"},
          {"20260206", "0", "5-1", 1, 8000, 0, "二月工资", "0008"}});
   }
-  void TearDown() override {
-    CZwSanLDoc::SetQueryFunction({});
-    CVelkyDoc::SetQueryFunction({});
-    app->closeAllDocuments();
-    formtest::processDeletes();
-    delete main;
-    formtest::processDeletes();
-    app.reset();
-    platform::resources().clear();
-    BooksTest::TearDown();
-  }
-  // Opens the entry "会计账簿" with the query answered by `query`.
-  CZwSanLView* Open(std::function<bool(CZwSanLDoc&)> query) {
-    CZwSanLDoc::SetQueryFunction(std::move(query));
-    CQzTemplateEntry entry;
-    CQzDocTemplate* t = xm.FindEntry(&entry, 122, 0);
-    if (!t) return nullptr;
-    auto* doc = t->OpenEntry(entry, true, true, false);
-    QCoreApplication::processEvents();
-    if (!doc) return nullptr;
-    return dynamic_cast<CZwSanLView*>(doc->firstView());
-  }
+  CZwSanLView* Open(std::function<bool(CZwSanLDoc&)> query) { return OpenBook(std::move(query)); }
   static std::function<bool(CZwSanLDoc&)> Query(std::vector<std::string> accounts, int multi = 0,
                                                 int firstPage = 5) {
     return [accounts, multi, firstPage](CZwSanLDoc& d) {
@@ -115,13 +71,7 @@ class ZwSanLViewTest : public books_test::BooksTest {
     };
   }
   // 80 more records of 1001 in February: a book of several printed pages.
-  void AddLongCashBook() {
-    std::vector<Rec> recs;
-    for (int i = 0; i < 80; ++i)
-      recs.push_back({"202602" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1),
-                      "0", "1001", 1, 10, 0, "零星收入", std::to_string(1000 + i)});
-    Add(recs);
-  }
+  void AddLongCashBook() { AddLongBook("1001", 80); }
   // Opens "账簿记录搜索" (template 127) with the records of account 5
   // sorted by account.
   CVelkyDoc* OpenSearchOfAccount5() {
@@ -145,28 +95,10 @@ class ZwSanLViewTest : public books_test::BooksTest {
     QCoreApplication::processEvents();
     return doc;
   }
-  // The program's printer set up as the PDF printer writing `pdf`.
-  void PrintToPdf(const std::string& pdf) {
-    shell.printerDC = [pdf](std::array<int, 10>& record) {
-      const auto mode = CheckPaperAndMargins(platform::kPdfPrinterName, record);
-      if (!mode || !platform::configurePrinter(platform::appPrinter(), *mode)) return false;
-      platform::appPrinter().setOutputFileName(QString::fromStdString(pdf));
-      return true;
-    };
-  }
   std::string Cell(CZwSanLDoc* doc, int row, int code) {
     const int c = doc->FindShownColumn(code);
     return c < 0 ? "<hidden>" : doc->m_arRows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(c));
   }
-
-  platform::db::Database param;
-  FakeQzApp shell;
-  ScopedQzApp scope{&shell};
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scopedMessages{&messages};
-  std::unique_ptr<formtest::TestApp> app;
-  platform::MainFrame* main = nullptr;
-  CXmDataType xm;
 };
 
 TEST_F(ZwSanLViewTest, OpensTheDetailLedgerAndStepsAccounts) {
