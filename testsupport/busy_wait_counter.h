@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace testsupport {
 
 class BusyWaitCounter {
@@ -44,5 +46,38 @@ inline void CountBusyWaits(sqlite3* db, int* waits) {
   sqlite3_busy_handler(
       db, [](void* n, int) { return ++*static_cast<int*>(n), 0; }, waits);
 }
+
+// Another copy of the program holding a file whole, as in the middle of its
+// commit: its own connection in an exclusive transaction, so that even
+// readers meet the file busy until Release (or the end of its scope).
+class HeldFile {
+ public:
+  HeldFile() = default;
+  ~HeldFile() { Release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  // Opens `path` on a connection of its own and takes the whole file; false
+  // where either fails. A file already held is let go first.
+  bool Hold(const std::string& path) {
+    Release();
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return false;
+    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return held_;
+  }
+  // Ends the transaction and closes the connection; nothing where none is open.
+  void Release() {
+    if (db_) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+    held_ = false;
+  }
+  bool held() const { return held_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
 
 }  // namespace testsupport

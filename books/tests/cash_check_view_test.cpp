@@ -276,13 +276,12 @@ TEST_F(CashCheckView, DialogGroupsAndDrillsToEntry) {
 // what was typed; once the file is free the check opens.
 TEST_F(CashCheckView, ConfirmedOnAHeldFileSaysBusy) {
   doubleEntry.Initialize();
-  sqlite3* other = nullptr;
+  testsupport::HeldFile other;
   int waits = 0;
   WhenShown<CCashCheckDlg>([&](CCashCheckDlg* dlg) {
     dlg->SetDlgItemText(CCashCheckDlg::IDC_CODE0, "1");
     dlg->SetDlgItemText(CCashCheckDlg::IDC_CODE1, "2");
-    ASSERT_EQ(sqlite3_open(yearFile.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(other.Hold(yearFile));
     testsupport::CountBusyWaits(dlg->m_pDatabase->handle(), &waits);
     messages.shown.clear();
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
@@ -292,9 +291,7 @@ TEST_F(CashCheckView, ConfirmedOnAHeldFileSaysBusy) {
         << messages.shown[0].text;
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->GetDlgItemText(CCashCheckDlg::IDC_CODE0), "1");
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    other = nullptr;
+    other.Release();
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
     if (dlg->isVisible()) {
       ADD_FAILURE() << "still open: " << LastMessage();
@@ -302,7 +299,7 @@ TEST_F(CashCheckView, ConfirmedOnAHeldFileSaysBusy) {
     }
   });
   CZwXmDeshView* view = OpenFromBox();
-  if (other) sqlite3_close(other);
+  other.Release();
   EXPECT_NE(view, nullptr) << LastMessage();
 }
 

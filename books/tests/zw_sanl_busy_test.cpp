@@ -39,10 +39,7 @@ class ZwSanLBusy : public books_test::BooksTest {
     Add(recs);
   }
   void TearDown() override {
-    if (other) {
-      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(other);
-    }
+    other.Release();
     platform::setMessageService(nullptr);
   }
   // The books of `accounts`, months 01 to 12, the first one shown.
@@ -65,14 +62,11 @@ class ZwSanLBusy : public books_test::BooksTest {
   // Another copy holds the file whole; each time this connection meets it
   // busy counts as one usual wait (none is slept).
   void Hold() {
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(other.Hold(path));
     testsupport::CountBusyWaits(db.handle(), &waits);
   }
   void Release() {
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    other = nullptr;
+    other.Release();
     db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
   }
   std::vector<std::string> Shown() const { return messages.texts(); }
@@ -81,7 +75,7 @@ class ZwSanLBusy : public books_test::BooksTest {
   ScopedQzApp scope{&app};
   platform::RecordingMessageService messages;
   CZwSanLDoc doc;
-  sqlite3* other = nullptr;
+  testsupport::HeldFile other;
   int waits = 0;
 };
 

@@ -533,9 +533,8 @@ TEST_F(ZwSanLViewTest, HeldFileIsWaitedForOnceByRefreshAndPrintRun) {
     CZwSanLDoc* doc = view->GetBooksDoc();
     const std::size_t rows = doc->m_arRows.size();
     ASSERT_GT(rows, 1u);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    testsupport::HeldFile other;
+    ASSERT_TRUE(other.Hold(path));
     // Each time the year file's connection meets it busy counts as one
     // usual wait (none is slept).
     int waits = 0;
@@ -554,8 +553,7 @@ TEST_F(ZwSanLViewTest, HeldFileIsWaitedForOnceByRefreshAndPrintRun) {
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
 
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.Release();
     db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
     messages.shown.clear();
     app->runGuarded([&] { view->Refresh(); });

@@ -147,9 +147,8 @@ TEST_F(TableViews, AccountTableForwardOnAHeldFileSaysBusy) {
   ASSERT_NE(view, nullptr);
   view->SetCaretCell(6, 0, 0, "TEXT");
 
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(yearFile.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(yearFile));
   int waits = 0;
   testsupport::CountBusyWaits(doc->m_pDatabase->handle(), &waits);
   messages.shown.clear();
@@ -164,8 +163,7 @@ TEST_F(TableViews, AccountTableForwardOnAHeldFileSaysBusy) {
   EXPECT_EQ(doc->m_strCode, "");
   EXPECT_EQ(doc->m_arRows.size(), 11u);
 
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.Release();
   view->onCommand(CZwSubtPrnView::kForward);
   EXPECT_EQ(doc->m_strCode, "103");
   doc->onCloseDocument();

@@ -40,17 +40,13 @@ class BooksHeldFile : public books_test::BooksTest {
     Add({{"20260105", "0", "1-1", 1, 100, 0, "存入", "0001"}});
   }
   void TearDown() override {
-    if (other) {
-      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(other);
-    }
+    other.Release();
     platform::setMessageService(nullptr);
   }
   // Another copy holds the file whole; each time this connection meets it
   // busy counts as one usual wait (none is slept).
   void Hold() {
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(other.Hold(path));
     waits = 0;
     testsupport::CountBusyWaits(db.handle(), &waits);
     messages.shown.clear();
@@ -59,7 +55,7 @@ class BooksHeldFile : public books_test::BooksTest {
   FakeQzApp app;
   ScopedQzApp scope{&app};
   platform::RecordingMessageService messages;
-  sqlite3* other = nullptr;
+  testsupport::HeldFile other;
   int waits = 0;
 };
 

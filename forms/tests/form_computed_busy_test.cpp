@@ -53,9 +53,8 @@ TEST_F(FormComputedBusy, AHeldFileIsWaitedForOnceAndSaidOnce) {
       make({"A/NUMBER", "B/NUMBER/RIGHT/02/0/sql(\"Select Count(*) From XM\",0,\"2024.lvd\")",
             "C/NUMBER/RIGHT/02/0/#c1*10"},
            8);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(year.name().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(year.name()));
   CountWaits();
   doc->CalcFormulaColumns();
   EXPECT_EQ(waits, 1);
@@ -69,8 +68,7 @@ TEST_F(FormComputedBusy, AHeldFileIsWaitedForOnceAndSaidOnce) {
   EXPECT_EQ(year.busyTimeout(), platform::db::Database::kDefaultBusyTimeoutMs);
 
   // The other copy is done: the next run reads the file, says nothing.
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.Release();
   messages.shown.clear();
   doc->CalcFormulaColumns();
   EXPECT_TRUE(Shown().empty());

@@ -369,9 +369,8 @@ TEST_F(QzDataTest, SelectErrorsAreShown) {
 TEST_F(QzDataTest, SelectionsOfAHeldFileFailAsBusy) {
   Put("1", "现金");
   Put("1-1", "零用");
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(db.name().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(db.name()));
   int waits = 0;
   testsupport::CountBusyWaits(db.handle(), &waits);
 
@@ -397,8 +396,7 @@ TEST_F(QzDataTest, SelectionsOfAHeldFileFailAsBusy) {
     EXPECT_TRUE(rows.empty()) << what;
   }
 
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.Release();
   EXPECT_EQ(one.Select(&db, 0, 0), 1);
   EXPECT_EQ(one.name(), "现金");
   EXPECT_EQ(one.SelectAll(&db, rows, 1), 2);

@@ -31,26 +31,23 @@ class DateEntryBusy : public xm_test::EntryDocTest {
     }
   }
   void TearDown() override {
-    if (other) Release();
+    if (other.held()) Release();
     EntryDocTest::TearDown();
   }
   // Another copy holds the file whole; each time this connection meets it
   // busy counts as one usual wait (none is slept).
   void Hold() {
-    ASSERT_EQ(sqlite3_open(db.name().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(other.Hold(db.name()));
     waits = 0;
     testsupport::CountBusyWaits(db.handle(), &waits);
     messages.shown.clear();
   }
   void Release() {
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    other = nullptr;
+    other.Release();
     db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
   }
   std::vector<std::string> Shown() const { return messages.texts(); }
-  sqlite3* other = nullptr;
+  testsupport::HeldFile other;
   int waits = 0;
 };
 

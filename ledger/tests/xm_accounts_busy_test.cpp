@@ -39,22 +39,19 @@ class AccountsHeldFile : public xm_test::YearFileTest {
                    xm_test::Account("2-1", "钢材", "0", "1", "吨"), xm_test::Account("3", "应付")});
   }
   void TearDown() override {
-    if (other) Release();
+    if (other.held()) Release();
     YearFileTest::TearDown();
   }
   // Another copy holds the file whole; each time this connection meets it
   // busy counts as one usual wait (none is slept).
   void Hold() {
-    ASSERT_EQ(sqlite3_open(db.name().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(other.Hold(db.name()));
     waits = 0;
     testsupport::CountBusyWaits(db.handle(), &waits);
     messages.shown.clear();
   }
   void Release() {
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    other = nullptr;
+    other.Release();
     db.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
     messages.shown.clear();
   }
@@ -75,7 +72,7 @@ class AccountsHeldFile : public xm_test::YearFileTest {
     return out;
   }
 
-  sqlite3* other = nullptr;
+  testsupport::HeldFile other;
   int waits = 0;
   CXmDataType xm;
 };

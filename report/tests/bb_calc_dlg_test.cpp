@@ -13,6 +13,7 @@
 #include "report/bb_calc_dlg.h"
 #include "report/qz_rn_loader.h"
 #include "report/tests/report_doc_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace bbcalcdlg {
 
@@ -205,9 +206,8 @@ TEST_F(BbCalcDlgTest, ContinuingAtABusyYearFileReadsItOnceItIsFree) {
     return shown;
   };
   EXPECT_EQ(test(), "40");
-  sqlite3* writer = nullptr;
-  ASSERT_EQ(sqlite3_open(other.c_str(), &writer), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile writer;
+  ASSERT_TRUE(writer.Hold(other));
   EXPECT_EQ(test(), BbBusyFileMessage(other));
   bool ran = false;
   rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
@@ -217,7 +217,7 @@ TEST_F(BbCalcDlgTest, ContinuingAtABusyYearFileReadsItOnceItIsFree) {
     ASSERT_FALSE(dlg->Engine().Finished());
     EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "A1");
     EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT), BbBusyFileMessage(other));
-    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    writer.Release();
     Start(dlg);  // continue
     ASSERT_TRUE(dlg->Engine().Finished());
     EXPECT_TRUE(dlg->Engine().Failures().empty());
@@ -227,7 +227,6 @@ TEST_F(BbCalcDlgTest, ContinuingAtABusyYearFileReadsItOnceItIsFree) {
   messages.queueAnswer(platform::MsgAnswer::Yes);
   CBbCalcDlg dlg(&doc);
   dlg.DoModal();
-  sqlite3_close(writer);
   EXPECT_TRUE(ran);
 }
 

@@ -11,6 +11,7 @@
 #include "report/bb_calc.h"
 #include "report/qz_rn_loader.h"
 #include "report/tests/report_doc_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace {
 
@@ -225,11 +226,10 @@ TEST_F(BbCalc, AReportInABusyMissingOrForeignDataFileIsNamedAndTheOtherCellsAreR
     // The old child values stay where a formula fails.
     Sheet({Cell("", "get(\"A1\"" + ref, "", "1"), Cell("", "get(\"B1\"" + ref + "+1", "", "2"),
            Cell("", "3+4", "", "3")});
-    sqlite3* writer = nullptr;
+    testsupport::HeldFile writer;
     if (c.kind == kBusy) {
       // Another program in the middle of its commit.
-      ASSERT_EQ(sqlite3_open(other.c_str(), &writer), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+      ASSERT_TRUE(writer.Hold(other));
     } else if (c.kind == kMissing) {
       std::filesystem::rename(other, other + ".old");
     } else if (c.kind == kForeign) {
@@ -245,10 +245,7 @@ TEST_F(BbCalc, AReportInABusyMissingOrForeignDataFileIsNamedAndTheOtherCellsAreR
       values = e.Values();
       EXPECT_EQ(e.Failures().size(), c.kind == kReadable ? 0u : 2u) << c.kind;
     }
-    if (writer) {
-      sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(writer);
-    }
+    writer.Release();
     if (c.kind == kMissing || c.kind == kForeign) {
       std::filesystem::remove(other);
       std::filesystem::rename(other + ".old", other);

@@ -35,9 +35,8 @@ TEST_F(BbCalcYearBusy, OnlyTheFirstReadWaitsAndEveryReadNamesTheBusyFile) {
   // How often the year file's connection waited for the other copy.
   int waits = 0;
   testsupport::CountBusyWaits(year.handle(), &waits);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(year.name().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(year.name()));
   {
     CBbCalcEngine e(doc, CBbCalcEngine::kCalculate);
     e.LoadRanges();
@@ -55,7 +54,7 @@ TEST_F(BbCalcYearBusy, OnlyTheFirstReadWaitsAndEveryReadNamesTheBusyFile) {
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(e.Failures().size(), 5u);
     // The other copy is done: the run continued reads the file again.
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    other.Release();
     e.RetryBusyFiles();
     e.LoadRanges();
     while (!e.Finished()) {
@@ -65,7 +64,6 @@ TEST_F(BbCalcYearBusy, OnlyTheFirstReadWaitsAndEveryReadNamesTheBusyFile) {
     EXPECT_TRUE(e.Failures().empty());
     EXPECT_EQ(e.CalculatedCount(), 6);
   }
-  sqlite3_close(other);
   // The connection waits for other programs' writes as before.
   EXPECT_EQ(year.busyTimeout(), platform::db::Database::kDefaultBusyTimeoutMs);
 }

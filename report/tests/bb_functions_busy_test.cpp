@@ -31,13 +31,7 @@ class BbFunctionsHeldYear : public ::testing::Test {
     QzSetApp(&app);
     calc.m_rptDefault.SetReport(year.name() + "\\3\\1\\2", 1, 1, {"1"});
   }
-  ~BbFunctionsHeldYear() override {
-    if (other) {
-      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(other);
-    }
-    QzSetApp(nullptr);
-  }
+  ~BbFunctionsHeldYear() override { QzSetApp(nullptr); }
 
   qztest::TempDir dir{"bbfunc-held"};
   platform::db::Database year;
@@ -45,7 +39,7 @@ class BbFunctionsHeldYear : public ::testing::Test {
   CBbDataType module;
   CCaculateChild calc;
   ScopedMessages messages;
-  sqlite3* other = nullptr;
+  testsupport::HeldFile other;
 };
 
 TEST_F(BbFunctionsHeldYear, TheReportNameOfAHeldFileSaysItIsBusy) {
@@ -54,8 +48,7 @@ TEST_F(BbFunctionsHeldYear, TheReportNameOfAHeldFileSaysItIsBusy) {
   ASSERT_TRUE(calc.Calculate(value, type, "bbna()"));
   EXPECT_EQ(value, "一月");
 
-  ASSERT_EQ(sqlite3_open(year.name().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(other.Hold(year.name()));
   int waits = 0;
   testsupport::CountBusyWaits(year.handle(), &waits);
   EXPECT_FALSE(calc.Calculate(value, type, "bbna()"));

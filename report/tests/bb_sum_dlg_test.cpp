@@ -9,6 +9,7 @@
 
 #include "report/bb_sum_dlg.h"
 #include "report/tests/report_doc_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace bbsumdlg {
 
@@ -80,9 +81,8 @@ TEST_F(BbSumDlgTest, ASourceAnotherProgramIsWritingIsNamedAndSkippedOnlyWhenTheU
       held, 5, "汇总表", "1",
       {std::string("\x01\x01\x01") + "100", std::string("\x01\x01\x01") + "200"});
   const std::string list = held + "\\5\\1\r\n" + sources;
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(held));
   // No: the run stops and the dialog stays for another try; yes: the
   // other sources are summed without it.
   for (const bool skip : {false, true}) {
@@ -109,8 +109,6 @@ TEST_F(BbSumDlgTest, ASourceAnotherProgramIsWritingIsNamedAndSkippedOnlyWhenTheU
       EXPECT_EQ(dlg.Result(), (std::vector<std::string>{"20", "40"}));
     }
   }
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
 }
 
 }  // namespace bbsumdlg

@@ -11,6 +11,7 @@
 #include "report/bb_sum.h"
 #include "report/qz_rn_loader.h"
 #include "report/tests/report_doc_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 
 namespace {
 
@@ -330,9 +331,8 @@ TEST_F(BbSum, ASourceFileAnotherProgramIsWritingIsNamedAsBusy) {
   const std::string good = MakeSet(dir.file("Busy/A"), {"1", "2", "3"});
   const std::string held = MakeSet(dir.file("Busy/B"), {"4", "5", "6"});
   // Another program in the middle of its commit keeps even readers out.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(held.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(held));
   CBbSumProgram program = ProgramFrom("1");
   std::vector<std::string> list;
   ASSERT_TRUE(program.Parse("开始 账套位置 busy 子表号 1 结束", list)) << program.m_strError;
@@ -349,8 +349,7 @@ TEST_F(BbSum, ASourceFileAnotherProgramIsWritingIsNamedAsBusy) {
   EXPECT_FALSE(run.Open(good + "\\3\\9", source, &busy));
   EXPECT_FALSE(busy);
   // Once the write has ended the file reads as before.
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.Release();
   ASSERT_TRUE(run.Open(held + "\\3\\1", source, &busy));
   EXPECT_FALSE(busy);
   run.Add(source, 0, 2);

@@ -24,7 +24,6 @@ class QzrnTreeTwoCopiesTest : public ReportFixture {
     page->resize(260, 420);
   }
   void TearDown() override {
-    if (other) sqlite3_close(other);
     delete page;
     ReportFixture::TearDown();
   }
@@ -33,17 +32,12 @@ class QzrnTreeTwoCopiesTest : public ReportFixture {
     page->show();
     return qobject_cast<CQzrnTree*>(module.GetPane());
   }
-  // The other copy begins its save and holds the file until Release.
-  void Hold() {
-    ASSERT_EQ(sqlite3_open(year.name().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  void Release() { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); }
   int Items(QTreeWidget* tree) {
     return tree->topLevelItemCount() ? tree->topLevelItem(0)->childCount() : -1;
   }
   QWidget* page = nullptr;
-  sqlite3* other = nullptr;
+  // The other copy, in the middle of a save.
+  testsupport::HeldFile held;
 };
 
 TEST_F(QzrnTreeTwoCopiesTest, ARefreshWhileTheFileIsHeldLeavesTheTreeUsable) {
@@ -54,7 +48,7 @@ TEST_F(QzrnTreeTwoCopiesTest, ARefreshWhileTheFileIsHeldLeavesTheTreeUsable) {
   ASSERT_EQ(Items(tree), 2);
   int waits = 0;
   testsupport::CountBusyWaits(year.handle(), &waits);
-  Hold();
+  ASSERT_TRUE(held.Hold(year.name()));
   tree->OnCommand(kQzrnCmdRefresh);
   EXPECT_GE(waits, 1);
   ASSERT_EQ(messages.texts().size(), 1u);
@@ -62,7 +56,7 @@ TEST_F(QzrnTreeTwoCopiesTest, ARefreshWhileTheFileIsHeldLeavesTheTreeUsable) {
   // The tree still takes its commands: once the other copy is done, a
   // refresh lists the reports again.
   EXPECT_TRUE(tree->isEnabled());
-  Release();
+  held.Release();
   tree->OnCommand(kQzrnCmdRefresh);
   EXPECT_TRUE(tree->isEnabled());
   EXPECT_EQ(Items(tree), 2);

@@ -112,9 +112,8 @@ TEST_F(StartUpBusy, ARememberedFileBusyAtStartIsOfferedAndSaidBusy) {
   CQzEnvironment env;
   ASSERT_TRUE(env.WriteSettings(yearFile, "102", "Qzlv", "S3.0", folder, 1, 0));
   // Another copy is in the middle of a commit.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(yearFile.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(yearFile));
   const auto stamp = fs::last_write_time(yearFile);
 
   CQzLoginRequest offered;
@@ -143,8 +142,7 @@ TEST_F(StartUpBusy, ARememberedFileBusyAtStartIsOfferedAndSaidBusy) {
   EXPECT_EQ(operators, 0);
   EXPECT_EQ(Shown(), std::vector<std::string>{kBusyText});
   EXPECT_EQ(dialogWaits, 1);
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.Release();
   EXPECT_EQ(fs::last_write_time(yearFile), stamp);
 }
 
@@ -204,19 +202,17 @@ TEST_F(StartUpBusy, ALoginWhoseFileBecomesBusyAsItOpensIsOfferedAgain) {
 
 TEST_F(StartUpBusy, AFileBusyAsTheChosenLoginOpensItIsOfferedAgain) {
   // Another copy begins a commit once the dialog closed with OK.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(yearFile.c_str(), &other), SQLITE_OK);
+  testsupport::HeldFile other;
   app->login = [&](CQzLoginRequest& req) {
     if (app->logins == 1)
-      EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+      EXPECT_TRUE(other.Hold(yearFile));
     else
-      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      other.Release();
     req.path = yearFile;
     req.opno = "102";
     return true;
   };
   ASSERT_TRUE(Start());
-  sqlite3_close(other);
   EXPECT_EQ(app->logins, 2);
   EXPECT_EQ(Shown(), std::vector<std::string>{kBusyText});
   EXPECT_TRUE(app->m_env.GetDatabase()->isOpen());

@@ -36,9 +36,8 @@ const std::vector<std::string> kBusySaid{"数据库正被其他用户使用，�
 
 TEST_F(LoginBusyFile, ACommitInProgressIsWaitedForAsOneOpenAndSaidAsBusy) {
   WaitCounter counter;
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(path));
   // What one open of the busy file waits, with the password that opens it.
   {
     platform::db::Database one;
@@ -63,8 +62,7 @@ TEST_F(LoginBusyFile, ACommitInProgressIsWaitedForAsOneOpenAndSaidAsBusy) {
   EXPECT_EQ(QzCheckYearFile(path, "lvd"), CQzEnvironment::kBusy);
 
   // The other copy is done: the same login goes through.
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.Release();
   messages.shown.clear();
   counter.waits = 0;
   EXPECT_TRUE(env.OpenAsOperator(path, "101", true, "lvd"));

@@ -28,28 +28,6 @@ using qzprog::Button;
 
 const std::string kBusyText = "数据库正被其他用户使用，请稍后再试。";
 
-// Another copy of the program in the middle of a commit: it holds the file
-// until Release.
-class OtherCopy {
- public:
-  explicit OtherCopy(const std::string& path) {
-    sqlite3_open(path.c_str(), &db_);
-    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~OtherCopy() { Release(); }
-  bool held() const { return held_; }
-  void Release() {
-    if (!db_) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool held_ = false;
-};
-
 class OpenDataBusy : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,8 +57,8 @@ class OpenDataBusy : public ::testing::Test {
 };
 
 TEST_F(OpenDataBusy, AFileBusyAsTheDialogOpensIsSaidOnceAndListedWhenFree) {
-  OtherCopy other(busyFile);
-  ASSERT_TRUE(other.held());
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(busyFile));
   testsupport::BusyWaitCounter counter;
   CQzOpenDataDlg dlg("101", busyFile, root);
   dlg.show();
@@ -122,8 +100,8 @@ TEST_F(OpenDataBusy, PickingABusyFileSaysSoAndPickingItAgainWhenFreeListsIt) {
   ASSERT_EQ(dlg.Operators()->count(), 2);
   ASSERT_TRUE(Shown().empty());
 
-  OtherCopy other(busyFile);
-  ASSERT_TRUE(other.held());
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(busyFile));
   {
     testsupport::BusyWaitCounter counter;
     ASSERT_TRUE(dlg.SelectFile(busyFile));
@@ -147,8 +125,8 @@ TEST_F(OpenDataBusy, PickingABusyFileSaysSoAndPickingItAgainWhenFreeListsIt) {
 }
 
 TEST_F(OpenDataBusy, DeletingABusyFileSaysItIsBusyAndKeepsIt) {
-  OtherCopy other(busyFile);
-  ASSERT_TRUE(other.held());
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(busyFile));
   testsupport::BusyWaitCounter counter;
   CQzOpenDataDlg dlg("101", busyFile, root);
   dlg.show();
@@ -165,8 +143,8 @@ TEST_F(OpenDataBusy, DeletingABusyFileSaysItIsBusyAndKeepsIt) {
   ASSERT_EQ(dlg.Operators()->count(), 2);
   EXPECT_TRUE(Shown().empty());
   dlg.Operators()->setCurrentIndex(0);  // 101, without a password
-  OtherCopy again(busyFile);
-  ASSERT_TRUE(again.held());
+  testsupport::HeldFile again;
+  ASSERT_TRUE(again.Hold(busyFile));
   EXPECT_FALSE(dlg.DeleteDataFile());
   EXPECT_EQ(Shown(), std::vector<std::string>{kBusyText});
   again.Release();
