@@ -133,9 +133,8 @@ void CQzMainFrm::UpdateSettingsMenu() {
       menu.insert(menu.begin() + kSettingsPosition,
                   platform::MenuItem::makePopup(kSettingsMenuText, *popup));
   }
-  // The bar is made again only when what it shows changed: every making
-  // leaves the menus it replaces behind in the bar.
-  if (ShowsOwnMenu() && !SameMenu(before, menu)) rebuildMenuBar();
+  // The bar is made again only when what it shows changed.
+  if (ShowsOwnMenu() && !platform::sameMenu(before, menu)) rebuildMenuBar();
 }
 
 bool CQzMainFrm::ShowsOwnMenu() const {
@@ -143,15 +142,6 @@ bool CQzMainFrm::ShowsOwnMenu() const {
   platform::Document* doc = child ? child->activeDocument() : nullptr;
   platform::DocTemplate* kind = doc ? doc->docTemplate() : nullptr;
   return !kind || kind->sharedMenu().empty();
-}
-
-bool CQzMainFrm::SameMenu(const platform::Menu& a, const platform::Menu& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].id != b[i].id || a[i].text != b[i].text || a[i].separator != b[i].separator ||
-        a[i].popup != b[i].popup || !SameMenu(a[i].items, b[i].items))
-      return false;
-  return true;
 }
 
 void CQzMainFrm::onUpdateFrameTitle() {

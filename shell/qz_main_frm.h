@@ -77,7 +77,6 @@ class CQzMainFrm : public platform::MainFrame, public CQzTemplateBoxHost {
   // Whether the menu bar shows the frame's own menu: a document window whose
   // kind has a menu of its own shows that one instead.
   bool ShowsOwnMenu() const;
-  static bool SameMenu(const platform::Menu& a, const platform::Menu& b);
 
   CMdiClient m_client;
   CQzTemplateBox* m_pBox = nullptr;

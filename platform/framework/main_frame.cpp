@@ -331,19 +331,6 @@ void MainFrame::subWindowActivated(QMdiSubWindow* w) {
 
 const Menu& MainFrame::currentMenu() const { return shownMenu_ ? *shownMenu_ : ownMenu_; }
 
-namespace {
-
-bool sameMenu(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].id != b[i].id || a[i].text != b[i].text || a[i].separator != b[i].separator ||
-        a[i].popup != b[i].popup || !sameMenu(a[i].items, b[i].items))
-      return false;
-  return true;
-}
-
-}  // namespace
-
 void MainFrame::rebuildMenuBar() {
   const Menu* menu = &ownMenu_;
   if (ChildFrame* f = activeChildFrame())

@@ -2,6 +2,15 @@
 
 namespace platform {
 
+bool sameMenu(const Menu& a, const Menu& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].id != b[i].id || a[i].text != b[i].text || a[i].separator != b[i].separator ||
+        a[i].popup != b[i].popup || !sameMenu(a[i].items, b[i].items))
+      return false;
+  return true;
+}
+
 MenuItem* findMenuCommand(Menu& menu, int id) {
   for (MenuItem& item : menu) {
     if (!item.popup && !item.separator && item.id == id) return &item;

@@ -39,6 +39,10 @@ struct MenuItem {
 // A menu bar, or the items of one popup.
 using Menu = std::vector<MenuItem>;
 
+// Whether two menus show the same items (ids, texts, separators and popups,
+// all levels down).
+bool sameMenu(const Menu& a, const Menu& b);
+
 // Finds the first item with the command id anywhere in the menu; null if absent.
 MenuItem* findMenuCommand(Menu& menu, int id);
 
