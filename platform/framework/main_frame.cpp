@@ -345,7 +345,11 @@ void MainFrame::rebuildMenuBar() {
   // stays valid. Only menus whose items changed are replaced.
   BuiltMenu& built = builtMenus_[menu];
   const bool current = built.made && sameMenu(built.items, *menu);
-  if (current && bar->actions() == built.actions) return;
+  // Compared item by item: QList's own == hands a null pointer to memcmp
+  // when one of two empty lists has never held an item.
+  const QList<QAction*> shown = bar->actions();
+  if (current && std::equal(shown.begin(), shown.end(), built.actions.begin(), built.actions.end()))
+    return;
   // Taken off the bar without deleting: clear() would delete the bar's own
   // command actions, which are kept for the next showing.
   for (QAction* a : bar->actions()) bar->removeAction(a);
