@@ -20,7 +20,6 @@
 #include "foundation/qz_sys_cs.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command.h"
-#include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
 #include "platform/services/services.h"
 #include "shell/qz_app.h"
@@ -121,7 +120,6 @@ bool CQzMainFrm::IsTemplateBoxVisible() const { return m_pBox->isVisible(); }
 
 void CQzMainFrm::UpdateSettingsMenu() {
   platform::Menu& menu = ownMenu();
-  const platform::Menu before = menu;
   if (menu.size() > kSettingsPosition && menu[kSettingsPosition].popup &&
       menu[kSettingsPosition].text == kSettingsMenuText)
     menu.erase(menu.begin() + kSettingsPosition);
@@ -133,15 +131,8 @@ void CQzMainFrm::UpdateSettingsMenu() {
       menu.insert(menu.begin() + kSettingsPosition,
                   platform::MenuItem::makePopup(kSettingsMenuText, *popup));
   }
-  // The bar is made again only when what it shows changed.
-  if (ShowsOwnMenu() && !platform::sameMenu(before, menu)) rebuildMenuBar();
-}
-
-bool CQzMainFrm::ShowsOwnMenu() const {
-  platform::ChildFrame* child = activeChildFrame();
-  platform::Document* doc = child ? child->activeDocument() : nullptr;
-  platform::DocTemplate* kind = doc ? doc->docTemplate() : nullptr;
-  return !kind || kind->sharedMenu().empty();
+  // The bar keeps its menus while what it shows stays the same.
+  rebuildMenuBar();
 }
 
 void CQzMainFrm::onUpdateFrameTitle() {

@@ -74,9 +74,6 @@ class CQzMainFrm : public platform::MainFrame, public CQzTemplateBoxHost {
 
  private:
   void SavePlacement();
-  // Whether the menu bar shows the frame's own menu: a document window whose
-  // kind has a menu of its own shows that one instead.
-  bool ShowsOwnMenu() const;
 
   CMdiClient m_client;
   CQzTemplateBox* m_pBox = nullptr;

@@ -352,7 +352,7 @@ void MainFrame::rebuildMenuBar() {
     return;
   // Taken off the bar without deleting: clear() would delete the bar's own
   // command actions, which are kept for the next showing.
-  for (QAction* a : bar->actions()) bar->removeAction(a);
+  for (QAction* a : shown) bar->removeAction(a);
   if (!current) {
     // The replaced ones go at the next event loop pass: a command chosen
     // from one of them may be what rebuilds the bar.
