@@ -40,11 +40,3 @@ int ColumnIndex(std::string_view letters) {
   return static_cast<int>(value - 1);
 }
 
-std::string ExcelNumberFormat(int decimals) {
-  std::string out = "#,##0";
-  if (decimals > 0) {
-    out += '.';
-    out.append(static_cast<std::size_t>(decimals), '0');
-  }
-  return out;
-}

@@ -18,6 +18,3 @@
 // int.
 [[nodiscard]] int ColumnIndex(std::string_view letters);
 
-// The workbook number format with thousands separators and `decimals`
-// decimals: "#,##0", or "#,##0.00" for 2.
-[[nodiscard]] std::string ExcelNumberFormat(int decimals);

@@ -33,12 +33,6 @@ TEST(ColumnIndex, OddLetters) {
   EXPECT_EQ(ColumnIndex("ZZZZZZZZZZ"), INT_MAX);
 }
 
-TEST(ExcelNumberFormat, Decimals) {
-  EXPECT_EQ(ExcelNumberFormat(0), "#,##0");
-  EXPECT_EQ(ExcelNumberFormat(-2), "#,##0");
-  EXPECT_EQ(ExcelNumberFormat(2), "#,##0.00");
-}
-
 TEST(InvertColor, StandardColoursAndOthers) {
   const platform::Rgb pairs[][2] = {
       {0x000000, 0xFFFFFF}, {0x000080, 0xFFFF00}, {0x0000FF, 0x808000}, {0x008000, 0xFF00FF},
