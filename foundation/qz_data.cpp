@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/db/sql_functions.h"
 #include "platform/db/error.h"
+#include "platform/db/recordset.h"
 #include "platform/text/ascii.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
@@ -344,9 +345,13 @@ std::string CQzData::JoinFieldNames(const std::vector<std::string>& names) {
 }
 
 std::string CQzData::FormatValues() const {
+  // A value read empty (NULL, held as the null marker) is written empty
+  // again: written as a number, the marker would become a value.
   std::vector<std::string> values;
-  for (long v : m_lValue) values.push_back(StrFormat("%d", v));
-  for (double v : m_dValue) values.push_back(StrFormat("%lf", v));
+  for (long v : m_lValue)
+    values.push_back(v == platform::db::kNullLong ? "Null" : StrFormat("%d", v));
+  for (double v : m_dValue)
+    values.push_back(v == platform::db::kNullDouble ? "Null" : StrFormat("%lf", v));
   for (const std::string& v : m_strValue) values.push_back(SqlQuote(v));
   return Join(values, ",");
 }
@@ -469,7 +474,12 @@ bool CQzData::CheckFields(bool message) {
   for (int i = 0; i < d.fieldCount() && i < static_cast<int>(rules.size()); ++i) {
     CQzFieldRule& rule = rules[static_cast<std::size_t>(i)];
     std::string text;
-    if (i < nl) {
+    // An empty number (NULL, held as the null marker) gives the empty text,
+    // as 0 does.
+    if (i < nl && m_lValue[static_cast<std::size_t>(i)] == platform::db::kNullLong) {
+    } else if (i >= nl && i < nl + nd &&
+               m_dValue[static_cast<std::size_t>(i - nl)] == platform::db::kNullDouble) {
+    } else if (i < nl) {
       text = StrRemoveSet(FormatIntNumber(static_cast<int>(m_lValue[static_cast<std::size_t>(i)]),
                                           0, 0, 6, 0),
                           ",");
