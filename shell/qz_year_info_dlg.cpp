@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "foundation/qz_format.h"
@@ -75,7 +76,13 @@ bool CQzYearInfoDlg::OnInitDialog() {
   m_pTime->addItems({QStringLiteral("每天一次"), QStringLiteral("每周一次"), QStringLiteral("每月一次")});
   m_pTime->setCurrentIndex(time >= 0 && time <= 2 ? time : 1);
   SetDlgItemText(IDC_BAK_PATH, folder);
-  SetDlgItemText(IDC_FILE, m_pEnv->GetPath());
+  // A deep folder would push the file's own name out of the line: the
+  // middle of the path gives way, and the whole path is the tool tip.
+  QLabel* file = Item<QLabel>(IDC_FILE);
+  const QString path = QString::fromStdString(m_pEnv->GetPath());
+  file->setText(
+      file->fontMetrics().elidedText(path, Qt::ElideMiddle, file->contentsRect().width()));
+  file->setToolTip(path);
   SetDlgItemText(IDC_YEAR, StrFormat("%d", m_pEnv->GetYear()));
   SetDlgItemText(IDC_UNIT, m_pEnv->GetUnitName());
   SetDlgItemText(IDC_LEGAL, m_pEnv->GetLegalRepresentative());

@@ -8,9 +8,12 @@
 
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <filesystem>
 
 #include "foundation/dao_query.h"
 #include "shell/qz_log_item.h"
@@ -192,6 +195,27 @@ TEST(YearInfoDialog, ALogThatCannotBeWrittenStillStoresEverySetting) {
       EXPECT_EQ(m.icon, platform::MsgIcon::Error);
     }
   EXPECT_EQ(failures, 1);
+}
+
+TEST(YearInfoDialog, AFileDeepInLongFoldersStillShowsItsOwnName) {
+  RunningProgram program;
+  program.folder = program.home.home() +
+                   "/Ravonel数据/北京市海淀区某某科技发展有限责任公司财务部/二〇〇六年度账套";
+  std::filesystem::create_directories(program.folder);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  CQzYearInfoDlg dlg(&program.app, &program.app.m_env);
+  dlg.show();
+  auto* file = dlg.Item<QLabel>(CQzYearInfoDlg::IDC_FILE);
+  ASSERT_NE(file, nullptr);
+  const QString path = QString::fromStdString(program.app.m_env.GetPath());
+  // The path is wider than its line: the line keeps its start and the
+  // year file's name, and the whole path is the tool tip.
+  ASSERT_GT(file->fontMetrics().horizontalAdvance(path), file->width());
+  EXPECT_LE(file->sizeHint().width(), file->width());
+  EXPECT_TRUE(file->text().endsWith(QStringLiteral("/2006.lvd"))) << file->text().toStdString();
+  EXPECT_TRUE(file->text().startsWith(path.left(4))) << file->text().toStdString();
+  EXPECT_EQ(file->toolTip().toStdString(), path.toStdString());
 }
 
 }  // namespace
