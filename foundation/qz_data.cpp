@@ -569,10 +569,15 @@ bool CQzData::Insert(Database* db, bool message) {
       const std::string parent = d.info.m_nCode >= 0 ? ParentCode(CodeOf(d)) : std::string();
       if (!parent.empty()) {
         // The first child takes over the rows of other tables that used
-        // its parent's code.
+        // its parent's code. It is the first only when nothing else is
+        // below the parent: a sub-account whose level was left empty is not
+        // among the children the level selects, and its rows would move
+        // below the new code, where no account has them.
         CQzData probe(*this);
         probe.m_strValue[static_cast<std::size_t>(d.info.m_nCode)] = parent;
-        if (SelectOther(db, probe, 2, 1) == 1) {
+        CQzData itself(probe);
+        const int below = SelectOther(db, probe, 1, 0) - SelectOther(db, itself, 0, 0);
+        if (below == 1) {
           CQzData parentRecord(*this);
           parentRecord.m_strValue[static_cast<std::size_t>(d.info.m_nCode)] = parent;
           SelectOther(db, parentRecord, 0, 0);

@@ -12,6 +12,7 @@
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_acct_attr_dlg.h"
+#include "ledger/xm_acct_entry_dlg.h"
 #include "ledger/zw_subt.h"
 
 using xm_test::Account;
@@ -97,6 +98,24 @@ TEST_F(EmptyAccountValues, AttributesMoveAndCopyKeepTheAccount) {
   auto list = Open(&other, "2-2");
   for (int r = 0; r < list->m_list.GetItemCount(); ++r)
     EXPECT_EQ(list->m_list.GetItemText(r, 5), "") << r;
+}
+
+// Under 2, whose only sub-account 2-2 has no level, a new sub-account 2-1
+// is not its first: the records of 2-2 stay with 2-2.
+TEST_F(EmptyAccountValues, NewSubAccountBesideOneWithoutLevelLeavesItsRecords) {
+  Exec(db, {"Delete From XM Where KNO='2-1'"});
+  CAcctEntryDlg dlg(0, &db, "2", "", true);
+  dlg.show();
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, "1");
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新户");
+  messages.shown.clear();
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '2-%' Order By KNO"),
+            (std::vector<std::string>{"2-1", "2-2"}));
+  EXPECT_EQ(Rows(db, "Select KNO,MY From PX Order By RN,T"),
+            (std::vector<std::string>{"2-2|7.0", "4|8.0"}));
 }
 
 }  // namespace
