@@ -91,7 +91,8 @@ class CQzNewYearDlg : public CQzDlg {
   // without a `source`, else what CopyYearInfo takes from it), flushed to
   // disk, and only then linked to its name, never over an existing file.
   // A file that an earlier program left half-made at `path`
-  // (IsHalfMadeYearFile) is removed first. On failure nothing new is left
+  // (IsHalfMadeYearFile) is removed first, and so is a rollback journal of
+  // a deleted file under that name. On failure nothing new is left
   // in the folder; *detail may tell why.
   static BuildResult BuildYearFile(CQzApp* app, const std::string& path, int year,
                                    platform::db::Database* source, std::string* detail = nullptr);
