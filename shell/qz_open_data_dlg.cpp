@@ -55,6 +55,11 @@ CQzOpenDataDlg::CQzOpenDataDlg(const std::string& opno, const std::string& path,
   m_pTree = new CBookDirTree(this);
   m_pTree->m_strExt = m_strExt;
   AddControl(IDC_TREE, m_pTree, 7, 7, 160, 166);
+  // Account sets are named after their units, and names that share a long
+  // start would be cut to the same text: the column takes the widest name,
+  // and the tree scrolls sideways to it.
+  m_pTree->header()->setStretchLastSection(false);
+  m_pTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   QLabel* operatorLabel = AddLabel(-1, "&C.操作员:", 175, 7, 80, 10);
   m_pOperators = new QComboBox;
   AddControl(IDC_OPERATOR, m_pOperators, 175, 18, 80, 14);

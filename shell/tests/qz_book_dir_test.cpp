@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -125,6 +126,38 @@ TEST(BookDirTree, ListsYearsBeforeFoldersAndSkipsOtherFiles) {
 // A year file whose extension differs in case (copied from another system)
 // is listed, and its item names that file: its operators are listed and it
 // opens; a path naming it in the program's case selects it.
+TEST(BookDirTree, LongSetNamesThatShareTheirStartStayWholeAndApart) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  CQzlvApp app;
+  QzSetApp(&app);
+  const std::string root = home.home() + "/账套";
+  const std::vector<std::string> units = {"北京市海淀区某某科技发展有限责任公司第一分公司财务部",
+                                          "北京市海淀区某某科技发展有限责任公司第一分公司销售部"};
+  for (const std::string& unit : units) MakeYear(root + "/" + unit + "/2006.lvd", 2006);
+  {
+    CQzOpenDataDlg dlg("", "", root);
+    dlg.show();
+    QApplication::processEvents();
+    CBookDirTree* tree = dlg.Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    ASSERT_EQ(Children(top), units);
+    // Each name is drawn whole (not cut to the same start), and the tree
+    // scrolls sideways to reach its end.
+    for (int i = 0; i < top->childCount(); ++i) {
+      QTreeWidgetItem* item = top->child(i);
+      const QRect rect = tree->visualItemRect(item);
+      EXPECT_GE(rect.width(),
+                tree->fontMetrics().horizontalAdvance(item->text(0)) + tree->iconSize().width())
+          << item->text(0).toStdString();
+    }
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+  }
+  QzSetApp(nullptr);
+}
+
 TEST(BookDirTree, AYearFileWithAnUpperCaseExtensionOpens) {
   Books b;
   MakeYear(b.root + "/大写/2023.LVD", 2023);
