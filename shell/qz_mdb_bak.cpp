@@ -511,6 +511,138 @@ std::string QuoteText(const std::string& s) {
   return out + "'";
 }
 
+// The first value of a row that the archive cannot hold.
+struct ArchiveRowFault {
+  int column = -1;     // in archive order; -1: none
+  bool range = false;  // a whole number beyond 32 bits or with a fraction
+  std::string text;    // the value as the engine shows it
+};
+
+// The columns of a table's rows in archive order, and how its texts are read:
+// as the stored bytes where the database holds them in UTF-8 (the engine's
+// text form would first copy each one to end it with a NUL).
+struct ArchiveRowShape {
+  int ni = 0, nd = 0, nt = 0;
+  bool storedText = false;
+};
+
+std::string_view ValueText(sqlite3_value* v, bool stored) {
+  const void* p = stored ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+  return p ? std::string_view(static_cast<const char*>(p),
+                              static_cast<std::size_t>(sqlite3_value_bytes(v)))
+           : std::string_view();
+}
+
+// Writes one row whose values `value(i)` gives in archive order. False, with
+// `fault`, at the first value the archive cannot give back.
+template <class Value>
+bool WriteArchiveRow(CQzArchiveWriter& out, const ArchiveRowShape& shape, const Value& value,
+                     ArchiveRowFault& fault) {
+  const auto failAt = [&](int column, bool range, sqlite3_value* v) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    fault.column = column;
+    fault.range = range;
+    fault.text = text ? text : "";
+    return false;
+  };
+  const int ni = shape.ni, nd = shape.nd, nt = shape.nt;
+  for (int i = 0; i < ni; ++i) {
+    sqlite3_value* v = value(i);
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+      out.WriteInt(CQzMDBBak::kNullLong);
+      continue;
+    }
+    // The archive holds whole numbers of 32 bits. A value another program
+    // stored beyond them (or with a fraction) would come back as another
+    // number, so the backup stops and names it.
+    const std::int64_t n = sqlite3_value_int64(v);
+    if (n < INT32_MIN || n > INT32_MAX ||
+        (type == SQLITE_FLOAT && sqlite3_value_double(v) != static_cast<double>(n)))
+      return failAt(i, true, v);
+    // The archive's empty-number marker restores as 0: a stored number
+    // equal to it cannot be kept.
+    if (n == CQzMDBBak::kNullLong) return failAt(i, false, v);
+    out.WriteInt(static_cast<std::int32_t>(n));
+  }
+  for (int i = ni; i < ni + nd; ++i) {
+    sqlite3_value* v = value(i);
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+      out.WriteDouble(CQzMDBBak::kNullDouble);
+      continue;
+    }
+    // A restore takes a double beyond 1e18 (the empty-number marker among
+    // them) or no number at all as 0.
+    const double d = sqlite3_value_double(v);
+    if (!std::isfinite(d) || std::fabs(d) > 1e18) return failAt(i, false, v);
+    out.WriteDouble(d);
+  }
+  // Texts are read in place (a null reads as empty) and trimmed as views.
+  for (int i = ni + nd; i < ni + nd + nt; ++i)
+    out.WriteText(RightTrim(ValueText(value(i), shape.storedText)));
+  return true;
+}
+
+// The SQL function through which a backup reads a table: the statement hands
+// it each row's values at once, where taking them from the statement column
+// by column would take and give back the connection's lock for every value.
+// It writes the row and gives NULL, or fails the statement at a value the
+// archive cannot hold. Owned by the connection (freed when the function is
+// removed); `out` is null outside the reading of a table.
+constexpr const char* kRowFunction = "qz_archive_row";
+
+struct ArchiveRowSink {
+  CQzArchiveWriter* out = nullptr;
+  ArchiveRowShape shape;
+  ArchiveRowFault fault;
+};
+
+void ArchiveRowFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* sink = static_cast<ArchiveRowSink*>(sqlite3_user_data(ctx));
+  if (!sink->out || argc != sink->shape.ni + sink->shape.nd + sink->shape.nt) {
+    sqlite3_result_error(ctx, "no archive is being written", -1);
+    return;
+  }
+  if (!WriteArchiveRow(
+          *sink->out, sink->shape, [argv](int i) { return argv[i]; }, sink->fault))
+    sqlite3_result_error(ctx, "a value the archive cannot hold", -1);
+}
+
+// The row function registered on a connection for the reading of one table,
+// removed again at the end (a failed removal leaves it harmless: it refuses
+// every call once `out` is cleared).
+class RowFunction {
+ public:
+  RowFunction(sqlite3* h, int columns) : m_h(h) {
+    if (columns > sqlite3_limit(h, SQLITE_LIMIT_FUNCTION_ARG, -1)) return;
+    auto* sink = new ArchiveRowSink;
+    // The connection frees the sink, also when it refuses the function.
+    if (sqlite3_create_function_v2(h, kRowFunction, columns, SQLITE_UTF8 | SQLITE_DIRECTONLY, sink,
+                                   ArchiveRowFunction, nullptr, nullptr, [](void* p) {
+                                     delete static_cast<ArchiveRowSink*>(p);
+                                   }) == SQLITE_OK) {
+      m_sink = sink;
+      m_columns = columns;
+    }
+  }
+  ~RowFunction() {
+    if (!m_sink) return;
+    m_sink->out = nullptr;
+    sqlite3_create_function_v2(m_h, kRowFunction, m_columns, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                               nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  RowFunction(const RowFunction&) = delete;
+  RowFunction& operator=(const RowFunction&) = delete;
+  // Null when the connection took no function (the rows are then read
+  // column by column).
+  ArchiveRowSink* Sink() const { return m_sink; }
+
+ private:
+  sqlite3* m_h;
+  ArchiveRowSink* m_sink = nullptr;
+  int m_columns = 0;
+};
+
 // Flushes a finished file to disk before it replaces another.
 bool SyncFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -674,8 +806,29 @@ void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
 void CQzArchiveWriter::WriteText(std::string_view utf8) {
   const std::size_t n = utf8.size();
   if (n <= 127) {
-    // At most 127 bytes in GBK: a one-byte length, converted in place.
+    // At most 127 bytes in GBK: a one-byte length, converted in place. Most
+    // texts are short and ASCII, the same bytes in both encodings: they are
+    // copied while looking for a byte of another character, and converted
+    // only when there is one.
     char* p = Room(1 + n);
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      high |= w;
+      std::memcpy(p + 1 + i, &w, 8);
+    }
+    for (; i < n; ++i) {
+      high |= s[i];
+      p[1 + i] = static_cast<char>(s[i]);
+    }
+    if ((high & 0x8080808080808080ull) == 0) {
+      p[0] = static_cast<char>(static_cast<unsigned char>(n));
+      Done(1 + n);
+      return;
+    }
     const std::size_t len = platform::text::encodeGbkInto(utf8, p + 1);
     if (len != platform::text::kNotConverted) {
       p[0] = static_cast<char>(static_cast<unsigned char>(len));
@@ -991,10 +1144,9 @@ bool CQzMDBBak::WriteArchive(CQzArchiveWriter& out) {
   return out.Ok();
 }
 
-void CQzMDBBak::CannotHold(const std::string& table, const std::string& column, sqlite3_value* v) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  Fail(table + "表的" + column + "栏中有数值“" + (text ? text : "") +
-       "”不能保存在备份件中，备份失败！");
+void CQzMDBBak::CannotHold(const std::string& table, const std::string& column,
+                           const std::string& text) {
+  Fail(table + "表的" + column + "栏中有数值“" + text + "”不能保存在备份件中，备份失败！");
 }
 
 bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
@@ -1026,10 +1178,14 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
   for (const auto* g : {&ints, &dbls, &txts})
     for (const std::string& c : *g) list += (list.empty() ? "" : ",") + c;
   std::int32_t rows = 0;
+  ArchiveRowShape shape;
   try {
     db::PreparedStatement count(*m_pDB, "Select COUNT(*) From " + name);
     if (count.step()) rows = static_cast<std::int32_t>(count.getInt64(0));
     count.reset();
+    db::PreparedStatement encoding(*m_pDB, "PRAGMA encoding");
+    shape.storedText = encoding.step() && encoding.getText(0) == "UTF-8";
+    encoding.reset();
   } catch (const db::Error&) {
     Fail(name + "表中的记录行无法打开，备份失败！");
     return false;
@@ -1040,76 +1196,52 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
   out.WriteInt(static_cast<std::int32_t>(dbls.size()));
   out.WriteInt(static_cast<std::int32_t>(txts.size()));
   out.WriteInt(rows);
-  const int ni = static_cast<int>(ints.size()), nd = static_cast<int>(dbls.size());
-  const int nt = static_cast<int>(txts.size());
+  shape.ni = static_cast<int>(ints.size());
+  shape.nd = static_cast<int>(dbls.size());
+  shape.nt = static_cast<int>(txts.size());
+  ArchiveRowFault fault;
+  const auto failed = [&] {
+    if (fault.column < 0) {
+      Fail(name + "表中的记录行无法打开，备份失败！");
+      return false;
+    }
+    const auto c = static_cast<std::size_t>(fault.column);
+    const std::string& column = c < ints.size() ? ints[c] : dbls[c - ints.size()];
+    if (fault.range)
+      Fail(name + "表的" + column + "栏中有数值“" + fault.text + "”超出了整数的范围，备份失败！");
+    else
+      CannotHold(name, column, fault.text);
+    return false;
+  };
+  const RowFunction function(m_pDB->handle(), shape.ni + shape.nd + shape.nt);
+  ArchiveRowSink* sink = function.Sink();
   try {
-    db::PreparedStatement sel(*m_pDB, "Select " + list + " From " + name);
+    db::PreparedStatement sel(
+        *m_pDB, sink ? std::string("Select ") + kRowFunction + "(" + list + ") From " + name
+                     : "Select " + list + " From " + name);
     HoldConnection hold(*m_pDB);
-    // Each column is taken once as the engine's value and read from there:
-    // one call into the connection (and its lock) per column instead of two.
-    // The values are valid until the next step; the lock is held throughout.
     sqlite3_stmt* st = sel.handle();
+    if (sink) {
+      sink->out = &out;
+      sink->shape = shape;
+    }
     std::int32_t written = 0;
     while (written < rows && sel.step()) {
-      for (int i = 0; i < ni; ++i) {
-        sqlite3_value* v = sqlite3_column_value(st, i);
-        const int type = sqlite3_value_type(v);
-        if (type == SQLITE_NULL) {
-          out.WriteInt(kNullLong);
-          continue;
-        }
-        // The archive holds whole numbers of 32 bits. A value another
-        // program stored beyond them (or with a fraction) would come back as
-        // another number, so the backup stops and names it.
-        const std::int64_t value = sqlite3_value_int64(v);
-        if (value < INT32_MIN || value > INT32_MAX ||
-            (type == SQLITE_FLOAT && sqlite3_value_double(v) != static_cast<double>(value))) {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-          Fail(name + "表的" + ints[static_cast<std::size_t>(i)] + "栏中有数值“" +
-               (text ? text : "") + "”超出了整数的范围，备份失败！");
-          return false;
-        }
-        // The archive's empty-number marker restores as 0: a stored number
-        // equal to it cannot be kept.
-        if (value == kNullLong) {
-          CannotHold(name, ints[static_cast<std::size_t>(i)], v);
-          return false;
-        }
-        out.WriteInt(static_cast<std::int32_t>(value));
-      }
-      for (int i = ni; i < ni + nd; ++i) {
-        sqlite3_value* v = sqlite3_column_value(st, i);
-        if (sqlite3_value_type(v) == SQLITE_NULL) {
-          out.WriteDouble(kNullDouble);
-          continue;
-        }
-        // A restore takes a double beyond 1e18 (the empty-number marker
-        // among them) or no number at all as 0.
-        const double value = sqlite3_value_double(v);
-        if (!std::isfinite(value) || std::fabs(value) > 1e18) {
-          CannotHold(name, dbls[static_cast<std::size_t>(i - ni)], v);
-          return false;
-        }
-        out.WriteDouble(value);
-      }
-      // Texts are read in place (a null reads as empty) and trimmed as views.
-      for (int i = ni + nd; i < ni + nd + nt; ++i) {
-        sqlite3_value* v = sqlite3_column_value(st, i);
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        out.WriteText(RightTrim(p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
-                                  : std::string_view()));
-      }
+      // Without the row function each column is taken once as the engine's
+      // value and read from there: one call into the connection (and its
+      // lock) per column instead of two. The values are valid until the next
+      // step; the lock is held throughout.
+      if (!sink && !WriteArchiveRow(
+                       out, shape, [st](int i) { return sqlite3_column_value(st, i); }, fault))
+        return failed();
       ++written;
       if (!out.Ok()) return false;
     }
     sel.reset();
-    if (written != rows) {
-      Fail(name + "表中的记录行无法打开，备份失败！");
-      return false;
-    }
+    if (written != rows) return failed();
   } catch (const db::Error&) {
-    Fail(name + "表中的记录行无法打开，备份失败！");
-    return false;
+    if (sink) fault = sink->fault;
+    return failed();
   }
   return true;
 }

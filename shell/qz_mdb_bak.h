@@ -46,7 +46,6 @@ class Database;
 
 class CQzArchiveWriter;
 class CQzArchiveReader;
-struct sqlite3_value;
 class QzAtomicFile;
 
 // The refusal of a restore while another open holds the year file.
@@ -109,7 +108,7 @@ class CQzMDBBak {
   bool Ask(const std::string& text);
   void Fail(const std::string& text);
   // The failure of a backup at a stored value the archive cannot give back.
-  void CannotHold(const std::string& table, const std::string& column, sqlite3_value* v);
+  void CannotHold(const std::string& table, const std::string& column, const std::string& text);
 
   platform::db::Database* m_pDB = nullptr;
   platform::db::Database* m_pTarget = nullptr;  // the database being rebuilt

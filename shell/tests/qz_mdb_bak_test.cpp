@@ -285,6 +285,63 @@ TEST_F(MdbBakTest, AValueTheArchiveWouldReadAsEmptyFailsTheBackup) {
                       {0, 0.0}, {1246576927, 1e18}, {1246576929, -1e18}}));
 }
 
+// A table's rows are read through a function of the statement where the
+// connection takes one and column by column where it takes none (more
+// columns than a function may be handed), from a database holding its texts
+// in UTF-8 or in UTF-16: the archive's bytes are the same every way, for
+// values of every kind stored in every column, and the function is gone
+// from the connection afterwards.
+TEST_F(MdbBakTest, EveryWayOfReadingRowsWritesTheSameBytes) {
+  Bytes want;
+  want.T("B(N,D,T,U)").I(4).I(1).I(1).I(2).I(4);
+  want.I(1).D(1.5).T("abc").T("x");
+  want.I(CQzMDBBak::kNullLong).D(CQzMDBBak::kNullDouble).T("").T("");
+  want.I(8).D(3).T("ABC").T("\xD6\xD0 \xCE\xC4");
+  want.I(-5).D(-0.25).T("").T(std::string(150, 'w'));
+  const struct {
+    const char* name;
+    const char* encoding;
+    int functionArgs;  // -1: the engine's own limit
+    const char* abc;   // 'ABC ' as stored: bytes the engine reads as a text in its encoding
+  } cases[] = {{"utf8", "UTF-8", -1, "X'41424320'"},
+               {"columns", "UTF-8", 3, "X'41424320'"},
+               {"utf16", "UTF-16le", -1, "'ABC '"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The encoding is chosen before the file holds anything.
+    const std::string file = dir_.file(std::string(c.name) + ".mdb");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const std::string make = std::string("PRAGMA encoding='") + c.encoding +
+                             "';CREATE TABLE B(N LONG,D DOUBLE,T CHAR(20),U CHAR(200))";
+    EXPECT_EQ(sqlite3_exec(raw, make.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    db::Database d;
+    ASSERT_TRUE(OpenDaoDatabase(&d, file));
+    {
+      db::PreparedStatement enc(d, "PRAGMA encoding");
+      ASSERT_TRUE(enc.step());
+      ASSERT_EQ(enc.getText(0), c.encoding);
+    }
+    d.execute("INSERT INTO B(N,D,T,U) VALUES(1,1.5,'abc  ','x')");
+    d.execute("INSERT INTO B(N,D,T,U) VALUES(NULL,NULL,NULL,NULL)");
+    d.execute(std::string("INSERT INTO B(N,D,T,U) VALUES('8',3,") + c.abc + ",'中 文  ')");
+    d.execute("INSERT INTO B(N,D,T,U) VALUES(-5,-0.25,'','" + std::string(150, 'w') + "')");
+    CQzMDBBak bak(&d);
+    if (c.functionArgs >= 0) sqlite3_limit(d.handle(), SQLITE_LIMIT_FUNCTION_ARG, c.functionArgs);
+    CQzArchiveWriter out;
+    ASSERT_TRUE(bak.WriteTable("B", out));
+    EXPECT_EQ(out.Bytes(), want.s);
+    EXPECT_TRUE(msgs_.shown.empty());
+    sqlite3_limit(d.handle(), SQLITE_LIMIT_FUNCTION_ARG, 100);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_NE(
+        sqlite3_prepare_v2(d.handle(), "SELECT qz_archive_row(N,D,T,U) FROM B", -1, &st, nullptr),
+        SQLITE_OK);
+    sqlite3_finalize(st);
+  }
+}
+
 // A write that fails (the file size limit standing in for a full disk)
 // ends the backup with the system's reason and leaves no file, whether it
 // fails while rows are still being read or at the last bytes.

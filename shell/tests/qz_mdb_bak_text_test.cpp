@@ -88,6 +88,23 @@ TEST(CQzArchiveText, CutAndBadSequences) {
 
 namespace {
 
+// Short texts are copied eight bytes at a time while no byte of another
+// character shows: every length up to the one-byte prefix's limit, and one
+// character of another kind at each place, give the converter's bytes.
+TEST(CQzArchiveText, ShortTextsOfEveryLengthAndMixture) {
+  for (std::size_t n = 0; n <= 130; ++n) {
+    const std::string ascii(n, 'k');
+    EXPECT_EQ(Written(ascii), WrittenBytes(ascii)) << n;
+    for (std::size_t at = 0; at < n; at += 3) {
+      for (const char* other : {"中", "\xC2\xA0", "\xFF", "€"}) {
+        std::string s = ascii;
+        s.replace(at, 1, other);
+        EXPECT_EQ(Written(s), WrittenBytes(text::toGbk(s))) << n << " " << at << " " << other;
+      }
+    }
+  }
+}
+
 // Archives are read by the original: the euro sign is its byte 0x80 both
 // ways, and a character without GBK form is written as "?", never in four
 // GB18030 bytes.
