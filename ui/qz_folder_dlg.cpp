@@ -96,6 +96,11 @@ CQzFolderDlg::CQzFolderDlg(const std::string& initialPath, QWidget* parent)
   m_pTree->setUniformRowHeights(true);
   m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
   m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Folders deep down with long names that share their start would be cut
+  // to the same text: the column takes the widest name, and the tree
+  // scrolls sideways to it.
+  m_pTree->header()->setStretchLastSection(false);
+  m_pTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   AddControl(kTree, m_pTree, 7, 24, 186, 146);
   AddButton(IDOK, QStringLiteral("&S.确认"), 88, 176, 50, 14, true);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 143, 176, 50, 14);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -163,6 +164,33 @@ TEST(CQzFolderDlg, TreeOfFoldersUnderHome) {
   EXPECT_TRUE(ch.dlg.grab().save("/tmp/qz_folder_dlg.png"));
   EXPECT_TRUE(ch.ok(ch.dlg.GetDlgItemText(CQzFolderDlg::kPathEdit)));
   EXPECT_EQ(ch.dlg.GetPath(), home.file("财务数据/2024年/一月"));
+}
+
+TEST(CQzFolderDlg, LongFolderNamesThatShareTheirStartStayWholeAndApart) {
+  qztest::TempDir home;
+  const QStringList units = {
+      QStringLiteral("北京市海淀区某某科技发展有限责任公司第一分公司财务部"),
+      QStringLiteral("北京市海淀区某某科技发展有限责任公司第一分公司销售部")};
+  for (const QString& unit : units) fs::create_directories(home.file("账套/" + unit.toStdString()));
+  ScopedHome scopedHome(home.path().string());
+
+  Chooser ch(home.file("账套"));
+  QTreeWidget* tree = ch.dlg.Tree();
+  QTreeWidgetItem* sets = tree->currentItem();
+  ASSERT_NE(sets, nullptr);
+  sets->setExpanded(true);
+  QApplication::processEvents();
+  ASSERT_EQ(sets->childCount(), 2);
+  // Each name is drawn whole (not cut to the same start), and the tree
+  // scrolls sideways to reach its end.
+  for (int i = 0; i < sets->childCount(); ++i) {
+    QTreeWidgetItem* item = sets->child(i);
+    EXPECT_EQ(item->text(0), units[i]);
+    EXPECT_GE(tree->visualItemRect(item).width(),
+              tree->fontMetrics().horizontalAdvance(item->text(0)) + tree->iconSize().width())
+        << item->text(0).toStdString();
+  }
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 // XDG_CONFIG_HOME points at a folder for the test's lifetime.
