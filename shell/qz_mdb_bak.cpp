@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -772,10 +773,14 @@ bool CQzArchiveWriter::Flush() {
 void CQzArchiveWriter::WriteInt(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   auto* b = reinterpret_cast<unsigned char*>(Room(4));
-  b[0] = static_cast<unsigned char>(u);
-  b[1] = static_cast<unsigned char>(u >> 8);
-  b[2] = static_cast<unsigned char>(u >> 16);
-  b[3] = static_cast<unsigned char>(u >> 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(b, &u, 4);  // the archive's byte order already
+  } else {
+    b[0] = static_cast<unsigned char>(u);
+    b[1] = static_cast<unsigned char>(u >> 8);
+    b[2] = static_cast<unsigned char>(u >> 16);
+    b[3] = static_cast<unsigned char>(u >> 24);
+  }
   Done(4);
 }
 
@@ -783,7 +788,11 @@ void CQzArchiveWriter::WriteDouble(double v) {
   std::uint64_t u;
   std::memcpy(&u, &v, 8);
   auto* b = reinterpret_cast<unsigned char*>(Room(8));
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(b, &u, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
+  }
   Done(8);
 }
 
