@@ -392,9 +392,17 @@ bool CAcctEntryDlg::Confirm() {
         }
       }
       const std::string records = m_nTableFlag ? "P0" : "PX";
+      // Only the first account below the parent takes its records over.
+      CZwSubt parentAccount(m_nTableFlag);
+      parentAccount.KNO() = parent;
       const bool moves = !parent.empty() && m_pDatabase->tableExists(records) &&
+                         !parentAccount.HasSubAccounts(m_pDatabase) &&
                          DaoQueryInt(m_pDatabase, "Select Count(*) From " + records +
                                                       " Where KNO=" + SqlQuote(parent)) > 0;
+      // The opening balance the first sub-account takes over, which an
+      // amount typed for it replaces.
+      COpenBalance movedBalance(m_nTableFlag);
+      const int movedSide = moves ? movedBalance.Load(parent, m_pDatabase) : 0;
       bool inserted = false;
       {
         platform::HeldMessages hold(held);
@@ -404,20 +412,33 @@ bool CAcctEntryDlg::Confirm() {
         GotoDlgCtrl(IDC_CODE);
         return false;
       }
+      std::string moved;
       if (moves)
-        notices.push_back("账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" +
-                          code + "”下。");
+        moved =
+            "账户“" + parent + "”原有的账簿记录（含期初余额）已转到新的子账户“" + code + "”下。";
       logs.emplace_back(LogBase(), "增加科目：" + m_strName + "(" + code + ")");
       if (m_nLayout != 0) {
         const double amount = Value(m_strAmount);
         if (std::fabs(amount) > 0.0001) {
-          if (SaveBalance(code, 0, amount))
+          if (SaveBalance(code, 0, amount)) {
             logs.emplace_back(LogBase() + 1,
                               "录入科目" + m_strName + "(" + code + ")的期初余额：" + m_strAmount);
-          else
+            // The opening balance taken over is gone: say so, with its
+            // figure, rather than that it moved.
+            if (movedSide != 0 || std::fabs(movedBalance.m_dAmount) > 0.0001)
+              moved = "账户“" + parent + "”原有的账簿记录已转到新的子账户“" + code +
+                      "”下；原有的期初余额（" +
+                      (movedSide == 0  ? std::string()
+                       : movedSide > 0 ? "借方"
+                                       : "贷方") +
+                      FormatNumber(movedBalance.m_dAmount, 0, 2, 2, 0) +
+                      "）已换成所录入的期初余额。";
+          } else {
             notices.push_back(kNoMonthMessage);
+          }
         }
       }
+      if (!moved.empty()) notices.insert(notices.begin(), moved);
     } else {
       CZwSubt old(m_nTableFlag);
       old.KNO() = m_strOldCode;

@@ -103,7 +103,8 @@ TEST_F(EmptyAccountValues, AttributesMoveAndCopyKeepTheAccount) {
 // Under 2, whose only sub-account 2-2 has no level, a new sub-account 2-1
 // is not its first: the records of 2-2 stay with 2-2.
 TEST_F(EmptyAccountValues, NewSubAccountBesideOneWithoutLevelLeavesItsRecords) {
-  Exec(db, {"Delete From XM Where KNO='2-1'"});
+  // A record another program left on 2 itself stays there too.
+  Exec(db, {"Delete From XM Where KNO='2-1'", Record("20260210", "3", 1, "2", 1, 9)});
   CAcctEntryDlg dlg(0, &db, "2", "", true);
   dlg.show();
   dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, "1");
@@ -115,7 +116,7 @@ TEST_F(EmptyAccountValues, NewSubAccountBesideOneWithoutLevelLeavesItsRecords) {
   EXPECT_EQ(Rows(db, "Select KNO From XM Where KNO Like '2-%' Order By KNO"),
             (std::vector<std::string>{"2-1", "2-2"}));
   EXPECT_EQ(Rows(db, "Select KNO,MY From PX Order By RN,T"),
-            (std::vector<std::string>{"2-2|7.0", "4|8.0"}));
+            (std::vector<std::string>{"2-2|7.0", "2|9.0", "4|8.0"}));
 }
 
 }  // namespace
