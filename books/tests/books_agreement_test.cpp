@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "books/cash_check.h"
 #include "books/interest.h"
 #include "books/ledger_line.h"
 #include "books/ledger_multi_line.h"
@@ -812,6 +813,15 @@ TEST_F(BooksAgreementTest, ReconciliationStartsFromTheBookBalance) {
                 Cents(figures[a.code].CloseMy(month) + sum("1", 1) - sum("1", -1)))
           << a.code << " " << month;
       EXPECT_EQ(Cents(rows.back().m_dOtherAmount), Cents(1000 + sum("0", 1) - sum("0", -1)))
+          << a.code << " " << month;
+      // The accountant-versus-cashier check starts and ends on the same
+      // balances.
+      const std::string mm = StrFormat("%02d", month);
+      EXPECT_EQ(Cents(CashCheckOpeningBalance(0, 1, mm, 0, a.code, &db)),
+                Cents(month == 1 ? figures[a.code].openMy : figures[a.code].CloseMy(month - 1)))
+          << a.code << " " << month;
+      EXPECT_EQ(Cents(CashCheckOpeningBalance(1, 1, mm, 0, a.code, &db)),
+                Cents(figures[a.code].CloseMy(month)))
           << a.code << " " << month;
     }
   }
