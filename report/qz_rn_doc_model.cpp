@@ -151,7 +151,12 @@ void CQzrnDocModel::SetCellText(int col, int row, const std::string& text) {
   if (!m_data.IsCellInside(col, row)) return;
   const std::size_t idx = static_cast<std::size_t>(m_data.CellIndex(col, row));
   if (idx >= m_data.m_cellTexts.size()) return;
-  MergeCellLayer(m_data.m_cellTexts[idx], text, m_nEditState);
+  std::string merged = m_data.m_cellTexts[idx];
+  MergeCellLayer(merged, text, m_nEditState);
+  // A layer given the text it already holds leaves the cell as it is: only
+  // empty layers and their separators would be added, which is no edit.
+  if (LayerText(merged, m_nEditState) == LayerText(m_data.m_cellTexts[idx], m_nEditState)) return;
+  m_data.m_cellTexts[idx] = std::move(merged);
 }
 
 void CQzrnDocModel::GetAllCellTexts(std::vector<std::string>& texts, int layer) const {

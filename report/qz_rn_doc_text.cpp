@@ -313,7 +313,10 @@ std::vector<std::pair<int, std::string>> CQzrnDocModel::FontChangeTexts(const LO
     std::string full = d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(c, r))];
     const std::string before = full;
     MergeCellLayer(full, text, m_nEditState);
-    if (full != before) out.push_back({d.CellIndex(c, r), full});
+    // Codes stay in the display text alone: in another layer the text comes
+    // back as it was, and the separators added for it change nothing.
+    if (LayerText(full, m_nEditState) != LayerText(before, m_nEditState))
+      out.push_back({d.CellIndex(c, r), full});
   };
   if (d.m_nSelMode == 2) {
     std::vector<int> seen;
