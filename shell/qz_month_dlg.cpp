@@ -143,6 +143,9 @@ CQzMonthDlg::CQzMonthDlg(platform::db::Database* db, int year, QWidget* parent)
     : CQzDlg(IDD, parent), m_pDatabase(db), m_nYear(year), m_pList(new CQzMonthList) {
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(200, 196);
+  // Enter goes to the confirm hook, which refuses: it never moves on to a
+  // button that would close the dialog.
+  m_bEnterToNext = false;
   m_pList->m_pDatabase = db;
   m_pList->m_nYear = year;
   m_pList->m_pDlg = this;

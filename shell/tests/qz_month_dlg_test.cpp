@@ -312,6 +312,33 @@ TEST_F(MonthDialog, ContextMenuOffersNoEditingCommands) {
   EXPECT_FALSE(dlg.m_pList->IsCommandEnabled(qz_list_cmd::kModify));
 }
 
+TEST_F(MonthDialog, EnterPressedAgainAndAgainKeepsTheDialogOpen) {
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  // Enter goes to the dialog's own confirm, which refuses: the focus stays
+  // on the list, and no button is reached that closes the dialog.
+  dlg.m_pList->setFocus();
+  for (int i = 0; i < 3; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible()) << i;
+    EXPECT_TRUE(dlg.m_pList->isAncestorOf(QApplication::focusWidget())) << i;
+  }
+  // Nor in the date opened for editing: it stays to be confirmed or changed.
+  dlg.m_pList->ClearSelection();
+  dlg.m_pList->SetItemSelected(3, true);
+  dlg.m_pList->HandleDoubleClick();
+  auto* edit = dlg.Item<CQzEdit>(CQzMonthDlg::IDC_MONTH_DATE);
+  ASSERT_TRUE(edit->hasFocus());
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible()) << i;
+  }
+  EXPECT_TRUE(edit->hasFocus());
+}
+
 TEST_F(MonthDialog, DamagedCalendarIsRestoredOnRequest) {
   db.execute("Delete From SysCsTab Where CS=4 And CsN>4");
   {
