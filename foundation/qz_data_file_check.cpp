@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "foundation/dao_file.h"
@@ -23,6 +24,47 @@ int applicationId(platform::db::Database& db) {
     id = sqlite3_column_int(st, 0);
   sqlite3_finalize(st);
   return id;
+}
+
+// Whether the header of the file at `path` carries the program's mark, read
+// from the bytes themselves: a file with a hot journal cannot be read
+// through a read-only connection.
+bool HasDataFileMark(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[72] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  if (std::string(reinterpret_cast<const char*>(header), 16) != std::string("SQLite format 3", 16))
+    return false;
+  const unsigned id = (unsigned(header[68]) << 24) | (unsigned(header[69]) << 16) |
+                      (unsigned(header[70]) << 8) | unsigned(header[71]);
+  return id == static_cast<unsigned>(kDataFileApplicationId);
+}
+
+// A writer killed in the middle of a transaction leaves its rollback journal
+// beside the file; until it is played back the file cannot be read, and a
+// read-only connection may not play it back. Only the program's own data
+// files are touched so.
+bool HasJournalOfAKilledWrite(const std::string& path) {
+  std::error_code ec;
+  const std::string journal = path + "-journal";
+  return fs::is_regular_file(journal, ec) && fs::file_size(journal, ec) > 0 && !ec &&
+         HasDataFileMark(path);
+}
+
+// One ordinary (read-write, shared) open plays the journal back, as the next
+// writer would, and is closed again.
+void PlayBackJournal(const std::string& path, const std::vector<std::string>& passwords) {
+  for (const std::string& pw : passwords) {
+    platform::db::Database writer;
+    try {
+      // Reading the schema at the open plays the journal back, before the
+      // password is checked.
+      writer.open(path, platform::db::Sharing::Shared, platform::db::Access::ReadWrite, pw);
+      return;
+    } catch (const platform::db::Error& e) {
+      if (e.code() != platform::db::errc::kNotValidPassword) return;
+    }
+  }
 }
 
 }  // namespace
@@ -61,19 +103,31 @@ int QzOpenNamedDataFile(platform::db::Database* db, const std::string& path, QzD
   std::vector<std::string> passwords;
   GetDbPasswordCandidates(passwords);
   passwords.insert(passwords.begin(), std::string());
+  const std::string canonical = QzCanonicalPath(path);
   std::string lastError = "不能打开文件：" + path;
-  bool opened = false;
-  for (const std::string& pw : passwords) {
-    try {
-      db->open(QzCanonicalPath(path), platform::db::Sharing::Shared,
-               platform::db::Access::ReadOnly, pw);
-      opened = true;
-      break;
-    } catch (const platform::db::Error& e) {
-      lastError = e.message();
-      // Only a wrong password is worth another try.
-      if (e.code() != platform::db::errc::kNotValidPassword) break;
+  int lastCode = 0;
+  auto openReadOnly = [&]() {
+    for (const std::string& pw : passwords) {
+      try {
+        db->open(canonical, platform::db::Sharing::Shared, platform::db::Access::ReadOnly, pw);
+        return true;
+      } catch (const platform::db::Error& e) {
+        lastError = e.message();
+        lastCode = e.code();
+        // Only a wrong password is worth another try.
+        if (e.code() != platform::db::errc::kNotValidPassword) break;
+      }
     }
+    return false;
+  };
+  bool opened = openReadOnly();
+  if (!opened && lastCode == platform::db::errc::kNotDataFile &&
+      HasJournalOfAKilledWrite(canonical)) {
+    PlayBackJournal(canonical, passwords);
+    opened = openReadOnly();
+    if (!opened && lastCode == platform::db::errc::kNotDataFile &&
+        HasJournalOfAKilledWrite(canonical))
+      return refuse("文件上次写入时被中断，须由能写入它的用户打开一次后才能读取：" + path);
   }
   if (!opened) return refuse(lastError);
   try {

@@ -30,8 +30,12 @@ enum class QzDataFileKind {
 // beyond reading: an empty or relative path, a missing file or one that is
 // not a regular file, a file that is not a data file of the program (or
 // not a year file when asked), a file that no password opens or that
-// another program holds exclusively. Returns 1 when db is open on the file,
-// 0 otherwise with db closed and `reason` (when given) saying why.
+// another program holds exclusively. The one write it may make: a data file
+// of the program whose writer was killed in the middle of a transaction is
+// first opened once read-write, which plays back the journal that writer
+// left (a read-only open cannot); a file that cannot be written then is
+// refused as interrupted. Returns 1 when db is open on the file, 0
+// otherwise with db closed and `reason` (when given) saying why.
 int QzOpenNamedDataFile(platform::db::Database* db, const std::string& path,
                         QzDataFileKind kind = QzDataFileKind::DataFile,
                         std::string* reason = nullptr);
