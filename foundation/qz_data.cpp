@@ -771,6 +771,16 @@ bool CQzData::Paste(Database* targetDb, Database* sourceDb, const CQzData& sourc
     if (d.info.m_nName >= 0) {
       std::string& name = m_strValue[static_cast<std::size_t>(d.info.m_nName)];
       if (name.compare(0, kCopyPrefix.size(), kCopyPrefix) != 0) name = kCopyPrefix + name;
+      // The prefix must not make the name wider than its field allows (its
+      // rule's first number): the copy would be refused. The end of the
+      // name gives way, never half a character.
+      std::vector<CQzFieldRule> rules(static_cast<std::size_t>(d.fieldCount()));
+      for (std::size_t i = 0; i < rules.size(); ++i) rules[i].m_strField = d.names[i];
+      GetFieldRules(rules);
+      const auto field = static_cast<std::size_t>(d.textField(d.info.m_nName));
+      const int width = field < rules.size() ? rules[field].m_nFirst : 0;
+      if (width > 0 && platform::text::gbkWidth(name) > width)
+        name = platform::text::cutToWidth(name, width);
     }
   }
   const std::string placed = CodeOf(d);
