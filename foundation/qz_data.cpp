@@ -822,10 +822,14 @@ std::string CQzData::GetNextCode(Database* db) {
   if (d.info.m_nCode < 0) return {};
   const std::string c = CodeOf(d);
   const int start = c.empty() ? 1 : CharLength(c) + CharLength(d.separator) + 1;
-  const int n = DaoQueryInt(
-      db, StrFormat("Select iif(Count(*)>0,Max(val(Mid(Trim(%s),%d))),0) From %s ", d.codeName(),
-                    start, d.table) +
-              BuildWhere(d.info, d.separator, d.names, d.keyFlags, 2));
+  // Read over the whole subtree: Val takes the number of the level below
+  // the code from every code there, so that a sub-account whose level was
+  // left empty (which the selection of children by level leaves out) is
+  // not given its number again. The code itself counts 0.
+  const int n =
+      DaoQueryInt(db, StrFormat("Select iif(Count(*)>0,Max(val(Mid(Trim(%s),%d))),0) From %s ",
+                                d.codeName(), start, d.table) +
+                          BuildWhere(d.info, d.separator, d.names, d.keyFlags, 1));
   if (c.empty()) return StrFormat("%d", n + 1);
   return StrFormat("%s%s%d", c, d.separator, n + 1);
 }

@@ -120,3 +120,20 @@ TEST_F(EmptyAccountValues, NewSubAccountBesideOneWithoutLevelLeavesItsRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copied at its own level, 2-1 becomes 2-3: 2-2, whose level is empty, keeps
+// its number.
+TEST_F(EmptyAccountValues, CopyAtItsOwnLevelPassesOneWithoutLevel) {
+  auto dlg = Open(&db, "2-1");
+  ASSERT_EQ(dlg->m_list.SelectedCode(), "2-1");
+  dlg->m_list.OnCommand(qz_list_cmd::kCopy);
+  messages.shown.clear();
+  dlg->m_list.OnCommand(qz_list_cmd::kPaste);
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  EXPECT_EQ(Rows(db, "Select KNO,NA From XM Where KNO Like '2-%' Order By KNO"),
+            (std::vector<std::string>{"2-1|工行", "2-2|农行", "2-3|复件：工行"}));
+}
+
+}  // namespace
