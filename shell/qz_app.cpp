@@ -2,9 +2,11 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -12,8 +14,10 @@
 
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_kill_point.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_registry.h"
 #include "foundation/qz_sys_cs.h"
@@ -22,6 +26,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/services/places.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "platform/text/numbers.h"
 #include "shell/qz_operator.h"
 #include "shell/qz_schema.h"
@@ -110,6 +115,65 @@ std::string UnwritableFolder(std::filesystem::path folder) {
   return folder.string();
 }
 
+// True when the open database holds no table of its own.
+bool HasNoTables(const platform::db::Database& db) {
+  for (const platform::db::TableInfo& t : db.tables())
+    if (!t.system) return false;
+  return true;
+}
+
+// What a start killed while making the parameter file under its own name
+// left there: an empty file, or a database without any table. A file that
+// does not open (another password, not a database, in use) or that has any
+// table is the user's, and is not judged.
+bool IsHalfMadeParameterFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  platform::db::Database db;
+  if (!OpenDaoDatabase(&db, path)) return false;
+  try {
+    return HasNoTables(db);
+  } catch (const platform::db::Error&) {
+    return false;
+  }
+}
+
+// Makes the parameter file with its table under a temporary name beside
+// `path` and gives it its name by a link, which never replaces a file that
+// another copy of the program made meanwhile: a start killed while making it
+// leaves only the temporary file, which a later start removes. False when it
+// could not be made (the open that follows then reports it).
+bool MakeParameterFile(const std::string& path) {
+  platform::removeStaleTempsOnce(std::filesystem::path(path).parent_path().string());
+  const std::string temp = platform::tempPathBeside(path);
+  {
+    platform::db::Database maker;
+    if (!CreateDaoDatabase(&maker, temp)) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+    QzKillPoint("paramfile-created");
+    try {
+      maker.execute(qz_syscs::kCreateTable);
+      maker.execute(qz_syscs::kCreateIndex);
+    } catch (const platform::db::Error&) {
+      maker.close();
+      ::unlink(temp.c_str());
+      return false;
+    }
+    QzKillPoint("paramfile-tables");
+  }
+  // A rollback journal under the name whose file is gone belongs to no
+  // file, and would be played back into the new one.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 && errno == ENOENT) ::unlink((path + "-journal").c_str());
+  const int err = QzLinkIntoPlace(temp, path);
+  if (err == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
 }  // namespace
 
 std::string CQzApp::GetParameterFilePath() const { return DefaultParameterFilePath(); }
@@ -135,33 +199,37 @@ bool CQzApp::OpenParameterFile() {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
 
-  if (!OpenDaoDatabase(&m_paramDb, path)) {
-    // A file that exists but does not open is not replaced: creating over
-    // it fails and start-up ends with the message.
-    if (!CreateDaoDatabase(&m_paramDb, path)) {
-      // Another copy of the program starting at the same moment may have
-      // just made the file: it holds it exclusively until its table is in,
-      // then keeps it open shared. Wait for that (a file nobody holds that
-      // still does not open is damaged, and ends start-up as before). Whether
-      // it is held is asked before each attempt: the other copy may let it go
-      // between a failed attempt and the question.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      for (;;) {
-        const bool held = platform::db::Database::isFileInUse(path);
-        if (OpenDaoDatabase(&m_paramDb, path)) break;
-        if (!held || std::chrono::steady_clock::now() > until) return fail();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    } else {
+  bool opened = OpenDaoDatabase(&m_paramDb, path) == 1;
+  try {
+    if (opened && HasNoTables(m_paramDb)) opened = false;
+  } catch (const platform::db::Error&) {
+    // Judged by the reads below.
+  }
+  if (!opened) {
+    m_paramDb.close();
+    // A half-made file from a killed start is made again; any other file
+    // that does not open is not replaced, and start-up ends with the
+    // message.
+    if (IsHalfMadeParameterFile(path)) {
       try {
-        m_paramDb.execute(qz_syscs::kCreateTable);
-        m_paramDb.execute(qz_syscs::kCreateIndex);
+        platform::db::Database::removeFile(path);
       } catch (const platform::db::Error&) {
-        return fail();
+        // Held by another copy of the program: waited for below.
       }
-      // Created exclusively; the program keeps it open shared.
-      m_paramDb.close();
-      if (!OpenDaoDatabase(&m_paramDb, path)) return fail();
+    }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+      MakeParameterFile(path);
+    // Another copy of the program may hold the file exclusively while it
+    // makes its table in place. Wait for that (a file nobody holds that
+    // still does not open is damaged, and ends start-up as before). Whether
+    // it is held is asked before each attempt: the other copy may let it go
+    // between a failed attempt and the question.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      const bool held = platform::db::Database::isFileInUse(path);
+      if (OpenDaoDatabase(&m_paramDb, path)) break;
+      if (!held || std::chrono::steady_clock::now() > until) return fail();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
 
