@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/dao_file.h"
 #include "foundation/qz_data_file_check.h"
 #include "platform/db/database.h"
 #include "testsupport/temp_dir.h"
@@ -44,9 +45,9 @@ int Count(Database& db, const std::string& sql) {
 
 // A year file with enough rows that a change of all of them goes to the
 // file before the commit.
-void MakeYearFile(const std::string& path) {
+void MakeYearFile(const std::string& path, const std::string& password = {}) {
   Database db;
-  db.create(path);
+  db.create(path, password);
   db.execute("CREATE TABLE SYSTAB(NA CHAR(40))");
   db.execute("CREATE TABLE PX(N LONG, MRY CHAR(60))");
   platform::db::Transaction tx(db);
@@ -57,12 +58,12 @@ void MakeYearFile(const std::string& path) {
 
 // A child process changes every row and is killed before its commit: the
 // file keeps a hot journal.
-void KillWriterMidway(const std::string& path) {
+void KillWriterMidway(const std::string& path, const std::string& password = {}) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     Database db;
     try {
-      db.open(path);
+      db.open(path, platform::db::Sharing::Shared, platform::db::Access::ReadWrite, password);
     } catch (...) {
       std::_Exit(1);
     }
@@ -79,29 +80,33 @@ void KillWriterMidway(const std::string& path) {
   ASSERT_GT(fs::file_size(path + "-journal"), 0u);
 }
 
+// With and without the program's file password.
 TEST(DataFileCheckAfterAKill, AFileWithTheJournalOfAKilledWriterOpensAsItWas) {
-  qztest::TempDir dir("qzcheck-hot");
-  const std::string path = dir.file("2025.lvd");
-  MakeYearFile(path);
-  KillWriterMidway(path);
-  if (HasFatalFailure()) return;
+  for (const std::string& password : {std::string(), GetCurrentDbPassword()}) {
+    SCOPED_TRACE(password.empty() ? "no password" : "password");
+    qztest::TempDir dir("qzcheck-hot");
+    const std::string path = dir.file("2025.lvd");
+    MakeYearFile(path, password);
+    KillWriterMidway(path, password);
+    if (HasFatalFailure()) return;
 
-  Database db;
-  std::string reason;
-  ASSERT_EQ(QzOpenNamedDataFile(&db, path, QzDataFileKind::YearFile, &reason), 1) << reason;
-  EXPECT_TRUE(db.isReadOnly());
-  EXPECT_FALSE(db.isExclusive());
-  EXPECT_EQ(Count(db, "SELECT Count(*) FROM PX"), 5000);
-  EXPECT_EQ(Count(db, "SELECT Count(*) FROM PX WHERE MRY<>'原来的摘要原来的摘要'"), 0);
-  EXPECT_FALSE(db.execute("INSERT INTO PX(N,MRY) VALUES(1,'x')", false));
-  db.close();
-  EXPECT_FALSE(fs::exists(path + "-journal"));
+    Database db;
+    std::string reason;
+    ASSERT_EQ(QzOpenNamedDataFile(&db, path, QzDataFileKind::YearFile, &reason), 1) << reason;
+    EXPECT_TRUE(db.isReadOnly());
+    EXPECT_FALSE(db.isExclusive());
+    EXPECT_EQ(Count(db, "SELECT Count(*) FROM PX"), 5000);
+    EXPECT_EQ(Count(db, "SELECT Count(*) FROM PX WHERE MRY<>'原来的摘要原来的摘要'"), 0);
+    EXPECT_FALSE(db.execute("INSERT INTO PX(N,MRY) VALUES(1,'x')", false));
+    db.close();
+    EXPECT_FALSE(fs::exists(path + "-journal"));
 
-  // A sound file is read and left byte for byte.
-  const std::string before = Bytes(path);
-  ASSERT_EQ(QzOpenNamedDataFile(&db, path, QzDataFileKind::YearFile, &reason), 1) << reason;
-  db.close();
-  EXPECT_EQ(Bytes(path), before);
+    // A sound file is read and left byte for byte.
+    const std::string before = Bytes(path);
+    ASSERT_EQ(QzOpenNamedDataFile(&db, path, QzDataFileKind::YearFile, &reason), 1) << reason;
+    db.close();
+    EXPECT_EQ(Bytes(path), before);
+  }
 }
 
 // A journal beside a file that is not one of the program's data files is
