@@ -3,6 +3,7 @@
 // was done are shown as done, with the log's failure said after them; a
 // copy that failed still says so.
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
