@@ -803,14 +803,23 @@ bool CQzData::Paste(Database* targetDb, Database* sourceDb, const CQzData& sourc
   platform::db::Transaction tx(*targetDb);
   if (!Insert(targetDb, message)) return false;
   const CQzData top(*this);
+  // A refused record does not stop the others, but the records below it
+  // stay out too: they would hang below a code that is not there.
+  std::vector<std::string> refused;
   for (std::size_t i = 1; i < records.size(); ++i) {
-    CopyFieldsWithFlag(records[i], d.keyFlags, 0);
+    std::string from;
     if (d.info.m_nCode >= 0) {
-      const std::string& from = records[i].m_strValue[static_cast<std::size_t>(d.info.m_nCode)];
+      from = records[i].m_strValue[static_cast<std::size_t>(d.info.m_nCode)];
+      if (std::any_of(refused.begin(), refused.end(), [&](const std::string& r) {
+            return from.compare(0, r.size() + d.separator.size(), r + d.separator) == 0;
+          }))
+        continue;
+    }
+    CopyFieldsWithFlag(records[i], d.keyFlags, 0);
+    if (d.info.m_nCode >= 0)
       m_strValue[static_cast<std::size_t>(d.info.m_nCode)] =
           placed + (from.size() > sourceTop.size() ? from.substr(sourceTop.size()) : std::string());
-    }
-    Insert(targetDb, message);  // a refused record does not stop the others
+    if (!Insert(targetDb, message) && !from.empty()) refused.push_back(from);
   }
   tx.commit();
   CopyFrom(top);

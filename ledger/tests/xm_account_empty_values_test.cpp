@@ -1,7 +1,8 @@
 // Accounts whose level, column side and width are empty (NULL), as a row
 // added through SQL maintenance leaves them: giving them attributes, moving
 // them and copying them into another year file keep every account and its
-// records, and the empty values stay empty.
+// records, and the empty values stay empty. A copied subtree leaves out an
+// account the rules refuse together with the accounts below it.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -134,6 +135,29 @@ TEST_F(EmptyAccountValues, CopyAtItsOwnLevelPassesOneWithoutLevel) {
   EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
   EXPECT_EQ(Rows(db, "Select KNO,NA From XM Where KNO Like '2-%' Order By KNO"),
             (std::vector<std::string>{"2-1|工行", "2-2|农行", "2-3|复件：工行"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A sub-account that the year file refuses (its name was set through SQL
+// to one the account rules do not allow) stays out of a copied subtree with
+// the accounts below it, which would hang below a code that is not there.
+TEST_F(EmptyAccountValues, CopyLeavesOutTheAccountsBelowARefusedOne) {
+  Exec(db, {Account("2-2-1", "活期"), Account("2-2-1-1", "一户"), Account("2-3", "建行"),
+            "Update XM Set NA='农|行' Where KNO='2-2'"});
+  platform::db::Database other;
+  xm_test::MakeYearFile(other, dir.file("2027.lvd"), 2027);
+  auto from = Open(&db, "2");
+  from->m_list.OnCommand(qz_list_cmd::kCopy);
+  auto to = Open(&other, "");
+  messages.shown.clear();
+  to->m_list.OnCommand(qz_list_cmd::kPaste);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "账户名称 ：“农|行”不合适！");
+  EXPECT_EQ(Rows(other, "Select KNO From XM Order By KNO"),
+            (std::vector<std::string>{"2", "2-1", "2-3"}));
 }
 
 }  // namespace
