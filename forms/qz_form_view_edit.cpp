@@ -964,24 +964,39 @@ void CQzFormView::OnTypedText(const std::string& typedIn) {
   }
   if (m_nAnchorPos != m_nCaretPos && SelectionInOneRegion()) DeleteSelection();
 
-  std::string t, type;
-  int l1 = 0, l2 = 0;
-  GetCellData(m_nCaretRow, m_nCaretCol, m_strCaretRegion, t, type, l1, l2, 0);
-  const int p = ClampPos(t, m_nCaretPos);
-  const CQzUndoItem item(p, m_nCaretRow, m_nCaretCol, m_strCaretRegion, t);
-  if (Contains(type, "NUMBER") && typed == "。") typed = ".";
-  if (!CheckValueByType(typed, t, p, type, l1, l2, ValueCheckMode::Typing)) {
-    if (!QzTellRefusedCharacters(typed, type)) QApplication::beep();
-    return;
+  // Inserts a text at the caret when the cell's check accepts it there.
+  std::string type;
+  auto insert = [&](std::string text) {
+    std::string t;
+    int l1 = 0, l2 = 0;
+    GetCellData(m_nCaretRow, m_nCaretCol, m_strCaretRegion, t, type, l1, l2, 0);
+    const int p = ClampPos(t, m_nCaretPos);
+    const CQzUndoItem item(p, m_nCaretRow, m_nCaretCol, m_strCaretRegion, t);
+    if (Contains(type, "NUMBER") && text == "。") text = ".";
+    if (!CheckValueByType(text, t, p, type, l1, l2, ValueCheckMode::Typing)) return false;
+    const std::size_t b = ByteAt(t, p);
+    SetCellData(m_nCaretRow, m_nCaretCol, m_strCaretRegion, t.substr(0, b) + text + t.substr(b));
+    const int np = p + txt::gbkWidth(text);
+    m_nAnchorPos = np;
+    SetCaretCell(m_nCaretRow, m_nCaretCol, np, m_strCaretRegion, 0, 0, true);
+    EnsureCaretVisible();
+    m_bModified = true;
+    PushUndo(item);
+    return true;
+  };
+  if (insert(typed)) return;
+  // An input method hands over a whole word at once. What the cell refuses
+  // of it (the characters past its width, a letter in a number) is dropped
+  // character by character, as when they are typed one by one; the rest is
+  // kept.
+  std::string refused = typed;
+  const auto chars = txt::splitChars(typed);
+  if (chars.size() > 1) {
+    refused.clear();
+    for (std::string_view ch : chars)
+      if (!insert(std::string(ch))) refused += ch;
   }
-  const std::size_t b = ByteAt(t, p);
-  SetCellData(m_nCaretRow, m_nCaretCol, m_strCaretRegion, t.substr(0, b) + typed + t.substr(b));
-  const int np = p + txt::gbkWidth(typed);
-  m_nAnchorPos = np;
-  SetCaretCell(m_nCaretRow, m_nCaretCol, np, m_strCaretRegion, 0, 0, true);
-  EnsureCaretVisible();
-  m_bModified = true;
-  PushUndo(item);
+  if (!refused.empty() && !QzTellRefusedCharacters(refused, type)) QApplication::beep();
 }
 
 void CQzFormView::DeleteChar(bool backspace) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "grid_fixture.h"
 #include "other_writer.h"
 #include "platform/framework/print.h"
+#include "platform/text/gbk.h"
 
 namespace formtest {
 namespace {
@@ -175,6 +177,47 @@ TEST_F(ForthView, TypedCellMakesTheDocumentModified) {
   QTest::keyClicks(v, "7");
   EXPECT_EQ(doc->m_arRows[1][2], "2");
   EXPECT_FALSE(doc->isModified());
+}
+
+// An input method hands a whole word over at once: the cell keeps what fits
+// it and drops the rest, character by character, as typing it key by key
+// does (the code column is 10 wide, the amount has at most 2 decimals).
+TEST_F(ForthView, AWordFromTheInputMethodKeepsWhatTheCellTakes) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  FillRows(v, doc, 2);
+  v->resize(900, 400);
+  v->show();
+  v->setFocus();
+  struct Case {
+    int col;
+    std::string before;
+    QString word;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {0, "102", QStringLiteral("一二三四五"), "102一二三"},
+      {0, "1024", QStringLiteral("一二三a"), "1024一二三"},
+      {1, "", QStringLiteral("银行存款"), "银行存款"},
+      {2, "300", QStringLiteral("。25"), "300.25"},
+      {2, "300", QStringLiteral(".256"), "300.25"},
+      {2, "", QStringLiteral("12a3"), "123"},
+  };
+  for (const Case& c : cases) {
+    doc->m_arRows[0][static_cast<size_t>(c.col)] = c.before;
+    v->SetCaretCell(0, c.col, 0, "TEXT");
+    QTest::keyClick(v, Qt::Key_End);
+    QInputMethodEvent ev;
+    ev.setCommitString(c.word);
+    QApplication::sendEvent(v, &ev);
+    EXPECT_EQ(doc->m_arRows[0][static_cast<size_t>(c.col)], c.after) << c.word.toStdString();
+    EXPECT_EQ(v->m_nCaretPos, platform::text::gbkWidth(c.after)) << c.word.toStdString();
+  }
+  // Undo takes the kept characters back one by one.
+  v->UndoRedo(true);
+  EXPECT_EQ(doc->m_arRows[0][2], "12");
+  EXPECT_TRUE(messages.texts().empty());
 }
 
 // A whole-row delete moves the rows under it up with everything they hold:

@@ -399,8 +399,9 @@ TEST_F(GridEdit, CharactersACellRefusesAreNamed) {
   EXPECT_EQ(last(), "字符“'”不能用在这里。");
   // Outside GBK, in a cell of any text type.
   v->SetCaretCell(0, 1, 0, "TEXT");
+  // The characters of the word the cell takes are kept.
   Type(v.get(), QStringLiteral("好😀"));
-  EXPECT_EQ(v->rows[0][1], "");
+  EXPECT_EQ(v->rows[0][1], "好");
   EXPECT_EQ(last(), "字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。");
   // A letter in a number cell is no character the cell refuses by itself.
   const std::size_t before = messages.shown.size();
