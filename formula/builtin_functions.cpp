@@ -696,7 +696,17 @@ bool CCaculate::FnNum(const std::string& args, bool money, std::string& value, i
   std::string text;
   if (!EvalArg(GetArgText(args, 0), text, nullptr, false, false)) return false;
   const double x = StrToDouble(text);
-  value = money ? AmountToChinese(x) : IntToChineseDigits(truncToInt(x));
+  if (money) {
+    value = AmountToChinese(x);
+  } else if (std::isfinite(x) && std::fabs(std::trunc(x)) > static_cast<double>(INT_MAX)) {
+    // Beyond the int range (an account or telephone number): every digit of
+    // the whole part, rather than the digits of the int limit.
+    value.clear();
+    for (char c : platform::text::formatFixed(std::trunc(x), 0))
+      value += c >= '0' && c <= '9' ? IntToChineseDigits(c - '0') : std::string(1, c);
+  } else {
+    value = IntToChineseDigits(truncToInt(x));
+  }
   type = kCalcTypeText;
   return true;
 }

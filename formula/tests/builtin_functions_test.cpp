@@ -117,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"changeday(202401)", true, "2024年01月", 5, 0},
         Case{"num(2024)", true, "二○二四", 5, 0}, Case{"num(\"12.9\")", true, "一二", 5, 0},
         Case{"num(\"abc\")", true, "○", 5, 0},
+        // Numbers beyond the int range keep their own digits.
+        Case{"num(13800138000)", true, "一三八○○一三八○○○", 5, 0},
+        Case{"num(-3000000000.7)", true, "-三○○○○○○○○○", 5, 0},
+        Case{"num(2147483647)", true, "二一四七四八三六四七", 5, 0},
         Case{"money(1005.2)", true, "壹仟零伍元贰角整", 5, 0},
         Case{"money(-5)", true, "负伍元整", 5, 0}, Case{"money(0)", true, "零元整", 5, 0},
         Case{"money()", false, "", 0, -11}));
