@@ -198,10 +198,21 @@ void CCurrencyList::OnPaste() {
     platform::errorBox("不能打开数据文件“" + source + "”" + (reason.empty() ? "" : "：" + reason));
     return;
   }
+  // Only what was copied is logged. A number the year file already has is
+  // not overwritten, and one the source no longer has cannot be copied:
+  // both are said once the source is closed.
   std::string log = "复制外币科目：";
+  std::vector<std::string> skipped;
+  bool copied = false;
   for (const std::string& number : numbers) {
-    if (!Guarded([&] { CopyCurrencies(number, m_pDatabase, &from); })) break;
-    log += number + " ";
+    int done = 0;
+    if (!Guarded([&] { done = CopyCurrencies(number, m_pDatabase, &from); })) break;
+    if (done) {
+      log += number + " ";
+      copied = true;
+    } else {
+      skipped.push_back(number);
+    }
   }
   from.close();
   Reload();
@@ -211,9 +222,18 @@ void CCurrencyList::OnPaste() {
       m_pRates->m_strCurrencyNo = numbers.back();
       m_pRates->Reload();
     }
-    Log(log);
+    if (copied) Log(log);
   }
   UpdateOwner();
+  std::string taken, gone;
+  for (const std::string& number : skipped) {
+    const bool held = std::any_of(m_arCurrencies.begin(), m_arCurrencies.end(),
+                                  [&](const CWbtCurrency& c) { return c.WNO == number; });
+    std::string& into = held ? taken : gone;
+    into += (into.empty() ? "" : " ") + number;
+  }
+  if (!taken.empty()) ShowPlain("目标对象“" + taken + "”已存在，不能覆盖！");
+  if (!gone.empty()) ShowPlain("源对象“" + gone + "”已不存在，不能粘贴！");
 }
 
 void CCurrencyList::SelectAll() {

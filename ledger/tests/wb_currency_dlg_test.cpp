@@ -302,6 +302,41 @@ TEST_F(CurrencyDialogs, DeleteRefusesUsedCurrencyWithItsName) {
   dlg.close();
 }
 
+// A paste copies only currencies the year file does not have yet: a number
+// it already has is not overwritten, one the source no longer has cannot
+// be copied, each is said, and only what was copied is logged.
+TEST_F(CurrencyDialogs, PasteSaysWhatWasNotCopiedAndLogsOnlyTheCopies) {
+  {
+    platform::db::Database other;
+    ASSERT_TRUE(OpenDaoDatabase(&other, otherFile));
+    xm_test::Exec(other, {"Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
+                          "Insert Into Wbt(WNO,NA,HO) Values('0002','日元','')"});
+  }
+  platform::db::Database* db = app->GetYearDatabase();
+  xm_test::Exec(*db, {"Insert Into Wbt(WNO,NA,HO) Values('0001','美金','')"});
+  CQzCurrencyDlg dlg(db);
+  dlg.show();
+  QApplication::processEvents();
+  messages.shown.clear();
+  SetClipboardText("复制" + otherFile + "\n0001\n0002\n0009\n", 521);
+  EXPECT_TRUE(dlg.m_pCurrencies->OnCommand(qz_list_cmd::kPaste));
+  EXPECT_EQ(Rows(*db, "Select WNO,NA From Wbt Order By WNO"),
+            (std::vector<std::string>{"0001|美金", "0002|日元"}));
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, "目标对象“0001”已存在，不能覆盖！");
+  EXPECT_EQ(messages.shown[1].text, "源对象“0009”已不存在，不能粘贴！");
+  EXPECT_TRUE(app->Logged(20, "复制外币科目：0002 "));
+  // Nothing copied: nothing logged.
+  app->logs.clear();
+  messages.shown.clear();
+  SetClipboardText("复制" + otherFile + "\n0002\n", 521);
+  EXPECT_TRUE(dlg.m_pCurrencies->OnCommand(qz_list_cmd::kPaste));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "目标对象“0002”已存在，不能覆盖！");
+  EXPECT_TRUE(app->logs.empty());
+  dlg.close();
+}
+
 // The operation log cannot be written after a change is stored (busy in
 // another program, a full disk): the change stands, the failure is said,
 // the dialogs close as done and the lists show what the year file holds.
