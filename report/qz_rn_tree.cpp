@@ -242,6 +242,21 @@ bool CQzrnTree::HasUnitTable() {
 bool CQzrnTree::IsCommandAllowed(int id) {
   if (id == kCalculator || id == kQzrnCmdRefresh || id == kHelp) return true;
   if (QzGetApp().GetOperatorNo() == "101") return false;
+  // What writes report tables needs a report right, as saving a report does.
+  switch (id) {
+    case kNew:
+    case kModify:
+    case kDelete:
+    case kPaste:
+    case kQzrnCmdPasteStruct:
+    case kQzrnCmdMonths:
+    case kQzrnCmdQuarters:
+    case kQzrnCmdUnits:
+      if (!QzrnHasReportRight()) return false;
+      break;
+    default:
+      break;
+  }
   std::vector<std::string> parts;
   switch (id) {
     case kQzrnCmdMonths:
@@ -488,6 +503,7 @@ void CQzrnTree::SelectPath(bool bExact) {
 }
 
 void CQzrnTree::OnNewItem() {
+  if (!QzrnCheckReportRight("新建报表")) return;
   std::vector<std::string> parts;
   const int n = GetItemPath(parts);
   if (n < 0) return;
@@ -518,6 +534,7 @@ void CQzrnTree::OnOpenItem() {
 }
 
 void CQzrnTree::OnModifyItem() {
+  if (!QzrnCheckReportRight("修改报表")) return;
   int nNo;
   std::string sSubNo;
   if (!SelectedForWriting(nNo, sSubNo) || !ReportThere(nNo)) return;
@@ -533,6 +550,7 @@ void CQzrnTree::OnModifyItem() {
 }
 
 void CQzrnTree::OnDeleteItem() {
+  if (!QzrnCheckReportRight("删除报表")) return;
   int nNo;
   std::string sSubNo;
   if (!SelectedForWriting(nNo, sSubNo)) return;
@@ -567,6 +585,8 @@ void CQzrnTree::OnDeleteItem() {
 void CQzrnTree::OnPaste() { PasteStructure(false); }
 
 void CQzrnTree::PasteStructure(bool bToSelected) {
+  // Before the clipboard is read: a cut clipboard is emptied by reading it.
+  if (!QzrnCheckReportRight("粘贴子表结构")) return;
   std::vector<std::string> copied;
   bool cut = false;
   if (!ReadClipboard(copied, &cut)) return;
@@ -622,6 +642,7 @@ void CQzrnTree::PasteStructure(bool bToSelected) {
 }
 
 void CQzrnTree::GenerateSubtables(int id) {
+  if (!QzrnCheckReportRight("产生子表")) return;
   int nNo;
   std::string path;
   if (!Selected(nNo, path) || !ReportThere(nNo)) return;

@@ -1,0 +1,163 @@
+// The report tree in the running program and the report rights: an
+// operator without a report right may open a report but, as he may not
+// save one, he neither deletes, renames, adds, pastes nor generates report
+// tables from the tree, whatever way the command comes; an operator who
+// holds a report right still does.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+#include "app/qz_program.h"
+#include "foundation/dao_query.h"
+#include "foundation/tests/temp_home.h"
+#include "platform/services/fakes.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_sample.h"
+#include "report/qz_rn_tree.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_open_data_dlg.h"
+#include "shell/tests/qz_program_fixture.h"
+#include "ui/qz_list_commands.h"
+
+namespace report_tree_rights {
+
+// The program as main() makes it on an empty home, logged in as operator
+// 102; ending the program is recorded instead of ending the test.
+struct TreeProgram {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages{&messages};
+  platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
+  platform::ScopedClock scopedClock{&clock};
+  QzProgram program{QzProgram::kWithoutDesktop};
+  CQzlvApp& app = program.app;
+  std::string folder = home.home() + "/Ravonel数据/第一单位";
+  std::vector<int> exitCodes;
+
+  bool Start() {
+    app.m_hooks.exit = [this](int code) { exitCodes.push_back(code); };
+    qzprog::AnswerFirstStart(messages, folder, 1);
+    return app.InitInstance({"qzlv"});
+  }
+  CQzMainFrm* Frame() { return dynamic_cast<CQzMainFrm*>(app.GetMainFrame()); }
+  // Alt+1 and the operator whose list entry begins with `opno`.
+  void LogInAs(const std::string& opno) {
+    qzprog::WhenShownClosing<CQzOpenDataDlg>([opno](CQzOpenDataDlg* open) {
+      const int row =
+          open->Operators()->findText(QString::fromStdString(opno), Qt::MatchStartsWith);
+      ASSERT_GE(row, 0) << opno;
+      open->Operators()->setCurrentIndex(row);
+      QTest::mouseClick(qzprog::Button(open, IDOK), Qt::LeftButton);
+    });
+    QTest::keyClick(Frame(), Qt::Key_1, Qt::AltModifier);
+  }
+  // The report tab's tree with report 1 selected.
+  CQzrnTree* TreeOnReport() {
+    Frame()->SelectTemplateTab(1);
+    QApplication::processEvents();
+    auto* tree = qobject_cast<CQzrnTree*>(program.reports.GetPane());
+    if (!tree || !tree->topLevelItem(0) || !tree->topLevelItem(0)->child(0)) return nullptr;
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    tree->setFocus();
+    return tree;
+  }
+  int Reports() {
+    return DaoQueryInt(app.GetYearDatabase(), "Select Count(*) From bbInfo Where nNo=1");
+  }
+};
+
+// Closes every modal dialog that shows while it lives, and notes that one did.
+struct DialogWatch {
+  DialogWatch() {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        seen = true;
+        dlg->reject();
+      }
+    });
+    timer.start();
+  }
+  QTimer timer;
+  bool seen = false;
+};
+
+TEST(ReportTreeRights, AnOperatorWithoutAReportRightChangesNoReportFromTheTree) {
+  TreeProgram p;
+  ASSERT_TRUE(p.Start());
+  ASSERT_EQ(p.app.GetOperatorNo(), "102");
+  platform::db::Database* db = p.app.GetYearDatabase();
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 2, 2);
+  sheet.m_strName = "资产负债表";
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, db));
+  // Operator 103, a cashier, enters data and holds no report right.
+  db->execute("Insert Into OPR(OPNO,NA,PSD) Values('103','出纳','')");
+  db->execute("Insert Into PWR(OPNO,PWR) Values('103','0213')");
+
+  p.LogInAs("103");
+  ASSERT_EQ(p.app.GetOperatorNo(), "103");
+  CQzrnTree* tree = p.TreeOnReport();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(p.Reports(), 1);
+
+  // Opening stays his; what writes report tables is greyed.
+  using namespace qz_list_cmd;
+  EXPECT_TRUE(tree->IsCommandEnabled(kOpen));
+  for (int id : {kNew, kModify, kDelete, kPaste, kQzrnCmdPasteStruct, kQzrnCmdMonths,
+                 kQzrnCmdQuarters, kQzrnCmdUnits})
+    EXPECT_FALSE(tree->IsCommandEnabled(id)) << id;
+  // The Delete key, even answered with yes, deletes nothing.
+  p.messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(tree, Qt::Key_Delete);
+  p.messages.answers.clear();
+  EXPECT_EQ(p.Reports(), 1);
+  // The commands run as such are refused with the missing right named.
+  const std::string missing = "您没有报表的操作权限（“导出报表”0303或“载入报表”0304），不能";
+  struct Case {
+    int id;
+    const char* action;
+  };
+  for (const Case& c :
+       {Case{kDelete, "删除报表"}, Case{kModify, "修改报表"}, Case{kNew, "新建报表"},
+        Case{kQzrnCmdPasteStruct, "粘贴子表结构"}, Case{kQzrnCmdMonths, "产生子表"}}) {
+    p.messages.shown.clear();
+    p.messages.queueAnswer(platform::MsgAnswer::Yes);
+    tree = p.TreeOnReport();
+    ASSERT_NE(tree, nullptr);
+    {
+      DialogWatch watch;
+      tree->OnCommand(c.id);
+      EXPECT_FALSE(watch.seen) << c.id;
+    }
+    p.messages.answers.clear();
+    ASSERT_FALSE(p.messages.shown.empty()) << c.id;
+    EXPECT_EQ(p.messages.shown.back().text, missing + c.action + "！") << c.id;
+    EXPECT_EQ(p.Reports(), 1) << c.id;
+    EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From bbInfo7 Where sSubNo<>''"), 0) << c.id;
+  }
+  EXPECT_EQ(p.Frame()->activeChildFrame(), nullptr);
+
+  // Operator 102 holds the report rights: the Delete key deletes it.
+  p.LogInAs("102");
+  ASSERT_EQ(p.app.GetOperatorNo(), "102");
+  tree = p.TreeOnReport();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->IsCommandEnabled(kDelete));
+  p.messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(tree, Qt::Key_Delete);
+  EXPECT_EQ(p.Reports(), 0);
+  EXPECT_TRUE(p.exitCodes.empty());
+}
+
+}  // namespace report_tree_rights
