@@ -70,7 +70,8 @@ CBbSaveDlg::CBbSaveDlg(int mode, int nNo, const std::string& sSubNo, QWidget* pa
   std::replace(m_orig.sSubNo.begin(), m_orig.sSubNo.end(), '/', '\\');
 
   SetDialogFont(QStringLiteral("宋体"), 9);
-  SetDialogSize(196, 156);
+  // The edits are wide enough for a name of 60 bytes (30 Chinese characters).
+  SetDialogSize(310, 156);
   struct Field {
     int id;
     const char* label;
@@ -84,12 +85,12 @@ CBbSaveDlg::CBbSaveDlg(int mode, int nNo, const std::string& sSubNo, QWidget* pa
                          {IDC_CHILD_NAME, "&B.表    名：", "MDBSTRING", 60},
                          {IDC_CHILD_RPTNO, "&C.上报表号：", "STRING 0123456789\\", 15}};
   auto addGroup = [this](const char* caption, const Field* fields, int top) {
-    AddGroup(-1, QString::fromUtf8(caption), 7, top, 182, 60);
+    AddGroup(-1, QString::fromUtf8(caption), 7, top, 296, 60);
     for (int i = 0; i < 3; ++i) {
       const Field& f = fields[i];
       const int y = top + 12 + i * 16;
       QLabel* label = AddLabel(-1, QString::fromUtf8(f.label), 14, y + 2, 56, 10);
-      CQzEdit* edit = AddEdit(f.id, 72, y, 110, 13);
+      CQzEdit* edit = AddEdit(f.id, 72, y, 224, 13);
       label->setBuddy(edit);  // the mnemonic moves the focus to the edit
       edit->SetInputType(f.type, f.width);
       edit->SetLimitText(f.width);
@@ -97,8 +98,8 @@ CBbSaveDlg::CBbSaveDlg(int mode, int nNo, const std::string& sSubNo, QWidget* pa
   };
   addGroup("母表", mother, 5);
   addGroup("子表", child, 69);
-  AddButton(IDOK, QStringLiteral("&S.确认"), 84, 136, 50, 15, true);
-  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 139, 136, 50, 15);
+  AddButton(IDOK, QStringLiteral("&S.确认"), 198, 136, 50, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 253, 136, 50, 15);
 }
 
 Database* CBbSaveDlg::Db() const { return m_pDatabase ? m_pDatabase : QzGetDatabase(); }

@@ -1,0 +1,98 @@
+// Report dialogs filled with the longest texts they take: a report name of
+// 60 bytes, a deep file path. What the user needs to read stays in sight.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "foundation/qz_app_fake.h"
+#include "platform/db/database.h"
+#include "report/bb_password_dlg.h"
+#include "report/bb_save_dlg.h"
+#include "report/qz_rn_tables.h"
+#include "testsupport/temp_dir.h"
+#include "ui/qz_edit.h"
+
+namespace {
+
+// 30 Chinese characters: the 60 bytes a report name may have.
+const std::string kLongName = "资产负债表合并二零二六年第一季度分公司汇总明细资产负债表补";
+
+// Whether a one-line label shows its whole text in its width.
+bool LabelShowsAll(const QLabel* label) {
+  return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+}
+
+// Whether an edit shows a text whole, without scrolling.
+bool EditHolds(const QLineEdit* edit, const QString& text) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.rect = edit->rect();
+  option.lineWidth = edit->hasFrame()
+                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+  QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+  contents = contents.marginsRemoved(edit->textMargins());
+  return edit->fontMetrics().horizontalAdvance(text) + 4 <= contents.width();
+}
+
+TEST(ReportDialogLongTexts, PasswordPromptAndFileKeepTheirEndsInSight) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  {
+    CBbPasswordDlg dlg(kLongName, "a");
+    dlg.show();
+    QApplication::processEvents();
+    auto* prompt = dlg.Item<QLabel>(CBbPasswordDlg::IDC_PROMPT);
+    const QString full = QString::fromStdString("“" + kLongName + "”有密码保护");
+    EXPECT_TRUE(LabelShowsAll(prompt)) << prompt->text().toStdString();
+    EXPECT_TRUE(prompt->text().endsWith(QStringLiteral("”有密码保护")));
+    EXPECT_TRUE(prompt->text().startsWith(QStringLiteral("“资产负债表")));
+    EXPECT_EQ(prompt->toolTip(), full);
+  }
+  {
+    const std::string path = "/home/会计/报表/二零二六年度/合并报表/分公司/" + kLongName + ".RVN";
+    CBbSetPasswordDlg dlg(path, "", "");
+    dlg.show();
+    QApplication::processEvents();
+    auto* file = dlg.Item<QLabel>(CBbSetPasswordDlg::IDC_FILE);
+    EXPECT_TRUE(LabelShowsAll(file)) << file->text().toStdString();
+    EXPECT_TRUE(file->text().endsWith(QStringLiteral("补.RVN")));
+    EXPECT_TRUE(file->text().startsWith(QStringLiteral("/home")));
+    EXPECT_EQ(file->toolTip().toStdString(), path);
+  }
+  // A short text is shown as it is, without a tool tip.
+  CBbPasswordDlg dlg("资产负债表", "a");
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg.GetDlgItemText(CBbPasswordDlg::IDC_PROMPT), "“资产负债表”有密码保护");
+  EXPECT_TRUE(dlg.Item<QLabel>(CBbPasswordDlg::IDC_PROMPT)->toolTip().isEmpty());
+}
+
+TEST(ReportDialogLongTexts, SaveDialogShowsWholeNamesOfSixtyBytes) {
+  qztest::TempDir dir{"bbsave-long"};
+  platform::db::Database year;
+  year.create(dir.file("2024.lvd"));
+  for (const auto& sql : QzrnCreateStatements()) year.execute(sql);
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(7,'','" + kLongName + "','')");
+  year.execute("Insert Into bbInfo(nNo,sNa,nRowNum,nColNum) Values(7,'" + kLongName + "',-2,-2)");
+  FakeQzApp app;
+  app.yearDb = &year;
+  QzSetApp(&app);
+  {
+    // A new child table of report 7: the mother's name is shown, not editable.
+    CBbSaveDlg dlg(2, 7, "", nullptr, &year);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.GetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME), kLongName);
+    for (int id : {CBbSaveDlg::IDC_MOTHER_NAME, CBbSaveDlg::IDC_CHILD_NAME})
+      EXPECT_TRUE(EditHolds(dlg.Item<QLineEdit>(id), QString::fromStdString(kLongName))) << id;
+    for (QWidget* child : dlg.findChildren<QWidget*>())
+      EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
+  }
+  QzSetApp(nullptr);
+}
+
+}  // namespace
