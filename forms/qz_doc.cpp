@@ -103,6 +103,10 @@ bool CQzDoc::saveModified() {
 bool CQzDoc::doFileSave() {
   if (!SaveData(0)) return false;
   setModifiedFlag(false);
+  // The windows' edits are saved: their save command is off until the next
+  // edit.
+  for (platform::ScrollView* view : views())
+    if (auto* form = dynamic_cast<CQzFormView*>(view)) form->m_bModified = false;
   return true;
 }
 

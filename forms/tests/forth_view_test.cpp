@@ -220,6 +220,29 @@ TEST_F(ForthView, AWordFromTheInputMethodKeepsWhatTheCellTakes) {
   EXPECT_TRUE(messages.texts().empty());
 }
 
+// Saving the document turns the save command of its windows' context menu
+// off until the next edit; a failed save leaves it on.
+TEST_F(ForthView, SavingTurnsTheWindowsSaveCommandOff) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  v->setFocus();
+  v->SetCaretCell(0, 2, 0, "TEXT");
+  QTest::keyClicks(v, "7");
+  ASSERT_EQ(doc->m_arRows[0][2], "71200.5");
+  EXPECT_TRUE(v->IsContextCommandEnabled(platform::cmd::FileSave));
+  script().saveResult = false;
+  doc->onCommand(platform::cmd::FileSave);
+  EXPECT_TRUE(v->IsContextCommandEnabled(platform::cmd::FileSave));
+  script().saveResult = true;
+  doc->onCommand(platform::cmd::FileSave);
+  EXPECT_EQ(script().saves, 2);
+  EXPECT_FALSE(doc->isModified());
+  EXPECT_FALSE(v->IsContextCommandEnabled(platform::cmd::FileSave));
+  QTest::keyClicks(v, "1");
+  EXPECT_TRUE(v->IsContextCommandEnabled(platform::cmd::FileSave));
+}
+
 // A whole-row delete moves the rows under it up with everything they hold:
 // the cells behind the shown columns and the row marks go with the shown
 // cells.
