@@ -38,19 +38,21 @@ CCashCheckDlg::CCashCheckDlg(const CZwSubt& subject0, const CZwSubt& subject1, i
   m_bEnterToNext = false;
 
   SetDialogFont(QStringLiteral("宋体"), 9);
-  SetDialogSize(212, 168);
+  // The code and name boxes are wide enough for a code of 25 characters and a
+  // name of 30 bytes (15 Chinese characters).
+  SetDialogSize(274, 168);
   QLabel* monthLabel = AddLabel(-1, QStringLiteral("&Y.月份："), 10, 10, 40, 10);
   auto* months = new QComboBox;
   for (int m = 1; m <= 12; ++m) months->addItem(QString::fromStdString(StrFormat("%02d月", m)));
   AddControl(IDC_MONTH, months, 52, 8, 60, 13);
   monthLabel->setBuddy(months);
   auto side = [this](int y, const QString& caption, int s, const QString& include) {
-    AddGroup(-1, caption, 8, y, 196, 46);
-    CQzEdit* code = AddEdit(kCodeIds[s], 16, y + 12, 70, 13);
+    AddGroup(-1, caption, 8, y, 258, 46);
+    CQzEdit* code = AddEdit(kCodeIds[s], 16, y + 12, 96, 13);
     code->SetInputType("CLASSNOSTRING", -1, 25);
     code->SetLimitText(25);
-    AddButton(s ? IDC_BROWSE1 : IDC_BROWSE0, QStringLiteral("…"), 88, y + 11, 16, 15);
-    CQzEdit* name = AddEdit(kNameIds[s], 108, y + 12, 88, 13);
+    AddButton(s ? IDC_BROWSE1 : IDC_BROWSE0, QStringLiteral("…"), 114, y + 11, 16, 15);
+    CQzEdit* name = AddEdit(kNameIds[s], 134, y + 12, 124, 13);
     name->setReadOnly(true);
     AddCheck(kIncludeIds[s], include, 16, y + 29, 120, 11);
     connect(code, &QLineEdit::textEdited, this, [this, s] { OnCodeChanged(s); });
@@ -58,8 +60,8 @@ CCashCheckDlg::CCashCheckDlg(const CZwSubt& subject0, const CZwSubt& subject1, i
   side(26, QStringLiteral("&F.复式账"), 0, QStringLiteral("包含未复核凭证"));
   side(76, QStringLiteral("&D.单式账"), 1, QStringLiteral("包含未达账"));
   AddCheck(IDC_ONLY_DIFFERENCES, QStringLiteral("&P.仅列出有差异的内容"), 10, 128, 120, 11);
-  AddButton(IDOK, QStringLiteral("&O.打开"), 98, 146, 50, 15, true);
-  AddButton(IDCANCEL, QStringLiteral("&X.关闭"), 154, 146, 50, 15);
+  AddButton(IDOK, QStringLiteral("&O.打开"), 160, 146, 50, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.关闭"), 216, 146, 50, 15);
 }
 
 bool CCashCheckDlg::OnInitDialog() {

@@ -1,0 +1,67 @@
+// Account-book dialogs filled with the longest texts they take: what the
+// user needs to read stays whole in its box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "books/cash_check_dlg.h"
+#include "books/tests/books_fixture.h"
+#include "foundation/qz_app_fake.h"
+#include "platform/services/fakes.h"
+
+namespace {
+
+using books_test::Account;
+
+// Whether an edit shows a text whole, without scrolling.
+bool EditHolds(const QLineEdit* edit, const QString& text) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.rect = edit->rect();
+  option.lineWidth = edit->hasFrame()
+                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+  QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+  contents = contents.marginsRemoved(edit->textMargins());
+  return edit->fontMetrics().horizontalAdvance(text) + 4 <= contents.width();
+}
+
+class BooksDialogLongTexts : public books_test::BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    fake.year = 2026;
+    fake.yearDb = &db;
+  }
+  FakeQzApp fake;
+  ScopedQzApp scope{&fake};
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+};
+
+TEST_F(BooksDialogLongTexts, CashCheckShowsWholeCodesAndNames) {
+  // A code of 25 characters and a name of 30 bytes, the most the account
+  // table holds.
+  const std::string code = "1001-0001-0001-0001-00001";
+  const std::string name = "中国工商银行北京分行营业部存";
+  Accounts({Account(code, name + "款")});
+  CZwSubt subject0, subject1;
+  subject0.KNO() = code;
+  subject1.KNO() = code;
+  CCashCheckDlg dlg(subject0, subject1, 1, 1, 0, "03", &db);
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_EQ(dlg.GetDlgItemText(CCashCheckDlg::IDC_NAME1), name + "款");
+  for (int id : {CCashCheckDlg::IDC_CODE0, CCashCheckDlg::IDC_CODE1})
+    EXPECT_TRUE(EditHolds(dlg.Item<QLineEdit>(id), QString::fromStdString(code))) << id;
+  for (int id : {CCashCheckDlg::IDC_NAME0, CCashCheckDlg::IDC_NAME1})
+    EXPECT_TRUE(EditHolds(dlg.Item<QLineEdit>(id), QString::fromStdString(name + "款"))) << id;
+  for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
+  EXPECT_LE(dlg.width(), 1024);
+}
+
+}  // namespace
