@@ -133,20 +133,23 @@ void CBbRunDlg::UpdateButtons() {
 CBbCalcDlg::CBbCalcDlg(CQzrnDoc* doc, QWidget* parent)
     : CBbRunDlg(IDD, doc, CBbCalcEngine::kCalculate, parent) {
   SetDialogFont(QStringLiteral("宋体"), 9);
-  SetDialogSize(254, 138);
+  SetDialogSize(254, 154);
   AddLabel(-1, QStringLiteral("单元格："), 7, 8, 40, 10);
   AddLabel(IDC_CELL, QString(), 48, 8, 60, 10);
   AddLabel(-1, QStringLiteral("公  式："), 7, 24, 40, 10);
   CQzMultiEdit* edit = AddMultiEdit(IDC_FORMULA, 48, 22, 198, 36);
   edit->SetInputType("MDBSTRING", 250, -1);
   edit->SetWantReturn(false);
-  AddLabel(-1, QStringLiteral("提  示："), 7, 64, 40, 10);
-  AddLabel(IDC_HINT, QString(), 48, 64, 198, 10);
-  AddLabel(-1, QStringLiteral("结  果："), 7, 78, 40, 10);
-  AddLabel(IDC_RESULT, QString(), 48, 78, 198, 10);
-  AddLabel(-1, QStringLiteral("区  域："), 7, 92, 40, 10);
-  AddLabel(IDC_AREA, QString(), 48, 92, 198, 10);
-  AddRunButtons(IDC_PAUSE, QStringLiteral("在公式错误处暂停"), 90, 100, 116);
+  AddLabel(-1, QStringLiteral("提  示："), 7, 64, 40, 10, Qt::AlignLeft | Qt::AlignTop);
+  // A hint can be a whole sentence (a busy data file is named with its
+  // path): it wraps over up to three lines.
+  QLabel* hint = AddLabel(IDC_HINT, QString(), 48, 64, 198, 26, Qt::AlignLeft | Qt::AlignTop);
+  hint->setWordWrap(true);
+  AddLabel(-1, QStringLiteral("结  果："), 7, 94, 40, 10);
+  AddLabel(IDC_RESULT, QString(), 48, 94, 198, 10);
+  AddLabel(-1, QStringLiteral("区  域："), 7, 108, 40, 10);
+  AddLabel(IDC_AREA, QString(), 48, 108, 198, 10);
+  AddRunButtons(IDC_PAUSE, QStringLiteral("在公式错误处暂停"), 90, 100, 132);
 }
 
 bool CBbCalcDlg::OnInitDialog() {

@@ -9,8 +9,11 @@
 
 #include "foundation/qz_app_fake.h"
 #include "platform/db/database.h"
+#include "report/bb_calc_dlg.h"
 #include "report/bb_password_dlg.h"
 #include "report/bb_save_dlg.h"
+#include "report/bb_sum.h"
+#include "report/qz_rn_doc.h"
 #include "report/qz_rn_tables.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
@@ -90,6 +93,29 @@ TEST(ReportDialogLongTexts, SaveDialogShowsWholeNamesOfSixtyBytes) {
     for (int id : {CBbSaveDlg::IDC_MOTHER_NAME, CBbSaveDlg::IDC_CHILD_NAME})
       EXPECT_TRUE(EditHolds(dlg.Item<QLineEdit>(id), QString::fromStdString(kLongName))) << id;
     for (QWidget* child : dlg.findChildren<QWidget*>())
+      EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
+  }
+  QzSetApp(nullptr);
+}
+
+TEST(ReportDialogLongTexts, CalculationHintShowsABusyFileMessageWhole) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  FakeQzApp app;
+  QzSetApp(&app);
+  {
+    CQzrnDoc doc;
+    CBbCalcDlg dlg(&doc);
+    dlg.show();
+    QApplication::processEvents();
+    // The hint of a formula whose data file another user is saving.
+    dlg.SetDlgItemText(CBbCalcDlg::IDC_HINT, BbBusyFileMessage("D:\\账务数据\\2026\\2026.lvd"));
+    auto* hint = dlg.Item<QLabel>(CBbCalcDlg::IDC_HINT);
+    EXPECT_TRUE(hint->wordWrap());
+    EXPECT_LE(hint->heightForWidth(hint->contentsRect().width()), hint->contentsRect().height());
+    const QRect result = dlg.GetDlgItem(CBbCalcDlg::IDC_RESULT)->geometry();
+    EXPECT_LE(hint->geometry().bottom(), result.top());
+    for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
   }
   QzSetApp(nullptr);
