@@ -1207,12 +1207,23 @@ void CQzFormView::Paste() {
     OnCellChanged(r, c, "TEXT", field);
   };
   if (m_nCaretCol != 0 || cols < m_nColumns) {
-    for (int r = m_nCaretRow; r < m_nCaretRow + rows && r < m_nBodyRows; ++r)
-      for (int c = m_nCaretCol; c < m_nCaretCol + cols && c < m_nColumns; ++c)
-        writeField(r, c, grid.Cell(r - m_nCaretRow, c - m_nCaretCol));
+    // Values that fall below the last row or right of the last column are
+    // not pasted; the user is told how many, as the rows are not added.
+    int outside = 0;
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) {
+        const int r = m_nCaretRow + i, c = m_nCaretCol + j;
+        if (r < m_nBodyRows && c < m_nColumns)
+          writeField(r, c, grid.Cell(i, j));
+        else if (!grid.Cell(i, j).empty())
+          ++outside;
+      }
     m_nCaretPos = m_nAnchorPos = 0;
     m_bModified = true;
     viewport()->update();
+    if (outside > 0)
+      platform::messageBox(StrFormat("有%d个单元格的内容落在表格之外，没有粘贴。", outside), "",
+                           platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     refused.Tell("没有粘贴");
     return;
   }

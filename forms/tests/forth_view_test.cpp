@@ -14,9 +14,11 @@
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
 #include "forms/qz_template_list.h"
+#include "foundation/qz_clipboard.h"
 #include "grid_fixture.h"
 #include "other_writer.h"
 #include "platform/framework/print.h"
+#include "platform/services/clipboard.h"
 #include "platform/text/gbk.h"
 
 namespace formtest {
@@ -241,6 +243,46 @@ TEST_F(ForthView, SavingTurnsTheWindowsSaveCommandOff) {
   EXPECT_FALSE(v->IsContextCommandEnabled(platform::cmd::FileSave));
   QTest::keyClicks(v, "1");
   EXPECT_TRUE(v->IsContextCommandEnabled(platform::cmd::FileSave));
+}
+
+// A block pasted over cells writes what falls on the table; what falls
+// below its last row or right of its last column is counted and said.
+TEST_F(ForthView, PastedValuesOutsideTheTableAreSaid) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard scopedClip{&clip};
+  struct Case {
+    int row, col;
+    std::string block;
+    std::vector<std::string> row1;  // row 1 afterwards
+    std::string message;            // empty: none
+  };
+  const std::vector<Case> cases = {
+      {1,
+       1,
+       "甲\t10\r\n乙\t20\r\n丙\t30\r\n",
+       {"101", "甲", "10", "4"},
+       "有4个单元格的内容落在表格之外，没有粘贴。"},
+      {1, 2, "5\t6\t7\n", {"101", "项目1", "5", "6"}, "有1个单元格的内容落在表格之外，没有粘贴。"},
+      // Empty lines and cells outside lose nothing.
+      {1, 1, "丁\t\n\t\n", {"101", "丁", "", "4"}, ""},
+  };
+  for (const Case& c : cases) {
+    FillRows(v, doc, 2);
+    doc->m_arRows[1][0] = "101";
+    messages.shown.clear();
+    v->SetCaretCell(c.row, c.col, 0, "TEXT");
+    SetClipboardText(c.block, CF_TEXT);
+    v->Paste();
+    ASSERT_EQ(doc->m_arRows.size(), 2u) << c.block;
+    doc->m_arRows[1].resize(4);
+    EXPECT_EQ(doc->m_arRows[1], c.row1) << c.block;
+    EXPECT_EQ(messages.texts(),
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+        << c.block;
+  }
 }
 
 // A whole-row delete moves the rows under it up with everything they hold:
