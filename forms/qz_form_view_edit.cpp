@@ -1206,10 +1206,15 @@ void CQzFormView::Paste() {
     SetCellData(r, c, "TEXT", field);
     OnCellChanged(r, c, "TEXT", field);
   };
+  // Values that fall below the last row or right of the last column are not
+  // pasted; the user is told how many.
+  int outside = 0;
+  auto tellOutside = [&outside] {
+    if (outside > 0)
+      platform::messageBox(StrFormat("有%d个单元格的内容落在表格之外，没有粘贴。", outside), "",
+                           platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+  };
   if (m_nCaretCol != 0 || cols < m_nColumns) {
-    // Values that fall below the last row or right of the last column are
-    // not pasted; the user is told how many, as the rows are not added.
-    int outside = 0;
     for (int i = 0; i < rows; ++i)
       for (int j = 0; j < cols; ++j) {
         const int r = m_nCaretRow + i, c = m_nCaretCol + j;
@@ -1221,9 +1226,7 @@ void CQzFormView::Paste() {
     m_nCaretPos = m_nAnchorPos = 0;
     m_bModified = true;
     viewport()->update();
-    if (outside > 0)
-      platform::messageBox(StrFormat("有%d个单元格的内容落在表格之外，没有粘贴。", outside), "",
-                           platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    tellOutside();
     refused.Tell("没有粘贴");
     return;
   }
@@ -1235,8 +1238,11 @@ void CQzFormView::Paste() {
   m_nBodyRows += rows;
   MoveRows(m_nCaretRow, old - 1, rows);
   ClearUndo();
-  for (int i = 0; i < rows; ++i)
+  for (int i = 0; i < rows; ++i) {
     for (int c = 0; c < m_nColumns; ++c) writeField(m_nCaretRow + i, c, grid.Cell(i, c));
+    for (int c = m_nColumns; c < cols; ++c)
+      if (!grid.Cell(i, c).empty()) ++outside;
+  }
   m_nCaretRow = std::min(m_nCaretRow + rows, m_nBodyRows - 1);
   m_nCaretCol = 0;
   m_nCaretPos = 0;
@@ -1245,6 +1251,7 @@ void CQzFormView::Paste() {
   EnsureCaretVisible();
   RecalcLayout(true);
   m_bModified = true;
+  tellOutside();
   refused.Tell("没有粘贴");
 }
 

@@ -283,6 +283,18 @@ TEST_F(ForthView, PastedValuesOutsideTheTableAreSaid) {
               c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
         << c.block;
   }
+  // A block as wide as the table at its first column is inserted as rows;
+  // what stands right of the last column is said too.
+  FillRows(v, doc, 2);
+  messages.shown.clear();
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  SetClipboardText("201\t甲\t10\t20\t备注\n202\t乙\t5\t10\t\n", CF_TEXT);
+  v->Paste();
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_EQ(doc->m_arRows[1][0], "201");
+  EXPECT_EQ(doc->m_arRows[2][2], "5");
+  EXPECT_EQ(messages.texts(),
+            std::vector<std::string>{"有1个单元格的内容落在表格之外，没有粘贴。"});
 }
 
 // A whole-row delete moves the rows under it up with everything they hold:
