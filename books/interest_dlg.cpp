@@ -334,7 +334,8 @@ CInterestPostDlg::CInterestPostDlg(platform::db::Database* db, const std::string
     m_strDay = StrFormat("%d", d);
   }
   SetDialogFont(QStringLiteral("宋体"), 9);
-  SetDialogSize(200, 84);
+  // The summary box shows a summary of 40 bytes (20 Chinese characters) whole.
+  SetDialogSize(208, 84);
   AddLabel(-1, QStringLiteral("输入下列相关内容"), 8, 6, 120, 10);
   AddLabel(-1, QStringLiteral("记账日期:"), 10, 24, 40, 10);
   CQzEdit* year = AddEdit(IDC_YEAR, 52, 22, 28, 13);
@@ -350,11 +351,11 @@ CInterestPostDlg::CInterestPostDlg(platform::db::Database* db, const std::string
     e->SetLimitText(2);
   }
   AddLabel(-1, QStringLiteral("摘    要:"), 10, 42, 40, 10);
-  CQzEdit* summary = AddEdit(IDC_SUMMARY, 52, 40, 140, 13);
+  CQzEdit* summary = AddEdit(IDC_SUMMARY, 52, 40, 148, 13);
   summary->SetInputType("STRING NOT |[]'\"");
   summary->SetLimitText(40);
-  AddButton(IDC_OK, QStringLiteral("&S.确认"), 88, 62, 50, 15, true);
-  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 142, 62, 50, 15);
+  AddButton(IDC_OK, QStringLiteral("&S.确认"), 96, 62, 50, 15, true);
+  AddButton(IDCANCEL, QStringLiteral("&X.取消"), 150, 62, 50, 15);
   ConnectEdits(this, {IDC_YEAR, IDC_MONTH, IDC_DAY, IDC_SUMMARY}, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <QStyleOptionFrame>
 
 #include "books/cash_check_dlg.h"
+#include "books/interest_dlg.h"
 #include "books/tests/books_fixture.h"
 #include "foundation/qz_app_fake.h"
 #include "platform/services/fakes.h"
@@ -62,6 +63,19 @@ TEST_F(BooksDialogLongTexts, CashCheckShowsWholeCodesAndNames) {
   for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
   EXPECT_LE(dlg.width(), 1024);
+}
+
+TEST_F(BooksDialogLongTexts, InterestPostingShowsAWholeSummaryOfFortyBytes) {
+  Accounts({Account("1", "存款")});
+  CInterestPostDlg dlg(&db, "20261231");
+  dlg.show();
+  QApplication::processEvents();
+  // 20 Chinese characters: the 40 bytes the summary takes.
+  const QString summary = QStringLiteral("二零二六年第四季度活期存款结息利息入账款");
+  dlg.SetDlgItemText(CInterestPostDlg::IDC_SUMMARY, summary.toStdString());
+  EXPECT_TRUE(EditHolds(dlg.Item<QLineEdit>(CInterestPostDlg::IDC_SUMMARY), summary));
+  for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
 }
 
 }  // namespace
