@@ -79,9 +79,11 @@ class CQzDoc : public platform::Document {
   virtual void NewData();
   virtual void LoadRows() {}
 
-  // Computed columns and number scaling.
+  // Computed columns and number scaling. A formula that cannot be read is
+  // shown in a message unless `tell` is false (callers that run while the
+  // window paints, after the opening has shown it once).
   virtual bool CompileColumnFormula(CCaculateChild& calc, std::vector<int>& columns,
-                                    std::vector<std::string>& formulas);
+                                    std::vector<std::string>& formulas, bool tell = true);
   virtual void CalcRowFormulas(CCaculateChild& calc, const std::vector<int>& columns,
                                const std::vector<std::string>& formulas,
                                std::vector<std::string>* row);

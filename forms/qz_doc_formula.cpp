@@ -158,7 +158,7 @@ std::string CQzDoc::ExpandColumnRanges(const std::string& formula) {
 }
 
 bool CQzDoc::CompileColumnFormula(CCaculateChild& calc, std::vector<int>& columns,
-                                  std::vector<std::string>& formulas) {
+                                  std::vector<std::string>& formulas, bool tell) {
   columns.clear();
   formulas.clear();
   for (int i = 0; i < m_nColNum && i < static_cast<int>(m_arColIndex.size()); ++i) {
@@ -175,9 +175,11 @@ bool CQzDoc::CompileColumnFormula(CCaculateChild& calc, std::vector<int>& column
     std::string text = formulas[k];
     if (!calc.StripLineComment(text) || !calc.StripBlockComments(text, false) ||
         !calc.StripBlockComments(text, true)) {
-      platform::Application* app = platform::Application::instance();
-      platform::messageBox("栏公式：“" + formulas[k] + "”出错！", app ? app->title() : "",
-                           platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      if (tell) {
+        platform::Application* app = platform::Application::instance();
+        platform::messageBox("栏公式：“" + formulas[k] + "”出错！", app ? app->title() : "",
+                             platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      }
       return false;
     }
     keys[k] = calc.TakeSelector(text);

@@ -276,10 +276,13 @@ const std::vector<std::string>& CForthView::GetTotalTexts(int first, int last) {
     texts.resize(std::max(texts.size(), sums.size()));
     for (int j = 0; j < cols; ++j) texts[static_cast<size_t>(j)] = DoubleToText(sums[static_cast<size_t>(j)]);
     // Columns computed across the row take their formulas over the sums.
+    // The totals are made while the window paints or prints: a formula that
+    // cannot be read was said when the document opened, not again at every
+    // repaint after an edit or on every printed page.
     CCaculateChild calc;
     std::vector<int> columns;
     std::vector<std::string> formulas;
-    if (doc->CompileColumnFormula(calc, columns, formulas))
+    if (doc->CompileColumnFormula(calc, columns, formulas, false))
       doc->CalcRowFormulas(calc, columns, formulas, &texts);
     for (int j = 0; j < cols; ++j)
       if (GetColumnTotalMode(j) == 1) texts[static_cast<size_t>(j)] = DoubleToText(sums[static_cast<size_t>(j)]);

@@ -297,6 +297,31 @@ TEST_F(ForthView, PastedValuesOutsideTheTableAreSaid) {
             std::vector<std::string>{"有1个单元格的内容落在表格之外，没有粘贴。"});
 }
 
+// A computed column whose formula cannot be read is said once, when the
+// rows are computed; the totals, made again at every repaint after an edit,
+// say nothing more.
+TEST_F(ForthView, AFormulaThatCannotBeReadIsSaidOnceNotAtEveryRepaint) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  v->resize(900, 400);
+  v->show();
+  v->setFocus();
+  doc->m_arFormula[3] = "#c3 \"a{b";
+  messages.shown.clear();
+  doc->CalcFormulaColumns();
+  ASSERT_EQ(messages.texts(), std::vector<std::string>{"栏公式：“#c3 \"a{b”出错！"});
+  v->SetCaretCell(0, 2, 0, "TEXT");
+  for (const char* key : {"1", "2"}) {
+    QTest::keyClicks(v, key);
+    v->viewport()->repaint();
+  }
+  EXPECT_EQ(doc->m_arRows[0][2], "121200.5");
+  EXPECT_EQ(messages.shown.size(), 1u);
+  // The amounts are still summed.
+  EXPECT_EQ(v->GetTotalTexts(0, 1)[2], "121500.5");
+}
+
 // A whole-row delete moves the rows under it up with everything they hold:
 // the cells behind the shown columns and the row marks go with the shown
 // cells.
