@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -13,8 +14,10 @@
 #include "report/bb_password_dlg.h"
 #include "report/bb_save_dlg.h"
 #include "report/bb_sum.h"
+#include "report/bb_sum_dlg.h"
 #include "report/qz_rn_doc.h"
 #include "report/qz_rn_tables.h"
+#include "report/tests/report_doc_fixture.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
@@ -119,6 +122,52 @@ TEST(ReportDialogLongTexts, CalculationHintShowsABusyFileMessageWhole) {
       EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
   }
   QzSetApp(nullptr);
+}
+
+class ReportSumLongTarget : public rntest::CalcFixture {};
+
+TEST_F(ReportSumLongTarget, ALongTargetKeepsItsEndAndTheProgressInSight) {
+  // The target: child table 2026\04\15\01 of a report with a name of 60 bytes.
+  CQzrnDoc doc;
+  QzrnSizeSheet(doc.m_data, 1, 2);
+  doc.m_data.m_cellTexts = {"", ""};
+  doc.m_data.m_cellFormats = {{0, 2}, {0, 2}};
+  doc.m_data.m_strName = kLongName;
+  doc.m_bSubTable = true;
+  doc.m_bSaveToDb = true;
+  doc.m_nNo = 5;
+  doc.m_sSubNo = "2026\\04\\15\\01";
+  const QString target = QString::fromStdString(kLongName + "\\2026\\04\\15\\01");
+  std::string sources;
+  for (const char* name : {"a.RVN", "b.RVN"}) {
+    CQzrnData unit;
+    QzrnSizeSheet(unit, 1, 2);
+    unit.m_strName = name;
+    unit.m_cellTexts = {"10", "20"};
+    ASSERT_TRUE(unit.SaveFile(dir.file(name)));
+    sources += dir.file(name) + "\r\n";
+  }
+  QString inRun, tipInRun;
+  bool fits = false;
+  rntest::WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    auto* label = dlg->Item<QLabel>(CBbSumDlg::IDC_TARGET);
+    qobject_cast<QPushButton*>(dlg->GetDlgItem(CBbSumDlg::IDC_SOURCES))->click();
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, sources);
+    dlg->m_afterSource = [&, label](int done, int) {
+      if (done != 1) return;
+      inRun = label->text();
+      tipInRun = label->toolTip();
+      fits = label->fontMetrics().horizontalAdvance(inRun) <= label->contentsRect().width();
+    };
+    qobject_cast<QPushButton*>(dlg->GetDlgItem(IDOK))->click();
+    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);
+  });
+  CBbSumDlg dlg(&doc);
+  dlg.DoModal();
+  EXPECT_TRUE(inRun.startsWith(QStringLiteral("资产负债表"))) << inRun.toStdString();
+  EXPECT_TRUE(inRun.endsWith(QStringLiteral("\\01  (1/2)"))) << inRun.toStdString();
+  EXPECT_TRUE(fits);
+  EXPECT_EQ(tipInRun, target);
 }
 
 }  // namespace
