@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 
 #include "foundation/qz_format.h"
@@ -18,6 +20,25 @@ constexpr const char* kCaption = "会计与出纳对账单";
 constexpr int kCodeIds[2] = {CCashCheckDlg::IDC_CODE0, CCashCheckDlg::IDC_CODE1};
 constexpr int kNameIds[2] = {CCashCheckDlg::IDC_NAME0, CCashCheckDlg::IDC_NAME1};
 constexpr int kIncludeIds[2] = {CCashCheckDlg::IDC_INCLUDE0, CCashCheckDlg::IDC_INCLUDE1};
+
+// The mnemonic of a group caption ("&F.复式账") moves the focus to the code
+// edit of the group. The group's controls are the dialog's own, not the
+// group's children, so the group box alone would find nothing to focus.
+class GroupMnemonic : public QObject {
+ public:
+  GroupMnemonic(QGroupBox* group, QLineEdit* target) : QObject(group), m_target(target) {
+    group->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return QObject::eventFilter(watched, event);
+    m_target->setFocus(Qt::ShortcutFocusReason);
+    m_target->selectAll();
+    return true;
+  }
+
+ private:
+  QLineEdit* m_target;
+};
 
 }  // namespace
 
@@ -47,8 +68,9 @@ CCashCheckDlg::CCashCheckDlg(const CZwSubt& subject0, const CZwSubt& subject1, i
   AddControl(IDC_MONTH, months, 52, 8, 60, 13);
   monthLabel->setBuddy(months);
   auto side = [this](int y, const QString& caption, int s, const QString& include) {
-    AddGroup(-1, caption, 8, y, 258, 46);
+    QGroupBox* group = AddGroup(-1, caption, 8, y, 258, 46);
     CQzEdit* code = AddEdit(kCodeIds[s], 16, y + 12, 96, 13);
+    new GroupMnemonic(group, code);
     code->SetInputType("CLASSNOSTRING", -1, 25);
     code->SetLimitText(25);
     AddButton(s ? IDC_BROWSE1 : IDC_BROWSE0, QStringLiteral("…"), 114, y + 11, 16, 15);

@@ -1,11 +1,13 @@
-// Account-book dialogs filled with the longest texts they take: what the
-// user needs to read stays whole in its box.
+// Account-book dialogs as the user meets them: filled with the longest
+// texts they take, what the user needs to read stays whole in its box; the
+// mnemonics of their captions reach the fields they name.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTest>
 
 #include "books/cash_check_dlg.h"
 #include "books/interest_dlg.h"
@@ -76,6 +78,27 @@ TEST_F(BooksDialogLongTexts, InterestPostingShowsAWholeSummaryOfFortyBytes) {
   EXPECT_TRUE(EditHolds(dlg.Item<QLineEdit>(CInterestPostDlg::IDC_SUMMARY), summary));
   for (QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     EXPECT_TRUE(dlg.rect().contains(child->geometry())) << child->metaObject()->className();
+}
+
+TEST_F(BooksDialogLongTexts, CashCheckGroupMnemonicsGoToTheirCodes) {
+  CZwSubt subject0, subject1;
+  CCashCheckDlg dlg(subject0, subject1, 1, 1, 0, "03", &db);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  QApplication::processEvents();
+  struct Case {
+    Qt::Key key;
+    int focus;
+  };
+  const Case cases[] = {{Qt::Key_F, CCashCheckDlg::IDC_CODE0},
+                        {Qt::Key_D, CCashCheckDlg::IDC_CODE1},
+                        {Qt::Key_Y, CCashCheckDlg::IDC_MONTH},
+                        {Qt::Key_F, CCashCheckDlg::IDC_CODE0}};
+  for (const Case& c : cases) {
+    QTest::keyClick(&dlg, c.key, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.GetDlgCtrlID(QApplication::focusWidget()), c.focus) << c.key;
+  }
 }
 
 }  // namespace
