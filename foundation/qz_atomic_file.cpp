@@ -154,3 +154,11 @@ int QzLinkIntoPlace(const std::string& temp, const std::string& target, const ch
   if (!killPoint) return platform::linkIntoPlace(temp, target);
   return platform::linkIntoPlace(temp, target, [killPoint] { QzKillPoint(killPoint); });
 }
+
+int QzLinkDataFileIntoPlace(const std::string& temp, const std::string& target,
+                            const char* killPoint) {
+  struct stat named {};
+  if (::lstat(target.c_str(), &named) != 0 && errno == ENOENT)
+    ::unlink((target + "-journal").c_str());
+  return QzLinkIntoPlace(temp, target, killPoint);
+}

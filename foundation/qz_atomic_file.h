@@ -79,3 +79,11 @@ bool QzWriteFileAtomic(const std::string& path, std::string_view bytes,
 // after a failure `temp` is left to the caller.
 int QzLinkIntoPlace(const std::string& temp, const std::string& target,
                     const char* killPoint = nullptr);
+
+// QzLinkIntoPlace for a finished database file. A rollback journal under
+// the target's name whose file is gone (a program killed while writing a
+// file that was then deleted by hand) belongs to no file, and the engine
+// would play it back into the new file at its first open and damage it: it
+// goes first.
+int QzLinkDataFileIntoPlace(const std::string& temp, const std::string& target,
+                            const char* killPoint = nullptr);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -164,11 +163,7 @@ bool MakeParameterFile(const std::string& path) {
     }
     QzKillPoint("paramfile-tables");
   }
-  // A rollback journal under the name whose file is gone belongs to no
-  // file, and would be played back into the new one.
-  struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0 && errno == ENOENT) ::unlink((path + "-journal").c_str());
-  const int err = QzLinkIntoPlace(temp, path);
+  const int err = QzLinkDataFileIntoPlace(temp, path);
   if (err == 0) return true;
   ::unlink(temp.c_str());
   return false;

@@ -68,7 +68,7 @@ bool MakeLogFile(const std::string& path) {
     QzKillPoint("log-tables");
   }
   // EEXIST: another instance gave its log the name first; that one is used.
-  const int err = QzLinkIntoPlace(temp, path);
+  const int err = QzLinkDataFileIntoPlace(temp, path);
   if (err == 0) return true;
   ::unlink(temp.c_str());
   std::error_code ec;

@@ -362,15 +362,9 @@ CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::
   if (fd >= 0) ::close(fd);
   if (!synced) return discard(kCreateFailed, std::strerror(errno));
   QzKillPoint("newyear-synced");
-  // A rollback journal under the new file's name whose file is gone (a
-  // program killed while writing a year file that was then deleted by
-  // hand) would be played back into the new file at its first open and
-  // damage it: it belongs to no file and goes.
-  struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0 && errno == ENOENT) ::unlink((path + "-journal").c_str());
   // The complete file gets its name; a link never replaces a file that
   // appeared meanwhile.
-  const int err = QzLinkIntoPlace(temp, path, "newyear-linked");
+  const int err = QzLinkDataFileIntoPlace(temp, path, "newyear-linked");
   if (err != 0)
     return discard(kCreateFailed,
                    err == EEXIST ? std::string("文件已经存在。") : std::strerror(err));

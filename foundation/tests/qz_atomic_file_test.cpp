@@ -137,4 +137,25 @@ TEST(QzAtomicFile, LinkIntoPlaceNeverReplaces) {
   EXPECT_EQ(Read(second), "made second");
 }
 
+// A database file given its name: a rollback journal left under that name
+// by a file deleted after its writer was killed goes first (it would be
+// played back into the new file); the journal of a file still there stays.
+TEST(QzAtomicFile, DataFileLinkDropsTheJournalOfAGoneFile) {
+  qztest::TempDir dir("qzatomic");
+  const std::string path = dir.file("2027.lvd");
+  std::ofstream(path + "-journal") << "left by a killed writer";
+  const std::string first = platform::tempPathBeside(path);
+  std::ofstream(first) << "made first";
+  ASSERT_EQ(QzLinkDataFileIntoPlace(first, path), 0);
+  EXPECT_EQ(Read(path), "made first");
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+
+  std::ofstream(path + "-journal") << "the file's own";
+  const std::string second = platform::tempPathBeside(path);
+  std::ofstream(second) << "made second";
+  EXPECT_EQ(QzLinkDataFileIntoPlace(second, path), EEXIST);
+  EXPECT_EQ(Read(path + "-journal"), "the file's own");
+  EXPECT_EQ(Read(path), "made first");
+}
+
 }  // namespace
