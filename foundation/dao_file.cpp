@@ -1,7 +1,15 @@
 #include "foundation/dao_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_atomic_file.h"
+#include "foundation/qz_kill_point.h"
 #include "foundation/qz_local_path.h"
+#include "platform/services/temp_files.h"
 #include "platform/settings/settings_store.h"
 
 namespace db = platform::db;
@@ -150,4 +158,32 @@ int CreateDaoDatabase(db::Database* d, const std::string& path) {
     return 0;
   }
   return SetDaoPassword(d, "", GetCurrentDbPassword());
+}
+
+int QzMakeDataFileBeside(const std::string& path,
+                         const std::function<void(platform::db::Database&)>& fill,
+                         const char* created, const char* filled) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  platform::removeStaleTempsOnce(folder.empty() ? std::string(".") : folder);
+  const std::string temp = platform::tempPathBeside(path);
+  {
+    platform::db::Database maker;
+    if (!CreateDaoDatabase(&maker, temp)) {
+      ::unlink(temp.c_str());
+      return -1;
+    }
+    if (created) QzKillPoint(created);
+    try {
+      fill(maker);
+    } catch (const platform::db::Error&) {
+      maker.close();
+      ::unlink(temp.c_str());
+      return -1;
+    }
+    if (filled) QzKillPoint(filled);
+  }
+  const int err = QzLinkDataFileIntoPlace(temp, path);
+  if (err == 0) return 0;
+  ::unlink(temp.c_str());
+  return err == EEXIST ? EEXIST : -1;
 }

@@ -8,6 +8,7 @@
 // the program's long-standing values as defaults so that existing files
 // open. Passwords are never logged.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,3 +77,16 @@ int ReopenDaoDatabase(platform::db::Database* db);
 // Creates a new file with the current password, left open (exclusively).
 // 0 when the file exists or cannot be made.
 int CreateDaoDatabase(platform::db::Database* db, const std::string& path);
+
+// Makes a data file at `path` whole or not at all: it is created beside its
+// name under a temporary one, `fill` makes its tables, and it is then given
+// its name by a link (QzLinkDataFileIntoPlace), which never replaces a file
+// another copy of the program made meanwhile. A program killed while making
+// it leaves only the temporary file, which a later start removes. `created`
+// and `filled`, when given, name the kill points (qz_kill_point.h) after the
+// file is created and after `fill`. Returns 0, EEXIST when a file of that
+// name appeared meanwhile, or -1 when it could not be made (`fill` throwing
+// a database error included); nothing is left beside the name but on a kill.
+int QzMakeDataFileBeside(const std::string& path,
+                         const std::function<void(platform::db::Database&)>& fill,
+                         const char* created = nullptr, const char* filled = nullptr);

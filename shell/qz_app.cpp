@@ -11,21 +11,18 @@
 #include <system_error>
 #include <thread>
 
+#include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
-#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
-#include "foundation/qz_kill_point.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_registry.h"
 #include "foundation/qz_sys_cs.h"
-#include "forms/qz_data_type.h"
 #include "platform/framework/application.h"
 #include "platform/framework/doc_template.h"
 #include "platform/services/places.h"
 #include "platform/services/services.h"
-#include "platform/services/temp_files.h"
 #include "platform/text/numbers.h"
 #include "shell/qz_operator.h"
 #include "shell/qz_schema.h"
@@ -144,29 +141,13 @@ bool IsHalfMadeParameterFile(const std::string& path) {
 // leaves only the temporary file, which a later start removes. False when it
 // could not be made (the open that follows then reports it).
 bool MakeParameterFile(const std::string& path) {
-  platform::removeStaleTempsOnce(std::filesystem::path(path).parent_path().string());
-  const std::string temp = platform::tempPathBeside(path);
-  {
-    platform::db::Database maker;
-    if (!CreateDaoDatabase(&maker, temp)) {
-      ::unlink(temp.c_str());
-      return false;
-    }
-    QzKillPoint("paramfile-created");
-    try {
-      maker.execute(qz_syscs::kCreateTable);
-      maker.execute(qz_syscs::kCreateIndex);
-    } catch (const platform::db::Error&) {
-      maker.close();
-      ::unlink(temp.c_str());
-      return false;
-    }
-    QzKillPoint("paramfile-tables");
-  }
-  const int err = QzLinkDataFileIntoPlace(temp, path);
-  if (err == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  return QzMakeDataFileBeside(
+             path,
+             [](platform::db::Database& maker) {
+               maker.execute(qz_syscs::kCreateTable);
+               maker.execute(qz_syscs::kCreateIndex);
+             },
+             "paramfile-created", "paramfile-tables") == 0;
 }
 
 }  // namespace

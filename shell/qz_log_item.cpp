@@ -1,9 +1,5 @@
 #include "shell/qz_log_item.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,17 +8,14 @@
 #include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
-#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
-#include "foundation/qz_kill_point.h"
 #include "foundation/qz_system_folders.h"
 #include "platform/db/database.h"
 #include "platform/db/null_value.h"
 #include "platform/services/services.h"
-#include "platform/services/temp_files.h"
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 
@@ -49,30 +42,12 @@ std::string SamePath(const std::string& path) {
 // later start removes. True when the file exists afterwards, made here or
 // by another instance; false when it could not be made.
 bool MakeLogFile(const std::string& path) {
-  const std::string folder = fs::path(path).parent_path().string();
-  platform::removeStaleTempsOnce(folder.empty() ? std::string(".") : folder);
-  const std::string temp = platform::tempPathBeside(path);
-  {
-    platform::db::Database maker;
-    if (!CreateDaoDatabase(&maker, temp)) {
-      ::unlink(temp.c_str());
-      return false;
-    }
-    try {
-      CQzLogItem::CreateLogTables(&maker);
-    } catch (const platform::db::Error&) {
-      maker.close();
-      ::unlink(temp.c_str());
-      return false;
-    }
-    QzKillPoint("log-tables");
-  }
+  const int err = QzMakeDataFileBeside(
+      path, [](platform::db::Database& maker) { CQzLogItem::CreateLogTables(&maker); }, nullptr,
+      "log-tables");
   // EEXIST: another instance gave its log the name first; that one is used.
-  const int err = QzLinkDataFileIntoPlace(temp, path);
-  if (err == 0) return true;
-  ::unlink(temp.c_str());
   std::error_code ec;
-  return err == EEXIST || fs::exists(path, ec);
+  return err == 0 || err == EEXIST || fs::exists(path, ec);
 }
 
 // The rows of a task. Another program may leave a task's number empty: such
