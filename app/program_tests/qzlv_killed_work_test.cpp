@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include "shell/qz_app.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_new_year_dlg.h"
+#include "testsupport/killed_writer.h"
 #include "testsupport/temp_dir.h"
 
 namespace killed_work {
@@ -80,21 +79,8 @@ TEST(KilledWork, AYearMadeAgainAfterAKilledSaveAndAHandDeletionIsSound) {
         "Values('1001','现金',1,'1','0','','0',0,0,'','','','','')");
     ASSERT_TRUE(SaveEntryRows("1001", "202603", rows, &db, true));
   }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    platform::db::Database db;
-    if (!OpenDaoDatabase(&db, path)) std::_Exit(1);
-    // A small page cache makes the change go to the file before the commit,
-    // as a large save does.
-    sqlite3_exec(db.handle(), "PRAGMA cache_size=10", nullptr, nullptr, nullptr);
-    platform::db::Transaction tx(db);
-    db.execute("Update PX Set MRY='改过的摘要'");
-    ::kill(::getpid(), SIGKILL);
-    std::_Exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_TRUE(testsupport::KillWriterMidway(path, GetCurrentDbPassword(),
+                                            "Update PX Set MRY='改过的摘要'"));
   ASSERT_TRUE(fs::exists(path + "-journal"));
 
   fs::remove(path);

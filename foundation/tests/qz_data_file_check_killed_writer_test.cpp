@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "foundation/dao_file.h"
 #include "foundation/qz_data_file_check.h"
 #include "platform/db/database.h"
+#include "testsupport/killed_writer.h"
 #include "testsupport/temp_dir.h"
 
 namespace killed_writer {
@@ -59,23 +58,7 @@ void MakeYearFile(const std::string& path, const std::string& password = {}) {
 // A child process changes every row and is killed before its commit: the
 // file keeps a hot journal.
 void KillWriterMidway(const std::string& path, const std::string& password = {}) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    Database db;
-    try {
-      db.open(path, platform::db::Sharing::Shared, platform::db::Access::ReadWrite, password);
-    } catch (...) {
-      std::_Exit(1);
-    }
-    sqlite3_exec(db.handle(), "PRAGMA cache_size=10", nullptr, nullptr, nullptr);
-    db.beginTrans();
-    db.execute("UPDATE PX SET MRY='改过的摘要'");
-    ::kill(::getpid(), SIGKILL);
-    std::_Exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_TRUE(testsupport::KillWriterMidway(path, password, "UPDATE PX SET MRY='改过的摘要'"));
   ASSERT_TRUE(fs::exists(path + "-journal"));
   ASSERT_GT(fs::file_size(path + "-journal"), 0u);
 }
