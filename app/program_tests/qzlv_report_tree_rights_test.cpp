@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_tests/rights_program.h"
 #include "app/qz_program.h"
 #include "foundation/dao_query.h"
 #include "foundation/tests/temp_home.h"
@@ -31,25 +32,9 @@
 
 namespace report_tree_rights {
 
-// The program as main() makes it on an empty home, logged in as operator
-// 102; ending the program is recorded instead of ending the test.
-struct TreeProgram {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scopedMessages{&messages};
-  platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
-  platform::ScopedClock scopedClock{&clock};
-  QzProgram program{QzProgram::kWithoutDesktop};
-  CQzlvApp& app = program.app;
-  std::string folder = home.home() + "/Ravonel数据/第一单位";
-  std::vector<int> exitCodes;
-
-  bool Start() {
-    app.m_hooks.exit = [this](int code) { exitCodes.push_back(code); };
-    qzprog::AnswerFirstStart(messages, folder, 1);
-    return app.InitInstance({"qzlv"});
-  }
-  CQzMainFrm* Frame() { return dynamic_cast<CQzMainFrm*>(app.GetMainFrame()); }
+// The program logged in as operator 102 at its first start.
+struct TreeProgram : qzprog::RightsProgram {
+  bool Start() { return RightsProgram::Start(1); }
   // Alt+1 and the operator whose list entry begins with `opno`.
   void LogInAs(const std::string& opno) {
     qzprog::WhenShownClosing<CQzOpenDataDlg>([opno](CQzOpenDataDlg* open) {

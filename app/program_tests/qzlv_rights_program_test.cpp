@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/program_tests/rights_program.h"
 #include "app/qz_program.h"
+#include "forms/qz_template_list.h"
 #include "foundation/dao_query.h"
 #include "foundation/tests/temp_home.h"
-#include "forms/qz_template_list.h"
 #include "platform/services/fakes.h"
 #include "report/qz_rn_data.h"
 #include "report/qz_rn_sample.h"
@@ -38,33 +39,7 @@ namespace fs = std::filesystem;
 using qzprog::Button;
 using qzprog::WhenShown;
 
-// The program as main() makes it on an empty home; the first start makes
-// the year 2026 of one unit and logs in as the operator at `operatorRow`.
-// Ending the program is recorded instead of ending the test.
-struct RightsProgram {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scopedMessages{&messages};
-  platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
-  platform::ScopedClock scopedClock{&clock};
-  QzProgram program{QzProgram::kWithoutDesktop};
-  CQzlvApp& app = program.app;
-  std::string folder = home.home() + "/Ravonel数据/第一单位";
-  std::string yearFile = folder + "/2026.lvd";
-  std::vector<int> exitCodes;
-
-  bool Start(int operatorRow) {
-    app.m_hooks.exit = [this](int code) { exitCodes.push_back(code); };
-    qzprog::AnswerFirstStart(messages, folder, operatorRow);
-    return app.InitInstance({"qzlv"});
-  }
-  CQzMainFrm* Frame() { return dynamic_cast<CQzMainFrm*>(app.GetMainFrame()); }
-  bool Shown(const std::string& text) const {
-    for (const auto& m : messages.shown)
-      if (m.text == text) return true;
-    return false;
-  }
-};
+using qzprog::RightsProgram;
 
 void SelectListedYear(CQzNewYearDlg* dlg, const char* year) {
   const auto found = dlg->List()->findItems(year, Qt::MatchExactly);
