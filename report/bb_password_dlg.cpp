@@ -25,17 +25,6 @@ CQzEdit* MakePasswordEdit(CQzDlg* dlg, int id, int x, int y, int w, int h) {
   return edit;
 }
 
-// Shows a report name or a file path in a one-line label. A long name or a
-// deep path would push the end of the line out of sight: the middle gives
-// way and the whole text is the tool tip.
-void ShowFitted(QLabel* label, const std::string& text) {
-  const QString full = QString::fromStdString(text);
-  const QString shown =
-      label->fontMetrics().elidedText(full, Qt::ElideMiddle, label->contentsRect().width());
-  label->setText(shown);
-  label->setToolTip(shown == full ? QString() : full);
-}
-
 void ErrorBox(const std::string& text) {
   platform::messageBox(text, kQzMessageCaption, platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
@@ -68,7 +57,7 @@ void CBbPasswordDlg::DoDataExchange(bool save) {
 
 bool CBbPasswordDlg::OnInitDialog() {
   CQzDlg::OnInitDialog();
-  ShowFitted(Item<QLabel>(IDC_PROMPT), m_strPrompt);
+  QzShowFittedText(Item<QLabel>(IDC_PROMPT), m_strPrompt);
   GotoDlgCtrl(IDC_PASSWORD);
   return false;
 }
@@ -134,7 +123,7 @@ void CBbSetPasswordDlg::DoDataExchange(bool save) {
 
 bool CBbSetPasswordDlg::OnInitDialog() {
   CQzDlg::OnInitDialog();
-  ShowFitted(Item<QLabel>(IDC_FILE), m_strFile);
+  QzShowFittedText(Item<QLabel>(IDC_FILE), m_strFile);
   UpdateData(false);
   GotoDlgCtrl(IDC_WRITE);
   return false;

@@ -20,18 +20,6 @@ bool Ask(const std::string& text) {
          platform::MsgAnswer::Yes;
 }
 
-// Shows the target report in its one-line label, with the progress of a
-// run after it. A deep file path gives way in its middle so that its end
-// and the progress stay in sight; the whole path is then the tool tip.
-void ShowTarget(QLabel* label, const std::string& name, const std::string& progress = {}) {
-  const QString full = QString::fromStdString(name);
-  const QString tail = QString::fromStdString(progress);
-  const QFontMetrics& fm = label->fontMetrics();
-  const QString shown = fm.elidedText(full, Qt::ElideMiddle,
-                                      label->contentsRect().width() - fm.horizontalAdvance(tail));
-  label->setText(shown + tail);
-  label->setToolTip(shown == full ? QString() : full);
-}
 }  // namespace
 
 const char* const CBbSumDlg::kScaleTexts[7] = {"不缩小", "十  倍", "一百倍", "一千倍", "一万倍", "十万倍", "百万倍"};
@@ -112,7 +100,7 @@ void CBbSumDlg::DoDataExchange(bool save) {
     m_editText->SetWindowText(m_strText);
     clear->setChecked(m_bClearTarget);
     m_spinDecimals->setValue(m_nDecimals);
-    ShowTarget(Item<QLabel>(IDC_TARGET), m_strTargetName);
+    QzShowFittedText(Item<QLabel>(IDC_TARGET), m_strTargetName);
     m_editScale->setText(QString::fromUtf8(kScaleTexts[m_nScale]));
   }
 }
@@ -218,8 +206,8 @@ bool CBbSumDlg::CheckData() {
       run.Add(source, m_nScale, m_nDecimals);
     }
     ++done;
-    ShowTarget(Item<QLabel>(IDC_TARGET), m_strTargetName,
-               "  (" + std::to_string(done) + "/" + std::to_string(names.size()) + ")");
+    QzShowFittedText(Item<QLabel>(IDC_TARGET), m_strTargetName,
+                     "  (" + std::to_string(done) + "/" + std::to_string(names.size()) + ")");
     if (m_afterSource) m_afterSource(done, static_cast<int>(names.size()));
     QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (m_bStop) break;
@@ -229,7 +217,7 @@ bool CBbSumDlg::CheckData() {
   for (int id : {IDOK, IDC_GENERATE}) EnableDlgItem(id, true);
   EnableDlgItem(IDC_PROGRAM, m_nMode == 1);
   EnableDlgItem(IDC_SOURCES, m_nMode == 0);
-  ShowTarget(Item<QLabel>(IDC_TARGET), m_strTargetName);
+  QzShowFittedText(Item<QLabel>(IDC_TARGET), m_strTargetName);
   if (m_bStop) {
     // Stopped: no sums are applied, and a changed program is kept (after
     // the question) as cancel keeps it.

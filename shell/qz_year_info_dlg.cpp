@@ -78,11 +78,7 @@ bool CQzYearInfoDlg::OnInitDialog() {
   SetDlgItemText(IDC_BAK_PATH, folder);
   // A deep folder would push the file's own name out of the line: the
   // middle of the path gives way, and the whole path is the tool tip.
-  QLabel* file = Item<QLabel>(IDC_FILE);
-  const QString path = QString::fromStdString(m_pEnv->GetPath());
-  file->setText(
-      file->fontMetrics().elidedText(path, Qt::ElideMiddle, file->contentsRect().width()));
-  file->setToolTip(path);
+  QzShowFittedText(Item<QLabel>(IDC_FILE), m_pEnv->GetPath());
   SetDlgItemText(IDC_YEAR, StrFormat("%d", m_pEnv->GetYear()));
   SetDlgItemText(IDC_UNIT, m_pEnv->GetUnitName());
   SetDlgItemText(IDC_LEGAL, m_pEnv->GetLegalRepresentative());

@@ -573,3 +573,13 @@ void CQzDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (m_picture.HasBits()) ApplyPictureLook();  // the sampled colour depends on the size
 }
+
+void QzShowFittedText(QLabel* label, const std::string& text, const std::string& tail) {
+  const QString full = QString::fromStdString(text);
+  const QString after = QString::fromStdString(tail);
+  const QFontMetrics& fm = label->fontMetrics();
+  const QString shown = fm.elidedText(full, Qt::ElideMiddle,
+                                      label->contentsRect().width() - fm.horizontalAdvance(after));
+  label->setText(shown + after);
+  label->setToolTip(shown == full ? QString() : full);
+}

@@ -216,3 +216,9 @@ class CQzDlg : public QDialog {
   bool m_bEnding = false;
   std::map<int, QPointer<QWidget>> m_controls;
 };
+
+// Shows a name or a file path in a one-line label, with `tail` (a run's
+// progress, say) after it. A text wider than the label would push its end
+// and the tail out of sight: its middle gives way, and the whole text is
+// then the label's tool tip.
+void QzShowFittedText(QLabel* label, const std::string& text, const std::string& tail = {});

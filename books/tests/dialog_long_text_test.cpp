@@ -14,23 +14,12 @@
 #include "books/tests/books_fixture.h"
 #include "foundation/qz_app_fake.h"
 #include "platform/services/fakes.h"
+#include "testsupport/widget_text.h"
 
 namespace {
 
 using books_test::Account;
-
-// Whether an edit shows a text whole, without scrolling.
-bool EditHolds(const QLineEdit* edit, const QString& text) {
-  QStyleOptionFrame option;
-  option.initFrom(edit);
-  option.rect = edit->rect();
-  option.lineWidth = edit->hasFrame()
-                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                         : 0;
-  QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-  contents = contents.marginsRemoved(edit->textMargins());
-  return edit->fontMetrics().horizontalAdvance(text) + 4 <= contents.width();
-}
+using testsupport::EditHolds;
 
 class BooksDialogLongTexts : public books_test::BooksTest {
  protected:

@@ -19,30 +19,16 @@
 #include "report/qz_rn_tables.h"
 #include "report/tests/report_doc_fixture.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/widget_text.h"
 #include "ui/qz_edit.h"
 
 namespace {
 
+using testsupport::EditHolds;
+using testsupport::LabelShowsAll;
+
 // 30 Chinese characters: the 60 bytes a report name may have.
 const std::string kLongName = "资产负债表合并二零二六年第一季度分公司汇总明细资产负债表补";
-
-// Whether a one-line label shows its whole text in its width.
-bool LabelShowsAll(const QLabel* label) {
-  return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
-}
-
-// Whether an edit shows a text whole, without scrolling.
-bool EditHolds(const QLineEdit* edit, const QString& text) {
-  QStyleOptionFrame option;
-  option.initFrom(edit);
-  option.rect = edit->rect();
-  option.lineWidth = edit->hasFrame()
-                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                         : 0;
-  QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-  contents = contents.marginsRemoved(edit->textMargins());
-  return edit->fontMetrics().horizontalAdvance(text) + 4 <= contents.width();
-}
 
 TEST(ReportDialogLongTexts, PasswordPromptAndFileKeepTheirEndsInSight) {
   platform::RecordingMessageService messages;
