@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_tests/empty_home_program.h"
 #include "app/qz_program.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/framework/command.h"
@@ -34,16 +35,9 @@ namespace {
 using qzprog::MenuAction;
 using qzprog::WhenShown;
 
-struct ManualProgram {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scopedMessages{&messages};
-  platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
-  platform::ScopedClock scopedClock{&clock};
-  QzProgram program{QzProgram::kWithoutDesktop};
+struct ManualProgram : qzprog::EmptyHomeProgram {
   platform::QtHelpService help;
   platform::ScopedHelpService scopedHelp{&help};
-  std::string folder = home.home() + "/Ravonel数据/第一单位";
 
   bool Start() {
     qzprog::AnswerFirstStart(messages, folder, 0);

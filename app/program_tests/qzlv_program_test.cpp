@@ -23,7 +23,10 @@
 #include <fstream>
 #include <functional>
 
+#include "app/program_tests/empty_home_program.h"
 #include "app/qz_program.h"
+#include "forms/qz_public_sheet.h"
+#include "forms/qz_template_list.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/framework/main_frame.h"
@@ -36,12 +39,10 @@
 #include "shell/qz_backup_dlg.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_month_dlg.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/qz_operator_dlg.h"
 #include "shell/qz_template_box.h"
-#include "forms/qz_public_sheet.h"
-#include "forms/qz_template_list.h"
-#include "shell/qz_month_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
@@ -60,16 +61,7 @@ using qzprog::PdfDialogs;
 using qzprog::WhenShown;
 
 // The program as main() makes it, with the test's hooks.
-struct Program {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scopedMessages{&messages};
-  platform::FixedClock clock{{2026, 3, 2, 9, 0, 0, 1}};
-  platform::ScopedClock scopedClock{&clock};
-  QzProgram program{QzProgram::kWithoutDesktop};
-  CQzlvApp& app = program.app;
-  std::string folder = home.home() + "/Ravonel数据/第一单位";
-
+struct Program : qzprog::EmptyHomeProgram {
   // Start-up: dialog 815 → 1075 → 813 makes 2026 → login as 101.
   bool StartWithFirstYear() {
     qzprog::AnswerFirstStart(messages, folder, 0);

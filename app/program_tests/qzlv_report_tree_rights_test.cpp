@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_tests/rights_program.h"
+#include "app/program_tests/empty_home_program.h"
 #include "app/qz_program.h"
 #include "foundation/dao_query.h"
 #include "foundation/tests/temp_home.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The program as main() makes it on an empty home, for the tests of what an
-// operator may do.
+// The program as main() makes it on an empty home, with the messages and
+// the clock of the test.
 
 #include <string>
 #include <vector>
@@ -13,10 +13,7 @@
 
 namespace qzprog {
 
-// The program as main() makes it on an empty home; the first start makes
-// the year 2026 of one unit and logs in as the operator at `operatorRow`.
-// Ending the program is recorded instead of ending the test.
-struct RightsProgram {
+struct EmptyHomeProgram {
   TempHome home;
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scopedMessages{&messages};
@@ -25,6 +22,12 @@ struct RightsProgram {
   QzProgram program{QzProgram::kWithoutDesktop};
   CQzlvApp& app = program.app;
   std::string folder = home.home() + "/Ravonel数据/第一单位";
+};
+
+// The program as main() makes it on an empty home; the first start makes
+// the year 2026 of one unit and logs in as the operator at `operatorRow`.
+// Ending the program is recorded instead of ending the test.
+struct RightsProgram : EmptyHomeProgram {
   std::string yearFile = folder + "/2026.lvd";
   std::vector<int> exitCodes;
 
