@@ -1002,6 +1002,11 @@ void CQzFormView::OnTypedText(const std::string& typedIn) {
 void CQzFormView::DeleteChar(bool backspace) {
   if (!m_bEditable || !CellExists(m_nCaretRow, m_nCaretCol, m_strCaretRegion)) return;
   if (!IsCellEditable(m_nCaretRow, m_nCaretCol, m_strCaretRegion)) return;
+  // Text selected within the cell goes as a whole, as in any edit box.
+  if (SelectionInOneRegion() && !IsMultiCellSelection() && m_nAnchorPos != m_nCaretPos) {
+    DeleteSelection();
+    return;
+  }
   const std::string t = CellText(m_nCaretRow, m_nCaretCol, m_strCaretRegion);
   const int p = ClampPos(t, m_nCaretPos);
   const CQzUndoItem item(p, m_nCaretRow, m_nCaretCol, m_strCaretRegion, t);
