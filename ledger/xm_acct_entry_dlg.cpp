@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -145,7 +148,6 @@ bool CAcctEntryDlg::eventFilter(QObject* watched, QEvent* event) {
 bool CAcctEntryDlg::OnInitDialog() {
   CQzPlaceDlg::OnInitDialog();
   const std::string table = TableName();
-  SetDlgItemText(IDC_PREFIX, m_strPrefix);
   bool hasSub = false;
   std::string op = "0";
   CZwSubt account(m_nTableFlag);
@@ -215,6 +217,7 @@ bool CAcctEntryDlg::OnInitDialog() {
   }
   ApplyLayout();
   UpdateData(false);
+  LayOutCodeRow();
   setWindowTitle(QString::fromStdString(m_bNew ? "增加新账户..."
                                         : m_nLayout ? "修改账户代码、名称和期初数..."
                                                     : "修改账户代码和名称..."));
@@ -248,6 +251,45 @@ void CAcctEntryDlg::ApplyLayout() {
   } else {
     SetDialogSize(220, 44);
   }
+}
+
+void CAcctEntryDlg::LayOutCodeRow() {
+  auto* prefix = Item<QLabel>(IDC_PREFIX);
+  auto* code = Item<CQzEdit>(IDC_CODE);
+  // The row runs from the end of the caption to the right edge of the name
+  // box. A code has at most 25 characters with its parent's: the box takes
+  // the room of the longest part it accepts (and of the part it shows), the
+  // parent code the room left, so that the deepest and the longest codes
+  // both show whole; the box ends where the name box ends.
+  const QRect row = DluToPixels(47, 7, 111, 13);
+  const int gap = DluToPixels(0, 0, 1, 0).width();
+  QStyleOptionFrame option;
+  option.initFrom(code);
+  option.rect = code->rect();
+  option.lineWidth = code->hasFrame()
+                         ? code->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, code)
+                         : 0;
+  const QMargins margins = code->textMargins();
+  // The frame, the box's inner margin of 2 pixels a side and one more.
+  const int chrome =
+      code->width() -
+      code->style()->subElementRect(QStyle::SE_LineEditContents, &option, code).width() +
+      margins.left() + margins.right() + 5;
+  const int digits = std::max({m_nMaxCodePart, static_cast<int>(m_strCodePart.size()), 1});
+  const QFontMetrics fm = code->fontMetrics();
+  const int box =
+      std::min(row.width(), fm.horizontalAdvance(QString(digits, QLatin1Char('8'))) + chrome);
+  const int wanted =
+      prefix->fontMetrics().horizontalAdvance(QString::fromStdString(m_strPrefix)) + 1;
+  const int label =
+      m_strPrefix.empty() ? 0 : std::max(0, std::min(wanted, row.width() - box - gap));
+  const QRect labelRect = DluToPixels(47, 9, 60, 10);
+  prefix->setGeometry(row.left(), labelRect.top(), label, labelRect.height());
+  const int boxLeft = label > 0 ? row.left() + label + gap : row.left();
+  code->setGeometry(boxLeft, row.top(), row.right() + 1 - boxLeft, row.height());
+  // A parent code wider than its room (a larger font) lets its middle give
+  // way, and the whole code is then its tool tip.
+  QzShowFittedText(prefix, m_strPrefix);
 }
 
 void CAcctEntryDlg::DoDataExchange(bool save) {

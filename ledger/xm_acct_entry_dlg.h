@@ -98,6 +98,8 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   std::string TableName() const { return m_nTableFlag ? "Subt" : "XM"; }
   int LogBase() const { return m_nTableFlag ? 100 : 200; }
   void ApplyLayout();
+  // Shares the code row between the parent code and the code box.
+  void LayOutCodeRow();
   bool Confirm();
   // Writes the opening balance of `code`; false (nothing written) without
   // business month 1.
