@@ -65,6 +65,13 @@ void roundDigits(std::string& digits, long keep, int& point) {
 
 // Significant digits a double carries without noise.
 constexpr long kCleanDigits = 15;
+// No amount, price or rate is typed with more decimals than this: a shortest
+// text that has more is a result of arithmetic.
+constexpr long kTypedDecimals = 12;
+// Decimals of such a result that still count; what lies beyond them is the
+// error of the operation, which a difference of nearly equal numbers leaves
+// far above the 15th significant digit of its small result.
+constexpr long kComputedDecimals = 10;
 
 // x rounded half away from zero at `decimals` decimals (0..kMaxDecimals),
 // written with exactly that many decimals ("-" first when negative and not
@@ -75,6 +82,10 @@ constexpr long kCleanDigits = 15;
 // for its shortest text, the last of them the error of the operation
 // (0.16499999999999998): such digits are first rounded to 15 significant
 // ones, so that the exact half they stand for rounds as a typed half does.
+// A difference of nearly equal numbers (1 - 0.9999995) keeps the error of
+// its operands, not of itself (4.999999999588667e-07): a result with more
+// decimals than anyone types is first rounded to 10 decimals, so that the
+// half it stands for rounds to 0.000001 as well.
 std::string roundedFixed(double x, int decimals) {
   if (!std::isfinite(x)) return pt::formatFixed(x, decimals);
   const bool negative = std::signbit(x);
@@ -98,6 +109,8 @@ std::string roundedFixed(double x, int decimals) {
   if (static_cast<long>(digits.size()) > kCleanDigits &&
       static_cast<long>(point) + decimals < kCleanDigits)
     roundDigits(digits, kCleanDigits, point);
+  if (static_cast<long>(digits.size()) - point > kTypedDecimals && decimals < kComputedDecimals)
+    roundDigits(digits, static_cast<long>(point) + kComputedDecimals, point);
   // Keep the digits up to the last decimal; the first dropped one decides.
   roundDigits(digits, static_cast<long>(point) + decimals, point);
   auto digitAt = [&](long i) {

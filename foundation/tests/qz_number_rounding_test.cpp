@@ -146,6 +146,82 @@ TEST(Rounding, ComputedHalvesGoAwayFromZero) {
   }
 }
 
+// A difference of nearly equal numbers keeps the error of its operands:
+// 1 - 0.9999995 is 4.999999999588667e-07, and 1000.005 - 1000 is
+// 0.0049999999999954525. The half each stands for rounds away from zero at
+// every decimal count, as the typed half does; a true remainder below the
+// half still rounds down.
+TEST(Rounding, DifferencesOfNearlyEqualNumbersRoundTheirHalf) {
+  EXPECT_EQ(DoubleToText(1 - 0.9999995), "0.000001");
+  EXPECT_EQ(DoubleToText(0.9999995 - 1), "-0.000001");
+  EXPECT_EQ(FormatNumber(1000.005 - 1000, 0, 2, 2, 0), "0.01");
+  EXPECT_DOUBLE_EQ(RoundTo(1000.005 - 1000, 2), 0.01);
+  EXPECT_EQ(DoubleToText(1 - 0.99999951), "");
+  EXPECT_EQ(FormatNumber(1000.0049 - 1000, 0, 2, 2, 1), "");
+  for (const char* base : {"1", "1000", "12345", "99999"}) {
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+      // base and a half at the first decimal dropped, less base.
+      const std::string half = std::string(base) + "." + std::string(decimals, '0') + "5";
+      const double b = std::strtod(base, nullptr);
+      const double x = std::strtod(half.c_str(), nullptr) - b;
+      const std::string unit = decimals == 0 ? "1" : "0." + std::string(decimals - 1, '0') + "1";
+      SCOPED_TRACE(half + " - " + base);
+      EXPECT_EQ(FormatNumber(x, 0, decimals, decimals, 0), unit);
+      EXPECT_EQ(FormatNumber(-x, 0, decimals, decimals, 0), "-" + unit);
+      EXPECT_DOUBLE_EQ(RoundTo(x, decimals), std::strtod(unit.c_str(), nullptr));
+      EXPECT_DOUBLE_EQ(RoundTo(-x, decimals), -std::strtod(unit.c_str(), nullptr));
+    }
+  }
+}
+
+// Halves at each decimal count, large numbers and zeros: the edges of the
+// formatter's rounding, as shown with two to six decimals.
+TEST(Rounding, EdgesOfTheFormatter) {
+  struct Case {
+    double x;
+    int decimals;
+    int showZero;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0.5, 0, 0, "1"},
+      {-0.5, 0, 0, "-1"},
+      {0.05, 1, 0, "0.1"},
+      {-0.05, 1, 0, "-0.1"},
+      {0.005, 2, 0, "0.01"},
+      {-0.005, 2, 0, "-0.01"},
+      {0.0005, 3, 0, "0.001"},
+      {-0.0005, 3, 0, "-0.001"},
+      {0.00005, 4, 0, "0.0001"},
+      {0.000005, 5, 0, "0.00001"},
+      {0.0000005, 6, 0, "0.000001"},
+      {-0.0000005, 6, 0, "-0.000001"},
+      {0.00000049, 6, 0, ""},
+      {0.049999999999, 1, 0, ""},
+      {2.345, 2, 0, "2.35"},
+      {-2.345, 2, 0, "-2.35"},
+      // Near 1e13 and 1e15 every digit a double holds is kept.
+      {9999999999999.99, 2, 0, "9,999,999,999,999.99"},
+      {-9999999999999.99, 2, 0, "-9,999,999,999,999.99"},
+      {1234567890123.455, 2, 0, "1,234,567,890,123.46"},
+      {12345678901234.56, 2, 0, "12,345,678,901,234.56"},
+      {999999999999999.5, 0, 0, "1,000,000,000,000,000"},
+      {-999999999999999.5, 0, 0, "-1,000,000,000,000,000"},
+      {123456789012345.6, 0, 0, "123,456,789,012,346"},
+      {99999999999999.95, 1, 0, "100,000,000,000,000.0"},
+      // A zero never shows a sign.
+      {-0.0, 2, 1, "0.00"},
+      {-0.0, 2, 0, ""},
+      {-0.004, 2, 0, ""},
+      {-0.00000009, 6, 1, "0.000000"},
+      {0.9999995 - 1 + 0.0000005, 2, 1, "0.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(FormatNumber(c.x, 0, c.decimals, c.decimals, c.showZero), c.shown);
+  }
+}
+
 // Widths and decimals beyond any field are cut, not built: a width of the
 // least int gave gigabytes of blanks.
 TEST(Rounding, HugeWidthsAndDecimalsAreCapped) {
