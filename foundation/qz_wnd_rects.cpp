@@ -36,6 +36,8 @@ int CQzWndRects::Load(platform::db::Database* db) {
     m_arId.push_back(row.m_nCsN);
     m_arRect.push_back(parseRect(row.m_strCsVal));
   }
+  m_readId = m_arId;
+  m_readRect = m_arRect;
   return static_cast<int>(m_arId.size());
 }
 
@@ -113,34 +115,33 @@ int CQzWndRects::Restore(int id, platform::WindowHandle window, int mode, int us
 
 void CQzWndRects::Save(platform::db::Database* db) {
   if (!db || !db->isOpen()) return;
-  const std::vector<int> ids = m_arId;
-  const std::vector<platform::ScreenRect> rects = m_arRect;
-  try {
-    platform::db::Transaction tx(*db);
-    Load(db);
-    CQzSysCs rec;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      const platform::ScreenRect& now = rects[i];
-      const std::string text = StrFormat("%d %d %d %d", now.left, now.top, now.right, now.bottom);
-      platform::ScreenRect stored;
-      const int k = Find(ids[i], stored);
-      if (k >= 0) {
-        if (stored.left != now.left || stored.top != now.top)
-          rec.UpdateValue(qz_syscs::kGroupWindowRects, ids[i], text, db);
-        m_arId.erase(m_arId.begin() + k);
-        m_arRect.erase(m_arRect.begin() + k);
-      } else {
-        CQzSysCs row;
-        row.Set(qz_syscs::kGroupWindowRects, ids[i], "", text);
-        rec.Insert(row, db, CQzSysCs::kFailOnError);
-      }
+  // Whether this store still holds the corner it read for the id.
+  const auto unmovedHere = [this](int id, const platform::ScreenRect& now) {
+    for (std::size_t i = 0; i < m_readId.size(); ++i)
+      if (m_readId[i] == id) return m_readRect[i].left == now.left && m_readRect[i].top == now.top;
+    return false;
+  };
+  platform::db::Transaction tx(*db);
+  CQzWndRects stored;
+  stored.Load(db);
+  CQzSysCs rec;
+  for (std::size_t i = 0; i < m_arId.size(); ++i) {
+    const platform::ScreenRect& now = m_arRect[i];
+    const std::string text = StrFormat("%d %d %d %d", now.left, now.top, now.right, now.bottom);
+    platform::ScreenRect was;
+    const int k = stored.Find(m_arId[i], was);
+    if (k >= 0) {
+      if ((was.left != now.left || was.top != now.top) && !unmovedHere(m_arId[i], now))
+        rec.UpdateValue(qz_syscs::kGroupWindowRects, m_arId[i], text, db);
+      stored.m_arId.erase(stored.m_arId.begin() + k);
+      stored.m_arRect.erase(stored.m_arRect.begin() + k);
+    } else {
+      CQzSysCs row;
+      row.Set(qz_syscs::kGroupWindowRects, m_arId[i], "", text);
+      rec.Insert(row, db, CQzSysCs::kFailOnError);
     }
-    tx.commit();
-  } catch (...) {
-    m_arId = ids;
-    m_arRect = rects;
-    throw;
   }
-  m_arId = ids;
-  m_arRect = rects;
+  tx.commit();
+  m_readId = m_arId;
+  m_readRect = m_arRect;
 }

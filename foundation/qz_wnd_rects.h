@@ -53,5 +53,14 @@ class CQzWndRects {
   // nothing when the database is not open; a failing write throws
   // platform::db::Error and leaves the stored rows as they were. The store
   // is the same afterwards.
+  //
+  // Another copy of the program may have moved a dialog and saved since this
+  // store was loaded: an entry whose corner is still the one this store read
+  // from the file (the dialog was not moved here) does not overwrite it.
   void Save(platform::db::Database* db);
+
+ private:
+  // The corners as last read from or written to the file by this store.
+  std::vector<int> m_readId;
+  std::vector<platform::ScreenRect> m_readRect;
 };

@@ -231,4 +231,46 @@ TEST_F(WndRectsTest, FailedSaveIsReportedAndWritesNothing) {
   EXPECT_EQ(rects.m_arId, (std::vector<int>{816, 817}));
 }
 
+// Two copies of the program share the parameter file: one copy's exit must
+// not put back a corner it only read when the other copy moved the dialog
+// and saved in between; a dialog the closing copy moved itself is written.
+TEST_F(WndRectsTest, SaveKeepsWhatAnotherCopyStoredForDialogsNotMovedHere) {
+  struct Case {
+    const char* what;
+    bool openedHere;        // the dialog was opened and closed in the later copy
+    ScreenRect placedHere;  // where it was when it closed there
+    const char* expected;
+  };
+  const ScreenRect start{10, 20, 310, 220};
+  for (const Case& c :
+       std::vector<Case>{{"not opened", false, {}, "500 400 800 600"},
+                         {"opened, not moved", true, start, "500 400 800 600"},
+                         {"opened, resized only", true, {10, 20, 410, 320}, "500 400 800 600"},
+                         {"moved here too", true, {30, 40, 330, 240}, "30 40 330 240"}}) {
+    SCOPED_TRACE(c.what);
+    database.execute("Delete From SysCsTab");
+    CQzSysCs row;
+    row.Set(9001, 815, "", "10 20 310 220");
+    CQzSysCs().Insert(row, &database);
+
+    CQzWndRects first, second;
+    ASSERT_EQ(first.Load(&database), 1);
+    ASSERT_EQ(second.Load(&database), 1);
+    place(&dialogA, {500, 400, 800, 600});
+    first.Remember(815, &dialogA);
+    first.Save(&database);
+    ASSERT_EQ(storedValue(815), "500 400 800 600");
+
+    if (c.openedHere) {
+      place(&dialogB, start);
+      ASSERT_EQ(second.MoveTo(815, &dialogB), 1);
+      place(&dialogB, c.placedHere);
+      second.Remember(815, &dialogB);
+    }
+    second.Save(&database);
+    EXPECT_EQ(storedValue(815), c.expected);
+    EXPECT_EQ(rowCount(), 1);
+  }
+}
+
 }  // namespace
