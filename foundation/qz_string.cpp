@@ -301,51 +301,86 @@ std::string GetPathDir(std::string_view path) {
 }
 
 void TextLineStats(std::string_view text, int& rows, int& columns) {
-  const std::string s = normaliseLineBreaks(text);
-  rows = GetFieldCount(s, '\n') - 1;
-  // A last line without a line break is a row too: a block saved without a
-  // final line break loses no row when it is read back.
-  if (!s.empty() && s.back() != '\n') ++rows;
-  columns = GetFieldCount(GetField(s, 0, '\n'), '\t');
-  if (rows < 1) rows = 1;
+  const QzTextGrid grid(text);
+  rows = grid.Rows();
+  columns = grid.Columns();
 }
 
 std::string GetTextGridCell(std::string_view text, int row, int column) {
-  const std::string s = normaliseLineBreaks(text);
-  return GetField(GetField(s, row, '\n'), column, '\t');
+  return std::string(QzTextGrid(text).Cell(row, column));
 }
 
-QzTextGrid::QzTextGrid(std::string_view text) : m_text(normaliseLineBreaks(text)) {
-  TextLineStats(m_text, m_rows, m_columns);
-  const std::size_t n = m_text.size();
-  m_lineStart.push_back(0);
+namespace {
+
+// A cell that a spreadsheet wrote quoted, starting at `at` (a quote): the
+// cell's text, and in `end` where the quoted text ends. Spreadsheets quote a
+// cell only when its text holds a line break, a tab or a quote (written
+// doubled), so only such a text counts as quoted, and only when the closing
+// quote ends the cell; anything else is taken as it stands, quotes and all.
+bool ReadQuotedCell(const std::string& s, std::size_t at, std::string& cell, std::size_t& end) {
+  cell.clear();
+  bool needed = false;
+  std::size_t from = at + 1;
+  for (;;) {
+    const std::size_t q = s.find('"', from);
+    if (q == std::string::npos) return false;
+    cell.append(s, from, q - from);
+    if (q + 1 < s.size() && s[q + 1] == '"') {
+      cell += '"';
+      needed = true;
+      from = q + 2;
+      continue;
+    }
+    if (q + 1 < s.size() && s[q + 1] != '\t' && s[q + 1] != '\n') return false;
+    end = q + 1;
+    if (cell.find_first_of("\t\n") == std::string::npos) return needed;
+    // A grid cell holds one line: its line breaks and tabs become spaces,
+    // which keeps every row and every saved file one line per row.
+    std::replace(cell.begin(), cell.end(), '\t', ' ');
+    std::replace(cell.begin(), cell.end(), '\n', ' ');
+    return true;
+  }
+}
+
+}  // namespace
+
+QzTextGrid::QzTextGrid(std::string_view text) {
+  const std::string s = normaliseLineBreaks(text);
+  const std::size_t n = s.size();
+  m_text.reserve(n);
   m_firstCell.push_back(0);
-  m_cellStart.push_back(0);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (m_text[i] == '\n') {
-      m_lineStart.push_back(i + 1);
+  std::string quoted;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = 0;
+    m_cellStart.push_back(m_text.size());
+    if (at < n && s[at] == '"' && ReadQuotedCell(s, at, quoted, end)) {
+      m_text += quoted;
+    } else {
+      end = std::min(s.find_first_of("\t\n", at), n);
+      m_text.append(s, at, end - at);
+    }
+    m_cellEnd.push_back(m_text.size());
+    if (end >= n) break;
+    at = end + 1;
+    if (s[end] == '\n') {
+      // A line break that ends the text starts no further row.
+      if (at >= n) break;
       m_firstCell.push_back(m_cellStart.size());
-      m_cellStart.push_back(i + 1);
-    } else if (m_text[i] == '\t') {
-      m_cellStart.push_back(i + 1);
     }
   }
-  // Sentinels: the end of the last line and of its last cell.
-  m_lineStart.push_back(n + 1);
   m_firstCell.push_back(m_cellStart.size());
+  m_rows = static_cast<int>(m_firstCell.size()) - 1;
+  m_columns = static_cast<int>(m_firstCell[1] - m_firstCell[0]);
 }
 
 std::string_view QzTextGrid::Cell(int row, int column) const {
-  if (row < 0 || column < 0 || static_cast<std::size_t>(row) + 1 >= m_lineStart.size()) return {};
+  if (row < 0 || column < 0 || row >= m_rows) return {};
   const std::size_t first = m_firstCell[static_cast<std::size_t>(row)];
   const std::size_t cells = m_firstCell[static_cast<std::size_t>(row) + 1] - first;
   if (static_cast<std::size_t>(column) >= cells) return {};
-  const std::size_t start = m_cellStart[first + static_cast<std::size_t>(column)];
-  // A cell ends before the next cell's separator, or before its line's end.
-  const std::size_t end = static_cast<std::size_t>(column) + 1 < cells
-                              ? m_cellStart[first + static_cast<std::size_t>(column) + 1] - 1
-                              : m_lineStart[static_cast<std::size_t>(row) + 1] - 1;
-  return std::string_view(m_text).substr(start, end - start);
+  const std::size_t i = first + static_cast<std::size_t>(column);
+  return std::string_view(m_text).substr(m_cellStart[i], m_cellEnd[i] - m_cellStart[i]);
 }
 
 std::string TypedCharText(int& pending, int c) {

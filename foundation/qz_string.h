@@ -125,20 +125,17 @@ template <typename... Texts>
 // the result would end with a separator (or be empty).
 [[nodiscard]] std::string GetPathDir(std::string_view path);
 
-// Size of a pasted block of tab-separated lines (CR LF, LF CR and CR count as
-// line breaks): `rows` is the number of lines (a last line without a line
-// break counts), at least 1, and `columns` the number of cells of the first
-// line.
-void TextLineStats(std::string_view text, int& rows, int& columns);
-
-// The cell at that row and column (from 0) of a pasted block; empty when
-// there is none.
-[[nodiscard]] std::string GetTextGridCell(std::string_view text, int row, int column);
-
-// A pasted block or a text file of tab-separated lines, split once: the
-// same rows, columns and cells as TextLineStats and GetTextGridCell give,
-// each cell in constant time, so that reading a long file takes time in
-// proportion to its length.
+// A pasted block or a text file of tab-separated lines, as spreadsheets
+// write them. CR LF, LF CR and CR count as line breaks. A cell that starts
+// with a quote and holds a line break, a tab or a doubled quote is read as a
+// spreadsheet writes such a cell: up to its closing quote, "" standing for
+// one quote, so its line breaks and tabs stay in that one cell, each made a
+// space (a cell holds one line). Any other text is taken as it stands,
+// quotes and all.
+//
+// Split once: the rows (a last line without a line break counts, at least
+// 1), the columns (cells of the first line) and each cell in constant time,
+// so that reading a long file takes time in proportion to its length.
 class QzTextGrid {
  public:
   explicit QzTextGrid(std::string_view text);
@@ -148,13 +145,21 @@ class QzTextGrid {
   std::string_view Cell(int row, int column) const;
 
  private:
-  std::string m_text;                    // with line breaks made "\n"
-  std::vector<std::size_t> m_lineStart;  // where each line starts
-  std::vector<std::size_t> m_cellStart;  // where each cell starts, line after line
-  std::vector<std::size_t> m_firstCell;  // index of each line's first cell in m_cellStart
+  std::string m_text;                    // the cells' texts, one after another
+  std::vector<std::size_t> m_cellStart;  // where each cell starts in m_text, line after line
+  std::vector<std::size_t> m_cellEnd;    // where each cell ends
+  std::vector<std::size_t> m_firstCell;  // index of each line's first cell, and one past the last
   int m_rows = 1;
   int m_columns = 1;
 };
+
+// The size of a pasted block as QzTextGrid reads it: `rows` lines, at least
+// 1, and `columns` cells in the first line.
+void TextLineStats(std::string_view text, int& rows, int& columns);
+
+// The cell at that row and column (from 0) of a pasted block, as QzTextGrid
+// reads it; empty when there is none.
+[[nodiscard]] std::string GetTextGridCell(std::string_view text, int row, int column);
 
 // The text that one typed character adds to an edit. `c` is a character
 // code as key events deliver it: a Unicode code point or a UTF-16 code unit.

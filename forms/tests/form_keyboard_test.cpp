@@ -98,5 +98,42 @@ TEST_F(FormKeyboard, KeysRemoveTheTextSelectedInACell) {
   EXPECT_EQ(doc->m_arRows[0][1], "现金");
 }
 
+// A block copied from a spreadsheet in which a cell holds a line break (or
+// a tab, or quotes) has that cell quoted: it is pasted into one cell, and
+// the rows under it stay where they belong. A block of whole rows is
+// inserted as that many rows.
+TEST_F(FormKeyboard, SpreadsheetCellsWithLineBreaksStayOneCell) {
+  DemoDoc* doc = nullptr;
+  FootRowsView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  using Rows = std::vector<std::vector<std::string>>;
+  auto shown = [doc] {
+    Rows rows;
+    for (const auto& r : doc->m_arRows) rows.push_back({r[0], r[1], r[2]});
+    return rows;
+  };
+  // Over the cells from the caret (three columns of four).
+  ASSERT_EQ(SetClipboardText("201\t\"库存\r\n现金\"\t50\r\n202\t\"\"\"工行\"\"\"\t60\r\n", CF_TEXT),
+            1);
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(shown(), (Rows{{"201", "库存 现金", "50"}, {"202", "\"工行\"", "60"}}));
+  // Whole rows, inserted at the caret row.
+  ASSERT_EQ(SetClipboardText("301\t\"甲\n乙\"\t1\t\n302\t丙\t2\t\n", CF_TEXT), 1);
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(shown(), (Rows{{"201", "库存 现金", "50"},
+                           {"301", "甲 乙", "1"},
+                           {"302", "丙", "2"},
+                           {"202", "\"工行\"", "60"}}));
+  // One quoted cell goes in at the caret.
+  ASSERT_EQ(SetClipboardText("\"上\n下\"\n", CF_TEXT), 1);
+  v->SetCaretCell(2, 1, 2, "TEXT");
+  QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_arRows[2][1], "丙上 下");
+  EXPECT_EQ(doc->m_arRows.size(), 4u);
+  EXPECT_TRUE(messages.texts().empty());
+}
+
 }  // namespace keyboardtest
 }  // namespace formtest

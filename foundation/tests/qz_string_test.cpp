@@ -202,6 +202,47 @@ TEST(PastedGrid, StatsAndCells) {
   }
 }
 
+// A block copied from a spreadsheet whose cells hold line breaks, tabs or
+// quotes has those cells quoted; they stay one cell each, on one line (line
+// breaks and tabs become spaces). A quote elsewhere,
+// or a quoted text that needed no quoting, is taken as it stands.
+TEST(PastedGrid, CellsQuotedAsSpreadsheetsWriteThem) {
+  using Cells = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* text;
+    Cells cells;
+  } cases[] = {
+      {"\"a\nb\"\tx\r\ny\tz\r\n", {{"a b", "x"}, {"y", "z"}}},
+      {"\"a\r\nb\"\tx\ny\t\"1\t2\"", {{"a b", "x"}, {"y", "1 2"}}},
+      {"\"说\"\"好\"\"\"\t3\n", {{"说\"好\"", "3"}}},
+      {"x\t\"\"\"\"\"\"\n", {{"x", "\"\""}}},
+      {"\"\n\"\n\"\t\"", {{" "}, {" "}}},
+      // Taken as they stand.
+      {"a\"b\tc\n", {{"a\"b", "c"}}},
+      {"\"abc\"\t\"\"\n", {{"\"abc\"", "\"\""}}},
+      {"\"a\nb\"c\td\n", {{"\"a"}, {"b\"c", "d"}}},
+      {"\"a\nb\tc\n", {{"\"a"}, {"b", "c"}}},
+      {"\"a\"\"b\"x\n", {{"\"a\"\"b\"x"}}},
+  };
+  for (const auto& c : cases) {
+    const QzTextGrid grid(c.text);
+    // Each row's cells, without the empty ones past its last.
+    Cells cells;
+    for (int r = 0; r < grid.Rows(); ++r) {
+      std::vector<std::string> row;
+      for (int k = 0; k < 4; ++k) row.emplace_back(grid.Cell(r, k));
+      while (row.size() > 1 && row.back().empty()) row.pop_back();
+      cells.push_back(row);
+    }
+    EXPECT_EQ(cells, c.cells) << c.text;
+    int rows = 0, columns = 0;
+    TextLineStats(c.text, rows, columns);
+    EXPECT_EQ(rows, grid.Rows()) << c.text;
+    EXPECT_EQ(columns, grid.Columns()) << c.text;
+    EXPECT_EQ(GetTextGridCell(c.text, 0, 0), grid.Cell(0, 0)) << c.text;
+  }
+}
+
 TEST(TypedCharText, PendingSurrogates) {
   int pending = 0;
   EXPECT_EQ(TypedCharText(pending, 'a'), "a");

@@ -180,4 +180,30 @@ TEST(EntryTyping, AmountsPastedOverAnotherOperatorsRowAreSaidToStayOut) {
                                       "20260605||mine2|1|1|300.0", "20260606||new|1|1|5.0"}));
 }
 
+// Entry by date: a spreadsheet writes a summary that holds a line break
+// quoted. Pasted on the blank row, each spreadsheet row stays one entry row
+// and the summary stays whole, on one line.
+TEST(EntryTyping, ASummaryWithALineBreakStaysInItsRow) {
+  xm_test::EntryRun run;
+  run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')"});
+  run.DateEntryOn("20260608");
+  ASSERT_TRUE(run.Start());
+  auto* doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  view->SetCaretCell(0, 0, 0, "TEXT");
+  ASSERT_EQ(SetClipboardText("1\t\"购\r\n办公用品\"\t1\t10\t\r\n2\t\"\"\"报\"\"费\"\t1\t\t3\r\n",
+                             CF_TEXT),
+            1);
+  Key(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(run.messages.shown.empty());
+  ASSERT_TRUE(doc->doFileSave());
+  EXPECT_EQ(Stored(run.yearFile), (std::vector<std::string>{
+                                      "20260608|0001|购 办公用品|1|1|10.0",
+                                      "20260608|0002|\"报\"费|1|-1|3.0",
+                                  }));
+}
+
 }  // namespace xm_entry_typing
