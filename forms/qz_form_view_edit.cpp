@@ -962,10 +962,30 @@ void CQzFormView::OnTypedText(const std::string& typedIn) {
     EnsureCaretVisible();
     return;
   }
-  if (m_nAnchorPos != m_nCaretPos && SelectionInOneRegion()) DeleteSelection();
+  std::string type;
+  if (m_nAnchorPos != m_nCaretPos && SelectionInOneRegion()) {
+    // The selected text gives way only to a character the cell takes in
+    // its place: a refused one leaves the cell as it is.
+    std::string t;
+    int l1 = 0, l2 = 0;
+    GetCellData(m_nCaretRow, m_nCaretCol, m_strCaretRegion, t, type, l1, l2, 0);
+    const int a = ClampPos(t, std::min(m_nAnchorPos, m_nCaretPos));
+    const int b = ClampPos(t, std::max(m_nAnchorPos, m_nCaretPos));
+    const std::string rest = t.substr(0, ByteAt(t, a)) + t.substr(ByteAt(t, b));
+    bool takes = false;
+    for (std::string_view ch : txt::splitChars(typed)) {
+      const std::string c =
+          Contains(type, "NUMBER") && ch == "。" ? std::string(".") : std::string(ch);
+      if ((takes = CheckValueByType(c, rest, a, type, l1, l2, ValueCheckMode::Typing) != 0)) break;
+    }
+    if (!takes) {
+      if (!QzTellRefusedCharacters(typed, type)) QApplication::beep();
+      return;
+    }
+    DeleteSelection();
+  }
 
   // Inserts a text at the caret when the cell's check accepts it there.
-  std::string type;
   auto insert = [&](std::string text) {
     std::string t;
     int l1 = 0, l2 = 0;

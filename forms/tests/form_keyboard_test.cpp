@@ -98,6 +98,28 @@ TEST_F(FormKeyboard, KeysRemoveTheTextSelectedInACell) {
   EXPECT_EQ(doc->m_arRows[0][1], "现金");
 }
 
+// A character that the cell refuses, typed over a selection, leaves the
+// selected text where it is, as a letter typed anywhere else in an amount
+// changes nothing.
+TEST_F(FormKeyboard, ARefusedCharacterTypedOverASelectionKeepsIt) {
+  DemoDoc* doc = nullptr;
+  FootRowsView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  v->SetCaretCell(1, 2, 0, "TEXT");
+  QTest::keyClick(v, Qt::Key_End);
+  QTest::keyClick(v, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(v, Qt::Key_Left, Qt::ShiftModifier);
+  ASSERT_EQ(v->m_nAnchorPos, 3);
+  ASSERT_EQ(v->m_nCaretPos, 1);
+  QTest::keyClicks(v, "x");
+  EXPECT_EQ(doc->m_arRows[1][2], "300");
+  EXPECT_EQ(v->m_nAnchorPos, 3);
+  EXPECT_EQ(v->m_nCaretPos, 1);
+  // A digit takes the selection's place.
+  QTest::keyClicks(v, "5");
+  EXPECT_EQ(doc->m_arRows[1][2], "35");
+}
+
 // A block copied from a spreadsheet in which a cell holds a line break (or
 // a tab, or quotes) has that cell quoted: it is pasted into one cell, and
 // the rows under it stay where they belong. A block of whole rows is
