@@ -90,6 +90,11 @@ bool CSecondView::onPreparePrinting(platform::PrintInfo& info) {
   return m_bPrintResult;
 }
 
+void CSecondView::onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) {
+  if (info.cancelled) m_bPrintResult = false;
+  CQzFormView::onEndPrinting(dc, info);
+}
+
 bool CSecondView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (m_bEnterMovesDown && (key == Qt::Key_Return || key == Qt::Key_Enter)) key = Qt::Key_Down;
   return CQzFormView::OnKeyDown(key, modifiers);

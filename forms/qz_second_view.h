@@ -43,6 +43,8 @@ class CSecondView : public CQzFormView {
   void onInitialUpdate() override;
   void onDraw(platform::DrawContext& dc) override;
   bool onPreparePrinting(platform::PrintInfo& info) override;
+  // A job the user stopped counts as not confirmed: a run of jobs stops.
+  void onEndPrinting(platform::DrawContext& dc, platform::PrintInfo& info) override;
 
   // --- Template-driven layout (overrides) ---------------------------------
   // Sets the template-driven flag, turns the full grid off, loads the

@@ -405,6 +405,47 @@ TEST_F(ZwSanLViewTest, PrintsAllAccountsIntoOnePdf) {
     EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 }
 
+// A run over every account stopped with the cancel button of its progress
+// window stops there: no later account is printed, the view stays on the
+// account that was printing, the carry rows leave the book and the file
+// chosen keeps what it held.
+TEST_F(ZwSanLViewTest, PrintingAllAccountsStopsWhereTheUserCancels) {
+  AddLongCashBook();
+  const std::string pdf = dir.file("all.pdf");
+  {
+    QFile old(QString::fromStdString(pdf));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier file");
+  }
+  AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  PrintToPdf(pdf);
+  // The book of 5 fits one page; the cash book of 1001 runs over several.
+  CZwSanLView* view = Open(Query({"5", "1001"}));
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  platform::RecordingProgress progress;
+  progress.cancelAt = 2;  // pressed while the cash book prints its second page
+  {
+    platform::ScopedProgressSink scopeProgress(&progress);
+    view->onCommand(platform::cmd::FilePrint);
+  }
+  platform::setPrintDialogs(nullptr);
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_EQ(progress.positions, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(progress.ended);
+  EXPECT_EQ(doc->m_strAccount, "1001");
+  EXPECT_TRUE(view->m_arrInsertedRows.empty());
+  QFile file(QString::fromStdString(pdf));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("earlier file"));
+  for (const QString& name :
+       QDir(QString::fromStdString(dir.file(""))).entryList(QDir::Files | QDir::Hidden))
+    EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+}
+
 // A year file that fails while a later account of the run is read stops
 // the run: the read says its error once, no empty book of that account is
 // printed, and the file chosen keeps what it held (no part of the run goes

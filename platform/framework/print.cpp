@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -290,6 +291,14 @@ QPainter* PrintSession::painterFor(QPrinter& printer, bool* hasPages, bool* fail
   return s->painter_.get();
 }
 
+void PrintSession::cancel(QPrinter& printer) {
+  PrintSession* s = activeSession();
+  if (!s || s->printer_ != &printer) return;
+  s->failed_ = true;
+  s->pages_ = false;
+  printer.abort();
+}
+
 void PrintSession::notePages(QPrinter& printer) {
   if (PrintSession* s = activeSession(); s && s->printer_ == &printer) s->pages_ = true;
 }
@@ -368,6 +377,14 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
     const int step = end < start ? -1 : 1;
     bool aborted = false;
     bool saved = false;
+    // Many pages take a while on a printer: their progress shows, and the
+    // user may stop them.
+    const int count = end == 0xFFFF ? 0 : std::abs(end - start) + 1;
+    ProgressSink& progress = progressSink();
+    const bool showProgress = !info.preview && count > 1;
+    int done = 0;
+    info.cancelled = false;
+    if (showProgress) progress.begin("正在打印，请稍候...", count);
     try {
       for (int page = start; page != end + step && !aborted; page += step) {
         info.currentPage = page;
@@ -391,9 +408,14 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
         }
         dc.restore();
         saved = false;
+        if (showProgress && !aborted) {
+          progress.setPosition(++done);
+          if (progress.cancelled()) info.cancelled = aborted = true;
+        }
         if (page == 0xFFFF) break;
       }
     } catch (...) {
+      if (showProgress) progress.end();
       // A page that fails to draw (a year file busy in another program, a
       // table gone) ends the job: the target still ends its printing (gives
       // the main window back, takes its carry rows out) before the failure
@@ -405,7 +427,20 @@ bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
       }
       throw;
     }
+    if (showProgress) progress.end();
     target.onEndPrinting(dc, info);
+  }
+  if (info.cancelled) {
+    // Nothing of a stopped job reaches the paper or its file; a file that
+    // several jobs continue is given up whole.
+    if (shared) {
+      PrintSession::cancel(printer);
+    } else {
+      printer.abort();
+      if (painter.isActive()) painter.end();
+      output.finish(false);
+    }
+    return false;
   }
   if (shared) {
     if (printed) PrintSession::notePages(printer);

@@ -31,6 +31,7 @@ struct PrintInfo {
   int commandId = 0;       // the print command being handled
   Rect drawRect;           // the printable area of the page, logical units
   QPrinter* printer = nullptr;
+  bool cancelled = false;  // the user stopped the job in its progress window
 };
 
 // The page printed in pass `currentPage` of a loop that prints only odd
@@ -88,6 +89,10 @@ bool printCommand(PrintTarget& target, int commandId, const std::string& jobName
 void preparePrinterForJob(QPrinter& printer, const std::string& jobName);
 
 // The loop itself on a prepared printer (used by printCommand and preview).
+// A job of several pages on paper or into a file shows its progress, with a
+// button that stops it: the job is then thrown away (its file not written),
+// info.cancelled is set before the target ends its printing, and the loop
+// returns false.
 bool runPrintLoop(PrintTarget& target, PrintInfo& info, QPrinter& printer,
                   const std::string& jobName);
 
@@ -143,6 +148,9 @@ class PrintSession {
   // start is said once and sets *failed for every later job of the session.
   static QPainter* painterFor(QPrinter& printer, bool* hasPages, bool* failed = nullptr);
   static void notePages(QPrinter& printer);
+  // A job of the session stopped by the user: the session's file is not
+  // written and its later jobs print nothing.
+  static void cancel(QPrinter& printer);
   // Whether this session continues one file on the printer.
   bool printsTo(const QPrinter& printer) const { return printer_ == &printer; }
 

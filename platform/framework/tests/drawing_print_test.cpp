@@ -170,6 +170,62 @@ TEST_F(PrintTest, PreviewPaintsThePagesWithoutPrintDialog) {
   EXPECT_EQ(view->printed, (std::vector<int>{1, 2}));
 }
 
+// A job of several pages shows its progress, page by page, and stops where
+// the user presses its cancel button: nothing of it is printed then, an
+// earlier file of the chosen name stays. A job of one page shows none.
+TEST_F(PrintTest, ProgressOfSeveralPagesAndItsCancelButton) {
+  PdfPrintDialogs pdfDialogs(pdf);
+  setPrintDialogs(&pdfDialogs);
+  doc->lines = {"第一页 Alpha", "第二页 Beta", "第三页 Gamma", "第四页 Delta"};
+  struct Case {
+    const char* what;
+    int from, to;  // the range chosen in the print dialog
+    int cancelAt;  // the page after which cancel is pressed, -1 never
+    std::vector<int> printed;
+    std::vector<int> positions;  // empty: no progress window
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"every page", 0, 0, -1, {1, 2, 3, 4}, {1, 2, 3, 4}, true},
+      {"cancelled after page 2", 0, 0, 2, {1, 2}, {1, 2}, false},
+      {"cancelled downward", 3, 1, 1, {3}, {1}, false},
+      {"one page", 2, 2, 1, {2}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(pdf);
+    {
+      QFile earlier(pdf);
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier");
+    }
+    RecordingProgress progress;
+    progress.cancelAt = c.cancelAt;
+    setProgressSink(&progress);
+    pdfDialogs.from = c.from;
+    pdfDialogs.to = c.to;
+    view->printed.clear();
+    const bool sent = printCommand(*view, cmd::FilePrint, "账簿", view);
+    setProgressSink(nullptr);
+    EXPECT_EQ(view->printed, c.printed);
+    EXPECT_EQ(progress.positions, c.positions);
+    if (!c.positions.empty()) {
+      EXPECT_TRUE(progress.ended);
+      EXPECT_EQ(progress.total, c.from ? std::abs(c.to - c.from) + 1 : 4);
+    } else {
+      EXPECT_TRUE(progress.texts.empty());
+    }
+    EXPECT_EQ(sent, c.written);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(7);
+    EXPECT_EQ(head == "earlier", !c.written) << head.constData();
+  }
+  // No temporary file of a stopped job is left beside the chosen one.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"});
+  setPrintDialogs(nullptr);
+}
+
 TEST(PrintParity, OddAndEvenPagesOfARange) {
   struct Case {
     int from, to, parity;
