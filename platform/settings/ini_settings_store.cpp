@@ -120,6 +120,13 @@ struct IniSettingsStore::Impl {
     return std::nullopt;
   }
 
+  // Reads the file again when it changed since it was last read (another
+  // copy of the program wrote it); an unchanged file costs one look at its
+  // size and time. Never when it is no plain file.
+  void refresh(const std::string& file) {
+    if (plainSettingsFile(file)) qs->sync();
+  }
+
   static QString full(const QString& group, const QString& key) {
     return group.isEmpty() ? key : group + QLatin1Char('/') + key;
   }
@@ -152,6 +159,7 @@ IniSettingsStore::~IniSettingsStore() = default;
 bool IniSettingsStore::keyExists(std::string_view key) const {
   if (!impl_) return false;
   std::lock_guard lock(impl_->mutex);
+  impl_->refresh(file_);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
   if (group->isEmpty()) return !impl_->qs->allKeys().isEmpty();
@@ -164,6 +172,7 @@ bool IniSettingsStore::keyExists(std::string_view key) const {
 std::optional<std::string> IniSettingsStore::value(std::string_view key, std::string_view name) const {
   if (!impl_) return std::nullopt;
   std::lock_guard lock(impl_->mutex);
+  impl_->refresh(file_);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return std::nullopt;
   auto k = impl_->resolveKey(*group, name);
@@ -208,6 +217,7 @@ std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::s
   std::vector<std::pair<std::string, std::string>> out;
   if (!impl_) return out;
   std::lock_guard lock(impl_->mutex);
+  impl_->refresh(file_);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return out;
   impl_->qs->beginGroup(*group);

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -297,6 +299,36 @@ TEST(IniSettingsStoreFiles, RemovesAValueAnotherProgramWrote) {
   std::ofstream(file) << "[Software]\nA\\keep=1\nA\\BakMode=0\n";
   EXPECT_TRUE(store.removeValue("Software\\A", "BakMode"));
   EXPECT_EQ(IniSettingsStore(file).values("Software\\A"), (Values{{"keep", "1"}}));
+}
+
+// Two copies of the program share the file: what one copy wrote since the
+// other last read the file is seen by the other's next read, so a list the
+// other extends (a find history) keeps the entry instead of overwriting it.
+TEST(IniSettingsStoreFiles, ReadsSeeWhatAnotherCopyWrote) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.path().toStdString() + "/qzlv.ini";
+  const std::string key = "Software\\VeZaruv\\QzListCtrl\\科目表";
+  IniSettingsStore first(file);
+  ASSERT_TRUE(first.setValue(key, "1", "现金"));
+  ASSERT_EQ(first.values(key), (Values{{"1", "现金"}}));
+
+  // The other copy replaces the file whole, as every write does.
+  const std::string other = file + ".other";
+  std::filesystem::copy_file(file, other);
+  {
+    IniSettingsStore second(other);
+    ASSERT_TRUE(second.setValue(key, "2", "银行存款"));
+    ASSERT_TRUE(second.setValue("Software\\VeZaruv\\Qzlv", "DataDir", "/tmp/账套"));
+  }
+  ASSERT_EQ(std::rename(other.c_str(), file.c_str()), 0);
+
+  EXPECT_EQ(first.value(key, "2"), "银行存款");
+  EXPECT_EQ(first.values(key), (Values{{"1", "现金"}, {"2", "银行存款"}}));
+  EXPECT_TRUE(first.keyExists("Software\\VeZaruv\\Qzlv"));
+  ASSERT_TRUE(first.setValue(key, "3", "应收账款"));
+  EXPECT_EQ(IniSettingsStore(file).values(key),
+            (Values{{"1", "现金"}, {"2", "银行存款"}, {"3", "应收账款"}}));
 }
 
 }  // namespace
