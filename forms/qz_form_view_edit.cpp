@@ -1192,7 +1192,7 @@ void CQzFormView::Paste() {
     EnsureCaretVisible();
     return;
   }
-  if (m_nAnchorPos != m_nCaretPos && SelectionInOneRegion()) DeleteSelection();
+  const bool ranged = m_nAnchorPos != m_nCaretPos && SelectionInOneRegion();
   int rows = 1, cols = 1;
   TextLineStats(clip, rows, cols);
   const std::string region = m_strCaretRegion;
@@ -1203,11 +1203,20 @@ void CQzFormView::Paste() {
     std::string t, type;
     int l1 = 0, l2 = 0;
     GetCellData(m_nCaretRow, m_nCaretCol, region, t, type, l1, l2, 0);
-    const int p = ClampPos(t, m_nCaretPos);
-    if (!CheckValueByType(field, t, p, type, l1, l2, ValueCheckMode::Final)) {
+    // The value takes the place of the selected text; a value the cell
+    // refuses leaves the selected text where it is.
+    const int from = ClampPos(t, ranged ? std::min(m_nAnchorPos, m_nCaretPos) : m_nCaretPos);
+    const int to = ClampPos(t, ranged ? std::max(m_nAnchorPos, m_nCaretPos) : m_nCaretPos);
+    if (!CheckValueByType(field, t.substr(0, ByteAt(t, from)) + t.substr(ByteAt(t, to)), from, type,
+                          l1, l2, ValueCheckMode::Final)) {
       if (!QzTellRefusedCharacters(field, type)) QApplication::beep();
       return;
     }
+    if (ranged) {
+      DeleteSelection();
+      t = CellText(m_nCaretRow, m_nCaretCol, region);
+    }
+    const int p = ClampPos(t, from);
     const CQzUndoItem item(p, m_nCaretRow, m_nCaretCol, region, t);
     const std::size_t b = ByteAt(t, p);
     SetCellData(m_nCaretRow, m_nCaretCol, region, t.substr(0, b) + field + t.substr(b));
@@ -1218,6 +1227,7 @@ void CQzFormView::Paste() {
     PushUndo(item);
     return;
   }
+  if (ranged) DeleteSelection();
   if (region != "TEXT") return;
   QzRefusedCells refused;
   const QzTextGrid grid(clip);

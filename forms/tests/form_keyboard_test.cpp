@@ -98,9 +98,9 @@ TEST_F(FormKeyboard, KeysRemoveTheTextSelectedInACell) {
   EXPECT_EQ(doc->m_arRows[0][1], "现金");
 }
 
-// A character that the cell refuses, typed over a selection, leaves the
-// selected text where it is, as a letter typed anywhere else in an amount
-// changes nothing.
+// A character or a pasted value that the cell refuses, typed or pasted over
+// a selection, leaves the selected text where it is, as a letter typed
+// anywhere else in an amount changes nothing.
 TEST_F(FormKeyboard, ARefusedCharacterTypedOverASelectionKeepsIt) {
   DemoDoc* doc = nullptr;
   FootRowsView* v = OpenView(&doc);
@@ -115,9 +115,23 @@ TEST_F(FormKeyboard, ARefusedCharacterTypedOverASelectionKeepsIt) {
   EXPECT_EQ(doc->m_arRows[1][2], "300");
   EXPECT_EQ(v->m_nAnchorPos, 3);
   EXPECT_EQ(v->m_nCaretPos, 1);
+  // So does a pasted value the cell refuses.
+  ASSERT_EQ(SetClipboardText("12a", CF_TEXT), 1);
+  QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_arRows[1][2], "300");
   // A digit takes the selection's place.
   QTest::keyClicks(v, "5");
   EXPECT_EQ(doc->m_arRows[1][2], "35");
+  // A pasted value too; undo brings the selected text back.
+  v->SetCaretCell(0, 1, 0, "TEXT");
+  QTest::keyClick(v, Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_EQ(SetClipboardText("银行", CF_TEXT), 1);
+  QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_arRows[0][1], "银行");
+  EXPECT_EQ(v->m_nCaretPos, 4);
+  v->UndoRedo(true);
+  v->UndoRedo(true);
+  EXPECT_EQ(doc->m_arRows[0][1], "现金");
 }
 
 // A block copied from a spreadsheet in which a cell holds a line break (or
