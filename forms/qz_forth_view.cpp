@@ -197,8 +197,13 @@ void CForthView::DrawCell(platform::DrawContext* pDC, int row, int col, const st
   int l1 = 0, l2 = 0;
   GetCellData(row, col, region, value, type, l1, l2, 0);
   if (text) {
-    if (IsNumberColumn(col))
-      value = FormatNumber(StrToDouble(value), 0, GetColumnLess(col), GetColumnMore(col), 0, "");
+    if (IsNumberColumn(col)) {
+      // The room the cell's text is drawn in, right-aligned up to half a
+      // character before the cell's right edge.
+      const platform::Rect rc = GetCellRect(row, col, "TEXT", pDC);
+      const int room = rc.right - GetCachedCharWidth("TEXT", pDC->isPrinting()) / 2 - rc.left;
+      value = FitNumber(StrToDouble(value), col, room, "TEXT", pDC);
+    }
     DrawCellString(row, col, pDC, value, GetColumnAlign(col), "TEXT", 0);
     return;
   }
@@ -300,10 +305,33 @@ void CForthView::DrawTotalRow(int first, int last, const std::vector<std::string
                               platform::DrawContext* pDC) {
   for (int j = 0; j < m_nColumns && InRange(j, texts.size()); ++j) {
     if (!(IsNumberColumn(j) || GetColumnKind(j) != 0) || GetColumnTotalMode(j) == 0) continue;
+    // The block's room: between its lines, less the margins of its text.
+    const bool printing = pDC->isPrinting();
+    const int lw = printing ? pDC->pixelsPerQuarterMm() : 1;
+    const int room = GetTextLeft(j + 1, printing, "FORMFOOT", 0) -
+                     GetTextLeft(j, printing, "FORMFOOT", 0) - 2 * lw - 5;
     const std::string t =
-        FormatNumber(StrToDouble(texts[static_cast<size_t>(j)]), 0, GetColumnLess(j), GetColumnMore(j), 0, "");
+        FitNumber(StrToDouble(texts[static_cast<size_t>(j)]), j, room, "FORMFOOT", pDC);
     DrawBlockText(pDC, t, j, first, j, last, "FORMFOOT", "RIGHT");
   }
+}
+
+std::string CForthView::FitNumber(double x, int col, int room, const std::string& region,
+                                  platform::DrawContext* pDC) {
+  std::string text = FormatNumber(x, 0, GetColumnLess(col), GetColumnMore(col), 0, "");
+  if (text.empty() || !pDC) return text;
+  pDC->save();
+  pDC->setFont(GetRegionFontSpec(region, pDC->isPrinting()));
+  const auto fits = [&](const std::string& t) { return pDC->textExtent(t).width() <= room; };
+  if (!fits(text)) {
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    if (!fits(text)) {
+      const int star = std::max(1, pDC->textExtent("*").width());
+      text.assign(static_cast<std::size_t>(std::max(0, room) / star), '*');
+    }
+  }
+  pDC->restore();
+  return text;
 }
 
 std::string CForthView::GetShownCellText(int row, int col) {

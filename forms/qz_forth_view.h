@@ -118,6 +118,12 @@ class CForthView : public CThirdView {
   int GetColumnMore(int col) const;
   std::string GetColumnAlign(int col) const;
   std::string GetColumnType(int col) const;
+  // The number x of shown column `col` as it fits `room` pixels in the font
+  // of `region`: formatted with the column's decimals; without its thousands
+  // separators when they make it too wide; a row of "*" filling the room
+  // when its digits do not fit, never with digits cut off.
+  std::string FitNumber(double x, int col, int room, const std::string& region,
+                        platform::DrawContext* pDC);
 
  protected:
   // The template column index of a shown column (-1 none).

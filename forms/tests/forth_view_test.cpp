@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
 #include <memory>
+#include <set>
 
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
@@ -17,6 +21,7 @@
 #include "foundation/qz_clipboard.h"
 #include "grid_fixture.h"
 #include "other_writer.h"
+#include "platform/framework/draw_context.h"
 #include "platform/framework/print.h"
 #include "platform/services/clipboard.h"
 #include "platform/text/gbk.h"
@@ -367,6 +372,125 @@ TEST_F(ForthView, LabelsAndNumberDisplay) {
   // thousands separated, zero empty.
   EXPECT_EQ(FormatNumber(StrToDouble("1234.5"), 0, 2, 4, 0, ""), "1,234.50");
   EXPECT_EQ(FormatNumber(StrToDouble("0"), 0, 2, 4, 0, ""), "");
+}
+
+// A paint device that keeps every text drawn on it, where the text starts
+// and the clip it is drawn in.
+class DrawnTextDevice : public QPaintDevice {
+ public:
+  struct Drawn {
+    std::string text;
+    double left;
+    QRectF clip;  // empty: no clip
+  };
+  std::vector<Drawn> drawn;
+  QPaintEngine* paintEngine() const override { return &m_engine; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth:
+        return 2000;
+      case PdmHeight:
+        return 1500;
+      case PdmWidthMM:
+        return 529;
+      case PdmHeightMM:
+        return 397;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDepth:
+        return 32;
+      case PdmNumColors:
+        return 1 << 24;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+      default:
+        return QPaintDevice::metric(m);
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(DrawnTextDevice* device) : QPaintEngine(AllFeatures), m_device(device) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+      m_device->drawn.push_back(
+          {item.text().toStdString(), p.x(),
+           painter()->hasClipping() ? painter()->clipBoundingRect() : QRectF()});
+    }
+    Type type() const override { return User; }
+
+   private:
+    DrawnTextDevice* m_device;
+  };
+  mutable Engine m_engine{this};
+};
+
+// A number wider than its column shows whole: without its separators when
+// that is enough, else as a row of "*", never with its first digits cut
+// off by the cell's edge. The body cells and the total row alike.
+TEST_F(ForthView, NumbersTooWideForTheirColumnShowWholeOrAsStars) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  FillRows(v, doc, 3);
+  doc->m_arRows[0][2] = "1234567890.12";
+  doc->m_arRows[1][2] = "12345678.9";
+  doc->m_arRows[2][2] = "5";
+  doc->CalcFormulaColumns();
+  // The columns share the page: a wide name column leaves the numbers
+  // columns of 10 and 5 characters.
+  doc->m_arWidth[1] = 100;
+  doc->m_arWidth[2] = 10;
+  doc->m_arWidth[3] = 5;
+  v->SetupLayout();
+  v->RecalcLayout(true);
+  v->RedrawTotals();
+  DrawnTextDevice device;
+  {
+    QPainter painter(&device);
+    platform::DrawContext dc(painter, false);
+    v->onDraw(dc);
+  }
+  const std::set<std::string> values = {"1234567890.12", "12345678.9",   "5",
+                                        "2469135780.24", "24691357.8",   "10",
+                                        "1246913574.02", "2493827148.04"};
+  std::set<std::string> shown;
+  int stars = 0;
+  for (const DrawnTextDevice::Drawn& d : device.drawn) {
+    std::string plain;
+    for (char c : d.text)
+      if (c != ',') plain += c;
+    const bool isStars = !d.text.empty() && d.text.find_first_not_of('*') == std::string::npos;
+    if (!values.count(plain) && !isStars) continue;
+    SCOPED_TRACE(d.text);
+    if (isStars)
+      ++stars;
+    else
+      shown.insert(plain);
+    if (!d.clip.isEmpty()) {
+      EXPECT_GE(d.left, d.clip.left() - 0.5);
+    }
+  }
+  // The small values show as they are; each of the others shows as itself
+  // or as stars.
+  EXPECT_TRUE(shown.count("5"));
+  EXPECT_TRUE(shown.count("10"));
+  EXPECT_EQ(shown.size() + static_cast<std::size_t>(stars), values.size());
+  EXPECT_GT(stars, 0);
+  v->resize(1000, 300);
+  gridtest::saveShot(v->grab().toImage(), "forth_view_narrow_numbers.png");
 }
 
 TEST_F(ForthView, ReloadRowsReadsTheTableAgain) {
