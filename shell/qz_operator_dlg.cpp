@@ -1,5 +1,6 @@
 #include "shell/qz_operator_dlg.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -387,6 +388,8 @@ CQzOperatorEditDlg::CQzOperatorEditDlg(platform::db::Database* db, const std::st
       m_strOldName(name) {
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(160, 64);
+  // Enter saves, through the same checks as the button.
+  m_bEnterToNext = false;
   QLabel* codeLabel = AddLabel(-1, QStringLiteral("&N.代码："), 7, 9, 40, 10);
   CQzEdit* codeEdit = AddEdit(IDC_CODE, 48, 7, 40, 13);
   QLabel* nameLabel = AddLabel(-1, QStringLiteral("&M.姓名："), 7, 26, 40, 10);
@@ -502,6 +505,9 @@ CQzPasswordDlg::CQzPasswordDlg(platform::db::Database* db, const std::string& op
     : CQzDlg(IDD, parent), m_pDatabase(db), m_strOpno(opno) {
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(180, 90);
+  // Enter confirms, through the same checks as the button (but see
+  // keyPressEvent for the new password).
+  m_bEnterToNext = false;
   AddLabel(-1, QStringLiteral("设置口令是保护操作员身份的有效手段"), 7, 7, 166, 10);
   AddLabel(IDC_PASSWORD_LABEL, QStringLiteral("输入老口令："), 7, 27, 56, 10);
   CQzEdit* password = AddEdit(IDC_PASSWORD, 66, 25, 80, 13);
@@ -528,6 +534,21 @@ bool CQzPasswordDlg::OnInitDialog() {
   GetDlgItem(IDC_CONFIRM)->hide();
   GotoDlgCtrl(IDC_PASSWORD);
   return true;
+}
+
+void CQzPasswordDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+  // Confirmed from the new password, both texts left empty would take the
+  // password away at once: Enter there goes on to the confirmation, and is
+  // the OK button only from there.
+  if (enter && mods == Qt::NoModifier && m_nPhase == 1 &&
+      focusWidget() == GetDlgItem(IDC_PASSWORD)) {
+    GotoDlgCtrl(IDC_CONFIRM);
+    event->accept();
+    return;
+  }
+  CQzDlg::keyPressEvent(event);
 }
 
 void CQzPasswordDlg::DoDataExchange(bool save) {

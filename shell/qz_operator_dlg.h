@@ -179,4 +179,7 @@ class CQzPasswordDlg : public CQzDlg {
   bool OnInitDialog() override;
   void DoDataExchange(bool save) override;
   bool CheckData() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -333,6 +333,8 @@ CQzRelationItemDlg::CQzRelationItemDlg(platform::db::Database* db, bool modify, 
   setWindowTitle(modify ? QStringLiteral("修改数据关系检测主题") : QStringLiteral("新增数据关系检测主题"));
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(300, 92);
+  // Enter confirms, through the same checks as the button.
+  m_bEnterToNext = false;
   AddLabel(-1, QStringLiteral("序号:"), 7, 9, 30, 10);
   AddEdit(IDC_NUMBER, 40, 7, 40, 13)->SetInputType("STRING DIGIT", 4);
   AddLabel(-1, QStringLiteral("主题:"), 7, 27, 30, 10);
@@ -372,11 +374,19 @@ bool CQzRelationItemDlg::CheckData() {
     GotoDlgCtrl(IDC_NUMBER);
     return false;
   }
+  // A topic left without its text (OK or Enter pressed before it was
+  // typed) would be stored as a row that says nothing: it is refused.
+  const std::string topic = GetDlgItemText(IDC_TOPIC);
+  if (topic.find_first_not_of(" \t") == std::string::npos) {
+    platform::errorBox("主题不能为空！");
+    GotoDlgCtrl(IDC_TOPIC);
+    return false;
+  }
   try {
     platform::db::Transaction tx(*m_pDatabase);
     if (m_bModify) store.Delete(kQzRelationGroup, m_nOldNumber, m_pDatabase);
     CQzSysCs row;
-    row.Set(kQzRelationGroup, number, GetDlgItemText(IDC_TOPIC), GetDlgItemText(IDC_FORMULA));
+    row.Set(kQzRelationGroup, number, topic, GetDlgItemText(IDC_FORMULA));
     store.Insert(row, m_pDatabase);
     tx.commit();
   } catch (const std::exception& e) {

@@ -33,6 +33,8 @@ CQzYearInfoDlg::CQzYearInfoDlg(CQzApp* app, CQzEnvironment* env, QWidget* parent
   setWindowTitle(QStringLiteral("年度文件信息"));
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(262, 196);
+  // Enter confirms, through the same checks as the button.
+  m_bEnterToNext = false;
   AddLabel(-1, QStringLiteral("文    件:"), 7, 9, 40, 10);
   AddLabel(IDC_FILE, QString(), 50, 9, 205, 10);
   AddLabel(-1, QStringLiteral("年    度:"), 7, 24, 40, 10);
