@@ -296,6 +296,7 @@ void CQzLogTaskList::OnDeleteItem() {
     // fails half-way (a full disk) leaves no task without its entries and
     // no entries without their task.
     platform::db::Transaction tx(*m_pDlg->m_pLog);
+    std::vector<int> clear;
     for (int task : SelectedTasks()) {
       if (task == current) {
         refused = true;
@@ -305,10 +306,11 @@ void CQzLogTaskList::OnDeleteItem() {
         running += (running.empty() ? "" : "、") + StrFormat("%d", task);
         continue;
       }
-      CQzLogItem::DeleteTask(task, m_pDlg->m_pLog);
+      clear.push_back(task);
       cleared += StrFormat("%d ", task);
       any = true;
     }
+    CQzLogItem::DeleteTasks(clear, m_pDlg->m_pLog);
     tx.commit();
   }
   if (refused) {

@@ -1,5 +1,6 @@
 #include "shell/qz_log_item.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -254,9 +255,26 @@ void CQzLogItem::AddLogOperator(const std::string& label, platform::db::Database
   if (DaoQueryInt(db, "Select Count(*) From QzLogOp Where sOp=" + value) < 2) tx.commit();
 }
 
-void CQzLogItem::DeleteTask(int task, platform::db::Database* db) {
-  db->execute("Delete From QzTask Where " + TaskIs(task));
-  db->execute("Delete From QzLog Where " + TaskIs(task));
+void CQzLogItem::DeleteTask(int task, platform::db::Database* db) { DeleteTasks({task}, db); }
+
+void CQzLogItem::DeleteTasks(const std::vector<int>& tasks, platform::db::Database* db) {
+  // A statement per task would read the whole log once for every task: a
+  // clearing of a thousand tasks in a log of 100,000 entries took seconds.
+  // The tasks go in a few statements of some hundred numbers each.
+  constexpr std::size_t kPerStatement = 500;
+  for (std::size_t from = 0; from < tasks.size(); from += kPerStatement) {
+    std::string numbers;
+    bool none = false;
+    for (std::size_t i = from; i < std::min(tasks.size(), from + kPerStatement); ++i) {
+      numbers += (numbers.empty() ? "" : ",") + StrFormat("%d", tasks[i]);
+      none = none || tasks[i] == 0;
+    }
+    // Task 0 stands also for the rows another program left without a number.
+    const std::string condition =
+        "(nTask In (" + numbers + ")" + (none ? " Or nTask Is Null)" : ")");
+    db->execute("Delete From QzTask Where " + condition);
+    db->execute("Delete From QzLog Where " + condition);
+  }
 }
 
 int CQzLogItem::ReadTask(int task, CQzLogItem& out, platform::db::Database* db) {

@@ -111,6 +111,9 @@ class CQzLogItem {
   static void AddLogOperator(const std::string& label, platform::db::Database* db);
   // Deletes a task and its entries.
   static void DeleteTask(int task, platform::db::Database* db);
+  // Deletes tasks and their entries; the entries of many tasks are found in
+  // one pass over the log (the log has no index).
+  static void DeleteTasks(const std::vector<int>& tasks, platform::db::Database* db);
   // Reads a task's row into `out`; 1 when found.
   static int ReadTask(int task, CQzLogItem& out, platform::db::Database* db);
   // Every task meeting the SQL condition (program text, never user input;

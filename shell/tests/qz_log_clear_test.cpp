@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 #include "forms/form_data_type.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_format.h"
@@ -82,6 +86,48 @@ TEST_F(LogClear, AClearingWhoseEntryCannotBeWrittenIsSaidDone) {
       << program.messages.shown[0].text;
   EXPECT_EQ(Count("Select Count(*) From QzTask Where nTask In (2,3)"), 0);
   EXPECT_EQ(Count("Select Count(*) From QzLog Where nTask In (2,3)"), 0);
+}
+
+// An administrator clears most of a long log at once: the tasks and their
+// entries go, the one left unselected stays whole, and the entries are
+// found in one pass over the log, not one per task (with 100,000 entries a
+// thousand tasks took seconds, without a wait window).
+TEST_F(LogClear, ManyTasksAreClearedInOnePassOverTheLog) {
+  const std::string t = program.app.m_logTask.sT1.substr(0, 8) + "000002";
+  log->beginTrans();
+  for (int task = 4; task <= 301; ++task) {
+    log->execute(
+        StrFormat("Insert Into QzTask(nTask,nThreadID,sT1,sT2,sComputer,sUser) "
+                  "Values(%d,77,'%s','%s','机器乙','张')",
+                  task, t, t));
+    // Each task begins with its start-of-work entry, as the program writes.
+    for (int i = 0; i < 20; ++i)
+      log->execute(StrFormat(
+          "Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) Values(%d,'出纳(103)','%s',%d,'记账')",
+          task, t, i == 0 ? 0 : 601));
+  }
+  log->commitTrans();
+  int passes = 0;
+  log->setStatementGuard([&](int action, const char* table, const char*) {
+    if (action == SQLITE_DELETE && table && strcasecmp(table, "QzLog") == 0) ++passes;
+    return true;
+  });
+  std::vector<int> listed;
+  qzprog::WhenShownClosing<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+    ASSERT_EQ(dlg->Tasks()->GetItemCount(), 301);
+    for (int row = 1; row < 300; ++row) dlg->Tasks()->SetItemSelected(row, true);
+    dlg->Tasks()->OnCommand(qz_list_cmd::kDelete);
+    listed = Listed(dlg);
+    dlg->EndDialog(IDCANCEL);
+  });
+  EXPECT_TRUE(program.Trigger(qz_cmd::kViewLog));
+  log->setStatementGuard({});
+  EXPECT_EQ(listed, (std::vector<int>{1, 301}));
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(Count("Select Count(*) From QzTask Where nTask Between 2 And 300"), 0);
+  EXPECT_EQ(Count("Select Count(*) From QzLog Where nTask Between 2 And 300"), 0);
+  EXPECT_EQ(Count("Select Count(*) From QzLog Where nTask=301"), 20);
+  EXPECT_GT(Count("Select Count(*) From QzLog Where nTask=1 And nTaskID=11"), 0);
 }
 
 }  // namespace log_clear_test
