@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -69,13 +70,31 @@ int CQzDlg::DoModal() { return exec(); }
 void CQzDlg::EndDialog(int result) { QDialog::done(result); }
 
 void CQzDlg::setVisible(bool visible) {
+  QWidget* first = nullptr;
   if (visible && !m_bInitialised) {
     m_bInitialised = true;
     winId();  // the native window exists, so frame sizes are known to placement
     OnInitDialog();
     AttachLabelBuddies();
+    first = FocusFirstControl();
   }
   QDialog::setVisible(visible);
+  // The first control is reached as by Tab: an edit there has its text
+  // selected, so that typing replaces it.
+  if (auto* edit = qobject_cast<QLineEdit*>(first); edit && focusWidget() == edit)
+    edit->selectAll();
+}
+
+QWidget* CQzDlg::FocusFirstControl() {
+  if (focusWidget()) return nullptr;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (w->isWindow() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabledTo(this) ||
+        !w->isVisibleTo(this))
+      continue;
+    w->setFocus(Qt::TabFocusReason);
+    return w;
+  }
+  return nullptr;
 }
 
 bool CQzDlg::OnInitDialog() {

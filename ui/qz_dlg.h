@@ -20,6 +20,8 @@
 //   - the context menu 301 (help, calculator, background picture chooser);
 //   - F1: the message that no help file is installed; F12 runs the
 //     calculator from typed edits (see CQzEdit);
+//   - the focus, when OnInitDialog placed it nowhere, on the first control
+//     that Tab reaches; an edit there has its text selected, as after Tab;
 //   - a label whose text has a mnemonic ("行分页(&V)") moves the focus to
 //     the control added after it, unless it was given a buddy.
 //
@@ -207,6 +209,9 @@ class CQzDlg : public QDialog {
   // Labels whose text has a mnemonic and no buddy get the next control
   // that takes the focus as their buddy.
   void AttachLabelBuddies();
+  // Gives the first control that Tab reaches the focus when OnInitDialog
+  // placed it nowhere; that control, else null.
+  QWidget* FocusFirstControl();
 
   QFont m_font;
   int m_baseX = 0;  // dialog base units of the font, pixels

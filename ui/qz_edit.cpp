@@ -182,6 +182,10 @@ void CQzEdit::SetWindowText(const std::string& text) {
   m_bProgramText = true;
   setText(QString::fromStdString(text));
   m_bProgramText = false;
+  // A text the program gives is read from its start (a long name, a path, a
+  // formula): the caret goes before it, nothing selected, and the view
+  // follows it. A caller that wants the end moves the caret itself.
+  setCursorPosition(0);
 }
 
 bool CQzEdit::IsWritable() const { return !isReadOnly() && isEnabled() && isVisible(); }

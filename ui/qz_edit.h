@@ -111,7 +111,8 @@ class CQzEdit : public QLineEdit, public CQzEditRule {
   explicit CQzEdit(QWidget* parent = nullptr);
 
   std::string GetWindowText() const { return text().toStdString(); }
-  // Sets the text; an invalid text is put back to the last valid one.
+  // Sets the text with the caret at its start; an invalid text is put back
+  // to the last valid one.
   void SetWindowText(const std::string& text);
   // Enabled, visible and not read-only.
   bool IsWritable() const;

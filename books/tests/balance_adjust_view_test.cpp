@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "books/balance_adjust_dlg.h"
 #include "books/balance_adjust_install.h"
@@ -64,8 +65,12 @@ class BalanceAdjustView : public qzprog::ProgramTest<> {
   // Account 1-1 with the counterpart balance 1030 typed and confirmed; the
   // dialog must close.
   void ConfirmAccount11(CBalanceAdjustDlg* dlg) {
-    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_ACCOUNT), "1-1");
-    QTest::keyClicks(dlg->Item<QLineEdit>(CBalanceAdjustDlg::IDC_OTHER_BALANCE), "1030");
+    // Typed over what the dialog proposes, as after Tab into each field.
+    for (auto [id, text] : {std::pair{CBalanceAdjustDlg::IDC_ACCOUNT, "1-1"},
+                            std::pair{CBalanceAdjustDlg::IDC_OTHER_BALANCE, "1030"}}) {
+      dlg->Item<QLineEdit>(id)->selectAll();
+      QTest::keyClicks(dlg->Item<QLineEdit>(id), text);
+    }
     QTest::mouseClick(dlg->Item<QPushButton>(CBalanceAdjustDlg::IDC_CONFIRM), Qt::LeftButton);
     if (dlg->isVisible()) {
       ADD_FAILURE() << "still open: " << (messages.shown.empty() ? "" : messages.shown.back().text);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "foundation/dao_query.h"
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/widget_text.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -195,6 +197,33 @@ TEST(YearInfoDialog, ALogThatCannotBeWrittenStillStoresEverySetting) {
       EXPECT_EQ(m.icon, platform::MsgIcon::Error);
     }
   EXPECT_EQ(failures, 1);
+}
+
+// A backup folder longer than its box is shown from its start, as it is read,
+// with the caret before it.
+TEST(YearInfoDialog, ALongBackupFolderShowsItsStart) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::string folder =
+      program.home.home() +
+      "/Ravonel数据/北京市海淀区某某科技发展有限责任公司财务部/年度账套的自动备份件";
+  program.app.m_env.SetBackupSettings(1, 1, folder);
+  bool shown = false;
+  WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+    shown = true;
+    auto* path = dlg->Item<QLineEdit>(CQzYearInfoDlg::IDC_BAK_PATH);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text().toStdString(), folder);
+    EXPECT_FALSE(testsupport::EditHolds(path, path->text()));  // wider than the box
+    dlg->grab();  // painted: the view follows the caret
+    EXPECT_EQ(path->cursorPosition(), 0);
+    EXPECT_LT(path->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(),
+              path->width() / 4);
+    dlg->reject();
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+  ASSERT_TRUE(shown);
 }
 
 TEST(YearInfoDialog, AFileDeepInLongFoldersStillShowsItsOwnName) {

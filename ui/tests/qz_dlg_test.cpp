@@ -138,6 +138,28 @@ TEST_F(DlgTest, EnterMovesOnWhenEnterToNextAndOkButtonCloses) {
   EXPECT_EQ(dlg.name, "abc");
 }
 
+// A dialog opens with the focus on its first edit and that edit's text
+// selected, as Tab would leave it: typing replaces the text the program put
+// there (its caret is at the start). A dialog that places the focus keeps it.
+TEST_F(DlgTest, TheFirstEditHasItsTextSelectedWhenTheDialogOpens) {
+  NameDlg dlg(true);
+  dlg.SetDlgItemText(1000, "abc");
+  dlg.SetDlgItemText(1001, "def");
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  ASSERT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(1000));
+  EXPECT_EQ(dlg.Item<CQzEdit>(1000)->selectedText(), QStringLiteral("abc"));
+  QTest::keyClicks(QApplication::focusWidget(), "x");
+  EXPECT_EQ(dlg.GetDlgItemText(1000), "x");
+
+  NameDlg placed(true);
+  placed.SetDlgItemText(1001, "def");
+  placed.Item<CQzEdit>(1001)->setFocus();
+  placed.show();
+  QApplication::setActiveWindow(&placed);
+  EXPECT_EQ(QApplication::focusWidget(), placed.GetDlgItem(1001));
+}
+
 TEST_F(DlgTest, EnterTakesOkWhenEnterToNextIsOff) {
   NameDlg dlg(false);
   dlg.show();

@@ -1,9 +1,11 @@
 // Typed edits: the keystroke filter, input-method text, the repair of other
 // changes, kept stored values and F12.
+#include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,52 @@ TEST_F(EditTest, MultiLineEditFiltersOneLineAndRepairsSeveral) {
   EXPECT_EQ(multi->GetWindowText(), "ab\nc");
   multi->setPlainText("x[y");
   EXPECT_EQ(multi->GetWindowText(), "ab\nc");
+}
+
+// A text the program gives an edit is read from its start: a long path or
+// name shows its beginning, with the caret before it and nothing selected,
+// also when the user had gone to the end of the text before. Tab into the
+// edit still selects the whole text.
+TEST_F(EditTest, AProgramTextShowsItsStartAndTabStillSelectsItAll) {
+  const QString path =
+      QStringLiteral("/home/会计/Ravonel数据/北京市海淀区某某科技发展有限责任公司财务部/备份");
+  QApplication::setActiveWindow(&window);
+  CQzEdit* narrow = new CQzEdit(&window);
+  narrow->resize(narrow->fontMetrics().horizontalAdvance(path) / 3, narrow->sizeHint().height());
+  narrow->show();
+  for (const char* before : {"", "之前的文字"}) {
+    SCOPED_TRACE(before);
+    narrow->SetWindowText(before);
+    narrow->setFocus();
+    narrow->end(false);
+    narrow->grab();  // painted: the view follows the caret
+    narrow->SetWindowText(path.toStdString());
+    EXPECT_EQ(narrow->cursorPosition(), 0);
+    EXPECT_FALSE(narrow->hasSelectedText());
+    narrow->grab();
+    EXPECT_LT(narrow->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(),
+              narrow->width() / 4);
+  }
+  // Tab from the other edit into it.
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), narrow);
+  EXPECT_EQ(narrow->selectedText(), path);
+
+  // A multi-line edit scrolled to the end of its text shows the start of a new one.
+  CQzMultiEdit* multi = new CQzMultiEdit(&window);
+  multi->resize(200, multi->fontMetrics().height() * 3);
+  multi->show();
+  QStringList lines;
+  for (int i = 1; i <= 30; ++i) lines << QStringLiteral("第%1行").arg(i);
+  multi->SetWindowText(lines.join(u'\n').toStdString());
+  multi->moveCursor(QTextCursor::End);
+  ASSERT_GT(multi->verticalScrollBar()->value(), 0);
+  lines[0] = QStringLiteral("第一行");
+  multi->SetWindowText(lines.join(u'\n').toStdString());
+  EXPECT_EQ(multi->textCursor().position(), 0);
+  EXPECT_FALSE(multi->textCursor().hasSelection());
+  EXPECT_EQ(multi->verticalScrollBar()->value(), 0);
 }
 
 // F12: the calculator opens with the edit's number; OK writes its result back
