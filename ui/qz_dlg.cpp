@@ -267,6 +267,9 @@ QPushButton* CQzDlg::AddButton(int id, const QString& text, int x, int y, int wi
 QLabel* CQzDlg::AddLabel(int id, const QString& text, int x, int y, int width, int height,
                          Qt::Alignment align) {
   auto* label = new QLabel(text);
+  // A static text shows its characters: a name or path holding "<b>" or
+  // "&lt;" is not read as markup.
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment(align);
   AddControl(id, label, x, y, width, height);
   return label;

@@ -100,6 +100,7 @@ class CQzDlg : public QDialog {
   QWidget* AddControl(int id, QWidget* control, int x, int y, int width, int height);
   // Shorthands for the usual controls. `isDefault` marks the default button
   // (Enter takes it when no control keeps Enter and m_bEnterToNext is off).
+  // A label shows plain text, never markup.
   QPushButton* AddButton(int id, const QString& text, int x, int y, int width, int height,
                          bool isDefault = false);
   QLabel* AddLabel(int id, const QString& text, int x, int y, int width, int height,

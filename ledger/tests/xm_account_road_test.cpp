@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -287,6 +288,33 @@ TEST_F(AccountRoad, AccountsAndOpeningBalancesFromTheMenu) {
     ran = true;
     EXPECT_EQ(RowTexts(dlg, 0)[5], "1,000.00");
     EXPECT_EQ(dlg->GetDlgItemText(CQzAccountDlg::IDC_DIFFERENCE), "           450.00");
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);
+  });
+  ASSERT_TRUE(app->dispatchCommand(kXmCmdOpeningBalances));
+  EXPECT_TRUE(ran);
+}
+
+// An account named with what looks like markup is shown by its characters
+// where the dialog names the parent of the level entered.
+TEST_F(AccountRoad, AParentNamedLikeMarkupShowsItsCharacters) {
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(OpenDaoDatabase(&db, yearFile));
+    xm_test::Exec(db, {xm_test::Account("8", "<b>备用</b>金")});
+    db.close();
+  }
+  Start();
+  bool ran = false;
+  WhenShown<CQzAccountDlg>([&](CQzAccountDlg* dlg) {
+    ran = true;
+    Select(dlg, "8");
+    Click(dlg, CQzAccountDlg::IDC_ENTER);
+    auto* parent = dlg->Item<QLabel>(CQzAccountDlg::IDC_PARENT);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->text().toStdString(), "8  <b>备用</b>金");
+    // Every character takes its place; read as markup, the tags vanish.
+    EXPECT_GE(parent->sizeHint().width(), parent->fontMetrics().horizontalAdvance(parent->text()));
+    Click(dlg, CQzAccountDlg::IDC_CLOSE);  // back to the top level
     Click(dlg, CQzAccountDlg::IDC_CLOSE);
   });
   ASSERT_TRUE(app->dispatchCommand(kXmCmdOpeningBalances));

@@ -24,6 +24,9 @@ std::vector<MessageButton> messageButtons(MsgButtons buttons) {
 MsgAnswer QtMessageService::show(const MessageRequest& r) {
   QMessageBox box(parent_ ? parent_.data() : QApplication::activeWindow());
   box.setWindowTitle(QString::fromStdString(r.caption));
+  // Messages quote names and paths of the user's: shown as written, never
+  // read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(r.text));
   switch (r.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;

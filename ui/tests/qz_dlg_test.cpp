@@ -119,6 +119,27 @@ TEST_F(DlgTest, LabelMnemonicsFocusTheNextControl) {
   uitest::saveShot(dlg.grab().toImage(), "label_mnemonics.png");
 }
 
+// A label shows a name of the user's as it is written: texts that look like
+// markup are not read as markup, set at once or later by id.
+TEST_F(DlgTest, LabelsShowMarkupAsItsCharacters) {
+  CQzDlg dlg(832);
+  dlg.SetDialogSize(300, 60);
+  QLabel* first = dlg.AddLabel(-1, QStringLiteral("<b>甲公司</b>"), 5, 5, 280, 10);
+  QLabel* named = dlg.AddLabel(1001, QString(), 5, 20, 280, 10);
+  dlg.show();
+  const char* names[] = {"<b>甲公司</b>", "<font color=red>乙</font>", "1001  &lt;丙&gt;",
+                         "<i>丁</i>的<br>账户"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    dlg.SetDlgItemText(1001, name);
+    EXPECT_EQ(dlg.GetDlgItemText(1001), name);
+    // Shown as characters, the text takes its whole width.
+    EXPECT_GE(named->sizeHint().width(), named->fontMetrics().horizontalAdvance(named->text()));
+  }
+  EXPECT_GE(first->sizeHint().width(), first->fontMetrics().horizontalAdvance(first->text()));
+  uitest::saveShot(dlg.grab().toImage(), "label_markup.png");
+}
+
 TEST_F(DlgTest, EnterMovesOnWhenEnterToNextAndOkButtonCloses) {
   NameDlg dlg(true);
   dlg.show();

@@ -3,6 +3,7 @@
 // progress windows come and go with their scope.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -73,6 +74,34 @@ TEST(QtMessageServiceTest, ButtonsAreChineseAndAnswerAsPressed) {
     r.buttons = c.buttons;
     r.icon = MsgIcon::Question;
     EXPECT_EQ(service.show(r), c.answer) << c.press.toStdString();
+  }
+}
+
+// A message that quotes a name of the user's shows the name as written,
+// even when it looks like markup.
+TEST(QtMessageServiceTest, AQuotedNameThatLooksLikeMarkupShowsItsCharacters) {
+  QtMessageService service;
+  for (const char* text :
+       {"<b>甲公司</b>", "“<font color=red>乙</font>”已存在！", "&lt;丙&gt;：不能删除！"}) {
+    SCOPED_TRACE(text);
+    QString shown;
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      shown = label->text();
+      width = label->sizeHint().width();
+      needed = label->fontMetrics().horizontalAdvance(shown);
+      box->reject();
+    });
+    MessageRequest r;
+    r.text = text;
+    r.caption = "测试";
+    service.show(r);
+    EXPECT_EQ(shown.toStdString(), text);
+    EXPECT_GE(width, needed);  // every character takes its place
   }
 }
 
