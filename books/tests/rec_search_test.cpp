@@ -345,6 +345,71 @@ TEST_F(RecSearchTest, DialogRefusesALimitLeftAtItsSign) {
   EXPECT_EQ(dlg.m_criteria.Caption(&db), "  2026 年 1 月 至 12 月 金额在[-250.00 ～ 250.00]内");
 }
 
+// The arrow keys on an option button choose the option they move to,
+// within its group and round it, so that Enter searches by the option the
+// user left the focus on.
+TEST_F(RecSearchTest, ArrowKeysChooseTheOptionTheyMoveTo) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService installed(&messages);
+  CRecSearchDlg::SetAccountPicker(nullptr);
+  struct Case {
+    int from;
+    Qt::Key key;
+    int to;
+    const char* sort;
+    const char* direction;
+  };
+  const Case cases[] = {
+      {CRecSearchDlg::IDC_DEBIT, Qt::Key_Right, CRecSearchDlg::IDC_CREDIT, "0", "2"},
+      {CRecSearchDlg::IDC_CREDIT, Qt::Key_Down, CRecSearchDlg::IDC_ANY, "0", "3"},
+      {CRecSearchDlg::IDC_CREDIT, Qt::Key_Left, CRecSearchDlg::IDC_DEBIT, "0", "1"},
+      {CRecSearchDlg::IDC_DEBIT, Qt::Key_Up, CRecSearchDlg::IDC_ANY, "0", "3"},
+      {CRecSearchDlg::IDC_ANY, Qt::Key_Right, CRecSearchDlg::IDC_DEBIT, "0", "1"},
+      {CRecSearchDlg::IDC_BY_DATE, Qt::Key_Right, CRecSearchDlg::IDC_BY_ACCOUNT, "1", "1"},
+      {CRecSearchDlg::IDC_BY_ACCOUNT, Qt::Key_Left, CRecSearchDlg::IDC_BY_DATE, "0", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QTest::toString(c.key));
+    SCOPED_TRACE(c.from);
+    const bool byAccount = c.from == CRecSearchDlg::IDC_BY_ACCOUNT;
+    const std::string direction = c.from == CRecSearchDlg::IDC_CREDIT ? "2"
+                                  : c.from == CRecSearchDlg::IDC_ANY  ? "3"
+                                                                      : "1";
+    CRecSearchDlg dlg({"", "1001", "", "", "2026", "1", "12", byAccount ? "1" : "0", direction},
+                      false, &db);
+    dlg.OnInitDialog();
+    dlg.show();
+    testsupport::MakeActiveWindow(&dlg);
+    auto* from = dlg.Item<QRadioButton>(c.from);
+    auto* to = dlg.Item<QRadioButton>(c.to);
+    ASSERT_TRUE(from->isChecked());
+    from->setFocus();
+    QTest::keyClick(dlg.windowHandle(), c.key);
+    EXPECT_EQ(QApplication::focusWidget(), to);
+    EXPECT_TRUE(to->isChecked());
+    EXPECT_FALSE(from->isChecked());
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.Settings(), (std::vector<std::string>{"", "1001", "", "", "2026", "1", "12",
+                                                        c.sort, c.direction}));
+  }
+  // Without an account the sort is not to be chosen: the keys keep to the
+  // direction group and leave the sort as it is.
+  CRecSearchDlg dlg({"存入", "", "", "", "2026", "1", "12", "0", "3"}, false, &db);
+  dlg.OnInitDialog();
+  dlg.show();
+  testsupport::MakeActiveWindow(&dlg);
+  dlg.Item<QRadioButton>(CRecSearchDlg::IDC_ANY)->setFocus();
+  QTest::keyClick(dlg.windowHandle(), Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(CRecSearchDlg::IDC_DEBIT));
+  EXPECT_FALSE(dlg.Item<QRadioButton>(CRecSearchDlg::IDC_BY_DATE)->hasFocus());
+  QTest::keyClick(dlg.windowHandle(), Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(dlg.Settings(),
+            (std::vector<std::string>{"存入", "", "", "", "2026", "1", "12", "0", "1"}));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 // Once the books are registered, "浏览科目..." opens the account list in its
 // picking mode and the chosen code lands in the account field.
 TEST_F(RecSearchTest, BrowseOpensTheAccountListAndTakesItsChoice) {
