@@ -57,6 +57,9 @@ class InputOnlyFor : public QObject {
 WaitWindow::WaitWindow(const std::string& text, QWidget* parent)
     : window_(new QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)),
       label_(new QLabel(QString::fromStdString(text), window_)) {
+  // The text may quote a name or path of the user's: shown as written,
+  // never read as markup.
+  label_->setTextFormat(Qt::PlainText);
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(24, 16, 24, 16);
   layout->addWidget(label_);
@@ -82,6 +85,8 @@ void QtProgressSink::begin(const std::string& text, int total) {
   end();
   dialog_ = new QProgressDialog(QString::fromStdString(text), QStringLiteral("取消"), 0,
                                 total > 0 ? total : 0, parent_);
+  // As in the wait window, the text is shown as written, never as markup.
+  if (auto* label = dialog_->findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
   dialog_->setWindowModality(Qt::NonModal);
   dialog_->setMinimumDuration(0);
   dialog_->setAutoClose(false);

@@ -157,6 +157,35 @@ TEST(WaitWindowsTest, ShowWhileInScope) {
   EXPECT_EQ(progress.dialog(), nullptr);
 }
 
+// The wait and progress windows name what they work on (a unit, a file):
+// a name that looks like markup shows its characters, at first and after
+// a change of text.
+TEST(WaitWindowsTest, ANameThatLooksLikeMarkupShowsItsCharacters) {
+  const auto showsAsWritten = [](const QLabel* label, const char* text) {
+    const QString written = QString::fromUtf8(text);
+    EXPECT_EQ(label->text(), written);
+    EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(written));
+  };
+  const char* first = "正在备份<b>甲公司</b>...";
+  const char* then = "正在恢复&lt;乙&gt;<font color=red>丙</font>";
+  {
+    WaitWindow wait(first);
+    auto* label = wait.window()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    showsAsWritten(label, first);
+    wait.setText(then);
+    showsAsWritten(label, then);
+  }
+  QtProgressSink progress;
+  progress.begin(first, 10);
+  ASSERT_NE(progress.dialog(), nullptr);
+  auto* label = progress.dialog()->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  showsAsWritten(label, first);
+  progress.setText(then);
+  showsAsWritten(label, then);
+}
+
 // The window a progress dialog belongs to may be closed and deleted while
 // the work goes on (events are let through while it runs): the dialog goes
 // with it, and the sink neither touches nor deletes it again; a later
