@@ -55,6 +55,7 @@ CQzMainFrm::CQzMainFrm() : platform::MainFrame(qz_cmd::kMainMenu) {
   statusBar()->setObjectName("statusBar43121");
   m_pOperator = new QLabel;
   m_pOperator->setObjectName("operatorPane");
+  m_pOperator->setTextFormat(Qt::PlainText);  // an operator's name is shown as written
   m_pOperator->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("数字")) * 5);
   statusBar()->addPermanentWidget(m_pOperator);
   bindBarToggle(qz_cmd::kStatusBar, statusBar());
