@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_atomic_file.h"
@@ -18,6 +19,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "shell/qz_log_item.h"
 #include "shell/qz_mdb_bak.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
@@ -81,6 +83,23 @@ bool CopyWhole(const std::string& from, const std::string& to) {
 }
 
 platform::db::Database* YearDb() { return QzGetApp().GetYearDatabase(); }
+
+// True when `target` is a file the program works in: the open year file, its
+// log file (open or not: the log may be switched off), the parameter file,
+// or any data file that is open here or in another program. The names are
+// compared as the file system resolves them (links, "." and "..", case), so
+// that no spelling of such a file has the archive written over it.
+bool IsWorkingFile(const std::string& target) {
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) return false;
+  QzAppServices& app = QzGetApp();
+  std::vector<std::string> own = {CQzLogItem::GetLogFileName()};
+  for (platform::db::Database* db : {app.GetYearDatabase(), app.GetParamDatabase()})
+    if (db && db->isOpen()) own.push_back(db->name());
+  for (const std::string& file : own)
+    if (!file.empty() && std::filesystem::equivalent(target, file, ec)) return true;
+  return platform::db::Database::isFileInUse(target);
+}
 
 // A path as the archive list shows it. The file system keeps names as bytes:
 // an archive named on a machine that writes names in GBK (copied or unpacked
@@ -360,6 +379,11 @@ void CQzBackupDlg::Copy() {
   }
   const std::string target = QzLocalPath(GetDlgItemText(kTarget));
   if (target.empty()) return;
+  if (IsWorkingFile(target)) {
+    platform::messageBox(Replace1("“%s”是正在使用的数据文件，不能作为备份件！", target), "",
+                         MsgButtons::Ok, MsgIcon::Warning);
+    return;
+  }
   if (std::filesystem::exists(target, ec) &&
       platform::messageBox(Replace1("“%s”已存在，覆盖它吗？", target), "", MsgButtons::YesNo, MsgIcon::Question) !=
           MsgAnswer::Yes)

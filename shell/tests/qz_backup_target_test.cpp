@@ -1,0 +1,124 @@
+// The backup dialog opened from the running program's menu: the copy step
+// never writes the archive over a file the program works in (the year file,
+// its log file, the parameter file), whatever way its name is written.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/qz_local_path.h"
+#include "shell/qz_backup_dlg.h"
+#include "shell/tests/year_tools_fixture.h"
+
+namespace backup_target_test {
+
+using qzprog::Click;
+using qzprog::TypeInto;
+using qzprog::WhenShownClosing;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Target {
+  const char* what;
+  // The path typed, made from the program's folder, year, log and
+  // parameter files and a scratch folder.
+  std::string (*typed)(const std::string& folder, const std::string& param,
+                       const std::string& scratch);
+  bool logOff = false;  // the log switched off first (its file then not open)
+};
+
+// Each target names a file the program works in; the copy refuses it with
+// a message naming the path typed (made plain), asks no overwrite question, leaves the
+// file as it was and keeps the dialog with the typed text. A new name in
+// the same folder is then copied to.
+TEST(BackupTarget, FilesTheProgramWorksInAreRefusedAsTargets) {
+  const std::vector<Target> targets = {
+      {"year file", [](const std::string& f, const std::string&,
+                       const std::string&) { return f + "/2026.lvd"; }},
+      {"year file through . and ..",
+       [](const std::string& f, const std::string&, const std::string&) {
+         return f + "/./../第一单位/2026.lvd";
+       }},
+      {"year file through a link",
+       [](const std::string& f, const std::string&, const std::string& s) {
+         std::filesystem::create_symlink(f + "/2026.lvd", s + "/link.bak");
+         return s + "/link.bak";
+       }},
+      {"log file", [](const std::string& f, const std::string&,
+                      const std::string&) { return f + "/2026_lvd.qzg"; }},
+      {"log file, log off",
+       [](const std::string& f, const std::string&, const std::string&) {
+         return f + "/2026_lvd.qzg";
+       },
+       true},
+      {"parameter file",
+       [](const std::string&, const std::string& p, const std::string&) { return p; }},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.what);
+    qzshell_test::RunningProgram program;
+    program.MakeYear(2026);
+    ASSERT_TRUE(program.Start(2026));
+    const std::string yearFile = program.YearPath(2026);
+    const std::string logFile = program.folder + "/2026_lvd.qzg";
+    const std::string paramFile = program.app.GetParamDatabase()->name();
+    if (t.logOff) {
+      program.app.EndLogWork();
+      program.app.m_nLogSwitch = 0;
+    }
+    const std::string scratch = program.home.home() + "/scratch";
+    std::filesystem::create_directories(scratch);
+    const std::string typed = t.typed(program.folder, paramFile, scratch);
+    ASSERT_TRUE(std::filesystem::exists(logFile));
+    const std::vector<std::string> kept = {Bytes(yearFile), Bytes(logFile), Bytes(paramFile)};
+
+    bool shown = false;
+    WhenShownClosing<CQzBackupDlg>([&](CQzBackupDlg* dlg) {
+      shown = true;
+      Click(dlg, IDOK);  // unload
+      ASSERT_EQ(dlg->GetState(), 1);
+      TypeInto(dlg->GetDlgItem(CQzBackupDlg::kTarget), typed);
+      ASSERT_EQ(dlg->GetDlgItemText(CQzBackupDlg::kTarget), typed);
+      program.messages.shown.clear();
+      program.messages.queueAnswer(platform::MsgAnswer::Yes);  // were it asked to overwrite
+      Click(dlg, IDOK);                                        // copy
+      ASSERT_EQ(program.messages.shown.size(), 1u) << program.messages.shown.back().text;
+      EXPECT_EQ(program.messages.shown[0].text,
+                "“" + QzLocalPath(typed) + "”是正在使用的数据文件，不能作为备份件！");
+      EXPECT_TRUE(dlg->isVisible());
+      EXPECT_EQ(dlg->GetState(), 1);
+      EXPECT_EQ(dlg->GetDlgItemText(CQzBackupDlg::kTarget), typed);
+
+      // A new name beside the year file is copied to.
+      const std::string beside = program.folder + "/2026副本.bak";
+      TypeInto(dlg->GetDlgItem(CQzBackupDlg::kTarget), beside);
+      program.messages.shown.clear();
+      Click(dlg, IDOK);
+      EXPECT_TRUE(program.messages.shown.empty()) << program.messages.shown.front().text;
+      EXPECT_EQ(dlg->GetState(), 2);
+      EXPECT_EQ(Bytes(beside), Bytes(yearFile + ".bak"));
+      dlg->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kBackup));
+    ASSERT_TRUE(shown);
+    // The files are compared whole (an archive written over one differs).
+    EXPECT_TRUE(Bytes(yearFile) == kept[0]);
+    if (t.logOff) {
+      EXPECT_TRUE(Bytes(logFile) == kept[1]);
+    }
+    EXPECT_TRUE(Bytes(paramFile) == kept[2]);
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch + "/link.bak") ||
+                !std::filesystem::exists(scratch + "/link.bak"));
+  }
+}
+
+}  // namespace backup_target_test
