@@ -1,5 +1,6 @@
 // The variable dialogs 820 and 822: new, modify, delete, defaults, copy and
 // paste, hostile clipboard texts and saving the returned set.
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "platform/services/clipboard.h"
 #include "platform/services/fakes.h"
 #include "platform/text/gbk.h"
+#include "testsupport/active_window.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_var_dlg.h"
 #include "ui/tests/ui_test_support.h"
@@ -103,6 +105,45 @@ TEST_F(VarDlgTest, NewVariableStartsFromTheSelectedRow) {
   button(dlg, IDOK)->click();
   EXPECT_EQ(dlg.result(), IDOK);
   EXPECT_EQ(names(dlg.m_resultSet), (std::vector<std::string>{"#a", "#b", "#c", "#d1"}));
+}
+
+// The arrow keys on a type button choose the type they move to, round the
+// group, so that OK keeps the type the user left the focus on.
+TEST_F(VarDlgTest, ArrowKeysChooseTheTypeTheyMoveTo) {
+  struct Case {
+    std::vector<Qt::Key> keys;
+    int focused;
+    int type;
+  };
+  const Case cases[] = {
+      {{Qt::Key_Right}, CQzVarEditDlg::kAuto, 100},
+      {{Qt::Key_Down}, CQzVarEditDlg::kAuto, 100},
+      {{Qt::Key_Left}, CQzVarEditDlg::kText, 5},
+      {{Qt::Key_Right, Qt::Key_Right}, CQzVarEditDlg::kText, 5},
+      {{Qt::Key_Up, Qt::Key_Up}, CQzVarEditDlg::kAuto, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.keys.size());
+    CQzVarTableDlg dlg(sampleSet());
+    dlg.show();
+    dlg.m_pList->SetItemSelected(0, true);  // "#a", a number
+    bool focused = false, ticked = false;
+    uitest::onNextModal([&](QWidget* w) {
+      auto* edit = static_cast<CQzVarEditDlg*>(w);
+      testsupport::MakeActiveWindow(edit);
+      auto* number = edit->Item<QRadioButton>(CQzVarEditDlg::kNumber);
+      number->setFocus();
+      for (Qt::Key key : c.keys) QTest::keyClick(edit->windowHandle(), key);
+      focused = QApplication::focusWidget() == edit->GetDlgItem(c.focused);
+      ticked = edit->Item<QRadioButton>(c.focused)->isChecked() && !number->isChecked();
+      edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
+    });
+    button(dlg, CQzVarTableDlg::kModify)->click();
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(dlg.m_pList->m_set.GetAt(0), CQzVarItem("#a", "1+1", c.type, "甲"));
+  }
 }
 
 TEST_F(VarDlgTest, RenamingOntoAnotherNameIsRefused) {
