@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dao_file.h"
 #include "foundation/qz_local_path.h"
+#include "platform/db/database.h"
 #include "shell/qz_backup_dlg.h"
 #include "shell/tests/year_tools_fixture.h"
 
@@ -33,10 +35,12 @@ struct Target {
   // parameter files and a scratch folder.
   std::string (*typed)(const std::string& folder, const std::string& param,
                        const std::string& scratch);
-  bool logOff = false;  // the log switched off first (its file then not open)
+  bool logOff = false;         // the log switched off first (its file then not open)
+  bool otherYearOpen = false;  // the year file 2025 made and held open elsewhere
 };
 
-// Each target names a file the program works in; the copy refuses it with
+// Each target names a file the program works in or a data file open in
+// another program; the copy refuses it with
 // a message naming the path typed (made plain), asks no overwrite question, leaves the
 // file as it was and keeps the dialog with the typed text. A new name in
 // the same folder is then copied to.
@@ -62,6 +66,9 @@ TEST(BackupTarget, FilesTheProgramWorksInAreRefusedAsTargets) {
        true},
       {"parameter file",
        [](const std::string&, const std::string& p, const std::string&) { return p; }},
+      {"another year file another program has open",
+       [](const std::string& f, const std::string&, const std::string&) { return f + "/2025.lvd"; },
+       false, true},
   };
   for (const Target& t : targets) {
     SCOPED_TRACE(t.what);
@@ -74,6 +81,11 @@ TEST(BackupTarget, FilesTheProgramWorksInAreRefusedAsTargets) {
     if (t.logOff) {
       program.app.EndLogWork();
       program.app.m_nLogSwitch = 0;
+    }
+    platform::db::Database elsewhere;
+    if (t.otherYearOpen) {
+      program.MakeYear(2025);
+      ASSERT_TRUE(OpenDaoDatabase(&elsewhere, program.YearPath(2025)));
     }
     const std::string scratch = program.home.home() + "/scratch";
     std::filesystem::create_directories(scratch);
