@@ -12,10 +12,11 @@
 #include <QRadioButton>
 #include <QTabBar>
 
+#include "platform/qt/qt_text.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 #include "ui/qz_color_popup.h"
-#include "platform/qt/qt_text.h"
+#include "ui/qz_radio_keys.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ CQzFontDlg::CQzFontDlg(const LOGFONT& font, platform::Rgb color, const std::stri
   AddRadio(kOn, QStringLiteral("需要"), 14, 61, 40, 10);
   AddRadio(kOff, QStringLiteral("不需要"), 62, 61, 44, 10);
   AddRadio(kKeep, QStringLiteral("保持原状"), 112, 61, 50, 10);
+  new CQzRadioArrowKeys(
+      this, {Item<QRadioButton>(kOn), Item<QRadioButton>(kOff), Item<QRadioButton>(kKeep)});
 
   AddLabel(-1, QStringLiteral("预览"), 7, 81, 40, 10);
   m_preview = new CQzFontPreview(this);

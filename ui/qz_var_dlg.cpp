@@ -1,21 +1,18 @@
 #include "ui/qz_var_dlg.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTreeView>
 
-#include <algorithm>
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_clipboard.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_radio_keys.h"
 
 namespace {
 
@@ -27,42 +24,6 @@ constexpr char kNameChars[] =
 bool fitsWidth(const std::string& text, int width) {
   return platform::text::isValidUtf8(text) && platform::text::gbkWidth(text) <= width;
 }
-
-// The arrow keys on one of a group of option buttons move to the next one
-// that can be chosen, round the group, and choose it: the option with the
-// focus is the option kept.
-class ArrowsChoose : public QObject {
- public:
-  ArrowsChoose(QObject* parent, std::vector<QRadioButton*> group)
-      : QObject(parent), m_group(std::move(group)) {
-    for (QRadioButton* radio : m_group) radio->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const bool back = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;
-    const bool forth = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
-    if (!(back || forth) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-      return false;
-    const auto at = std::find(m_group.begin(), m_group.end(), watched);
-    if (at == m_group.end()) return false;
-    const auto n = static_cast<std::ptrdiff_t>(m_group.size());
-    std::ptrdiff_t i = at - m_group.begin();
-    for (std::ptrdiff_t step = 1; step < n; ++step) {
-      i = (i + (forth ? 1 : n - 1)) % n;
-      QRadioButton* next = m_group[static_cast<std::size_t>(i)];
-      if (!next->isEnabled() || !next->isVisible()) continue;
-      next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-      next->click();
-      break;
-    }
-    return true;
-  }
-
- private:
-  std::vector<QRadioButton*> m_group;
-};
 
 // Cuts the text up to the next "\n" (or the rest when there is none).
 std::string cutLine(std::string& rest) {
@@ -356,7 +317,7 @@ CQzVarEditDlg::CQzVarEditDlg(const std::string& caption, const std::string& oldN
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 284, 23, 40, 14);
   // The radio buttons are drawn inside their frame, one line high.
   for (int id : {kText, kNumber, kAuto}) GetDlgItem(id)->raise();
-  new ArrowsChoose(
+  new CQzRadioArrowKeys(
       this, {Item<QRadioButton>(kText), Item<QRadioButton>(kNumber), Item<QRadioButton>(kAuto)});
 }
 

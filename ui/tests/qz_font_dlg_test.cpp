@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <vector>
+
 #include "ui/qz_color_popup.h"
 
 namespace {
@@ -197,6 +199,45 @@ TEST(CQzFontDlg, ResultCodesInOrderAndFontFields) {
   EXPECT_EQ(codes, "");
   EXPECT_EQ(f, baseFont());
   EXPECT_EQ(color, 5u);
+}
+
+// The arrow keys on "需要", "不需要" and "保持原状" choose the button they
+// move to, round the three, so that OK applies the choice the user left
+// the focus on.
+TEST(CQzFontDlg, ArrowKeysChooseTheButtonTheyMoveTo) {
+  struct Case {
+    std::vector<Qt::Key> keys;
+    int chosen;
+    int weight;
+  };
+  const Case cases[] = {
+      {{Qt::Key_Left}, CQzFontDlg::kOn, 700},
+      {{Qt::Key_Up}, CQzFontDlg::kOn, 700},
+      {{Qt::Key_Right, Qt::Key_Right}, CQzFontDlg::kOn, 700},
+      {{Qt::Key_Right}, CQzFontDlg::kKeep, 400},
+      {{Qt::Key_Down, Qt::Key_Left}, CQzFontDlg::kOff, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    SCOPED_TRACE(c.keys.size());
+    Opened o(baseFont(), makeRgb(0, 0, 0), "");
+    o.dlg.activateWindow();
+    QApplication::setActiveWindow(&o.dlg);
+    auto* off = o.radio(CQzFontDlg::kOff);
+    ASSERT_TRUE(off->isChecked());  // the bold tab of a font that is not bold
+    off->setFocus();
+    for (Qt::Key key : c.keys) QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(QApplication::focusWidget(), o.radio(c.chosen));
+    for (int id : {CQzFontDlg::kOn, CQzFontDlg::kOff, CQzFontDlg::kKeep})
+      EXPECT_EQ(o.radio(id)->isChecked(), id == c.chosen) << id;
+    o.ok();
+    LOGFONT f;
+    platform::Rgb color = 0;
+    std::string codes;
+    o.dlg.GetResult(&f, &color, &codes);
+    EXPECT_EQ(f.lfWeight, c.weight);
+    EXPECT_EQ(o.dlg.m_bKeep[0], c.chosen == CQzFontDlg::kKeep);
+  }
 }
 
 TEST(CQzFontDlg, MixedColourKeepsOrTakesRed) {
