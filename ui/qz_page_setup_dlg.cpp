@@ -21,6 +21,7 @@
 #include "platform/text/numbers.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_font_dlg.h"
+#include "ui/qz_radio_keys.h"
 
 using namespace qz_page_setup_dlg;
 
@@ -190,6 +191,7 @@ void CQzPageSetupDlg::Build() {
   AddGroup(0, "方向", 7, 76, 140, 30);
   AddRadio(kPortrait, "纵向(正常)", 16, 89, 60, 10);
   AddRadio(kLandscape, "横向", 84, 89, 50, 10);
+  new CQzRadioArrowKeys(this, {Item<QRadioButton>(kPortrait), Item<QRadioButton>(kLandscape)});
 
   AddGroup(0, "线条颜色", 153, 76, 140, 30);
   m_pFormLine = new CQzColorSwatch;

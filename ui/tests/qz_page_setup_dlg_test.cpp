@@ -21,6 +21,7 @@
 
 #include "foundation/qz_app_fake.h"
 #include "platform/services/fakes.h"
+#include "testsupport/active_window.h"
 #include "ui/qz_font_dlg.h"
 
 using namespace qz_page_setup_dlg;
@@ -233,6 +234,37 @@ TEST_F(PageSetupDlgTest, LandscapeOpensOnThePaperAndChecksThePrintedPage) {
     EXPECT_EQ(record.PageCopies, 1);
     EXPECT_EQ(record.PageWidth, 2100);
     EXPECT_EQ(record.PageLength, 2970);
+  }
+}
+
+// An arrow key on one orientation chooses the other, so that OK stores the
+// orientation the user left the focus on.
+TEST_F(PageSetupDlgTest, ArrowKeysChooseTheOrientationTheyMoveTo) {
+  const struct {
+    int from;
+    Qt::Key key;
+    int to;
+    int copies;
+  } cases[] = {
+      {kPortrait, Qt::Key_Right, kLandscape, 0},
+      {kPortrait, Qt::Key_Down, kLandscape, 0},
+      {kLandscape, Qt::Key_Left, kPortrait, 1},
+      {kLandscape, Qt::Key_Up, kPortrait, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    record.PageCopies = c.from == kPortrait ? 1 : 0;
+    auto dlg = open();
+    testsupport::MakeActiveWindow(dlg.get());
+    auto* from = dlg->Item<QRadioButton>(c.from);
+    ASSERT_TRUE(from->isChecked());
+    from->setFocus();
+    QTest::keyClick(dlg->windowHandle(), c.key);
+    EXPECT_EQ(QApplication::focusWidget(), dlg->GetDlgItem(c.to));
+    EXPECT_TRUE(dlg->Item<QRadioButton>(c.to)->isChecked());
+    EXPECT_FALSE(from->isChecked());
+    ASSERT_TRUE(clickOk(*dlg)) << lastMessage();
+    EXPECT_EQ(record.PageCopies, c.copies);
   }
 }
 
