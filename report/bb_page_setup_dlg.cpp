@@ -16,11 +16,13 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <utility>
 
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
-#include "foundation/qz_app_services.h"
+#include "ui/qz_radio_keys.h"
 
 namespace {
 
@@ -148,6 +150,10 @@ CBbPageSetupDlg::CBbPageSetupDlg(QWidget* parent) : CQzDlg(IDD, parent, 128) {
     r->setAutoExclusive(false);
     connect(r, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
   }
+  // The arrow keys choose within each pair, as they move.
+  for (auto [a, b] : {std::pair{IDC_UNIT_MM, IDC_UNIT_CM}, std::pair{IDC_PORTRAIT, IDC_LANDSCAPE},
+                      std::pair{IDC_DOWN_FIRST, IDC_ACROSS_FIRST}})
+    new CQzRadioArrowKeys(this, {Item<QRadioButton>(a), Item<QRadioButton>(b)});
   AddGroup(IDC_PREVIEW_GROUP, QStringLiteral("预览"), 270, 96, 95, 90);
   m_preview = AddControl(IDC_PREVIEW, new PreviewArea(this), 276, 107, 83, 74);
   AddButton(IDOK, QStringLiteral("&S.确认"), 260, 189, 50, 14, true);

@@ -12,6 +12,7 @@
 
 #include "platform/services/fakes.h"
 #include "report/bb_page_setup_dlg.h"
+#include "testsupport/active_window.h"
 
 namespace {
 
@@ -105,6 +106,43 @@ TEST(ReportPageSetupDlg, ShowsValuesSwitchesUnitsAndReturnsThem) {
   EXPECT_EQ(dlg.m_rowBreaks, (std::vector<int>{4, 6}));
   EXPECT_EQ(dlg.m_colBreaks, (std::vector<int>{3}));
   EXPECT_EQ(dlg.m_rcFixed, (std::array<int, 4>{1, 2, 0, 0}));
+}
+
+// An arrow key on one option of a pair (unit, orientation, order) chooses
+// the other, so that OK keeps the option the user left the focus on.
+TEST(ReportPageSetupDlg, ArrowKeysChooseTheOptionTheyMoveTo) {
+  using D = CBbPageSetupDlg;
+  const struct {
+    int from;
+    Qt::Key key;
+    int to;
+    bool D::*chosen;
+  } cases[] = {
+      {D::IDC_UNIT_MM, Qt::Key_Right, D::IDC_UNIT_CM, &D::m_bUnitCm},
+      {D::IDC_PORTRAIT, Qt::Key_Down, D::IDC_LANDSCAPE, &D::m_bLandscape},
+      {D::IDC_DOWN_FIRST, Qt::Key_Down, D::IDC_ACROSS_FIRST, &D::m_bAcrossFirst},
+      {D::IDC_DOWN_FIRST, Qt::Key_Up, D::IDC_ACROSS_FIRST, &D::m_bAcrossFirst},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    platform::RecordingMessageService messages;
+    platform::ScopedMessageService scoped(&messages);
+    CBbPageSetupDlg dlg;
+    Fill(dlg);
+    dlg.show();
+    testsupport::MakeActiveWindow(&dlg);
+    auto* from = dlg.Item<QRadioButton>(c.from);
+    ASSERT_TRUE(from->isChecked());
+    from->setFocus();
+    QTest::keyClick(dlg.windowHandle(), c.key);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(c.to));
+    EXPECT_TRUE(dlg.Item<QRadioButton>(c.to)->isChecked());
+    EXPECT_FALSE(from->isChecked());
+    QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_TRUE(dlg.*c.chosen);
+  }
 }
 
 // In centimetres the texts read back to the tenth of a millimetre they
