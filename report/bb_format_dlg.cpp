@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "foundation/qz_number.h"
 #include "platform/framework/application.h"
@@ -22,7 +23,7 @@
 #include "ui/qz_color_popup.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup_dlg.h"
-#include "foundation/qz_app_services.h"
+#include "ui/qz_radio_keys.h"
 
 namespace {
 
@@ -677,6 +678,7 @@ CBbNumFormatDlg::CBbNumFormatDlg(int minimum, int decimals, bool uniform, QWidge
   AddGroup(-1, QStringLiteral("类型"), 7, 24, 64, 44);
   AddRadio(IDC_NUMBER, QStringLiteral("数值型"), 14, 36, 50, 12);
   AddRadio(IDC_TEXT, QStringLiteral("文字型"), 14, 51, 50, 12);
+  new CQzRadioArrowKeys(this, {Item<QRadioButton>(IDC_NUMBER), Item<QRadioButton>(IDC_TEXT)});
   AddLabel(-1, QStringLiteral("至少保留"), 80, 29, 38, 10);
   QLineEdit* minEdit = AddEdit(IDC_MIN, 120, 27, 50, 13);
   AddSpin(this, IDC_MIN_SPIN, 170, 27, 13, [this](bool up) { OnSpin(IDC_MIN_SPIN, up); });
@@ -728,6 +730,9 @@ bool CBbNumFormatDlg::OnCommand(int id) {
   }
   if (id == IDC_NUMBER || id == IDC_TEXT) {
     m_bText = id == IDC_TEXT;
+    // One choice of the two: the clicked type stays ticked, the other is cleared.
+    Item<QRadioButton>(IDC_NUMBER)->setChecked(!m_bText);
+    Item<QRadioButton>(IDC_TEXT)->setChecked(m_bText);
     EnableSpins();
     return true;
   }

@@ -16,6 +16,7 @@
 #include "platform/services/services.h"
 #include "report/bb_format_dlg.h"
 #include "report_doc_fixture.h"
+#include "testsupport/active_window.h"
 #include "ui/qz_color_popup.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup_dlg.h"
@@ -230,6 +231,45 @@ TEST_F(FormatDlgTest, NumberFormatDialogSpinsKeepAndText) {
   EXPECT_FALSE(keep.GetDlgItem(CBbNumFormatDlg::IDC_MAX_SPIN)->isEnabled());
   ClickOk(keep);
   EXPECT_TRUE(keep.KeepsFormats());
+}
+
+// 数值型 and 文字型 are one choice: a click or an arrow key ticks one and
+// clears the other, and OK returns the type left ticked.
+TEST_F(FormatDlgTest, NumberFormatTypeIsOneChoiceByClickOrArrow) {
+  const struct {
+    bool byKey;
+    int from;
+    int to;
+    int minimum;
+  } cases[] = {
+      {false, CBbNumFormatDlg::IDC_NUMBER, CBbNumFormatDlg::IDC_TEXT, -1},
+      {false, CBbNumFormatDlg::IDC_TEXT, CBbNumFormatDlg::IDC_NUMBER, 0},
+      {false, CBbNumFormatDlg::IDC_NUMBER, CBbNumFormatDlg::IDC_NUMBER, 2},  // clicked again
+      {true, CBbNumFormatDlg::IDC_NUMBER, CBbNumFormatDlg::IDC_TEXT, -1},
+      {true, CBbNumFormatDlg::IDC_TEXT, CBbNumFormatDlg::IDC_NUMBER, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.byKey << " " << c.from << " " << c.to);
+    const bool text = c.from == CBbNumFormatDlg::IDC_TEXT;
+    CBbNumFormatDlg dlg(text ? -1 : 2, text ? 0 : 2, true);
+    dlg.show();
+    testsupport::MakeActiveWindow(&dlg);
+    auto* from = dlg.Item<QRadioButton>(c.from);
+    ASSERT_TRUE(from->isChecked());
+    if (c.byKey) {
+      from->setFocus();
+      QTest::keyClick(dlg.windowHandle(), Qt::Key_Down);
+      EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(c.to));
+    } else {
+      Click(dlg, c.to);
+    }
+    for (int id : {CBbNumFormatDlg::IDC_NUMBER, CBbNumFormatDlg::IDC_TEXT})
+      EXPECT_EQ(dlg.Item<QRadioButton>(id)->isChecked(), id == c.to) << id;
+    ClickOk(dlg);
+    int mn = 99, dec = 99;
+    dlg.GetResult(mn, dec);
+    EXPECT_EQ(mn, c.minimum);
+  }
 }
 
 TEST_F(FormatDlgTest, LineDialogShowsKeptPartsAndReturnsTheChoice) {
