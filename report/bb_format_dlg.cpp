@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
@@ -424,6 +425,12 @@ CBbAlignDlg::CBbAlignDlg(int h, int v, bool uniformH, bool uniformV, bool severa
   const char* vert[4] = {"居中(&I)", "靠下(&J)", "靠上(&K)", "跨行(&L)"};
   for (int i = 0; i < 4; ++i)
     AddRadio(IDC_V_FIRST + i, QString::fromUtf8(vert[i]), 142, 17 + i * 18, 46, 12)->setAutoExclusive(false);
+  // The arrow keys choose within each group as they move.
+  std::vector<QRadioButton*> horzGroup, vertGroup;
+  for (int id = IDC_H_FIRST; id <= IDC_H_LAST; ++id) horzGroup.push_back(Item<QRadioButton>(id));
+  for (int id = IDC_V_FIRST; id <= IDC_V_LAST; ++id) vertGroup.push_back(Item<QRadioButton>(id));
+  new CQzRadioArrowKeys(this, horzGroup);
+  new CQzRadioArrowKeys(this, vertGroup);
   AddButton(IDOK, QStringLiteral("确定"), 88, 102, 50, 14, true);
   AddButton(IDCANCEL, QStringLiteral("取消"), 143, 102, 50, 14);
 }

@@ -194,6 +194,38 @@ TEST_F(FormatDlgTest, AlignDialogWithMixedCodesAndSeveralAreas) {
   EXPECT_TRUE(span.m_bApplyHorz && span.m_bApplyVert);
 }
 
+// An arrow key on an alignment chooses the one it moves to within its
+// group, so that OK applies the alignment the user left the focus on.
+TEST_F(FormatDlgTest, AlignmentArrowKeysChooseWithinTheirGroup) {
+  const struct {
+    int from;
+    Qt::Key key;
+    int to;
+    int horz, vert;
+  } cases[] = {
+      {CBbAlignDlg::IDC_H_FIRST, Qt::Key_Down, CBbAlignDlg::IDC_H_FIRST + 1, 1, 0},
+      {CBbAlignDlg::IDC_H_FIRST, Qt::Key_Up, CBbAlignDlg::IDC_H_LAST, 7, 0},
+      {CBbAlignDlg::IDC_V_FIRST, Qt::Key_Right, CBbAlignDlg::IDC_V_FIRST + 1, 0, 1},
+      {CBbAlignDlg::IDC_V_FIRST, Qt::Key_Left, CBbAlignDlg::IDC_V_LAST, 0, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " " << c.to);
+    CBbAlignDlg dlg(0, 0, true, true, false);
+    dlg.show();
+    testsupport::MakeActiveWindow(&dlg);
+    auto* from = dlg.Item<QRadioButton>(c.from);
+    ASSERT_TRUE(from->isChecked());
+    from->setFocus();
+    QTest::keyClick(dlg.windowHandle(), c.key);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(c.to));
+    EXPECT_TRUE(dlg.Item<QRadioButton>(c.to)->isChecked());
+    EXPECT_FALSE(from->isChecked());
+    ClickOk(dlg);
+    EXPECT_EQ(dlg.m_nHorz, c.horz);
+    EXPECT_EQ(dlg.m_nVert, c.vert);
+  }
+}
+
 TEST_F(FormatDlgTest, NumberFormatDialogSpinsKeepAndText) {
   CBbNumFormatDlg dlg(2, 2, true);
   dlg.show();
