@@ -10,6 +10,7 @@
 
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_radio_keys.h"
 
 namespace {
 
@@ -92,39 +93,13 @@ CRecSearchDlg::CRecSearchDlg(const std::vector<std::string>& settings, bool doub
     Item<QRadioButton>(IDC_BY_ACCOUNT)->setChecked(m_criteria.m_bSortByAccount);
     ReadControls();
   });
-  for (int id : {IDC_DEBIT, IDC_CREDIT, IDC_ANY, IDC_BY_DATE, IDC_BY_ACCOUNT})
-    GetDlgItem(id)->installEventFilter(this);
-  SetDefID(IDC_OPEN);
-}
-
-bool CRecSearchDlg::eventFilter(QObject* watched, QEvent* event) {
   // The arrow keys move within a group of option buttons and choose the one
   // they reach, so that the option with the focus is the one searched by.
-  if (event->type() != QEvent::KeyPress) return CQzDlg::eventFilter(watched, event);
-  const auto* key = static_cast<QKeyEvent*>(event);
-  const bool back = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;
-  const bool forth = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
-  if (!(back || forth) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-    return CQzDlg::eventFilter(watched, event);
-  static const std::vector<int> kDirection{IDC_DEBIT, IDC_CREDIT, IDC_ANY};
-  static const std::vector<int> kSort{IDC_BY_DATE, IDC_BY_ACCOUNT};
-  const int id = GetDlgCtrlID(qobject_cast<QWidget*>(watched));
-  const std::vector<int>& group =
-      std::find(kSort.begin(), kSort.end(), id) != kSort.end() ? kSort : kDirection;
-  const auto at = std::find(group.begin(), group.end(), id);
-  if (at == group.end()) return CQzDlg::eventFilter(watched, event);
-  const auto n = static_cast<std::ptrdiff_t>(group.size());
-  std::ptrdiff_t i = at - group.begin();
-  // The next option that can be chosen, round the group as the keys go.
-  for (std::ptrdiff_t step = 1; step < n; ++step) {
-    i = (i + (forth ? 1 : n - 1)) % n;
-    auto* next = Item<QRadioButton>(group[static_cast<std::size_t>(i)]);
-    if (!next->isEnabled() || !next->isVisible()) continue;
-    next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    next->click();
-    break;
-  }
-  return true;
+  new CQzRadioArrowKeys(this, {Item<QRadioButton>(IDC_DEBIT), Item<QRadioButton>(IDC_CREDIT),
+                               Item<QRadioButton>(IDC_ANY)});
+  new CQzRadioArrowKeys(this,
+                        {Item<QRadioButton>(IDC_BY_DATE), Item<QRadioButton>(IDC_BY_ACCOUNT)});
+  SetDefID(IDC_OPEN);
 }
 
 bool CRecSearchDlg::OnInitDialog() {

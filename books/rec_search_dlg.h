@@ -60,7 +60,4 @@ class CRecSearchDlg : public CQzDlg {
   bool OnCommand(int id) override;
   // Enables "打开" and the sort radios from the controls.
   void ReadControls();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -28,6 +28,7 @@
 #include "platform/services/services.h"
 #include "ui/qz_command_target.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_radio_keys.h"
 
 namespace {
 
@@ -134,29 +135,14 @@ CAcctEntryDlg::CAcctEntryDlg(int tableFlag, platform::db::Database* db, const st
     credit->setChecked(true);
     debit->setChecked(false);
   });
-  debit->installEventFilter(this);
-  credit->installEventFilter(this);
+  // The arrow keys on one side move to the other and choose it, as in any
+  // group of option buttons: the side that has the focus is the side saved.
+  new CQzRadioArrowKeys(this, {debit, credit});
   Item<CQzEdit>(IDC_PRICE)->installEventFilter(this);
   Item<CQzEdit>(IDC_AMOUNT)->installEventFilter(this);
 }
 
 bool CAcctEntryDlg::eventFilter(QObject* watched, QEvent* event) {
-  // The arrow keys on one side move to the other and choose it, as in any
-  // group of option buttons: the side that has the focus is the side saved.
-  if (event->type() == QEvent::KeyPress &&
-      (watched == GetDlgItem(IDC_DEBIT) || watched == GetDlgItem(IDC_CREDIT))) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
-                       key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-    if (arrow && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-      auto* other = Item<QRadioButton>(watched == GetDlgItem(IDC_DEBIT) ? IDC_CREDIT : IDC_DEBIT);
-      if (other->isEnabled() && other->isVisible()) {
-        other->setFocus(Qt::TabFocusReason);
-        other->click();
-      }
-      return true;
-    }
-  }
   if (event->type() == QEvent::FocusIn) {
     if (watched == GetDlgItem(IDC_PRICE)) OnUnitPriceFocus();
     if (watched == GetDlgItem(IDC_AMOUNT)) OnAmountFocus();
