@@ -161,10 +161,13 @@ CBbLineDlg::CBbLineDlg(const CQzrnDoc::RangeLines& v, const CQzrnDoc::RangeLineF
   }
   AddGroup(-1, QStringLiteral("表线形式"), 75, 4, 62, 112);
   const char* styleNames[5] = {"无  线", "细实线", "粗实线", "虚  线", "保持原状"};
+  std::vector<QRadioButton*> styleGroup;
   for (int s = 0; s < 5; ++s) {
     QRadioButton* r = AddRadio(kStyleIds[s], QString::fromUtf8(styleNames[s]), 82, 18 + s * 19, 52, 12);
     r->setAutoExclusive(false);
+    styleGroup.push_back(r);
   }
+  new CQzRadioArrowKeys(this, styleGroup);
   AddLabel(-1, QStringLiteral("线条颜色"), 145, 6, 40, 10);
   AddControl(IDC_LINE_SWATCH,
              new PaintArea([this](QPainter& p, const QRect& r) {

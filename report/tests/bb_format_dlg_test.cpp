@@ -226,6 +226,43 @@ TEST_F(FormatDlgTest, AlignmentArrowKeysChooseWithinTheirGroup) {
   }
 }
 
+// The arrow keys on a line style move round the five styles and choose the
+// one they reach, for the line type shown: OK applies the style with the focus.
+TEST_F(FormatDlgTest, LineStyleArrowKeysChooseTheStyleTheyMoveTo) {
+  const struct {
+    int from;
+    Qt::Key key;
+    int to;
+    int state;  // of the line type shown: 0 none .. 3 dotted, 4 kept
+  } cases[] = {
+      {CBbLineDlg::IDC_THIN, Qt::Key_Down, CBbLineDlg::IDC_THICK, 2},
+      {CBbLineDlg::IDC_THIN, Qt::Key_Right, CBbLineDlg::IDC_THICK, 2},
+      {CBbLineDlg::IDC_THIN, Qt::Key_Up, CBbLineDlg::IDC_NONE, 0},
+      {CBbLineDlg::IDC_NONE, Qt::Key_Left, CBbLineDlg::IDC_KEEP, CBbLineDlg::kStateKeep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " " << c.to);
+    CQzrnDoc::RangeLines v;
+    CQzrnDoc::RangeLineFlags same;
+    for (int i = 0; i < 4; ++i) {
+      v.styles[i] = c.from == CBbLineDlg::IDC_THIN ? 1 : 0;
+      same.styles[i] = same.colors[i] = true;
+    }
+    CBbLineDlg dlg(v, same);
+    dlg.show();
+    testsupport::MakeActiveWindow(&dlg);
+    auto* from = dlg.Item<QRadioButton>(c.from);
+    ASSERT_TRUE(from->isChecked());
+    from->setFocus();
+    QTest::keyClick(dlg.windowHandle(), c.key);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(c.to));
+    EXPECT_TRUE(dlg.Item<QRadioButton>(c.to)->isChecked());
+    EXPECT_FALSE(from->isChecked());
+    ClickOk(dlg);
+    EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(dlg.m_nType)], c.state);
+  }
+}
+
 TEST_F(FormatDlgTest, NumberFormatDialogSpinsKeepAndText) {
   CBbNumFormatDlg dlg(2, 2, true);
   dlg.show();
