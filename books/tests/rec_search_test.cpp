@@ -369,7 +369,7 @@ TEST_F(RecSearchTest, ArrowKeysChooseTheOptionTheyMoveTo) {
       {CRecSearchDlg::IDC_BY_ACCOUNT, Qt::Key_Left, CRecSearchDlg::IDC_BY_DATE, "0", "1"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QTest::toString(c.key));
+    SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key));
     SCOPED_TRACE(c.from);
     const bool byAccount = c.from == CRecSearchDlg::IDC_BY_ACCOUNT;
     const std::string direction = c.from == CRecSearchDlg::IDC_CREDIT ? "2"

@@ -42,7 +42,7 @@ TEST_F(SideKeysTest, ArrowKeysChooseTheSideTheyMoveTo) {
       {CAcctEntryDlg::IDC_CREDIT, Qt::Key_Up, CAcctEntryDlg::IDC_DEBIT, "1|250.0"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QTest::toString(c.key));
+    SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key));
     Exec(db, {"Delete From PX"});
     CAcctEntryDlg dlg(0, &db, "", "3", false);
     dlg.m_bOpenBalance = true;
