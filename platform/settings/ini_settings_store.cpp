@@ -121,11 +121,28 @@ struct IniSettingsStore::Impl {
   }
 
   // Reads the file again when it changed since it was last read (another
-  // copy of the program wrote it); an unchanged file costs one look at its
-  // size and time. Never when it is no plain file.
+  // copy of the program wrote it). An unchanged file (the same file, size and
+  // time as at the last look) costs one look; never when it is no plain file.
   void refresh(const std::string& file) {
-    if (plainSettingsFile(file)) qs->sync();
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
+    const FileMark mark{exists,     st.st_dev,         st.st_ino,
+                        st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    if (seen && *seen == mark) return;
+    qs->sync();
+    seen = mark;
   }
+  struct FileMark {
+    bool exists;
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    time_t sec;
+    long nsec;
+    bool operator==(const FileMark&) const = default;
+  };
+  std::optional<FileMark> seen;  // the file as the last refresh found it
 
   static QString full(const QString& group, const QString& key) {
     return group.isEmpty() ? key : group + QLatin1Char('/') + key;
@@ -143,6 +160,7 @@ struct IniSettingsStore::Impl {
     if (qs->status() == QSettings::NoError) return true;
     const QString file = qs->fileName();
     qs.emplace(file, QSettings::IniFormat);
+    seen.reset();
     if (qs->status() != QSettings::NoError) return false;
     const QVariant now = qs->value(key);
     return expected ? now.isValid() && toUtf8(now) == *expected : !now.isValid();
