@@ -144,12 +144,8 @@ CBbPageSetupDlg::CBbPageSetupDlg(QWidget* parent) : CQzDlg(IDD, parent, 128) {
   AddGroup(IDC_ORDER_GROUP, QStringLiteral("打印顺序"), 270, 44, 95, 50);
   AddRadio(IDC_DOWN_FIRST, QStringLiteral("先行后栏"), 277, 56, 44, 10);
   AddRadio(IDC_ACROSS_FIRST, QStringLiteral("先栏后行"), 277, 76, 44, 10);
-  // Each radio stands alone (it is exchanged by itself); a click runs its command.
-  for (int id : {IDC_UNIT_MM, IDC_UNIT_CM, IDC_PORTRAIT, IDC_LANDSCAPE, IDC_DOWN_FIRST, IDC_ACROSS_FIRST}) {
-    auto* r = Item<QRadioButton>(id);
-    r->setAutoExclusive(false);
-    connect(r, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
-  }
+  // Each radio stands alone (it is exchanged by itself); the dialog base runs
+  // its command once for each click.
   // The arrow keys choose within each pair, as they move.
   for (auto [a, b] : {std::pair{IDC_UNIT_MM, IDC_UNIT_CM}, std::pair{IDC_PORTRAIT, IDC_LANDSCAPE},
                       std::pair{IDC_DOWN_FIRST, IDC_ACROSS_FIRST}})

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <map>
+
 #include "platform/services/fakes.h"
 #include "report/bb_page_setup_dlg.h"
 #include "testsupport/active_window.h"
@@ -142,6 +144,55 @@ TEST(ReportPageSetupDlg, ArrowKeysChooseTheOptionTheyMoveTo) {
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
     EXPECT_EQ(dlg.result(), IDOK);
     EXPECT_TRUE(dlg.*c.chosen);
+  }
+}
+
+// The dialog counting the commands its option buttons run.
+class CountingPageSetupDlg : public CBbPageSetupDlg {
+ public:
+  bool OnCommand(int id) override {
+    ++runs[id];
+    return CBbPageSetupDlg::OnCommand(id);
+  }
+  std::map<int, int> runs;
+};
+
+// One click on an option (by the mouse or by an arrow key) runs its command
+// once.
+TEST(ReportPageSetupDlg, EachOptionChosenRunsItsCommandOnce) {
+  using D = CBbPageSetupDlg;
+  const struct {
+    int id;
+    Qt::Key key;  // 0: a mouse click on the option; else the key on its partner
+    int partner;
+  } cases[] = {
+      {D::IDC_UNIT_CM, Qt::Key(0), D::IDC_UNIT_MM},
+      {D::IDC_UNIT_MM, Qt::Key(0), D::IDC_UNIT_CM},
+      {D::IDC_LANDSCAPE, Qt::Key(0), D::IDC_PORTRAIT},
+      {D::IDC_PORTRAIT, Qt::Key(0), D::IDC_LANDSCAPE},
+      {D::IDC_ACROSS_FIRST, Qt::Key(0), D::IDC_DOWN_FIRST},
+      {D::IDC_DOWN_FIRST, Qt::Key(0), D::IDC_ACROSS_FIRST},
+      {D::IDC_UNIT_CM, Qt::Key_Right, D::IDC_UNIT_MM},
+      {D::IDC_LANDSCAPE, Qt::Key_Down, D::IDC_PORTRAIT},
+      {D::IDC_ACROSS_FIRST, Qt::Key_Down, D::IDC_DOWN_FIRST},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " key " << c.key);
+    CountingPageSetupDlg dlg;
+    Fill(dlg);
+    dlg.show();
+    testsupport::MakeActiveWindow(&dlg);
+    if (c.key == Qt::Key(0)) {
+      Click(&dlg, c.partner);  // first choose the partner, so the click changes the option
+      dlg.runs.clear();
+      Click(&dlg, c.id);
+    } else {
+      dlg.GetDlgItem(c.partner)->setFocus();
+      QTest::keyClick(dlg.windowHandle(), c.key);
+    }
+    EXPECT_EQ(dlg.runs, (std::map<int, int>{{c.id, 1}}));
+    EXPECT_TRUE(dlg.Item<QRadioButton>(c.id)->isChecked());
+    EXPECT_FALSE(dlg.Item<QRadioButton>(c.partner)->isChecked());
   }
 }
 
