@@ -12,8 +12,9 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/dialect.h"
-#include "testsupport/temp_dir.h"
 #include "platform/db/tests/db_error_code.h"
+#include "testsupport/file_size_limit.h"
+#include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
 
@@ -470,6 +471,44 @@ TEST_F(DatabaseTest, CompactTo) {
   c.open(target, db::Sharing::Shared, db::Access::ReadWrite, "pw");
   EXPECT_EQ(queryTexts(c, "SELECT MRY FROM PX"), "中文");
   EXPECT_EQ(errorCode([&] { c.execute("Insert Into PX(CER) Values('12345')"); }), db::errc::kFieldTooSmall);
+}
+
+// A change that finds no room on the disk fails with a message in the
+// program's words, leaves the stored rows as they were, and the file takes
+// the same change once there is room. The engine meets a full disk as a
+// short write (the limit inside a page) or as the system's refusal (the
+// limit at a page's start); both read the same.
+TEST(DatabaseFull, AWriteWithoutRoomSaysTheDiskIsFullAndChangesNothing) {
+  qztest::TempDir dir{"qzdbfull"};
+  for (const long extra : {0L, 100L}) {
+    SCOPED_TRACE(extra);
+    const std::string path = dir.file("full" + std::to_string(extra) + ".lvd");
+    db::Database d;
+    d.create(path);
+    d.execute("CREATE TABLE PX(T CHAR(8),KNO CHAR(25),MRY CHAR(10))");
+    d.execute("Insert Into PX(T,KNO) Values('1','kept')");
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(path));
+    std::string message;
+    auto addRows = [&] {
+      db::Transaction tx(d);
+      for (int i = 0; i < 400; ++i)
+        d.execute("Insert Into PX(T,KNO,MRY) Values('" + std::to_string(i) + "','" +
+                  std::string(25, 'k') + "','新的行')");
+      tx.commit();
+    };
+    {
+      testsupport::FileSizeLimit full(size + static_cast<rlim_t>(extra));
+      try {
+        addRows();
+      } catch (const db::Error& e) {
+        message = e.message();
+      }
+    }
+    EXPECT_EQ(message.rfind("磁盘已满，不能写入。（", 0), 0u) << message;
+    EXPECT_EQ(queryTexts(d, "SELECT KNO FROM PX"), "kept");
+    addRows();
+    EXPECT_EQ(queryInt(d, "SELECT Count(*) FROM PX"), 401);
+  }
 }
 
 }  // namespace
