@@ -1,7 +1,6 @@
 #include "ledger/xm_acct_entry_dlg.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
