@@ -283,8 +283,9 @@ void CQzApp::CompactDatabase(platform::db::Database* db, const std::string& repo
     try {
       db->compactTo(temp);
       good = true;
-    } catch (const std::exception&) {
-      message = "创建 “" + temp + "” 失败！";
+    } catch (const std::exception& e) {
+      // The reason (a full disk) follows, so that the user knows what to do.
+      message = "创建 “" + temp + "” 失败！\n" + e.what();
     }
     copied = FileSize(temp);
     if (good && copied < before) {
@@ -348,5 +349,10 @@ bool CQzApp::ExportInterfaceData(const std::string& chosen) {
   }
   QDir::setCurrent(previous);
   ok = file.Close() && ok;
+  // A file that could not be written whole (a full disk) is not made, and
+  // an earlier one stays: said as a file that could not be created.
+  if (!ok)
+    platform::messageBox("创建格式文件失败！", title(), platform::MsgButtons::Ok,
+                         platform::MsgIcon::Error);
   return ok;
 }

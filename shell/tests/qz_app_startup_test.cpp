@@ -17,8 +17,8 @@
 #include "foundation/qz_registry.h"
 #include "foundation/qz_sys_cs.h"
 #include "foundation/tests/temp_home.h"
-#include "platform/framework/child_frame.h"
 #include "platform/db/error.h"
+#include "platform/framework/child_frame.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/services/clipboard.h"
 #include "platform/services/fakes.h"
@@ -27,6 +27,7 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_operator.h"
 #include "shell/tests/year_file.h"
+#include "testsupport/file_size_limit.h"
 
 namespace {
 
@@ -690,6 +691,61 @@ TEST_F(StartUp, ExportWritesAnEmptyFormatFile) {
   EXPECT_FALSE(a.ExportInterfaceData(out + "/missing"));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "创建格式文件失败！");
+}
+
+// Compaction and the interface export on a full disk: each says that it
+// failed and why, the files already there stay as they were, and the same
+// command works once there is room.
+TEST_F(StartUp, CompactionAndExportOnAFullDiskSayItAndKeepTheFiles) {
+  TestApp& a = MakeApp();
+  a.loginPath = yearFile;
+  ASSERT_TRUE(Start());
+  platform::db::Database* db = a.GetYearDatabase();
+  qzshell_test::LeaveFreePages(db, 400);
+  const auto before = fs::file_size(yearFile);
+  messages.shown.clear();
+  {
+    testsupport::FileSizeLimit full(4096);
+    a.dispatchCommand(qz_cmd::kCompactYearFile);
+  }
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text.rfind(
+                "创建 “" + db->name() + "_qzCopy” 失败！\n磁盘已满，不能写入。", 0),
+            0u)
+      << messages.shown[0].text;
+  EXPECT_EQ(fs::file_size(yearFile), before);
+  EXPECT_FALSE(fs::exists(yearFile + "_qzCopy"));
+  ASSERT_TRUE(db->isOpen());
+  EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From OPR"), 2);
+  messages.shown.clear();
+  a.dispatchCommand(qz_cmd::kCompactYearFile);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("整理前"), std::string::npos) << messages.shown[0].text;
+  EXPECT_LT(fs::file_size(yearFile), before);
+
+  const std::string out = home.mkdir("export");
+  { std::ofstream(out + "/ZEVO.TXT", std::ios::binary) << "earlier"; }
+  a.m_hooks.chooseFolder = [&](std::string& folderOut) {
+    folderOut = out;
+    return true;
+  };
+  auto exported = [&] {
+    std::ifstream in(out + "/ZEVO.TXT", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  messages.shown.clear();
+  {
+    testsupport::FileSizeLimit full(1);
+    a.dispatchCommand(qz_cmd::kExportInterface);
+  }
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "创建格式文件失败！");
+  EXPECT_EQ(exported(), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+  messages.shown.clear();
+  a.dispatchCommand(qz_cmd::kExportInterface);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(exported(), "\xFF\xFE");
 }
 
 TEST(MainMenu, HoldsTheApplicationCommands) {
