@@ -103,7 +103,7 @@ TEST_F(OddTemplateRows, ExportTakesAWorkbooksMostDecimalsForHugeStoredOnes) {
   const std::string path = out.file("表.xlsx");
   ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
   const std::string styles = qztest::unzipMember(path, "xl/styles.xml");
-  EXPECT_NE(styles.find("#,##0." + std::string(30, '0') + "\""), std::string::npos);
+  EXPECT_NE(styles.find("#,##0." + std::string(30, '0') + ";"), std::string::npos);
   EXPECT_EQ(styles.find("#,##0." + std::string(31, '0')), std::string::npos);
 }
 

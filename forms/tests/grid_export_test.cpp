@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
@@ -451,8 +452,8 @@ TEST_F(GridExport, DemoDocumentExportedAsWorkbook) {
   EXPECT_NE(xml.find("<v>3001</v>"), std::string::npos) << xml;
   // The amount columns show up to two decimals (1,200.5 on the screen):
   // the workbook shows them too instead of rounding to whole numbers.
-  EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
-  EXPECT_EQ(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("formatCode=\"#,##0.00;-#,##0.00;\""), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("formatCode=\"#,##0;"), std::string::npos) << styles;
   EXPECT_NE(styles.find("numFmtId=\"49\""), std::string::npos);
   EXPECT_NE(styles.find("style=\"double\""), std::string::npos);
   // Widths clamped to 4 .. 99.
@@ -460,6 +461,55 @@ TEST_F(GridExport, DemoDocumentExportedAsWorkbook) {
   EXPECT_NE(xml.find("width=\"99"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("width=\"120"), std::string::npos);
   ASSERT_EQ(shell.logRows.size(), 1u);
+}
+
+// The number format code of one cell of a written workbook ("" when the
+// cell or its style has none of its own).
+std::string ExportedFormatCode(const std::string& xlsx, const std::string& ref) {
+  const std::string sheet = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
+  const std::string styles = qztest::unzipMember(xlsx, "xl/styles.xml");
+  std::smatch m;
+  if (!std::regex_search(sheet, m, std::regex("<c r=\"" + ref + "\" s=\"([0-9]+)\""))) return {};
+  const std::size_t xfIndex = std::stoul(m[1]);
+  const std::size_t xfs = styles.find("<cellXfs");
+  std::vector<std::string> ids;
+  const std::regex xf("<xf numFmtId=\"([0-9]+)\"");
+  for (std::sregex_iterator it(styles.begin() + static_cast<std::ptrdiff_t>(xfs), styles.end(), xf),
+       end;
+       it != end; ++it)
+    ids.push_back((*it)[1]);
+  if (xfIndex >= ids.size()) return {};
+  if (!std::regex_search(
+          styles, m,
+          std::regex("<numFmt numFmtId=\"" + ids[xfIndex] + "\" formatCode=\"([^\"]*)\"")))
+    return {};
+  return m[1];
+}
+
+// Where the view shows a blank for a zero amount, in the body and in the
+// total row, the workbook shows a blank too: the cell keeps the number 0
+// and its format's section for zero is empty. A negative amount keeps its
+// minus sign.
+TEST_F(GridExport, WorkbookShowsZeroAmountsBlankAsTheView) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  ShapeDemo(doc);
+  SetRows(doc, {{"101", "现金", "0", "-300.5"}, {"102", "银行", "", "300.5"}});
+  v->SetupLayout();
+  ASSERT_EQ(v->FitNumber(0, 2, 1000, "TEXT", nullptr), "");
+  ASSERT_EQ(v->FitNumber(-300.5, 3, 1000, "TEXT", nullptr), "-300.5");
+  const std::string path = out.file("零值.xlsx");
+  ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  // Rows: 1 title, 2 head field, 3-4 column heads, 5-6 body, 7 total.
+  EXPECT_NE(xml.find("<c r=\"C5\" s=\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<v>0</v>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<v>-300.5</v>"), std::string::npos) << xml;
+  for (const char* ref : {"C5", "D5", "C7", "D7"}) {
+    const std::string code = ExportedFormatCode(path, ref);
+    EXPECT_EQ(code, "#,##0.00;-#,##0.00;") << ref;
+  }
 }
 
 TEST_F(GridExport, OverlappingBlocksStillGiveAValidWorkbook) {

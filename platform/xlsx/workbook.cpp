@@ -182,7 +182,8 @@ std::string decimalsFormat(int least, int most) {
     format.append(static_cast<std::size_t>(least), '0');
     format.append(static_cast<std::size_t>(most - least), '#');
   }
-  return format;
+  // Positive; negative; zero (an empty section shows nothing).
+  return format + ";-" + format + ";";
 }
 
 BorderLine BorderSide::line() const {

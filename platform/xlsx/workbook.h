@@ -125,6 +125,9 @@ inline constexpr int kMaxFormatDecimals = 30;
 // when they are not zero ("#,##0.00##" for 2 and 4). Without fixed decimals
 // a whole number would end in a bare point, so `most` are then always shown
 // ("#,##0.00" for 0 and 2). Both are taken within 0..kMaxFormatDecimals.
+// A zero is shown as a blank cell, as the program shows it (the cell keeps
+// its number), and a negative number with a leading minus sign:
+// "#,##0.00;-#,##0.00;" for 2 and 2.
 std::string decimalsFormat(int least, int most);
 
 class Worksheet {

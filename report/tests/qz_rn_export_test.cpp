@@ -182,10 +182,10 @@ TEST_F(QzrnExportTest, ExcelWorkbookCarriesTheLayout) {
   EXPECT_NE(strings.find(">=SUM(A1)<"), std::string::npos) << strings;
   EXPECT_EQ(xml.find("<f>"), std::string::npos) << xml;
   // Formats, borders, alignments and fonts.
-  EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("formatCode=\"#,##0.00;-#,##0.00;\""), std::string::npos) << styles;
   // Decimals the sheet shows are never rounded away: no whole-number format.
-  EXPECT_EQ(styles.find("formatCode=\"#,##0\""), std::string::npos) << styles;
-  EXPECT_NE(styles.find("formatCode=\"#,##0.0##\""), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("formatCode=\"#,##0;"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("formatCode=\"#,##0.0##;-#,##0.0##;\""), std::string::npos) << styles;
   EXPECT_NE(styles.find("numFmtId=\"49\""), std::string::npos) << styles;
   EXPECT_NE(styles.find("<right style=\"thick\">"), std::string::npos) << styles;
   EXPECT_NE(styles.find("<bottom style=\"dotted\">"), std::string::npos) << styles;

@@ -204,6 +204,8 @@ TEST(Worksheet, EdgesReachTheRightCellSides) {
   EXPECT_EQ(ws.cell(2, 2)->format.bottom.line(), BorderLine::None);
 }
 
+// The section for positive numbers; the negative one is the same with a
+// minus sign, the zero one empty (a zero shows blank, as in the program).
 TEST(NumberFormats, DecimalsAsTheProgramShowsThem) {
   const struct {
     int least, most;
@@ -214,7 +216,8 @@ TEST(NumberFormats, DecimalsAsTheProgramShowsThem) {
       {-1, -1, "#,##0"},  {-2, -2, "#,##0"},   {40, 50, "#,##0.000000000000000000000000000000"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(decimalsFormat(c.least, c.most), c.format) << c.least << " " << c.most;
+    EXPECT_EQ(decimalsFormat(c.least, c.most), std::string(c.format) + ";-" + c.format + ";")
+        << c.least << " " << c.most;
 }
 
 // A sheet with a few cells made beforehand, inside and around the area.
