@@ -15,9 +15,11 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_system_folders.h"
 #include "platform/db/database.h"
+#include "platform/db/file_lock.h"
 #include "platform/db/null_value.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "platform/text/numbers.h"
 #include "shell/qz_app.h"
 
 namespace {
@@ -76,6 +78,39 @@ std::string CQzLogItem::GetLogFileName() {
   std::string folder = app->m_env.GetFolder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + StrFormat("%d_%s.qzg", app->m_env.GetYear(), app->m_strExt);
+}
+
+std::string CQzLogItem::LogFileNameOf(const std::string& yearFile) {
+  const fs::path file(yearFile);
+  std::string ext = file.extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  const std::string stem = file.stem().string();
+  int year = 0;
+  std::size_t used = 0;
+  if (!platform::text::parseInt(stem, year, &used) || used != stem.size()) return {};
+  return (file.parent_path() / StrFormat("%d_%s.qzg", year, ext)).string();
+}
+
+std::string CQzLogItem::MoveLogAside(const std::string& yearFile, const std::string& tag) {
+  const std::string path = LogFileNameOf(yearFile);
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return {};
+  // Only a log nobody works in moves: the lock is held until it has.
+  platform::db::FileLock lock;
+  if (!lock.tryLock(path, true)) return {};
+  const std::string stem = path + "." + tag + "-" + GetTimeText();
+  std::string aside = stem;
+  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)) ||
+                  fs::exists(fs::symlink_status(aside + "-journal", ec));
+       ++n)
+    aside = stem + "-" + std::to_string(n);
+  fs::rename(path, aside, ec);
+  if (ec) return {};
+  // A journal left by a killed writer belongs to the moved log: a new log
+  // of the old name would otherwise take it for its own.
+  if (fs::exists(fs::symlink_status(path + "-journal", ec)))
+    fs::rename(path + "-journal", aside + "-journal", ec);
+  return aside;
 }
 
 int CQzLogItem::s_nOpenWaitMs = 2000;

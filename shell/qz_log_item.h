@@ -64,6 +64,16 @@ class CQzLogItem {
 
   // The log file of the open year file: its folder + "<year>_<ext>.qzg".
   static std::string GetLogFileName();
+  // The log file of the year file "<folder>/<year>.<ext>":
+  // "<folder>/<year>_<ext>.qzg"; empty when the name has no year.
+  static std::string LogFileNameOf(const std::string& yearFile);
+  // Moves the log file of a year file that was deleted, or that is made
+  // anew where an old log was left, out of the way, so that another file of
+  // that year does not take over the old tasks. The log keeps its entries
+  // under its name + "." + `tag` + "-" + the time (never over another file),
+  // its rollback journal with it. Nothing moves when there is no log or
+  // another open holds it. Returns the new name, or empty.
+  static std::string MoveLogAside(const std::string& yearFile, const std::string& tag);
   // Opens the log database of the open year file, or creates it with its
   // tables. 0 while logging is off or when it cannot be opened or made. A
   // new file is built under a temporary name and appears whole; of two

@@ -34,6 +34,7 @@
 #include "platform/text/ascii.h"
 #include "shell/qz_app.h"
 #include "shell/qz_environment.h"
+#include "shell/qz_log_item.h"
 #include "shell/qz_operator.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
@@ -369,6 +370,10 @@ CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::
     return discard(kCreateFailed,
                    err == EEXIST ? std::string("文件已经存在。") : std::strerror(err));
   db.close();
+  // A log left by an earlier file of this year (deleted by hand) holds that
+  // file's tasks: it is kept under another name, and the new file begins
+  // its own.
+  CQzLogItem::MoveLogAside(path, "old");
   return kBuilt;
 }
 
@@ -541,6 +546,8 @@ bool CQzNewYearDlg::DeleteSelectedYear() {
     platform::errorBox(text);
     return false;
   }
+  // Its log goes with it, kept under another name.
+  CQzLogItem::MoveLogAside(path, "deleted");
   delete m_pList->takeItem(m_pList->row(item));
   UpdateCreateButton();
   return true;

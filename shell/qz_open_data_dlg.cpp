@@ -11,13 +11,14 @@
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_format.h"
+#include "platform/db/file_lock.h"
 #include "platform/services/services.h"
 #include "resources/qz_resources.h"
-#include "platform/db/file_lock.h"
 #include "shell/qz_app.h"
-#include "shell/qz_environment.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_book_search_dlg.h"
+#include "shell/qz_environment.h"
+#include "shell/qz_log_item.h"
 #include "shell/qz_login.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_folder_dlg.h"
@@ -356,9 +357,11 @@ bool CQzOpenDataDlg::DeleteDataFile() {
   {
     platform::db::FileLock lock;
     std::error_code ec;
-    if (lock.tryLock(file, true))
+    if (lock.tryLock(file, true)) {
       deleted = fs::remove(file, ec) && !ec;
-    else
+      // Its log goes with it, kept under another name.
+      if (deleted) CQzLogItem::MoveLogAside(file, "deleted");
+    } else
       inUse = platform::db::FileLock::isInUse(file);
   }
   if (!deleted) {

@@ -249,11 +249,16 @@ TEST(BookDirTree, DoubleClickOnAYearConfirmsAndDeleteKeyDeletes) {
     EXPECT_EQ(dlg.m_strOpno, "101");
   }
   {
+    // The file's log is kept aside with it: a later file of the year
+    // begins a log of its own.
+    qzshell_test::MakeLogOfYear(file, "旧机器");
     CQzOpenDataDlg dlg("101", file, b.root);
     dlg.show();
     b.messages.answers.push_back(platform::MsgAnswer::Yes);
     QTest::keyClick(dlg.Tree(), Qt::Key_Delete);
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(qzshell_test::LogsOfYear(file),
+              (std::vector<std::pair<std::string, std::string>>{{".deleted", "旧机器"}}));
   }
 }
 

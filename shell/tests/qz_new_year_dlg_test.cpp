@@ -202,6 +202,42 @@ TEST_F(NewYearDialog, AFailedCarryItemIsShownAndTheOthersAreStillCarried) {
   EXPECT_EQ(failing.calls, (std::vector<int>{0, 1}));
 }
 
+// A year file's operation log goes with the file: deleting the file keeps
+// its log under another name, and a new file of the year, made where a log
+// of a file deleted by hand was left, begins a log of its own; no other file
+// of the year shows the old tasks.
+TEST_F(NewYearDialog, DeletingOrMakingAYearFileLeavesNoOldLogUnderItsName) {
+  using Logs = std::vector<std::pair<std::string, std::string>>;
+  program.MakeYear(2006);
+  const std::string year = program.YearPath(2006);
+  qzshell_test::MakeLogOfYear(year, "旧机器");
+  ASSERT_TRUE(program.Start(2005));
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    SelectYear(dlg, "2006");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg->List(), Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(year));
+    EXPECT_EQ(qzshell_test::LogsOfYear(year), (Logs{{".deleted", "旧机器"}}));
+
+    // The file is gone by hand, its log (and a journal a killed writer left)
+    // stays; the year is made again.
+    qzshell_test::MakeLogOfYear(year, "手删的");
+    std::ofstream(CQzLogItem::LogFileNameOf(year) + "-journal") << "journal";
+    QTest::keyClicks(dlg->Year(), "2006");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(fs::exists(year));
+    EXPECT_EQ(qzshell_test::LogsOfYear(year),
+              (Logs{{".deleted", "旧机器"}, {".old", "手删的"}, {".old", ""}}));
+    EXPECT_FALSE(fs::exists(CQzLogItem::LogFileNameOf(year) + "-journal"));
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  // The open year's own log is where it was.
+  EXPECT_EQ(qzshell_test::LogsOfYear(program.YearPath(2005)).size(), 1u);
+}
+
 // The creations of year files in the operation log (operation 5).
 std::vector<std::string> CreationsLogged(CQzApp& app) {
   std::vector<CQzLogEntry> entries;

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "foundation/qz_data.h"
 #include "platform/db/database.h"
 #include "shell/qz_app.h"
+#include "shell/qz_log_item.h"
 
 namespace qzshell_test {
 
@@ -57,6 +60,44 @@ inline std::vector<std::string> IndexSql(platform::db::Database& db, const std::
   while (sqlite3_step(st) == SQLITE_ROW)
     out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   sqlite3_finalize(st);
+  return out;
+}
+
+// Makes the operation log beside a year file as an earlier session leaves
+// it: one task, worked on the machine `computer`. A log there is replaced.
+inline void MakeLogOfYear(const std::string& yearFile, const std::string& computer) {
+  platform::db::Database db;
+  const std::string path = CQzLogItem::LogFileNameOf(yearFile);
+  std::filesystem::remove(path);
+  if (!CreateDaoDatabase(&db, path)) throw std::runtime_error("cannot create " + path);
+  CQzLogItem::CreateLogTables(&db);
+  db.execute(
+      "Insert Into QzTask(nTask,nThreadID,sT1,sT2,sComputer,sUser) Values(1,7,'20250101080000',"
+      "'20250101090000','" +
+      computer + "','甲')");
+  db.close();
+}
+
+// The machine of the tasks in each log file of the year beside the year
+// file, by file name: the log itself ("") and every copy kept aside (the
+// part of its name after the log's name, up to the time: ".deleted").
+inline std::vector<std::pair<std::string, std::string>> LogsOfYear(const std::string& yearFile) {
+  const std::filesystem::path log = CQzLogItem::LogFileNameOf(yearFile);
+  const std::string name = log.filename().string();
+  std::vector<std::pair<std::string, std::string>> out;
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(log.parent_path()))
+    if (e.path().filename().string().rfind(name, 0) == 0) found.push_back(e.path());
+  std::sort(found.begin(), found.end());
+  for (const auto& p : found) {
+    platform::db::Database db;
+    std::string machines;
+    if (OpenDaoDatabase(&db, p.string()))
+      machines = DaoQueryString(&db, "Select Max(sComputer) From QzTask");
+    db.close();
+    const std::string tail = p.filename().string().substr(name.size());
+    out.emplace_back(tail.substr(0, tail.find('-')), machines);
+  }
   return out;
 }
 
