@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 
 #include "foundation/qz_module_path.h"
 #include "platform/framework/application.h"
@@ -603,5 +604,9 @@ void QzShowFittedText(QLabel* label, const std::string& text, const std::string&
   const QString shown = fm.elidedText(full, Qt::ElideMiddle,
                                       label->contentsRect().width() - fm.horizontalAdvance(after));
   label->setText(shown + after);
-  label->setToolTip(shown == full ? QString() : full);
+  // The tool tip shows the text as written too: one that Qt would take for
+  // markup ("<b>x</b>", "&lt;") goes in escaped.
+  const QString tip =
+      Qt::mightBeRichText(full) ? Qt::convertFromPlainText(full, Qt::WhiteSpacePre) : full;
+  label->setToolTip(shown == full ? QString() : tip);
 }

@@ -63,6 +63,33 @@ TEST(ReportDialogLongTexts, PasswordPromptAndFileKeepTheirEndsInSight) {
   EXPECT_TRUE(dlg.Item<QLabel>(CBbPasswordDlg::IDC_PROMPT)->toolTip().isEmpty());
 }
 
+// A report name of 60 bytes that looks like markup: the fitted prompt and
+// its tool tip both show the characters as written.
+TEST(ReportDialogLongTexts, ToolTipOfAFittedNameShowsItsCharacters) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  const std::string stem = "资产负债表合并二零二六年第一季度分公司汇总明细";  // 46 bytes
+  for (const std::string& name :
+       {stem + "<b>x</b>报表", stem + "A&lt;B报表", stem + "<br>表一报表", kLongName}) {
+    SCOPED_TRACE(name);
+    CBbPasswordDlg dlg(name, "a");
+    dlg.show();
+    QApplication::processEvents();
+    auto* prompt = dlg.Item<QLabel>(CBbPasswordDlg::IDC_PROMPT);
+    const QString full = QString::fromStdString("“" + name + "”有密码保护");
+    ASSERT_NE(prompt->text(), full);  // fitted
+    EXPECT_TRUE(LabelShowsAll(prompt)) << prompt->text().toStdString();
+    EXPECT_EQ(testsupport::ToolTipShows(prompt).toStdString(), full.toStdString());
+  }
+  // A short one shows whole, with no tool tip.
+  CBbPasswordDlg dlg("<b>表</b>", "a");
+  dlg.show();
+  QApplication::processEvents();
+  auto* prompt = dlg.Item<QLabel>(CBbPasswordDlg::IDC_PROMPT);
+  EXPECT_EQ(prompt->text(), QStringLiteral("“<b>表</b>”有密码保护"));
+  EXPECT_TRUE(testsupport::ToolTipShows(prompt).isEmpty());
+}
+
 TEST(ReportDialogLongTexts, SaveDialogShowsWholeNamesOfSixtyBytes) {
   qztest::TempDir dir{"bbsave-long"};
   platform::db::Database year;
