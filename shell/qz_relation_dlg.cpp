@@ -382,11 +382,19 @@ bool CQzRelationItemDlg::CheckData() {
     GotoDlgCtrl(IDC_TOPIC);
     return false;
   }
+  // So is one without its formula (Enter pressed after the topic): it could
+  // only ever be marked as not evaluable.
+  const std::string formula = GetDlgItemText(IDC_FORMULA);
+  if (formula.find_first_not_of(" \t") == std::string::npos) {
+    platform::errorBox("公式不能为空！");
+    GotoDlgCtrl(IDC_FORMULA);
+    return false;
+  }
   try {
     platform::db::Transaction tx(*m_pDatabase);
     if (m_bModify) store.Delete(kQzRelationGroup, m_nOldNumber, m_pDatabase);
     CQzSysCs row;
-    row.Set(kQzRelationGroup, number, topic, GetDlgItemText(IDC_FORMULA));
+    row.Set(kQzRelationGroup, number, topic, formula);
     store.Insert(row, m_pDatabase);
     tx.commit();
   } catch (const std::exception& e) {

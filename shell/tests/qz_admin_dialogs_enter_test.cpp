@@ -142,8 +142,8 @@ TEST_F(AdminDialogsEnter, YearInfoDialogStoresOnEnterAfterItsChecks) {
   EXPECT_EQ(Scalar("Select RTrim(KJ) From SYSTAB"), "李四");
 }
 
-// A topic without a name is refused, by Enter and by the OK button alike;
-// what was typed stays in the dialog.
+// A topic without a name or without a formula is refused, by Enter and by the
+// OK button alike; what was typed stays in the dialog.
 TEST_F(AdminDialogsEnter, TopicDialogStoresOnEnterAndRefusesAnEmptyTopic) {
   // Operator 102 of a new year file holds the rights of the checks.
   ASSERT_TRUE(program.Start(2006, "102"));
@@ -171,7 +171,17 @@ TEST_F(AdminDialogsEnter, TopicDialogStoresOnEnterAndRefusesAnEmptyTopic) {
       EXPECT_EQ(program.LastMessage(), "主题不能为空！");
       EXPECT_TRUE(item->isVisible());
       EXPECT_EQ(item->GetDlgItemText(CQzRelationItemDlg::IDC_FORMULA), "1+1");
-      // With a topic, Enter stores it.
+      // A topic without its formula, Enter pressed after the topic: refused,
+      // the focus on the formula and the topic kept.
+      qzprog::TypeInto(item->GetDlgItem(CQzRelationItemDlg::IDC_FORMULA), " ");
+      program.messages.shown.clear();
+      TypeAndEnter(item, CQzRelationItemDlg::IDC_TOPIC, "两数相加");
+      EXPECT_EQ(program.LastMessage(), "公式不能为空！");
+      EXPECT_TRUE(item->isVisible());
+      EXPECT_TRUE(item->GetDlgItem(CQzRelationItemDlg::IDC_FORMULA)->hasFocus());
+      EXPECT_EQ(item->GetDlgItemText(CQzRelationItemDlg::IDC_TOPIC), "两数相加");
+      qzprog::TypeInto(item->GetDlgItem(CQzRelationItemDlg::IDC_FORMULA), "1+1");
+      // With a topic and a formula, Enter stores it.
       WhenShown<CQzRelationItemDlg>(step);
       TypeAndEnter(item, CQzRelationItemDlg::IDC_TOPIC, "两数相加");
       EXPECT_FALSE(item->isVisible());
