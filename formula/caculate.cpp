@@ -133,6 +133,7 @@ struct CCaculateToken {
   std::int16_t type = 0;        // token type after reading
   std::int16_t error = 0;       // the error reading it raised, 0 none
   bool namesToken = false;      // the token text field took the token
+  double number = 0;            // a number token: the number it reads as
 };
 
 struct CCaculateCode {
@@ -201,6 +202,7 @@ void CCaculate::RecordTokens(const std::string& text, CCaculateCode& code) {
     t.type = static_cast<std::int16_t>(reader.m_nTokenType);
     t.error = static_cast<std::int16_t>(ok ? 0 : reader.m_nErrorCode);
     t.namesToken = reader.m_strToken != unnamed;
+    if (ok && t.type == kTokNumber) t.number = readNumber(reader.m_token);
     tokens.push_back(t);
     // The end reads as an empty name, again and again.
     if (!ok || (reader.m_nTokenType == kTokName && reader.m_token.empty())) break;
@@ -323,7 +325,11 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   const std::size_t outerNext = m_nextToken;
   m_code = std::move(code);
   m_nextToken = 0;
-  const bool ok = GetToken() && EvalLevel1(result, type);
+  Value v;
+  v.text = std::move(result);
+  const bool ok = GetToken() && EvalLevel1(v);
+  result = std::move(v.Text());
+  type = v.type;
   m_code = std::move(outer);
   m_nextToken = outerNext;
   m_work = {};
@@ -566,6 +572,8 @@ bool CCaculate::GetToken() {
     const CCaculateToken& t = m_code->tokens[m_nextToken++];
     m_token = m_work.substr(t.start, t.len);
     m_nTokenType = t.type;
+    m_tokenNumber = t.number;
+    m_tokenNumberKnown = t.type == kTokNumber;
     m_pos = t.posAfter;
     m_nDepth = t.depthAfter;
     if (t.namesToken) m_strToken = m_token;
@@ -580,6 +588,7 @@ bool CCaculate::GetToken() {
 
 bool CCaculate::ReadToken() {
   m_token = {};
+  m_tokenNumberKnown = false;
   const std::size_t n = m_work.size();
   while (m_pos < n && IsBlankChar(m_work[m_pos])) ++m_pos;
   if (m_pos >= n) {
@@ -688,103 +697,98 @@ bool CCaculate::Enter() {
   return true;
 }
 
-bool CCaculate::EvalLevel1(std::string& v, int& t) {
-  if (!EvalLevel2(v, t)) return false;
+bool CCaculate::EvalLevel1(Value& v) {
+  if (!EvalLevel2(v)) return false;
   while (m_nTokenType == kTokOperator && (tokenIs(m_token, "||") || tokenIs(m_token, "&&"))) {
     const std::string_view op = m_token;
     if (!GetToken()) return false;
-    std::string rv;
-    int rt = kCalcTypeNumber;
-    if (!EvalLevel2(rv, rt) || !ApplyBinary(op, v, t, rv, rt)) return false;
+    Value rv;
+    if (!EvalLevel2(rv) || !ApplyBinary(op, v, rv)) return false;
   }
   return true;
 }
 
-bool CCaculate::EvalLevel2(std::string& v, int& t) {
-  if (!EvalLevel3(v, t)) return false;
+bool CCaculate::EvalLevel2(Value& v) {
+  if (!EvalLevel3(v)) return false;
   while (m_nTokenType == kTokOperator &&
          (tokenIs(m_token, ">") || tokenIs(m_token, "<") || tokenIs(m_token, ">=") ||
           tokenIs(m_token, "<=") || tokenIs(m_token, "=") || tokenIs(m_token, "!="))) {
     const std::string_view op = m_token;
     if (!GetToken()) return false;
-    std::string rv;
-    int rt = kCalcTypeNumber;
-    if (!EvalLevel3(rv, rt) || !ApplyBinary(op, v, t, rv, rt)) return false;
+    Value rv;
+    if (!EvalLevel3(rv) || !ApplyBinary(op, v, rv)) return false;
   }
   return true;
 }
 
-bool CCaculate::EvalLevel3(std::string& v, int& t) {
-  if (!EvalLevel4(v, t)) return false;
+bool CCaculate::EvalLevel3(Value& v) {
+  if (!EvalLevel4(v)) return false;
   while (m_nTokenType == kTokOperator && (tokenIs(m_token, "+") || tokenIs(m_token, "-"))) {
     const std::string_view op = m_token;
     if (!GetToken()) return false;
-    std::string rv;
-    int rt = kCalcTypeNumber;
-    if (!EvalLevel4(rv, rt) || !ApplyBinary(op, v, t, rv, rt)) return false;
+    Value rv;
+    if (!EvalLevel4(rv) || !ApplyBinary(op, v, rv)) return false;
   }
   return true;
 }
 
-bool CCaculate::EvalLevel4(std::string& v, int& t) {
-  if (!EvalLevel5(v, t)) return false;
+bool CCaculate::EvalLevel4(Value& v) {
+  if (!EvalLevel5(v)) return false;
   while (m_nTokenType == kTokOperator &&
          (tokenIs(m_token, "*") || tokenIs(m_token, "/") || tokenIs(m_token, "%"))) {
     const std::string_view op = m_token;
     if (!GetToken()) return false;
-    std::string rv;
-    int rt = kCalcTypeNumber;
-    if (!EvalLevel5(rv, rt)) return false;
+    Value rv;
+    if (!EvalLevel5(rv)) return false;
     // Only a division looks at the divisor here (a product needs no second
     // reading of its operand).
     const bool divide = tokenIs(op, "/");
     if (divide || tokenIs(op, "%")) {
-      const double divisor = std::fabs(readNumber(rv));
+      const double divisor = std::fabs(rv.Number());
       if ((divide && divisor < 1e-7) || (!divide && divisor < 1.0000001)) {
         SetError(kCalcErrDivideByZero);
         return false;
       }
     }
-    if (!ApplyBinary(op, v, t, rv, rt)) return false;
+    if (!ApplyBinary(op, v, rv)) return false;
   }
   return true;
 }
 
-bool CCaculate::EvalLevel5(std::string& v, int& t) {
-  if (!EvalLevel6(v, t)) return false;
+bool CCaculate::EvalLevel5(Value& v) {
+  if (!EvalLevel6(v)) return false;
   if (m_nTokenType != kTokOperator || !tokenIs(m_token, "^")) return true;
   if (!Enter()) return false;
-  std::string rv;
-  int rt = kCalcTypeNumber;
-  const bool ok = GetToken() && EvalLevel5(rv, rt);
+  Value rv;
+  const bool ok = GetToken() && EvalLevel5(rv);
   Leave();
   if (!ok) return false;
-  if (std::fabs(readNumber(v)) < 1e-7 && std::fabs(readNumber(rv)) < 1e-7) {
+  if (std::fabs(v.Number()) < 1e-7 && std::fabs(rv.Number()) < 1e-7) {
     SetError(kCalcErrPower);
     return false;
   }
-  return ApplyBinary("^", v, t, rv, rt);
+  return ApplyBinary("^", v, rv);
 }
 
-bool CCaculate::EvalLevel6(std::string& v, int& t) {
+bool CCaculate::EvalLevel6(Value& v) {
   char prefix = 0;
   if (m_nTokenType == kTokOperator &&
       (tokenIs(m_token, "+") || tokenIs(m_token, "-") || tokenIs(m_token, "!"))) {
     prefix = m_token[0];
     if (!GetToken()) return false;
   }
-  if (!EvalLevel7(v, t)) return false;
-  return prefix == 0 || ApplyUnary(prefix, v, t);
+  if (!EvalLevel7(v)) return false;
+  return prefix == 0 || ApplyUnary(prefix, v);
 }
 
-bool CCaculate::EvalLevel7(std::string& v, int& t) {
-  if (m_nTokenType != kTokOperator) return EvalAtom(v, t);
+bool CCaculate::EvalLevel7(Value& v) {
+  if (m_nTokenType != kTokOperator) return EvalAtom(v);
   if (m_token[0] != '(' && m_token[0] != '[') {
     SetError(kCalcErrSymbol);
     return false;
   }
   if (!Enter()) return false;
-  bool ok = GetToken() && EvalLevel1(v, t);
+  bool ok = GetToken() && EvalLevel1(v);
   Leave();
   if (!ok) return false;
   if (m_nTokenType != kTokOperator || (m_token[0] != ')' && m_token[0] != ']')) {
@@ -794,21 +798,28 @@ bool CCaculate::EvalLevel7(std::string& v, int& t) {
   return GetToken();
 }
 
-bool CCaculate::EvalAtom(std::string& v, int& t) {
+bool CCaculate::EvalAtom(Value& v) {
   switch (m_nTokenType) {
     case kTokNumber:
     case kTokText:
-      v = m_token;
-      t = m_nTokenType;
+      v.SetText(m_token, m_nTokenType);
+      if (m_tokenNumberKnown) {
+        v.number = m_tokenNumber;
+        v.numberKnown = true;
+      }
       break;
-    case kTokName: {
-      const std::string name(m_token);
-      if (!EvalName(name, v, t)) return false;
+    case kTokName:
+      if (!EvalName(m_token, v)) return false;
+      break;
+    case kTokCall: {
+      std::string& text = v.Text();
+      if (!CallBuiltin(text, v.type)) {
+        v.numberKnown = false;
+        return false;
+      }
+      v.numberKnown = false;
       break;
     }
-    case kTokCall:
-      if (!CallBuiltin(v, t)) return false;
-      break;
     default:
       SetError(kCalcErrSymbol);
       return false;
@@ -816,31 +827,75 @@ bool CCaculate::EvalAtom(std::string& v, int& t) {
   return GetToken();
 }
 
-bool CCaculate::EvalName(const std::string& name, std::string& v, int& t) {
+bool CCaculate::EvalName(std::string_view name, Value& v) {
   if (name.empty()) {
     // The formula ended where an operand was due: an empty operand.
-    v.clear();
+    v.SetText({}, v.type);
     return true;
   }
   if (name[0] != '#') {
-    v = name;
-    t = kCalcTypeText;
+    v.SetText(name, kCalcTypeText);
     return true;
   }
-  if (!IsVarNameChars(std::string_view(name).substr(1))) {
+  if (!IsVarNameChars(name.substr(1))) {
     SetError(kCalcErrBadName);
     return false;
   }
-  return GetVariable(name, v, t);
+  std::string& text = v.Text();
+  v.numberKnown = false;
+  return GetVariable(std::string(name), text, v.type);
 }
 
 // ---- Operators ------------------------------------------------------------
 
-bool CCaculate::ApplyBinary(std::string_view op, std::string& lv, int& lt, const std::string& rv,
-                            int rt) {
-  if (lt == kCalcTypeText || rt == kCalcTypeText) lt = rt = kCalcTypeText;
-  if (lt == kCalcTypeNumber && rt == kCalcTypeNumber) {
-    const double r = applyNumeric(op, readNumber(lv), readNumber(rv));
+// ---- Values between the steps ---------------------------------------------
+
+double CCaculate::Value::Number() {
+  if (!numberKnown) {
+    number = readNumber(text);
+    numberKnown = true;
+  }
+  return number;
+}
+
+std::string& CCaculate::Value::Text() {
+  if (textPending) {
+    text = numberText(number);
+    textPending = false;
+  }
+  return text;
+}
+
+void CCaculate::Value::SetText(std::string_view t, int ty) {
+  text.assign(t.data(), t.size());
+  type = ty;
+  numberKnown = false;
+  textPending = false;
+}
+
+void CCaculate::Value::SetComputed(double x) {
+  type = kCalcTypeNumber;
+  // A whole number of moderate size is written with its own digits (zero
+  // as the empty text) and reads back as the very same number: it is
+  // carried as the number. Any other is written now and read from its
+  // text, which is rounded to six decimals.
+  if (x > -2147483648.0 && x < 2147483648.0 && x == std::trunc(x)) {
+    number = x == 0 ? 0.0 : x;
+    numberKnown = true;
+    textPending = true;
+    return;
+  }
+  text = numberText(x);
+  numberKnown = false;
+  textPending = false;
+}
+
+// ---- Operators ------------------------------------------------------------
+
+bool CCaculate::ApplyBinary(std::string_view op, Value& lv, Value& rv) {
+  if (lv.type == kCalcTypeText || rv.type == kCalcTypeText) lv.type = rv.type = kCalcTypeText;
+  if (lv.type == kCalcTypeNumber && rv.type == kCalcTypeNumber) {
+    const double r = applyNumeric(op, lv.Number(), rv.Number());
     // A result that is no number (0 to a negative power, a negative number
     // to a fractional power, an overflow) would be written as the empty
     // text, which reads as 0: it is an error instead.
@@ -848,33 +903,35 @@ bool CCaculate::ApplyBinary(std::string_view op, std::string& lv, int& lt, const
       SetError(op[0] == '^' ? kCalcErrPower : kCalcErrNumber);
       return false;
     }
-    lv = numberText(r);
+    lv.SetComputed(r);
     return true;
   }
   if (inSet(op[0], "*/%^&|")) {
     SetError(kCalcErrType);
     return false;
   }
+  std::string& left = lv.Text();
+  lv.numberKnown = false;
   if (tokenIs(op, "+")) {
-    lv += rv;
+    left += rv.Text();
   } else if (tokenIs(op, "-")) {
-    lv += '-';
-    lv += rv;
+    left += '-';
+    left += rv.Text();
   } else {
-    lv = compareTexts(op, lv, rv) ? "1" : "0";
-    lt = kCalcTypeNumber;
+    left = compareTexts(op, left, rv.Text()) ? "1" : "0";
+    lv.type = kCalcTypeNumber;
   }
   return true;
 }
 
-bool CCaculate::ApplyUnary(char op, std::string& v, int& t) {
-  if (t != kCalcTypeNumber) {
+bool CCaculate::ApplyUnary(char op, Value& v) {
+  if (v.type != kCalcTypeNumber) {
     SetError(kCalcErrType);
     return false;
   }
-  double x = readNumber(v);
+  double x = v.Number();
   if (op == '-') x = -x;
   if (op == '!') x = std::fabs(x) <= 1e-7 ? 1 : 0;
-  v = numberText(x);
+  v.SetComputed(x);
   return true;
 }

@@ -242,6 +242,9 @@ class CCaculate {
   std::size_t m_pos = 0;  // reading position in m_work
   std::string_view m_token;  // current token: a part of m_work
   int m_nTokenType = kTokNone;
+  // A number token replayed from the read form: the number it reads as.
+  double m_tokenNumber = 0;
+  bool m_tokenNumberKnown = false;
   int m_nDepth = 0;       // bracket depth of operator tokens
   int m_nNesting = 0;     // current nesting of brackets, powers and calls
   int m_nErrorPos = 0;    // reading offset of the last failure
@@ -264,20 +267,40 @@ class CCaculate {
   Code m_code;
   std::size_t m_nextToken = 0;
 
+  // A value between the steps of an evaluation: its text and type, and
+  // the number the text reads as once it was read. A whole number that an
+  // operator computed is carried as that number alone until its text is
+  // needed (the text is then written exactly as the operator would have
+  // written it), so that the next operator need not read it back.
+  struct Value {
+    std::string text;
+    int type = kCalcTypeNumber;
+    double number = 0;
+    bool numberKnown = false;  // `number` is what `text` reads as
+    bool textPending = false;  // `text` is still to be written from `number`
+    // The number the value reads as (the text read once).
+    double Number();
+    // The text, written now when it is pending.
+    std::string& Text();
+    // The text and type as a token or function gave them.
+    void SetText(std::string_view text, int type);
+    // A number an operator computed, as written with numberText.
+    void SetComputed(double x);
+  };
+
   bool GetToken();
   bool ReadToken();
-  bool EvalLevel1(std::string& v, int& t);
-  bool EvalLevel2(std::string& v, int& t);
-  bool EvalLevel3(std::string& v, int& t);
-  bool EvalLevel4(std::string& v, int& t);
-  bool EvalLevel5(std::string& v, int& t);
-  bool EvalLevel6(std::string& v, int& t);
-  bool EvalLevel7(std::string& v, int& t);
-  bool EvalAtom(std::string& v, int& t);
-  bool EvalName(const std::string& name, std::string& v, int& t);
-  bool ApplyBinary(std::string_view op, std::string& lv, int& lt, const std::string& rv,
-                   int rt);
-  bool ApplyUnary(char op, std::string& v, int& t);
+  bool EvalLevel1(Value& v);
+  bool EvalLevel2(Value& v);
+  bool EvalLevel3(Value& v);
+  bool EvalLevel4(Value& v);
+  bool EvalLevel5(Value& v);
+  bool EvalLevel6(Value& v);
+  bool EvalLevel7(Value& v);
+  bool EvalAtom(Value& v);
+  bool EvalName(std::string_view name, Value& v);
+  bool ApplyBinary(std::string_view op, Value& lv, Value& rv);
+  bool ApplyUnary(char op, Value& v);
   bool Enter();
   void Leave() { --m_nNesting; }
 
