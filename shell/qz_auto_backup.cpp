@@ -75,7 +75,7 @@ void CQzEnvironment::GetBackupSettings(int& mode, int& time, std::string& folder
   if (folder.empty()) folder = DefaultBackupFolder();
 }
 
-void CQzEnvironment::SetBackupSettings(int mode, int time, const std::string& folder) {
+bool CQzEnvironment::SetBackupSettings(int mode, int time, const std::string& folder) {
   CQzRegKey reg;
   const std::string key = GetBackupKey();
   if (mode == 0)
@@ -91,6 +91,14 @@ void CQzEnvironment::SetBackupSettings(int mode, int time, const std::string& fo
     reg.SetString(HKEY_CURRENT_USER, key, "BakPath", path);
   else
     reg.DeleteValue(HKEY_CURRENT_USER, key, "BakPath");
+  // What the next backup will read: a settings file that could not be
+  // written keeps the earlier settings.
+  int storedMode = 1, storedTime = 1;
+  std::string storedFolder;
+  GetBackupSettings(storedMode, storedTime, storedFolder);
+  return storedMode == (mode == 0 ? 0 : 1) && storedTime == time &&
+         LowerAscii(StripTrailingSeparators(storedFolder)) ==
+             LowerAscii(path.empty() ? DefaultBackupFolder() : path);
 }
 
 void CQzEnvironment::RemoveLeftovers() {

@@ -162,8 +162,10 @@ class CQzEnvironment {
   // and BakPath with their defaults (1, 1, DefaultBackupFolder()).
   void GetBackupSettings(int& mode, int& time, std::string& folder);
   // Stores only the values that differ from the defaults and deletes the
-  // others; the folder without a trailing "/" or "\".
-  void SetBackupSettings(int mode, int time, const std::string& folder);
+  // others; the folder without a trailing "/" or "\". False when the
+  // settings read afterwards are not the ones given (the settings file could
+  // not be written: a full disk).
+  bool SetBackupSettings(int mode, int time, const std::string& folder);
   // The data root's folder "备份".
   static std::string DefaultBackupFolder();
   // Saves the open year file into a time-stamped archive in the backup

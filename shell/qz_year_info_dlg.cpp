@@ -170,8 +170,12 @@ bool CQzYearInfoDlg::CheckData() {
         m_pApp->BeginLogWork("");
       }
     }
-    m_pEnv->SetBackupSettings(Item<QRadioButton>(IDC_BAK_AUTO)->isChecked() ? 1 : 0,
-                              m_pTime->currentIndex(), GetDlgItemText(IDC_BAK_PATH));
+    // The texts above are stored: settings that cannot be stored (a full
+    // disk) are said, and the dialog closes as the texts are done.
+    if (!m_pEnv->SetBackupSettings(Item<QRadioButton>(IDC_BAK_AUTO)->isChecked() ? 1 : 0,
+                                   m_pTime->currentIndex(), GetDlgItemText(IDC_BAK_PATH)))
+      platform::messageBox("保存数据备份设置失败！", "", platform::MsgButtons::Ok,
+                           platform::MsgIcon::Error);
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.what());
     return false;

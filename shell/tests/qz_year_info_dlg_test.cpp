@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "foundation/dao_query.h"
 #include "shell/qz_log_item.h"
@@ -197,6 +198,50 @@ TEST(YearInfoDialog, ALogThatCannotBeWrittenStillStoresEverySetting) {
       EXPECT_EQ(m.icon, platform::MsgIcon::Error);
     }
   EXPECT_EQ(failures, 1);
+}
+
+// The settings file cannot be written (its folder's name is taken by a
+// plain file, as a full disk refuses it): the texts are stored and the
+// dialog closes, but it says that the backup settings were not stored, the
+// earlier ones staying in force. With the folder back, they are stored.
+TEST(YearInfoDialog, BackupSettingsThatCannotBeStoredAreSaid) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::filesystem::path settingsFolder = program.home.home() + "/.config/qzlv";
+  auto chooseManual = [&] {
+    bool shown = false;
+    WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+      shown = true;
+      TypeThroughIme(dlg, CQzYearInfoDlg::IDC_UNIT, "乙公司");
+      QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_BAK_MANUAL), Qt::LeftButton);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      EXPECT_FALSE(dlg->isVisible());
+      if (dlg->isVisible()) dlg->reject();
+    });
+    program.messages.shown.clear();
+    EXPECT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+    EXPECT_TRUE(shown);
+  };
+  std::filesystem::remove_all(settingsFolder);
+  { std::ofstream(settingsFolder) << "not a folder"; }
+  chooseManual();
+  ASSERT_EQ(program.messages.shown.size(), 1u);
+  EXPECT_EQ(program.messages.shown[0].text, "保存数据备份设置失败！");
+  EXPECT_EQ(program.messages.shown[0].icon, platform::MsgIcon::Error);
+  EXPECT_EQ(DaoQueryString(program.app.m_env.GetDatabase(), "Select Max(NA) From SYSTAB"),
+            "乙公司");
+  int mode = -1, time = -1;
+  std::string folder;
+  program.app.m_env.GetBackupSettings(mode, time, folder);
+  EXPECT_EQ(mode, 1);
+
+  std::filesystem::remove(settingsFolder);
+  std::filesystem::create_directories(settingsFolder);
+  chooseManual();
+  EXPECT_TRUE(program.messages.shown.empty()) << program.messages.shown.front().text;
+  program.app.m_env.GetBackupSettings(mode, time, folder);
+  EXPECT_EQ(mode, 0);
 }
 
 // A backup folder longer than its box is shown from its start, as it is read,
