@@ -34,6 +34,9 @@ using platform::MsgIcon;
 // Every hint line starts with "%4s" of an empty text.
 constexpr const char* kIndent = "    ";
 
+// The restore's copy of the year file is named after it with this ending.
+constexpr const char* kBackupSafetySuffix = ".safety";
+
 std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -99,6 +102,18 @@ bool IsWorkingFile(const std::string& target) {
   for (const std::string& file : own)
     if (!file.empty() && std::filesystem::equivalent(target, file, ec)) return true;
   return platform::db::Database::isFileInUse(target);
+}
+
+// True when `target` is the copy a restore keeps of a year file before it
+// replaces its data ("<year file>.safety", however the path is written): the
+// way back from a bad restore, which no archive may overwrite.
+bool IsSafetyCopy(const std::string& target, const std::string& ext) {
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) return false;
+  const std::string name = Upper(std::filesystem::canonical(target, ec).filename().string());
+  const std::string tail = Upper("." + ext + kBackupSafetySuffix);
+  return !ec && name.size() > tail.size() &&
+         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // A path as the archive list shows it. The file system keeps names as bytes:
@@ -377,10 +392,19 @@ void CQzBackupDlg::Copy() {
     platform::messageBox(Replace1("“%s”不存在！", m_strFolder), "", MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
-  const std::string target = QzLocalPath(GetDlgItemText(kTarget));
+  const std::string typed = GetDlgItemText(kTarget);
+  std::string target = QzLocalPath(typed);
   if (target.empty()) return;
+  // A name without its folder goes into the folder the dialog shows, not
+  // into whatever folder the program was started from.
+  if (target.front() != '/') target = QzLocalPath(m_strFolder + typed);
   if (IsWorkingFile(target)) {
     platform::messageBox(Replace1("“%s”是正在使用的数据文件，不能作为备份件！", target), "",
+                         MsgButtons::Ok, MsgIcon::Warning);
+    return;
+  }
+  if (IsSafetyCopy(target, m_strExt)) {
+    platform::messageBox(Replace1("“%s”是数据恢复前保存的原数据文件，不能作为备份件！", target), "",
                          MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
@@ -501,7 +525,7 @@ void CQzBackupDlg::Restore() {
     ~Release() { db->lockShared(); }
   } release{db};
   // The safety copy has a name of its own: the unload archive keeps ".bak".
-  const std::string safety = path + ".safety";
+  const std::string safety = path + kBackupSafetySuffix;
   bool ok;
   {
     CQzWaitDlg wait;
