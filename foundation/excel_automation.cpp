@@ -191,6 +191,9 @@ void ExcelRange::SetNumberFormatLocal(const std::string& format) { SetNumberForm
 void ExcelRange::SetValue(const std::string& text) {
   target_.worksheet().setText(target_.area, text);
 }
+void ExcelRange::SetText(const std::string& text) {
+  target_.worksheet().setString(target_.area, text);
+}
 void ExcelRange::SetValue(double number) { target_.worksheet().setNumber(target_.area, number); }
 
 ExcelRange ExcelWorksheet::GetRange(const std::string& first, const std::string& last) const {

@@ -120,6 +120,8 @@ class ExcelRange {
   void SetValue(const char* text) { SetValue(std::string(text)); }
   void SetValue(double number);
   void SetValue(int number) { SetValue(static_cast<double>(number)); }
+  // The text as text, whatever the cells' number format.
+  void SetText(const std::string& text);
 
   const ExcelTarget& target() const { return target_; }
 

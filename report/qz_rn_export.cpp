@@ -7,6 +7,7 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_atomic_file.h"
 #include "foundation/qz_column.h"
+#include "foundation/qz_number.h"
 #include "foundation/qz_rich_text.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
@@ -213,7 +214,12 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
         if (font.lfWeight == 700) f.SetBold(true);
         if (font.lfItalic) f.SetItalic(true);
         if (font.lfUnderline) f.SetUnderline(excel_const::kUnderlineSingle);
-        range.SetValue(value);
+        // A number cell holds a number where the sheet shows the text as
+        // one; any other text ("1e5", "+86", " 12") stays as written.
+        if (format.first >= 0 && !value.empty() && IsNumberText(value, -1, -1))
+          range.SetValue(StrToDouble(value));
+        else
+          range.SetText(value);
       }
     }
     book.SaveAs(path, replaceExisting);

@@ -285,6 +285,13 @@ void Worksheet::setText(const Area& area, const std::string& text) {
   });
 }
 
+void Worksheet::setString(const Area& area, const std::string& text) {
+  checkText(text);
+  forEach(area, [&](Cell& cell) {
+    cell.value = text.empty() ? CellValue{} : CellValue{CellValue::Kind::Text, 0, text};
+  });
+}
+
 void Worksheet::setNumber(const Area& area, double value) {
   if (!std::isfinite(value)) throw Error("单元格的值不是有效的数值。");
   forEach(area, [&](Cell& cell) { cell.value = {CellValue::Kind::Number, value, {}}; });

@@ -141,6 +141,9 @@ class Worksheet {
   // number; anything else stays text. A text starting with "=" stays text:
   // formulas come only through setFormula.
   void setText(const Area& area, const std::string& text);
+  // Puts text into every cell of the area as text, whatever its number
+  // format ("1e5" or "+86" stays as written); an empty text clears the value.
+  void setString(const Area& area, const std::string& text);
   void setNumber(const Area& area, double value);
   // Puts the same formula ("=SUM(B3:B9)") into every cell of the area.
   void setFormula(const Area& area, const std::string& formula);

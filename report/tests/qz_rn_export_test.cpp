@@ -227,6 +227,46 @@ TEST_F(QzrnExportTest, ExcelExportOfSizesAndFontsAWorkbookCannotHold) {
   EXPECT_NE(strings.find("长字体名"), std::string::npos) << strings;
 }
 
+// A cell with a number format shows a text as a number only when it is a
+// plain decimal number; the workbook holds such a text as that number and
+// any other text as written, as the sheet shows it.
+TEST_F(QzrnExportTest, ExcelNumberCellsHoldNumbersOnlyWhereTheSheetShowsThem) {
+  const struct {
+    const char* text;
+    const char* value;  // the number written, or nullptr for the text as written
+  } cases[] = {
+      {"1234.5", "1234.5"}, {"-7", "-7"},     {"007.50", "7.5"}, {"0", "0"},
+      {"1e5", nullptr},     {"+86", nullptr}, {" 12", nullptr},  {"1,234", nullptr},
+      {"2E3", nullptr},     {"12 ", nullptr}, {"甲1", nullptr},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  CQzrnData d;
+  QzrnSizeSheet(d, n, 1);
+  for (int r = 0; r < n; ++r) {
+    d.m_cellTexts[static_cast<std::size_t>(r)] = cases[r].text;
+    d.m_cellFormats[static_cast<std::size_t>(r)] = {2, 2};
+  }
+  const std::string path = dir.file("numbers.xlsx");
+  ASSERT_TRUE(d.ExportExcel(path, 0)) << messages.texts();
+  const std::string xml = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string strings = qztest::unzipMember(path, "xl/sharedStrings.xml");
+  for (int r = 0; r < n; ++r) {
+    const std::string ref = "A" + std::to_string(r + 1);
+    const std::size_t at = xml.find("<c r=\"" + ref + "\"");
+    ASSERT_NE(at, std::string::npos) << ref;
+    const std::string cell = xml.substr(at, xml.find("</c>", at) - at);
+    if (cases[r].value) {
+      EXPECT_EQ(cell.find("t=\"s\""), std::string::npos) << cases[r].text << ": " << cell;
+      EXPECT_NE(cell.find("<v>" + std::string(cases[r].value) + "</v>"), std::string::npos)
+          << cases[r].text << ": " << cell;
+    } else {
+      EXPECT_NE(cell.find("t=\"s\""), std::string::npos) << cases[r].text << ": " << cell;
+      EXPECT_NE(strings.find(">" + std::string(cases[r].text) + "<"), std::string::npos)
+          << cases[r].text;
+    }
+  }
+}
+
 // Spans anywhere on the sheet: a span keeps only the dimensions its
 // alignment codes lay text across, and stores 0 in the other one.
 TEST_F(QzrnExportTest, ExcelMergesSpansAwayFromTheFirstRowAndColumn) {
