@@ -290,6 +290,7 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   // one fails before its tokens are read (an unclosed quote found by the
   // pre-pass, or a formula that is only a comment where a number is due).
   m_strToken.clear();
+  m_tokenPending = false;
 
   if (m_bComments) {
     m_strNote = code->note;
@@ -328,6 +329,7 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   Value v;
   v.text = std::move(result);
   const bool ok = GetToken() && EvalLevel1(v);
+  FlushToken();
   result = std::move(v.Text());
   type = v.type;
   m_code = std::move(outer);
@@ -576,7 +578,10 @@ bool CCaculate::GetToken() {
     m_tokenNumberKnown = t.type == kTokNumber;
     m_pos = t.posAfter;
     m_nDepth = t.depthAfter;
-    if (t.namesToken) m_strToken = m_token;
+    if (t.namesToken) {
+      m_pendingToken = m_token;
+      m_tokenPending = true;
+    }
     if (t.error != 0) {
       SetError(t.error);
       return false;
@@ -587,6 +592,7 @@ bool CCaculate::GetToken() {
 }
 
 bool CCaculate::ReadToken() {
+  FlushToken();
   m_token = {};
   m_tokenNumberKnown = false;
   const std::size_t n = m_work.size();
@@ -812,6 +818,7 @@ bool CCaculate::EvalAtom(Value& v) {
       if (!EvalName(m_token, v)) return false;
       break;
     case kTokCall: {
+      FlushToken();
       std::string& text = v.Text();
       if (!CallBuiltin(text, v.type)) {
         v.numberKnown = false;
@@ -841,6 +848,7 @@ bool CCaculate::EvalName(std::string_view name, Value& v) {
     SetError(kCalcErrBadName);
     return false;
   }
+  FlushToken();
   std::string& text = v.Text();
   v.numberKnown = false;
   return GetVariable(std::string(name), text, v.type);

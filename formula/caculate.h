@@ -266,6 +266,18 @@ class CCaculate {
   // tokens: GetToken replays them instead of reading the text again.
   Code m_code;
   std::size_t m_nextToken = 0;
+  // A replayed token that names itself in m_strToken is written there only
+  // when the text is looked at: before a variable or function is asked (it
+  // may read or set the text), before a token is read from the text, and
+  // when the evaluation ends. Until then it is this part of m_work.
+  std::string_view m_pendingToken;
+  bool m_tokenPending = false;
+  void FlushToken() {
+    if (m_tokenPending) {
+      m_strToken.assign(m_pendingToken.data(), m_pendingToken.size());
+      m_tokenPending = false;
+    }
+  }
 
   // A value between the steps of an evaluation: its text and type, and
   // the number the text reads as once it was read. A whole number that an

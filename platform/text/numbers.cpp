@@ -132,6 +132,21 @@ std::string formatScientific(double v, int precision, bool upperCase) {
 }
 
 bool parseDouble(std::string_view s, double& out, std::size_t* consumed) {
+  // Most texts read are whole numbers of a few digits and nothing else: the
+  // value the general reading below gives them, found in one pass.
+  if (const std::size_t from = !s.empty() && s[0] == '-' ? 1 : 0;
+      s.size() > from && s.size() - from <= 15) {
+    std::uint64_t m = 0;
+    std::size_t j = from;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+      m = m * 10 + static_cast<std::uint64_t>(s[j++] - '0');
+    if (j == s.size()) {
+      const double value = static_cast<double>(m);
+      out = from ? -value : value;
+      if (consumed) *consumed = j;
+      return true;
+    }
+  }
   std::size_t i = 0;
   while (i < s.size() && isSpace(s[i])) ++i;
   bool negative = false;
