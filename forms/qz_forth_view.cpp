@@ -12,6 +12,7 @@
 #include "formula/caculate_child.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_number_fit.h"
 #include "platform/framework/command.h"
 #include "platform/services/services.h"
 
@@ -322,14 +323,8 @@ std::string CForthView::FitNumber(double x, int col, int room, const std::string
   if (text.empty() || !pDC) return text;
   pDC->save();
   pDC->setFont(GetRegionFontSpec(region, pDC->isPrinting()));
-  const auto fits = [&](const std::string& t) { return pDC->textExtent(t).width() <= room; };
-  if (!fits(text)) {
-    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-    if (!fits(text)) {
-      const int star = std::max(1, pDC->textExtent("*").width());
-      text.assign(static_cast<std::size_t>(std::max(0, room) / star), '*');
-    }
-  }
+  text = FitNumberText(std::move(text), room,
+                       [&](const std::string& t) { return pDC->textExtent(t).width(); });
   pDC->restore();
   return text;
 }

@@ -147,6 +147,20 @@ std::string CQzrnDocModel::GetFormattedText(int col, int row, bool keepCodes, bo
   return t.substr(0, raw) + FormatNumber(StrToDouble(rest), 0, format.first, format.second, 0);
 }
 
+int CQzrnDocModel::FormattedNumberStart(int col, int row) const {
+  if (!m_data.IsCellInside(col, row)) return -1;
+  const std::size_t idx = static_cast<std::size_t>(m_data.CellIndex(col, row));
+  if (idx >= m_data.m_cellTexts.size()) return -1;
+  const std::string t = GetCellLayer(m_data.m_cellTexts[idx], m_nEditState, true);
+  std::string copy = t;
+  int pos = 0;
+  const int raw = TextPosToRawPos(copy, pos);
+  const QzCellPair format =
+      idx < m_data.m_cellFormats.size() ? m_data.m_cellFormats[idx] : QzCellPair{2, 2};
+  if (format.first < 0 || !IsFormattableNumber(t.substr(static_cast<std::size_t>(raw)))) return -1;
+  return raw;
+}
+
 void CQzrnDocModel::SetCellText(int col, int row, const std::string& text) {
   if (!m_data.IsCellInside(col, row)) return;
   const std::size_t idx = static_cast<std::size_t>(m_data.CellIndex(col, row));

@@ -30,6 +30,10 @@ class CQzrnDocModel {
   // The edit layer's text of a cell (GetCellLayer with m_nEditState), with
   // the cell's number format applied to a number text when applyFormat.
   std::string GetFormattedText(int col, int row, bool keepCodes, bool applyFormat) const;
+  // Where the number in the cell's formatted text (GetFormattedText with its
+  // codes and format) begins, after the leading codes; -1 when the cell's
+  // number format does not apply to its text.
+  int FormattedNumberStart(int col, int row) const;
   // Stores `text` as the edit layer of the cell (MergeCellLayer).
   void SetCellText(int col, int row, const std::string& text);
   // Layer n of every cell without codes, row by row.

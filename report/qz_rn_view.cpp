@@ -15,6 +15,7 @@
 
 #include "foundation/qz_column.h"
 #include "foundation/qz_drawing.h"
+#include "foundation/qz_number_fit.h"
 #include "foundation/qz_rich_text.h"
 #include "platform/text/gbk.h"
 #include "platform/framework/child_frame.h"
@@ -485,6 +486,20 @@ void CQzrnView::DrawCellText(platform::DrawContext& dc, int col, int row, const 
   const Rect tr = Inset(cell, 5 * P, P + 2);
   dc.fillRect(tr, bk);
   dc.setBkColor(bk);
+  // A number wider than its cell shows without its thousands separators, or
+  // as a row of "*" when its digits do not fit either: a clipped number would
+  // read as another one.
+  if (const int at = doc ? doc->FormattedNumberStart(col, row) : -1;
+      at >= 0 && at <= static_cast<int>(text.size())) {
+    const std::string codes = text.substr(0, static_cast<std::size_t>(at));
+    const auto width = [&](const std::string& number) {
+      std::string measured = codes + number;
+      return LayoutCellText(dc, col, row, nullptr, nullptr, measured, nullptr, 0, 0, -1, nullptr,
+                            nullptr)
+          .width();
+    };
+    text = codes + FitNumberText(text.substr(static_cast<std::size_t>(at)), tr.width(), width);
+  }
   const int n = horz == 3 ? CQzrnDocModel::MarkTextBreaks(text) : 0;
   // A left and bottom aligned text needs no measuring.
   QSize size(0, 0);

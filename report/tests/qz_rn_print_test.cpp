@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 
 #include "forms/form_resources.h"
 #include "foundation/tests/temp_home.h"
@@ -349,6 +351,89 @@ TEST(ReportPrintProgram, NewSmallTablePrintsWithTheDefaultFixedRowsAndColumns) {
   EXPECT_EQ(dialogs.shown, 1);
   EXPECT_NE(PdfText(dialogs.pdf, 1).find("合计"), std::string::npos);
   platform::setPrintDialogs(nullptr);
+  doc->m_nChanges = {};  // closed at the end without the question to save
+}
+
+// Numbers wider than their cells, in the print preview: a number whose
+// thousands separators do not fit is printed without them, one whose digits
+// do not fit as a row of "*", never with digits cut off; whatever the
+// alignment. The screen draws cells through the same code.
+TEST(ReportPrintProgram, NumbersTooWideForTheirCellsKeepTheirDigits) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  CBbDataType reports;
+  CQzlvApp app;
+  rnprog::InstallReportProgram(app, reports);
+  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
+  ASSERT_NE(frame, nullptr);
+  frame->resize(900, 600);
+  frame->show();
+  app.m_strPrinter = platform::kPdfPrinterName;
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  tree->setCurrentItem(tree->topLevelItem(0));
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+  ASSERT_NE(child, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  ASSERT_NE(doc, nullptr);
+
+  // One row per alignment (left, right, centred); the columns: room for the
+  // number without its separators only, room for neither, room for all.
+  CQzrnData& d = doc->m_data;
+  QzrnSizeSheet(d, 3, 3);
+  d.m_rectStatic = {0, 0, 0, 0};
+  d.m_colWidths = {330, 150, 600};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const auto i = static_cast<std::size_t>(d.CellIndex(c, r));
+      d.m_cellTexts[i] = c == 0 ? "-1234567890123.45" : "1234567890123.45";
+      d.m_cellAligns[i] = {r, 1};
+    }
+  child->activeView()->update();
+  QApplication::processEvents();
+  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
+    frame->grab().save(QString::fromUtf8(shots) + "/report_wide_numbers.png");
+
+  qztest::TempDir dir("qzrnwide");
+  PdfDialogs dialogs(dir.file("wide.pdf"));
+  platform::setPrintDialogs(&dialogs);
+  messages.shown.clear();
+  QAction* preview = FindAction(frame->menuBar(), platform::cmd::FilePrintPreview);
+  ASSERT_NE(preview, nullptr);
+  platform::updateActions({preview});
+  preview->trigger();
+  ASSERT_EQ(dialogs.previews, 1);
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR")) {
+    GrabbedPreview grab(dir.file("grab.pdf"));
+    platform::setPrintDialogs(&grab);
+    preview->trigger();
+    grab.image.save(QString::fromUtf8(shots) + "/report_wide_numbers_preview.png");
+  }
+  platform::setPrintDialogs(nullptr);
+  // Row by row: the narrow number, the stars, the whole number.
+  std::string text = qzprog::PdfText(dialogs.pdf + ".preview.pdf", 1);
+  std::istringstream lines(text);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+    if (!line.empty() && line != "\f") rows.push_back(line);
+  }
+  ASSERT_EQ(rows.size(), 3u) << text;
+  for (const std::string& row : rows) {
+    SCOPED_TRACE(row);
+    const auto stars = row.find('*');
+    ASSERT_NE(stars, std::string::npos);
+    EXPECT_EQ(row.substr(0, stars), "-1234567890123.45");
+    const auto end = row.find_first_not_of('*', stars);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_GE(end - stars, 4u);
+    EXPECT_EQ(row.substr(end), "1,234,567,890,123.45");
+  }
   doc->m_nChanges = {};  // closed at the end without the question to save
 }
 
