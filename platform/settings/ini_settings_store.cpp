@@ -165,6 +165,17 @@ struct IniSettingsStore::Impl {
     const QVariant now = qs->value(key);
     return expected ? now.isValid() && toUtf8(now) == *expected : !now.isValid();
   }
+
+  // Takes back a change the file did not take (a full disk). QSettings keeps
+  // changes it could not write for the file, also for a QSettings made anew,
+  // and would go on reading them as stored and write them with a later
+  // change: the value the file held (or its absence) is put back.
+  void undo(const QString& key, const QVariant& before) {
+    if (before.isValid())
+      qs->setValue(key, before);
+    else
+      qs->remove(key);
+  }
 };
 
 IniSettingsStore::IniSettingsStore(const std::string& file, bool readOnly)
@@ -213,8 +224,12 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
   if (k && impl_->qs->status() == QSettings::NoError && toUtf8(impl_->qs->value(Impl::full(*group, *k))) == text)
     return true;
   QString stored = k ? *k : encodeName(name);
-  impl_->qs->setValue(Impl::full(*group, stored), fromUtf8(text));
-  return impl_->flush(Impl::full(*group, stored), std::string(text));
+  const QString full = Impl::full(*group, stored);
+  const QVariant before = impl_->qs->value(full);
+  impl_->qs->setValue(full, fromUtf8(text));
+  if (impl_->flush(full, std::string(text))) return true;
+  impl_->undo(full, before);
+  return false;
 }
 
 bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) {
@@ -227,8 +242,12 @@ bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) 
   if (!group) return false;
   auto k = impl_->resolveKey(*group, name);
   if (!k) return false;
-  impl_->qs->remove(Impl::full(*group, *k));
-  return impl_->flush(Impl::full(*group, *k), std::nullopt);
+  const QString full = Impl::full(*group, *k);
+  const QVariant before = impl_->qs->value(full);
+  impl_->qs->remove(full);
+  if (impl_->flush(full, std::nullopt)) return true;
+  impl_->undo(full, before);
+  return false;
 }
 
 std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::string_view key) const {

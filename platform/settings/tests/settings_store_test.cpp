@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 #include "platform/settings/settings_store.h"
+#include "testsupport/file_size_limit.h"
 
 using platform::IniSettingsStore;
 using platform::MemorySettingsStore;
@@ -132,6 +135,50 @@ TEST(SettingsStore, UnwritableFileFails) {
   std::ofstream(blocker) << "x";
   IniSettingsStore ini(blocker + "/qzlv.ini");  // its folder is a file
   EXPECT_FALSE(ini.setValue("A", "b", "c"));
+}
+
+// A full disk: each change is refused, the file keeps what it held (neither
+// cut short nor left with a temporary file beside it), the store reads what
+// the file holds, and a later change with room writes only itself.
+TEST(SettingsStore, AChangeOnAFullDiskFailsAndKeepsTheFile) {
+  const std::string longer(4000, 'x');
+  const struct {
+    const char* what;
+    std::function<bool(IniSettingsStore&)> change;
+  } cases[] = {
+      {"a value changed",
+       [&](IniSettingsStore& s) { return s.setValue("Software\\A", "BakPath", longer); }},
+      {"a value added",
+       [&](IniSettingsStore& s) { return s.setValue("Software\\A", "BakTime", "2"); }},
+      {"a value removed",
+       [&](IniSettingsStore& s) { return s.removeValue("Software\\A", "BakPath"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.path().toStdString() + "/qzlv.ini";
+    IniSettingsStore ini(file);
+    ASSERT_TRUE(ini.setValue("Software\\A", "BakPath", "/media/备份"));
+    auto bytes = [&] {
+      std::ifstream in(file, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    {
+      testsupport::FileSizeLimit full(0);
+      EXPECT_FALSE(c.change(ini));
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()),
+                            std::filesystem::directory_iterator()),
+              1);
+    const Values stored{{"BakPath", "/media/备份"}};
+    EXPECT_EQ(ini.values("Software\\A"), stored);
+    ASSERT_TRUE(ini.setValue("Software\\B", "v", "1"));
+    EXPECT_EQ(IniSettingsStore(file).values("Software\\A"), stored);
+    EXPECT_TRUE(c.change(ini));
+  }
 }
 
 TEST(SettingsStore, NaturalValueNameOrder) {
