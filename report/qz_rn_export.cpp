@@ -90,7 +90,11 @@ bool CQzrnData::ExportText(const std::string& path, int layer, bool replaceExist
     if (r > 0) out += "\r\n";
     for (int c = 0; c < m_nCols; ++c) {
       if (c > 0) out += '\t';
-      out += GetExportValue(c, r, layer);
+      // A tab or line break inside a value (a formula of several lines)
+      // would start a further column or row of the file: it is written as
+      // a blank.
+      for (const char ch : GetExportValue(c, r, layer))
+        out += ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch;
     }
   }
   std::string gbk;

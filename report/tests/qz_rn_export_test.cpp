@@ -51,6 +51,18 @@ TEST_F(QzrnExportTest, TextExport) {
   EXPECT_EQ(ReadBytes(dir.file("a.txt")), "\xBC\xD7\t1234.5\r\n\tget(A1)");
 }
 
+// A formula of several lines (pasted into the formula dialog) or a value
+// with a tab keeps the file's rows and columns: each tab and line break in
+// it is written as a blank.
+TEST_F(QzrnExportTest, TextExportKeepsOneRowPerSheetRow) {
+  CQzrnData d;
+  QzrnSizeSheet(d, 2, 2);
+  d.m_cellTexts = {"甲", kSep + "sum(A1)\r\n+1", "a\tb", " " + kSep + "get(A1)\n*2"};
+  ASSERT_TRUE(d.ExportText(dir.file("lines.txt"), 1)) << messages.texts();
+  EXPECT_EQ(platform::text::fromGbk(ReadBytes(dir.file("lines.txt"))),
+            "甲\tsum(A1)  +1\r\na b\tget(A1) *2");
+}
+
 TEST_F(QzrnExportTest, ExportAsksLogsOnlyAfterSuccessAndNeedsTheRight) {
   CQzrnData d;
   MakeSmall(d);
