@@ -398,6 +398,13 @@ void CQzBackupDlg::Copy() {
   // A name without its folder goes into the folder the dialog shows, not
   // into whatever folder the program was started from.
   if (target.front() != '/') target = QzLocalPath(m_strFolder + typed);
+  // A folder typed as the target would be asked about as a file to
+  // overwrite, and the copy would then fail.
+  if (std::filesystem::is_directory(target, ec)) {
+    platform::messageBox(Replace1("“%s”是文件夹，不能作为备份件！", target), "", MsgButtons::Ok,
+                         MsgIcon::Warning);
+    return;
+  }
   if (IsWorkingFile(target)) {
     platform::messageBox(Replace1("“%s”是正在使用的数据文件，不能作为备份件！", target), "",
                          MsgButtons::Ok, MsgIcon::Warning);

@@ -45,8 +45,9 @@ struct Target {
 
 constexpr const char* kSafetyRefusal = "”是数据恢复前保存的原数据文件，不能作为备份件！";
 
-// Each target names a file the program works in or a data file open in
-// another program; the copy refuses it with
+// Each target names a file the program works in, a data file open in
+// another program, a restore's safety copy or a folder; the copy refuses it
+// with
 // a message naming the path typed (made plain), asks no overwrite question, leaves the
 // file as it was and keeps the dialog with the typed text. A new name in
 // the same folder is then copied to.
@@ -88,6 +89,12 @@ TEST(BackupTarget, FilesTheProgramWorksInAreRefusedAsTargets) {
          return s + "/link.bak";
        },
        false, false, kSafetyRefusal},
+      {"a folder",
+       [](const std::string&, const std::string&, const std::string& s) {
+         std::filesystem::create_directories(s + "/备份 2026.bak");
+         return s + "/备份 2026.bak";
+       },
+       false, false, "”是文件夹，不能作为备份件！"},
   };
   for (const Target& t : targets) {
     SCOPED_TRACE(t.what);
