@@ -286,6 +286,16 @@ bool CCaculate::EvalArg(const std::string& formula, std::string& value, int* typ
   return ok;
 }
 
+bool CCaculate::PlainQuotedArg(const std::string& args, std::string_view& text) const {
+  if (m_nNesting >= kMaxNesting || args.size() < 2 || args.front() != '"' || args.back() != '"')
+    return false;
+  const std::string_view inner = std::string_view(args).substr(1, args.size() - 2);
+  for (char c : inner)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  text = inner;
+  return true;
+}
+
 // Argument `index` evaluated as a formula; a number is rewritten as a number
 // text (007 becomes 7).
 bool CCaculate::EvalTextArg(const std::string& args, int index, std::string& value) {

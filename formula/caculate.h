@@ -195,6 +195,12 @@ class CCaculate {
   // On failure this object takes over the argument evaluator's state.
   bool EvalArg(const std::string& formula, std::string& value, int* type, bool asNumber,
                bool comments);
+  // Whether `args` is a single argument that is one quoted text of ASCII
+  // letters and digits only (a cell name such as "A1"), which EvalArg would
+  // give as it stands: true with that text (a view of `args`). False for any
+  // other argument text, also once the nesting limit is reached (EvalArg
+  // then fails), and the caller evaluates the argument as usual.
+  bool PlainQuotedArg(const std::string& args, std::string_view& text) const;
   // A new evaluator for nested evaluations made by subclasses (variables
   // that are themselves formulas, arguments of their own functions): of this
   // object's class, with this object's settings, one nesting level deeper.

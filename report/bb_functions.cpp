@@ -302,22 +302,29 @@ class ReportFunctions {
   }
 
   bool Get(const std::string& args, std::string& value, int& type) {
-    if (!c_.CheckArgRange(args, 1, 2)) return false;
-    // A comma after the first argument: there is a second one.
-    int start = 0, end = 0;
-    const std::string cellArg = c_.GetArgText(args, 0, start, end);
-    const bool twoArgs = end < static_cast<int>(args.size());
-    if (GetFieldCount(cellArg, ';', '"') > 1) {
-      c_.SetError(kCalcErrArea);
-      return false;
-    }
-    std::string cellText;
-    if (!EvalItem(cellArg, cellText)) return false;
     QzCellPoint from, to;
-    if (!c_.ParseCellRange(cellText, from, to)) return false;
-    if (!(from == to)) {
-      c_.SetError(kCalcErrArea);
-      return false;
+    bool twoArgs = false;
+    if (std::string_view name; c_.PlainQuotedArg(args, name)) {
+      // The commonest call, get("A1"): one quoted cell name, read as the
+      // steps below would read it.
+      if (!c_.ParseCell(name, from)) return false;
+    } else {
+      if (!c_.CheckArgRange(args, 1, 2)) return false;
+      // A comma after the first argument: there is a second one.
+      int start = 0, end = 0;
+      const std::string cellArg = c_.GetArgText(args, 0, start, end);
+      twoArgs = end < static_cast<int>(args.size());
+      if (GetFieldCount(cellArg, ';', '"') > 1) {
+        c_.SetError(kCalcErrArea);
+        return false;
+      }
+      std::string cellText;
+      if (!EvalItem(cellArg, cellText)) return false;
+      if (!c_.ParseCellRange(cellText, from, to)) return false;
+      if (!(from == to)) {
+        c_.SetError(kCalcErrArea);
+        return false;
+      }
     }
     // The report named by the second argument, or the own report.
     std::string named;

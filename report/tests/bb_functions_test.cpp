@@ -130,6 +130,33 @@ TEST_F(BbFunctionsTest, FunctionTable) {
   }
 }
 
+// A quoted cell name alone is read without evaluating the argument; it
+// must give what the same name gives as a full argument formula.
+TEST_F(BbFunctionsTest, QuotedCellNamesReadAsTheirArgumentFormula) {
+  const char* const names[] = {"A1", "C2", "A2", "B1", "A01",  "D1",    "A3",
+                               "A0", "a1", "",   "1A", "AAA1", "A0001", "B"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string quoted = "\"" + std::string(name) + "\"";
+    const Outcome direct = eval("get(" + quoted + ")");
+    std::string directText;
+    int code = 0, position = 0;
+    calc.GetErrorText(code, directText, position);
+    const Outcome general = eval("get( " + quoted + " )");
+    std::string generalText;
+    calc.GetErrorText(code, generalText, position);
+    EXPECT_EQ(direct.ok, general.ok);
+    EXPECT_EQ(direct.value, general.value);
+    EXPECT_EQ(direct.type, general.type);
+    EXPECT_EQ(direct.error, general.error);
+    EXPECT_EQ(directText, generalText);
+  }
+  // The values themselves.
+  EXPECT_EQ(eval("get(\"C2\")").value, "1234.5");
+  EXPECT_EQ(eval("get(\"A2\")").type, 5);
+  EXPECT_EQ(eval("get(\"A3\")").error, kCalcErrArea);
+}
+
 TEST_F(BbFunctionsTest, AreaWalkLeavesTheLastCellAndZeroGetsEmpty) {
   EXPECT_TRUE(eval("sum(A1:C2)").ok);
   EXPECT_EQ(calc.m_nHorzIndex, 2);
