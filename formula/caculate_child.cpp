@@ -11,7 +11,6 @@
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
-#include "foundation/qz_column.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_file_helper.h"
 #include "foundation/qz_format.h"
@@ -730,7 +729,11 @@ bool CCaculateChild::ParseCell(std::string_view text, QzCellPoint& cell) {
     SetError(kCalcErrArea);
     return false;
   }
-  cell.x = ColumnIndex(letters);
+  // One or two capitals (checked above): their column number as the
+  // column helper reckons it.
+  int column = 0;
+  for (char c : letters) column = column * 26 + (c - 'A') + 1;
+  cell.x = column - 1;
   cell.y = row;
   return true;
 }

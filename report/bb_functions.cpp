@@ -342,8 +342,13 @@ class ReportFunctions {
       }
     }
     // SelectReport reads the name it is given before it changes the
-    // default report, so the own report's name needs no copy.
-    if (!c_.SelectReport(own ? CurrentPath() : named)) return false;
+    // default report, so the own report's name needs no copy. Selecting the
+    // own report once it is set makes it the current one and nothing else:
+    // that is done directly, without looking for the name.
+    if (own && c_.m_rptDefault.m_bInUse)
+      c_.m_rptCurrent.SetFrom(c_.m_rptDefault);
+    else if (!c_.SelectReport(own ? CurrentPath() : named))
+      return false;
     if (from.x >= c_.m_rptCurrent.m_nCols || from.y >= c_.m_rptCurrent.m_nRows) {
       // A cell outside the report: said plainly, not failed in silence.
       c_.SetError(kCalcErrArea);

@@ -55,10 +55,13 @@ TEST(ReportRef, CellReferences) {
     bool ok;
     int x = 0, y = 0;
   } cells[] = {
-      {"B12", true, 1, 11}, {"AB100", true, 27, 99}, {"A1", true, 0, 0}, {"Z999", true, 25, 998},
-      {"b2", false},        {"ABC1", false},         {"A0", false},      {"A1234", false},
-      {"1", false},         {"A", false},            {"", false},        {"A 1", false},
-      {"A-1", false},
+      {"B12", true, 1, 11}, {"AB100", true, 27, 99},
+      {"A1", true, 0, 0},   {"Z999", true, 25, 998},
+      {"b2", false},        {"ABC1", false},
+      {"A0", false},        {"A1234", false},
+      {"1", false},         {"A", false},
+      {"", false},          {"A 1", false},
+      {"A-1", false},       {"ZZ5", true, 701, 4},
   };
   for (const Case& c : cells) {
     QzCellPoint p{9, 9};
