@@ -253,6 +253,10 @@ bool CZwFaShengEDoc::RunQueryDialog() {
 }
 
 void CZwFaShengEDoc::LoadRows() {
+  // The sums read every record of the period, a second or more on a busy
+  // year: the wait window shows from the first read, not only once the
+  // rows are filled. A failed read takes it away before its message.
+  const auto wait = CQzWaitDlg::WhenOnScreen();
   // One statement first: while another program holds the file it alone
   // waits and fails, before the account list's read (which would wait too
   // and show a bare error of its own) and before the table changes.

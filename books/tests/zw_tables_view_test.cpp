@@ -17,6 +17,7 @@
 
 #include "books/bal_query_dlg.h"
 #include "books/tests/books_fixture.h"
+#include "books/tests/wait_window_probe.h"
 #include "books/zw_fasheng_view.h"
 #include "books/zw_subt_prn.h"
 #include "books/zw_tables_install.h"
@@ -233,6 +234,28 @@ TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
   });
   EXPECT_EQ(ledger.OpenEntry(126, 0, {}), nullptr);
   EXPECT_TRUE(again);
+}
+
+// The sums of the table read every record of the period, which on a busy
+// year takes a second or more: the wait window is up from the first read of
+// the records, when the table opens and when it is refreshed.
+TEST_F(TableViews, BalanceTableReadsItsRecordsUnderTheWaitWindow) {
+  CZwFaShengEDoc* doc = nullptr;
+  {
+    books_wait_probe::RecordReads probe(app->GetYearDatabase()->handle());
+    doc = OpenBalanceTable("12", "31");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GT(probe.reads, 0);
+    EXPECT_EQ(probe.readsUnseen, 0);
+  }
+  auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  books_wait_probe::RecordReads probe(app->GetYearDatabase()->handle());
+  view->onCommand(CZwFaShengEView::kRefresh);
+  EXPECT_GT(probe.reads, 0);
+  EXPECT_EQ(probe.readsUnseen, 0);
+  EXPECT_FALSE(books_wait_probe::WaitWindowShown());
+  ASSERT_EQ(doc->m_arRows.size(), 4u);
 }
 
 // The cells of one row of an exported sheet, by column letters, shared

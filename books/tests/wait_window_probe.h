@@ -1,0 +1,51 @@
+#pragma once
+// Watches the statements a window runs on the year file and notes, for each
+// one that reads the record table, whether the wait window was on screen at
+// that moment.
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <cctype>
+#include <string>
+
+namespace books_wait_probe {
+
+// True while the program's wait window ("正在处理，请稍候……") is shown.
+inline bool WaitWindowShown() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    for (QLabel* label : w->findChildren<QLabel*>())
+      if (label->text() == QStringLiteral("正在处理，请稍候……")) return true;
+  }
+  return false;
+}
+
+class RecordReads {
+ public:
+  explicit RecordReads(sqlite3* db) : m_db(db) {
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &RecordReads::Seen, this);
+  }
+  ~RecordReads() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+  RecordReads(const RecordReads&) = delete;
+  RecordReads& operator=(const RecordReads&) = delete;
+
+  int reads = 0;        // statements reading the record table PX
+  int readsUnseen = 0;  // of them, run while no wait window was shown
+
+ private:
+  static int Seen(unsigned, void* self, void*, void* x) {
+    std::string sql = static_cast<const char*>(x);
+    for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (sql.find("FROM PX") == std::string::npos) return 0;
+    auto* reads = static_cast<RecordReads*>(self);
+    ++reads->reads;
+    if (!WaitWindowShown()) ++reads->readsUnseen;
+    return 0;
+  }
+  sqlite3* m_db;
+};
+
+}  // namespace books_wait_probe
