@@ -543,13 +543,18 @@ int CZwSanLDoc::BuildLedger() {
   m_bReadFailed = false;
   const int kind = GetKind();
   int filled = 0;
-  // A database error ends the build with one message; the lines built so
-  // far are still shown.
-  auto guarded = [this](auto&& build) {
+  // The book of a busy account or parent reads many records, a second or
+  // more on a busy year: the wait window shows from the read on, not only
+  // once the lines are laid out.
+  auto wait = CQzWaitDlg::WhenOnScreen();
+  // A database error ends the build with one message (the wait window gone
+  // first); the lines built so far are still shown.
+  auto guarded = [this, &wait](auto&& build) {
     try {
       build();
     } catch (const platform::db::Error& e) {
       m_bReadFailed = true;
+      wait.reset();
       platform::messageBox(e.what(), "会计账簿", platform::MsgButtons::Ok,
                            platform::MsgIcon::Error);
     }

@@ -19,6 +19,7 @@
 
 #include "books/books_module.h"
 #include "books/tests/books_window_fixture.h"
+#include "books/tests/wait_window_probe.h"
 #include "books/velky.h"
 #include "books/zw_sanl_view.h"
 #include "forms/form_resources.h"
@@ -137,6 +138,38 @@ TEST_F(ZwSanLViewTest, OpensTheDetailLedgerAndStepsAccounts) {
   EXPECT_EQ(doc->m_bDetail, 0);
   QTest::keyClick(view, Qt::Key_PageUp, Qt::ControlModifier);
   EXPECT_EQ(doc->m_strAccount, "1001");
+}
+
+// The book of a busy account reads many records: the wait window is up
+// from the first read of the records, for a detail book, a general ledger
+// and a multi-column book, when the book opens and when it is refreshed.
+TEST_F(ZwSanLViewTest, ReadsTheRecordsUnderTheWaitWindow) {
+  struct Case {
+    const char* account;
+    int multi;
+  };
+  for (const Case& c : {Case{"1001", 0}, Case{"5", 0}, Case{"5", 1}}) {
+    SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.multi));
+    CZwSanLView* view = nullptr;
+    {
+      books_wait_probe::RecordReads probe(db.handle());
+      view = Open(Query({c.account}, c.multi));
+      ASSERT_NE(view, nullptr);
+      EXPECT_GT(probe.reads, 0);
+      EXPECT_EQ(probe.readsUnseen, 0);
+    }
+    const std::size_t rows = view->GetBooksDoc()->m_arRows.size();
+    {
+      books_wait_probe::RecordReads probe(db.handle());
+      view->onCommand(kZwCmdRefresh);
+      EXPECT_GT(probe.reads, 0);
+      EXPECT_EQ(probe.readsUnseen, 0);
+    }
+    EXPECT_FALSE(books_wait_probe::WaitWindowShown());
+    EXPECT_EQ(view->GetBooksDoc()->m_arRows.size(), rows);
+    app->closeAllDocuments();
+    formtest::processDeletes();
+  }
 }
 
 TEST_F(ZwSanLViewTest, MultiColumnBookPagesWithControlArrows) {
