@@ -269,6 +269,18 @@ bool CCaculate::EvalArg(const std::string& formula, std::string& value, int* typ
       }
       return true;
     }
+    // A bare word of letters and digits, with colons, such as a cell or an
+    // area (B1:BG1), is read as one name, whose value is its own text.
+    if (!asNumber && !comments && !formula.empty() &&
+        ((formula[0] >= 'A' && formula[0] <= 'Z') || (formula[0] >= 'a' && formula[0] <= 'z')) &&
+        std::all_of(formula.begin(), formula.end(), [](char c) {
+          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == ':';
+        })) {
+      value = formula;
+      if (type) *type = kCalcTypeText;
+      return true;
+    }
   }
   std::unique_ptr<CCaculate> sub = NewNestedEvaluator();
   if (!sub) return false;

@@ -195,6 +195,21 @@ TEST(BuiltinArgs, EvalArgAsNumberAndWithComments) {
   EXPECT_EQ(calc.m_strToken, "nope(1)");
 }
 
+// A bare word argument (a cell or an area) gives what evaluating it as a
+// formula gives; a word that is not one name is still evaluated.
+TEST(BuiltinArgs, BareWordsGiveWhatTheirFormulaGives) {
+  for (const char* word : {"B1:BG1", "A1", "abc", "x9:y", "Zz", "A1:B2:C3", "B1+1", "1A", "a_b"}) {
+    SCOPED_TRACE(word);
+    CCaculate calc, whole;
+    std::string value, expected;
+    int type = 0, expectedType = 0;
+    const bool ok = calc.EvalArg(word, value, &type, false, false);
+    EXPECT_EQ(ok, whole.Calculate(expected, expectedType, word));
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(type, expectedType);
+  }
+}
+
 }  // namespace
 
 namespace {

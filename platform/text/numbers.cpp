@@ -132,16 +132,32 @@ std::string formatScientific(double v, int precision, bool upperCase) {
 }
 
 bool parseDouble(std::string_view s, double& out, std::size_t* consumed) {
-  // Most texts read are whole numbers of a few digits and nothing else: the
-  // value the general reading below gives them, found in one pass.
+  // Most texts read are plain numbers of a few digits (a minus, digits and
+  // at most one point) and nothing else: the value the general reading
+  // below gives them (m / 10^d), found in one pass.
   if (const std::size_t from = !s.empty() && s[0] == '-' ? 1 : 0;
-      s.size() > from && s.size() - from <= 15) {
+      s.size() > from && s.size() - from <= 16) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
     std::size_t j = from;
-    while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-      m = m * 10 + static_cast<std::uint64_t>(s[j++] - '0');
-    if (j == s.size()) {
-      const double value = static_cast<double>(m);
+    for (; j < s.size(); ++j) {
+      const char c = s[j];
+      if (c >= '0' && c <= '9') {
+        m = m * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        if (point) ++decimals;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (j == s.size() && digits > 0 && digits <= 15) {
+      const double value =
+          decimals ? static_cast<double>(m) / kPow10[decimals] : static_cast<double>(m);
       out = from ? -value : value;
       if (consumed) *consumed = j;
       return true;
