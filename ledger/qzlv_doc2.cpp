@@ -22,6 +22,7 @@
 #include "platform/db/error.h"
 #include "platform/framework/draw_context.h"
 #include "platform/services/services.h"
+#include "ui/qz_place_dlg.h"
 
 namespace {
 
@@ -209,6 +210,10 @@ bool CQzlvDoc2::NeedsQuantityColumns() const {
 }
 
 void CQzlvDoc2::LoadRows() {
+  // A busy day of thousands of rows takes a second or more to read and to
+  // look up its accounts: the wait window shows meanwhile. A failed read
+  // takes it away before its message.
+  const auto wait = CQzWaitDlg::WhenOnScreen();
   RowPass pass(*this);
   LoadDay();
   if (NeedsQuantityColumns() && m_entry.nForm != 1) {
@@ -227,6 +232,7 @@ void CQzlvDoc2::GoToDate(const std::string& date) {
     texts[1] = date.substr(4, 2);
     texts[2] = date.substr(6, 2);
   }
+  const auto wait = CQzWaitDlg::WhenOnScreen();
   RowPass pass(*this);
   LoadDay();
   const int need = NeedsQuantityColumns() ? 1 : 0;

@@ -11,7 +11,7 @@
 #include <cctype>
 #include <string>
 
-namespace books_wait_probe {
+namespace testsupport {
 
 // True while the program's wait window ("正在处理，请稍候……") is shown.
 inline bool WaitWindowShown() {
@@ -48,4 +48,4 @@ class RecordReads {
   sqlite3* m_db;
 };
 
-}  // namespace books_wait_probe
+}  // namespace testsupport

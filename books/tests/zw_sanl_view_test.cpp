@@ -19,7 +19,6 @@
 
 #include "books/books_module.h"
 #include "books/tests/books_window_fixture.h"
-#include "books/tests/wait_window_probe.h"
 #include "books/velky.h"
 #include "books/zw_sanl_view.h"
 #include "forms/form_resources.h"
@@ -35,6 +34,7 @@
 #include "shell/tests/qz_program_fixture.h"
 #include "testsupport/busy_wait_counter.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait_window_probe.h"
 
 using books_test::Account;
 using books_test::Rec;
@@ -152,7 +152,7 @@ TEST_F(ZwSanLViewTest, ReadsTheRecordsUnderTheWaitWindow) {
     SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.multi));
     CZwSanLView* view = nullptr;
     {
-      books_wait_probe::RecordReads probe(db.handle());
+      testsupport::RecordReads probe(db.handle());
       view = Open(Query({c.account}, c.multi));
       ASSERT_NE(view, nullptr);
       EXPECT_GT(probe.reads, 0);
@@ -160,12 +160,12 @@ TEST_F(ZwSanLViewTest, ReadsTheRecordsUnderTheWaitWindow) {
     }
     const std::size_t rows = view->GetBooksDoc()->m_arRows.size();
     {
-      books_wait_probe::RecordReads probe(db.handle());
+      testsupport::RecordReads probe(db.handle());
       view->onCommand(kZwCmdRefresh);
       EXPECT_GT(probe.reads, 0);
       EXPECT_EQ(probe.readsUnseen, 0);
     }
-    EXPECT_FALSE(books_wait_probe::WaitWindowShown());
+    EXPECT_FALSE(testsupport::WaitWindowShown());
     EXPECT_EQ(view->GetBooksDoc()->m_arRows.size(), rows);
     app->closeAllDocuments();
     formtest::processDeletes();

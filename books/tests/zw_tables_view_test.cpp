@@ -17,7 +17,6 @@
 
 #include "books/bal_query_dlg.h"
 #include "books/tests/books_fixture.h"
-#include "books/tests/wait_window_probe.h"
 #include "books/zw_fasheng_view.h"
 #include "books/zw_subt_prn.h"
 #include "books/zw_tables_install.h"
@@ -36,6 +35,7 @@
 #include "testsupport/busy_wait_counter.h"
 #include "testsupport/second_window.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait_window_probe.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
 TEST_F(TableViews, BalanceTableReadsItsRecordsUnderTheWaitWindow) {
   CZwFaShengEDoc* doc = nullptr;
   {
-    books_wait_probe::RecordReads probe(app->GetYearDatabase()->handle());
+    testsupport::RecordReads probe(app->GetYearDatabase()->handle());
     doc = OpenBalanceTable("12", "31");
     ASSERT_NE(doc, nullptr);
     EXPECT_GT(probe.reads, 0);
@@ -250,11 +250,11 @@ TEST_F(TableViews, BalanceTableReadsItsRecordsUnderTheWaitWindow) {
   }
   auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
   ASSERT_NE(view, nullptr);
-  books_wait_probe::RecordReads probe(app->GetYearDatabase()->handle());
+  testsupport::RecordReads probe(app->GetYearDatabase()->handle());
   view->onCommand(CZwFaShengEView::kRefresh);
   EXPECT_GT(probe.reads, 0);
   EXPECT_EQ(probe.readsUnseen, 0);
-  EXPECT_FALSE(books_wait_probe::WaitWindowShown());
+  EXPECT_FALSE(testsupport::WaitWindowShown());
   ASSERT_EQ(doc->m_arRows.size(), 4u);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/framework/command.h"
 #include "platform/framework/main_frame.h"
 #include "testsupport/second_window.h"
+#include "testsupport/wait_window_probe.h"
 
 namespace {
 
@@ -73,6 +74,38 @@ class DateEntryWindows : public ::testing::Test {
     };
   }
 };
+
+// A busy day takes a second or more to read and to look up its accounts: the
+// wait window is up from the first read of the records, when the entry
+// opens and when Ctrl+PageDown steps to the next day.
+TEST_F(DateEntryWindows, ReadsTheDayUnderTheWaitWindow) {
+  run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                "Values('20260610','0',1,'','甲','1',1,10,0,'4','06','102','0','0')",
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                "Values('20260611','0',1,'','乙','1',1,20,0,'4','06','102','0','0')"});
+  run.DateEntryOn("20260610");
+  ASSERT_TRUE(run.Start());
+  {
+    testsupport::RecordReads probe(run.app->GetYearDatabase()->handle());
+    doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GT(probe.reads, 0);
+    EXPECT_EQ(probe.readsUnseen, 0);
+  }
+  view = dynamic_cast<CQzlvView2*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  testsupport::RecordReads probe(run.app->GetYearDatabase()->handle());
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_strDate, "20260611");
+  EXPECT_GT(probe.reads, 0);
+  EXPECT_EQ(probe.readsUnseen, 0);
+  EXPECT_FALSE(testsupport::WaitWindowShown());
+  ASSERT_EQ(doc->m_arRows.size(), 1u);
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc2::kAccount))],
+            "1");
+}
 
 // F2, Enter on an emptied account cell and a double click all pick through the
 // account list; each time the other window is drawn again with the picked
