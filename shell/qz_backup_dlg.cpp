@@ -87,23 +87,6 @@ bool CopyWhole(const std::string& from, const std::string& to) {
 
 platform::db::Database* YearDb() { return QzGetApp().GetYearDatabase(); }
 
-// True when `target` is a file the program works in: the open year file, its
-// log file (open or not: the log may be switched off), the parameter file,
-// or any data file that is open here or in another program. The names are
-// compared as the file system resolves them (links, "." and "..", case), so
-// that no spelling of such a file has the archive written over it.
-bool IsWorkingFile(const std::string& target) {
-  std::error_code ec;
-  if (!std::filesystem::exists(target, ec)) return false;
-  QzAppServices& app = QzGetApp();
-  std::vector<std::string> own = {CQzLogItem::GetLogFileName()};
-  for (platform::db::Database* db : {app.GetYearDatabase(), app.GetParamDatabase()})
-    if (db && db->isOpen()) own.push_back(db->name());
-  for (const std::string& file : own)
-    if (!file.empty() && std::filesystem::equivalent(target, file, ec)) return true;
-  return platform::db::Database::isFileInUse(target);
-}
-
 // True when `target` is the copy a restore keeps of a year file before it
 // replaces its data ("<year file>.safety", however the path is written): the
 // way back from a bad restore, which no archive may overwrite.
@@ -138,6 +121,18 @@ QString ShownPath(const std::string& path) {
 }
 
 }  // namespace
+
+bool QzIsWorkingFile(const std::string& target) {
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) return false;
+  QzAppServices& app = QzGetApp();
+  std::vector<std::string> own = {CQzLogItem::GetLogFileName()};
+  for (platform::db::Database* db : {app.GetYearDatabase(), app.GetParamDatabase()})
+    if (db && db->isOpen()) own.push_back(db->name());
+  for (const std::string& file : own)
+    if (!file.empty() && std::filesystem::equivalent(target, file, ec)) return true;
+  return platform::db::Database::isFileInUse(target);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -405,7 +400,7 @@ void CQzBackupDlg::Copy() {
                          MsgIcon::Warning);
     return;
   }
-  if (IsWorkingFile(target)) {
+  if (QzIsWorkingFile(target)) {
     platform::messageBox(Replace1("“%s”是正在使用的数据文件，不能作为备份件！", target), "",
                          MsgButtons::Ok, MsgIcon::Warning);
     return;

@@ -24,6 +24,13 @@ namespace platform::db {
 class Database;
 }
 
+// True when `path` names a file the program works in: the open year file,
+// its log file (open or not: the log may be switched off), the parameter
+// file, or any data file that is open here or in another program. The names
+// are compared as the file system resolves them (links, "." and "..", case),
+// so that no spelling of such a file has something else written over it.
+bool QzIsWorkingFile(const std::string& path);
+
 // A file dialog to look at folders and files only: its Open button stays
 // disabled and accepting it does nothing.
 class CCommonFileBox : public QFileDialog {

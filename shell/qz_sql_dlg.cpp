@@ -15,6 +15,7 @@
 #include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
+#include "shell/qz_backup_dlg.h"
 #include "ui/qz_edit.h"
 
 std::function<bool(bool open, std::string& path)> CQzSqlDlg::s_chooseFile;
@@ -218,6 +219,13 @@ bool CQzSqlDlg::ReadFile(const std::string& path) {
 }
 
 bool CQzSqlDlg::WriteFile(const std::string& path) {
+  // The save box lets any name be typed: the script must not replace the
+  // year file, its log or the parameter file.
+  if (QzIsWorkingFile(path)) {
+    platform::messageBox("“" + path + "”是正在使用的数据文件，不能保存SQL语句！", "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    return false;
+  }
   std::string bytes;
   platform::text::utf8ToGbk(GetSql(), bytes, platform::text::BadBytes::Replace);
   // Written whole or not at all: a full disk or a stop midway leaves an

@@ -211,6 +211,48 @@ TEST_F(SqlDialog, FilesAreGbkAndAnEmptyTextSavesNothing) {
   EXPECT_EQ(bytesWritten, platform::text::toGbk("Update SYSTAB Set NA='中文") + "\x80'");
 }
 
+// The save box lets any name be typed: a script saved under the name of a
+// file the program works in is refused with a message, and that file is
+// left as it was.
+TEST_F(SqlDialog, AScriptIsNotSavedOverAFileTheProgramWorksIn) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::vector<std::string> files = {program.YearPath(2006), program.folder + "/2006_lvd.qzg",
+                                          program.app.GetParamDatabase()->name(),
+                                          program.folder + "/./2006.lvd"};
+  std::string chosen;
+  CQzSqlDlg::s_chooseFile = [&](bool, std::string& path) {
+    path = chosen;
+    return true;
+  };
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    dlg->SetSql("Update SYSTAB Set NA='x'");
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      chosen = file;
+      const std::string before = bytes(file);
+      program.messages.shown.clear();
+      QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
+      ASSERT_EQ(program.messages.shown.size(), 1u);
+      EXPECT_EQ(program.messages.shown[0].text,
+                "“" + file + "”是正在使用的数据文件，不能保存SQL语句！");
+      EXPECT_TRUE(bytes(file) == before);
+      EXPECT_TRUE(dlg->isVisible());
+    }
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+  // The year file still reads as one.
+  EXPECT_EQ(DaoQueryInt(program.app.m_env.GetDatabase(), "Select Count(*) From OPR"), 2);
+}
+
 // A save that fails half-way (the file size limit stands in for a full
 // disk) says so and leaves the script saved earlier under that name whole.
 TEST_F(SqlDialog, ASaveThatFailsKeepsTheEarlierScriptAndSaysWhy) {
