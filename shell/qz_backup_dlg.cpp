@@ -247,6 +247,9 @@ CQzBackupDlg::CQzBackupDlg(int mode, QWidget* parent) : CQzDlg(kTemplate, parent
   AddButton(kFileBox, QStringLiteral("&F.文件框"), 61, 128, 50, 14);
   m_pAction = AddButton(IDOK, QString(), 153, 128, 56, 14, true);
   AddButton(IDCANCEL, QStringLiteral("取消"), 213, 128, 50, 14);
+  // Enter takes the next step as the action button does (and nothing while
+  // it is disabled); it must not end the dialog before the work is done.
+  SetDefID(IDOK);
   connect(m_pList, QOverload<int>::of(&QComboBox::activated), this, [this](int) { OnChoice(); });
 }
 
@@ -475,6 +478,10 @@ void CQzBackupDlg::Browse() {
   }
   if (m_pList->count() > 0) {
     m_pList->setCurrentIndex(0);
+    // The focus leaves the browse button before it is disabled: to the
+    // archives found, where Enter restores the one shown (left to itself it
+    // would fall on the file box, which Enter would open).
+    GotoDlgCtrl(kList);
     EnableDlgItem(kBrowse, false);
     m_pAction->setEnabled(true);
     SetActionCaption("&S.恢复数据");
@@ -546,6 +553,9 @@ void CQzBackupDlg::Restore() {
   if (ok) {
     platform::messageBox("数据恢复成功！\n  请退出重新注册。", "", MsgButtons::Ok, MsgIcon::Information);
     m_nState = 11;
+    // Only the action is left: the focus goes to it before the list it may
+    // be on is disabled (it would fall on the file box).
+    GotoDlgCtrl(IDOK);
     EnableDlgItem(IDCANCEL, false);
     m_pList->setEnabled(false);
     SetActionCaption("&S.重新注册");
