@@ -177,11 +177,15 @@ bool CQzEnvironment::AutoBackup(bool routine, std::string* outPath) {
   if (outPath) {
     *outPath = path;
   } else {
+    // A folder that cannot be made (its name taken by a file, a drive not
+    // there) is named with the reason: the archive itself was not tried.
+    const std::string why = ec ? "\n不能建立文件夹“" + dir + "”：" + ec.message() : std::string();
     std::string text;
     if (routine)
-      text = ok ? "按例执行备份成功，备件：\n" + path : std::string("按例执行备份失败！");
+      text = ok ? "按例执行备份成功，备件：\n" + path : "按例执行备份失败！" + why;
     else
-      text = ok ? "执行此操作前，已为你作了一次数据备份，备件：\n" + path : std::string("执行操作前备份数据失败！");
+      text = ok ? "执行此操作前，已为你作了一次数据备份，备件：\n" + path
+                : "执行操作前备份数据失败！" + why;
     platform::messageBox(text, "", platform::MsgButtons::Ok,
                          ok ? platform::MsgIcon::Information : platform::MsgIcon::Error);
   }

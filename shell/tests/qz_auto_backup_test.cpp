@@ -16,6 +16,7 @@
 #include "shell/qz_environment.h"
 #include "shell/qz_mdb_bak.h"
 #include "shell/tests/year_file.h"
+#include "testsupport/file_size_limit.h"
 
 namespace {
 
@@ -103,6 +104,42 @@ TEST_F(AutoBackup, ALastDateAfterTodayDoesNotStopTheBackups) {
   clock.time.day = 8;
   EXPECT_FALSE(env.AutoBackup(true));
   EXPECT_EQ(Backups(dir).size(), 1u);
+}
+
+// A backup that cannot be written, because its folder cannot be made or the
+// disk is full, says so (the folder with its reason), leaves no file and
+// keeps the date of the last backup, so that the next opening tries again.
+TEST_F(AutoBackup, ABackupThatCannotBeWrittenIsSaidAndTriedAgain) {
+  EXPECT_TRUE(env.AutoBackup(true));
+  clock.time.day = 8;
+  const std::string blocker = home.home() + "/文件";
+  { std::ofstream(blocker) << "x"; }
+  const struct {
+    const char* what;
+    std::string folder;
+    rlim_t room;
+    std::string said;
+  } cases[] = {
+      {"folder under a file", blocker + "/备份", RLIM_INFINITY,
+       "按例执行备份失败！\n不能建立文件夹“" + blocker + "/备份”："},
+      {"full disk", home.home() + "/备份", 100, "按例执行备份失败！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    env.SetBackupSettings(1, 1, c.folder);
+    messages.shown.clear();
+    {
+      testsupport::FileSizeLimit full(c.room);
+      EXPECT_FALSE(env.AutoBackup(true));
+    }
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text.rfind(c.said, 0), 0u) << messages.shown.back().text;
+    EXPECT_EQ(messages.shown.back().icon, platform::MsgIcon::Error);
+    EXPECT_EQ(LastDate(), "20060301");
+    EXPECT_TRUE(Backups(c.folder).empty());
+  }
+  EXPECT_TRUE(env.AutoBackup(true));
+  EXPECT_EQ(Backups(home.home() + "/备份").size(), 1u);
 }
 
 TEST_F(AutoBackup, ManualModeNeverRunsAndOutPathIsSilent) {
