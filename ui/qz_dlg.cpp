@@ -605,8 +605,10 @@ void QzShowFittedText(QLabel* label, const std::string& text, const std::string&
                                       label->contentsRect().width() - fm.horizontalAdvance(after));
   label->setText(shown + after);
   // The tool tip shows the text as written too: one that Qt would take for
-  // markup ("<b>x</b>", "&lt;") goes in escaped.
+  // markup ("<b>x</b>", "&lt;") goes in escaped, on one line as a plain tip.
   const QString tip =
-      Qt::mightBeRichText(full) ? Qt::convertFromPlainText(full, Qt::WhiteSpacePre) : full;
+      Qt::mightBeRichText(full)
+          ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(full.toHtmlEscaped())
+          : full;
   label->setToolTip(shown == full ? QString() : tip);
 }
