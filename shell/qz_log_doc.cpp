@@ -268,8 +268,8 @@ void CQzLogTaskList::Refresh() {
   std::vector<CQzLogItem> tasks;
   CQzLogItem::ReadTasks(m_pDlg->TaskCondition(), tasks, log);
   if (m_bEntryFiltersChanged) CQzLogItem::FindTasksWithEntries(m_pDlg->EntryCondition(), m_strTasks, log);
+  CQzLogItem::KeepTasksWithEntries(tasks, m_strTasks);
   for (const CQzLogItem& task : tasks) {
-    if (m_strTasks != "all" && m_strTasks.find(StrFormat(" %d ", task.nTask)) == std::string::npos) continue;
     const std::string& t = task.sT1;
     AddRow({StrFormat("%d", task.nTask),
             StrFormat("%s.%s.%s %s:%s:%s", Part(t, 0, 4), Part(t, 4, 2), Part(t, 6, 2), Part(t, 8, 2),

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <system_error>
+#include <thread>
+#include <unordered_set>
 
 #include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
@@ -376,6 +378,30 @@ int CQzLogItem::FindTasksWithEntries(const std::string& condition, std::string& 
   for (; !rs.IsEOF(); rs.MoveNext(), ++count)
     out += StrFormat(" %d ", platform::db::orZero(rs.m_lValue[0]));
   return count;
+}
+
+void CQzLogItem::KeepTasksWithEntries(std::vector<CQzLogItem>& tasks, const std::string& text) {
+  if (text == "all") return;
+  // The text is " %d " of each entry's task: the numbers between blanks.
+  std::unordered_set<long> named;
+  const char* p = text.c_str();
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p) {
+      // Not a number: skip the word, as a search for " %d " would.
+      while (*p && *p != ' ') ++p;
+      continue;
+    }
+    // A number counts between two blanks, as " %d " is searched.
+    if (p != text.c_str() && p[-1] == ' ' && *end == ' ') named.insert(n);
+    p = end;
+  }
+  tasks.erase(std::remove_if(tasks.begin(), tasks.end(),
+                             [&named](const CQzLogItem& task) { return !named.count(task.nTask); }),
+              tasks.end());
 }
 
 int CQzLogItem::ReadEntries(int task, std::vector<CQzLogEntry>& out, platform::db::Database* db) {

@@ -136,6 +136,10 @@ class CQzLogItem {
   // of the task of every QzLog row meeting the condition, and the count.
   static int FindTasksWithEntries(const std::string& condition, std::string& out,
                                   platform::db::Database* db);
+  // Keeps the tasks whose number the text of FindTasksWithEntries names
+  // (all of them with "all"), in their order. The text is read once: it
+  // names a task once per entry, so a long log makes it long.
+  static void KeepTasksWithEntries(std::vector<CQzLogItem>& tasks, const std::string& text);
   // The entries of a task by time, and at equal times by operation
   // descending, each with its operation name; returns the count.
   static int ReadEntries(int task, std::vector<CQzLogEntry>& out, platform::db::Database* db);

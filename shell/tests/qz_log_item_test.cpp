@@ -199,6 +199,11 @@ TEST_F(LogStore, TaskNumbersQueriesAndDeletion) {
   EXPECT_EQ(found, "all");
   EXPECT_EQ(CQzLogItem::FindTasksWithEntries("nTaskID>=12", found, db), 3);
   EXPECT_EQ(found, " 3  3  3 ");
+  // The browser keeps the tasks the text names, each once, in their order.
+  CQzLogItem::ReadTasks("", tasks, db);
+  CQzLogItem::KeepTasksWithEntries(tasks, found);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].nTask, 3);
 
   // Numbers go on from the highest, also past deleted ones; an empty table
   // starts again at 1.
@@ -209,6 +214,34 @@ TEST_F(LogStore, TaskNumbersQueriesAndDeletion) {
   EXPECT_EQ(add(10, "20060304130000", "m"), 5);
   for (int t : {1, 4, 5}) CQzLogItem::DeleteTask(t, db);
   EXPECT_EQ(add(11, "20060304140000", "m"), 1);
+}
+
+// The tasks kept for a text of task numbers are those a search of the text
+// for " %d " finds, each once and in the tasks' order, also for a text of
+// thousands of entries.
+TEST(LogTaskFilter, KeepsTheTasksTheTextNames) {
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += StrFormat(" %d ", i % 3 ? 7 : 1200 + i);
+  const struct {
+    std::string text;
+  } cases[] = {{"all"},    {""},   {" 3 "}, {" 3  3  3 "}, {" 12  -5  0 "},
+               {" 1  2 "}, {"3 "}, {" 3"},  {many}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    std::vector<CQzLogItem> tasks;
+    for (int n : {0, 1, 2, 3, 7, 12, -5, 1203, 1212, 6200, 6198, 99999}) {
+      tasks.emplace_back();
+      tasks.back().nTask = n;
+    }
+    std::vector<int> expected;
+    for (const CQzLogItem& t : tasks)
+      if (c.text == "all" || c.text.find(StrFormat(" %d ", t.nTask)) != std::string::npos)
+        expected.push_back(t.nTask);
+    CQzLogItem::KeepTasksWithEntries(tasks, c.text);
+    std::vector<int> kept;
+    for (const CQzLogItem& t : tasks) kept.push_back(t.nTask);
+    EXPECT_EQ(kept, expected);
+  }
 }
 
 TEST_F(LogStore, TwoInstancesTakingOneNumberShareItAndLoseNoEntry) {
