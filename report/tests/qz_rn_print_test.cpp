@@ -270,29 +270,45 @@ double DarkShare(const std::string& pdf, int page) {
   return static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
 }
 
-TEST(ReportPrintProgram, NewSmallTablePrintsWithTheDefaultFixedRowsAndColumns) {
+// The real program with the report module, started in a new unit whose
+// printer is the PDF printer.
+class ReportPrintProgram : public ::testing::Test {
+ protected:
+  // The main window, sized for the tests' screenshots; shown on request.
+  CQzMainFrm* Start(bool show) {
+    rnprog::InstallReportProgram(app, reports);
+    CQzMainFrm* frame = rnprog::StartInNewUnit(app, messages, home.home());
+    if (!frame) return nullptr;
+    frame->resize(900, 600);
+    if (show) frame->show();
+    app.m_strPrinter = platform::kPdfPrinterName;
+    return frame;
+  }
+  // A new report made with Ctrl+N on the report tree's root.
+  CQzrnDoc* NewReport(CQzMainFrm* frame) {
+    auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+    if (!tree) return nullptr;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+    auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+    return child ? dynamic_cast<CQzrnDoc*>(child->activeDocument()) : nullptr;
+  }
+
   TempHome home;
   platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped(&messages);
+  platform::ScopedMessageService scoped{&messages};
   platform::QtPrinterService printers;
-  platform::ScopedPrinterService scopePrinters(&printers);
+  platform::ScopedPrinterService scopePrinters{&printers};
   CBbDataType reports;
   CQzlvApp app;
-  rnprog::InstallReportProgram(app, reports);
-  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
+};
+
+TEST_F(ReportPrintProgram, NewSmallTablePrintsWithTheDefaultFixedRowsAndColumns) {
+  auto* frame = Start(true);
   ASSERT_NE(frame, nullptr);
-  frame->resize(900, 600);
-  frame->show();
-  app.m_strPrinter = platform::kPdfPrinterName;
 
   // A new report (Ctrl+N on the tree's root), sized 3 x 2 with "增加行、栏".
-  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
-  ASSERT_NE(tree, nullptr);
-  tree->setCurrentItem(tree->topLevelItem(0));
-  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
-  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
-  ASSERT_NE(child, nullptr);
-  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  auto* doc = NewReport(frame);
   ASSERT_NE(doc, nullptr);
   WhenShown<CBbRowColDlg>([](CBbRowColDlg* dlg) {
     dlg->SetDlgItemText(CBbRowColDlg::IDC_ROWS, "3");
@@ -358,27 +374,10 @@ TEST(ReportPrintProgram, NewSmallTablePrintsWithTheDefaultFixedRowsAndColumns) {
 // thousands separators do not fit is printed without them, one whose digits
 // do not fit as a row of "*", never with digits cut off; whatever the
 // alignment. The screen draws cells through the same code.
-TEST(ReportPrintProgram, NumbersTooWideForTheirCellsKeepTheirDigits) {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped(&messages);
-  platform::QtPrinterService printers;
-  platform::ScopedPrinterService scopePrinters(&printers);
-  CBbDataType reports;
-  CQzlvApp app;
-  rnprog::InstallReportProgram(app, reports);
-  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
+TEST_F(ReportPrintProgram, NumbersTooWideForTheirCellsKeepTheirDigits) {
+  auto* frame = Start(true);
   ASSERT_NE(frame, nullptr);
-  frame->resize(900, 600);
-  frame->show();
-  app.m_strPrinter = platform::kPdfPrinterName;
-  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
-  ASSERT_NE(tree, nullptr);
-  tree->setCurrentItem(tree->topLevelItem(0));
-  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
-  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
-  ASSERT_NE(child, nullptr);
-  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  auto* doc = NewReport(frame);
   ASSERT_NE(doc, nullptr);
 
   // One row per alignment (left, right, centred); the columns: room for the
@@ -393,6 +392,8 @@ TEST(ReportPrintProgram, NumbersTooWideForTheirCellsKeepTheirDigits) {
       d.m_cellTexts[i] = c == 0 ? "-1234567890123.45" : "1234567890123.45";
       d.m_cellAligns[i] = {r, 1};
     }
+  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+  ASSERT_NE(child, nullptr);
   child->activeView()->update();
   QApplication::processEvents();
   if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
@@ -437,20 +438,9 @@ TEST(ReportPrintProgram, NumbersTooWideForTheirCellsKeepTheirDigits) {
   doc->m_nChanges = {};  // closed at the end without the question to save
 }
 
-TEST(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
-  TempHome home;
-  platform::RecordingMessageService messages;
-  platform::ScopedMessageService scoped(&messages);
-  platform::QtPrinterService printers;
-  platform::ScopedPrinterService scopePrinters(&printers);
-  CBbDataType reports;
-  CQzlvApp app;
-  rnprog::InstallReportProgram(app, reports);
-
-  auto* frame = rnprog::StartInNewUnit(app, messages, home.home());
+TEST_F(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
+  auto* frame = Start(false);
   ASSERT_NE(frame, nullptr);
-  frame->resize(900, 600);
-  app.m_strPrinter = platform::kPdfPrinterName;
 
   // Two fixed top rows, 2 x 2 pages of body: columns of 800 in a width
   // budget of 1700, rows of 1200 in a height budget of 2320.
