@@ -10,6 +10,7 @@
 
 #include "platform/services/services.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_place_dlg.h"
 #include "ui/qz_radio_keys.h"
 
 namespace {
@@ -149,7 +150,14 @@ void CRecSearchDlg::ReadControls() {
 
 bool CRecSearchDlg::CheckData() {
   std::string message;
-  const int id = m_criteria.Check(m_pDatabase, &message);
+  int id = m_criteria.Check(m_pDatabase, &message, false);
+  if (id == 0) {
+    // Counting the matching records reads the whole year's records (half a
+    // second or more on a busy year): the wait window shows meanwhile and
+    // is gone before any message.
+    const auto wait = CQzWaitDlg::WhenOnScreen();
+    id = m_criteria.Check(m_pDatabase, &message);
+  }
   UpdateData(false);
   if (id == 0) return true;
   platform::messageBox(message, "Ravonel软件", platform::MsgButtons::Ok,

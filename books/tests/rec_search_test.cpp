@@ -19,6 +19,7 @@
 #include "ledger/xm_carry.h"
 #include "platform/services/fakes.h"
 #include "testsupport/active_window.h"
+#include "testsupport/wait_window_probe.h"
 
 using books_test::Account;
 using books_test::Rec;
@@ -343,6 +344,41 @@ TEST_F(RecSearchTest, DialogRefusesALimitLeftAtItsSign) {
   EXPECT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(dlg.result(), IDOK);
   EXPECT_EQ(dlg.m_criteria.Caption(&db), "  2026 年 1 月 至 12 月 金额在[-250.00 ～ 250.00]内");
+}
+
+// Counting the matching records reads the year's records: the wait window
+// is up for that count, and gone before "没有满足条件的记录" is said.
+TEST_F(RecSearchTest, CountsTheMatchesUnderTheWaitWindow) {
+  struct Case {
+    const char* summary;
+    int result;
+    std::vector<std::string> messages;
+  } cases[] = {{"Brien", IDOK, {}}, {"Smith", 0, {"没有满足条件的记录"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.summary);
+    platform::RecordingMessageService messages;
+    platform::ScopedMessageService installed(&messages);
+    bool waitUnderMessage = false;
+    messages.onShow = [&](const platform::MessageRequest&) {
+      waitUnderMessage = waitUnderMessage || testsupport::WaitWindowShown();
+    };
+    CRecSearchDlg::SetAccountPicker(nullptr);
+    CRecSearchDlg dlg({"", "", "", "", "2026", "1", "12", "0", "3"}, false, &db);
+    dlg.OnInitDialog();
+    dlg.show();
+    testsupport::MakeActiveWindow(&dlg);
+    auto* summary = dlg.Item<QLineEdit>(CRecSearchDlg::IDC_SUMMARY);
+    summary->setFocus();
+    QTest::keyClicks(summary, QString::fromStdString(k.summary));
+    testsupport::RecordReads probe(db.handle());
+    QTest::keyClick(summary, Qt::Key_Return);
+    EXPECT_GT(probe.reads, 0);
+    EXPECT_EQ(probe.readsUnseen, 0);
+    EXPECT_EQ(messages.texts(), k.messages);
+    EXPECT_FALSE(waitUnderMessage);
+    EXPECT_FALSE(testsupport::WaitWindowShown());
+    EXPECT_EQ(dlg.result(), k.result);
+  }
 }
 
 // The arrow keys on an option button choose the option they move to,
