@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "foundation/qz_number.h"
 #include "foundation/qz_rich_text.h"
@@ -80,22 +81,33 @@ std::string CQzrnDocModel::GetPlainLayer(const std::string& cellText, int layer)
 }
 
 void CQzrnDocModel::GetPlainLayer(const std::string& cellText, int layer, std::string& out) {
-  out.clear();
-  if (layer < 0) return;
-  // The layer's bounds in one pass; a cell with fewer layers has none.
-  std::size_t start = 0;
-  for (int i = 0; i < layer; ++i) {
-    const std::size_t sep = cellText.find(kQzrnLayerSep, start);
-    if (sep == std::string::npos) return;
-    start = sep + 1;
+  if (layer < 0) {
+    out.clear();
+    return;
   }
-  const std::size_t end = cellText.find(kQzrnLayerSep, start);
-  const std::string_view text =
-      std::string_view(cellText).substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (text.find(kQzEsc) == std::string_view::npos)
-    out.assign(text);
-  else
-    out = StripTextCodes(std::string(text));
+  // The layer's bounds in one pass; a cell with fewer layers has none.
+  const char* from = cellText.data();
+  const char* const last = from + cellText.size();
+  for (int i = 0; i < layer; ++i) {
+    const void* sep = std::memchr(from, kQzrnLayerSep, static_cast<std::size_t>(last - from));
+    if (!sep) {
+      out.clear();
+      return;
+    }
+    from = static_cast<const char*>(sep) + 1;
+  }
+  const void* end = std::memchr(from, kQzrnLayerSep, static_cast<std::size_t>(last - from));
+  const std::size_t size =
+      static_cast<std::size_t>((end ? static_cast<const char*>(end) : last) - from);
+  if (size == 0) {
+    out.clear();
+  } else if (std::memchr(from, kQzEsc, size)) {
+    out = StripTextCodes(std::string(from, size));
+  } else if (out.size() != size || std::memcmp(out.data(), from, size) != 0) {
+    // A buffer kept from an earlier call mostly holds this very text
+    // already (the same formulas calculated again): it is then left as is.
+    out.assign(from, size);
+  }
 }
 
 void CQzrnDocModel::MergeCellLayer(std::string& cellText, const std::string& text, int layer) {

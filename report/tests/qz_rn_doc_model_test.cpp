@@ -107,4 +107,22 @@ TEST(QzrnLayers, CellTextsOfTheEditLayer) {
   EXPECT_EQ(doc.m_data.m_cellTexts[0], kBig + "新" + S + "f1");
 }
 
+// Texts fetched again into the vector of an earlier fetch: each comes out
+// as a fresh fetch gives it, whatever the text it replaces.
+TEST(QzrnLayers, CellTextsFetchedAgainIntoTheSameVector) {
+  CQzrnDocModel doc;
+  QzrnSizeSheet(doc.m_data, 1, 6);
+  doc.m_data.m_cellTexts = {
+      "v" + S + "get(A1)*2", "v" + S + "sum(B1:C1)", "v" + S + "1", "v" + S + kBold + "A1+1", "v",
+      "v" + S + S + "x"};
+  std::vector<std::string> texts{"get(A1)*2", "sum(B1:C2)", "a much longer text before",
+                                 "",          "stale",      "old"};
+  doc.GetAllCellTexts(texts, 1);
+  EXPECT_EQ(texts, (std::vector<std::string>{"get(A1)*2", "sum(B1:C1)", "1", "A1+1", "", ""}));
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(texts[i], CQzrnDocModel::GetPlainLayer(doc.m_data.m_cellTexts[i], 1)) << i;
+  doc.GetAllCellTexts(texts, 2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"", "", "", "", "", "x"}));
+}
+
 }  // namespace
