@@ -184,9 +184,12 @@ bool CInterestDlg::OnInitDialog() {
   int accounts = 0, records = 0;
   try {
     accounts = DaoQueryInt(m_pDatabase, std::string("Select Count(*) From ") + (m_nDoubleEntry ? "Subt" : "XM"));
+    // Only whether there is a record matters: the first one found answers,
+    // where counting them all reads the whole year before the dialog opens.
     if (accounts > 0)
-      records = DaoQueryInt(m_pDatabase, std::string("Select Count(*) From ") +
-                                             (m_nDoubleEntry ? "P0 Where MK='4'" : "PX Where MK='4'"));
+      records =
+          DaoQueryInt(m_pDatabase, std::string("Select Top 1 1 From ") +
+                                       (m_nDoubleEntry ? "P0 Where MK='4'" : "PX Where MK='4'"));
   } catch (const platform::db::Error& e) {
     return refuseOpen(e.what());
   }

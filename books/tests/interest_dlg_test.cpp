@@ -8,7 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cctype>
 #include <functional>
+#include <string>
+
+#include <sqlite3.h>
 
 #include "books/interest_dlg.h"
 #include "books/qzlv_doc3.h"
@@ -51,6 +55,61 @@ TEST_F(InterestDialogs, AFileWithoutAccountsOrRecordsCancels) {
   Accounts({Account("1", "存款")});
   EXPECT_EQ(MakeDlg()->DoModal(), IDCANCEL);
   EXPECT_EQ(LastMessage(), "本年度无任何数据，无需计息！");
+}
+
+// Counts the virtual-machine steps of the statements that read the record
+// table: a statement that reads every record takes at least one per record.
+class RecordTableSteps {
+ public:
+  explicit RecordTableSteps(sqlite3* db) : m_db(db) {
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, &RecordTableSteps::Ended, this);
+  }
+  ~RecordTableSteps() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+  RecordTableSteps(const RecordTableSteps&) = delete;
+  RecordTableSteps& operator=(const RecordTableSteps&) = delete;
+
+  int steps = 0;
+
+ private:
+  static int Ended(unsigned, void* self, void* p, void*) {
+    auto* stmt = static_cast<sqlite3_stmt*>(p);
+    std::string sql = sqlite3_sql(stmt);
+    for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (sql.find("FROM PX") != std::string::npos)
+      static_cast<RecordTableSteps*>(self)->steps +=
+          sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+    return 0;
+  }
+  sqlite3* m_db;
+};
+
+// Whether the year has records is all the dialog needs to know before it
+// opens: on a busy year it opens without reading them all, and records not
+// yet posted still count as none.
+TEST_F(InterestDialogs, OpensWithoutReadingEveryRecord) {
+  Accounts({Account("1", "存款")});
+  Add({{"20260101", "0", "1", 1, 10, 0, "", "", "0"}});
+  EXPECT_EQ(MakeDlg()->DoModal(), IDCANCEL);
+  EXPECT_EQ(LastMessage(), "本年度无任何数据，无需计息！");
+  constexpr int kRecords = 5000;
+  ASSERT_EQ(
+      sqlite3_exec(db.handle(),
+                   "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                   "With Recursive n(i) As (Select 1 Union All Select i+1 From n Where i<5000) "
+                   "Select '20260102','1',i,'','','1',1,10,0,'4','01','101','0','0' From n",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  messages.shown.clear();
+  bool opened = false;
+  RecordTableSteps read(db.handle());
+  WhenShown<CInterestDlg>([&](CInterestDlg* shown) {
+    opened = true;
+    shown->EndDialog(IDCANCEL);
+  });
+  MakeDlg()->DoModal();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_LT(read.steps, kRecords);
 }
 
 TEST_F(InterestDialogs, AMonthlyRateIsHandedOnAsADailyRate) {
