@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "forms/form_data_type.h"
@@ -13,6 +14,7 @@
 #include "ledger/xm_entry_dlg.h"
 #include "platform/framework/draw_context.h"
 #include "platform/services/services.h"
+#include "ui/qz_place_dlg.h"
 
 std::string& XmCellOf(std::vector<std::string>& row, int col) {
   static std::string none;
@@ -36,6 +38,40 @@ bool XmFillRateInRow(std::vector<std::string>& row, int quantity, int rate, int 
 
 // ---- the document ----
 
+namespace {
+
+// The wait window of a save. While it is up, any message (a refusal, a
+// failure, the rows left out, a log that could not be written) takes it away
+// before it shows, so that no message sits under it and it never comes back
+// for the rest of the save; it goes at the latest when the save ends, by any
+// way out.
+class SaveWait : public platform::MessageService {
+ public:
+  SaveWait()
+      : m_previous(platform::messageService()),
+        m_wait(CQzWaitDlg::WhenOnScreen()),
+        m_installed(m_wait != nullptr) {
+    if (m_installed) platform::setMessageService(this);
+  }
+  ~SaveWait() override {
+    if (m_installed) platform::setMessageService(&m_previous);
+  }
+  SaveWait(const SaveWait&) = delete;
+  SaveWait& operator=(const SaveWait&) = delete;
+
+  platform::MsgAnswer show(const platform::MessageRequest& request) override {
+    m_wait.reset();
+    return m_previous.show(request);
+  }
+
+ private:
+  platform::MessageService& m_previous;
+  std::unique_ptr<CQzWaitDlg> m_wait;
+  const bool m_installed;
+};
+
+}  // namespace
+
 bool CXmEntryDoc::IsReadOnly() {
   if (!QzGetApp().HasPower("0213")) return true;
   const std::vector<std::string>& texts = Remembered();
@@ -54,6 +90,10 @@ bool CXmEntryDoc::SaveData(int) {
     return true;
   }
   FinishViewEdits();
+  // A busy day or month takes a second or more to check and to write: the
+  // wait window shows meanwhile, and whatever the save has to say takes it
+  // away first.
+  SaveWait wait;
   // The marks show the rows this save refuses: those of an earlier refusal
   // go, whether the rows were corrected, emptied or deleted since.
   if (XmClearRowFaults(m_arRowMark)) updateAllViews(nullptr, 0);

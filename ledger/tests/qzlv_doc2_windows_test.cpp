@@ -107,6 +107,77 @@ TEST_F(DateEntryWindows, ReadsTheDayUnderTheWaitWindow) {
             "1");
 }
 
+// Saving a busy day checks and writes thousands of rows: the wait window is
+// up for the save's reads of the records, and gone before anything the save
+// says (a refusal, the faulty rows, the rows left out) and once it ends.
+TEST_F(DateEntryWindows, SavesTheDayUnderTheWaitWindow) {
+  run.MakeYear({xm_test::Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')"});
+  run.DateEntryOn("20260610");
+  ASSERT_TRUE(run.Start());
+  platform::db::Database* db = run.app->GetYearDatabase();
+  struct Case {
+    const char* what;
+    int column;             // the cell of the first row typed over
+    const char* typed;      // empty: the cell is emptied
+    const char* elsewhere;  // a change saved elsewhere before this save
+    const char* said;       // part of the one message the save gives
+    const char* stored;     // the stored amount afterwards
+  } cases[] = {
+      {"saved", CQzlvDoc2::kDebit, "80", "", "", "8010.0"},  // typed before the 10
+      {"left out", CQzlvDoc2::kDebit, "", "", "没有金额", "<none>"},
+      {"faulty", CQzlvDoc2::kAccount, "9", "", "有错", "10.0"},
+      {"changed elsewhere", CQzlvDoc2::kDebit, "80", "Update PX Set MY=11", "已在别处", "11.0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    db->execute("Delete From PX");
+    db->execute(
+        "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+        "Values('20260610','0',1,'','甲','1',1,10,0,'4','06','102','0','0')");
+    doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+    ASSERT_NE(doc, nullptr);
+    view = dynamic_cast<CQzlvView2*>(doc->firstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(doc->m_arRows.size(), 1u);
+    view->setFocus();
+    view->SetCaretCell(0, doc->FindShownColumn(k.column), 0, "TEXT");
+    if (*k.typed)
+      QTest::keyClicks(view, k.typed);
+    else
+      QTest::keyClick(view, Qt::Key_Delete);
+    if (*k.elsewhere) db->execute(k.elsewhere);
+    run.messages.shown.clear();
+    bool waitUnderMessage = false;
+    run.messages.onShow = [&](const platform::MessageRequest&) {
+      waitUnderMessage = waitUnderMessage || testsupport::WaitWindowShown();
+    };
+    {
+      testsupport::RecordReads probe(db->handle());
+      ASSERT_TRUE(run.app->dispatchCommand(platform::cmd::FileSave));  // Ctrl+S
+      if (!*k.said) {
+        EXPECT_GT(probe.reads, 0);
+        EXPECT_EQ(probe.readsUnseen, 0);
+      }
+    }
+    run.messages.onShow = nullptr;
+    EXPECT_FALSE(waitUnderMessage);
+    EXPECT_FALSE(testsupport::WaitWindowShown());
+    if (*k.said) {
+      ASSERT_EQ(run.messages.shown.size(), 1u);
+      EXPECT_NE(run.messages.shown[0].text.find(k.said), std::string::npos)
+          << run.messages.shown[0].text;
+    } else {
+      EXPECT_TRUE(run.messages.shown.empty());
+    }
+    const std::vector<std::string> stored = xm_test::Rows(*db, "Select MY From PX");
+    EXPECT_EQ(stored.empty() ? "<none>" : stored[0], k.stored);
+    run.messages.queueAnswer(platform::MsgAnswer::No);
+    run.app->closeAllDocuments();
+    run.messages.answers.clear();
+  }
+  doc = nullptr;
+}
+
 // F2, Enter on an emptied account cell and a double click all pick through the
 // account list; each time the other window is drawn again with the picked
 // account (and, for the dollar account, laid out with the quantity columns).
