@@ -176,7 +176,13 @@ bool CQzReportRef::CellNumber(const std::string& text, double& value) {
   return true;
 }
 
-bool CQzReportRef::HasLayeredCells() const { return PathExtIs(m_strName, "RVN"); }
+bool CQzReportRef::HasLayeredCells() const {
+  // A name with a three-letter extension has its last dot fourth from the
+  // end; any other name (a report in a data file) is answered without a
+  // search for the dot.
+  const std::size_t size = m_strName.size();
+  return size >= 4 && m_strName[size - 4] == '.' && PathExtIs(m_strName, "RVN");
+}
 
 void CQzReportRef::PlainCellText(std::string& text) const {
   if (!HasLayeredCells()) return;

@@ -202,6 +202,30 @@ TEST(ReportRefValues, PlainCellText) {
   EXPECT_EQ(text, "\x1b" "A12.50\x01" "x");
 }
 
+// Report files are known by their extension alone, in any case and after
+// any folder; reports in data files and other names are not.
+TEST(ReportRefValues, LayeredCellsByTheNameOfTheReport) {
+  const struct {
+    const char* name;
+    bool layered;
+  } cases[] = {{"R1.rvn", true},
+               {"C:\\报表\\R1.RVN", true},
+               {".rvn", true},
+               {"R1.QDX", false},
+               {"R1.rvnx", false},
+               {"R1.rv", false},
+               {"R.rvn\\1\\1", false},
+               {"a.rvn\\b", false},
+               {"rvn", false},
+               {"", false},
+               {"/tmp/2026.lvd\\1\\1", false}};
+  for (const auto& c : cases) {
+    CQzReportRef ref;
+    ref.SetReport(c.name, 1, 1, {""});
+    EXPECT_EQ(ref.HasLayeredCells(), c.layered) << c.name;
+  }
+}
+
 TEST(ReportRefValues, AddValues) {
   CQzReportRef target;
   target.SetReport("T", 2, 3, {"1", "", "abc", "2.5", "7", "8"});
