@@ -55,8 +55,13 @@ bool CQzVarSet::Find(const std::string& name, CQzVarItem& out) const {
 }
 
 const CQzVarItem* CQzVarSet::FindItem(const std::string& name) const {
+  // Names mostly share their first character ("#"): the last one and the
+  // length tell most of them apart before the whole names are compared.
+  const std::size_t size = name.size();
   for (const CQzVarItem& item : items)
-    if (item.name == name) return &item;
+    if (item.name.size() == size && (size == 0 || item.name[size - 1] == name[size - 1]) &&
+        item.name == name)
+      return &item;
   return nullptr;
 }
 

@@ -28,6 +28,24 @@ TEST(VarItem, EqualityAndCopies) {
   EXPECT_EQ(s1, s3);
 }
 
+// A name finds the first item of exactly that name: not one that shares
+// its length, its first or last character, or begins or ends like it.
+TEST(VarSet, FindsTheItemOfExactlyThatName) {
+  CQzVarSet set;
+  for (const char* name : {"#ab", "#b", "#a", "#xb", "#", "#a", "#k"})
+    set.Add(CQzVarItem(name, name, 4, ""));
+  set.items[5].expression = "second #a";
+  const struct {
+    const char* name;
+    int index;  // -1: none
+  } cases[] = {{"#a", 2},  {"#b", 1},   {"#ab", 0}, {"#xb", 3}, {"#", 4},    {"#k", 6},
+               {"#c", -1}, {"#cb", -1}, {"b", -1},  {"", -1},   {"#ab ", -1}};
+  for (const auto& c : cases) {
+    const CQzVarItem* item = set.FindItem(c.name);
+    EXPECT_EQ(item ? static_cast<int>(item - set.items.data()) : -1, c.index) << c.name;
+  }
+}
+
 TEST(VarSet, DefaultsOfModuleZero) {
   CQzVarSet set;
   set.nNo = 5;
