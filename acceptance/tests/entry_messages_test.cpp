@@ -84,6 +84,9 @@ TEST(Acceptance, EntryAndAccountListSayWhatTheyDo) {
   ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileSave));
   for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
   ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileClose));
+  // The main window's own menu comes back once the closed window is gone,
+  // at the next pass of the event loop, before the user can reach for it.
+  QApplication::processEvents();
 
   // ---- deleting accounts ----
   bool listed = false;
