@@ -819,12 +819,7 @@ bool CCaculate::EvalAtom(Value& v) {
       break;
     case kTokCall: {
       FlushToken();
-      std::string& text = v.Text();
-      if (!CallBuiltin(text, v.type)) {
-        v.numberKnown = false;
-        return false;
-      }
-      v.numberKnown = false;
+      if (!CallBuiltin(v.TextToWrite(), v.type)) return false;
       break;
     }
     default:
@@ -849,12 +844,8 @@ bool CCaculate::EvalName(std::string_view name, Value& v) {
     return false;
   }
   FlushToken();
-  std::string& text = v.Text();
-  v.numberKnown = false;
-  return GetVariable(std::string(name), text, v.type);
+  return GetVariable(std::string(name), v.TextToWrite(), v.type);
 }
-
-// ---- Operators ------------------------------------------------------------
 
 // ---- Values between the steps ---------------------------------------------
 
@@ -872,6 +863,12 @@ std::string& CCaculate::Value::Text() {
     textPending = false;
   }
   return text;
+}
+
+std::string& CCaculate::Value::TextToWrite() {
+  std::string& t = Text();
+  numberKnown = false;
+  return t;
 }
 
 void CCaculate::Value::SetText(std::string_view t, int ty) {
@@ -918,8 +915,7 @@ bool CCaculate::ApplyBinary(std::string_view op, Value& lv, Value& rv) {
     SetError(kCalcErrType);
     return false;
   }
-  std::string& left = lv.Text();
-  lv.numberKnown = false;
+  std::string& left = lv.TextToWrite();
   if (tokenIs(op, "+")) {
     left += rv.Text();
   } else if (tokenIs(op, "-")) {

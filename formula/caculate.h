@@ -300,6 +300,8 @@ class CCaculate {
     double Number();
     // The text, written now when it is pending.
     std::string& Text();
+    // The text, for a step that writes it: the number is read again after.
+    std::string& TextToWrite();
     // The text and type as a token or function gave them.
     void SetText(std::string_view text, int type);
     // A number an operator computed, as written with numberText.
