@@ -37,6 +37,11 @@ void CBbRunDlg::AddRunButtons(int pauseId, const QString& pauseCaption, int paus
   AddButton(NextId(), QStringLiteral("&N.下一个"), x + 50, y, 46, 15);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), x + 100, y, 46, 15);
   m_bEnterToNext = false;
+  // Enter anywhere else (the pause check, the audit's result list) takes the
+  // start button's step: start, continue, or confirm once the run is done;
+  // nothing while a run has the button disabled. It must not end the dialog
+  // with OK before anything was run.
+  SetDefID(StartId());
 }
 
 void CBbRunDlg::TogglePause(int pauseId) {
