@@ -10,6 +10,7 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
@@ -46,7 +47,14 @@ void CQzlvDoc2::setTitle(const std::string&) { platform::Document::setTitle(std:
 
 void CQzlvDoc2::MakeTitle() {
   MakeEntryTitle(kExtraCount, StrFormat("%02d", platform::clockService().localNow().day));
-  Remembered()[0] = StrFormat("%d", QzGetApp().GetYear());
+  const int year = QzGetApp().GetYear();
+  std::vector<std::string>& texts = Remembered();
+  texts[0] = StrFormat("%d", year);
+  // The day proposed (today's, or the last one opened) in the open file's
+  // year: a leap day becomes the 28th in a year without it, a date the
+  // query accepts.
+  const int days = DaysInMonth(year, StrToInt(texts[1]));
+  if (days > 0 && StrToInt(texts[2]) > days) texts[2] = StrFormat("%02d", days);
 }
 
 void CQzlvDoc2::InitDefaultTemplate(CQzFormTemplate* t) {

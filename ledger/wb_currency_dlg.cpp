@@ -686,9 +686,13 @@ CRateDlg::CRateDlg(platform::db::Database* db, const std::string& number, const 
 bool CRateDlg::OnInitDialog() {
   if (m_nMode) {
     const platform::LocalDateTime now = platform::clockService().localNow();
-    m_strYear = StrFormat("%d", QzGetApp().GetYear());
+    const int year = QzGetApp().GetYear();
+    // Today's month and day in the open file's year: a leap day becomes the
+    // 28th in a year without it, a date the dialog's check accepts.
+    const int days = DaysInMonth(year, now.month);
+    m_strYear = StrFormat("%d", year);
     m_strMonth = StrFormat("%02d", now.month);
-    m_strDay = StrFormat("%02d", now.day);
+    m_strDay = StrFormat("%02d", days > 0 ? std::min(now.day, days) : now.day);
     m_strForeign = "100";
     m_strBase.clear();
   } else {
