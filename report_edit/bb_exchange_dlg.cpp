@@ -269,7 +269,6 @@ bool CBbExChangeList::BeginLabelEdit(int row) {
   m_editor->setGeometry(rect.adjusted(0, -1, 0, 1));
   m_editor->selectAll();
   m_editor->installEventFilter(this);
-  connect(m_editor, &QLineEdit::returnPressed, this, [this] { FinishEdit(true); });
   connect(m_editor, &QLineEdit::editingFinished, this, [this] {
     if (m_editor && !m_editor->hasFocus()) FinishEdit(true);
   });
@@ -319,10 +318,18 @@ bool CBbExChangeList::OnEndLabelEdit(int row, const std::string& edited) {
 }
 
 bool CBbExChangeList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_editor && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    FinishEdit(false);
-    return true;
+  if (watched == m_editor && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+      FinishEdit(false);
+      return true;
+    }
+    // Enter ends the edit here and goes no further: left to the line edit,
+    // it would travel on to the dialog and export or load at once.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      FinishEdit(true);
+      return true;
+    }
   }
   return CQzListCtrl::eventFilter(watched, event);
 }
