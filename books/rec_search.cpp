@@ -61,8 +61,7 @@ double CRecSearchCriteria::AmountTo() const { return AmountOf(m_strAmountTo); }
 int CRecSearchCriteria::StartMonth() const { return StrScanInt(m_strStartMonth); }
 int CRecSearchCriteria::EndMonth() const { return StrScanInt(m_strEndMonth); }
 
-int CRecSearchCriteria::Check(platform::db::Database* db, std::string* message,
-                              bool countRecords) {
+int CRecSearchCriteria::Check(platform::db::Database* db, std::string* message, bool requireMatch) {
   if (!m_strAccount.empty()) {
     const std::string sql = "Select Count(*) From " + AccountTable() +
                             " Where KNO=" + SqlQuote(m_strAccount) + " Or KNO Like " +
@@ -95,7 +94,7 @@ int CRecSearchCriteria::Check(platform::db::Database* db, std::string* message,
     return kEndMonth;
   }
   m_strSummary = StrRemoveSet(m_strSummary, " ");
-  if (countRecords && DaoQueryInt(db, CountSql()) == 0) {
+  if (requireMatch && DaoQueryInt(db, FirstMatchSql()) == 0) {
     *message = "没有满足条件的记录";
     return kSummary;
   }

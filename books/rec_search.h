@@ -58,11 +58,13 @@ struct CRecSearchCriteria {
 
   // The checks of OK in order: 0 when the criteria pass (the summary then
   // has its spaces removed), else the id of the control to correct with
-  // the message. With countRecords the search must find a record.
-  int Check(platform::db::Database* db, std::string* message, bool countRecords = true);
+  // the message. With requireMatch the search must find a record.
+  int Check(platform::db::Database* db, std::string* message, bool requireMatch = true);
   // " From <table> Where ..." of the search.
   std::string FromWhere() const;
-  std::string CountSql() const { return "Select Count(*)" + FromWhere(); }
+  // The first matching record, if any: whether there is one is all the
+  // check needs, and counting them all would read every record of the year.
+  std::string FirstMatchSql() const { return "Select Top 1 1" + FromWhere(); }
   std::string SearchSql() const;
   // "账户：<name>  <year> 年 3 月 至 5 月 ..." of the criteria.
   std::string Caption(platform::db::Database* db) const;

@@ -152,9 +152,9 @@ bool CRecSearchDlg::CheckData() {
   std::string message;
   int id = m_criteria.Check(m_pDatabase, &message, false);
   if (id == 0) {
-    // Counting the matching records reads the whole year's records (half a
-    // second or more on a busy year): the wait window shows meanwhile and
-    // is gone before any message.
+    // Looking for a matching record reads the whole year's records when
+    // none matches (half a second or more on a busy year): the wait window
+    // shows meanwhile and is gone before any message.
     const auto wait = CQzWaitDlg::WhenOnScreen();
     id = m_criteria.Check(m_pDatabase, &message);
   }

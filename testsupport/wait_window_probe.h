@@ -48,4 +48,31 @@ class RecordReads {
   sqlite3* m_db;
 };
 
+// Counts the virtual-machine steps of the statements that read the record
+// table PX: a statement that reads every record takes at least one step per
+// record, one that stops at the first match only a few.
+class RecordTableSteps {
+ public:
+  explicit RecordTableSteps(sqlite3* db) : m_db(db) {
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, &RecordTableSteps::Ended, this);
+  }
+  ~RecordTableSteps() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+  RecordTableSteps(const RecordTableSteps&) = delete;
+  RecordTableSteps& operator=(const RecordTableSteps&) = delete;
+
+  int steps = 0;
+
+ private:
+  static int Ended(unsigned, void* self, void* p, void*) {
+    auto* stmt = static_cast<sqlite3_stmt*>(p);
+    std::string sql = sqlite3_sql(stmt);
+    for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (sql.find("FROM PX") != std::string::npos)
+      static_cast<RecordTableSteps*>(self)->steps +=
+          sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
+    return 0;
+  }
+  sqlite3* m_db;
+};
+
 }  // namespace testsupport

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cctype>
 #include <functional>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "ledger/xm_account_dlg.h"
 #include "platform/services/fakes.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/wait_window_probe.h"
 
 namespace {
 
@@ -57,32 +57,6 @@ TEST_F(InterestDialogs, AFileWithoutAccountsOrRecordsCancels) {
   EXPECT_EQ(LastMessage(), "本年度无任何数据，无需计息！");
 }
 
-// Counts the virtual-machine steps of the statements that read the record
-// table: a statement that reads every record takes at least one per record.
-class RecordTableSteps {
- public:
-  explicit RecordTableSteps(sqlite3* db) : m_db(db) {
-    sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, &RecordTableSteps::Ended, this);
-  }
-  ~RecordTableSteps() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-  RecordTableSteps(const RecordTableSteps&) = delete;
-  RecordTableSteps& operator=(const RecordTableSteps&) = delete;
-
-  int steps = 0;
-
- private:
-  static int Ended(unsigned, void* self, void* p, void*) {
-    auto* stmt = static_cast<sqlite3_stmt*>(p);
-    std::string sql = sqlite3_sql(stmt);
-    for (char& c : sql) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (sql.find("FROM PX") != std::string::npos)
-      static_cast<RecordTableSteps*>(self)->steps +=
-          sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);
-    return 0;
-  }
-  sqlite3* m_db;
-};
-
 // Whether the year has records is all the dialog needs to know before it
 // opens: on a busy year it opens without reading them all, and records not
 // yet posted still count as none.
@@ -101,7 +75,7 @@ TEST_F(InterestDialogs, OpensWithoutReadingEveryRecord) {
       SQLITE_OK);
   messages.shown.clear();
   bool opened = false;
-  RecordTableSteps read(db.handle());
+  testsupport::RecordTableSteps read(db.handle());
   WhenShown<CInterestDlg>([&](CInterestDlg* shown) {
     opened = true;
     shown->EndDialog(IDCANCEL);

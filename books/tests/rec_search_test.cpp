@@ -381,6 +381,33 @@ TEST_F(RecSearchTest, CountsTheMatchesUnderTheWaitWindow) {
   }
 }
 
+// Whether a record matches is all the check needs before the results open:
+// on a busy year a broad condition opens them without reading every
+// matching record first.
+TEST_F(RecSearchTest, OpensWithoutCountingEveryMatch) {
+  constexpr int kRecords = 5000;
+  xm_test::Exec(db, {"Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                     "With Recursive n(i) As (Select 1 Union All Select i+1 From n Where i<5000) "
+                     "Select '20260310','0',i,'','O''Brien','1001',1,10,0,'4','03','101','0','0' "
+                     "From n"});
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService installed(&messages);
+  CRecSearchDlg::SetAccountPicker(nullptr);
+  CRecSearchDlg dlg({"", "", "", "", "2026", "1", "12", "0", "3"}, false, &db);
+  dlg.OnInitDialog();
+  dlg.show();
+  testsupport::MakeActiveWindow(&dlg);
+  auto* summary = dlg.Item<QLineEdit>(CRecSearchDlg::IDC_SUMMARY);
+  summary->setFocus();
+  QTest::keyClicks(summary, "Brien");
+  testsupport::RecordTableSteps read(db.handle());
+  QTest::keyClick(summary, Qt::Key_Return);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_GT(read.steps, 0);
+  EXPECT_LT(read.steps, kRecords);
+}
+
 // The arrow keys on an option button choose the option they move to,
 // within its group and round it, so that Enter searches by the option the
 // user left the focus on.
