@@ -129,8 +129,11 @@ std::string CRecSearchCriteria::FromWhere() const {
 std::string CRecSearchCriteria::SearchSql() const {
   const std::string voucher = m_bDoubleEntry ? "CER" : "DZ";
   // By the month's value: another program may write April as "4", which
-  // as text would sort after "12".
-  const std::string order = m_bSortByAccount ? "KNO,Val(TT)," + voucher : "Val(TT)," + voucher;
+  // as text would sort after "12". Records alike in these keys (a voucher
+  // left blank, the rows of one voucher) follow the books: by date, then
+  // by row number.
+  const std::string order =
+      (m_bSortByAccount ? "KNO,Val(TT)," + voucher : "Val(TT)," + voucher) + ",T,RN";
   return std::string("Select ") + kSide + "," + kAmount + ",Rtrim(T),Rtrim(" + voucher +
          "),Rtrim(KNO),Rtrim(MRY)" + FromWhere() + " Order By " + order;
 }

@@ -70,7 +70,7 @@ TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
             "Select " + side + "," + amount +
                 ",Rtrim(T),Rtrim(DZ),Rtrim(KNO),Rtrim(MRY) From PX Where Val(TT)>=3 And "
                 "Val(TT)<=5 And MK='4' And " +
-                side + "=1 And (KNO='1001' Or KNO Like '1001-*') Order By KNO,Val(TT),DZ");
+                side + "=1 And (KNO='1001' Or KNO Like '1001-*') Order By KNO,Val(TT),DZ,T,RN");
   // A negative range and a summary with a quote: numbers in brackets, the
   // text quoted with the quote doubled.
   c = Criteria();
@@ -270,6 +270,48 @@ TEST_F(RecSearchTest, OneDigitMonthsListInMonthOrder) {
   };
   EXPECT_EQ(order(false), "204 305 509 410 112  ");
   EXPECT_EQ(order(true), "204 410 305 509 112  ");
+}
+
+// Records alike in month and voucher (vouchers left blank, the rows of one
+// voucher) list by date and row number, in either sort, whatever order they
+// were written in; an account's records with blank vouchers then come in
+// the order of its detail ledger.
+TEST_F(RecSearchTest, RecordsOfOneMonthAndVoucherListInTheBooksOrder) {
+  xm_test::Exec(db, {"Delete From PX"});
+  const auto rec = [](const std::string& date, int rn, const std::string& code,
+                      const std::string& voucher, const std::string& summary) {
+    return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('" + date +
+           "','0'," + std::to_string(rn) + ",'" + voucher + "','" + summary + "','" + code +
+           "',1,10,0,'4','03','101','0','0')";
+  };
+  xm_test::Exec(db,
+                {rec("20260320", 1, "1001", "", "c"), rec("20260305", 2, "1002-01", "", "b"),
+                 rec("20260310", 1, "1001", "", "d"), rec("20260305", 3, "1001", "", "a3"),
+                 rec("20260309", 1, "1002-01", "0007", "v2"), rec("20260305", 1, "1001", "", "a1"),
+                 rec("20260302", 4, "1002-01", "0007", "v1")});
+  const auto order = [this](bool byAccount, const std::string& account) {
+    CRecSearchCriteria c = Criteria();
+    c.m_strAccount = account;
+    c.m_strStartMonth = "3";
+    c.m_strEndMonth = "3";
+    c.m_strAmountFrom = "10";
+    c.m_bSortByAccount = byAccount;
+    std::string shown;
+    for (const CSearchRow& l : Search(c))
+      if (l.m_strSummary.size() <= 2) shown += l.m_strSummary + " ";  // not the total line
+    return shown;
+  };
+  EXPECT_EQ(order(false, ""), "a1 b a3 d c v1 v2 ");
+  EXPECT_EQ(order(true, ""), "a1 a3 d c b v1 v2 ");
+  EXPECT_EQ(order(true, "1001"), "a1 a3 d c ");
+  std::vector<CLedgerLine> lines;
+  CLedgerLine("PX").BuildDetailLedger(0, 0, "1001", "03", "03", &lines, &db);
+  std::string book;
+  for (const CLedgerLine& l : lines) {
+    const std::string summary = l.m_strSummary.substr(0, l.m_strSummary.find('\t'));
+    if (summary.size() <= 2) book += summary + " ";  // not the month's lines
+  }
+  EXPECT_EQ(book, "a1 a3 d c ");
 }
 
 TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
