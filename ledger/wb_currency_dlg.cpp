@@ -515,7 +515,10 @@ bool CQzCurrencyDlg::OnCommand(int id) {
 }
 
 bool CQzCurrencyDlg::CheckData() {
-  ActiveList()->OnCommand(qz_list_cmd::kModify);
+  // Enter is the modify button of the active list, and does nothing while
+  // that button is disabled (no row or several rows selected).
+  CQzListCtrl* list = ActiveList();
+  if (list->IsCommandEnabled(qz_list_cmd::kModify)) list->OnCommand(qz_list_cmd::kModify);
   return false;
 }
 

@@ -29,6 +29,7 @@
 #include "shell/qz_app_windows.h"
 #include "shell/qz_lv_app.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/active_window.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -432,6 +433,43 @@ TEST_F(CurrencyDialogs, DeletingTheLastCurrencyEmptiesTheRateList) {
   EXPECT_EQ(edits, 0);
   EXPECT_EQ(Rows(*db, "Select Count(*) From Wbr"), std::vector<std::string>{"0"});
   dlg.close();
+}
+
+// Enter in the currency dialog is its modify button: it edits the one row
+// selected in the active list, and does nothing while the button is
+// disabled (several rows selected); Esc closes the dialog.
+TEST_F(CurrencyDialogs, EnterModifiesOnlyWhileTheModifyButtonIsEnabled) {
+  platform::db::Database* db = app->GetYearDatabase();
+  xm_test::Exec(*db, {"Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
+                      "Insert Into Wbt(WNO,NA,HO) Values('0002','欧元','')"});
+  bool shown = false;
+  WhenShown<CQzCurrencyDlg>([&](CQzCurrencyDlg* dlg) {
+    shown = true;
+    std::vector<std::string> edited;
+    dlg->m_pCurrencies->m_fnRunEdit = [&](CCurrencyDlg& d) {
+      edited.push_back(d.m_rec.WNO);
+      return IDCANCEL;
+    };
+    testsupport::MakeActiveWindow(dlg);
+    FocusList(dlg->m_pCurrencies);
+    dlg->m_pCurrencies->SelectAll();
+    ASSERT_FALSE(dlg->GetDlgItem(CQzCurrencyDlg::IDC_MODIFY)->isEnabled());
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(edited.empty()) << "Enter modified " << edited.front();
+
+    dlg->m_pCurrencies->ClearSelection();
+    dlg->m_pCurrencies->SelectItemByText("0002");
+    ASSERT_TRUE(dlg->GetDlgItem(CQzCurrencyDlg::IDC_MODIFY)->isEnabled());
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(edited, std::vector<std::string>{"0002"});
+    ASSERT_TRUE(dlg->isVisible());
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+  });
+  CQzCurrencyDlg dlg(db);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Rows(*db, "Select Count(*) From Wbt"), std::vector<std::string>{"2"});
 }
 
 // Rows another program wrote: a currency without a number is listed empty
