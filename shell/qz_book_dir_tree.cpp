@@ -130,8 +130,13 @@ bool CBookDirTree::FillFolder(QTreeWidgetItem* item, const std::string& folder, 
       years.push_back(name.substr(0, 4));
     }
   }
+  // Byte order of the names as the code page writes them: ASCII first,
+  // common Chinese names by pinyin.
+  const auto byteOrder = [](const std::string& a, const std::string& b) {
+    return platform::text::gbkCompare(a, b) < 0;
+  };
   std::sort(years.begin(), years.end());
-  std::sort(folders.begin(), folders.end());
+  std::sort(folders.begin(), folders.end(), byteOrder);
   bool any = false;
   for (const std::string& y : years) {
     Insert(y + kYearSuffix, kImageYear, item);

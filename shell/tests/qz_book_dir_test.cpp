@@ -103,9 +103,9 @@ TEST(BookDirTree, ListsYearsBeforeFoldersAndSkipsOtherFiles) {
   MakeYear(b.root + "/新/2027.lvd", 2027);
   ASSERT_TRUE(tree->OnCommand(CBookDirTree::kRefreshCommand));
   root = tree->topLevelItem(0);
-  EXPECT_EQ(Children(root), (std::vector<std::string>{"单位", "新", "甲"}));
-  EXPECT_TRUE(root->child(2)->isExpanded());
-  EXPECT_TRUE(root->child(2)->child(0)->isExpanded());
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"单位", "甲", "新"}));
+  EXPECT_TRUE(root->child(1)->isExpanded());
+  EXPECT_TRUE(root->child(1)->child(0)->isExpanded());
   EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/单位/2026.lvd"));
 
   // The context menu: refresh and search in, cut, copy, paste and modify out.
@@ -121,6 +121,28 @@ TEST(BookDirTree, ListsYearsBeforeFoldersAndSkipsOtherFiles) {
   tree->setCurrentItem(root->child(0));
   EXPECT_FALSE(tree->IsCommandEnabled(kOpen));
   EXPECT_FALSE(tree->IsCommandEnabled(kDelete));
+}
+
+// Account-set folders list in the byte order of their names as the code
+// page writes them: digits, capitals, small letters, then Chinese names by
+// pinyin (李 before 张, which Unicode order would swap).
+TEST(BookDirTree, FoldersListInTheCodePagesByteOrder) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  CQzlvApp app;
+  QzSetApp(&app);
+  const std::string root = home.home() + "/账套";
+  for (const char* name : {"张三公司", "abc", "李四公司", "9", "北京分公司", "Zeta", "10"})
+    MakeYear(root + "/" + name + "/2026.lvd", 2026);
+  {
+    CQzOpenDataDlg dlg("", "", root + "/");
+    dlg.show();
+    EXPECT_EQ(
+        Children(dlg.Tree()->topLevelItem(0)),
+        (std::vector<std::string>{"10", "9", "Zeta", "abc", "北京分公司", "李四公司", "张三公司"}));
+  }
+  QzSetApp(nullptr);
 }
 
 // A year file whose extension differs in case (copied from another system)
@@ -164,9 +186,9 @@ TEST(BookDirTree, AYearFileWithAnUpperCaseExtensionOpens) {
   CQzOpenDataDlg dlg("", "", b.root);
   dlg.show();
   QTreeWidgetItem* root = dlg.Tree()->topLevelItem(0);
-  ASSERT_EQ(Children(root), (std::vector<std::string>{"单位", "大写", "甲"}));
-  ASSERT_EQ(Children(root->child(1)), std::vector<std::string>{"2023 年"});
-  dlg.Tree()->setCurrentItem(root->child(1)->child(0));
+  ASSERT_EQ(Children(root), (std::vector<std::string>{"大写", "单位", "甲"}));
+  ASSERT_EQ(Children(root->child(0)), std::vector<std::string>{"2023 年"});
+  dlg.Tree()->setCurrentItem(root->child(0)->child(0));
   EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/大写/2023.LVD"));
   EXPECT_EQ(dlg.Operators()->count(), 2);
   dlg.Tree()->setCurrentItem(root);
