@@ -51,10 +51,29 @@ void CQzlvDoc2::MakeTitle() {
   std::vector<std::string>& texts = Remembered();
   texts[0] = StrFormat("%d", year);
   // The day proposed (today's, or the last one opened) in the open file's
-  // year: a leap day becomes the 28th in a year without it, a date the
-  // query accepts.
-  const int days = DaysInMonth(year, StrToInt(texts[1]));
-  if (days > 0 && StrToInt(texts[2]) > days) texts[2] = StrFormat("%02d", days);
+  // business year, a date the query accepts: a leap day becomes the 28th in
+  // a year without it, and a year that begins in December of the year
+  // before (or ends in January of the next) takes the day from there when
+  // only there it lies in the year.
+  const int month = StrToInt(texts[1]), day = StrToInt(texts[2]);
+  if (day < 1 || DaysInMonth(year, month) < 1) return;
+  auto dateIn = [month, day](int y) {
+    return StrFormat("%04d%02d%02d", y, month, std::min(day, DaysInMonth(y, month)));
+  };
+  std::string date = dateIn(year);
+  std::string first, last;
+  try {
+    XmBusinessYear(m_pDatabase, &first, &last);
+  } catch (const platform::db::Error&) {
+  }
+  if (first.size() == 8 && last.size() == 8) {
+    if (date > last && dateIn(year - 1) >= first)
+      date = dateIn(year - 1);
+    else if (date < first && dateIn(year + 1) <= last)
+      date = dateIn(year + 1);
+  }
+  texts[0] = date.substr(0, 4);
+  texts[2] = date.substr(6, 2);
 }
 
 void CQzlvDoc2::InitDefaultTemplate(CQzFormTemplate* t) {

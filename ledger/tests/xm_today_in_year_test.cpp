@@ -1,6 +1,7 @@
 // The day the clock gives, proposed in the open file's year: on 29 February
 // of a leap year the entry by date and the new exchange rate propose the
-// 28th of a year without that day, a date their own checks accept.
+// 28th of a year without that day, and the entry by date proposes a day of
+// the business year, dates their own checks accept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -45,6 +46,28 @@ TEST_F(TodayInYear, EntryByDateProposesADayOfTheFilesYear) {
   EXPECT_TRUE(run.messages.shown.empty()) << run.messages.shown.back().text;
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->m_strDate, "20260228");
+}
+
+// A business year from 26 December 2025 to 25 December 2026: on 28
+// December 2025 the entry by date proposes that day, which lies in the
+// year, rather than 28 December 2026, which does not.
+TEST_F(TodayInYear, EntryByDateProposesTheDayInABusinessYearFromDecember) {
+  platform::db::Database* db = run.app->GetYearDatabase();
+  xm_test::Exec(*db, {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+                      "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+  clock.time = {2025, 12, 28, 9, 0, 0, 0};
+  std::string proposed;
+  qzprog::WhenShownClosing<CEntryByDateDlg>([&](CEntryByDateDlg* dlg) {
+    proposed = dlg->GetDlgItemText(CEntryByDateDlg::IDC_YEAR) + "-" +
+               dlg->GetDlgItemText(CEntryByDateDlg::IDC_MONTH) + "-" +
+               dlg->GetDlgItemText(CEntryByDateDlg::IDC_DAY);
+    qzprog::Click(dlg, CEntryByDateDlg::IDC_OPEN);
+  });
+  auto* doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  EXPECT_EQ(proposed, "2025-12-28");
+  EXPECT_TRUE(run.messages.shown.empty()) << run.messages.shown.back().text;
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_strDate, "20251228");
 }
 
 TEST_F(TodayInYear, NewRateProposesADayOfTheFilesYear) {
