@@ -17,6 +17,7 @@
 #include "foundation/qz_drawing.h"
 #include "foundation/qz_number_fit.h"
 #include "foundation/qz_rich_text.h"
+#include "platform/db/collation.h"
 #include "platform/text/gbk.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command.h"
@@ -486,20 +487,7 @@ void CQzrnView::DrawCellText(platform::DrawContext& dc, int col, int row, const 
   const Rect tr = Inset(cell, 5 * P, P + 2);
   dc.fillRect(tr, bk);
   dc.setBkColor(bk);
-  // A number wider than its cell shows without its thousands separators, or
-  // as a row of "*" when its digits do not fit either: a clipped number would
-  // read as another one.
-  if (const int at = doc ? doc->FormattedNumberStart(col, row) : -1;
-      at >= 0 && at <= static_cast<int>(text.size())) {
-    const std::string codes = text.substr(0, static_cast<std::size_t>(at));
-    const auto width = [&](const std::string& number) {
-      std::string measured = codes + number;
-      return LayoutCellText(dc, col, row, nullptr, nullptr, measured, nullptr, 0, 0, -1, nullptr,
-                            nullptr)
-          .width();
-    };
-    text = codes + FitNumberText(text.substr(static_cast<std::size_t>(at)), tr.width(), width);
-  }
+  text = FitCellNumber(dc, col, row, col, row, std::move(text), tr.width());
   const int n = horz == 3 ? CQzrnDocModel::MarkTextBreaks(text) : 0;
   // A left and bottom aligned text needs no measuring.
   QSize size(0, 0);
@@ -511,6 +499,24 @@ void CQzrnView::DrawCellText(platform::DrawContext& dc, int col, int row, const 
                                             size.width(), size.height(), n);
   const QPoint origin(place.x, place.y);
   LayoutCellText(dc, col, row, &origin, &tr, text, nullptr, place.gap, 0, -1, nullptr, nullptr);
+}
+
+std::string CQzrnView::FitCellNumber(platform::DrawContext& dc, int col, int row, int textCol,
+                                     int textRow, std::string text, int room) {
+  // A number wider than its room shows without its thousands separators, or
+  // as a row of "*" when its digits do not fit either: a clipped number would
+  // read as another one.
+  const CQzrnDoc* doc = GetDocument();
+  const int at = doc ? doc->FormattedNumberStart(textCol, textRow) : -1;
+  if (at < 0 || at > static_cast<int>(text.size())) return text;
+  const std::string codes = text.substr(0, static_cast<std::size_t>(at));
+  const auto width = [&](const std::string& number) {
+    std::string measured = codes + number;
+    return LayoutCellText(dc, col, row, nullptr, nullptr, measured, nullptr, 0, 0, -1, nullptr,
+                          nullptr)
+        .width();
+  };
+  return codes + FitNumberText(text.substr(static_cast<std::size_t>(at)), room, width);
 }
 
 void CQzrnView::DrawSpanText(platform::DrawContext& dc, int col, int row, Rect cell, Rgb bk, int horz,
@@ -546,6 +552,7 @@ void CQzrnView::DrawSpanText(platform::DrawContext& dc, int col, int row, Rect c
   if (acrossCols && r1 - r0 <= 1) {
     std::string text = doc->GetFormattedText(c0, r0, true, true);
     if (text.empty()) return;
+    text = FitCellNumber(dc, col, row, c0, r0, std::move(text), inner.width());
     const int n = plainHorz == 3 ? CQzrnDocModel::MarkTextBreaks(text) : 0;
     std::string measured = text;
     const QSize size = LayoutCellText(dc, col, row, nullptr, nullptr, measured, nullptr, 0, 0, -1, nullptr, nullptr);
@@ -565,7 +572,9 @@ void CQzrnView::DrawSpanText(platform::DrawContext& dc, int col, int row, Rect c
   int total = 0;
   int k = 0;
   for (int r = r0; r <= r1; ++r) {
-    Line line{doc->GetFormattedText(c0, r, true, true), QSize(), 0};
+    Line line{
+        FitCellNumber(dc, col, row, c0, r, doc->GetFormattedText(c0, r, true, true), inner.width()),
+        QSize(), 0};
     if (plainHorz == 3) line.marks = CQzrnDocModel::MarkTextBreaks(line.text);
     std::string measured = line.text;
     line.size = LayoutCellText(dc, col, row, nullptr, nullptr, measured, nullptr, 0, 0, -1, nullptr, nullptr);
@@ -977,7 +986,11 @@ void CQzrnView::InitFormatBar() {
   for (const std::string& face : platform::mappedFaceNames()) names << QString::fromStdString(face);
   for (const QString& family : QFontDatabase::families()) names << family;
   names.removeDuplicates();
-  names.sort();
+  // The list is sorted as the program sorts texts: ASCII first without
+  // regard to case, common Chinese names by pinyin (GBK byte order).
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return platform::db::compareText(a.toStdString(), b.toStdString()) < 0;
+  });
   bar->m_pFontNameCombo->addItems(names);
   bar->m_pFontNameCombo->setCurrentIndex(bar->m_pFontNameCombo->findText(QString::fromUtf8("宋体")));
   FillSizeAndZoomLists();

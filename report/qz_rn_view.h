@@ -99,6 +99,11 @@ class CQzrnView : public platform::ScrollView {
   void DrawSpanText(platform::DrawContext& dc, int col, int row, platform::Rect cell,
                     platform::Rgb bkColor, int horz, int vert, QzCellPair spanStart,
                     QzCellPair spanEnd, const QzRect& lines);
+  // The formatted text of cell (textCol, textRow) as it fits `room` when
+  // drawn in cell (col, row): a number too wide keeps its digits
+  // (FitNumberText); any other text is returned as it is.
+  std::string FitCellNumber(platform::DrawContext& dc, int col, int row, int textCol, int textRow,
+                            std::string text, int room);
   // Measures and, with an origin, draws a rich cell text on one line.
   QSize LayoutCellText(platform::DrawContext& dc, int col, int row, const QPoint* origin,
                        const platform::Rect* clip, std::string& text, LOGFONT* font, int gap,

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -435,6 +436,78 @@ TEST_F(ReportPrintProgram, NumbersTooWideForTheirCellsKeepTheirDigits) {
     EXPECT_GE(end - stars, 4u);
     EXPECT_EQ(row.substr(end), "1,234,567,890,123.45");
   }
+  doc->m_nChanges = {};  // closed at the end without the question to save
+}
+
+// Numbers in cells laid across several columns or rows keep their digits
+// by the same rule as single cells: without their thousands separators when
+// those do not fit the block, as a row of "*" when the digits do not fit
+// either; on the screen and in the print preview, whatever the alignment.
+TEST_F(ReportPrintProgram, NumbersTooWideForSpannedCellsKeepTheirDigits) {
+  auto* frame = Start(true);
+  ASSERT_NE(frame, nullptr);
+  auto* doc = NewReport(frame);
+  ASSERT_NE(doc, nullptr);
+
+  // Rows 0 to 2: columns A and B laid together (left, right, centred), with
+  // room for the number without its separators only. Column C: rows 0 to 2
+  // laid together, too narrow for the digits, one number in each of its
+  // first two rows.
+  CQzrnData& d = doc->m_data;
+  QzrnSizeSheet(d, 3, 3);
+  d.m_rectStatic = {0, 0, 0, 0};
+  d.m_colWidths = {150, 150, 150};
+  const auto cell = [&](int c, int r) { return static_cast<std::size_t>(d.CellIndex(c, r)); };
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 2; ++c) {
+      d.m_cellAligns[cell(c, r)] = {4 + r, 1};
+      d.m_spanStarts[cell(c, r)] = {0, r};
+      d.m_spanEnds[cell(c, r)] = {1, r};
+    }
+    d.m_cellTexts[cell(0, r)] = "1234567890123.45";
+    d.m_cellAligns[cell(2, r)] = {1, 4};
+    d.m_spanStarts[cell(2, r)] = {2, 0};
+    d.m_spanEnds[cell(2, r)] = {2, 2};
+  }
+  d.m_cellTexts[cell(2, 0)] = "1234567890123.45";
+  d.m_cellTexts[cell(2, 1)] = "-1234567890123.45";
+  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+  ASSERT_NE(child, nullptr);
+  child->activeView()->update();
+  QApplication::processEvents();
+  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
+    frame->grab().save(QString::fromUtf8(shots) + "/report_wide_span_numbers.png");
+
+  qztest::TempDir dir("qzrnwidespan");
+  PdfDialogs dialogs(dir.file("wide.pdf"));
+  platform::setPrintDialogs(&dialogs);
+  messages.shown.clear();
+  QAction* preview = FindAction(frame->menuBar(), platform::cmd::FilePrintPreview);
+  ASSERT_NE(preview, nullptr);
+  platform::updateActions({preview});
+  preview->trigger();
+  ASSERT_EQ(dialogs.previews, 1);
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR")) {
+    GrabbedPreview grab(dir.file("grab.pdf"));
+    platform::setPrintDialogs(&grab);
+    preview->trigger();
+    grab.image.save(QString::fromUtf8(shots) + "/report_wide_span_numbers_preview.png");
+  }
+  platform::setPrintDialogs(nullptr);
+  // The three numbers whole, and nothing else but stars: no separator, no
+  // digit of a number cut off.
+  const std::string printed = qzprog::PdfText(dialogs.pdf + ".preview.pdf", 1);
+  std::string text;
+  for (const char ch : printed)
+    if (!std::isspace(static_cast<unsigned char>(ch))) text += ch;
+  for (int n = 0; n < 3; ++n) {
+    const auto at = text.find("1234567890123.45");
+    ASSERT_NE(at, std::string::npos) << printed;
+    text.erase(at, 16);
+  }
+  EXPECT_GE(text.size(), 8u) << printed;
+  EXPECT_EQ(text.find_first_not_of('*'), std::string::npos) << printed;
   doc->m_nChanges = {};  // closed at the end without the question to save
 }
 
