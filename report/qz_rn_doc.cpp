@@ -214,7 +214,8 @@ bool CQzrnDoc::isModified() const {
 }
 
 bool CQzrnDoc::HasChanges() const {
-  return std::any_of(m_nChanges.begin(), m_nChanges.end(), [](int n) { return n != 0; });
+  return m_bPastStoredSheet ||
+         std::any_of(m_nChanges.begin(), m_nChanges.end(), [](int n) { return n != 0; });
 }
 
 bool CQzrnDoc::onNewDocument() {
@@ -413,10 +414,16 @@ void CQzrnDoc::ResetNew() {
 }
 
 void CQzrnDoc::ClearChangeState() {
-  m_nChanges.fill(0);
+  CountFromStoredSheet();
   m_nHorzAlign = 0;
   m_nVertAlign = 0;
   m_bBold = m_bItalic = m_bUnderline = false;
+}
+
+void CQzrnDoc::CountFromStoredSheet() {
+  m_nChanges.fill(0);
+  m_bPastStoredSheet = false;
+  CloseTypingUndo();
 }
 
 bool CQzrnDoc::LoadReport(const std::string& path) {
@@ -540,7 +547,7 @@ bool CQzrnDoc::SaveToFile(bool bAlsoMother) {
     if (!ok) return false;
     if (!m_bSubTable) setPathName({}, true);
   }
-  m_nChanges.fill(0);
+  CountFromStoredSheet();
   m_structChanges.clear();
   return true;
 }
@@ -553,7 +560,7 @@ void CQzrnDoc::AfterDatabaseSave() {
       tree->m_selectPath = parts;
       tree->FillTree();
     }
-  m_nChanges.fill(0);
+  CountFromStoredSheet();
   m_structChanges.clear();
   m_bChildStored = m_bSubTable;
   setPathName({}, true);

@@ -127,7 +127,12 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   int StructureChangeError(CQzrnData& sheet) const;
   bool RefuseIfRelativesOpen();
   void AfterDatabaseSave();
-  // Whether any edit counter is nonzero.
+  // The sheet is now what is stored (opened, new or saved): the counters
+  // start from zero, and the typing record under way is closed, so that
+  // typing on in its cell counts as a new edit.
+  void CountFromStoredSheet();
+  // Whether any edit counter is nonzero, or the stored sheet can no longer
+  // be reached by undo and redo.
   bool HasChanges() const;
 
   // --- Members ----------------------------------------------------------
@@ -148,6 +153,9 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   double m_dPrintScaleX = 1.0;
   double m_dPrintScaleY = 1.0;
   std::array<int, 10> m_nChanges{};
+  // A new edit was made after undo went back past the stored sheet: the
+  // redo steps back to it are gone, whatever the counters say.
+  bool m_bPastStoredSheet = false;
   std::string m_sFilePath;
   std::string m_sSubFilePath;
   bool m_bSubTable = false;

@@ -38,6 +38,11 @@ std::string Line(const char* format, long long a, long long b, long long c, long
 
 void CQzrnDoc::PushUndo(ReportUndoRecord rec, bool takeCaret, bool toUndo, bool clearRedo) {
   if (toUndo && clearRedo) {
+    // A counter below zero: undo went back past the stored sheet, and this
+    // edit drops the redo steps that led back to it.
+    if (!m_bReadOnly &&
+        std::any_of(m_nChanges.begin(), m_nChanges.end(), [](int n) { return n < 0; }))
+      m_bPastStoredSheet = true;
     m_redo.clear();
     m_redoSheets.clear();
   }
