@@ -2,6 +2,9 @@
 // geometry at the sheet's numbers, bars and combo boxes, splitting and
 // scrolling together, and images of the drawn sheet.
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -142,6 +145,15 @@ TEST_F(ReportViewTest, FrameHasBothBarsAndTheFormatBarKeepsItsCombos) {
   EXPECT_EQ(bar->m_pFontSizeCombo->currentText(), "14");
   EXPECT_EQ(bar->m_pZoomCombo->currentText(), "100%");
   EXPECT_NE(bar->m_pFontNameCombo->findText(QString::fromUtf8("宋体")), -1);
+  // The font names are sorted, Chinese names by pinyin (GBK byte order, not
+  // Unicode's 仿宋, 宋体, 新宋体, 楷体, 黑体).
+  {
+    std::vector<int> at;
+    for (const char* face : {"仿宋", "黑体", "楷体", "宋体", "新宋体"})
+      at.push_back(bar->m_pFontNameCombo->findText(QString::fromUtf8(face)));
+    EXPECT_GE(at.front(), 0);
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << ::testing::PrintToString(at);
+  }
   EXPECT_EQ(bar->m_pZoomCombo->toolTip(), QString::fromUtf8("显示百分比"));
   // 43306 hides and shows it, checked while visible, the combos unchanged.
   EXPECT_TRUE(app->queryCommand(kQzrnFormatBarId).checked);
