@@ -224,6 +224,8 @@ CEntryByAccountDlg::CEntryByAccountDlg(platform::db::Database* db, QWidget* pare
   AddCheck(IDC_READ_ONLY, QStringLiteral("只读打开"), 10, 55, 60, 12);
   AddButton(IDC_OPEN, QStringLiteral("&O.打开"), 90, 54, 48, 15, true);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 142, 54, 48, 15);
+  // Enter is the open button: nothing while it is disabled (a field empty).
+  SetDefID(IDC_OPEN);
   Item<CQzEdit>(IDC_YEAR)->SetLimitText(4);
   Item<CQzEdit>(IDC_MONTH)->SetLimitText(2);
   Item<CQzEdit>(IDC_ACCOUNT)->SetLimitText(20);

@@ -4,12 +4,16 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <tuple>
 
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_entry_dlg.h"
+#include "shell/tests/qz_program_fixture.h"
+#include "testsupport/active_window.h"
+#include "ui/qz_edit.h"
 
 using xm_test::Account;
 using xm_test::Exec;
@@ -88,6 +92,38 @@ TEST_F(EntryDlgTest, ReadOnlyWithoutTheRightAndBrowse) {
   EXPECT_EQ(dlg.result(), IDOK);
   EXPECT_EQ(dlg.GetMonth(), "202604");
   EXPECT_EQ(dlg.GetRemembered(), (std::vector<std::string>{"2026", "4", "1-1", "1"}));
+}
+
+// Enter in the dialog is the open button: nothing while the button is
+// disabled (the account empty), the button's checks and message for an
+// account that cannot be entered, and the open itself for a leaf account.
+TEST_F(EntryDlgTest, EnterIsTheOpenButton) {
+  bool shown = false;
+  qzprog::WhenShown<CEntryByAccountDlg>([&](CEntryByAccountDlg* dlg) {
+    shown = true;
+    testsupport::MakeActiveWindow(dlg);
+    auto* account = dlg->Item<CQzEdit>(CEntryByAccountDlg::IDC_ACCOUNT);
+    ASSERT_EQ(dlg->focusWidget(), account);
+    ASSERT_FALSE(dlg->GetDlgItem(CEntryByAccountDlg::IDC_OPEN)->isEnabled());
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.back().text;
+
+    QTest::keyClicks(account, "7");
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(dlg->isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown.back().text, "账户“7”不存在或还有子账户，请重输！");
+
+    account->selectAll();
+    QTest::keyClicks(account, "1-1");
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+  });
+  CEntryByAccountDlg dlg(&db, nullptr, {"2026", "4", "", "0"});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(dlg.GetRemembered(), (std::vector<std::string>{"2026", "4", "1-1", "0"}));
 }
 
 }  // namespace
