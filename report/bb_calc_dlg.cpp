@@ -298,6 +298,9 @@ CBbFormulaDlg::CBbFormulaDlg(CQzrnDoc* doc, QWidget* parent) : CQzPlaceDlg(IDD, 
   SetDialogFont(QStringLiteral("宋体"), 9);
   SetDialogSize(260, 118);
   m_edit = AddMultiEdit(IDC_FORMULA, 7, 7, 246, 70);
+  // Enter in the formula confirms it, as in the calculation dialog's field:
+  // a line break typed there only wraps the formula and leaves the dialog open.
+  m_edit->SetWantReturn(false);
   AddLabel(-1, QStringLiteral("测试结果："), 7, 84, 44, 10);
   auto* result = new QLineEdit(this);
   result->setReadOnly(true);

@@ -14,6 +14,7 @@
 
 #include "platform/qt/qt_clipboard.h"
 #include "platform/services/clipboard.h"
+#include "report/bb_calc_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_tree.h"
 #include "report/qz_rn_view.h"
@@ -367,6 +368,44 @@ TEST_F(ReportEditTest, EnterPageAndHomeEndKeys) {
   Key(Qt::Key_Delete);
   EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(0, 0), 0), "0,0");
   doc->m_bReadOnly = false;
+}
+
+// Ctrl+Enter, the formula typed, Enter: the formula editor closes and the
+// cell keeps the formula as typed, also after a test has put the caret back
+// to the start of the field.
+TEST_F(ReportEditTest, EnterInTheFormulaEditorConfirmsTheTypedFormula) {
+  struct Case {
+    const char* name;
+    bool tested;
+  };
+  for (const Case& c : {Case{"typed", false}, Case{"tested", true}}) {
+    view->MoveCaretCell(1, 1, false, 0);
+    bool closed = false;
+    std::string test;
+    WhenShown<CBbFormulaDlg>([&](CBbFormulaDlg* dlg) {
+      dlg->m_edit->setFocus();
+      dlg->m_edit->selectAll();
+      QTest::keyClicks(dlg->m_edit, "1+1");
+      if (c.tested) {
+        QTest::mouseClick(dlg->GetDlgItem(CBbFormulaDlg::IDC_TEST), Qt::LeftButton);
+        test = dlg->GetDlgItemText(CBbFormulaDlg::IDC_RESULT);
+        dlg->m_edit->setFocus();
+      }
+      QTest::keyClick(dlg->m_edit, Qt::Key_Return);
+      closed = !dlg->isVisible();
+      if (!closed) dlg->reject();
+    });
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(closed) << c.name;
+    if (c.tested) {
+      EXPECT_EQ(test, "2");
+    }
+    EXPECT_EQ(
+        CQzrnDocModel::GetPlainLayer(
+            doc->m_data.m_cellTexts[static_cast<std::size_t>(doc->m_data.CellIndex(1, 1))], 1),
+        "1+1")
+        << c.name;
+  }
 }
 
 TEST_F(ReportEditTest, ALongTextScrollsInsideTheCurrentCellToKeepTheCaretVisible) {
