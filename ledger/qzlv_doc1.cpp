@@ -46,8 +46,23 @@ CQzlvDoc1::CQzlvDoc1() : CXmEntryDoc({kSummary, kMark, kVoucher, kQuantity, kRat
 void CQzlvDoc1::MakeTitle() {
   MakeEntryTitle(kExtraCount, "");
   // The query proposes a month of the open year file, as the entry by date
-  // proposes a day of it: the clock's year may be another.
-  Remembered()[0] = StrFormat("%d", QzGetApp().GetYear());
+  // proposes a day of it: the clock's year may be another. A year shown
+  // (the clock's, or the one last opened) stays when its month lies in the
+  // business year: a year that begins in December of the year before holds
+  // two Decembers, and today's is the one of the year before.
+  std::vector<std::string>& texts = Remembered();
+  const std::string year = StrFormat("%d", QzGetApp().GetYear());
+  if (texts[0] == year) return;
+  std::string first, last;
+  try {
+    XmBusinessYear(m_pDatabase, &first, &last);
+  } catch (const platform::db::Error&) {
+  }
+  const int y = StrToInt(texts[0]), m = StrToInt(texts[1]);
+  const std::string month = StrFormat("%04d%02d", y, m);
+  const bool inYear = y >= 1990 && y <= 9999 && m >= 1 && m <= 12 && first.size() == 8 &&
+                      last.size() == 8 && month >= first.substr(0, 6) && month <= last.substr(0, 6);
+  if (!inYear) texts[0] = year;
 }
 
 void CQzlvDoc1::InitDefaultTemplate(CQzFormTemplate* t) {

@@ -1,11 +1,13 @@
 // The day the clock gives, proposed in the open file's year: on 29 February
 // of a leap year the entry by date and the new exchange rate propose the
-// 28th of a year without that day, and the entry by date proposes a day of
-// the business year, dates their own checks accept.
+// 28th of a year without that day, and the entries propose a day and a
+// month of the business year, which their own checks accept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
+#include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/tests/ledger_program.h"
@@ -68,6 +70,27 @@ TEST_F(TodayInYear, EntryByDateProposesTheDayInABusinessYearFromDecember) {
   EXPECT_TRUE(run.messages.shown.empty()) << run.messages.shown.back().text;
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->m_strDate, "20251228");
+}
+
+// The same year holds two Decembers: on 28 December 2025 the entry by
+// account proposes December 2025, the month of the day, not December 2026.
+TEST_F(TodayInYear, EntryByAccountProposesTheMonthOfTheDayInABusinessYearFromDecember) {
+  platform::db::Database* db = run.app->GetYearDatabase();
+  xm_test::Exec(*db, {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+                      "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+  clock.time = {2025, 12, 28, 9, 0, 0, 0};
+  std::string proposed;
+  qzprog::WhenShownClosing<CEntryByAccountDlg>([&](CEntryByAccountDlg* dlg) {
+    proposed = dlg->GetDlgItemText(CEntryByAccountDlg::IDC_YEAR) + "-" +
+               dlg->GetDlgItemText(CEntryByAccountDlg::IDC_MONTH);
+    QTest::keyClicks(dlg->GetDlgItem(CEntryByAccountDlg::IDC_ACCOUNT), "1");
+    qzprog::Click(dlg, CEntryByAccountDlg::IDC_OPEN);
+  });
+  auto* doc = dynamic_cast<CQzlvDoc1*>(run.ledger.OpenEntry(120, 0, {}));
+  EXPECT_EQ(proposed, "2025-12");
+  EXPECT_TRUE(run.messages.shown.empty()) << run.messages.shown.back().text;
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_strMonth, "202512");
 }
 
 TEST_F(TodayInYear, NewRateProposesADayOfTheFilesYear) {
