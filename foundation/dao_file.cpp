@@ -149,12 +149,14 @@ int ReopenDaoDatabase(db::Database* d) {
   return OpenDaoDatabase(d, path);
 }
 
-int CreateDaoDatabase(db::Database* d, const std::string& path) {
+int CreateDaoDatabase(db::Database* d, const std::string& path, std::string* why) {
+  if (why) why->clear();
   if (!d) return 0;
   if (d->isOpen()) d->close();
   try {
     d->create(path);
-  } catch (const db::Error&) {
+  } catch (const db::Error& e) {
+    if (why) *why = e.message();
     return 0;
   }
   return SetDaoPassword(d, "", GetCurrentDbPassword());

@@ -75,8 +75,10 @@ int OpenDaoDatabaseSetPassword(platform::db::Database* db, bool* busy = nullptr)
 int ReopenDaoDatabase(platform::db::Database* db);
 
 // Creates a new file with the current password, left open (exclusively).
-// 0 when the file exists or cannot be made.
-int CreateDaoDatabase(platform::db::Database* db, const std::string& path);
+// 0 when the file exists or cannot be made; `why`, when given, then holds
+// the reason the data layer gave (empty when it gave none).
+int CreateDaoDatabase(platform::db::Database* db, const std::string& path,
+                      std::string* why = nullptr);
 
 // Makes a data file at `path` whole or not at all: it is created beside its
 // name under a temporary one, `fill` makes its tables, and it is then given

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "foundation/dao_file.h"
@@ -1397,8 +1398,11 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
     std::filesystem::remove(temp, ec);
   };
   try {
-    if (!CreateDaoDatabase(&fresh, temp)) {
-      Fail("创建当前年度数据文件失败！");
+    // A file that cannot be made (a full disk) is said with the reason.
+    std::string why;
+    if (!CreateDaoDatabase(&fresh, temp, &why)) {
+      Fail(why.empty() ? std::string("创建当前年度数据文件失败！")
+                       : "创建当前年度数据文件失败！\n" + why);
       discard();
       return false;
     }
@@ -1440,8 +1444,9 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
   fresh.close();
   QzKillPoint("restore-built");
   if (!SyncFile(temp)) {
+    const std::error_code why(errno, std::system_category());
     std::filesystem::remove(temp, ec);
-    Fail("创建当前年度数据文件失败！");
+    Fail("创建当前年度数据文件失败！\n" + why.message());
     return false;
   }
 

@@ -25,6 +25,7 @@
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 #include "shell/tests/year_file.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -777,6 +778,31 @@ TEST_F(MdbBakTest, IdentityQuestionAnsweredNoChangesNothing) {
             "当前数据文件的标识码为：“MINE”，\n备份件的标识码为：“THEIRS”，\n两者不一致！\n用备份件替换当前数据文件吗？");
   EXPECT_EQ(ReadAll(path), before);
   EXPECT_TRUE(yearDb_.isOpen());
+}
+
+// A restore whose new year file cannot be written (the file size limit
+// standing in for a full disk) says why after its message and leaves the
+// year file as it was, with nothing beside it.
+TEST_F(MdbBakTest, ARestoreThatCannotWriteTheNewFileSaysWhy) {
+  const std::string path = MakeYear();
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("a.bak")));
+  }
+  const std::string before = ReadAll(path);
+  bool restored = true;
+  {
+    testsupport::FileSizeLimit full(1);
+    CQzMDBBak bak(&yearDb_);
+    restored = bak.LoadArchive(dir_.file("a.bak"), CQzMDBBak::kRestore);
+  }
+  EXPECT_FALSE(restored);
+  ASSERT_EQ(msgs_.shown.size(), 1u);
+  EXPECT_EQ(msgs_.shown[0].text.rfind("创建当前年度数据文件失败！\n磁盘已满，不能写入。", 0), 0u)
+      << msgs_.shown[0].text;
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(yearDb_.isOpen());
+  EXPECT_EQ(Files(), (std::vector<std::string>{"2006.lvd", "a.bak"}));
 }
 
 TEST_F(MdbBakTest, RestoreRefusedWhileAnotherHasTheFileOpen) {
