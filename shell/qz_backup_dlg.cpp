@@ -6,10 +6,12 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 #include "foundation/qz_app_services.h"
@@ -69,20 +71,33 @@ std::string Replace2(const char* fmt, const std::string& a, const std::string& b
 }
 
 // Copies a file whole or not at all (the target is replaced only when the
-// copy is complete).
-bool CopyWhole(const std::string& from, const std::string& to) {
+// copy is complete). On failure `why` holds the reason: the system's, or
+// the writer's own when the system gave none (a target held open).
+bool CopyWhole(const std::string& from, const std::string& to, std::string* why) {
   std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
+  const auto failed = [why](int err) {
+    *why = std::error_code(err != 0 ? err : EIO, std::system_category()).message();
+    return false;
+  };
+  if (!in) return failed(errno);
   QzAtomicFile out(to);
-  if (!out.Open()) return false;
+  const auto writeFailed = [&] {
+    if (out.GetErrno() == 0 && !out.GetError().empty()) {
+      *why = out.GetError();
+      return false;
+    }
+    return failed(out.GetErrno());
+  };
+  if (!out.Open()) return writeFailed();
   std::vector<char> buf(1 << 20);
   while (in) {
     in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
     const auto got = in.gcount();
-    if (got > 0 && !out.Write(std::string_view(buf.data(), static_cast<std::size_t>(got)))) return false;
+    if (got > 0 && !out.Write(std::string_view(buf.data(), static_cast<std::size_t>(got))))
+      return writeFailed();
   }
-  if (in.bad()) return false;
-  return out.Commit();
+  if (in.bad()) return failed(errno);
+  return out.Commit() || writeFailed();
 }
 
 platform::db::Database* YearDb() { return QzGetApp().GetYearDatabase(); }
@@ -418,9 +433,10 @@ void CQzBackupDlg::Copy() {
           MsgAnswer::Yes)
     return;
   bool ok;
+  std::string why;
   {
     CQzWaitDlg wait;
-    ok = CopyWhole(m_strUnloadPath, target);
+    ok = CopyWhole(m_strUnloadPath, target, &why);
   }
   if (ok) {
     // The archive is written: a log that cannot be written leaves it done.
@@ -428,9 +444,12 @@ void CQzBackupDlg::Copy() {
     SetHint(Replace1("%s备份成功，若还想拷贝一个备件，请更换存储介质(或位置)后，再按“拷贝”按扭拷贝！", kIndent));
     m_nState = 2;
   } else {
-    // The failure is said before the log is written, which may fail too.
-    platform::messageBox(Replace2("从“%s”到“%s”拷贝文件失败！", m_strUnloadPath, target), "", MsgButtons::Ok,
-                         MsgIcon::Warning);
+    // The failure is said, with the system's reason (a folder that is a
+    // file, a name too long, a full disk), before the log is written, which
+    // may fail too.
+    platform::messageBox(
+        Replace2("从“%s”到“%s”拷贝文件失败！", m_strUnloadPath, target) + "\n" + why, "",
+        MsgButtons::Ok, MsgIcon::Warning);
     QzGetApp().WriteLog(22, "数据备份失败。");
   }
 }

@@ -4,8 +4,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_fake.h"
@@ -28,6 +30,48 @@ class BackupDlg : public qzbackup_test::BackupFixture {
   std::string Hint(CQzBackupDlg& d) { return d.GetDlgItemText(CQzBackupDlg::kHint); }
   std::string Caption(CQzBackupDlg& d) { return d.Item<QPushButton>(IDOK)->text().toStdString(); }
 };
+
+// A copy that cannot be written says why after its message: a target under
+// a folder whose name a file has taken, a name longer than the system
+// allows. Nothing is written and the dialog stays at its copy step, so that
+// another target can be typed.
+TEST_F(BackupDlg, ACopyThatCannotBeWrittenSaysWhy) {
+  FolderBackupDlg dlg(0);
+  dlg.show();
+  dlg.OnCommand(IDOK);  // unload
+  ASSERT_EQ(dlg.GetState(), 1);
+  dlg.next = home.mkdir("media/u盘");
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  const std::string taken = dlg.next + "/备份";
+  { std::ofstream(taken) << "x"; }
+  // A name of 86 Chinese characters (262 bytes), typed without its folder.
+  std::string longName;
+  for (int i = 0; i < 86; ++i) longName += "备";
+  longName += ".bak";
+  const struct {
+    const char* what;
+    std::string typed, target;
+    int reason;
+  } cases[] = {
+      {"folder taken by a file", taken + "/甲.bak", taken + "/甲.bak", ENOTDIR},
+      {"name too long", longName, dlg.next + "/" + longName, ENAMETOOLONG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dlg.SetDlgItemText(CQzBackupDlg::kTarget, c.typed);
+    ASSERT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), c.typed);
+    messages.shown.clear();
+    dlg.OnCommand(IDOK);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "从“" + dlg.GetUnloadPath() + "”到“" + c.target + "”拷贝文件失败！\n" +
+                  std::error_code(c.reason, std::system_category()).message());
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(c.target, ec));
+    EXPECT_EQ(dlg.GetState(), 1);
+  }
+  EXPECT_EQ(std::filesystem::directory_iterator(dlg.next)->path(), taken);
+}
 
 TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
   FolderBackupDlg dlg(0);

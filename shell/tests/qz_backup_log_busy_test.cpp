@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "foundation/dao_file.h"
 #include "foundation/qz_app_fake.h"
@@ -64,8 +66,9 @@ TEST_F(BackupWithBusyLog, ACopyWrittenIsShownAsDoneAndAFailedOneAsFailed) {
   messages.shown.clear();
   Act(dlg);
   ASSERT_FALSE(messages.shown.empty());
-  EXPECT_EQ(messages.shown[0].text,
-            "从“" + dlg.GetUnloadPath() + "”到“" + nowhere + "”拷贝文件失败！");
+  EXPECT_EQ(messages.shown[0].text, "从“" + dlg.GetUnloadPath() + "”到“" + nowhere +
+                                        "”拷贝文件失败！\n" +
+                                        std::error_code(ENOENT, std::system_category()).message());
   EXPECT_FALSE(std::filesystem::exists(nowhere));
   EXPECT_TRUE(app.logRows.empty());
 }
