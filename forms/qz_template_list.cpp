@@ -52,26 +52,32 @@ class TempDataFile {
  public:
   // Creates the file with the current data-file password and the whole
   // schema of a year file; false (message shown) on failure.
+  // The message of a failure names the system's reason after it (a
+  // temporary folder that cannot be made, a full disk).
   bool Create() {
     if (!dir_.isValid()) {
-      stop(StrFormat("建立临时数据库“%s”失败！", "FormTemplMDB." + std::string(kQzDataFileExt) + "tmp"));
+      stop(StrFormat("建立临时数据库“%s”失败！",
+                     "FormTemplMDB." + std::string(kQzDataFileExt) + "tmp") +
+           "\n" + dir_.errorString().toStdString());
       return false;
     }
     path_ = QDir(dir_.path()).filePath(QString::fromUtf8("FormTemplMDB.") + kQzDataFileExt + "tmp")
                 .toStdString();
-    bool ok = CreateDaoDatabase(&db_, path_) == 1;
+    std::string why;
+    bool ok = CreateDaoDatabase(&db_, path_, &why) == 1;
     if (ok) {
       try {
         QzGetApp().CreateTables(&db_);
         db_.close();
         ok = OpenDaoDatabase(&db_, path_) == 1;
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        why = e.what();
         ok = false;
       }
     }
     if (!ok) {
       db_.close();
-      stop(StrFormat("建立临时数据库“%s”失败！", path_));
+      stop(StrFormat("建立临时数据库“%s”失败！", path_) + (why.empty() ? "" : "\n" + why));
     }
     return ok;
   }

@@ -610,13 +610,18 @@ bool CBbExChangeDlg::CreateExchangeDb() {
                 ->filePath(QStringLiteral("BbDataMDB.%1").arg(QString::fromStdString(m_strExt)))
                 .toStdString()
           : std::string("BbDataMDB." + m_strExt);
-  const bool ok = m_tempDir->isValid() && Guarded([this] {
-                    if (!CreateDaoDatabase(&m_exchangeDb, m_strExchangePath)) return false;
+  // The message of a failure to make the folder or the file names the
+  // reason after it (a temporary folder that cannot be made, a full disk); a
+  // failure of the tables is said by Guarded.
+  std::string why = m_tempDir->isValid() ? std::string() : m_tempDir->errorString().toStdString();
+  const bool ok = m_tempDir->isValid() && Guarded([this, &why] {
+                    if (!CreateDaoDatabase(&m_exchangeDb, m_strExchangePath, &why)) return false;
                     QzGetApp().CreateTables(&m_exchangeDb);
                     return ReopenDaoDatabase(&m_exchangeDb) != 0;
                   });
   if (!ok) {
-    platform::errorBox(StrFormat("建立临时数据库“%s”失败！", m_strExchangePath.c_str()));
+    platform::errorBox(StrFormat("建立临时数据库“%s”失败！", m_strExchangePath.c_str()) +
+                       (why.empty() ? "" : "\n" + why));
     DeleteExchangeDb();
     return false;
   }

@@ -2,7 +2,13 @@
 // templates halfway: the templates loaded before it stay, and the template
 // box shows them.
 
+#include <QByteArray>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "form_demo.h"
 #include "forms/qz_template_list.h"
@@ -64,6 +70,45 @@ TEST_F(TemplateImportFailure, TheBoxShowsTheTemplatesLoadedBeforeTheFailure) {
   EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm=1"), 1);
   EXPECT_GE(list->FindRow(kKindA, 1), 0);
   EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=502 AND sFna='只读汇总'"), 1);
+}
+
+// A temporary data file for the structures that cannot be made says why
+// after its message: a temporary folder whose name a file has taken, a
+// table the full disk refuses. Nothing is loaded.
+TEST_F(TemplateImportFailure, ATemporaryFileThatCannotBeMadeSaysWhy) {
+  const std::string taken = dir.file("临时");
+  { std::ofstream(taken) << "x"; }
+  const QByteArray oldTemp = qgetenv("TMPDIR");
+  struct Case {
+    const char* what;
+    std::string temp;  // TMPDIR
+    bool tablesFail;
+    std::string said;  // the message's start, then its reason
+  } cases[] = {
+      {"folder taken by a file", taken, false, "建立临时数据库“FormTemplMDB.lvdtmp”失败！\n"},
+      {"tables refused", oldTemp.toStdString(), true, "建立临时数据库“"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qputenv("TMPDIR", QByteArray::fromStdString(c.temp));
+    shell.createTables = [&c](platform::db::Database* db) {
+      if (c.tablesFail) throw platform::db::Error(13, "磁盘已满，不能写入。");  // a full disk
+      createYearTables(*db);
+      replacePageSetupTables(*db);
+    };
+    messages.shown.clear();
+    list->ImportStructures();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& text = messages.shown[0].text;
+    EXPECT_EQ(text.rfind(c.said, 0), 0u) << text;
+    const std::string reason = text.substr(text.find("失败！\n") + std::string("失败！\n").size());
+    EXPECT_EQ(reason, c.tablesFail ? "磁盘已满，不能写入。" : std::strerror(ENOTDIR)) << text;
+  }
+  if (oldTemp.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", oldTemp);
+  EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE sFna='外来表'"), 0);
 }
 
 }  // namespace template_import_failure_test

@@ -4,11 +4,17 @@
 // replaced reports whose kept child tables change size, and the report-up
 // numbers that an export writes back.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 
 #include "platform/db/error.h"
 #include "platform/text/gbk.h"
@@ -16,6 +22,7 @@
 #include "report_edit/bb_exchange.h"
 #include "report_edit/bb_exchange_dlg.h"
 #include "report_edit/tests/exchange_fixture.h"
+#include "testsupport/file_size_limit.h"
 
 namespace extest {
 namespace {
@@ -152,6 +159,50 @@ TEST_F(ExchangeTest, ExportWritesReportUpNumbersOnlyAfterTheArchive) {
   dlg.m_list->AddReport(99, "");
   ASSERT_EQ(dlg.m_list->GetItemCount(), 1);
   EXPECT_EQ(dlg.m_list->GetItemText(0, 2), "利润表");
+}
+
+// An export whose temporary data file cannot be made says why after its
+// message: a temporary folder whose name a file has taken, a full disk (the
+// file size limit standing in for it). The year file keeps its numbers.
+TEST_F(ExchangeTest, ATemporaryFileThatCannotBeMadeSaysWhy) {
+  const std::string taken = dir.file("临时");
+  { std::ofstream(taken) << "x"; }
+  const Ids before = Texts(Catalogue(a));
+  const QByteArray oldTemp = qgetenv("TMPDIR");
+  struct Case {
+    const char* what;
+    std::string temp;  // TMPDIR
+    rlim_t room;
+    std::string said;  // the message's start
+    std::string reason;
+  } cases[] = {
+      {"folder taken by a file", taken, RLIM_INFINITY, "建立临时数据库“BbDataMDB.bbdata”失败！\n",
+       std::strerror(ENOTDIR)},
+      {"full disk", oldTemp.toStdString(), 1, "建立临时数据库“", "磁盘已满，不能写入。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qputenv("TMPDIR", QByteArray::fromStdString(c.temp));
+    messages.shown.clear();
+    {
+      testsupport::FileSizeLimit full(c.room);
+      EXPECT_FALSE(Export({{"12", "7"}}, dir.file("x.bbdata")));
+    }
+    ASSERT_FALSE(messages.shown.empty());
+    const std::string& text = messages.shown[0].text;
+    EXPECT_EQ(text.rfind(c.said, 0), 0u) << text;
+    const auto reason = text.find("失败！\n");
+    ASSERT_NE(reason, std::string::npos) << text;
+    EXPECT_EQ(text.substr(reason + std::string("失败！\n").size(), c.reason.size()), c.reason)
+        << text;
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.bbdata"), ec));
+  }
+  if (oldTemp.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", oldTemp);
+  EXPECT_EQ(Texts(Catalogue(a)), before);
 }
 
 TEST_F(ExchangeTest, ReportUpNumbersAreChecked) {
