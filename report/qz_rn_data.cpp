@@ -151,6 +151,7 @@ void CQzrnData::CopyFrom(const CQzrnData& o) {
   m_rectSel = o.m_rectSel;
   m_nSelStart = o.m_nSelStart;
   m_nSelEnd = o.m_nSelEnd;
+  m_storedStamps = o.m_storedStamps;
 }
 
 void CQzrnData::SwapAll(CQzrnData& o) {
@@ -192,6 +193,7 @@ void CQzrnData::SwapAll(CQzrnData& o) {
   swap(m_nSelStart, o.m_nSelStart);
   swap(m_nSelEnd, o.m_nSelEnd);
   swap(m_vars, o.m_vars);
+  swap(m_storedStamps, o.m_storedStamps);
 }
 
 std::string CQzrnData::PasteText(const std::string& text, int startCol, int startRow) {

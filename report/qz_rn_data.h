@@ -16,6 +16,7 @@
 // Lengths are in tenths of a millimetre, colours are COLORREF (0x00BBGGRR).
 // Texts are UTF-8 in memory; report files hold them as GBK bytes.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,6 +78,13 @@ inline constexpr std::int32_t kQzrnGridColor = 0xC0C0C0;
 // Separator of a cell text's layers; the marker of an unchanged cell in
 // blocks of cell texts; the stand-in of a single quote in the report tables.
 inline constexpr char kQzrnLayerSep = '\x01';
+
+// The report tables of a year file that a save rewrites whole, each with a
+// fingerprint of its stored rows (CQzrnData::m_storedStamps): the header,
+// page, break, size, attribute and text rows, the open child table's
+// values, and the formula variables. A set of them is one bit per table.
+inline constexpr int kQzrnStampedTables = 8;
+inline constexpr unsigned kQzrnAllStampedTables = (1u << kQzrnStampedTables) - 1;
 inline constexpr char kQzrnUnchanged = '\x03';
 inline constexpr char kQzrnQuote = '\x0F';
 
@@ -192,8 +200,12 @@ class CQzrnData {
   // written), and so is, with changedOnly, a child table whose mother's
   // row or column count is no longer that of `saved`, or which had its
   // catalogue row (childStored) and lost it, renamed or deleted elsewhere
-  // (the message names the table; false, nothing written); database errors
-  // roll the whole save back and are thrown.
+  // (the message names the table; false, nothing written), and, with
+  // changedOnly, a save that would rewrite a table another window or
+  // program has saved since `saved` was loaded or saved
+  // (ChangedElsewhereRefusal; false, nothing written); database errors
+  // roll the whole save back and are thrown. The sheet then holds the
+  // fingerprints of the tables it wrote, and `saved`'s of the others.
   bool SaveChangedToDatabase(const CQzrnData& saved, bool changedOnly, int nNo,
                              const std::string& sSubNo, platform::db::Database* db,
                              bool childStored = false);
@@ -203,6 +215,19 @@ class CQzrnData {
   // name (renamed, or renumbered and the number given to another report).
   // Empty when it still is.
   std::string StoredCopyRefusal(int nNo, platform::db::Database* db) const;
+  // Takes into m_storedStamps the fingerprints of the stored rows of report
+  // nNo (and of its child table sSubNo's values) for the tables in
+  // `tables`. Run inside the transaction that read or wrote those rows.
+  void TakeStoredStamps(int nNo, const std::string& sSubNo, unsigned tables,
+                        platform::db::Database* db);
+  // Why a save of the tables in `tables` over this loaded (or last saved)
+  // copy of report nNo, child table sSubNo, would overwrite what another
+  // window or program has saved since: a table whose stored rows no longer
+  // give its fingerprint. The message names the table; empty when none was
+  // changed, and for tables without a fingerprint (not loaded from the
+  // year file).
+  std::string ChangedElsewhereRefusal(int nNo, const std::string& sSubNo, unsigned tables,
+                                      platform::db::Database* db) const;
   // Loads the header and the child values of the report that a report
   // reference names ("<data file>\<number>\<levels>").
   bool LoadFromSpec(const std::string& spec, platform::db::Database* db);
@@ -272,6 +297,10 @@ class CQzrnData {
   int m_nSelEnd = 0;
   CQzVarSet m_vars;
   CQzFileHelper m_fileHelper;
+  // The fingerprints of the report's stored rows as this sheet was loaded
+  // from the year file or last saved to it, one per table (empty where it
+  // was neither), so that a save can tell a table saved meanwhile elsewhere.
+  std::array<std::string, kQzrnStampedTables> m_storedStamps;
 
  private:
   // Exchanges every member with `other`, the variables included.

@@ -434,7 +434,15 @@ bool CQzrnDoc::OpenFromDatabase() {
   m_bSubTable = !m_sSubNo.empty();
   m_nEditState = m_bSubTable ? 3 : 0;
   platform::db::Database* db = QzGetDatabase();
-  if (!db || !m_data.LoadFromDatabase(m_nNo, m_sSubNo, false, db)) return false;
+  if (!db) return false;
+  {
+    // The fingerprints of the stored rows are taken from the state of the
+    // file the sheet was read from: a save checks against them that no other
+    // window or program has saved the tables it rewrites since.
+    platform::db::ReadTransaction read(*db);
+    if (!m_data.LoadFromDatabase(m_nNo, m_sSubNo, false, db)) return false;
+    m_data.TakeStoredStamps(m_nNo, m_sSubNo, kQzrnAllStampedTables, db);
+  }
   m_bChildStored = false;
   if (m_bSubTable) {
     std::string subNo = m_sSubNo;
@@ -588,6 +596,14 @@ bool CQzrnDoc::PropagateStructure() {
     }
     // The children and the mother change together or not at all.
     platform::db::Transaction trans(*db);
+    // Every table of the mother is written: none may have been saved
+    // elsewhere (another window of the report) since this copy was loaded.
+    if (const std::string refused =
+            m_savedData.ChangedElsewhereRefusal(m_nNo, m_sSubNo, kQzrnAllStampedTables, db);
+        !refused.empty()) {
+      Error(refused);
+      return false;
+    }
     if (hasChildren && !PropagateToDatabase(db)) return false;
     if (!m_data.SaveToDatabase(m_nNo, m_sSubNo, false, db)) return false;
     trans.commit();

@@ -5,6 +5,7 @@
 // saves run as one transaction.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -192,6 +193,64 @@ int StoredExtent(int nNo, Database* db, const char* axis, const char* sizeFlag, 
   for (int i = 1; i <= 5; ++i) st.bind(i, nNo);
   if (!st.step() || st.isNull(0)) return 0;
   return static_cast<int>(std::clamp<std::int64_t>(st.getInt64(0), 0, max));
+}
+
+// The tables of m_storedStamps, in its order: the columns a save writes
+// (all but the report number) and the rows of one report; the child values
+// are those of one child table.
+struct QzrnStampedTable {
+  const char* columns;
+  int columnCount;
+  const char* rows;
+};
+constexpr QzrnStampedTable kQzrnStamped[kQzrnStampedTables] = {
+    {"sNa,sCopyRight,sWritePsd,sReadPsd,nRowNum,nColNum", 6, "bbInfo Where nNo=?"},
+    {"rectBound,rectStatic,sizePaper,bIsRowFirst,nScrFact,nLpFact", 6, "bbInfo1 Where nNo=?"},
+    {"sFlg,sValue", 2, "bbInfo2 Where nNo=?"},
+    {"sFlg,nxy,nValue", 3, "bbInfo3 Where nNo=?"},
+    {"sFlg,nx,ny,sValue", 4, "bbInfo4 Where nNo=?"},
+    {"sFlg,nx,ny,sValue", 4, "bbInfo5 Where nNo=?"},
+    {"nx,ny,sValue", 3, "bbInfo6 Where nNo=? And sSubNo=?"},
+    {"SVAR,SEXP,SNOTE,NTYPE", 4, "QZVAR Where nSoft=3 And nNo=?"},
+};
+enum : unsigned {
+  kStampHeader = 1u << 0,
+  kStampPage = 1u << 1,
+  kStampBreaks = 1u << 2,
+  kStampSizes = 1u << 3,
+  kStampAttributes = 1u << 4,
+  kStampTexts = 1u << 5,
+  kStampChild = 1u << 6,
+  kStampVariables = 1u << 7,
+};
+constexpr int kStampChildTable = 6;
+
+// FNV-1a over every column of the table's rows of the report, in the order
+// they were stored, with the row count in front. The child values of a
+// mother table (no child path) have none: "".
+std::string StampOfTable(Database* db, int table, int nNo, const std::string& subNo) {
+  if (table == kStampChildTable && subNo.empty()) return {};
+  const QzrnStampedTable& t = kQzrnStamped[table];
+  PreparedStatement st(*db,
+                       std::string("Select ") + t.columns + " From " + t.rows + " Order By rowid");
+  st.bind(1, nNo);
+  if (table == kStampChildTable) st.bind(2, subNo);
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    h ^= 0xFF;  // ends the field
+    h *= 1099511628211ull;
+  };
+  long count = 0;
+  while (st.step()) {
+    ++count;
+    for (int i = 0; i < t.columnCount; ++i)
+      mix(st.isNull(i) ? std::string_view("\x01null", 5) : st.getTextView(i));
+  }
+  return std::to_string(count) + ":" + std::to_string(h);
 }
 
 }  // namespace
@@ -799,18 +858,42 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
   // mother table owns rewrite the mother's tables, so that a child save
   // does not put back an older copy of them saved meanwhile elsewhere.
   const bool child = !sSubNo.empty();
-  if (!saved || !EqualHeader(*saved, !child)) WriteHeaderRow(nNo, db, child);
-  if (!saved || !EqualPage(*saved)) WritePageRow(nNo, db);
-  if (!saved || !EqualBreaks(*saved)) WriteBreakRows(nNo, db);
-  if (!saved || !EqualSizes(*saved)) WriteSizeRows(nNo, db);
-  if (!saved || !EqualAttributes(*saved)) WriteAttributeRows(nNo, db);
-  if (!saved || !EqualTexts(*saved, child)) WriteTextRows(nNo, db);
-  if (!sSubNo.empty()) SaveSubtableCells(nNo, sSubNo, cellsOnly, db);
+  unsigned rewritten = kQzrnAllStampedTables;
+  if (saved) {
+    rewritten = 0;
+    if (!EqualHeader(*saved, !child)) rewritten |= kStampHeader;
+    if (!EqualPage(*saved)) rewritten |= kStampPage;
+    if (!EqualBreaks(*saved)) rewritten |= kStampBreaks;
+    if (!EqualSizes(*saved)) rewritten |= kStampSizes;
+    if (!EqualAttributes(*saved)) rewritten |= kStampAttributes;
+    if (!EqualTexts(*saved, child)) rewritten |= kStampTexts;
+    if (child) rewritten |= kStampChild;
+    if (!EqualVariables(*saved)) rewritten |= kStampVariables;
+    // Each of these tables is written whole: when another window (another
+    // document of the same report) or program has saved it since this copy
+    // was loaded, writing it would put back the rows as loaded and lose
+    // that save. Nothing is written; the tables this save leaves alone may
+    // have been changed elsewhere.
+    if (std::string refused = saved->ChangedElsewhereRefusal(nNo, sSubNo, rewritten, db);
+        !refused.empty())
+      return refused;
+  }
+  if (rewritten & kStampHeader) WriteHeaderRow(nNo, db, child);
+  if (rewritten & kStampPage) WritePageRow(nNo, db);
+  if (rewritten & kStampBreaks) WriteBreakRows(nNo, db);
+  if (rewritten & kStampSizes) WriteSizeRows(nNo, db);
+  if (rewritten & kStampAttributes) WriteAttributeRows(nNo, db);
+  if (rewritten & kStampTexts) WriteTextRows(nNo, db);
+  if (child) SaveSubtableCells(nNo, sSubNo, cellsOnly, db);
   CQzVarSet vars = m_vars;
   vars.nSoft = 3;
   vars.nNo = nNo;
   vars.flag = 0;
-  if (!saved || !EqualVariables(*saved)) vars.Save(db);
+  if (rewritten & kStampVariables) vars.Save(db);
+  // The sheet now stands for the rows it wrote; for the other tables it
+  // still stands for the rows it was loaded with.
+  if (saved) m_storedStamps = saved->m_storedStamps;
+  TakeStoredStamps(nNo, sSubNo, rewritten, db);
   tx.commit();
   m_vars.nSoft = 3;
   m_vars.nNo = nNo;
@@ -841,6 +924,29 @@ std::string CQzrnData::StoredCopyRefusal(int nNo, Database* db) const {
     return label + "该表和母表的栏、行数目不相等，修改失败！";
   if (const std::string other = ReplacedBy(stored, *this, nNo, db); !other.empty())
     return label + other;
+  return {};
+}
+
+void CQzrnData::TakeStoredStamps(int nNo, const std::string& sSubNo, unsigned tables,
+                                 Database* db) {
+  for (int i = 0; i < kQzrnStampedTables; ++i)
+    if (tables & (1u << i))
+      m_storedStamps[static_cast<std::size_t>(i)] =
+          StampOfTable(db, i, nNo, SubNoForStorage(sSubNo));
+}
+
+std::string CQzrnData::ChangedElsewhereRefusal(int nNo, const std::string& sSubNo, unsigned tables,
+                                               Database* db) const {
+  for (int i = 0; i < kQzrnStampedTables; ++i) {
+    const std::string& loaded = m_storedStamps[static_cast<std::size_t>(i)];
+    if (!(tables & (1u << i)) || loaded.empty()) continue;
+    if (StampOfTable(db, i, nNo, SubNoForStorage(sSubNo)) == loaded) continue;
+    const std::string child = sSubNo.empty() ? "" : "/" + SubNoForStorage(sSubNo);
+    return "(" + std::to_string(nNo) + ")" + m_strName + child +
+           "\n\n该表在您打开之后已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+           "为免覆盖那些修改，本次什么也没有写，窗口中的表保持不变。\n"
+           "请记下您的改动，关闭本窗口，重新打开该表后再修改并存盘。";
+  }
   return {};
 }
 

@@ -300,6 +300,10 @@ TEST_F(QzrnStorageTest, IncrementalSaveWritesOnlyWhatChanged) {
   ASSERT_TRUE(a.SaveChangedToDatabase(a, true, 2, "3", &year));
   EXPECT_EQ(written(), "bbInfo7");  // no child values, only its catalogue row
   a.m_vars.items.push_back({"#v", "1", 4, ""});
+  // The older copy compared against, taken to stand for the rows as now
+  // stored (as a window's copy does after each of its saves): a copy whose
+  // rows were saved over since is refused instead.
+  saved.m_storedStamps = a.m_storedStamps;
   ASSERT_TRUE(a.SaveChangedToDatabase(saved, true, 2, "", &year));
   EXPECT_EQ(written(), "QZVAR bbInfo3");
 }
