@@ -85,6 +85,9 @@ inline constexpr char kQzrnLayerSep = '\x01';
 // values, and the formula variables. A set of them is one bit per table.
 inline constexpr int kQzrnStampedTables = 8;
 inline constexpr unsigned kQzrnAllStampedTables = (1u << kQzrnStampedTables) - 1;
+// What a save refused because the report was saved elsewhere meanwhile
+// says after the name of the table.
+extern const char* const kQzrnChangedElsewhereText;
 inline constexpr char kQzrnUnchanged = '\x03';
 inline constexpr char kQzrnQuote = '\x0F';
 

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -87,6 +88,20 @@ bool IsReadOnlyFile(const std::string& path) {
 // Layer 3 of a cell text (the child value): field 3 of the text split at
 // the layer separator, "" when there is none.
 std::string ChildLayer(const std::string& text) { return CQzrnDocModel::LayerText(text, 3); }
+
+// A fingerprint of a file's bytes: its size and FNV-1a hash; "-" when there
+// is no such file (or it cannot be read).
+std::string FileStamp(const std::string& path) {
+  QFile file(qs(path));
+  if (path.empty() || !file.open(QIODevice::ReadOnly)) return "-";
+  const QByteArray bytes = file.readAll();
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return std::to_string(bytes.size()) + ":" + std::to_string(h);
+}
 
 // Copies the sheet and its formula variables.
 void CopyWithVariables(CQzrnData& to, const CQzrnData& from) {
@@ -361,6 +376,9 @@ bool CQzrnDoc::SaveReport(const char* path, int nNo) {
     m_sFilePath = answer.paths.front();
     m_nEditState = 0;
     m_bSubTable = false;
+    // Another file: what this window read says nothing about it.
+    m_sMotherFileStamp.clear();
+    m_sChildFileStamp.clear();
   } else if (!m_structChanges.empty()) {
     const bool ok = PropagateStructure();
     if (ok) CopyWithVariables(m_savedData, m_data);
@@ -502,6 +520,8 @@ bool CQzrnDoc::OpenFromFile(const std::string& path) {
       m_bReadOnly || m_data.m_strWritePsd.empty() ? m_data.m_strReadPsd : m_data.m_strWritePsd;
   if (!password.empty() && !QzrnAskReportPassword(m_sFilePath, password)) return false;
   if (!m_data.LoadFile(m_sFilePath, false)) return false;
+  m_sMotherFileStamp = FileStamp(m_sFilePath);
+  m_sChildFileStamp = m_bSubTable ? FileStamp(m_sSubFilePath) : std::string();
   ClearChangeState();
 
   if (!m_bSubTable) return true;
@@ -538,6 +558,21 @@ bool CQzrnDoc::SaveToFile(bool bAlsoMother) {
     Error(m_sFilePath + "\n\n母表文件是只读文件，无法存盘！");
     return false;
   }
+  // Another window of these files may have saved them since this one read
+  // or wrote them: writing a file then would put back its content as this
+  // window holds it. A child table's save, which writes the mother file
+  // too, leaves a mother file saved elsewhere as it is when this window
+  // changed nothing the mother file holds; otherwise nothing is written.
+  bool motherNow = writeMother;
+  const bool motherElsewhere =
+      writeMother && !m_sMotherFileStamp.empty() && FileStamp(m_sFilePath) != m_sMotherFileStamp;
+  if (motherElsewhere && m_bSubTable && HoldsNoMotherChange()) motherNow = false;
+  const bool childElsewhere =
+      m_bSubTable && !m_sChildFileStamp.empty() && FileStamp(m_sSubFilePath) != m_sChildFileStamp;
+  if (childElsewhere || (motherElsewhere && motherNow)) {
+    Error((childElsewhere ? m_sSubFilePath : m_sFilePath) + "\n\n" + kQzrnChangedElsewhereText);
+    return false;
+  }
   if (m_bSubTable) {
     CQzrnData child;
     child.m_nRows = m_data.m_nRows;
@@ -545,19 +580,28 @@ bool CQzrnDoc::SaveToFile(bool bAlsoMother) {
     child.m_cellTexts.reserve(m_data.m_cellTexts.size());
     for (const std::string& text : m_data.m_cellTexts) child.m_cellTexts.push_back(ChildLayer(text));
     if (!child.SaveFile(m_sSubFilePath)) return false;
+    m_sChildFileStamp = FileStamp(m_sSubFilePath);
     setPathName({}, true);
   }
-  if (writeMother) {
+  if (motherNow) {
     const std::vector<std::string> kept = m_data.m_cellTexts;
     for (std::string& text : m_data.m_cellTexts) MergeCellLayer(text, "", 3);
     const bool ok = m_data.SaveFile(m_sFilePath);
     m_data.m_cellTexts = kept;
     if (!ok) return false;
+    m_sMotherFileStamp = FileStamp(m_sFilePath);
     if (!m_bSubTable) setPathName({}, true);
   }
   CountFromStoredSheet();
   m_structChanges.clear();
   return true;
+}
+
+bool CQzrnDoc::HoldsNoMotherChange() const {
+  return m_structChanges.empty() && m_data.EqualHeader(m_savedData) &&
+         m_data.EqualPage(m_savedData) && m_data.EqualBreaks(m_savedData) &&
+         m_data.EqualSizes(m_savedData) && m_data.EqualAttributes(m_savedData) &&
+         m_data.EqualTexts(m_savedData, true) && m_data.EqualVariables(m_savedData);
 }
 
 void CQzrnDoc::AfterDatabaseSave() {
@@ -612,6 +656,11 @@ bool CQzrnDoc::PropagateStructure() {
   }
   if (IsReadOnlyFile(m_sFilePath)) {
     Error(m_sFilePath + "\n\n母表文件是只读文件，无法存盘！");
+    return false;
+  }
+  // The whole mother file is written: not over a save made elsewhere since.
+  if (!m_sMotherFileStamp.empty() && FileStamp(m_sFilePath) != m_sMotherFileStamp) {
+    Error(m_sFilePath + "\n\n" + kQzrnChangedElsewhereText);
     return false;
   }
   std::vector<std::pair<std::string, CQzrnData>> children;

@@ -115,6 +115,9 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   bool OpenFromDatabase();
   bool OpenFromFile(const std::string& path);
   bool SaveToFile(bool bAlsoMother);
+  // Nothing the mother file holds differs from the sheet as last read or
+  // written (a child table's window changed only its own values).
+  bool HoldsNoMotherChange() const;
   // Saves a mother table whose rows or columns were inserted or deleted,
   // carrying the changes into every child table first. All or nothing: when
   // one child table fails (named in a message) or the save fails, the
@@ -166,6 +169,12 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   // The open child table has its catalogue row in the year file (it had
   // one when opened, or was saved since): a save then needs it still there.
   bool m_bChildStored = false;
+  // File form: fingerprints of the mother and the child-table file as this
+  // document read or last wrote them ("" when not known), so that a save
+  // does not write over what another window of the same files (the report
+  // opened twice, or its mother and a child table at once) saved meanwhile.
+  std::string m_sMotherFileStamp;
+  std::string m_sChildFileStamp;
   int m_nPagesAcross = 0;
   int m_nPagesDown = 0;
   int m_nFirstPageCol = 0;

@@ -927,6 +927,11 @@ std::string CQzrnData::StoredCopyRefusal(int nNo, Database* db) const {
   return {};
 }
 
+const char* const kQzrnChangedElsewhereText =
+    "该表在您打开之后已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+    "为免覆盖那些修改，本次什么也没有写，窗口中的表保持不变。\n"
+    "请记下您的改动，关闭本窗口，重新打开该表后再修改并存盘。";
+
 void CQzrnData::TakeStoredStamps(int nNo, const std::string& sSubNo, unsigned tables,
                                  Database* db) {
   for (int i = 0; i < kQzrnStampedTables; ++i)
@@ -942,10 +947,7 @@ std::string CQzrnData::ChangedElsewhereRefusal(int nNo, const std::string& sSubN
     if (!(tables & (1u << i)) || loaded.empty()) continue;
     if (StampOfTable(db, i, nNo, SubNoForStorage(sSubNo)) == loaded) continue;
     const std::string child = sSubNo.empty() ? "" : "/" + SubNoForStorage(sSubNo);
-    return "(" + std::to_string(nNo) + ")" + m_strName + child +
-           "\n\n该表在您打开之后已在别处（另一个窗口或另一个程序）被修改并存了盘。"
-           "为免覆盖那些修改，本次什么也没有写，窗口中的表保持不变。\n"
-           "请记下您的改动，关闭本窗口，重新打开该表后再修改并存盘。";
+    return "(" + std::to_string(nNo) + ")" + m_strName + child + "\n\n" + kQzrnChangedElsewhereText;
   }
   return {};
 }

@@ -246,5 +246,65 @@ TEST_F(ReportOpenedTwice, AChildTableSaveDoesNotOverwriteTheOtherWindowsValues) 
   two.doc->m_nChanges.fill(0);
 }
 
+// A report file open in a window of its mother and one of a child table
+// (or twice): the child's save, which writes the mother file too, leaves
+// the mother's texts that the other window saved meanwhile; a save that
+// would write a file back over what another window saved into it writes
+// nothing and says why.
+TEST_F(ReportOpenedTwice, ReportFilesSavedInOneWindowAreNotOverwrittenByTheOther) {
+  const std::string mother = dir.file("季报.RVN"), childFile = dir.file("季报.QDX");
+  {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, 3, 3);
+    sheet.m_cellTexts[0] = "标题";
+    ASSERT_TRUE(sheet.SaveFile(mother));
+    CQzrnData child;
+    child.m_nRows = child.m_nCols = 3;
+    child.m_cellTexts.assign(9, "");
+    ASSERT_TRUE(child.SaveFile(childFile));
+  }
+  const auto stored = [](const std::string& path, int layerOfCell) {
+    CQzrnData sheet;
+    EXPECT_TRUE(sheet.LoadFile(path));
+    const std::string& text = sheet.m_cellTexts.at(static_cast<std::size_t>(layerOfCell));
+    return text.substr(0, text.find(kQzrnLayerSep));
+  };
+  const auto open = [this](const std::string& path) {
+    ReportWindow w;
+    w.doc = Template()->OpenReport(path.c_str(), false, -1, "", false, true);
+    if (!w.doc) return w;
+    QCoreApplication::processEvents();
+    w.view = dynamic_cast<CQzrnView*>(w.doc->firstView());
+    w.frame = w.view ? w.view->GetFrame() : nullptr;
+    return w;
+  };
+  const ReportWindow m = open(mother), c = open(childFile), again = open(mother);
+  ASSERT_NE(m.frame, nullptr);
+  ASSERT_NE(c.frame, nullptr);
+  ASSERT_NE(again.frame, nullptr);
+
+  TypeInto(m, 0, 0, "N");
+  Save(m);
+  ASSERT_EQ(stored(mother, 0), "N标题");
+  // The child table's value saved: the mother keeps the other window's text.
+  messages.shown.clear();
+  TypeInto(c, 1, 1, "5");
+  Save(c);
+  EXPECT_TRUE(messages.shown.empty()) << LastMessage();
+  EXPECT_FALSE(c.doc->isModified());
+  EXPECT_EQ(stored(childFile, 4), "5");
+  EXPECT_EQ(stored(mother, 0), "N标题");
+
+  // The mother opened before that save: its own save is refused.
+  TypeInto(again, 2, 2, "X");
+  Save(again);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, mother + "\n\n" + kQzrnChangedElsewhereText);
+  EXPECT_TRUE(again.doc->isModified());
+  EXPECT_EQ(stored(mother, 0), "N标题");
+  EXPECT_EQ(stored(mother, 8), "");
+  again.doc->m_nChanges.fill(0);
+}
+
 }  // namespace
 }  // namespace rntest
