@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,6 +56,45 @@ void AddSpin(CQzDlg* dlg, int spinId, int x, int y, int h, std::function<void(bo
   dlg->AddControl(spinId, arrows, x, y, 9, h);
   QObject::connect(arrows, &CQzSpinArrows::stepped, dlg, std::move(step));
 }
+
+// Spin arrows beside a field that cannot be typed into: Tab stops on them,
+// Up and Down step them, and a dotted frame shows that they hold the focus
+// (the arrows give way to it by a pixel), so the value can be changed
+// without the mouse.
+class KeySpinArrows : public CQzSpinArrows {
+ public:
+  KeySpinArrows() { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && event->modifiers() == Qt::NoModifier) {
+      emit stepped(key == Qt::Key_Up);
+      event->accept();
+      return;
+    }
+    CQzSpinArrows::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    ShowFocus(1);
+    CQzSpinArrows::focusInEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    ShowFocus(0);
+    CQzSpinArrows::focusOutEvent(event);
+  }
+  void ShowFocus(int margin) {
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    layout()->activate();
+    update();
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
 
 // The number at the start of a typed field, 0 when there is none. Named
 // apart from the foundation's StrToInt and StrToDouble: a file compiled in
@@ -691,10 +733,16 @@ CBbNumFormatDlg::CBbNumFormatDlg(int minimum, int decimals, bool uniform, QWidge
   new CQzRadioArrowKeys(this, {Item<QRadioButton>(IDC_NUMBER), Item<QRadioButton>(IDC_TEXT)});
   AddLabel(-1, QStringLiteral("至少保留"), 80, 29, 38, 10);
   QLineEdit* minEdit = AddEdit(IDC_MIN, 120, 27, 50, 13);
-  AddSpin(this, IDC_MIN_SPIN, 170, 27, 13, [this](bool up) { OnSpin(IDC_MIN_SPIN, up); });
+  // The fields take no typing and no focus: their arrows take the keys.
+  auto addKeySpin = [this](int spinId, int y) {
+    auto* arrows = new KeySpinArrows;
+    AddControl(spinId, arrows, 170, y, 9, 13);
+    connect(arrows, &CQzSpinArrows::stepped, this, [this, spinId](bool up) { OnSpin(spinId, up); });
+  };
+  addKeySpin(IDC_MIN_SPIN, 27);
   AddLabel(-1, QStringLiteral("最多保留"), 80, 47, 38, 10);
   QLineEdit* maxEdit = AddEdit(IDC_MAX, 120, 45, 50, 13);
-  AddSpin(this, IDC_MAX_SPIN, 170, 45, 13, [this](bool up) { OnSpin(IDC_MAX_SPIN, up); });
+  addKeySpin(IDC_MAX_SPIN, 45);
   for (QLineEdit* e : {minEdit, maxEdit}) {
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);

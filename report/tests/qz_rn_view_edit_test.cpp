@@ -3,18 +3,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QScrollBar>
-#include <QDeadlineTimer>
 #include <QTest>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
-#include <QContextMenuEvent>
+#include <cstdlib>
 
 #include "platform/qt/qt_clipboard.h"
 #include "platform/services/clipboard.h"
 #include "report/bb_calc_dlg.h"
+#include "report/bb_format_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_tree.h"
 #include "report/qz_rn_view.h"
@@ -406,6 +408,40 @@ TEST_F(ReportEditTest, EnterInTheFormulaEditorConfirmsTheTypedFormula) {
         "1+1")
         << c.name;
   }
+}
+
+// The number format of a cell changed by keys alone: Tab reaches the arrows
+// of 至少保留 and 最多保留 (their fields take no focus) and Down lowers them.
+TEST_F(ReportEditTest, NumberFormatDecimalsAreSetByKeys) {
+  CQzrnData& d = doc->m_data;
+  const std::size_t cell = static_cast<std::size_t>(d.CellIndex(1, 1));
+  d.m_cellFormats[cell] = {2, 2};
+  view->MoveCaretCell(1, 1, false, 0);
+  std::vector<int> stepped;
+  bool closed = false;
+  WhenShown<CBbNumFormatDlg>([&](CBbNumFormatDlg* dlg) {
+    for (int spin : {CBbNumFormatDlg::IDC_MIN_SPIN, CBbNumFormatDlg::IDC_MAX_SPIN}) {
+      for (int i = 0; i < 10 && dlg->GetDlgCtrlID(QApplication::focusWidget()) != spin; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (dlg->GetDlgCtrlID(QApplication::focusWidget()) != spin) continue;
+      stepped.push_back(spin);
+      for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
+        dlg->grab().save(QString::fromUtf8(shots) +
+                         QStringLiteral("/number_format_keys_%1.png").arg(spin));
+    }
+    EXPECT_EQ(dlg->GetDlgItemText(CBbNumFormatDlg::IDC_MIN), "0 位小数");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbNumFormatDlg::IDC_MAX), "0 位小数");
+    for (int i = 0; i < 6 && dlg->isVisible(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    closed = !dlg->isVisible();
+    if (!closed) dlg->reject();
+  });
+  ASSERT_TRUE(Dispatch(43318));  // "单元格数值格式..."
+  EXPECT_EQ(stepped,
+            (std::vector<int>{CBbNumFormatDlg::IDC_MIN_SPIN, CBbNumFormatDlg::IDC_MAX_SPIN}));
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(d.m_cellFormats[cell], (QzCellPair{0, 0}));
 }
 
 TEST_F(ReportEditTest, ALongTextScrollsInsideTheCurrentCellToKeepTheCaretVisible) {
