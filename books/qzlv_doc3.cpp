@@ -7,7 +7,9 @@
 #include "books/books_template.h"
 #include "books/interest_dlg.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
@@ -41,6 +43,45 @@ std::string CellNumber(double v) {
 
 CQzlvDoc3::CQzlvDoc3() = default;
 
+void CQzlvDoc3::PlacePeriodInYear(std::vector<std::string>& texts) const {
+  const int year = QzGetApp().GetYear();
+  const int sy = StrToInt(texts[0]), ey = StrToInt(texts[3]);
+  const int sm = StrToInt(texts[1]), sd = StrToInt(texts[2]), em = StrToInt(texts[4]),
+            ed = StrToInt(texts[5]);
+  texts[0] = texts[3] = StrFormat("%d", year);
+  // A period remembered from another year (the texts are kept across year
+  // files, and a business year may begin in December of the year before)
+  // is placed in this one: its start on that day of the business year, its
+  // end in the same year or, when the period ran over a year end, in the
+  // next; a day the month does not have there (29 February) becomes the
+  // month's last day. Texts that are no date only take the year.
+  if (sm < 1 || sm > 12 || sd < 1 || sd > 31 || em < 1 || em > 12 || ed < 1 || ed > 31) return;
+  auto dateIn = [](int y, int m, int d) {
+    return StrFormat("%04d%02d%02d", y, m, std::min(d, DaysInMonth(y, m)));
+  };
+  std::string first, last;
+  if (m_pDatabase && m_pDatabase->isOpen()) {
+    try {
+      first = QzGetMonthDate(m_pDatabase, 1, false);
+      last = QzGetMonthDate(m_pDatabase, 12, true);
+    } catch (const platform::db::Error&) {
+    }
+  }
+  int startYear = year;
+  if (first.size() == 8 && last.size() == 8) {
+    if (dateIn(year, sm, sd) > last && dateIn(year - 1, sm, sd) >= first)
+      startYear = year - 1;
+    else if (dateIn(year, sm, sd) < first && dateIn(year + 1, sm, sd) <= last)
+      startYear = year + 1;
+  }
+  const std::string start = dateIn(startYear, sm, sd),
+                    end = dateIn(startYear + (ey == sy + 1 ? 1 : 0), em, ed);
+  texts[0] = start.substr(0, 4);
+  texts[2] = start.substr(6, 2);
+  texts[3] = end.substr(0, 4);
+  texts[5] = end.substr(6, 2);
+}
+
 void CQzlvDoc3::MakeTitle() {
   m_nExtraCells = kExtraCount;
   const std::string year = StrFormat("%d", QzGetApp().GetYear());
@@ -48,8 +89,7 @@ void CQzlvDoc3::MakeTitle() {
   if (texts.size() != 15)
     texts = {year, "01", "01", year, "12", "31", "", "0.3", "1", "1", "0", "0", "0", "1", "0"};
   // The period always lies in the open file's year.
-  texts[0] = year;
-  texts[3] = year;
+  PlacePeriodInYear(texts);
   m_strStartDate = texts[0] + texts[1] + texts[2];
   m_strEndDate = texts[3] + texts[4] + texts[5];
   m_strAccount = texts[6];

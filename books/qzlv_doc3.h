@@ -60,6 +60,8 @@ class CQzlvDoc3 : public CQzDoc {
   bool RunQueryDialog();
   // Writes the parameters into the fifteen remembered texts.
   void StoreParameters();
+  // Places the remembered period (texts 0 to 5) in the open file's year.
+  void PlacePeriodInYear(std::vector<std::string>& texts) const;
   // The fifteen remembered texts.
   std::vector<std::string>& Parameters() { return RememberedTexts(); }
   // True when the code has sub-accounts.

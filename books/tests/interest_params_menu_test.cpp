@@ -21,7 +21,9 @@
 #include "books/qzlv_doc3.h"
 #include "books/tests/books_fixture.h"
 #include "books/zw_tables_install.h"
+#include "forms/qz_doc.h"
 #include "forms/qz_template_list.h"
+#include "foundation/qz_sys_cs.h"
 #include "ledger/xm_data_type.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
@@ -133,6 +135,80 @@ TEST_F(InterestTwice, RateAcceptedInAnOpenTableOutlivesACancelledSecondOpening) 
             }),
             nullptr);
   EXPECT_EQ(shown, "0.5");
+}
+
+// A business year from 26 December 2025 to 25 December 2026: a period from
+// its first day opens again from that day, not from 26 December 2026 (after
+// its end, which the dialog refused); a period stored in another year still
+// opens in the file's year.
+TEST_F(InterestTwice, APeriodFromTheBusinessYearsFirstDayOpensAgainAsAccepted) {
+  xm_test::Exec(*app->GetYearDatabase(),
+                {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+                 "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+  auto period = [](CInterestDlg* dlg) {
+    std::string text;
+    for (int id :
+         {CInterestDlg::IDC_START_YEAR, CInterestDlg::IDC_START_MONTH, CInterestDlg::IDC_START_DAY,
+          CInterestDlg::IDC_END_YEAR, CInterestDlg::IDC_END_MONTH, CInterestDlg::IDC_END_DAY})
+      text += dlg->GetDlgItemText(id) + (id == CInterestDlg::IDC_END_DAY ? "" : "/");
+    return text;
+  };
+  auto type = [](CInterestDlg* dlg, int id, const char* text) {
+    auto* edit = dlg->Item<CQzEdit>(id);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  };
+  CQzlvView3* first = Open([&](CInterestDlg* dlg) {
+    type(dlg, CInterestDlg::IDC_START_YEAR, "2025");
+    type(dlg, CInterestDlg::IDC_START_MONTH, "12");
+    type(dlg, CInterestDlg::IDC_START_DAY, "26");
+    type(dlg, CInterestDlg::IDC_END_MONTH, "3");
+    type(dlg, CInterestDlg::IDC_END_DAY, "25");
+    Accept(dlg);
+  });
+  ASSERT_NE(first, nullptr) << LastMessage();
+  EXPECT_EQ(first->GetDoc()->m_strStartDate, "20251226");
+  CloseTable(first);
+
+  std::string shown;
+  CQzlvView3* again = Open([&](CInterestDlg* dlg) {
+    shown = period(dlg);
+    Accept(dlg);
+    if (dlg->isVisible()) dlg->reject();  // the period refused
+  });
+  EXPECT_EQ(shown, "2025/12/26/2026/03/25");
+  ASSERT_NE(again, nullptr) << LastMessage();
+  EXPECT_EQ(again->GetDoc()->m_strStartDate, "20251226");
+  CloseTable(again);
+
+  // Periods remembered from other years' files (the texts are kept in
+  // the parameter file): placed in this business year, a leap day as the
+  // month's last day.
+  platform::db::Database* param = QzGetParamDatabase();
+  ASSERT_NE(param, nullptr);
+  const struct {
+    std::vector<std::string> stored;
+    std::string shown;
+  } cases[] = {
+      {{"2024", "12", "26", "2025", "03", "25"}, "2025/12/26/2026/03/25"},
+      {{"2024", "02", "01", "2024", "02", "29"}, "2026/02/01/2026/02/28"},
+      {{"2005", "03", "15", "2005", "04", "30"}, "2026/03/15/2026/04/30"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    CQzSysCs(param).ReadList(kQzRememberedTextsGroup, 128, 0, texts, param);
+    ASSERT_EQ(texts.size(), 15u);
+    std::copy(c.stored.begin(), c.stored.end(), texts.begin());
+    CQzSysCs(param).ReplaceList(kQzRememberedTextsGroup, 128, 0, texts, param);
+    shown.clear();
+    EXPECT_EQ(Open([&](CInterestDlg* dlg) {
+                shown = period(dlg);
+                dlg->reject();
+              }),
+              nullptr);
+    EXPECT_EQ(shown, c.shown) << c.stored[0] << c.stored[1] << c.stored[2];
+  }
 }
 
 // A rate typed with five decimals opens again as typed, not rounded to
