@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <string_view>
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
@@ -17,6 +15,7 @@
 #include "platform/db/error.h"
 #include "platform/db/null_value.h"
 #include "platform/db/prepared_statement.h"
+#include "platform/db/row_fingerprint.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 
@@ -103,27 +102,13 @@ std::string EntryRowsWhere(const std::string& code, const std::string& monthOrDa
                          OwnRows(opno);
 }
 
-// FNV-1a over every stored column of the rows, in a fixed order, with the
-// row count in front.
+// A fingerprint of every stored column of the rows, in a fixed order.
 std::string StampOfRows(platform::db::Database* db, const std::string& where) {
   platform::db::PreparedStatement q(
       *db, "Select T,KNO,DZ,MRY,CER,F,NU,MY,MK,RN,TT From PX" + where + " Order By RN,T,KNO,MRY");
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](std::string_view bytes) {
-    for (unsigned char c : bytes) {
-      h ^= c;
-      h *= 1099511628211ull;
-    }
-    h ^= 0xFF;  // ends the field
-    h *= 1099511628211ull;
-  };
-  long count = 0;
-  while (q.step()) {
-    ++count;
-    for (int i = 0; i < 11; ++i) mix(q.isNull(i) ? std::string_view("\x01null", 5) : q.getTextView(i));
-  }
+  std::string stamp = platform::db::FingerprintRows(q, 11);
   q.reset();
-  return StrFormat("%ld:%016llx", count, static_cast<unsigned long long>(h));
+  return stamp;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "foundation/qz_local_path.h"
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
+#include "platform/db/row_fingerprint.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
@@ -225,9 +226,9 @@ enum : unsigned {
 };
 constexpr int kStampChildTable = 6;
 
-// FNV-1a over every column of the table's rows of the report, in the order
-// they were stored, with the row count in front. The child values of a
-// mother table (no child path) have none: "".
+// A fingerprint of every column of the table's rows of the report, in the
+// order they were stored. The child values of a mother table (no child path)
+// have none: "".
 std::string StampOfTable(Database* db, int table, int nNo, const std::string& subNo) {
   if (table == kStampChildTable && subNo.empty()) return {};
   const QzrnStampedTable& t = kQzrnStamped[table];
@@ -235,22 +236,7 @@ std::string StampOfTable(Database* db, int table, int nNo, const std::string& su
                        std::string("Select ") + t.columns + " From " + t.rows + " Order By rowid");
   st.bind(1, nNo);
   if (table == kStampChildTable) st.bind(2, subNo);
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](std::string_view bytes) {
-    for (unsigned char c : bytes) {
-      h ^= c;
-      h *= 1099511628211ull;
-    }
-    h ^= 0xFF;  // ends the field
-    h *= 1099511628211ull;
-  };
-  long count = 0;
-  while (st.step()) {
-    ++count;
-    for (int i = 0; i < t.columnCount; ++i)
-      mix(st.isNull(i) ? std::string_view("\x01null", 5) : st.getTextView(i));
-  }
-  return std::to_string(count) + ":" + std::to_string(h);
+  return platform::db::FingerprintRows(st, t.columnCount);
 }
 
 }  // namespace
