@@ -294,6 +294,38 @@ class ReportPrintProgram : public ::testing::Test {
     auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
     return child ? dynamic_cast<CQzrnDoc*>(child->activeDocument()) : nullptr;
   }
+  // Repaints the report window, previews it to PDF and returns the text of
+  // the preview's first page; with QZ_SCREENSHOT_DIR set, saves the window
+  // and the preview as <shot>.png and <shot>_preview.png. Empty on failure.
+  std::string PreviewedText(CQzMainFrm* frame, const char* shot) {
+    auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
+    EXPECT_NE(child, nullptr);
+    if (!child) return {};
+    child->activeView()->update();
+    QApplication::processEvents();
+    const char* shots = std::getenv("QZ_SCREENSHOT_DIR");
+    if (shots) frame->grab().save(QString::fromUtf8(shots) + "/" + shot + ".png");
+
+    qztest::TempDir dir("qzrnpreview");
+    PdfDialogs dialogs(dir.file("preview.pdf"));
+    platform::setPrintDialogs(&dialogs);
+    messages.shown.clear();
+    QAction* preview = FindAction(frame->menuBar(), platform::cmd::FilePrintPreview);
+    EXPECT_NE(preview, nullptr);
+    if (!preview) return {};
+    platform::updateActions({preview});
+    preview->trigger();
+    EXPECT_EQ(dialogs.previews, 1);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    if (shots) {
+      GrabbedPreview grab(dir.file("grab.pdf"));
+      platform::setPrintDialogs(&grab);
+      preview->trigger();
+      grab.image.save(QString::fromUtf8(shots) + "/" + shot + "_preview.png");
+    }
+    platform::setPrintDialogs(nullptr);
+    return dialogs.previews == 1 ? qzprog::PdfText(dialogs.pdf + ".preview.pdf", 1) : std::string();
+  }
 
   TempHome home;
   platform::RecordingMessageService messages;
@@ -393,32 +425,8 @@ TEST_F(ReportPrintProgram, NumbersTooWideForTheirCellsKeepTheirDigits) {
       d.m_cellTexts[i] = c == 0 ? "-1234567890123.45" : "1234567890123.45";
       d.m_cellAligns[i] = {r, 1};
     }
-  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
-  ASSERT_NE(child, nullptr);
-  child->activeView()->update();
-  QApplication::processEvents();
-  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
-    frame->grab().save(QString::fromUtf8(shots) + "/report_wide_numbers.png");
-
-  qztest::TempDir dir("qzrnwide");
-  PdfDialogs dialogs(dir.file("wide.pdf"));
-  platform::setPrintDialogs(&dialogs);
-  messages.shown.clear();
-  QAction* preview = FindAction(frame->menuBar(), platform::cmd::FilePrintPreview);
-  ASSERT_NE(preview, nullptr);
-  platform::updateActions({preview});
-  preview->trigger();
-  ASSERT_EQ(dialogs.previews, 1);
-  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
-  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR")) {
-    GrabbedPreview grab(dir.file("grab.pdf"));
-    platform::setPrintDialogs(&grab);
-    preview->trigger();
-    grab.image.save(QString::fromUtf8(shots) + "/report_wide_numbers_preview.png");
-  }
-  platform::setPrintDialogs(nullptr);
   // Row by row: the narrow number, the stars, the whole number.
-  std::string text = qzprog::PdfText(dialogs.pdf + ".preview.pdf", 1);
+  const std::string text = PreviewedText(frame, "report_wide_numbers");
   std::istringstream lines(text);
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) {
@@ -471,33 +479,9 @@ TEST_F(ReportPrintProgram, NumbersTooWideForSpannedCellsKeepTheirDigits) {
   }
   d.m_cellTexts[cell(2, 0)] = "1234567890123.45";
   d.m_cellTexts[cell(2, 1)] = "-1234567890123.45";
-  auto* child = dynamic_cast<CQzrnChildFrm*>(frame->activeChildFrame());
-  ASSERT_NE(child, nullptr);
-  child->activeView()->update();
-  QApplication::processEvents();
-  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
-    frame->grab().save(QString::fromUtf8(shots) + "/report_wide_span_numbers.png");
-
-  qztest::TempDir dir("qzrnwidespan");
-  PdfDialogs dialogs(dir.file("wide.pdf"));
-  platform::setPrintDialogs(&dialogs);
-  messages.shown.clear();
-  QAction* preview = FindAction(frame->menuBar(), platform::cmd::FilePrintPreview);
-  ASSERT_NE(preview, nullptr);
-  platform::updateActions({preview});
-  preview->trigger();
-  ASSERT_EQ(dialogs.previews, 1);
-  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
-  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR")) {
-    GrabbedPreview grab(dir.file("grab.pdf"));
-    platform::setPrintDialogs(&grab);
-    preview->trigger();
-    grab.image.save(QString::fromUtf8(shots) + "/report_wide_span_numbers_preview.png");
-  }
-  platform::setPrintDialogs(nullptr);
   // The three numbers whole, and nothing else but stars: no separator, no
   // digit of a number cut off.
-  const std::string printed = qzprog::PdfText(dialogs.pdf + ".preview.pdf", 1);
+  const std::string printed = PreviewedText(frame, "report_wide_span_numbers");
   std::string text;
   for (const char ch : printed)
     if (!std::isspace(static_cast<unsigned char>(ch))) text += ch;
