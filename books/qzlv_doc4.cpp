@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "books/books_template.h"
 #include "books/balance_adjust_dlg.h"
+#include "books/books_template.h"
 #include "books/zw_balance_adjust.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
+#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/framework/command.h"
@@ -26,8 +27,32 @@ void CQzlvDoc4::MakeTitle() {
   m_nExtraCells = 0;
   std::vector<std::string>& texts = RememberedTexts();
   if (texts.size() < 8) {
+    // The proposed period is the business year: the first day of month 1 to
+    // the year end, which is 01/01 to 12/31 of the file's year in a
+    // calendar that follows calendar months, but may begin in December of
+    // the year before or end before 31 December.
     const std::string year = StrFormat("%d", QzGetApp().GetYear());
-    const std::string defaults[8] = {year, "01", "01", year, "12", "31", "", "0"};
+    std::string first = year + "0101", last = year + "1231";
+    if (m_pDatabase && m_pDatabase->isOpen()) {
+      try {
+        const std::string f = QzGetMonthDate(m_pDatabase, 1, false),
+                          l = QzGetMonthDate(m_pDatabase, 12, true);
+        // A calendar that cannot be read gives zeros: the defaults stay.
+        if (f.size() == 8 && l.size() == 8 && StrToInt(f.substr(0, 4)) >= 1990 && f <= l) {
+          first = f;
+          last = l;
+        }
+      } catch (const platform::db::Error&) {
+      }
+    }
+    const std::string defaults[8] = {first.substr(0, 4),
+                                     first.substr(4, 2),
+                                     first.substr(6, 2),
+                                     last.substr(0, 4),
+                                     last.substr(4, 2),
+                                     last.substr(6, 2),
+                                     "",
+                                     "0"};
     const std::size_t had = texts.size();
     texts.resize(8);
     for (std::size_t i = had; i < 8; ++i) texts[i] = defaults[i];

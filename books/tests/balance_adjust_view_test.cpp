@@ -151,6 +151,30 @@ TEST_F(BalanceAdjustView, DialogRefusesThenTableOpensAndPrints) {
   EXPECT_EQ(ledger.OpenEntry(129, 0, {}), nullptr);
 }
 
+// A business year from 26 December 2025 to 25 December 2026: the period
+// first proposed is that year, which the dialog accepts, not 01/01 to
+// 12/31, whose end lies after the year end.
+TEST_F(BalanceAdjustView, FirstProposalIsTheBusinessYear) {
+  xm_test::Exec(*app->GetYearDatabase(),
+                {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+                 "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+  std::string proposed;
+  WhenShown<CBalanceAdjustDlg>([&](CBalanceAdjustDlg* dlg) {
+    for (int id : {CBalanceAdjustDlg::IDC_START_YEAR, CBalanceAdjustDlg::IDC_START_MONTH,
+                   CBalanceAdjustDlg::IDC_START_DAY, CBalanceAdjustDlg::IDC_END_YEAR,
+                   CBalanceAdjustDlg::IDC_END_MONTH, CBalanceAdjustDlg::IDC_END_DAY})
+      proposed += dlg->GetDlgItemText(id) + (id == CBalanceAdjustDlg::IDC_END_DAY ? "" : "/");
+    ConfirmAccount11(dlg);
+  });
+  auto* doc = qobject_cast<CQzlvDoc4*>(ledger.OpenEntry(129, 0, {}));
+  EXPECT_EQ(proposed, "2025/12/26/2026/12/25");
+  ASSERT_NE(doc, nullptr) << LastMessage();
+  EXPECT_EQ(doc->m_strPeriod, "2025年12月26日至2026年12月25日");
+  ASSERT_EQ(doc->m_arRows.size(), 6u);
+  EXPECT_EQ(doc->m_arRows[5][5], "990");
+  doc->onCloseDocument();
+}
+
 // The marks typed in the entry grid are what the statement lists.
 class BalanceAdjustFromEntry : public BalanceAdjustView {
  protected:
