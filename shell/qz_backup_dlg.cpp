@@ -255,7 +255,11 @@ CQzBackupDlg::CQzBackupDlg(int mode, QWidget* parent) : CQzDlg(kTemplate, parent
   AddLabel(-1, QStringLiteral("备份件："), 7, 91, 34, 10);
   AddLabel(kFolder, QString(), 42, 91, 221, 10);
   auto* target = AddEdit(kTarget, 7, 104, 256, 13);
-  target->SetInputType("STRING NOT :*?\"<>|", 260);
+  // No length is set: a path here may be far longer than 260 characters, and
+  // a pasted text over a limit would be put back to the earlier target, to
+  // which the copy would then go. A name the system cannot take is refused
+  // by the copy with the system's reason.
+  target->SetInputType("STRING NOT :*?\"<>|");
   m_pList = new QComboBox(this);
   AddControl(kList, m_pList, 7, 104, 256, 13);  // the list drops down by itself
   AddButton(kBrowse, QStringLiteral("&B.浏览"), 7, 128, 50, 14);
@@ -279,7 +283,7 @@ bool CQzBackupDlg::RunCommand(int command, QWidget* parent) {
 void CQzBackupDlg::SetHint(const std::string& text) { SetDlgItemText(kHint, text); }
 
 void CQzBackupDlg::SetTarget(const std::string& path) {
-  // The edit refuses some characters and long texts when typed, and puts a
+  // The edit refuses some characters when typed, and puts a
   // refused text back to the one before. A path the program made from the
   // chosen folder and the unit name (a network share's folder holds ":", a
   // unit name may hold a quote) must stay as it is: put back, the copy would

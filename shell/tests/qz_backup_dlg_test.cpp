@@ -1,8 +1,12 @@
 #include "shell/qz_backup_dlg.h"
 
-#include <QComboBox>
-#include <QPushButton>
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <cerrno>
 #include <filesystem>
@@ -71,6 +75,73 @@ TEST_F(BackupDlg, ACopyThatCannotBeWrittenSaysWhy) {
     EXPECT_EQ(dlg.GetState(), 1);
   }
   EXPECT_EQ(std::filesystem::directory_iterator(dlg.next)->path(), taken);
+}
+
+// A long target pasted or typed into the box (a deep folder, a name longer
+// than the system allows) stays in the box as it was given and is the one
+// copied to, or refused with the system's reason; the copy never goes to
+// the target the box held before.
+TEST_F(BackupDlg, ALongTargetGivenByTheUserIsTheOneCopiedTo) {
+  FolderBackupDlg dlg(0);
+  dlg.show();
+  QTest::mouseClick(dlg.Item<QPushButton>(IDOK), Qt::LeftButton);  // unload
+  ASSERT_EQ(dlg.GetState(), 1);
+  dlg.next = home.mkdir("media/u盘");
+  QTest::mouseClick(dlg.Item<QPushButton>(CQzBackupDlg::kBrowse), Qt::LeftButton);
+  const std::string earlier = dlg.GetDlgItemText(CQzBackupDlg::kTarget);
+  ASSERT_EQ(earlier, dlg.next + "/甲20060315_2006_lvd.bak");
+  // Folders of 40 Chinese characters each, three deep: over 260 (a Chinese
+  // character counting two) with every name within the system's limit.
+  std::string deep = dlg.next;
+  for (const char* c : {"一", "二", "三"}) {
+    deep += "/";
+    for (int i = 0; i < 40; ++i) deep += c;
+  }
+  std::filesystem::create_directories(deep);
+  std::string tooLongName;
+  for (int i = 0; i < 90; ++i) tooLongName += "备";                          // 270 bytes
+  const std::string asciiDeep = home.mkdir("usb/" + std::string(200, 'a'));  // typed by keys
+  const struct {
+    const char* what;
+    std::string target;
+    bool paste;
+    int reason;  // 0: copied
+  } cases[] = {
+      {"deep folder pasted", deep + "/甲.bak", true, 0},
+      {"name too long pasted", deep + "/" + tooLongName + ".bak", true, ENAMETOOLONG},
+      {"ascii path typed key by key", asciiDeep + "/" + std::string(80, 'b') + ".bak", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* edit = dlg.Item<QLineEdit>(CQzBackupDlg::kTarget);
+    edit->setFocus();
+    edit->selectAll();
+    if (c.paste) {
+      QApplication::clipboard()->setText(QString::fromStdString(c.target));
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClick(edit, Qt::Key_Delete);
+      QTest::keyClicks(edit, QString::fromStdString(c.target));
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    ASSERT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), c.target);
+    messages.shown.clear();
+    QTest::mouseClick(dlg.Item<QPushButton>(IDOK), Qt::LeftButton);  // copy
+    std::error_code ec;
+    if (c.reason == 0) {
+      EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+      EXPECT_EQ(std::filesystem::file_size(c.target, ec),
+                std::filesystem::file_size(path + ".bak"));
+    } else {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text,
+                "从“" + dlg.GetUnloadPath() + "”到“" + c.target + "”拷贝文件失败！\n" +
+                    std::error_code(c.reason, std::system_category()).message());
+      EXPECT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), c.target);
+    }
+    EXPECT_FALSE(std::filesystem::exists(earlier, ec));
+    messages.shown.clear();
+  }
 }
 
 TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
