@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
 
 #include "foundation/qz_kill_point.h"
 #include "platform/db/file_lock.h"
@@ -148,6 +151,33 @@ bool QzWriteFileAtomic(const std::string& path, std::string_view bytes, std::str
   const bool ok = file.Open() && file.Write(bytes) && file.Commit(true);
   if (!ok && error) *error = file.GetError();
   return ok;
+}
+
+bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string* why) {
+  std::ifstream in(from, std::ios::binary);
+  const auto failed = [why](int err) {
+    *why = std::error_code(err != 0 ? err : EIO, std::system_category()).message();
+    return false;
+  };
+  if (!in) return failed(errno);
+  QzAtomicFile out(to);
+  const auto writeFailed = [&] {
+    if (out.GetErrno() == 0 && !out.GetError().empty()) {
+      *why = out.GetError();
+      return false;
+    }
+    return failed(out.GetErrno());
+  };
+  if (!out.Open()) return writeFailed();
+  std::vector<char> buf(1 << 20);
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    const auto got = in.gcount();
+    if (got > 0 && !out.Write(std::string_view(buf.data(), static_cast<std::size_t>(got))))
+      return writeFailed();
+  }
+  if (in.bad()) return failed(errno);
+  return out.Commit() || writeFailed();
 }
 
 int QzLinkIntoPlace(const std::string& temp, const std::string& target, const char* killPoint) {

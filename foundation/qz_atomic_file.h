@@ -69,6 +69,13 @@ class QzAtomicFile {
 bool QzWriteFileAtomic(const std::string& path, std::string_view bytes,
                        std::string* error = nullptr);
 
+// Copies the file `from` to `to` through a QzAtomicFile: the target is
+// replaced only when the copy is complete. False on failure, with *why the
+// reason for the user: the system's (a folder that is a file, a name too
+// long, a full disk), or the writer's own when the system gave none (a
+// target held open).
+bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string* why);
+
 // Gives the complete temporary file `temp` (made beside `target` and
 // already flushed to disk) the name `target`, never replacing a file of that
 // name, not even one that appears meanwhile: by a hard link, or on a file

@@ -70,36 +70,6 @@ std::string Replace2(const char* fmt, const std::string& a, const std::string& b
   return s;
 }
 
-// Copies a file whole or not at all (the target is replaced only when the
-// copy is complete). On failure `why` holds the reason: the system's, or
-// the writer's own when the system gave none (a target held open).
-bool CopyWhole(const std::string& from, const std::string& to, std::string* why) {
-  std::ifstream in(from, std::ios::binary);
-  const auto failed = [why](int err) {
-    *why = std::error_code(err != 0 ? err : EIO, std::system_category()).message();
-    return false;
-  };
-  if (!in) return failed(errno);
-  QzAtomicFile out(to);
-  const auto writeFailed = [&] {
-    if (out.GetErrno() == 0 && !out.GetError().empty()) {
-      *why = out.GetError();
-      return false;
-    }
-    return failed(out.GetErrno());
-  };
-  if (!out.Open()) return writeFailed();
-  std::vector<char> buf(1 << 20);
-  while (in) {
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    const auto got = in.gcount();
-    if (got > 0 && !out.Write(std::string_view(buf.data(), static_cast<std::size_t>(got))))
-      return writeFailed();
-  }
-  if (in.bad()) return failed(errno);
-  return out.Commit() || writeFailed();
-}
-
 platform::db::Database* YearDb() { return QzGetApp().GetYearDatabase(); }
 
 // True when `target` is the copy a restore keeps of a year file before it
@@ -440,7 +410,7 @@ void CQzBackupDlg::Copy() {
   std::string why;
   {
     CQzWaitDlg wait;
-    ok = CopyWhole(m_strUnloadPath, target, &why);
+    ok = QzCopyFileWhole(m_strUnloadPath, target, &why);
   }
   if (ok) {
     // The archive is written: a log that cannot be written leaves it done.

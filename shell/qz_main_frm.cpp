@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include "forms/qz_data_type.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_module_path.h"
 #include "foundation/qz_sys_cs.h"
@@ -207,13 +208,12 @@ bool CQzMainFrm::ApplyBackground(const std::string& chosen) {
   // A file that is no readable bitmap is refused with the picture's own
   // message before it can replace the picture shown now.
   if (QFileInfo(from).isFile() && !CDib().LoadFile(chosen)) return false;
-  // Copied beside the target and renamed, so a failed copy keeps the old picture.
-  const QString temp = to + QStringLiteral(".new");
-  QFile::remove(temp);
-  if (!QFileInfo(from).isFile() || !QFile::copy(from, temp) || (QFile::exists(to) && !QFile::remove(to)) ||
-      !QFile::rename(temp, to)) {
-    QFile::remove(temp);
-    platform::messageBox("拷贝文件失败！", "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  // Copied whole or not at all, so a failed copy keeps the old picture; the
+  // failure gives the system's reason on a line of its own.
+  std::string why;
+  if (!QzCopyFileWhole(chosen, target, &why)) {
+    platform::messageBox("拷贝文件失败！\n" + why, "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Error);
     return false;
   }
   m_client.SubclassWindow(mdiArea());

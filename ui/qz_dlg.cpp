@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTextDocument>
 
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_module_path.h"
 #include "platform/framework/application.h"
 #include "platform/framework/draw_context.h"
@@ -504,13 +505,11 @@ bool CQzDlg::ApplyChosenPicture(const std::string& chosen) {
   if (QFileInfo(from).absoluteFilePath().compare(QFileInfo(to).absoluteFilePath(),
                                                  Qt::CaseInsensitive) == 0)
     return true;  // the dialog's own file: nothing changes
-  // Copied beside the target first, so that a failed copy keeps the old picture.
-  const QString temp = to + QStringLiteral(".new");
-  QFile::remove(temp);
-  if (!QFile::copy(from, temp) || (QFile::exists(to) && !QFile::remove(to)) ||
-      !QFile::rename(temp, to)) {
-    QFile::remove(temp);
-    platform::messageBox("拷贝文件失败！", "", platform::MsgButtons::Ok,
+  // Copied whole or not at all, so that a failed copy keeps the old picture;
+  // the failure gives the system's reason on a line of its own.
+  std::string why;
+  if (!QzCopyFileWhole(chosen, target, &why)) {
+    platform::messageBox("拷贝文件失败！\n" + why, "", platform::MsgButtons::Ok,
                          platform::MsgIcon::Error);
     return false;
   }

@@ -23,9 +23,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <system_error>
 
 #include "forms/form_resources.h"
 #include "forms/qz_data_type.h"
@@ -298,8 +301,27 @@ TEST(MainFrame, BackgroundPictureAndContextMenu) {
   EXPECT_TRUE(s.messages.shown.empty());
   EXPECT_FALSE(frame->ApplyBackground(s.home.home() + "/没有.bmp"));
   ASSERT_FALSE(s.messages.shown.empty());
-  EXPECT_EQ(s.messages.shown.back().text, "拷贝文件失败！");
+  EXPECT_EQ(s.messages.shown.back().text,
+            "拷贝文件失败！\n" + std::error_code(ENOENT, std::system_category()).message());
   EXPECT_TRUE(fs::exists(target));
+  // A picture folder whose name a file has taken: the command says why.
+  {
+    const std::string taken = s.home.home() + "/占用";
+    std::ofstream(taken) << "x";
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string kept = dataHome ? dataHome : "";
+    setenv("XDG_DATA_HOME", (taken + "/data").c_str(), 1);
+    s.messages.shown.clear();
+    app->dispatchCommand(CQzMainFrm::kBackgroundCommand);
+    if (dataHome)
+      setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].text,
+              "拷贝文件失败！\n" + std::error_code(ENOTDIR, std::system_category()).message());
+    EXPECT_TRUE(fs::exists(target));
+  }
 
   // Context menu 303.
   const platform::Menu* menu = platform::resources().menu(CQzMainFrm::kContextMenu);

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 #include "foundation/qz_module_path.h"
@@ -206,12 +209,31 @@ TEST_F(PictureTest, ChooserCopiesIntoThePerUserFolder) {
   // Choosing the dialog's own file changes nothing.
   EXPECT_TRUE(dlg.ApplyChosenPicture(dlg.PerDialogPictureName()));
   EXPECT_TRUE(messages.shown.empty());
-  // A copy that fails keeps the old picture and says so.
-  EXPECT_FALSE(dlg.ApplyChosenPicture(elsewhere.file("missing.bmp")));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "拷贝文件失败！");
-  EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
-  EXPECT_TRUE(dlg.m_picture.HasBits());
+  // A copy that fails keeps the old picture and says so, with the system's
+  // reason: a chosen file that has gone, a folder whose name a file has taken.
+  const std::string picture = dlg.PerDialogPictureName();
+  const struct {
+    const char* what;
+    std::string chosen;
+    int reason;
+  } failures[] = {
+      {"chosen file gone", elsewhere.file("missing.bmp"), ENOENT},
+      {"folder taken by a file", chosen, ENOTDIR},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.what);
+    if (f.reason == ENOTDIR) {
+      std::filesystem::remove_all(folder.folder());
+      std::ofstream(folder.folder()) << "x";
+    }
+    messages.shown.clear();
+    EXPECT_FALSE(dlg.ApplyChosenPicture(f.chosen));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "拷贝文件失败！\n" + std::error_code(f.reason, std::system_category()).message());
+    EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+    EXPECT_TRUE(dlg.m_picture.HasBits());
+  }
 }
 
 TEST_F(PictureTest, LabelsWithAnIdAndReadOnlyEditsTakeThePixelColour) {
