@@ -1,5 +1,8 @@
 #include "books/books_dlg.h"
 
+#include "foundation/qz_month.h"
+#include "foundation/qz_string.h"
+#include "platform/db/database.h"
 #include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
 
@@ -17,5 +20,21 @@ void AddBooksDateRow(CQzDlg* dlg, int x, int y, int labelWidth, const QString& c
   for (CQzEdit* e : {month, day}) {
     e->SetInputType("STRING DIGIT", 2);
     e->SetLimitText(2);
+  }
+}
+
+void BooksBusinessYear(platform::db::Database* db, int year, std::string* first,
+                       std::string* last) {
+  *first = StrFormat("%04d0101", year);
+  *last = StrFormat("%04d1231", year);
+  if (!db || !db->isOpen()) return;
+  try {
+    const std::string f = QzGetMonthDate(db, 1, false), l = QzGetMonthDate(db, 12, true);
+    // A calendar that cannot be read gives zeros: the calendar year stays.
+    if (f.size() == 8 && l.size() == 8 && StrToInt(f.substr(0, 4)) >= 1990 && f <= l) {
+      *first = f;
+      *last = l;
+    }
+  } catch (const platform::db::Error&) {
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "books/books_dlg.h"
 #include "books/books_template.h"
 #include "books/interest_dlg.h"
 #include "foundation/qz_app_services.h"
@@ -84,10 +85,29 @@ void CQzlvDoc3::PlacePeriodInYear(std::vector<std::string>& texts) const {
 
 void CQzlvDoc3::MakeTitle() {
   m_nExtraCells = kExtraCount;
-  const std::string year = StrFormat("%d", QzGetApp().GetYear());
   std::vector<std::string>& texts = RememberedTexts();
-  if (texts.size() != 15)
-    texts = {year, "01", "01", year, "12", "31", "", "0.3", "1", "1", "0", "0", "0", "1", "0"};
+  if (texts.size() != 15) {
+    // The period first proposed is the business year, whose end the
+    // posting of the interest takes as its date and accepts only inside
+    // the year: 01/01 to 12/31 in a calendar that follows calendar months.
+    std::string first, last;
+    BooksBusinessYear(m_pDatabase, QzGetApp().GetYear(), &first, &last);
+    texts = {first.substr(0, 4),
+             first.substr(4, 2),
+             first.substr(6, 2),
+             last.substr(0, 4),
+             last.substr(4, 2),
+             last.substr(6, 2),
+             "",
+             "0.3",
+             "1",
+             "1",
+             "0",
+             "0",
+             "0",
+             "1",
+             "0"};
+  }
   // The period always lies in the open file's year.
   PlacePeriodInYear(texts);
   m_strStartDate = texts[0] + texts[1] + texts[2];

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "books/balance_adjust_dlg.h"
+#include "books/books_dlg.h"
 #include "books/books_template.h"
 #include "books/zw_balance_adjust.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_format.h"
-#include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/framework/command.h"
@@ -31,20 +31,8 @@ void CQzlvDoc4::MakeTitle() {
     // the year end, which is 01/01 to 12/31 of the file's year in a
     // calendar that follows calendar months, but may begin in December of
     // the year before or end before 31 December.
-    const std::string year = StrFormat("%d", QzGetApp().GetYear());
-    std::string first = year + "0101", last = year + "1231";
-    if (m_pDatabase && m_pDatabase->isOpen()) {
-      try {
-        const std::string f = QzGetMonthDate(m_pDatabase, 1, false),
-                          l = QzGetMonthDate(m_pDatabase, 12, true);
-        // A calendar that cannot be read gives zeros: the defaults stay.
-        if (f.size() == 8 && l.size() == 8 && StrToInt(f.substr(0, 4)) >= 1990 && f <= l) {
-          first = f;
-          last = l;
-        }
-      } catch (const platform::db::Error&) {
-      }
-    }
+    std::string first, last;
+    BooksBusinessYear(m_pDatabase, QzGetApp().GetYear(), &first, &last);
     const std::string defaults[8] = {first.substr(0, 4),
                                      first.substr(4, 2),
                                      first.substr(6, 2),

@@ -137,6 +137,38 @@ TEST_F(InterestTwice, RateAcceptedInAnOpenTableOutlivesACancelledSecondOpening) 
   EXPECT_EQ(shown, "0.5");
 }
 
+// A business year from 26 December 2025 to 25 December 2026: the period
+// first proposed is that year, and the posting proposes its last day, which
+// it accepts, rather than 31 December 2026, after the year end.
+TEST_F(InterestTwice, FirstPeriodIsTheBusinessYearAndItsEndPosts) {
+  xm_test::Exec(*app->GetYearDatabase(),
+                {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+                 "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+  std::string shown;
+  CQzlvView3* view = Open([&](CInterestDlg* dlg) {
+    for (int id :
+         {CInterestDlg::IDC_START_YEAR, CInterestDlg::IDC_START_MONTH, CInterestDlg::IDC_START_DAY,
+          CInterestDlg::IDC_END_YEAR, CInterestDlg::IDC_END_MONTH, CInterestDlg::IDC_END_DAY})
+      shown += dlg->GetDlgItemText(id) + (id == CInterestDlg::IDC_END_DAY ? "" : "/");
+    Accept(dlg);
+  });
+  EXPECT_EQ(shown, "2025/12/26/2026/12/25");
+  ASSERT_NE(view, nullptr) << LastMessage();
+  // The posting dialog as 记账 opens it, on the table's end date.
+  CInterestPostDlg post(view->GetDoc()->m_pDatabase, view->GetDoc()->m_strEndDate);
+  post.show();
+  QApplication::processEvents();
+  const std::string proposed = post.GetDlgItemText(CInterestPostDlg::IDC_YEAR) + "-" +
+                               post.GetDlgItemText(CInterestPostDlg::IDC_MONTH) + "-" +
+                               post.GetDlgItemText(CInterestPostDlg::IDC_DAY);
+  const std::size_t before = messages.shown.size();
+  QTest::mouseClick(post.Item<QPushButton>(CInterestPostDlg::IDC_OK), Qt::LeftButton);
+  EXPECT_EQ(proposed, "2026-12-25");
+  EXPECT_EQ(post.result(), QDialog::Accepted)
+      << (messages.shown.size() > before ? messages.shown.back().text : "");
+  CloseTable(view);
+}
+
 // A business year from 26 December 2025 to 25 December 2026: a period from
 // its first day opens again from that day, not from 26 December 2026 (after
 // its end, which the dialog refused); a period stored in another year still
