@@ -131,14 +131,14 @@ bool CBbSetPasswordDlg::OnInitDialog() {
 
 void CBbSetPasswordDlg::OnOK() {
   // Enter never closes the dialog: it moves on, and past the read-only
-  // password makes "确认" the default button.
+  // password gives "确认" the default button's look. It does not become
+  // Enter's command: Enter in a password field goes on moving (it would
+  // otherwise press "确认", which closes the dialog when both passwords
+  // are cleared); Enter on the focused button presses it, as a click does.
   const int from = m_nFocusEdit;  // moving the focus updates m_nFocusEdit
   focusNextChild();
   if (from != 1) {
-    if (auto* b = Item<QPushButton>(IDC_CONFIRM)) {
-      b->setDefault(true);
-      SetDefID(IDC_CONFIRM);
-    }
+    if (auto* b = Item<QPushButton>(IDC_CONFIRM)) b->setDefault(true);
   }
 }
 

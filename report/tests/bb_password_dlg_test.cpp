@@ -180,9 +180,29 @@ TEST(ReportPasswordDlg, SetDialogEnterMovesOnAndConfirmFollowsTheRules) {
     QTest::keyClick(dlg.m_editWrite, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), dlg.m_editRead);
     QTest::keyClick(dlg.m_editRead, Qt::Key_Return);
-    EXPECT_EQ(dlg.GetDefID(), CBbSetPasswordDlg::IDC_CONFIRM);
+    EXPECT_TRUE(Button(&dlg, CBbSetPasswordDlg::IDC_CONFIRM)->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), Button(&dlg, CBbSetPasswordDlg::IDC_CONFIRM));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.asked.empty());
+  }
+  {
+    // Once "确认" is the default, Enter in a password field still only moves
+    // on: with both passwords cleared it does not remove the protection.
+    ScriptedSetDlg dlg("", "r", "w");
+    dlg.show();
+    QApplication::processEvents();
+    TypePasswordField(&dlg, CBbSetPasswordDlg::IDC_WRITE, "");
+    TypePasswordField(&dlg, CBbSetPasswordDlg::IDC_READ, "");
+    QTest::keyClick(dlg.m_editRead, Qt::Key_Return);
+    ASSERT_TRUE(Button(&dlg, CBbSetPasswordDlg::IDC_CONFIRM)->isDefault());
+    for (CQzEdit* edit : {dlg.m_editWrite, dlg.m_editRead}) {
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_Return);
+      EXPECT_NE(QApplication::focusWidget(), edit);
+      EXPECT_TRUE(dlg.isVisible());
+      EXPECT_EQ(dlg.result(), 0);
+    }
+    EXPECT_EQ(dlg.m_strRead + dlg.m_strWrite, "rw");
   }
   {
     // Nothing changed: closes as cancelled.
