@@ -101,6 +101,11 @@ void CZwFaShengEDoc::MakeTitle() {
   const int year = QzGetApp().GetYear();
   m_strStartDate = QzMoveDateIntoYear(texts[0], first, last, year);
   m_strEndDate = QzMoveDateIntoYear(texts[1], first, last, year);
+  // Each day is moved on its own: a period of a year whose months follow
+  // calendar months (1 to 31 December) moved into a business year from 26
+  // December would end before it starts. It then runs to the year end.
+  if (m_strEndDate < m_strStartDate && last.size() == 8 && last >= m_strStartDate)
+    m_strEndDate = last;
   m_strAccount = texts[2];
   m_strLevel = texts[3];
   m_nInclude = StrToInt(texts[4]);

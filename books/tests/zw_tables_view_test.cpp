@@ -21,9 +21,12 @@
 #include "books/zw_subt_prn.h"
 #include "books/zw_tables_install.h"
 #include "forms/form_resources.h"
+#include "forms/qz_doc.h"
 #include "foundation/paper_forms.h"
+#include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_sys_cs.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/print.h"
@@ -234,6 +237,35 @@ TEST_F(TableViews, BalanceTableQueryDrillAndTotals) {
   });
   EXPECT_EQ(ledger.OpenEntry(126, 0, {}), nullptr);
   EXPECT_TRUE(again);
+}
+
+// A period remembered from a year whose months follow calendar months (1 to
+// 31 December 2025), proposed in a business year from 26 December 2025 to
+// 25 December 2026: its start moves to 1 December 2026, and its end, which
+// alone would move to 31 December 2025, runs to the year end, so the
+// dialog accepts what it proposes.
+TEST_F(TableViews, BalanceTablePeriodFromAnotherCalendarIsProposedInOrder) {
+  xm_test::Exec(*app->GetYearDatabase(),
+                {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+                 "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+  platform::db::Database* param = QzGetParamDatabase();
+  ASSERT_NE(param, nullptr);
+  CQzSysCs(param).ReplaceList(kQzRememberedTextsGroup, 126, 0,
+                              {"20251201", "20251231", "", "1", "0", "1", "0", "0", "1"}, param);
+  std::string proposed;
+  WhenShown<CBalQueryDlg>([&](CBalQueryDlg* dlg) {
+    for (int id :
+         {CBalQueryDlg::IDC_START_YEAR, CBalQueryDlg::IDC_START_MONTH, CBalQueryDlg::IDC_START_DAY,
+          CBalQueryDlg::IDC_END_YEAR, CBalQueryDlg::IDC_END_MONTH, CBalQueryDlg::IDC_END_DAY})
+      proposed += dlg->GetDlgItemText(id) + (id == CBalQueryDlg::IDC_END_DAY ? "" : "/");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);  // refused
+  });
+  auto* doc = qobject_cast<CZwFaShengEDoc*>(ledger.OpenEntry(126, 0, {}));
+  EXPECT_EQ(proposed, "2026/12/01/2026/12/25");
+  ASSERT_NE(doc, nullptr) << LastMessage();
+  EXPECT_EQ(doc->m_strEndDate, "20261225");
+  doc->onCloseDocument();
 }
 
 // The sums of the table read every record of the period, which on a busy
