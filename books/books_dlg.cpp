@@ -23,18 +23,20 @@ void AddBooksDateRow(CQzDlg* dlg, int x, int y, int labelWidth, const QString& c
   }
 }
 
-void BooksBusinessYear(platform::db::Database* db, int year, std::string* first,
-                       std::string* last) {
-  *first = StrFormat("%04d0101", year);
-  *last = StrFormat("%04d1231", year);
-  if (!db || !db->isOpen()) return;
+std::array<std::string, 6> BooksBusinessYear(platform::db::Database* db, int year) {
+  std::string first = StrFormat("%04d0101", year);
+  std::string last = StrFormat("%04d1231", year);
   try {
-    const std::string f = QzGetMonthDate(db, 1, false), l = QzGetMonthDate(db, 12, true);
-    // A calendar that cannot be read gives zeros: the calendar year stays.
-    if (f.size() == 8 && l.size() == 8 && StrToInt(f.substr(0, 4)) >= 1990 && f <= l) {
-      *first = f;
-      *last = l;
+    if (db && db->isOpen()) {
+      const std::string f = QzGetMonthDate(db, 1, false), l = QzGetMonthDate(db, 12, true);
+      // A calendar that cannot be read gives zeros: the calendar year stays.
+      if (f.size() == 8 && l.size() == 8 && StrToInt(f.substr(0, 4)) >= 1990 && f <= l) {
+        first = f;
+        last = l;
+      }
     }
   } catch (const platform::db::Error&) {
   }
+  return {first.substr(0, 4), first.substr(4, 2), first.substr(6, 2),
+          last.substr(0, 4),  last.substr(4, 2),  last.substr(6, 2)};
 }

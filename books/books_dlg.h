@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <array>
 #include <string>
 
 class CQzDlg;
@@ -16,8 +17,9 @@ class Database;
 void AddBooksDateRow(CQzDlg* dlg, int x, int y, int labelWidth, const QString& caption, int yearId,
                      int monthId, int dayId);
 
-// The first and last day (YYYYMMDD) of the open file's business year, the
-// bounds the query dialogs check a period against: the start of business
-// month 1 and the year end. 0101 and 1231 of `year` when the calendar
-// cannot be read.
-void BooksBusinessYear(platform::db::Database* db, int year, std::string* first, std::string* last);
+// The first and last day of the open file's business year, the bounds the
+// query dialogs check a period against: the start of business month 1 and
+// the year end. 0101 and 1231 of `year` when the calendar cannot be read.
+// As the texts of a period's six fields: the year, month and day of the
+// first day, then of the last.
+std::array<std::string, 6> BooksBusinessYear(platform::db::Database* db, int year);

@@ -90,23 +90,9 @@ void CQzlvDoc3::MakeTitle() {
     // The period first proposed is the business year, whose end the
     // posting of the interest takes as its date and accepts only inside
     // the year: 01/01 to 12/31 in a calendar that follows calendar months.
-    std::string first, last;
-    BooksBusinessYear(m_pDatabase, QzGetApp().GetYear(), &first, &last);
-    texts = {first.substr(0, 4),
-             first.substr(4, 2),
-             first.substr(6, 2),
-             last.substr(0, 4),
-             last.substr(4, 2),
-             last.substr(6, 2),
-             "",
-             "0.3",
-             "1",
-             "1",
-             "0",
-             "0",
-             "0",
-             "1",
-             "0"};
+    const auto year = BooksBusinessYear(m_pDatabase, QzGetApp().GetYear());
+    texts = {year[0], year[1], year[2], year[3], year[4], year[5], "", "0.3",
+             "1",     "1",     "0",     "0",     "0",     "1",     "0"};
   }
   // The period always lies in the open file's year.
   PlacePeriodInYear(texts);

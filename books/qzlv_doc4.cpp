@@ -31,16 +31,8 @@ void CQzlvDoc4::MakeTitle() {
     // the year end, which is 01/01 to 12/31 of the file's year in a
     // calendar that follows calendar months, but may begin in December of
     // the year before or end before 31 December.
-    std::string first, last;
-    BooksBusinessYear(m_pDatabase, QzGetApp().GetYear(), &first, &last);
-    const std::string defaults[8] = {first.substr(0, 4),
-                                     first.substr(4, 2),
-                                     first.substr(6, 2),
-                                     last.substr(0, 4),
-                                     last.substr(4, 2),
-                                     last.substr(6, 2),
-                                     "",
-                                     "0"};
+    const auto year = BooksBusinessYear(m_pDatabase, QzGetApp().GetYear());
+    const std::string defaults[8] = {year[0], year[1], year[2], year[3], year[4], year[5], "", "0"};
     const std::size_t had = texts.size();
     texts.resize(8);
     for (std::size_t i = had; i < 8; ++i) texts[i] = defaults[i];
