@@ -29,6 +29,24 @@ class TodayInYear : public ::testing::Test {
   void TearDown() override {
     if (run.app) run.CloseWithoutSaving();
   }
+  // The business year runs from 26 December 2025 to 25 December 2026; the
+  // clock stands on 28 December 2025.
+  void BusinessYearFromDecember() {
+    xm_test::Exec(*run.app->GetYearDatabase(),
+                  {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
+                   "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
+    clock.time = {2025, 12, 28, 9, 0, 0, 0};
+  }
+  // Opens entry by date on the day its dialog proposes ("YYYY-MM-DD").
+  CQzlvDoc2* OpenEntryByDate(std::string* proposed) {
+    qzprog::WhenShownClosing<CEntryByDateDlg>([&](CEntryByDateDlg* dlg) {
+      *proposed = dlg->GetDlgItemText(CEntryByDateDlg::IDC_YEAR) + "-" +
+                  dlg->GetDlgItemText(CEntryByDateDlg::IDC_MONTH) + "-" +
+                  dlg->GetDlgItemText(CEntryByDateDlg::IDC_DAY);
+      qzprog::Click(dlg, CEntryByDateDlg::IDC_OPEN);
+    });
+    return dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  }
 
   platform::FixedClock clock{{2024, 2, 29, 9, 0, 0, 4}};
   platform::ScopedClock scopedClock{&clock};
@@ -37,13 +55,7 @@ class TodayInYear : public ::testing::Test {
 
 TEST_F(TodayInYear, EntryByDateProposesADayOfTheFilesYear) {
   std::string proposed;
-  qzprog::WhenShownClosing<CEntryByDateDlg>([&](CEntryByDateDlg* dlg) {
-    proposed = dlg->GetDlgItemText(CEntryByDateDlg::IDC_YEAR) + "-" +
-               dlg->GetDlgItemText(CEntryByDateDlg::IDC_MONTH) + "-" +
-               dlg->GetDlgItemText(CEntryByDateDlg::IDC_DAY);
-    qzprog::Click(dlg, CEntryByDateDlg::IDC_OPEN);
-  });
-  auto* doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  auto* doc = OpenEntryByDate(&proposed);
   EXPECT_EQ(proposed, "2026-02-28");
   EXPECT_TRUE(run.messages.shown.empty()) << run.messages.shown.back().text;
   ASSERT_NE(doc, nullptr);
@@ -54,18 +66,9 @@ TEST_F(TodayInYear, EntryByDateProposesADayOfTheFilesYear) {
 // December 2025 the entry by date proposes that day, which lies in the
 // year, rather than 28 December 2026, which does not.
 TEST_F(TodayInYear, EntryByDateProposesTheDayInABusinessYearFromDecember) {
-  platform::db::Database* db = run.app->GetYearDatabase();
-  xm_test::Exec(*db, {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
-                      "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
-  clock.time = {2025, 12, 28, 9, 0, 0, 0};
+  BusinessYearFromDecember();
   std::string proposed;
-  qzprog::WhenShownClosing<CEntryByDateDlg>([&](CEntryByDateDlg* dlg) {
-    proposed = dlg->GetDlgItemText(CEntryByDateDlg::IDC_YEAR) + "-" +
-               dlg->GetDlgItemText(CEntryByDateDlg::IDC_MONTH) + "-" +
-               dlg->GetDlgItemText(CEntryByDateDlg::IDC_DAY);
-    qzprog::Click(dlg, CEntryByDateDlg::IDC_OPEN);
-  });
-  auto* doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  auto* doc = OpenEntryByDate(&proposed);
   EXPECT_EQ(proposed, "2025-12-28");
   EXPECT_TRUE(run.messages.shown.empty()) << run.messages.shown.back().text;
   ASSERT_NE(doc, nullptr);
@@ -75,10 +78,7 @@ TEST_F(TodayInYear, EntryByDateProposesTheDayInABusinessYearFromDecember) {
 // The same year holds two Decembers: on 28 December 2025 the entry by
 // account proposes December 2025, the month of the day, not December 2026.
 TEST_F(TodayInYear, EntryByAccountProposesTheMonthOfTheDayInABusinessYearFromDecember) {
-  platform::db::Database* db = run.app->GetYearDatabase();
-  xm_test::Exec(*db, {"Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1",
-                      "Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13"});
-  clock.time = {2025, 12, 28, 9, 0, 0, 0};
+  BusinessYearFromDecember();
   std::string proposed;
   qzprog::WhenShownClosing<CEntryByAccountDlg>([&](CEntryByAccountDlg* dlg) {
     proposed = dlg->GetDlgItemText(CEntryByAccountDlg::IDC_YEAR) + "-" +
