@@ -1,5 +1,7 @@
 #include "shell/qz_year_info_dlg.h"
 
+#include <optional>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -136,21 +138,16 @@ bool CQzYearInfoDlg::CheckData() {
   // and the texts stay in the dialog, to be confirmed again or cancelled.
   try {
     platform::db::Database* db = m_pEnv->GetDatabase();
-    db->execute("Update Systab Set NA=" + SqlQuote(unit) + ",AN=" + SqlQuote(ident) +
-                ",KJ=" + SqlQuote(supervisor) + ",T1=" + SqlQuote(legal));
-    m_pEnv->SetSysTabTexts(unit, supervisor, legal, m_pEnv->GetSysTabT13());
-    m_pEnv->SetIdentCode(ident);
-    // The texts are stored: a log that cannot be written (busy in another
-    // program, a full disk) is said, and the settings below are stored all
-    // the same, so that the dialog closes as done.
-    QzLogStored(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
-
     const int logSwitch = Item<QRadioButton>(IDC_LOG_ON)->isChecked() ? 1 : 0;
-    if (logSwitch != m_pApp->m_nLogSwitch) {
-      // The switch is stored first: when the parameter file refuses it, the
-      // log goes on as the file says, and confirming again stores it.
+    const bool switching = logSwitch != m_pApp->m_nLogSwitch;
+    {
+      // The texts and the switch's row are stored together: when either
+      // file refuses its part, neither is changed and nothing is logged, so
+      // that confirming again stores and logs the change once.
+      std::optional<platform::db::Transaction> switchRow;
       platform::db::Database* param = m_pApp->GetParamDatabase();
-      if (param && param->isOpen()) {
+      if (switching && param && param->isOpen()) {
+        switchRow.emplace(*param);
         CQzSysCs rows(param);
         if (logSwitch == 0) {
           CQzSysCs row;
@@ -160,6 +157,18 @@ bool CQzYearInfoDlg::CheckData() {
           rows.Delete(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, param);
         }
       }
+      db->execute("Update Systab Set NA=" + SqlQuote(unit) + ",AN=" + SqlQuote(ident) +
+                  ",KJ=" + SqlQuote(supervisor) + ",T1=" + SqlQuote(legal));
+      if (switchRow) switchRow->commit();
+    }
+    m_pEnv->SetSysTabTexts(unit, supervisor, legal, m_pEnv->GetSysTabT13());
+    m_pEnv->SetIdentCode(ident);
+    // The texts are stored: a log that cannot be written (busy in another
+    // program, a full disk) is said, and the settings below are stored all
+    // the same, so that the dialog closes as done.
+    QzLogStored(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
+
+    if (switching) {
       if (logSwitch == 0) {
         // The task ends while the switch is still on, so that its end entry
         // records who switched the log off.

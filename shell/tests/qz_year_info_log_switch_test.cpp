@@ -1,6 +1,7 @@
 // Year-file information: switching the operation log off when the parameter
 // file refuses the switch's row (a full disk): the program and the file
-// keep saying the same, and confirming again stores the switch.
+// keep saying the same, and confirming again stores the switch, the change
+// of the texts made by that confirm logged once.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include "foundation/dao_query.h"
+#include "shell/qz_log_item.h"
 #include "shell/qz_year_info_dlg.h"
 #include "shell/tests/year_tools_fixture.h"
 
@@ -19,6 +21,15 @@ using qzshell_test::WhenShown;
 
 int LogSwitchRows(CQzApp& app) {
   return DaoQueryInt(app.GetParamDatabase(), "Select Count(*) From SysCsTab Where Cs=0 And CsN=0");
+}
+
+// The notes of the log entries of the year-file information (operation 2)
+// in the log of the year file at `yearPath`, read from the file itself and
+// joined by "|".
+std::string InfoNotes(const std::string& yearPath) {
+  platform::db::Database log;
+  if (OpenDaoDatabase(&log, CQzLogItem::LogFileNameOf(yearPath)) != 1) return "no log";
+  return DaoQueryString(&log, "Select Group_Concat(sNote, '|') From QzLog Where nTaskID=2");
 }
 
 TEST(YearInfoLogSwitch, ARefusedSwitchRowLeavesTheLogOnAndIsStoredWhenConfirmedAgain) {
@@ -35,6 +46,7 @@ TEST(YearInfoLogSwitch, ARefusedSwitchRowLeavesTheLogOnAndIsStoredWhenConfirmedA
   WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
     shown = true;
     QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_OFF), Qt::LeftButton);
+    dlg->SetDlgItemText(CQzYearInfoDlg::IDC_UNIT, "乙公司");
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
     // The failure is said and the dialog stays with the choice in it.
     EXPECT_EQ(program.messages.shown.back().icon, platform::MsgIcon::Error);
@@ -44,6 +56,9 @@ TEST(YearInfoLogSwitch, ARefusedSwitchRowLeavesTheLogOnAndIsStoredWhenConfirmedA
     EXPECT_EQ(LogSwitchRows(program.app), 0);
     EXPECT_EQ(program.app.m_nLogSwitch, 1);
     EXPECT_TRUE(program.app.GetLogDatabase()->isOpen());
+    // A refused confirm stores and logs none of its texts either.
+    EXPECT_NE(program.app.GetUnitName(), "乙公司");
+    EXPECT_EQ(InfoNotes(program.YearPath(2006)), "");
     // Once the row can be written, confirming again stores it.
     param->execute("DROP TRIGGER refuse");
     QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
@@ -55,6 +70,9 @@ TEST(YearInfoLogSwitch, ARefusedSwitchRowLeavesTheLogOnAndIsStoredWhenConfirmedA
   EXPECT_EQ(program.app.m_nLogSwitch, 0);
   EXPECT_EQ(DaoQueryString(param, "Select Max(CsVal) From SysCsTab Where Cs=0 And CsN=0"), "0");
   EXPECT_FALSE(program.app.GetLogDatabase()->isOpen());
+  EXPECT_EQ(program.app.GetUnitName(), "乙公司");
+  EXPECT_EQ(InfoNotes(program.YearPath(2006)),
+            "修改主体及主管名为：乙公司 和 " + program.app.m_env.GetSupervisorName());
 }
 
 }  // namespace

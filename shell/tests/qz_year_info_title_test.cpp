@@ -25,13 +25,14 @@ std::string Caption(RunningProgram& program) {
 TEST(YearInfoCaption, TheCaptionShowsTheStoredUnitNameHoweverTheDialogCloses) {
   struct Case {
     const char* name;
-    bool refuseLogSwitch;  // the parameter file refuses the log switch after the texts are stored
+    bool refuseLogSwitch;  // the parameter file refuses the log switch confirmed with the texts
     bool confirm;          // the dialog closes by "确认", else by "取消"
     const char* unitAfter;
   };
   const Case cases[] = {
       {"confirmed", false, true, "乙公司"},
-      {"cancelled after the switch was refused", true, false, "乙公司"},
+      // The refused switch stores none of the texts confirmed with it.
+      {"cancelled after the switch was refused", true, false, nullptr},
       {"cancelled with nothing stored", false, false, nullptr},
   };
   for (const Case& c : cases) {
