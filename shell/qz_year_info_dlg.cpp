@@ -171,8 +171,15 @@ bool CQzYearInfoDlg::CheckData() {
     if (switching) {
       if (logSwitch == 0) {
         // The task ends while the switch is still on, so that its end entry
-        // records who switched the log off.
-        m_pApp->EndLogWork();
+        // records who switched the log off. The switch is stored: a log that
+        // cannot take the end entry (busy in another program) is said and
+        // closed all the same, so that the program no longer logs.
+        try {
+          m_pApp->EndLogWork();
+        } catch (const platform::db::Error& e) {
+          platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
+          if (platform::db::Database* log = m_pApp->GetLogDatabase()) log->close();
+        }
         m_pApp->m_nLogSwitch = 0;
       } else {
         m_pApp->m_nLogSwitch = 1;

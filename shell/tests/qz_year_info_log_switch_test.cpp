@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -73,6 +74,40 @@ TEST(YearInfoLogSwitch, ARefusedSwitchRowLeavesTheLogOnAndIsStoredWhenConfirmedA
   EXPECT_EQ(program.app.GetUnitName(), "乙公司");
   EXPECT_EQ(InfoNotes(program.YearPath(2006)),
             "修改主体及主管名为：乙公司 和 " + program.app.m_env.GetSupervisorName());
+}
+
+// Switching the log off while another program is writing into it: the end
+// entry cannot be written, which is said, but the switch is stored and the
+// program stops logging, the dialog closing as done. Before, the parameter
+// file said "off" while the program went on logging, and the dialog stayed
+// open as if nothing had been stored.
+TEST(YearInfoLogSwitch, SwitchedOffWhileTheLogIsBusyTheLogStopsAsStored) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::db::Database& log = program.app.m_logDb;
+  sqlite3_busy_timeout(log.handle(), 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(log.name().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  bool shown = false;
+  WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+    shown = true;
+    QTest::mouseClick(dlg->Item<QRadioButton>(CQzYearInfoDlg::IDC_LOG_OFF), Qt::LeftButton);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    if (dlg->isVisible()) dlg->reject();
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(LogSwitchRows(program.app), 1);
+  EXPECT_EQ(program.app.m_nLogSwitch, 0);
+  EXPECT_FALSE(program.app.GetLogDatabase()->isOpen());
+  ASSERT_FALSE(program.messages.shown.empty());
+  for (const auto& m : program.messages.shown)
+    EXPECT_EQ(m.text.rfind("操作已完成，但未能写入操作日志：", 0), 0u) << m.text;
 }
 
 }  // namespace
