@@ -1,5 +1,6 @@
 #include "ui/qz_edit.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -21,6 +22,32 @@ bool isDeletionOf(const std::string& now, const std::string& before) {
   while (p < now.size() && now[p] == before[p]) ++p;
   const std::string tail = now.substr(p);
   return before.compare(before.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The stretch [from, end) of `now` that differs from `before`: what was
+// inserted in place of what `before` held there.
+void insertedStretch(const QString& now, const QString& before, qsizetype& from, qsizetype& end) {
+  const qsizetype shorter = std::min(now.size(), before.size());
+  from = 0;
+  while (from < shorter && now[from] == before[from]) ++from;
+  qsizetype same = 0;
+  while (same < shorter - from && now[now.size() - 1 - same] == before[before.size() - 1 - same])
+    ++same;
+  end = now.size() - same;
+}
+
+// How much of `inserted` (UTF-16 units, whole characters) fits within
+// `limit` GBK bytes when `used` bytes are already taken.
+qsizetype fittingLength(QStringView inserted, int used, int limit) {
+  qsizetype taken = 0;
+  while (taken < inserted.size()) {
+    const qsizetype next =
+        taken + (inserted[taken].isHighSurrogate() && taken + 1 < inserted.size() ? 2 : 1);
+    used += platform::text::gbkWidth(inserted.mid(taken, next - taken).toString().toStdString());
+    if (used > limit) break;
+    taken = next;
+  }
+  return taken;
 }
 
 }  // namespace
@@ -147,6 +174,20 @@ void CQzEditRule::ExplainNumberRefusal(const std::string& inserted,
   platform::messageBox(message, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
+bool CQzEditRule::IsTextType() const {
+  const std::size_t start = m_strInputType.find_first_not_of(' ');
+  return start == std::string::npos || m_strInputType.compare(start, 6, "STRING") == 0;
+}
+
+int CQzEditRule::WidthLimit() const {
+  const std::size_t start = m_strInputType.find_first_not_of(' ');
+  const bool stringType =
+      start != std::string::npos && m_strInputType.compare(start, 6, "STRING") == 0;
+  if (stringType && m_nFirstNumber > 0 && (m_nLimit <= 0 || m_nFirstNumber < m_nLimit))
+    return m_nFirstNumber;
+  return std::max(m_nLimit, 0);
+}
+
 bool CQzEditRule::KeepsText(const std::string& now, bool visible) {
   if (!m_bSeeded && !visible) {
     // A text given before the edit is shown is the stored value: kept as it is.
@@ -223,12 +264,34 @@ void CQzEdit::keyPressEvent(QKeyEvent* event) {
 
 void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty() && !AcceptsInsert(event->commitString())) {
+    const QString commit = event->commitString();
+    const int limit = WidthLimit();
+    const bool overWidth =
+        limit > 0 && platform::text::gbkWidth(CandidateText(commit).toStdString()) > limit;
+    if (overWidth && CutsToWidth()) {
+      // A composed text wider than the room left is taken as far as it fits.
+      const int used = platform::text::gbkWidth(CandidateText(QString()).toStdString());
+      const QString fit = commit.left(fittingLength(commit, used, limit));
+      if (!fit.isEmpty() && AcceptsInsert(fit)) {
+        QInputMethodEvent shortened;
+        shortened.setCommitString(fit, event->replacementStart(), event->replacementLength());
+        QLineEdit::inputMethodEvent(&shortened);
+        event->accept();
+        QApplication::beep();
+        return;
+      }
+    }
     const std::string committed = event->commitString().toStdString();
     const std::string whole = CandidateText(event->commitString()).toStdString();
     QInputMethodEvent cleared;  // drops the composition and the refused text
     QLineEdit::inputMethodEvent(&cleared);
     event->accept();
-    if (!ExplainRefusal(committed)) ExplainNumberRefusal(committed, whole);
+    if (!ExplainRefusal(committed)) {
+      if (IsNumberType())
+        ExplainNumberRefusal(committed, whole);
+      else if (overWidth)
+        QApplication::beep();
+    }
     return;
   }
   QLineEdit::inputMethodEvent(event);
@@ -237,14 +300,8 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
 bool CQzEdit::TakeFirstLine() {
   // The stretch that differs from the last kept text is what was inserted.
   const QString now = text();
-  const QString before = QString::fromStdString(m_strLastValid);
-  const qsizetype shorter = std::min(now.size(), before.size());
-  qsizetype from = 0;
-  while (from < shorter && now[from] == before[from]) ++from;
-  qsizetype same = 0;
-  while (same < shorter - from && now[now.size() - 1 - same] == before[before.size() - 1 - same])
-    ++same;
-  const qsizetype end = now.size() - same;
+  qsizetype from = 0, end = 0;
+  insertedStretch(now, QString::fromStdString(m_strLastValid), from, end);
   qsizetype cut = from;
   while (cut < end && now[cut] != u'\r' && now[cut] != u'\n') ++cut;
   if (cut == end) return false;
@@ -253,6 +310,22 @@ bool CQzEdit::TakeFirstLine() {
   const QString taken = now.left(cut) + now.mid(end);
   setText(taken);  // checked again as any other change
   if (text() == taken) setCursorPosition(static_cast<int>(cut));
+  return true;
+}
+
+bool CQzEdit::TakeWhatFits() {
+  const QString now = text();
+  qsizetype from = 0, end = 0;
+  insertedStretch(now, QString::fromStdString(m_strLastValid), from, end);
+  const QString around = now.left(from) + now.mid(end);
+  const int used = platform::text::gbkWidth(around.toStdString());
+  const qsizetype fit = fittingLength(QStringView(now).mid(from, end - from), used, WidthLimit());
+  if (fit == 0) return false;
+  const QString taken = now.left(from + fit) + now.mid(end);
+  if (!AcceptsText(taken.toStdString())) return false;
+  setText(taken);  // checked again as any other change
+  if (text() != taken) return false;
+  setCursorPosition(static_cast<int>(from + fit));
   return true;
 }
 
@@ -265,6 +338,15 @@ void CQzEdit::Repair() {
   const std::string refused = GetWindowText();
   const std::string before = m_strLastValid;
   if (KeepsText(refused, isVisible())) return;
+  // A text the user brought in that is too wide for a text edit is taken
+  // as far as it fits, with a beep, rather than put back.
+  const bool inserted = byUser && !isDeletionOf(refused, before);
+  const bool overWidth =
+      inserted && WidthLimit() > 0 && platform::text::gbkWidth(refused) > WidthLimit();
+  if (overWidth && CutsToWidth() && TakeWhatFits()) {
+    QApplication::beep();
+    return;
+  }
   m_bRepairing = true;
   const int pos = cursorPosition();
   setText(QString::fromStdString(m_strLastValid));
@@ -272,8 +354,12 @@ void CQzEdit::Repair() {
   m_bRepairing = false;
   // A text the user pasted or dropped is not put back without a word; a
   // deletion that is undone is only undone.
-  if (!ExplainRefusal(refused, m_strLastValid) && byUser && !isDeletionOf(refused, before))
-    ExplainNumberRefusal(refused, refused);
+  if (!ExplainRefusal(refused, m_strLastValid) && inserted) {
+    if (IsNumberType())
+      ExplainNumberRefusal(refused, refused);
+    else if (overWidth)
+      QApplication::beep();
+  }
 }
 
 // ---- CQzMultiEdit ----------------------------------------------------------

@@ -22,6 +22,12 @@
 //   - A line edit takes a text pasted or dropped into it up to its first line
 //     break (a cell copied from a spreadsheet ends with one).
 //     Texts the program sets are taken whole.
+//   - A text pasted, dropped or composed into a text edit (no type, or a
+//     "STRING" type) that is wider than the edit's width limit is taken as
+//     far as it fits, cut before the first whole character that would pass
+//     the limit, with a beep; in other edits it is refused with a beep
+//     unless a message names the refusal. Typed keys past the limit are
+//     only dropped.
 // A multi-line edit checks typing only while it holds one line.
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,6 +87,14 @@ class CQzEditRule {
   bool ExplainRefusal(const std::string& inserted, const std::string& kept = {}) const;
   // Whether the input type is a number type ("NUMBER" or "DOUBLE").
   bool IsNumberType() const;
+  // Whether the edit holds free text: no input type, or a "STRING" type.
+  bool IsTextType() const;
+  // The widest text the edit takes, in GBK bytes (0 none): the limit set,
+  // or a "STRING" type's own width when that is narrower.
+  int WidthLimit() const;
+  // Whether a text the user brought in is refused for its width alone
+  // could be kept in part: the edit holds free text and has a width limit.
+  bool CutsToWidth() const { return IsTextType() && WidthLimit() > 0; }
   // For a number type: tells that a text the user brought in (pasted,
   // dropped or composed) was refused, as it would otherwise vanish without
   // a word. `inserted` is what was brought in (or the whole text when that
@@ -129,6 +143,9 @@ class CQzEdit : public QLineEdit, public CQzEditRule {
   // Cuts a line break the user brought in, with what follows it in the
   // inserted stretch; true when the text was set again.
   bool TakeFirstLine();
+  // Cuts the stretch the user brought in to what fits the width limit, in
+  // whole characters; true when the shortened text was set.
+  bool TakeWhatFits();
   bool m_bProgramText = false;  // SetWindowText is setting the text
 };
 

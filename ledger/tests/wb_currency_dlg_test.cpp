@@ -124,13 +124,14 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
       Click(add, CCurrencyDlg::IDC_CONFIRM);
       EXPECT_EQ(LastMessage(), "币名不能为空，请重输!");
       EXPECT_TRUE(add->isVisible());
-      // Wider than 10 GBK bytes: neither typed nor pasted; no quotes.
+      // Wider than 10 GBK bytes: typing stops there, a paste keeps what fits;
+      // no quotes.
       TypeCurrencyField(add, CCurrencyDlg::IDC_NAME, "美元美元美元");
       EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元美元美");
       QApplication::clipboard()->setText(QStringLiteral("一二三四五六"));
       Edit(add, CCurrencyDlg::IDC_NAME)->selectAll();
       Edit(add, CCurrencyDlg::IDC_NAME)->paste();
-      EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元美元美");
+      EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "一二三四五");
       TypeCurrencyField(add, CCurrencyDlg::IDC_NAME, "美'元");
       EXPECT_EQ(Edit(add, CCurrencyDlg::IDC_NAME)->GetWindowText(), "美元");
       // An account that does not exist is refused.

@@ -69,8 +69,8 @@ TEST_F(NumberEditTest, ARefusedPasteKeepsTheTextAndSaysWhy) {
       // What fits is taken, and nothing is said.
       {"NUMBER", 13, 2, "1234.50", "1234.50", ""},
       {"NUMBER", 13, 2, "-0.00", "-0.00", ""},
-      // A field of another type keeps its silence.
-      {"STRING", 4, -1, "abcdef", "5", ""},
+      // A text field takes what fits its width, and says nothing.
+      {"STRING", 4, -1, "abcdef", "abcd", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " + " + c.clip);

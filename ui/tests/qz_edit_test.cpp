@@ -129,6 +129,17 @@ TEST_F(EditTest, InputMethodTextIsCheckedWithGbkWidths) {
   QApplication::sendEvent(edit, &ascii);
   EXPECT_EQ(edit->GetWindowText(), "ab中文");
 
+  // A composed text wider than the room left is taken in whole characters
+  // as far as it fits: 1 + 2 + 2 columns of 5, the third character not.
+  CQzEdit* narrow = new CQzEdit(&window);
+  narrow->SetInputType("STRING", 5);
+  narrow->SetWindowText("a");
+  narrow->setCursorPosition(1);
+  QInputMethodEvent phrase;
+  phrase.setCommitString(QStringLiteral("中文字"));
+  QApplication::sendEvent(narrow, &phrase);
+  EXPECT_EQ(narrow->GetWindowText(), "a中文");
+
   CQzEdit* mdb = new CQzEdit(&window);
   mdb->SetInputType("MDBSTRING");
   QInputMethodEvent quote;
@@ -363,8 +374,9 @@ TEST_F(EditTest, APastedTextIsTakenUpToItsFirstLineBreak) {
       {"NUMBER", 13, 2, 0, "5", 1, 0, "0\n", "50"},
       {"STRING NOT |[]'\"", -1, -1, 8, "", 0, 0, "张三\r\n", "张三"},
       {"", -1, -1, 0, "abcd", 2, 0, "x\ny\n", "abxcd"},
-      {"NUMBER", 13, 2, 0, "5", 0, 1, "abc\n", "5"},  // the first line is still checked
-      {"STRING", 4, -1, 0, "ab", 2, 0, "中文\r\n", "ab"},   // and its width
+      {"NUMBER", 13, 2, 0, "5", 0, 1, "abc\n", "5"},         // the first line is still checked
+      {"STRING", 4, -1, 0, "ab", 2, 0, "中文\r\n", "ab中"},  // and cut to its width
+      {"NUMBER", 13, 2, 4, "", 0, 0, "12345\r\n", ""},       // a number is never cut
   };
   for (const PasteCase& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.start + " + " + c.clip);

@@ -1,6 +1,7 @@
 // The variable dialogs 820 and 822: new, modify, delete, defaults, copy and
 // paste, hostile clipboard texts and saving the returned set.
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -199,10 +200,35 @@ TEST_F(VarDlgTest, EditsKeepToTheColumnWidths) {
   QTest::keyClicks(name, "#abc'def ghijkl");
   EXPECT_EQ(name->GetWindowText(), "#abcdefghi");  // no quote or blank, 10 columns
   auto* note = edit.Item<CQzEdit>(CQzVarEditDlg::kNote);
-  note->setText(QString(40, QChar(0x4E2D)));  // 80 columns: refused
-  EXPECT_EQ(note->GetWindowText(), "");
+  note->setText(QString(40, QChar(0x4E2D)));  // 80 columns: 60 are taken
+  EXPECT_EQ(note->GetWindowText(), QString(30, QChar(0x4E2D)).toStdString());
   note->setText(QString(30, QChar(0x4E2D)));
   EXPECT_EQ(platform::text::gbkWidth(note->GetWindowText()), 60);
+}
+
+// A note pasted by Ctrl+V that is wider than the note column is taken as far
+// as it fits, never half a Chinese character, and the variable keeps that.
+TEST_F(VarDlgTest, ANotePastedOverTheColumnWidthKeepsWhatFits) {
+  CQzVarTableDlg dlg(sampleSet());
+  dlg.show();
+  const QString longNote = QStringLiteral("x") + QString(40, QChar(0x4E2D));  // 81 columns
+  std::string shown;
+  uitest::onNextModal([&](QWidget* w) {
+    auto* edit = static_cast<CQzVarEditDlg*>(w);
+    edit->SetDlgItemText(CQzVarEditDlg::kName, "#n");
+    auto* note = edit->Item<CQzEdit>(CQzVarEditDlg::kNote);
+    note->setFocus();
+    QApplication::clipboard()->setText(longNote);
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    shown = note->GetWindowText();
+    edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
+  });
+  button(dlg, CQzVarTableDlg::kNew)->click();
+  const std::string expected = longNote.left(30).toStdString();  // "x" and 29 of 30 columns
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(platform::text::gbkWidth(shown), 59);
+  ASSERT_EQ(dlg.m_pList->m_set.GetSize(), 4);
+  EXPECT_EQ(dlg.m_pList->m_set.GetAt(3).note, expected);
 }
 
 TEST_F(VarDlgTest, DeletingSelectsTheRowAtTheFirstRemovedPlace) {
