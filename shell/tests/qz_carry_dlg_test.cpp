@@ -22,6 +22,7 @@
 #include "platform/services/services.h"
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/busy_file.h"
 
 namespace {
 
@@ -129,17 +130,11 @@ TEST_F(CarryDialog, ListsItemsFindsTheYearAndCarriesTheSelected) {
     // The log busy in another program: the carry is done and said so, and
     // the log's failure is said. (No ASSERT here: the dialog must close.)
     {
-      platform::db::Database& log = program.app.m_logDb;
-      sqlite3_busy_timeout(log.handle(), 1);
-      sqlite3* other = nullptr;
-      EXPECT_EQ(sqlite3_open(log.name().c_str(), &other), SQLITE_OK);
-      EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+      testsupport::BusyFile busy(program.app.m_logDb);
       program.messages.shown.clear();
       dlg->List()->SetItemSelected(1, true);
       dlg->List()->OnCommand(qz_list_cmd::kOpen);
-      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close(other);
-      sqlite3_busy_timeout(log.handle(), platform::db::Database::kDefaultBusyTimeoutMs);
+      busy.Release();
       EXPECT_EQ(module.calls, (std::vector<int>{0, 1, 1}));
       std::vector<std::string> shownTexts;
       for (const auto& m : program.messages.shown) shownTexts.push_back(m.text.substr(0, 48));

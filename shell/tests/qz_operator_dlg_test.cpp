@@ -20,6 +20,7 @@
 #include "shell/qz_app.h"
 #include "shell/tests/operator_edit.h"
 #include "shell/tests/year_file.h"
+#include "testsupport/busy_file.h"
 
 namespace {
 
@@ -91,27 +92,7 @@ class OperatorDialogs : public ::testing::Test {
   Database* db = nullptr;
 };
 
-// Another program in the middle of a write to the log file, for as long as
-// it lives; the application's log gives up waiting for it at once.
-class BusyLog {
- public:
-  explicit BusyLog(Database& log) : log_(log) {
-    sqlite3_open(log.name().c_str(), &other_);
-    sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(log_.handle(), 1);
-  }
-  ~BusyLog() {
-    sqlite3_exec(other_, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other_);
-    sqlite3_busy_timeout(log_.handle(), Database::kDefaultBusyTimeoutMs);
-  }
-  BusyLog(const BusyLog&) = delete;
-  BusyLog& operator=(const BusyLog&) = delete;
-
- private:
-  Database& log_;
-  sqlite3* other_ = nullptr;
-};
+using BusyLog = testsupport::BusyFile;
 
 std::vector<std::string> Rows(CQzListCtrl* list) {
   std::vector<std::string> out;

@@ -20,6 +20,7 @@
 #include "foundation/dao_query.h"
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/busy_file.h"
 #include "testsupport/widget_text.h"
 #include "ui/qz_edit.h"
 
@@ -164,12 +165,8 @@ TEST(YearInfoDialog, ALogThatCannotBeWrittenStillStoresEverySetting) {
   RunningProgram program;
   program.MakeYear(2006);
   ASSERT_TRUE(program.Start(2006));
-  platform::db::Database& log = program.app.m_logDb;
-  ASSERT_TRUE(log.isOpen());
-  sqlite3_busy_timeout(log.handle(), 1);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(log.name().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(program.app.m_logDb.isOpen());
+  testsupport::BusyFile busy(program.app.m_logDb);
   bool shown = false;
   WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
     shown = true;
@@ -180,9 +177,7 @@ TEST(YearInfoDialog, ALogThatCannotBeWrittenStillStoresEverySetting) {
     if (dlg->isVisible()) dlg->reject();
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
-  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  sqlite3_busy_timeout(log.handle(), platform::db::Database::kDefaultBusyTimeoutMs);
+  busy.Release();
   ASSERT_TRUE(shown);
   platform::db::Database* db = program.app.m_env.GetDatabase();
   EXPECT_EQ(DaoQueryString(db, "Select Max(NA) From SYSTAB"), "乙公司");

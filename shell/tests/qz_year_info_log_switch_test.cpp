@@ -14,6 +14,7 @@
 #include "shell/qz_log_item.h"
 #include "shell/qz_year_info_dlg.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/busy_file.h"
 
 namespace {
 
@@ -85,11 +86,7 @@ TEST(YearInfoLogSwitch, SwitchedOffWhileTheLogIsBusyTheLogStopsAsStored) {
   RunningProgram program;
   program.MakeYear(2006);
   ASSERT_TRUE(program.Start(2006));
-  platform::db::Database& log = program.app.m_logDb;
-  sqlite3_busy_timeout(log.handle(), 1);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(log.name().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testsupport::BusyFile busy(program.app.m_logDb);
   bool shown = false;
   WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
     shown = true;
@@ -99,8 +96,7 @@ TEST(YearInfoLogSwitch, SwitchedOffWhileTheLogIsBusyTheLogStopsAsStored) {
     if (dlg->isVisible()) dlg->reject();
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
-  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  busy.Release();
   ASSERT_TRUE(shown);
   EXPECT_EQ(LogSwitchRows(program.app), 1);
   EXPECT_EQ(program.app.m_nLogSwitch, 0);

@@ -14,6 +14,7 @@
 #include "foundation/dao_query.h"
 #include "shell/qz_new_year_dlg.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/busy_file.h"
 
 namespace year_tools_log_busy_test {
 
@@ -23,27 +24,7 @@ using qzshell_test::WhenShown;
 
 const std::string kLogFailedHead = "操作已完成，但未能写入操作日志：";
 
-// Another program holds the log's write lock while this lives; the program's
-// own log waits for it only a moment.
-class BusyLog {
- public:
-  explicit BusyLog(platform::db::Database& log) : log_(log) {
-    sqlite3_busy_timeout(log_.handle(), 1);
-    EXPECT_EQ(sqlite3_open(log_.name().c_str(), &other_), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  ~BusyLog() {
-    sqlite3_exec(other_, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other_);
-    sqlite3_busy_timeout(log_.handle(), platform::db::Database::kDefaultBusyTimeoutMs);
-  }
-  BusyLog(const BusyLog&) = delete;
-  BusyLog& operator=(const BusyLog&) = delete;
-
- private:
-  platform::db::Database& log_;
-  sqlite3* other_ = nullptr;
-};
+using BusyLog = testsupport::BusyFile;
 
 // The texts shown, each cut to `head` bytes when it begins with it.
 std::vector<std::string> ShownTexts(const platform::RecordingMessageService& messages,
