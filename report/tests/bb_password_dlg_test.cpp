@@ -9,8 +9,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMenuBar>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +62,12 @@ void TypePasswordField(CQzDlg* dlg, int id, const QString& text) {
 void AnswerPrompt(const QString& text, std::string* prompt = nullptr,
                   std::function<void()> next = {}) {
   WhenShown<CBbPasswordDlg>([text, prompt, next](CBbPasswordDlg* dlg) {
-    if (prompt) *prompt = dlg->GetDlgItemText(CBbPasswordDlg::IDC_PROMPT);
+    if (prompt) {
+      // A prompt too wide for its label (a long path) shows cut in the
+      // middle, and whole in the label's tool tip.
+      const auto* label = dlg->Item<QLabel>(CBbPasswordDlg::IDC_PROMPT);
+      *prompt = (label->toolTip().isEmpty() ? label->text() : label->toolTip()).toStdString();
+    }
     if (next) next();
     if (text.isEmpty()) {
       QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
