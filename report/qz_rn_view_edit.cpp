@@ -18,6 +18,7 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "foundation/qz_rich_text.h"
+#include "foundation/qz_string.h"
 #include "foundation/value_check.h"
 #include "platform/framework/main_frame.h"
 #include "platform/framework/resources.h"
@@ -113,6 +114,25 @@ std::vector<std::vector<std::string>> SplitClipText(const std::string& text, int
   }
   rows = std::max(1, static_cast<int>(lines.size()) - 1);
   cols = lines.empty() ? 0 : static_cast<int>(lines.front().size());
+  return lines;
+}
+
+// Rows and fields of a text another program put on the clipboard, counted
+// as SplitClipText counts them. A cell that a spreadsheet wrote quoted (one
+// holding a line break, a tab or quotes) is one field, its line breaks and
+// tabs made blanks, instead of running on into the cells below or beside.
+std::vector<std::vector<std::string>> SplitForeignClipText(const std::string& text, int& rows,
+                                                           int& cols) {
+  const QzTextGrid grid(text);
+  // A last line without a closing line break counts only when it is the
+  // only one.
+  rows = grid.Rows();
+  if (text.empty() || text.back() != '\n') rows = std::max(1, rows - 1);
+  cols = grid.Columns();
+  std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(rows));
+  // Only the fields under the first line's columns are pasted.
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) lines[static_cast<std::size_t>(r)].emplace_back(grid.Cell(r, c));
   return lines;
 }
 
@@ -1040,7 +1060,14 @@ bool CQzrnView::OnEditCopy() {
     const QzRect r = doc->NormalizedSel();
     for (int row = r.top; row <= r.bottom; ++row)
       for (int col = r.left; col <= r.right; ++col) {
-        const std::string t = doc->GetCellText(col, row, doc->m_nEditState);
+        std::string t = doc->GetCellText(col, row, doc->m_nEditState);
+        // A tab or line break inside a cell (a formula of several lines)
+        // would start a further column or row wherever the block is pasted,
+        // in this program or another: it is copied as a blank, as the text
+        // export writes it.
+        std::replace_if(
+            t.begin(), t.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; },
+            ' ');
         rich += t;
         plain += CQzrnDocModel::StripTextCodes(t);
         const char sep = col < r.right ? '\t' : '\n';
@@ -1126,7 +1153,7 @@ void CQzrnView::OnEditPaste() {
   if (TellCharactersOutsideGbk(text)) return;
   if (d.m_nSelMode == 1) ClearSelection();
   int rows = 0, cols = 0;
-  std::vector<std::vector<std::string>> lines = SplitClipText(text, rows, cols);
+  std::vector<std::vector<std::string>> lines = SplitForeignClipText(text, rows, cols);
   if (rows == 1 && cols == 1) {
     if (!d.IsCellInside(d.m_nCurCol, d.m_nCurRow)) return;
     const std::string field = CleanForeignText(lines.front().front());

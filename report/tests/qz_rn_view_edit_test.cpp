@@ -305,6 +305,80 @@ TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
   EXPECT_EQ(CQzrnDocModel::GetPlainLayer(Text(3, 3), 0), "3,3");
 }
 
+// A formula of several lines (or a text with a tab) copied as part of a
+// range reaches other programs one cell per sheet cell, and pasted back it
+// fills the same cells, leaving the cells under and beside the block alone.
+TEST_F(ReportEditTest, CopiedRangeKeepsOneCellPerCellForCellsWithBreaks) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  CQzrnData& d = doc->m_data;
+  const std::string sep(1, '\x01');
+  auto cell = [&](int c, int r) -> std::string& {
+    return d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(c, r))];
+  };
+  cell(0, 0) = "甲" + sep + "sum(B1)\r\n+1";
+  cell(1, 0) = "乙" + sep + "get(A1)\n*2";
+  cell(0, 1) = "丙" + sep + "a\tb";
+  cell(1, 1) = "丁" + sep + "3";
+  for (int c = 4; c <= 6; ++c)
+    for (int r = 4; r <= 6; ++r) cell(c, r) = "原" + std::to_string(c) + std::to_string(r);
+  frame->updateCommandUi();
+  ASSERT_TRUE(Dispatch(43316));  // 取数公式编辑状态
+  ASSERT_EQ(doc->m_nEditState, 1);
+  d.m_nSelMode = 2;
+  d.m_rectSel = {0, 0, 1, 1};
+  ASSERT_TRUE(Dispatch(platform::cmd::EditCopy));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "sum(B1)  +1\tget(A1) *2\na b\t3\n");
+  view->MoveCaretCell(4, 4, false, 0);
+  d.m_nSelMode = 0;
+  frame->updateCommandUi();
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(doc->GetCellText(4, 4, 1), "sum(B1)  +1");
+  EXPECT_EQ(doc->GetCellText(5, 4, 1), "get(A1) *2");
+  EXPECT_EQ(doc->GetCellText(4, 5, 1), "a b");
+  EXPECT_EQ(doc->GetCellText(5, 5, 1), "3");
+  for (int c = 4; c <= 6; ++c) EXPECT_EQ(cell(c, 6), "原" + std::to_string(c) + "6") << c;
+  for (int r = 4; r <= 5; ++r) EXPECT_EQ(cell(6, r), "原6" + std::to_string(r)) << r;
+  // The display texts of the pasted cells stay as they were.
+  EXPECT_EQ(doc->GetCellText(4, 4, 0), "原44");
+}
+
+// A block from a spreadsheet whose cell holds a line break or a tab (written
+// quoted) fills one cell with it, its breaks made blanks, instead of running
+// on into the cells below; a single quoted cell is inserted at the caret.
+TEST_F(ReportEditTest, QuotedSpreadsheetCellsArePastedAsOneCell) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  CQzrnData& d = doc->m_data;
+  auto cell = [&](int c, int r) -> std::string& {
+    return d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(c, r))];
+  };
+  for (int r = 2; r <= 5; ++r) cell(2, r) = cell(3, r) = "原";
+  QGuiApplication::clipboard()->setText(
+      QString::fromUtf8("\"应收\r\n账款\"\t\"1\t2\"\r\n\"说\"\"明\"\t6\r\n"));
+  view->MoveCaretCell(2, 2, false, 0);
+  frame->updateCommandUi();
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(cell(2, 2), "应收 账款");
+  EXPECT_EQ(cell(3, 2), "1 2");
+  EXPECT_EQ(cell(2, 3), "说\"明");
+  EXPECT_EQ(cell(3, 3), "6");
+  EXPECT_EQ(cell(2, 4), "原");
+  EXPECT_EQ(cell(3, 4), "原");
+  // One undo step brings the block's cells back.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cell(2, 2), "原");
+  EXPECT_EQ(cell(3, 3), "原");
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("\"甲\n乙\"\n"));
+  const std::string below = cell(2, 6);
+  view->MoveCaretCell(2, 5, false, 0);
+  d.m_nCaretPos = 3;
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(cell(2, 5), "原甲 乙");
+  EXPECT_EQ(cell(2, 6), below);
+}
+
 // A character outside GBK cannot go into a report (its files are GBK):
 // typed or pasted, it is named and nothing goes in; the euro sign can.
 TEST_F(ReportEditTest, CharactersOutsideGbkAreRefusedByName) {
