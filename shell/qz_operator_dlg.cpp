@@ -565,7 +565,24 @@ bool CQzPasswordDlg::CheckData() {
   CQzApp* app = QzShellApp();
   // Only the logged-in operator changes his own password.
   if (!app || m_strOpno.empty() || m_strOpno != app->GetOperatorNo()) return false;
-  const std::string current = app->m_env.GetOperatorPassword();
+  // The passwords are compared with his row as stored now: a password set
+  // or cleared from another program since the login is the one asked (the
+  // one he logged in with no longer opens the file). When his row is gone,
+  // the write below says so.
+  std::string current = app->m_env.GetOperatorPassword();
+  try {
+    std::string which = "Opno=" + SqlQuote(m_strOpno);
+    int rows = DaoQueryInt(m_pDatabase, "Select Count(*) From OPR Where " + which);
+    if (rows > 1) {
+      which = QzOperatorIs(m_strOpno, app->m_env.GetOperatorName());
+      rows = DaoQueryInt(m_pDatabase, "Select Count(*) From OPR Where " + which);
+    }
+    if (rows == 1)
+      current = DaoQueryString(m_pDatabase, "Select Trim(PSD) From OPR Where " + which);
+  } catch (const platform::db::Error& e) {
+    platform::errorBox(e.what());
+    return false;
+  }
   if (m_nPhase == 0) {
     if (!QzComparePassword(m_strPassword, current)) {
       platform::errorBox("老口令校验不能通过！");

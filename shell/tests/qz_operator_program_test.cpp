@@ -5,8 +5,14 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
+#include <string>
+#include <vector>
+
+#include "foundation/qz_data.h"
 #include "platform/framework/main_frame.h"
+#include "shell/qz_operator.h"
 #include "shell/qz_operator_dlg.h"
 #include "shell/tests/operator_edit.h"
 #include "shell/tests/year_tools_fixture.h"
@@ -80,6 +86,60 @@ TEST(OperatorsInTheProgram, ANameThatLooksLikeMarkupIsShownAsWritten) {
     return image;
   };
   EXPECT_TRUE(drawn(pane) == drawn(&plain));
+}
+
+// The system operator gives operator 102 a new password from another
+// program while 102 is logged in here. His own password dialog asks for the
+// password as stored now: the one he logged in with is refused and cannot
+// take the new one away; the new one lets him choose his own.
+TEST(OperatorsInTheProgram, APasswordChangedInAnotherProgramIsTheOldPasswordAsked) {
+  qzshell_test::RunningProgram program;
+  program.MakeYear(2006);
+  const std::string path = program.YearPath(2006);
+  auto setPassword = [&](const std::string& password) {
+    qzshell_test::Execute(path, {"Update OPR Set PSD=" + SqlQuote(QzMakeStoredPassword(password)) +
+                                 " Where OPNO='102'"});
+  };
+  setPassword("old1");
+  ASSERT_TRUE(program.Start(2006, "102"));
+  setPassword("new2");
+  auto storedIs = [&](const std::string& password) {
+    QzOperatorRec rec;
+    return rec.Read("102", program.app.m_env.GetDatabase()) &&
+           QzComparePassword(password, rec.strPassword);
+  };
+  // Types `texts` into the password fields of each phase, pressing OK after
+  // each; the phase reached and whether the dialog closed with OK.
+  auto change = [&](std::vector<std::vector<std::string>> phases, int* phase, bool* ok) {
+    WhenShown<CQzPasswordDlg>([phases, phase, ok](CQzPasswordDlg* dlg) {
+      for (const auto& texts : phases) {
+        const int ids[] = {CQzPasswordDlg::IDC_PASSWORD, CQzPasswordDlg::IDC_CONFIRM};
+        for (std::size_t i = 0; i < texts.size() && i < 2; ++i)
+          QTest::keyClicks(dlg->GetDlgItem(ids[i]), QString::fromStdString(texts[i]));
+        qzprog::Click(dlg, IDOK);
+        if (!dlg->isVisible()) break;
+      }
+      *phase = dlg->m_nPhase;
+      *ok = dlg->result() == IDOK;
+      if (dlg->isVisible()) dlg->reject();
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kPassword));
+  };
+
+  int phase = -1;
+  bool ok = false;
+  change({{"old1"}}, &phase, &ok);
+  EXPECT_EQ(phase, 0);
+  EXPECT_EQ(program.LastMessage(), "老口令校验不能通过！");
+  change({{"old1"}, {"mine3", "mine3"}}, &phase, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(storedIs("new2"));
+
+  program.messages.shown.clear();
+  change({{"new2"}, {"mine3", "mine3"}}, &phase, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(program.LastMessage(), "您的口令设置成功，请牢记之！");
+  EXPECT_TRUE(storedIs("mine3"));
 }
 
 }  // namespace operator_program_test
