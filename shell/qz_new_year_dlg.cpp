@@ -75,8 +75,11 @@ std::string QzYearFileInUseText() { return "该年度数据文件正在使用中
 
 bool QzIsValidAccountFolder(const std::string& folder) {
   if (folder.empty() || folder[0] != '/') return false;
+  // A backslash separates folders wherever the program reads a path (as
+  // in paths kept from Windows), so a folder named with one would take a
+  // year file that could never be listed or opened again.
   for (unsigned char c : folder)
-    if (c < 0x20 || c == 0x7F) return false;
+    if (c < 0x20 || c == 0x7F || c == '\\') return false;
   std::size_t start = 1;
   while (start <= folder.size()) {
     std::size_t end = folder.find('/', start);

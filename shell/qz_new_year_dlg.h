@@ -155,5 +155,5 @@ class CQzAdminPasswordDlg : public CQzDlg {
 std::string QzYearFileInUseText();
 
 // True when `folder` is an absolute path without empty, "." or ".." parts
-// and without control characters.
+// and without control characters or backslashes.
 bool QzIsValidAccountFolder(const std::string& folder);

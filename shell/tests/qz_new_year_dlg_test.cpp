@@ -332,6 +332,45 @@ TEST_F(NewYearDialog, TheSourceIsTheNearestYearFileTheFolderHoldsNow) {
   EXPECT_FALSE(fs::exists(program.YearPath(2009)));
 }
 
+// Folder names typed with characters that mean something elsewhere: a
+// backslash separates folders wherever the program reads a path, so a
+// folder named with one is refused before anything is made; other such
+// characters make a folder whose year file is listed and opens.
+TEST_F(NewYearDialog, AFolderNameWithABackslashIsRefusedOthersHoldTheirYearFile) {
+  ASSERT_TRUE(program.Start(2005));
+  const std::string sets = fs::path(program.folder).parent_path().string();
+  struct Case {
+    const char* name;
+    bool made;
+  };
+  for (const Case& c :
+       {Case{"甲\\乙", false}, Case{"乙\\", false}, Case{"a*b?c:d\"<e>f ;&#%_ ＡＢ（）", true}}) {
+    const std::string folder = sets + "/" + c.name;
+    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+      qzshell_test::TypeThroughIme(dlg, CQzNewYearDlg::IDC_FOLDER, QString::fromStdString(folder));
+      QTest::keyClicks(dlg->Year(), "2006");
+      program.messages.shown.clear();
+      program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      if (c.made) {
+        EXPECT_EQ(program.LastMessage(), "年度文件“" + folder + "/2006.lvd” 创建成功！");
+        EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2006}));
+      } else {
+        EXPECT_EQ(program.LastMessage(), "账套文件夹名无效！");
+        EXPECT_TRUE(dlg->Folder()->hasFocus());
+      }
+      dlg->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile)) << c.name;
+    EXPECT_EQ(fs::exists(folder), c.made) << c.name;
+    if (c.made) {
+      CQzEnvironment env;
+      EXPECT_TRUE(env.Open(folder + "/2006.lvd", "101", false, "lvd")) << c.name;
+      env.Close();
+    }
+  }
+}
+
 // After login the system operator of the open account set needs no second
 // password for its files; another set's files, typed in, ask for that set's
 // own operator 101.
