@@ -17,6 +17,7 @@
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
+#include "foundation/qz_format.h"
 #include "foundation/qz_rich_text.h"
 #include "foundation/qz_string.h"
 #include "foundation/value_check.h"
@@ -1188,6 +1189,15 @@ void CQzrnView::OnEditPaste() {
       if (foreign) field = CleanForeignText(field);
       doc->SetCellText(j, i, field);
     }
+  // Values that fall below the last row or right of the last column are not
+  // pasted; the user is told how many.
+  int outside = 0;
+  for (int li = 0; li < rows && li < static_cast<int>(lines.size()); ++li)
+    for (int fi = 0; fi < cols && fi < static_cast<int>(lines[static_cast<std::size_t>(li)].size());
+         ++fi)
+      if ((d.m_nCurRow + li >= d.m_nRows || d.m_nCurCol + fi >= d.m_nCols) &&
+          !lines[static_cast<std::size_t>(li)][static_cast<std::size_t>(fi)].empty())
+        ++outside;
   d.m_rectSel = {d.m_nCurCol, d.m_nCurRow, d.m_nCurCol, d.m_nCurRow};
   d.m_nSelStart = d.m_nSelEnd = d.m_nCaretPos = 0;
   d.m_nSelMode = 0;
@@ -1196,6 +1206,9 @@ void CQzrnView::OnEditPaste() {
   RedrawAllPanes(false);
   MoveCaretCell(d.m_nCurCol, d.m_nCurRow, false, 1);
   AfterEdit();
+  if (outside > 0)
+    platform::messageBox(StrFormat("有%d个单元格的内容落在表格之外，没有粘贴。", outside), "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 // --- Undo and font changes. ---

@@ -379,6 +379,38 @@ TEST_F(ReportEditTest, QuotedSpreadsheetCellsArePastedAsOneCell) {
   EXPECT_EQ(cell(2, 6), below);
 }
 
+// A block running past the last row or column: the cells that fit are
+// written in one undo step, and the user is told how many values were left
+// out (empty fields do not count).
+TEST_F(ReportEditTest, BlockPastTheSheetSaysHowManyValuesWereLeftOut) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  CQzrnData& d = doc->m_data;
+  ASSERT_EQ(d.m_nRows, 60);
+  ASSERT_EQ(d.m_nCols, 12);
+  QGuiApplication::clipboard()->setText(
+      QString::fromUtf8("甲\t乙\t丙\r\n丁\t戊\t\r\n己\t庚\t辛\r\n"));
+  view->MoveCaretCell(10, 58, false, 0);
+  messages.shown.clear();
+  frame->updateCommandUi();
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(Text(10, 58), "甲");
+  EXPECT_EQ(Text(11, 58), "乙");
+  EXPECT_EQ(Text(10, 59), "丁");
+  EXPECT_EQ(Text(11, 59), "戊");
+  // 丙 right of the last column, 己, 庚 and 辛 below the last row.
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(LastMessage(), "有4个单元格的内容落在表格之外，没有粘贴。");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(10, 58), "58,10");
+  EXPECT_EQ(Text(11, 59), "59,11");
+  // A block that fits says nothing.
+  view->MoveCaretCell(0, 0, false, 0);
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(Text(2, 2), "辛");
+  EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 // A character outside GBK cannot go into a report (its files are GBK):
 // typed or pasted, it is named and nothing goes in; the euro sign can.
 TEST_F(ReportEditTest, CharactersOutsideGbkAreRefusedByName) {
