@@ -95,9 +95,14 @@ class CQzDataType {
   virtual void GetCarryItems(std::vector<int>* /*codes*/, std::vector<std::string>* /*names*/,
                              std::vector<std::string>* /*tables*/) {}
   // Carries one chosen item (hundreds digit of its code, its last two
-  // digits) from one year file into the next; `parent` may be null.
-  virtual void CarryForward(int /*group*/, int /*item*/, platform::db::Database* /*from*/,
-                            platform::db::Database* /*to*/, QWidget* /*parent*/) {}
+  // digits) from one year file into the next; `parent` may be null. True
+  // when the item was carried. A module that refuses the item says why and
+  // returns false; a database error passes to the caller as
+  // platform::db::Error. Either way the next year's file is as it was.
+  virtual bool CarryForward(int /*group*/, int /*item*/, platform::db::Database* /*from*/,
+                            platform::db::Database* /*to*/, QWidget* /*parent*/) {
+    return true;
+  }
 
   // --- Business months. ---
   // Asked before a month boundary changes; one false refuses the change.

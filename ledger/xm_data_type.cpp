@@ -395,62 +395,72 @@ void CXmDataType::GetCarryItems(std::vector<int>* codes, std::vector<std::string
   *tables = {"Wbt", "Wbr", "XM", "PX"};
 }
 
-void CXmDataType::CarryForward(int group, int item, platform::db::Database* from,
+bool CXmDataType::CarryForward(int group, int item, platform::db::Database* from,
                                platform::db::Database* to, QWidget* /*parent*/) {
-  CarryItem(group, item, from, to, &platform::progressSink());
+  return CarryItemOrThrow(group, item, from, to, &platform::progressSink());
 }
 
 bool CXmDataType::CarryItem(int group, int item, platform::db::Database* from,
                             platform::db::Database* to, platform::ProgressSink* progress) {
-  if (!from || !to) return false;
-  std::vector<CarrySkip> skipped;
-  std::string failure;
   try {
-    // A previous year's file not opened since an older version still has
-    // that version's ledger tables (an account table with DW, records
-    // without LY): it gets the upgrade a login gives it first, so that its
-    // rows fit the current year's tables. A file already current is not
-    // written.
-    if (DaoTableExists(from, "XM")) UpgradeTables(from);
-    switch (group * 100 + item) {
-      case 0:
-        if (DaoQueryInt(to, "Select Count(*) From XM") > 0) {
-          platform::messageBox("目标账套已有单式账项目，不能复制！", "", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-          return false;
-        }
-        {
-          // The columns added and the accounts copied stand or fall together.
-          platform::db::Transaction tx(*to);
-          const std::string why = WidenForCarry(from, to, "XM");
-          if (why.empty() && DaoAppendTable(from, to, "XM", progress, {"KNo"})) {
-            tx.commit();
-            return true;
-          }
-          failure = why;
-        }
-        platform::messageBox("结转单式账科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
-                             platform::MsgButtons::Ok, platform::MsgIcon::Error);
-        return false;
-      case 1:
-        CarryForwardBalances(0, from, to, progress, &skipped);
-        break;
-      case 100:
-        if (!DaoAppendTable(from, to, "Wbt", progress, {"WNo"})) {
-          platform::messageBox("结转外币科目失败！", "", platform::MsgButtons::Ok,
-                               platform::MsgIcon::Error);
-          return false;
-        }
-        return true;
-      case 101:
-        CarryForwardRates(from, to, progress, &skipped);
-        break;
-      default:
-        return true;
-    }
+    return CarryItemOrThrow(group, item, from, to, progress);
   } catch (const platform::db::Error& e) {
     platform::messageBox(e.message(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
+  }
+}
+
+bool CXmDataType::CarryItemOrThrow(int group, int item, platform::db::Database* from,
+                                   platform::db::Database* to, platform::ProgressSink* progress) {
+  if (!from || !to) return false;
+  std::vector<CarrySkip> skipped;
+  std::string failure;
+  // A previous year's file not opened since an older version still has
+  // that version's ledger tables (an account table with DW, records
+  // without LY): it gets the upgrade a login gives it first, so that its
+  // rows fit the current year's tables. A file already current is not
+  // written.
+  if (DaoTableExists(from, "XM")) UpgradeTables(from);
+  switch (group * 100 + item) {
+    case 0:
+      if (DaoQueryInt(to, "Select Count(*) From XM") > 0) {
+        platform::messageBox("目标账套已有单式账项目，不能复制！", "", platform::MsgButtons::Ok,
+                             platform::MsgIcon::Error);
+        return false;
+      }
+      {
+        // The columns added and the accounts copied stand or fall together.
+        platform::db::Transaction tx(*to);
+        const std::string why = WidenForCarry(from, to, "XM");
+        if (why.empty() && DaoAppendTable(from, to, "XM", progress, {"KNo"})) {
+          tx.commit();
+          return true;
+        }
+        failure = why;
+      }
+      platform::messageBox("结转单式账科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
+                           platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      return false;
+    case 1:
+      CarryForwardBalances(0, from, to, progress, &skipped);
+      break;
+    case 100: {
+      // Taken here, a file busy in another program fails with its reason
+      // before anything is copied.
+      platform::db::Transaction tx(*to);
+      if (!DaoAppendTable(from, to, "Wbt", progress, {"WNo"})) {
+        platform::messageBox("结转外币科目失败！", "", platform::MsgButtons::Ok,
+                             platform::MsgIcon::Error);
+        return false;
+      }
+      tx.commit();
+      return true;
+    }
+    case 101:
+      CarryForwardRates(from, to, progress, &skipped);
+      break;
+    default:
+      return true;
   }
   if (!skipped.empty()) platform::messageBox(DescribeSkipped(skipped), "");
   return true;

@@ -83,7 +83,8 @@ class CXmDataType : public CFormDataType {
   void GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
                      std::vector<std::string>* tables) override;
   // Progress goes to the installed progress sink (platform::progressSink()).
-  void CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
+  // A database error passes to the caller, which names the item with it.
+  bool CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
                     QWidget* parent) override;
   bool CanChangeMonth(int n, const std::string& oldDate, const std::string& newDate) override;
   void OnMonthChanged(int n, const std::string& oldDate, const std::string& newDate) override;
@@ -92,11 +93,16 @@ class CXmDataType : public CFormDataType {
   void AddAppLogOperations(std::vector<int>* numbers, std::vector<std::string>* names) override;
   void GetLogOperations(std::vector<int>* numbers, std::vector<std::string>* names) override;
 
-  // The carry of one item, as CarryForward, with an explicit progress sink
-  // (may be null). Returns false when the item was refused or failed (the
-  // user has been told why); the target is then unchanged.
+  // The carry of one item with an explicit progress sink (may be null).
+  // Returns false when the item was refused or failed (the user has been
+  // told why, a database error by its message); the target is then
+  // unchanged.
   bool CarryItem(int group, int item, platform::db::Database* from, platform::db::Database* to,
                  platform::ProgressSink* progress);
+  // As CarryItem, but a database error passes to the caller as
+  // platform::db::Error (the item's changes undone) instead of being shown.
+  bool CarryItemOrThrow(int group, int item, platform::db::Database* from,
+                        platform::db::Database* to, platform::ProgressSink* progress);
 
   // Gives records without an operator code the lowest operator code other
   // than the system operator "101"; with no such operator nothing changes.

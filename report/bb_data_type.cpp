@@ -234,8 +234,9 @@ void CBbDataType::GetCarryItems(std::vector<int>* codes, std::vector<std::string
   tables->push_back("bbInfo bbInfo1");
 }
 
-void CBbDataType::CarryForward(int group, int item, Database* from, Database* to, QWidget* /*parent*/) {
-  if (group * 100 + item != 0 || !from || !to) return;
+bool CBbDataType::CarryForward(int group, int item, Database* from, Database* to,
+                               QWidget* /*parent*/) {
+  if (group * 100 + item != 0 || !from || !to) return true;
   static const char* const kTables[] = {"bbInfo",  "bbInfo1", "bbInfo2", "bbInfo3",
                                         "bbInfo4", "bbInfo5", "bbInfo7"};
   const std::set<long long> held = ReportNumbers(to);
@@ -253,6 +254,7 @@ void CBbDataType::CarryForward(int group, int item, Database* from, Database* to
   }
   tx.commit();
   progress.end();
+  return true;
 }
 
 void CBbDataType::GetDefaultVars(CQzVarSet& set) {

@@ -60,7 +60,7 @@ class CBbDataType : public CQzDataType {
   // Group 0, item 0: appends the report formats of `from` to `to`. A report
   // whose number `to` already holds is skipped whole, so two reports are
   // never merged and carrying twice adds nothing. One transaction on `to`.
-  void CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
+  bool CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
                     QWidget* parent) override;
   // The fifteen report functions: 1 done, -1 failed (error in `calc`), 0
   // not one of them.

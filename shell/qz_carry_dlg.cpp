@@ -67,6 +67,19 @@ class CarryScopeEnd {
 
 }  // namespace
 
+bool QzCarryOneItem(CQzDataType* type, int code, const std::string& name,
+                    platform::db::Database* from, platform::db::Database* to, QWidget* status) {
+  try {
+    // A module that refuses its item has said why.
+    return type->CarryForward(code / 100 % 10, code % 100, from, to, status);
+  } catch (const platform::db::Error& e) {
+    // The item failed (for example the file was busy in another program)
+    // and left the file as it was.
+    platform::errorBox("结转“" + name + "”失败！\n" + e.message());
+    return false;
+  }
+}
+
 // ---- CQzCarryList ----
 
 CQzCarryList::CQzCarryList(CQzCarryDlg* dlg, QWidget* parent) : CQzListCtrl(parent), m_pDlg(dlg) {}
@@ -253,6 +266,7 @@ void CQzCarryDlg::Carry() {
     return;
   }
   auto* app = dynamic_cast<CQzApp*>(&QzGetApp());
+  int carried = 0, failed = 0;
   EnableDlgItem(IDOK, false);
   // The carry button comes back however the carry ends.
   CarryScopeEnd enableCarry([this] { EnableDlgItem(IDOK, true); });
@@ -277,21 +291,24 @@ void CQzCarryDlg::Carry() {
     });
     for (int row : rows) {
       if (row < 0 || row >= static_cast<int>(m_arCodes.size())) continue;
-      const int code = m_arCodes[static_cast<std::size_t>(row)];
+      const std::size_t at = static_cast<std::size_t>(row);
+      const int code = m_arCodes[at];
       CQzDataType* type = app ? app->FindDataType(code / 1000) : QzGetApp().FindDataType(code / 1000);
       if (!type) continue;
-      try {
-        type->CarryForward(code / 100 % 10, code % 100, &m_prevDb, m_pEnv->GetDatabase(), StatusText());
-      } catch (const platform::db::Error& e) {
-        // The item failed (for example the file was busy in another
-        // program); its message is shown and the next item is carried.
-        platform::errorBox(e.message());
-      }
+      const bool done =
+          QzCarryOneItem(type, code, m_arNames[at], &m_prevDb, m_pEnv->GetDatabase(), StatusText());
+      (done ? carried : failed)++;
     }
     FillItems();
   }
-  QzLogStored(6, "转账：" + m_strPrevYear + "到" + StrFormat("%d", m_pEnv->GetYear()));
-  platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok);
+  // Only a carry that changed the file is logged; when an item was not
+  // carried the user has been told which, and the rest is said to be done.
+  if (carried > 0)
+    QzLogStored(6, "转账：" + m_strPrevYear + "到" + StrFormat("%d", m_pEnv->GetYear()));
+  if (failed == 0)
+    platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok);
+  else if (carried > 0)
+    platform::messageBox("其余项目结转完毕！", "", platform::MsgButtons::Ok);
 }
 
 bool CQzCarryDlg::OnCommand(int id) {

@@ -13,11 +13,19 @@
 #include "ui/qz_list_ctrl.h"
 #include "ui/qz_place_dlg.h"
 
+class CQzDataType;
 class CQzEnvironment;
 class CQzCarryDlg;
 class QLabel;
 class QProgressBar;
 class QTimer;
+
+// Carries item `code` (as the application's item list gives it) of module
+// `type` from one year file into the next. True when it was carried; false
+// when the module refused it (and said why) or it failed, the file then as
+// it was: a database error is shown as 结转“<name>”失败！ with its reason.
+bool QzCarryOneItem(CQzDataType* type, int code, const std::string& name,
+                    platform::db::Database* from, platform::db::Database* to, QWidget* status);
 
 class CQzCarryList : public CQzListCtrl {
   Q_OBJECT

@@ -415,8 +415,13 @@ TEST(Acceptance, AdministrationOfAnAccountSet) {
     list->reportView()->setFocus();
     QTest::keyClick(list->reportView(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(static_cast<int>(list->GetSelectedRows().size()), list->GetItemCount());
+    s.messages.shown.clear();
     Click(dlg, IDOK);  // "结转(&S)"
-    EXPECT_EQ(s.messages.shown.back().text, "结转完毕！");
+    // The new file took the accounts when it was made: that item is
+    // refused, and the rest is said to be done.
+    std::vector<std::string> texts;
+    for (const auto& m : s.messages.shown) texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"目标账套已有单式账项目，不能复制！", "其余项目结转完毕！"}));
     dlg->grab().save("/tmp/acceptance_809.png");
     Click(dlg, IDCANCEL);
   });

@@ -8,9 +8,12 @@
 #include <QTest>
 
 #include "foundation/dao_query.h"
+#include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_data_type.h"
 #include "shell/qz_carry_dlg.h"
+#include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/busy_file.h"
 
 namespace {
 
@@ -51,6 +54,79 @@ TEST(LedgerInTheRunningProgram, CarryDialogOffersTheFourLedgerItems) {
   ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
   EXPECT_TRUE(shown);
   EXPECT_EQ(DaoQueryString(program.app.m_env.GetDatabase(), "Select Max(NA) From XM"), "现金");
+}
+
+// How many year-end carries the open year's log holds.
+int LoggedCarries(RunningProgram& program) {
+  std::vector<CQzLogEntry> entries;
+  CQzLogItem::ReadEntries(program.app.m_logTask.nTask, entries, program.app.GetLogDatabase());
+  int carries = 0;
+  for (const CQzLogEntry& e : entries) carries += e.nTaskID == 6;
+  return carries;
+}
+
+// The new year's file busy in another program while the carry runs: every
+// chosen item fails, is named with the data layer's reason, and leaves the
+// file as it was; the carry is neither said to be done nor logged. Once the
+// other program is done, the same carry goes through.
+TEST(LedgerInTheRunningProgram, ACarryIntoAYearFileBusyElsewhereIsNotSaidToBeDone) {
+  CXmDataType ledger;
+  RunningProgram program;
+  program.app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
+  program.MakeYear(2005);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  {
+    platform::db::Database prev;
+    ASSERT_TRUE(OpenDaoDatabase(&prev, program.YearPath(2005)));
+    ledger.UpgradeTables(&prev);
+    xm_test::Exec(prev, {xm_test::Account("101", "现金"),
+                         "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+                         "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20051105',100,725.5)",
+                         xm_test::Record("20050101", "", 0, "101", 1, 1234.56)});
+  }
+  platform::db::Database* year = program.app.m_env.GetDatabase();
+  const auto rows = [&] {
+    return xm_test::Rows(*year,
+                         "Select (Select Count(*) From XM)||'/'||(Select Count(*) From PX)||'/'||"
+                         "(Select Count(*) From WBT)||'/'||(Select Count(*) From WBR)");
+  };
+  const auto before = rows();
+  bool shown = false;
+  WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+    shown = true;
+    for (int row = 0; row < 4; ++row) dlg->List()->SetItemSelected(row, true);
+    auto* carry = dlg->Item<QPushButton>(IDOK);
+    program.messages.shown.clear();
+    {
+      testsupport::BusyFile busy(*year);
+      QTest::mouseClick(carry, Qt::LeftButton);
+    }
+    std::vector<std::string> heads;
+    for (const auto& m : program.messages.shown) {
+      heads.push_back(m.text.substr(0, m.text.find('\n')));
+      EXPECT_NE(m.text.find("\n数据库正被其他用户使用"), std::string::npos) << m.text;
+    }
+    EXPECT_EQ(heads,
+              (std::vector<std::string>{"结转“外币科目”失败！", "结转“外币汇率”失败！",
+                                        "结转“单式账科目”失败！", "结转“单式账账簿余额”失败！"}));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(dlg->Icons(), (std::vector<int>(4, CQzCarryDlg::kIconEmpty)));
+    EXPECT_EQ(LoggedCarries(program), 0);
+
+    program.messages.shown.clear();
+    for (int row = 0; row < 4; ++row) dlg->List()->SetItemSelected(row, true);
+    QTest::mouseClick(carry, Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "结转完毕！");
+    EXPECT_EQ(LoggedCarries(program), 1);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(xm_test::Rows(*year, "Select KNO,MRY,MY From PX"),
+            (std::vector<std::string>{"101|上年结转|1234.56"}));
+  EXPECT_EQ(xm_test::Rows(*year, "Select WNO,T,MY2 From WBR"),
+            (std::vector<std::string>{"0001|20051105|725.5"}));
 }
 
 }  // namespace

@@ -47,11 +47,12 @@ class CarryModule : public CQzDataType {
     *names = {"测试余额结转", "测试空项目"};
     *tables = {"TSTCARRY", " TSTEMPTY"};
   }
-  void CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
+  bool CarryForward(int group, int item, platform::db::Database* from, platform::db::Database* to,
                     QWidget* status) override {
     calls.push_back(group * 100 + item);
     hadStatus = status != nullptr;
     if (item == 0) to->execute("Insert Into TSTCARRY (N, Y) Values (1, " + std::to_string(DaoQueryInt(from, "Select Max(PY) From SYSTAB")) + ")");
+    return true;
   }
   std::vector<int> calls;
   bool hadStatus = false;
@@ -72,9 +73,11 @@ class FailingCarryModule : public CQzDataType {
     *names = {"失败项目", "随后项目"};
     *tables = {"", ""};
   }
-  void CarryForward(int, int item, platform::db::Database*, platform::db::Database* to, QWidget*) override {
+  bool CarryForward(int, int item, platform::db::Database*, platform::db::Database* to,
+                    QWidget*) override {
     calls.push_back(item);
     if (item == 0) to->execute("Insert Into NoSuchTable (A) Values (1)");
+    return true;
   }
   std::vector<int> calls;
 };
@@ -178,11 +181,15 @@ TEST_F(CarryDialog, AFailedItemIsShownAndTheOthersAreStillCarried) {
     EXPECT_NO_THROW(QTest::mouseClick(carry, Qt::LeftButton));
     EXPECT_EQ(failing.calls, (std::vector<int>{0, 1}));
     EXPECT_EQ(module.calls, (std::vector<int>{0}));
+    // The failed item is named with the data layer's reason on the next
+    // line; the others are said to be done, not the whole carry.
     ASSERT_EQ(program.messages.shown.size(), 2u);
+    EXPECT_EQ(program.messages.shown[0].text.rfind("结转“失败项目”失败！\n", 0), 0u)
+        << program.messages.shown[0].text;
     EXPECT_NE(program.messages.shown[0].text.find("NoSuchTable"), std::string::npos)
         << program.messages.shown[0].text;
     EXPECT_EQ(program.messages.shown[0].icon, platform::MsgIcon::Error);
-    EXPECT_EQ(program.messages.shown[1].text, "结转完毕！");
+    EXPECT_EQ(program.messages.shown[1].text, "其余项目结转完毕！");
     // The dialog is as before the carry, and the progress no longer goes to it.
     EXPECT_EQ(&platform::progressSink(), before);
     EXPECT_TRUE(carry->isEnabled());

@@ -45,8 +45,10 @@ class YearModule : public CQzDataType {
     *names = {"测试"};
     *tables = {""};
   }
-  void CarryForward(int, int, platform::db::Database* from, platform::db::Database* to, QWidget*) override {
+  bool CarryForward(int, int, platform::db::Database* from, platform::db::Database* to,
+                    QWidget*) override {
     carried.emplace_back(DaoQueryInt(from, "Select Max(PY) From SYSTAB"), DaoQueryInt(to, "Select Max(PY) From SYSTAB"));
+    return true;
   }
   std::vector<std::pair<int, int>> carried;
 };
@@ -62,9 +64,11 @@ class FailingYearModule : public CQzDataType {
     *names = {"失败", "随后"};
     *tables = {"", ""};
   }
-  void CarryForward(int, int item, platform::db::Database*, platform::db::Database* to, QWidget*) override {
+  bool CarryForward(int, int item, platform::db::Database*, platform::db::Database* to,
+                    QWidget*) override {
     calls.push_back(item);
     if (item == 0) to->execute("Insert Into NoSuchTable (A) Values (1)");
+    return true;
   }
   std::vector<int> calls;
 };
