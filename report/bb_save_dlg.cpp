@@ -8,6 +8,7 @@
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "foundation/value_check.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -199,7 +200,9 @@ bool CBbSaveDlg::CheckData() {
     if (m_nMode == 0 || m_nMode == 1 || m_nMode == 3) {
       if (m_sNo.empty()) return Refuse("母表号不能为空！", IDC_MOTHER_NO);
       if (m_mother.nNo < 1) return Refuse("母表号应为大于 0 的数！", IDC_MOTHER_NO);
-      if (m_mother.sNa.empty()) return Refuse("母表名不能为空！", IDC_MOTHER_NAME);
+      // A name of blanks only is stored as no name (the tree shows none).
+      if (std::string name = m_mother.sNa; StrTrimMode(name, 0))
+        return Refuse("母表名不能为空！", IDC_MOTHER_NAME);
       // A new report must not take the number of one that exists: saving
       // it would overwrite that report.
       if ((m_nMode == 0 || m_nMode == 1) && db && db->isOpen()) {

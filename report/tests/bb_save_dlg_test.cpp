@@ -167,6 +167,8 @@ TEST_F(BbSaveDlgTest, MotherNumberChecks) {
   for (const Case& c : {Case{"", "表", "母表号不能为空！", CBbSaveDlg::IDC_MOTHER_NO},
                         Case{"0", "表", "母表号应为大于 0 的数！", CBbSaveDlg::IDC_MOTHER_NO},
                         Case{"6", "", "母表名不能为空！", CBbSaveDlg::IDC_MOTHER_NAME},
+                        // Blanks only are no name either: stored, they read back empty.
+                        Case{"6", "   ", "母表名不能为空！", CBbSaveDlg::IDC_MOTHER_NAME},
                         // Saving a new report over an existing one is refused.
                         Case{"5", "表", "该报表已存在！", CBbSaveDlg::IDC_MOTHER_NO}}) {
     SCOPED_TRACE(c.number);
