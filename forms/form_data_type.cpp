@@ -12,6 +12,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/framework/application.h"
+#include "platform/services/services.h"
 
 namespace {
 
@@ -192,7 +193,16 @@ int CFormDataType::OpenSelectedEntry(bool bOpen, bool bProps) {
   int nFlag = 0;
   CQzTemplateEntry entry;
   CQzDocTemplate* t = GetEntryByIndex(index, &nFlag, &entry);
-  if (!t || !entry.bEnabled || (!bOpen && entry.bOpenOnly)) return 1;
+  if (!t) return 1;
+  // However the entry was asked for (the list's keys and double click, the
+  // main window's menu, tool bar and keys), one without the operator's
+  // right is refused here, naming the right.
+  if (!entry.bEnabled) {
+    platform::messageBox(QzMissingRightText(entry.sPower), "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Error);
+    return 1;
+  }
+  if (!bOpen && entry.bOpenOnly) return 1;
   if (t->OpenEntry(entry, bOpen, true, bProps)) {
     QzGetApp().ShowTemplateBox(false);
     QzGetApp().PendingKinds().clear();

@@ -282,14 +282,17 @@ void CQzTemplateList::OnNewItem() {
   if (CFormDataType* type = DataType()) type->NewSelected();
 }
 
-void CQzTemplateList::OnDblClk() {
-  const std::vector<int> rows = GetSelectedRows();
-  CQzTemplateEntry e;
-  if (rows.size() == 1 && RowEntry(rows.front(), &e) && !e.bEnabled) {
-    stop(QzMissingRightText(e.sPower));
-    return;
-  }
-  CQzListCtrl::OnDblClk();
+// Opening or making a document that the list refused (the entry greyed for
+// the operator) goes to the module all the same, which refuses it as it
+// refuses the main window's commands, naming the missing right.
+void CQzTemplateList::OnCommandRefused(int id) {
+  if (id != kOpen && id != kNew) return;
+  CFormDataType* type = DataType();
+  if (!type || !type->IsCommandEnabled(id)) return;
+  if (id == kOpen)
+    type->OpenSelected();
+  else
+    type->NewSelected();
 }
 
 void CQzTemplateList::OnOpenItem() {

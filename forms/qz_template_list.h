@@ -81,7 +81,7 @@ class CQzTemplateList : public CQzListCtrl {
   void OnOpenItem() override;
   // A double click on an entry the operator holds no right to says which
   // right is missing (its name in the permission catalogue).
-  void OnDblClk() override;
+  void OnCommandRefused(int id) override;
   void OnDeleteItem() override;
   void OnPaste() override;
   bool OnCheckChanging(int row, bool ticked) override;

@@ -988,7 +988,10 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
   if (!text.isEmpty() && !alt && !letter) m_strFind.clear();
 
   QPointer<CQzListCtrl> self(this);
-  if (id == kCalculator || (id != 0 && IsCommandEnabled(id))) OnCommand(id);
+  if (id == kCalculator || (id != 0 && IsCommandEnabled(id)))
+    OnCommand(id);
+  else if (id != 0)
+    guarded([this, id] { OnCommandRefused(id); });
   if (!self) return true;
 
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -998,7 +1001,12 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
       if (qobject_cast<QDialog*>(w)) return false;
       if (w->isWindow()) break;
     }
-    if (IsCommandEnabled(kOpen)) guarded([this] { OnOpenItem(); });
+    guarded([this] {
+      if (IsCommandEnabled(kOpen))
+        OnOpenItem();
+      else
+        OnCommandRefused(kOpen);
+    });
     return true;
   }
 
@@ -1018,8 +1026,13 @@ void CQzListCtrl::HandleDoubleClick() {
 }
 
 void CQzListCtrl::OnDblClk() {
-  if (IsCommandEnabled(kOpen)) OnOpenItem();
+  if (IsCommandEnabled(kOpen))
+    OnOpenItem();
+  else
+    OnCommandRefused(kOpen);
 }
+
+void CQzListCtrl::OnCommandRefused(int) {}
 
 void CQzListCtrl::HandleMousePress(Qt::KeyboardModifiers modifiers) {
   if (!(modifiers & Qt::ControlModifier)) return;

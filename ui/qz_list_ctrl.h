@@ -120,8 +120,12 @@ class CQzListCtrl : public QWidget {
   // and menus may send commands the same way. Returns whether it ran.
   virtual bool OnCommand(int id);
   // A double click on the list: opens (OnOpenItem) when IsCommandEnabled
-  // allows opening.
+  // allows opening, else tells OnCommandRefused.
   virtual void OnDblClk();
+  // A command asked by a key, Enter or a double click that IsCommandEnabled
+  // refused; by default nothing happens. A list whose refusal has something
+  // to say (a missing right) says it here.
+  virtual void OnCommandRefused(int id);
 
   // ---- hooks, in their order ----
   virtual int GetSelectedItems(std::vector<std::string>& texts);

@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,9 @@
 #include "shell/qz_new_year_dlg.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/active_window.h"
 #include "ui/qz_edit.h"
+#include "ui/qz_list_commands.h"
 
 namespace {
 
@@ -196,6 +200,77 @@ TEST(ProgramRights, AModuleBoxEntryWithoutItsRightSaysWhichRightIsMissing) {
   QApplication::processEvents();
   ASSERT_EQ(p.messages.shown.size(), 1u);
   EXPECT_EQ(p.messages.shown.back().text, "系统管理操作员“101”没有报表的操作权限，不能打开报表！");
+  EXPECT_EQ(frame->activeChildFrame(), nullptr);
+}
+
+// However the user asks for a module-box entry without its right (the keys
+// in the list, the main window's menu, tool bar and keys), it is refused as
+// a double click refuses it: the missing right is named, nothing opens. The
+// list's context menu shows the commands greyed.
+TEST(ProgramRights, AModuleBoxEntryWithoutItsRightIsRefusedAlikeOnEveryPath) {
+  RightsProgram p;
+  ASSERT_TRUE(p.Start(0));  // operator 101 holds no ledger right
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+  frame->resize(1000, 650);
+  frame->show();
+  testsupport::MakeActiveWindow(frame);
+  frame->SelectTemplateTab(0);
+  QApplication::processEvents();
+  auto* list = qobject_cast<CQzTemplateList*>(frame->Tabs()->widget(0));
+  ASSERT_NE(list, nullptr);
+  QListView* view = list->iconView();
+  const QRect cell = view->visualRect(view->model()->index(0, 0));  // 数据录入
+  auto selectEntry = [&] {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    view->setFocus();
+    QApplication::processEvents();
+  };
+  auto toolButton = [&](int id) -> QToolButton* {
+    for (QToolButton* b : frame->findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->data().toInt() == id && b->isVisible())
+        return b;
+    return nullptr;
+  };
+  auto menu = [&](int id) {
+    QAction* a = qzprog::MenuAction(frame, id);
+    ASSERT_NE(a, nullptr) << id;
+    ASSERT_TRUE(a->isEnabled()) << id;
+    a->trigger();
+  };
+  struct Path {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const std::vector<Path> paths = {
+      {"double click",
+       [&] { QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center()); }},
+      {"Enter", [&] { QTest::keyClick(view, Qt::Key_Return); }},
+      {"Ctrl+O", [&] { QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier); }},
+      {"Ctrl+N", [&] { QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier); }},
+      {"menu 打开", [&] { menu(platform::cmd::FileOpen); }},
+      {"menu 新建", [&] { menu(platform::cmd::FileNew); }},
+      {"tool bar 打开",
+       [&] {
+         QToolButton* b = toolButton(platform::cmd::FileOpen);
+         ASSERT_NE(b, nullptr);
+         QTest::mouseClick(b, Qt::LeftButton);
+       }},
+  };
+  for (const Path& path : paths) {
+    selectEntry();
+    p.messages.shown.clear();
+    path.ask();
+    QApplication::processEvents();
+    EXPECT_EQ(p.messages.shown.size(), 1u) << path.name;
+    if (!p.messages.shown.empty()) {
+      EXPECT_EQ(p.messages.shown.back().text, "您没有“数据录入”（0213）的操作权限！") << path.name;
+    }
+    EXPECT_EQ(frame->activeChildFrame(), nullptr) << path.name;
+  }
+  selectEntry();
+  EXPECT_FALSE(qzprog::ContextMenuCommand(list, qz_list_cmd::kOpen));
+  EXPECT_FALSE(qzprog::ContextMenuCommand(list, qz_list_cmd::kNew));
   EXPECT_EQ(frame->activeChildFrame(), nullptr);
 }
 
