@@ -388,11 +388,15 @@ bool XmIsFlagged(const std::string& flags, int column) {
          flags[static_cast<std::size_t>(column)] != '0';
 }
 
-XmRecalc XmRecalculate(XmAmountCells& v, XmChangedCell changed) {
+namespace {
+
+// The recalculation; `exactRate`, when given, is the rate the rate cell
+// shows rounded to 6 decimals, and the amount is made from it.
+XmRecalc RecalculateCells(XmAmountCells& v, XmChangedCell changed, const double* exactRate) {
   constexpr double kTiny = 0.0000001;
   XmRecalc done;
   double quantity = v.hasQuantity ? StrToDouble(v.quantity) : 0.0;
-  double rate = v.hasRate ? StrToDouble(v.rate) : 0.0;
+  double rate = exactRate ? *exactRate : v.hasRate ? StrToDouble(v.rate) : 0.0;
   double debit = v.hasDebit ? StrToDouble(v.debit) : 0.0;
   double credit = v.hasCredit ? StrToDouble(v.credit) : 0.0;
   // 1. A negative rate turns positive.
@@ -440,13 +444,21 @@ XmRecalc XmRecalculate(XmAmountCells& v, XmChangedCell changed) {
   return done;
 }
 
+}  // namespace
+
+XmRecalc XmRecalculate(XmAmountCells& v, XmChangedCell changed) {
+  return RecalculateCells(v, changed, nullptr);
+}
+
 bool XmFillRate(XmAmountCells& v, double rate) {
   if (!v.hasRate || !v.rate.empty()) return false;
   if (std::fabs(rate) < 0.000001) return false;
   v.rate = XmCellNumber(rate, 6);
   // Without a quantity the amount typed stays (rate times nothing would
-  // clear it).
+  // clear it). With one, the amount is the table's rate times it: a rate
+  // such as 5213.47 for a million won has eight decimals, and the cell's
+  // six (0.005213) would make ten million won 52130 instead of 52134.70.
   const double quantity = v.hasQuantity ? StrToDouble(v.quantity) : 0.0;
-  if (std::fabs(quantity) > 0.0000001) XmRecalculate(v, XmChangedCell::Rate);
+  if (std::fabs(quantity) > 0.0000001) RecalculateCells(v, XmChangedCell::Rate, &rate);
   return true;
 }

@@ -18,10 +18,14 @@ class EntryRateFill : public ::testing::Test {
   xm_test::EntryRun run;
 
   void SetUp() override {
-    // 100 dollars are 682.75 from New Year on: the rate is 6.8275.
+    // 100 dollars are 682.75 from New Year on: the rate is 6.8275. A
+    // million won are 5213.47: the rate has eight decimals, 0.00521347.
     run.MakeYear({"Insert Into WBT(WNO,NA,HO) Values('1','美元','')",
                   "Insert Into WBR(WNO,T,MY1,MY2) Values('1','20260101',100,682.75)",
+                  "Insert Into WBT(WNO,NA,HO) Values('2','韩元','')",
+                  "Insert Into WBR(WNO,T,MY1,MY2) Values('2','20260101',1000000,5213.47)",
                   xm_test::Account("1", "现金"), xm_test::Account("2", "美元户", "0", "2", "1"),
+                  xm_test::Account("3", "韩元户", "0", "2", "2"),
                   "Insert Into PWR(OPNO,PWR) Values('102','0213')"});
     run.DateEntryOn("20260608");
     ASSERT_TRUE(run.Start());
@@ -130,6 +134,58 @@ TEST_F(EntryRateFill, ByDateTheAmountOfARowWithoutAForeignAmountStays) {
   ASSERT_TRUE(doc->SaveData(0));
   EXPECT_EQ(doc->m_arRows[0][credit], "50");
   EXPECT_EQ(Stored(), (std::vector<std::string>{"20260608|2|-1|50.0|0.0"}));
+}
+
+// The filled rate gives the amount as the rate table does: a million won
+// are 5213.47, so ten million are 52134.70. The rate cell shows six
+// decimals (0.005213), and that shown rate times ten million would be
+// 52130, 4.70 short. Both entry forms.
+TEST_F(EntryRateFill, TheFilledAmountIsTheTableRateTimesTheForeignAmount) {
+  struct Case {
+    const char* quantity;
+    const char* amount;  // quantity x 5213.47 / 1000000, to the cent
+    const char* stored;  // T|KNO|F|MY|NU
+  };
+  const Case cases[] = {{"10000000", "52134.7", "20260608|3|1|52134.7|10000000.0"},
+                        {"123456", "643.63", "20260608|3|1|643.63|123456.0"},
+                        {"2500000", "13033.68", "20260608|3|1|13033.68|2500000.0"}};
+  for (bool byDate : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(byDate ? "by date " : "by account ") + c.quantity);
+      CQzDoc* doc =
+          byDate ? run.ledger.OpenEntry(121, 0, {}) : run.ledger.OpenEntry(120, 0, {"202606", "3"});
+      ASSERT_NE(doc, nullptr);
+      auto* view = dynamic_cast<CXmEntryView*>(doc->firstView());
+      ASSERT_NE(view, nullptr);
+      // The column of a code in the form at hand.
+      const auto column = [&](int dateCode, int accountCode) {
+        return doc->FindShownColumn(byDate ? dateCode : accountCode);
+      };
+      const int rest = column(CQzlvDoc2::kVoucher, CQzlvDoc1::kDay);
+      view->setFocus();
+      if (byDate) {
+        const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);
+        Type(view, account, "3", rest);
+        view->SetCaretCell(0, account, 0, "TEXT");  // the quantity columns come
+      } else {
+        Type(view, rest, "8", rest);
+      }
+      const int quantity = column(CQzlvDoc2::kQuantity, CQzlvDoc1::kQuantity);
+      const int rate = column(CQzlvDoc2::kRate, CQzlvDoc1::kRate);
+      const int debit = column(CQzlvDoc2::kDebit, CQzlvDoc1::kDebit);
+      ASSERT_GE(rate, 0);
+      Type(view, quantity, c.quantity, rest);
+      Type(view, rate, "", rest);  // entered and left
+      EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(rate)], "0.005213");
+      EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(debit)], c.amount);
+      ASSERT_TRUE(doc->SaveData(0));
+      EXPECT_EQ(Stored(), (std::vector<std::string>{c.stored}));
+      run.app->closeAllDocuments();
+      platform::db::Database db;
+      ASSERT_TRUE(OpenDaoDatabase(&db, run.yearFile));
+      xm_test::Exec(db, {"Delete From PX"});
+    }
+  }
 }
 
 }  // namespace
