@@ -38,6 +38,22 @@ std::size_t ByteAt(const std::string& text, int pos) {
   return txt::byteOffsetAtWidth(text, std::max(0, pos));
 }
 
+// Drops the undo and redo steps of the cells an edit of several cells wrote
+// (that edit is no step of its own): undone or redone, such a step would
+// write a text from before the edit over the value it put there.
+void DropUndoOfCells(std::vector<CQzUndoItem>& undo, std::vector<CQzUndoItem>& redo,
+                     std::vector<std::pair<int, int>> cells, const std::string& region) {
+  if (cells.empty() || (undo.empty() && redo.empty())) return;
+  std::sort(cells.begin(), cells.end());
+  const std::string norm = QzNormRegion(region);
+  auto written = [&](const CQzUndoItem& item) {
+    return QzNormRegion(item.m_strRegion) == norm &&
+           std::binary_search(cells.begin(), cells.end(), std::make_pair(item.m_nRow, item.m_nCol));
+  };
+  std::erase_if(undo, written);
+  std::erase_if(redo, written);
+}
+
 // The words for a value its cell does not take, for no character of its own.
 std::string NotFittingMessage(const std::string& value) { return "“" + value + "”不合适！"; }
 
@@ -1073,12 +1089,15 @@ void CQzFormView::DeleteSelection() {
   const QzCellRange cr = GetSelectedCells();
   const bool wholeRows = region == "TEXT" && cr.left == 0 && cr.right == m_nColumns - 1;
   if (!wholeRows) {
+    std::vector<std::pair<int, int>> written;
     for (int r = cr.top; r <= cr.bottom; ++r)
       for (int c = cr.left; c <= cr.right; ++c)
         if (CellExists(r, c, region) && IsCellEditable(r, c, region)) {
           SetCellData(r, c, region, "");
           OnCellChanged(r, c, region, "");
+          written.emplace_back(r, c);
         }
+    DropUndoOfCells(m_arUndo, m_arRedo, std::move(written), region);
     m_nAnchorRow = cr.top;
     m_nAnchorCol = cr.left;
     m_nAnchorPos = 0;
@@ -1231,6 +1250,7 @@ void CQzFormView::Paste() {
   if (region != "TEXT") return;
   QzRefusedCells refused;
   const QzTextGrid grid(clip);
+  std::vector<std::pair<int, int>> written;
   auto writeField = [&](int r, int c, std::string_view cell) {
     const std::string field(cell);
     if (!IsCellEditable(r, c, "TEXT")) return;
@@ -1240,6 +1260,7 @@ void CQzFormView::Paste() {
     if (!refused.Accepts(field, type, l1, l2)) return;
     SetCellData(r, c, "TEXT", field);
     OnCellChanged(r, c, "TEXT", field);
+    written.emplace_back(r, c);
   };
   // Values that fall below the last row or right of the last column are not
   // pasted; the user is told how many.
@@ -1258,6 +1279,7 @@ void CQzFormView::Paste() {
         else if (!grid.Cell(i, j).empty())
           ++outside;
       }
+    DropUndoOfCells(m_arUndo, m_arRedo, std::move(written), "TEXT");
     m_nCaretPos = m_nAnchorPos = 0;
     m_bModified = true;
     viewport()->update();

@@ -386,6 +386,49 @@ TEST_F(GridEdit, CopyCutAndPaste) {
   EXPECT_EQ(v->m_nCaretPos, 1);
 }
 
+// A block pasted or emptied over several cells is no undo step; the undo
+// and redo steps of the cells it wrote end with it, since they would write
+// an earlier text over the new value and leave the block half pasted. Steps
+// of other cells still undo.
+TEST_F(GridEdit, BlockEditsEndTheUndoStepsOfTheCellsTheyWrite) {
+  const std::vector<std::pair<const char*, std::function<void(MemGridView*)>>> cases = {
+      {"block pasted",
+       [](MemGridView* v) {
+         SetClipboardText("x\ty\nz\tw\n", CF_TEXT);
+         v->Paste();
+       }},
+      {"block emptied",
+       [](MemGridView* v) {
+         v->m_nAnchorRow = 2;
+         v->m_nAnchorCol = 1;
+         v->DeleteSelection();
+       }},
+  };
+  for (const auto& [name, op] : cases) {
+    SCOPED_TRACE(name);
+    auto v = Make(5);
+    v->SetCaretCell(4, 0, 0, "TEXT");
+    Type(v.get(), "Q");  // outside the block
+    v->SetCaretCell(2, 1, 0, "TEXT");
+    Type(v.get(), "Y");  // inside it
+    Type(v.get(), "Z");
+    v->onCommand(platform::cmd::EditUndo);  // Z waits to be redone
+    ASSERT_EQ(v->rows[2][1], "Y行2列1");
+    v->SetCaretCell(1, 0, 0, "TEXT");
+    op(v.get());
+    const Rows after = v->rows;
+    ASSERT_NE(after[2][1], "Y行2列1");
+    v->onCommand(platform::cmd::EditRedo);
+    EXPECT_EQ(v->rows, after);
+    v->onCommand(platform::cmd::EditUndo);
+    Rows expected = after;
+    expected[4][0] = "行4列0";
+    EXPECT_EQ(v->rows, expected);
+    v->onCommand(platform::cmd::EditUndo);
+    EXPECT_EQ(v->rows, expected);
+  }
+}
+
 // Characters a cell does not take are named: typed, composed or pasted
 // into one cell, or left out of a pasted block (with the count of cells).
 TEST_F(GridEdit, CharactersACellRefusesAreNamed) {
