@@ -528,7 +528,9 @@ bool CQzAccountDlg::IsLowestLevel(const std::string& code) {
 bool CQzAccountDlg::HasChildren(const std::string& code) { return CanEnterCode(code); }
 
 bool CQzAccountDlg::CanEnterCode(const std::string& code) {
-  if (code.size() >= static_cast<std::size_t>(kXmCodeLength)) return false;
+  // A sub-account's code is the code, "-" and at least one digit: below a
+  // code of 24 characters or more none fits the length of an account code.
+  if (code.size() + 2 > static_cast<std::size_t>(kXmCodeLength)) return false;
   CZwSubt account(m_nTableFlag);
   account.KNO() = code;
   if (account.Select(m_pDatabase, 0, 0) == 0) return false;
