@@ -13,13 +13,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_data_file_check.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
-#include "foundation/dao_query.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
@@ -604,7 +605,9 @@ bool CCurrencyDlg::CheckData() {
     const QSignalBlocker quiet(GetDlgItem(IDC_NUMBER));
     SetDlgItemText(IDC_NUMBER, m_strNo);
   }
-  if (m_strName.empty()) return Refuse("币名不能为空，请重输!", IDC_NAME);
+  // A name of blanks only reads back as no name (the list shows none).
+  if (std::string name = m_strName; StrTrimMode(name, 0))
+    return Refuse("币名不能为空，请重输!", IDC_NAME);
   if (!m_strAccount.empty()) {
     // The account must exist without sub-accounts: in the double-entry
     // account table when the file has one, else in the ledger's own.

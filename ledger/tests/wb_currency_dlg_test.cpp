@@ -124,6 +124,11 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
       Click(add, CCurrencyDlg::IDC_CONFIRM);
       EXPECT_EQ(LastMessage(), "币名不能为空，请重输!");
       EXPECT_TRUE(add->isVisible());
+      // Blanks only are no name either: stored, they read back empty.
+      TypeCurrencyField(add, CCurrencyDlg::IDC_NAME, "   ");
+      Click(add, CCurrencyDlg::IDC_CONFIRM);
+      EXPECT_EQ(LastMessage(), "币名不能为空，请重输!");
+      EXPECT_TRUE(add->isVisible());
       // Wider than 10 GBK bytes: typing stops there, a paste keeps what fits;
       // no quotes.
       TypeCurrencyField(add, CCurrencyDlg::IDC_NAME, "美元美元美元");
