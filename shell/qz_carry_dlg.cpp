@@ -260,6 +260,10 @@ bool CQzCarryDlg::IsItemCarried(platform::db::Database* db, const std::string& t
 }
 
 void CQzCarryDlg::Carry() {
+  // The modules let the window take its events while they work: a second
+  // carry started from them (Enter, a double-click on the list) would run
+  // inside the first one's transaction and carry the balances twice.
+  if (m_bCarrying) return;
   const std::vector<int> rows = m_pList->GetSelectedRows();
   if (rows.empty()) {
     platform::messageBox("未选择结转项目！", "", platform::MsgButtons::Ok);
@@ -267,9 +271,13 @@ void CQzCarryDlg::Carry() {
   }
   auto* app = dynamic_cast<CQzApp*>(&QzGetApp());
   int carried = 0, failed = 0;
+  m_bCarrying = true;
   EnableDlgItem(IDOK, false);
   // The carry button comes back however the carry ends.
-  CarryScopeEnd enableCarry([this] { EnableDlgItem(IDOK, true); });
+  CarryScopeEnd enableCarry([this] {
+    m_bCarrying = false;
+    EnableDlgItem(IDOK, true);
+  });
   {
     platform::WaitWindow wait("正在结转数据，请稍候...", this);
     GetDlgItem(IDC_ARROW)->hide();
@@ -309,6 +317,10 @@ void CQzCarryDlg::Carry() {
     platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok);
   else if (carried > 0)
     platform::messageBox("其余项目结转完毕！", "", platform::MsgButtons::Ok);
+}
+
+void CQzCarryDlg::OnCancel() {
+  if (!m_bCarrying) CQzPlaceDlg::OnCancel();
 }
 
 bool CQzCarryDlg::OnCommand(int id) {

@@ -85,6 +85,8 @@ class CQzCarryDlg : public CQzPlaceDlg {
   bool OnCommand(int id) override;
   // Enter and the default button carry; the dialog closes only by "关闭(&X)".
   void OnOK() override { Carry(); }
+  // Not while a carry runs: the window takes its events then.
+  void OnCancel() override;
 
   CQzCarryList* List() const { return m_pList; }
   const std::vector<int>& Codes() const { return m_arCodes; }
@@ -104,4 +106,6 @@ class CQzCarryDlg : public CQzPlaceDlg {
   CQzCarryList* m_pList;
   QProgressBar* m_pProgress = nullptr;
   QTimer* m_pTimer = nullptr;
+  // A carry is running; another asked for meanwhile is not started.
+  bool m_bCarrying = false;
 };

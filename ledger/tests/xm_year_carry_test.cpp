@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "testsupport/busy_file.h"
+#include "ui/qz_list_commands.h"
 
 namespace {
 
@@ -127,6 +130,54 @@ TEST(LedgerInTheRunningProgram, ACarryIntoAYearFileBusyElsewhereIsNotSaidToBeDon
             (std::vector<std::string>{"101|上年结转|1234.56"}));
   EXPECT_EQ(xm_test::Rows(*year, "Select WNO,T,MY2 From WBR"),
             (std::vector<std::string>{"0001|20051105|725.5"}));
+}
+
+// The carry lets the window take its events while it works: a second carry
+// asked for meanwhile (Enter, or a double-click on the list) and a close
+// are not taken, so the balances are carried once and the dialog stays
+// until the carry has ended.
+TEST(LedgerInTheRunningProgram, ACarryAskedForWhileOneRunsIsNotTaken) {
+  CXmDataType ledger;
+  RunningProgram program;
+  program.app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
+  program.MakeYear(2005);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::db::Database* year = program.app.m_env.GetDatabase();
+  {
+    platform::db::Database prev;
+    ASSERT_TRUE(OpenDaoDatabase(&prev, program.YearPath(2005)));
+    ledger.UpgradeTables(&prev);
+    xm_test::Exec(prev, {xm_test::Account("101", "现金"), xm_test::Account("102", "银行存款"),
+                         xm_test::Record("20050101", "", 0, "101", 1, 100.25),
+                         xm_test::Record("20050301", "0", 1, "102", -1, 40)});
+    xm_test::Exec(*year, {xm_test::Account("101", "现金"), xm_test::Account("102", "银行存款")});
+  }
+  bool shown = false;
+  WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+    shown = true;
+    dlg->List()->SetItemSelected(3, true);  // 单式账账簿余额
+    // Arrive while the carry runs, as the user's keys and clicks would.
+    QCoreApplication::postEvent(dlg,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QMetaObject::invokeMethod(
+        dlg, [dlg] { dlg->List()->OnCommand(qz_list_cmd::kOpen); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dlg, [dlg] { QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton); },
+        Qt::QueuedConnection);
+    program.messages.shown.clear();
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dlg->isVisible());
+    std::vector<std::string> texts;
+    for (const auto& m : program.messages.shown) texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"结转完毕！"}));
+    EXPECT_EQ(LoggedCarries(program), 1);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(xm_test::Rows(*year, "Select KNO,MY From PX Order By KNO"),
+            (std::vector<std::string>{"101|100.25", "102|-40.0"}));
 }
 
 }  // namespace
