@@ -412,7 +412,9 @@ bool CInterestPostDlg::CheckData() {
     return Refuse(e.what(), IDC_YEAR);
   }
   if (date < first || date > last) return Refuse("记账日期已不在当前注册年度内，请重输!", IDC_YEAR);
-  if (m_strSummary.empty()) return Refuse("摘要不能为空，请重输!", IDC_SUMMARY);
+  // A summary of blanks only reads back as none in the books.
+  if (std::string summary = m_strSummary; StrTrimMode(summary, 0))
+    return Refuse("摘要不能为空，请重输!", IDC_SUMMARY);
   m_strDate = date;
   return true;
 }

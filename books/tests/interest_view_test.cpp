@@ -279,6 +279,13 @@ TEST_F(InterestApp, QueryDrillPostAndPrint) {
     // An empty summary reached by Enter is still refused.
     dlg->OnOK();
     EXPECT_EQ(LastMessage(), "摘要不能为空，请重输!");
+    // Blanks only are no summary either: the records would show none.
+    Type(dlg, CInterestPostDlg::IDC_SUMMARY, "   ");
+    const std::size_t before = messages.shown.size();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_EQ(messages.shown.size(), before + 1);
+    EXPECT_EQ(LastMessage(), "摘要不能为空，请重输!");
+    EXPECT_TRUE(dlg->isVisible());
     Type(dlg, CInterestPostDlg::IDC_SUMMARY, "一季度利息");
     EXPECT_TRUE(ok->isEnabled());
     Type(dlg, CInterestPostDlg::IDC_YEAR, "2027");
