@@ -33,6 +33,7 @@
 #include "platform/services/temp_files.h"
 #include "platform/text/ascii.h"
 #include "shell/qz_app.h"
+#include "shell/qz_carry_dlg.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_log_item.h"
 #include "shell/qz_operator.h"
@@ -462,18 +463,22 @@ bool CQzNewYearDlg::CreateYearFile() {
       std::vector<int> codes;
       std::vector<std::string> names, tables;
       app->GetCarryItems(codes, names, tables);
-      for (int code : codes) {
-        CQzDataType* type = app->FindDataType(code / 1000);
+      // An item that fails is named with its reason, and the next item is
+      // carried; the carry is said to be done only when every item was.
+      int carried = 0, failed = 0;
+      names.resize(codes.size());
+      for (std::size_t i = 0; i < codes.size(); ++i) {
+        CQzDataType* type = app->FindDataType(codes[i] / 1000);
         if (!type) continue;
-        try {
-          type->CarryForward(code / 100 % 10, code % 100, &source, &db, nullptr);
-        } catch (const platform::db::Error& e) {
-          // The item failed; its message is shown and the next item is carried.
-          platform::errorBox(e.message());
-        }
+        (QzCarryOneItem(type, codes[i], names[i], &source, &db, nullptr) ? carried : failed)++;
       }
       wait->window()->hide();
-      platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+      if (failed == 0)
+        platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok,
+                             platform::MsgIcon::Information);
+      else if (carried > 0)
+        platform::messageBox("其余项目结转完毕！", "", platform::MsgButtons::Ok,
+                             platform::MsgIcon::Information);
     }
     wait.reset();
     db.close();

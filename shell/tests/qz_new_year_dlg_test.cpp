@@ -193,11 +193,15 @@ TEST_F(NewYearDialog, AFailedCarryItemIsShownAndTheOthersAreStillCarried) {
     program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
     program.messages.queueAnswer(platform::MsgAnswer::Yes);  // carry
     EXPECT_NO_THROW(QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton));
+    // The failed item is named with the reason; the rest, not the whole
+    // carry, is said to be done.
     ASSERT_EQ(program.messages.shown.size(), 4u);
+    EXPECT_EQ(program.messages.shown[2].text.rfind("结转“失败”失败！\n", 0), 0u)
+        << program.messages.shown[2].text;
     EXPECT_NE(program.messages.shown[2].text.find("NoSuchTable"), std::string::npos)
         << program.messages.shown[2].text;
     EXPECT_EQ(program.messages.shown[2].icon, platform::MsgIcon::Error);
-    EXPECT_EQ(program.messages.shown[3].text, "结转完毕！");
+    EXPECT_EQ(program.messages.shown[3].text, "其余项目结转完毕！");
     EXPECT_EQ(dlg->List()->currentItem()->text(), "2006");
     dlg->EndDialog(IDCANCEL);
   });
