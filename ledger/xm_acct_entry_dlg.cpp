@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,7 @@ double Value(const std::string& text) { return StrToDouble(text); }
 std::string XmProposeCodePart(platform::db::Database* db, const std::string& table,
                               const std::string& prefix, int limit) {
   const int level = PartCount(prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1)) + 1;
-  int largest = 0;
+  double largest = 0;
   // Another program may leave an account's level empty: the code then
   // tells the level (no further "-" after the prefix).
   const int start = static_cast<int>(prefix.size()) + 1;
@@ -56,15 +57,19 @@ std::string XmProposeCodePart(platform::db::Database* db, const std::string& tab
       StrFormat("(CLAS=%d Or (CLAS Is Null And Instr(Mid(KNO,%d),'-')=0))", level, start);
   if (prefix.empty()) {
     if (DaoQueryInt(db, "Select Count(*) From " + table + " Where " + ofLevel) > 0)
-      largest = DaoQueryInt(db, "Select Max(Val(KNO)) From " + table + " Where " + ofLevel);
+      largest = DaoQueryDouble(db, "Select Max(Val(KNO)) From " + table + " Where " + ofLevel);
   } else {
     const std::string like = SqlQuote(SqlLikeLiteral(prefix) + "*");
     const std::string where = StrFormat(" Where KNO Like %s And %s", like, ofLevel);
     if (DaoQueryInt(db, "Select Count(*) From " + table + where) > 0)
-      largest =
-          DaoQueryInt(db, StrFormat("Select Max(Val(Mid(KNO,%d))) From %s", start, table) + where);
+      largest = DaoQueryDouble(
+          db, StrFormat("Select Max(Val(Mid(KNO,%d))) From %s", start, table) + where);
   }
-  std::string part = StrFormat("%d", largest + 1);
+  // A code part is a whole number of at most 2147483647: after a larger
+  // part of the level (another program's, or that one) there is no number
+  // to propose, and the user types one.
+  if (largest + 1 > std::numeric_limits<int>::max()) return std::string();
+  std::string part = StrFormat("%d", static_cast<int>(largest) + 1);
   if (static_cast<int>(part.size()) > limit) part = Nines(limit);
   return part;
 }

@@ -91,4 +91,45 @@ TEST_F(AccountCodeRoom, ALeafIsEnteredOnlyWhenASubAccountFits) {
   }
 }
 
+// 新增 proposes the number after the largest of the level. Parts of ten or
+// more digits (from another program, or 2147483647 typed here) leave no
+// number after them that a code part takes: the code is left for the user
+// to type, instead of a negative proposal or a failure to open the dialog.
+TEST_F(AccountCodeRoom, NewAccountBesideAVeryLargeCodePart) {
+  const struct {
+    std::vector<std::string> codes;  // besides 7 and 7-1
+    std::string level, proposed, typed;
+  } cases[] = {
+      {{"2147483647"}, "", "", "3"},     {{"1234567890123456789012345"}, "", "", "3"},
+      {{"7-99999999999"}, "7", "", "2"}, {{"7-2147483646"}, "7", "2147483647", "2147483647"},
+      {{"7-20"}, "7", "21", "21"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codes[0]);
+    Exec(db, {"Delete From XM", Account("7", "上级"), Account("7-1", "一")});
+    for (const std::string& code : c.codes) Exec(db, {Account(code, "大号")});
+    CQzAccountDlg list(0, &db, 0, c.codes[0], false, false, false, false, false, false, false, 5,
+                       false);
+    list.show();
+    ASSERT_EQ(list.m_strCode, c.level);
+    int runs = 0;
+    list.m_fnRunDialog = [&](CQzDlg& d) {
+      if (runs++) return static_cast<int>(IDCANCEL);
+      auto& entry = dynamic_cast<CAcctEntryDlg&>(d);
+      entry.show();
+      EXPECT_EQ(entry.GetDlgItemText(CAcctEntryDlg::IDC_CODE), c.proposed);
+      entry.SetDlgItemText(CAcctEntryDlg::IDC_CODE, c.typed);
+      entry.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新户");
+      entry.OnOK();
+      return entry.result();
+    };
+    messages.shown.clear();
+    list.OnCommand(CQzAccountDlg::IDC_NEW);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+    const std::string code = c.level.empty() ? c.typed : c.level + "-" + c.typed;
+    EXPECT_EQ(Rows(db, "Select NA From XM Where KNO='" + code + "'"),
+              std::vector<std::string>{"新户"});
+  }
+}
+
 }  // namespace xm_code_room_test
