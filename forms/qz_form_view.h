@@ -243,6 +243,10 @@ class CQzFormView : public platform::ScrollView {
   // column, so rows inserted, deleted or read again would send them to
   // other rows.
   void ClearUndo();
+  // Drops the undo and redo steps of cells that an edit of several cells
+  // wrote (such an edit is no step of its own): undone or redone, a step
+  // would write a text from before that edit over the value it put there.
+  void DropUndoOfCells(std::vector<std::pair<int, int>> cells, const std::string& region);
   void DeleteSelection();
   void OnCalculator();
   // Command 57605: the page setup dialog; 1 for OK, else the dialog's result

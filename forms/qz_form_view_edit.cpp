@@ -38,22 +38,6 @@ std::size_t ByteAt(const std::string& text, int pos) {
   return txt::byteOffsetAtWidth(text, std::max(0, pos));
 }
 
-// Drops the undo and redo steps of the cells an edit of several cells wrote
-// (that edit is no step of its own): undone or redone, such a step would
-// write a text from before the edit over the value it put there.
-void DropUndoOfCells(std::vector<CQzUndoItem>& undo, std::vector<CQzUndoItem>& redo,
-                     std::vector<std::pair<int, int>> cells, const std::string& region) {
-  if (cells.empty() || (undo.empty() && redo.empty())) return;
-  std::sort(cells.begin(), cells.end());
-  const std::string norm = QzNormRegion(region);
-  auto written = [&](const CQzUndoItem& item) {
-    return QzNormRegion(item.m_strRegion) == norm &&
-           std::binary_search(cells.begin(), cells.end(), std::make_pair(item.m_nRow, item.m_nCol));
-  };
-  std::erase_if(undo, written);
-  std::erase_if(redo, written);
-}
-
 // The words for a value its cell does not take, for no character of its own.
 std::string NotFittingMessage(const std::string& value) { return "“" + value + "”不合适！"; }
 
@@ -1093,11 +1077,11 @@ void CQzFormView::DeleteSelection() {
     for (int r = cr.top; r <= cr.bottom; ++r)
       for (int c = cr.left; c <= cr.right; ++c)
         if (CellExists(r, c, region) && IsCellEditable(r, c, region)) {
+          if (!CellText(r, c, region).empty()) written.emplace_back(r, c);
           SetCellData(r, c, region, "");
           OnCellChanged(r, c, region, "");
-          written.emplace_back(r, c);
         }
-    DropUndoOfCells(m_arUndo, m_arRedo, std::move(written), region);
+    DropUndoOfCells(std::move(written), region);
     m_nAnchorRow = cr.top;
     m_nAnchorCol = cr.left;
     m_nAnchorPos = 0;
@@ -1260,7 +1244,7 @@ void CQzFormView::Paste() {
     if (!refused.Accepts(field, type, l1, l2)) return;
     SetCellData(r, c, "TEXT", field);
     OnCellChanged(r, c, "TEXT", field);
-    written.emplace_back(r, c);
+    if (t != field) written.emplace_back(r, c);
   };
   // Values that fall below the last row or right of the last column are not
   // pasted; the user is told how many.
@@ -1279,7 +1263,7 @@ void CQzFormView::Paste() {
         else if (!grid.Cell(i, j).empty())
           ++outside;
       }
-    DropUndoOfCells(m_arUndo, m_arRedo, std::move(written), "TEXT");
+    DropUndoOfCells(std::move(written), "TEXT");
     m_nCaretPos = m_nAnchorPos = 0;
     m_bModified = true;
     viewport()->update();
@@ -1354,6 +1338,19 @@ void CQzFormView::UndoRedo(bool undo) {
 void CQzFormView::ClearUndo() {
   m_arUndo.clear();
   m_arRedo.clear();
+}
+
+void CQzFormView::DropUndoOfCells(std::vector<std::pair<int, int>> cells,
+                                  const std::string& region) {
+  if (cells.empty() || (m_arUndo.empty() && m_arRedo.empty())) return;
+  std::sort(cells.begin(), cells.end());
+  const std::string norm = QzNormRegion(region);
+  auto written = [&](const CQzUndoItem& item) {
+    return QzNormRegion(item.m_strRegion) == norm &&
+           std::binary_search(cells.begin(), cells.end(), std::make_pair(item.m_nRow, item.m_nCol));
+  };
+  std::erase_if(m_arUndo, written);
+  std::erase_if(m_arRedo, written);
 }
 
 // ---------------------------------------------------------------------------

@@ -127,6 +127,7 @@ void CSecondView::OnPasteMany() {
   const std::string region = m_strCaretRegion;
   const QzCellRange cr = GetSelectedCells();
   QzRefusedCells refused;
+  std::vector<std::pair<int, int>> written;
   for (int r = cr.top; r <= cr.bottom; ++r)
     for (int c = cr.left; c <= cr.right; ++c) {
       if (!CellExists(r, c, region) || !IsCellEditable(r, c, region)) continue;
@@ -136,7 +137,9 @@ void CSecondView::OnPasteMany() {
       if (!refused.Accepts(value, type, l1, l2)) continue;
       SetCellData(r, c, region, value);
       OnCellChanged(r, c, region, value);
+      if (t != value) written.emplace_back(r, c);
     }
+  DropUndoOfCells(std::move(written), region);
   m_nCaretPos = m_nAnchorPos = 0;
   m_bModified = true;
   viewport()->update();
@@ -146,6 +149,7 @@ void CSecondView::OnPasteMany() {
 void CSecondView::OnCopyDown() {
   if (!m_bEditable || m_strCaretRegion != "TEXT" || m_nBodyRows < 2) return;
   const std::string v = CellText(m_nCaretRow, m_nCaretCol, "TEXT");
+  std::vector<std::pair<int, int>> written;
   for (int r = 0; r < m_nBodyRows; ++r) {
     if (!IsCellEditable(r, m_nCaretCol, "TEXT")) continue;
     bool any = false;
@@ -157,7 +161,9 @@ void CSecondView::OnCopyDown() {
     if (!CheckValueByType(v, "", 0, type, l1, l2, ValueCheckMode::Final)) continue;
     SetCellData(r, m_nCaretCol, "TEXT", v);
     OnCellChanged(r, m_nCaretCol, "TEXT", v);
+    if (t != v) written.emplace_back(r, m_nCaretCol);
   }
+  DropUndoOfCells(std::move(written), "TEXT");
   m_nCaretPos = m_nAnchorPos = 0;
   m_bModified = true;
   viewport()->update();
@@ -265,6 +271,7 @@ int CSecondView::ReplaceIn(const QzCellRange& range, int startCol, int startRow)
   const long long cells = static_cast<long long>(range.right - range.left + 1) *
                           (range.bottom - range.top + 1);
   int col = startCol, row = startRow, written = 0;
+  std::vector<std::pair<int, int>> cellsWritten;
   QzRefusedCells refused;
   for (long long i = 0; i < cells; ++i, NextCell(col, row, range)) {
     if (!IsCellEditable(row, col, "TEXT")) continue;
@@ -278,7 +285,9 @@ int CSecondView::ReplaceIn(const QzCellRange& range, int startCol, int startRow)
     SetCellData(row, col, "TEXT", next);
     OnCellChanged(row, col, "TEXT", next);
     ++written;
+    if (next != t) cellsWritten.emplace_back(row, col);
   }
+  DropUndoOfCells(std::move(cellsWritten), "TEXT");
   refused.Tell("没有替换");
   return written;
 }

@@ -146,6 +146,56 @@ TEST_F(GridCommands, ReplaceEveryOccurrenceOnceInTheRange) {
   EXPECT_EQ(n->rows, (Rows{{"x", "x", "1"}}));
 }
 
+// Paste into many cells, copy down and replace write several cells without
+// an undo step of their own; the undo steps of the cells they change end
+// with them (undone, a step would write an earlier text over the new
+// value), while a typed edit of a cell they leave as it was still undoes.
+TEST_F(GridCommands, CommandsOverManyCellsEndTheUndoStepsOfTheCellsTheyChange) {
+  struct Case {
+    const char* name;
+    std::function<void(FindView*)> run;
+  };
+  const Case cases[] = {
+      {"paste into many cells",
+       [](FindView* v) {
+         SetClipboardText("新", CF_TEXT);
+         v->SetCaretCell(0, 1, 0, "TEXT");
+         v->m_nAnchorRow = 2;
+         v->onCommand(kQzCmdPasteMany);
+       }},
+      {"copy down",
+       [](FindView* v) {
+         v->rows[0][1] = "新";
+         v->SetCaretCell(0, 1, 0, "TEXT");
+         v->onCommand(kQzCmdCopyDown);
+       }},
+      {"replace",
+       [](FindView* v) {
+         v->find = "J";
+         v->replacement = "新";
+         v->SetCaretCell(0, 0, 0, "TEXT");
+         v->onCommand(platform::cmd::EditReplace);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = Make(4);
+    v->SetCaretCell(1, 1, 0, "TEXT");
+    QTest::keyClicks(v.get(), "J");  // typed into a cell the command changes
+    v->SetCaretCell(3, 0, 0, "TEXT");
+    QTest::keyClicks(v.get(), "Q");  // typed into a cell it leaves
+    c.run(v.get());
+    const Rows after = v->rows;
+    ASSERT_EQ(after[1][1].substr(0, 3), "新") << after[1][1];
+    v->onCommand(platform::cmd::EditUndo);
+    Rows expected = after;
+    expected[3][0] = "行3列0";
+    EXPECT_EQ(v->rows, expected);
+    v->onCommand(platform::cmd::EditUndo);
+    EXPECT_EQ(v->rows, expected);
+  }
+}
+
 TEST_F(GridCommands, PasteManyCopyDownAndBlankRows) {
   auto v = Make(20);
   for (int i = 3; i < 20; ++i) v->rows[static_cast<size_t>(i)] = {"", "", ""};
