@@ -50,6 +50,20 @@ qsizetype fittingLength(QStringView inserted, int used, int limit) {
   return taken;
 }
 
+// Where a text the user brought in is cut to fit `limit` GBK bytes: of the
+// stretch of `now` that differs from `before`, whole characters up to `cut`
+// stay and [cut, end) goes. False when not one character fits.
+bool cutToWidth(const QString& now, const QString& before, int limit, qsizetype& cut,
+                qsizetype& end) {
+  qsizetype from = 0;
+  insertedStretch(now, before, from, end);
+  const QString around = now.left(from) + now.mid(end);
+  const int used = platform::text::gbkWidth(around.toStdString());
+  const qsizetype fit = fittingLength(QStringView(now).mid(from, end - from), used, limit);
+  cut = from + fit;
+  return fit > 0;
+}
+
 }  // namespace
 
 // ---- CQzEditRule -----------------------------------------------------------
@@ -188,6 +202,14 @@ int CQzEditRule::WidthLimit() const {
   return std::max(m_nLimit, 0);
 }
 
+void CQzEditRule::ExplainWidthRefusal(const std::string& whole) const {
+  QApplication::beep();
+  platform::messageBox("文字太长，未能放入：最多" + std::to_string(WidthLimit()) +
+                           "个字节（一个汉字占两个字节），放入后有" +
+                           std::to_string(platform::text::gbkWidth(whole)) + "个字节！",
+                       "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
 bool CQzEditRule::KeepsText(const std::string& now, bool visible) {
   if (!m_bSeeded && !visible) {
     // A text given before the edit is shown is the stored value: kept as it is.
@@ -289,6 +311,8 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!ExplainRefusal(committed)) {
       if (IsNumberType())
         ExplainNumberRefusal(committed, whole);
+      else if (overWidth && m_bKeepWhole)
+        ExplainWidthRefusal(whole);
       else if (overWidth)
         QApplication::beep();
     }
@@ -315,17 +339,14 @@ bool CQzEdit::TakeFirstLine() {
 
 bool CQzEdit::TakeWhatFits() {
   const QString now = text();
-  qsizetype from = 0, end = 0;
-  insertedStretch(now, QString::fromStdString(m_strLastValid), from, end);
-  const QString around = now.left(from) + now.mid(end);
-  const int used = platform::text::gbkWidth(around.toStdString());
-  const qsizetype fit = fittingLength(QStringView(now).mid(from, end - from), used, WidthLimit());
-  if (fit == 0) return false;
-  const QString taken = now.left(from + fit) + now.mid(end);
+  qsizetype cut = 0, end = 0;
+  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), cut, end))
+    return false;
+  const QString taken = now.left(cut) + now.mid(end);
   if (!AcceptsText(taken.toStdString())) return false;
   setText(taken);  // checked again as any other change
   if (text() != taken) return false;
-  setCursorPosition(static_cast<int>(from + fit));
+  setCursorPosition(static_cast<int>(cut));
   return true;
 }
 
@@ -357,6 +378,8 @@ void CQzEdit::Repair() {
   if (!ExplainRefusal(refused, m_strLastValid) && inserted) {
     if (IsNumberType())
       ExplainNumberRefusal(refused, refused);
+    else if (overWidth && m_bKeepWhole)
+      ExplainWidthRefusal(refused);
     else if (overWidth)
       QApplication::beep();
   }
@@ -372,18 +395,24 @@ CQzMultiEdit::CQzMultiEdit(QWidget* parent) : QPlainTextEdit(parent) {
 void CQzMultiEdit::SetWindowText(const std::string& text) {
   SeedText(text);
   m_strProgramText = text;
+  m_bProgramText = true;
   setPlainText(QString::fromStdString(text));
+  m_bProgramText = false;
 }
 
 bool CQzMultiEdit::IsWritable() const { return !isReadOnly() && isEnabled() && isVisible(); }
 
-bool CQzMultiEdit::AcceptsInsert(const QString& inserted) const {
-  if (document()->blockCount() >= 2) return true;  // several lines: repaired afterwards
+QString CQzMultiEdit::CandidateText(const QString& inserted) const {
   const QTextCursor cursor = textCursor();
   QString candidate = toPlainText();
   candidate.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
                     inserted);
-  return AcceptsText(candidate.toStdString());
+  return candidate;
+}
+
+bool CQzMultiEdit::AcceptsInsert(const QString& inserted) const {
+  if (document()->blockCount() >= 2) return true;  // several lines: repaired afterwards
+  return AcceptsText(CandidateText(inserted).toStdString());
 }
 
 void CQzMultiEdit::keyPressEvent(QKeyEvent* event) {
@@ -394,16 +423,25 @@ void CQzMultiEdit::keyPressEvent(QKeyEvent* event) {
     event->ignore();  // Enter goes to the dialog
     return;
   }
-  if (IsTypedText(event->text()) && !isReadOnly() && !AcceptsInsert(event->text())) {
+  // Ctrl+V may come with the letter as its text: it pastes, it types nothing.
+  const bool typed = IsTypedText(event->text()) && !event->matches(QKeySequence::Paste);
+  if (typed && !isReadOnly() && !AcceptsInsert(event->text())) {
     event->accept();
     ExplainRefusal(event->text().toStdString());
     return;
   }
+  // A typed key or line break past the limit is only dropped; a paste by
+  // keys (Ctrl+V) is checked as a text brought in.
+  m_bTyping = typed || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   QPlainTextEdit::keyPressEvent(event);
+  m_bTyping = false;
 }
 
 void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (!event->commitString().isEmpty() && !AcceptsInsert(event->commitString())) {
+  // A composed text refused only for its width is taken in and then cut or
+  // refused as a pasted one is.
+  if (!event->commitString().isEmpty() && !AcceptsInsert(event->commitString()) &&
+      CheckText(CandidateText(event->commitString()).toStdString()) != 1) {
     QInputMethodEvent cleared;
     QPlainTextEdit::inputMethodEvent(&cleared);
     event->accept();
@@ -413,10 +451,38 @@ void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
   QPlainTextEdit::inputMethodEvent(event);
 }
 
+bool CQzMultiEdit::TakeWhatFits() {
+  const QString now = toPlainText();
+  qsizetype cut = 0, end = 0;
+  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), cut, end))
+    return false;
+  const QString taken = now.left(cut) + now.mid(end);
+  if (!AcceptsText(taken.toStdString())) return false;
+  // Only what does not fit is removed: the view and the undo steps stay.
+  QTextCursor c = textCursor();
+  c.setPosition(static_cast<int>(cut));
+  c.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+  c.removeSelectedText();  // checked again as any other change
+  if (toPlainText() != taken) return false;
+  setTextCursor(c);
+  return true;
+}
+
 void CQzMultiEdit::Repair() {
   if (m_bRepairing) return;
+  const bool byUser = !m_bProgramText && isVisible();
   const std::string refused = GetWindowText();
+  const std::string before = m_strLastValid;
   if (KeepsText(refused, isVisible())) return;
+  // A text the user pasted, dropped or composed that is too wide is cut to
+  // what fits, or refused with a message when the edit keeps texts whole.
+  const bool inserted = byUser && !m_bTyping && !isDeletionOf(refused, before);
+  const bool overWidth =
+      inserted && WidthLimit() > 0 && platform::text::gbkWidth(refused) > WidthLimit();
+  if (overWidth && CutsToWidth() && TakeWhatFits()) {
+    QApplication::beep();
+    return;
+  }
   m_bRepairing = true;
   const int pos = textCursor().position();
   setPlainText(QString::fromStdString(m_strLastValid));
@@ -424,5 +490,10 @@ void CQzMultiEdit::Repair() {
   c.setPosition(std::min(pos, static_cast<int>(toPlainText().size())));
   setTextCursor(c);
   m_bRepairing = false;
-  ExplainRefusal(refused, m_strLastValid);
+  if (!ExplainRefusal(refused, m_strLastValid) && overWidth) {
+    if (m_bKeepWhole)
+      ExplainWidthRefusal(refused);
+    else
+      QApplication::beep();
+  }
 }

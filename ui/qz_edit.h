@@ -26,8 +26,10 @@
 //     "STRING" type) that is wider than the edit's width limit is taken as
 //     far as it fits, cut before the first whole character that would pass
 //     the limit, with a beep; in other edits it is refused with a beep
-//     unless a message names the refusal. Typed keys past the limit are
-//     only dropped.
+//     unless a message names the refusal. An edit that keeps texts whole
+//     (an expression, whose meaning a cut could change) refuses it with a
+//     beep and a message giving the limit. Typed keys past the limit are
+//     only dropped. The same holds in a multi-line edit.
 // A multi-line edit checks typing only while it holds one line.
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -94,7 +96,10 @@ class CQzEditRule {
   int WidthLimit() const;
   // Whether a text the user brought in is refused for its width alone
   // could be kept in part: the edit holds free text and has a width limit.
-  bool CutsToWidth() const { return IsTextType() && WidthLimit() > 0; }
+  bool CutsToWidth() const { return IsTextType() && WidthLimit() > 0 && !m_bKeepWhole; }
+  // Tells, with a beep, that a text the user brought in was refused as
+  // wider than the width limit: `whole` is the text it would have made.
+  void ExplainWidthRefusal(const std::string& whole) const;
   // For a number type: tells that a text the user brought in (pasted,
   // dropped or composed) was refused, as it would otherwise vanish without
   // a word. `inserted` is what was brought in (or the whole text when that
@@ -111,11 +116,17 @@ class CQzEditRule {
   std::string m_strProgramText;  // the text the program last gave the edit
   int m_nLimit = 0;        // width limit in GBK bytes, 0 none
   bool m_bRepairing = false;
+  bool m_bKeepWhole = false;  // a too-wide text brought in is refused, not cut
 
  public:
   // Limits the text to a width in GBK bytes (0 no limit), as a typed
   // STRING limit would, without changing the input type.
   void SetLimitText(int gbkWidth) { m_nLimit = gbkWidth; }
+  // Whether a text pasted, dropped or composed that is wider than the limit
+  // is refused whole with a message (true: an expression or formula, which
+  // a cut could make compute something else) instead of being cut to what
+  // fits with a beep (false, the default: free text).
+  void SetKeepWhole(bool keepWhole) { m_bKeepWhole = keepWhole; }
 };
 
 class CQzEdit : public QLineEdit, public CQzEditRule {
@@ -168,6 +179,13 @@ class CQzMultiEdit : public QPlainTextEdit, public CQzEditRule {
 
  private:
   void Repair();
+  // The text with the selection (or nothing at the caret) replaced by `inserted`.
+  QString CandidateText(const QString& inserted) const;
   bool AcceptsInsert(const QString& inserted) const;
+  // Cuts the stretch the user brought in to what fits the width limit, in
+  // whole characters; true when the shortened text was kept.
+  bool TakeWhatFits();
   bool m_bWantReturn = true;
+  bool m_bProgramText = false;  // SetWindowText is setting the text
+  bool m_bTyping = false;       // a typed key is changing the text
 };

@@ -304,6 +304,8 @@ CQzVarEditDlg::CQzVarEditDlg(const std::string& caption, const std::string& oldN
   auto* value = AddMultiEdit(kValue, 39, 20, 239, 50);
   value->SetLimitText(CQzVarSet::kExpressionWidth);
   value->SetInputType("STRING");  // any text within GBK
+  // The value is an expression: cut, it could compute another value.
+  value->SetKeepWhole(true);
   AddLabel(-1, QStringLiteral("类  型:"), 3, 79, 34, 8, Qt::AlignCenter);
   AddFrame(-1, 39, 75, 239, 16);
   AddRadio(kText, QStringLiteral("字符"), 53, 79, 46, 8);

@@ -5,8 +5,12 @@
 #include "ui/qz_list_page_dlg.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QTest>
 
@@ -249,6 +253,69 @@ TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
   EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
   EXPECT_EQ(rowCount(), 0);
   EXPECT_TRUE(dlg->grab().save("/tmp/qz_list_page_dlg.png"));
+}
+
+// Head and foot are plain text: a text pasted (Ctrl+V), dropped or composed
+// that would make one wider than its 200 bytes is taken as far as it fits,
+// never half a Chinese character, and saved so; nothing is said.
+TEST_F(ListPageDlgTest, AHeadOrFootBroughtInOverTheLimitKeepsWhatFits) {
+  enum How { kPaste, kDrop, kCompose };
+  struct Case {
+    int id;
+    const char* start;  // the caret at its end
+    How how;
+    QString brought;
+    QString expected;
+  };
+  const QString han = QString(100, QChar(0x4E19));  // 200 bytes
+  const Case cases[] = {
+      {qz_list_page_dlg::kHead, "单位：", kPaste, han, "单位：" + han.left(97)},
+      {qz_list_page_dlg::kHead, "", kPaste, "第一行\n" + han, "第一行\n" + han.left(96)},
+      {qz_list_page_dlg::kHead, "", kCompose, han + han, han},
+      {qz_list_page_dlg::kFoot, "页脚", kDrop, han, "页脚" + han.left(98)},
+      // The line break is stored as two bytes: x and 96 characters make 199,
+      // one more would pass 200.
+      {qz_list_page_dlg::kFoot, "甲\n乙", kPaste, "x" + han, "甲\n乙x" + han.left(96)},
+  };
+  auto dlg = open();
+  std::string head, foot;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.toStdString());
+    auto* edit = dlg->Item<CQzMultiEdit>(c.id);
+    edit->setFocus();
+    edit->setPlainText(QString::fromUtf8(c.start));
+    edit->moveCursor(QTextCursor::End);
+    if (c.how == kPaste) {
+      QApplication::clipboard()->setText(c.brought);
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (c.how == kDrop) {
+      QMimeData data;
+      data.setText(c.brought);
+      const QPoint at = edit->cursorRect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit->viewport(), &enter);
+      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(edit->viewport(), &drop);
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(c.brought);
+      QApplication::sendEvent(edit, &commit);
+    }
+    EXPECT_EQ(edit->toPlainText(), c.expected);
+    (c.id == qz_list_page_dlg::kHead ? head : foot) = c.expected.toStdString();
+  }
+  EXPECT_TRUE(messages.shown.empty());
+  ASSERT_TRUE(dlg->OnSave());
+  CQzListPageSetup stored;
+  stored.m_nKey = 44;
+  stored.Load(&db);
+  auto crlf = [](std::string text) {
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+      text.replace(at, 1, "\r\n");
+    return text;
+  };
+  EXPECT_EQ(stored.m_strHead, crlf(head));
+  EXPECT_EQ(stored.m_strFoot, crlf(foot));
 }
 
 // Another program holds the list's data file while the dialog opens: the

@@ -2,7 +2,10 @@
 // paste, hostile clipboard texts and saving the returned set.
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -229,6 +232,98 @@ TEST_F(VarDlgTest, ANotePastedOverTheColumnWidthKeepsWhatFits) {
   EXPECT_EQ(platform::text::gbkWidth(shown), 59);
   ASSERT_EQ(dlg.m_pList->m_set.GetSize(), 4);
   EXPECT_EQ(dlg.m_pList->m_set.GetAt(3).note, expected);
+}
+
+// A value is an expression, which a cut could make compute another value: a
+// text pasted (Ctrl+V), dropped or composed that would make it wider than
+// 200 bytes is refused whole, with a message giving the limit, and the
+// value the user had stays. Typed keys past the limit are only dropped.
+TEST_F(VarDlgTest, AValuePastedOverTheExpressionWidthIsRefusedWhole) {
+  enum How { kPaste, kDrop, kCompose };
+  struct Case {
+    const char* name;
+    QString start;   // the value before, the caret at its end
+    bool selectAll;  // the whole value is replaced
+    How how;
+    QString brought;   // what the user brings in
+    QString expected;  // the value after
+    int wouldBe;       // the width named in the message, 0 no message
+  };
+  const QString ones = QString(198, u'1');
+  const QString wide = QStringLiteral("1+") + ones + QStringLiteral("+1");  // 202 bytes
+  const QString han = QString(96, QChar(0x4E2D));                           // 192 bytes
+  const Case cases[] = {
+      {"replacing the value", "1+1", true, kPaste, wide, "1+1", 202},
+      {"added to the value", "iif(1,2,3)", false, kPaste, "+" + han, "iif(1,2,3)", 203},
+      {"on a second line", "1+\n1", false, kPaste, "+" + han + "+1234", "1+\n1", 202},
+      {"dropped", "1+1", false, kDrop, wide, "1+1", 205},
+      {"composed", "#a+", false, kCompose, han + "+12345", "#a+", 201},
+      {"composed on a second line", "1\n+", false, kCompose, han + "+12345", "1\n+", 201},
+      {"just fitting", "1+", false, kPaste, QString(198, u'2'), "1+" + QString(198, u'2'), 0},
+  };
+  CQzVarTableDlg dlg(sampleSet());
+  dlg.show();
+  dlg.m_pList->SetItemSelected(0, true);
+  bool opened = false;
+  uitest::onNextModal([&](QWidget* w) {
+    opened = true;
+    auto* edit = static_cast<CQzVarEditDlg*>(w);
+    auto* value = edit->Item<CQzMultiEdit>(CQzVarEditDlg::kValue);
+    value->setFocus();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      messages.shown.clear();
+      value->SetWindowText(c.start.toStdString());
+      EXPECT_EQ(value->toPlainText(), c.start);
+      value->moveCursor(c.selectAll ? QTextCursor::Start : QTextCursor::End);
+      if (c.selectAll) value->moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
+      if (c.how == kPaste) {
+        QApplication::clipboard()->setText(c.brought);
+        QTest::keyClick(value, Qt::Key_V, Qt::ControlModifier);
+      } else if (c.how == kDrop) {
+        QMimeData data;
+        data.setText(c.brought);
+        const QPoint at = value->cursorRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(value->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(value->viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(value->viewport(), &drop);
+      } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(c.brought);
+        QApplication::sendEvent(value, &commit);
+      }
+      EXPECT_EQ(value->toPlainText(), c.expected);
+      if (c.wouldBe == 0) {
+        EXPECT_TRUE(messages.shown.empty());
+      } else {
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{
+                      "文字太长，未能放入：最多200个字节（一个汉字占两个字节），放入后有" +
+                      std::to_string(c.wouldBe) + "个字节！"});
+      }
+    }
+    // At the limit a typed key, on one line or two, is dropped without a word.
+    messages.shown.clear();
+    for (const QString& full :
+         {QString(200, u'3'), QString(99, u'3') + "\n" + QString(100, u'3')}) {
+      value->SetWindowText(full.toStdString());
+      value->moveCursor(QTextCursor::End);
+      QTest::keyClicks(value, "+4");
+      EXPECT_EQ(value->toPlainText(), full);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    // The value left is the one kept.
+    value->SetWindowText("#b+1");
+    QApplication::clipboard()->setText(wide);
+    QTest::keyClick(value, Qt::Key_V, Qt::ControlModifier);
+    edit->Item<QPushButton>(CQzVarEditDlg::kOk)->click();
+  });
+  button(dlg, CQzVarTableDlg::kModify)->click();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(dlg.m_pList->m_set.GetAt(0).expression, "#b+1");
 }
 
 TEST_F(VarDlgTest, DeletingSelectsTheRowAtTheFirstRemovedPlace) {
