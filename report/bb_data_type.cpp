@@ -176,15 +176,25 @@ void CBbDataType::RefreshPane() {
   }
 }
 
+// The main window's 新建 and 打开 act on the tree's selected item as its own
+// keys do, a refusal said the same way.
 int CBbDataType::NewSelected() {
-  if (auto* tree = qobject_cast<CQzrnTree*>(m_pPane.data()))
-    if (tree->IsCommandEnabled(qz_list_cmd::kNew)) tree->OnCommand(qz_list_cmd::kNew);
+  if (auto* tree = qobject_cast<CQzrnTree*>(m_pPane.data())) {
+    if (tree->IsCommandEnabled(qz_list_cmd::kNew))
+      tree->OnCommand(qz_list_cmd::kNew);
+    else
+      tree->OnCommandRefused(qz_list_cmd::kNew);
+  }
   return 0;
 }
 
 int CBbDataType::OpenSelected() {
-  if (auto* tree = qobject_cast<CQzrnTree*>(m_pPane.data()))
-    if (tree->IsCommandEnabled(qz_list_cmd::kOpen)) tree->OnCommand(qz_list_cmd::kOpen);
+  if (auto* tree = qobject_cast<CQzrnTree*>(m_pPane.data())) {
+    if (tree->IsCommandEnabled(qz_list_cmd::kOpen))
+      tree->OnCommand(qz_list_cmd::kOpen);
+    else
+      tree->OnCommandRefused(qz_list_cmd::kOpen);
+  }
   return 0;
 }
 

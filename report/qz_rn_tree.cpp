@@ -282,6 +282,14 @@ void CQzrnTree::OnOpenRefused() {
   if (GetItemPath(parts) > 0) QzrnCheckReportRight("打开报表");
 }
 
+void CQzrnTree::OnCommandRefused(int id) {
+  std::vector<std::string> parts;
+  if (id == kOpen)
+    OnOpenRefused();
+  else if (id == kNew && GetItemPath(parts) != -1)
+    QzrnCheckReportRight("新建报表");
+}
+
 bool CQzrnTree::OnCommand(int id) {
   switch (id) {
     case kQzrnCmdTemplateBox:

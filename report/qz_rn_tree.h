@@ -69,6 +69,10 @@ class CQzrnTree : public CQzTreeCtrl {
   // The system operator "101" double-clicking a report is told that he has
   // no right to reports.
   void OnOpenRefused() override;
+  // Opening (kOpen) or adding (kNew) a report that IsCommandAllowed refused,
+  // asked by the main window's 打开 or 新建: a missing report right is said
+  // as the commands run as such say it; other refusals stay silent.
+  void OnCommandRefused(int id);
   void OnCut() override {}
   void OnPaste() override;
 

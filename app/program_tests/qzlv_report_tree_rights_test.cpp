@@ -12,8 +12,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "shell/qz_main_frm.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/active_window.h"
 #include "ui/qz_list_commands.h"
 
 namespace report_tree_rights {
@@ -143,6 +146,74 @@ TEST(ReportTreeRights, AnOperatorWithoutAReportRightChangesNoReportFromTheTree) 
   QTest::keyClick(tree, Qt::Key_Delete);
   EXPECT_EQ(p.Reports(), 0);
   EXPECT_TRUE(p.exitCodes.empty());
+}
+
+// The system operator may not open or add reports: however he asks for it
+// on the selected report (a double click, Ctrl+O and Ctrl+N, the main
+// window's menu and tool bar), he is told so alike, and nothing opens.
+TEST(ReportTreeRights, TheSystemOperatorIsRefusedAlikeOnEveryPath) {
+  TreeProgram p;
+  ASSERT_TRUE(p.Start());
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 2, 2);
+  sheet.m_strName = "资产负债表";
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, p.app.GetYearDatabase()));
+  p.LogInAs("101");
+  ASSERT_EQ(p.app.GetOperatorNo(), "101");
+  CQzMainFrm* frame = p.Frame();
+  frame->resize(1000, 650);
+  frame->show();
+  testsupport::MakeActiveWindow(frame);
+  auto menu = [&](int id) {
+    QAction* a = qzprog::MenuAction(frame, id);
+    ASSERT_NE(a, nullptr) << id;
+    ASSERT_TRUE(a->isEnabled()) << id;
+    a->trigger();
+  };
+  const std::string refused = "系统管理操作员“101”没有报表的操作权限，不能";
+  struct Path {
+    const char* name;
+    std::function<void(CQzrnTree*)> ask;
+    std::string action;
+  };
+  const std::vector<Path> paths = {
+      {"double click",
+       [](CQzrnTree* tree) {
+         const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+       },
+       "打开报表"},
+      {"Ctrl+O", [](CQzrnTree* tree) { QTest::keyClick(tree, Qt::Key_O, Qt::ControlModifier); },
+       "打开报表"},
+      {"Ctrl+N", [](CQzrnTree* tree) { QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier); },
+       "新建报表"},
+      {"menu 打开", [&](CQzrnTree*) { menu(platform::cmd::FileOpen); }, "打开报表"},
+      {"menu 新建", [&](CQzrnTree*) { menu(platform::cmd::FileNew); }, "新建报表"},
+      {"tool bar 打开",
+       [&](CQzrnTree*) {
+         QToolButton* button = nullptr;
+         for (QToolButton* b : frame->findChildren<QToolButton*>())
+           if (b->isVisible() && b->defaultAction() &&
+               b->defaultAction()->data().toInt() == platform::cmd::FileOpen)
+             button = b;
+         ASSERT_NE(button, nullptr);
+         QTest::mouseClick(button, Qt::LeftButton);
+       },
+       "打开报表"},
+  };
+  for (const Path& path : paths) {
+    CQzrnTree* tree = p.TreeOnReport();
+    ASSERT_NE(tree, nullptr);
+    p.messages.shown.clear();
+    path.ask(tree);
+    QApplication::processEvents();
+    EXPECT_EQ(p.messages.shown.size(), 1u) << path.name;
+    if (!p.messages.shown.empty()) {
+      EXPECT_EQ(p.messages.shown.back().text, refused + path.action + "！") << path.name;
+    }
+    EXPECT_EQ(frame->activeChildFrame(), nullptr) << path.name;
+    EXPECT_EQ(p.Reports(), 1) << path.name;
+  }
 }
 
 }  // namespace report_tree_rights
