@@ -142,7 +142,12 @@ std::string DaoQueryString(db::Database* d, const std::string& sql) {
 }
 
 int DaoAppendTable(db::Database* source, db::Database* target, const std::string& table,
-                   platform::ProgressSink* progress, const std::vector<std::string>& keys) {
+                   platform::ProgressSink* progress, const std::vector<std::string>& keys,
+                   std::string* failure) {
+  const auto failed = [failure](const db::Error& e) {
+    if (failure) *failure = e.message();
+    return 0;
+  };
   if (!source || !target) return 0;
   if (!DaoTableExists(source, table) || !DaoTableExists(target, table)) return 0;
 
@@ -185,8 +190,8 @@ int DaoAppendTable(db::Database* source, db::Database* target, const std::string
   db::Recordset rs(*source);
   try {
     rs.open("Select " + selectList + " From " + bracketName(table));
-  } catch (const db::Error&) {
-    return 0;
+  } catch (const db::Error& e) {
+    return failed(e);
   }
 
   std::unique_ptr<db::Transaction> tx;
@@ -194,8 +199,8 @@ int DaoAppendTable(db::Database* source, db::Database* target, const std::string
   try {
     tx = std::make_unique<db::Transaction>(*target);
     insert = std::make_unique<Prepared>(target, "INSERT INTO " + quoteName(table) + "(" + list + ") VALUES(" + marks + ")");
-  } catch (const db::Error&) {
-    return 0;
+  } catch (const db::Error& e) {
+    return failed(e);
   }
   // Errors of the key check pass to the caller (the transaction rolls back).
   std::unique_ptr<Prepared> count;
@@ -247,15 +252,15 @@ int DaoAppendTable(db::Database* source, db::Database* target, const std::string
     }
   } catch (const KeyCheckError& e) {
     throw db::Error(e.error);
-  } catch (const db::Error&) {
-    return 0;  // the transaction rolls back
+  } catch (const db::Error& e) {
+    return failed(e);  // the transaction rolls back
   }
   insert->reset();
   if (count) count->reset();
   try {
     tx->commit();
-  } catch (const db::Error&) {
-    return 0;
+  } catch (const db::Error& e) {
+    return failed(e);
   }
   return 1;
 }

@@ -27,9 +27,11 @@ std::string DaoQueryString(platform::db::Database* db, const std::string& sql);
 // appended or skipped, 0 on failure (missing table, unsupported field, a
 // failing read or insert), and then the target is as before.
 // `progress`, when given, is told the position (records done) after each
-// record, and with key fields the key values of the record.
-int DaoAppendTable(platform::db::Database* source, platform::db::Database* target, const std::string& table,
-                   platform::ProgressSink* progress = nullptr, const std::vector<std::string>& keys = {});
+// record, and with key fields the key values of the record. `failure`,
+// when given, gets the message of a database error that made it fail.
+int DaoAppendTable(platform::db::Database* source, platform::db::Database* target,
+                   const std::string& table, platform::ProgressSink* progress = nullptr,
+                   const std::vector<std::string>& keys = {}, std::string* failure = nullptr);
 
 // Copies the records of every user table of the source file into the same
 // tables of the existing target file, in one transaction: empty text on

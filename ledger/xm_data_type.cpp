@@ -431,12 +431,11 @@ bool CXmDataType::CarryItemOrThrow(int group, int item, platform::db::Database* 
       {
         // The columns added and the accounts copied stand or fall together.
         platform::db::Transaction tx(*to);
-        const std::string why = WidenForCarry(from, to, "XM");
-        if (why.empty() && DaoAppendTable(from, to, "XM", progress, {"KNo"})) {
+        failure = WidenForCarry(from, to, "XM");
+        if (failure.empty() && DaoAppendTable(from, to, "XM", progress, {"KNo"}, &failure)) {
           tx.commit();
           return true;
         }
-        failure = why;
       }
       platform::messageBox("结转单式账科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
                            platform::MsgButtons::Ok, platform::MsgIcon::Error);
@@ -448,9 +447,9 @@ bool CXmDataType::CarryItemOrThrow(int group, int item, platform::db::Database* 
       // Taken here, a file busy in another program fails with its reason
       // before anything is copied.
       platform::db::Transaction tx(*to);
-      if (!DaoAppendTable(from, to, "Wbt", progress, {"WNo"})) {
-        platform::messageBox("结转外币科目失败！", "", platform::MsgButtons::Ok,
-                             platform::MsgIcon::Error);
+      if (!DaoAppendTable(from, to, "Wbt", progress, {"WNo"}, &failure)) {
+        platform::messageBox("结转外币科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
+                             platform::MsgButtons::Ok, platform::MsgIcon::Error);
         return false;
       }
       tx.commit();

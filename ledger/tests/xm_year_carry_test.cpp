@@ -16,6 +16,7 @@
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "testsupport/busy_file.h"
+#include "testsupport/file_size_limit.h"
 #include "ui/qz_list_commands.h"
 
 namespace {
@@ -178,6 +179,59 @@ TEST(LedgerInTheRunningProgram, ACarryAskedForWhileOneRunsIsNotTaken) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(xm_test::Rows(*year, "Select KNO,MY From PX Order By KNO"),
             (std::vector<std::string>{"101|100.25", "102|-40.0"}));
+}
+
+// A full disk while the accounts and currencies are copied: each item says
+// it failed with the data layer's reason on the next line, and the new
+// year's file is as it was; with room again the same carry goes through.
+TEST(LedgerInTheRunningProgram, ACopyThatFindsTheDiskFullSaysWhy) {
+  CXmDataType ledger;
+  RunningProgram program;
+  program.app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
+  program.MakeYear(2005);
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  {
+    platform::db::Database prev;
+    ASSERT_TRUE(OpenDaoDatabase(&prev, program.YearPath(2005)));
+    ledger.UpgradeTables(&prev);
+    xm_test::Exec(prev, {xm_test::Account("101", "现金"),
+                         "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')"});
+  }
+  platform::db::Database* year = program.app.m_env.GetDatabase();
+  bool shown = false;
+  WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+    shown = true;
+    const auto select = [dlg] {
+      for (int row : {0, 2}) dlg->List()->SetItemSelected(row, true);  // 外币科目, 单式账科目
+    };
+    select();
+    program.messages.shown.clear();
+    {
+      testsupport::FileSizeLimit full(512);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    }
+    std::vector<std::string> heads;
+    for (const auto& m : program.messages.shown) {
+      const std::size_t cut = m.text.find('\n');
+      heads.push_back(m.text.substr(0, cut));
+      EXPECT_TRUE(cut != std::string::npos && cut + 1 < m.text.size()) << m.text;
+    }
+    EXPECT_EQ(heads, (std::vector<std::string>{"结转外币科目失败！", "结转单式账科目失败！"}));
+    EXPECT_EQ(LoggedCarries(program), 0);
+    EXPECT_EQ(DaoQueryInt(year, "Select Count(*) From XM") +
+                  DaoQueryInt(year, "Select Count(*) From WBT"),
+              0);
+
+    select();
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(program.LastMessage(), "结转完毕！");
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(xm_test::Rows(*year, "Select KNO From XM Union All Select WNO From WBT"),
+            (std::vector<std::string>{"101", "0001"}));
 }
 
 }  // namespace
