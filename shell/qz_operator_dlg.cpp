@@ -21,6 +21,7 @@
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
+#include "shell/qz_module_label.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -317,7 +318,7 @@ bool CQzOperatorDlg::OnInitDialog() {
       std::string code;
       FormatZeroPadded(type->GetSoft(), code, 2, 1);
       m_pPowers->m_arModuleCodes.push_back(code);
-      m_pTabs->addTab(QString::fromStdString(type->GetLabel()));
+      m_pTabs->addTab(QzModuleTabCaption(type->GetLabel()));
     }
     app->GetPowerList(m_pPowers->m_arCodes, m_pPowers->m_arNames);
   }

@@ -6,6 +6,7 @@
 #include "resources/qz_resources.h"
 #include "shell/qz_app.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_module_label.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool CQzTemplateBox::CreateBox(QWidget* frame) {
         delete holder;
         page = pane;
       }
-      const int index = m_pTabs->addTab(page, QString::fromStdString(type->GetLabel()));
+      const int index = m_pTabs->addTab(page, QzModuleTabCaption(type->GetLabel()));
       if (index > 0) page->setEnabled(false);
     }
     m_pCurPane = m_pTabs->widget(0);
@@ -82,7 +83,7 @@ void CQzTemplateBox::OnRenameModule() {
   CQzModuleNameDlg dlg(type->GetLabel(), window());
   if (dlg.DoModal() != IDOK) return;
   type->SetLabel(dlg.m_strName);
-  m_pTabs->setTabText(tab, QString::fromStdString(dlg.m_strName));
+  m_pTabs->setTabText(tab, QzModuleTabCaption(dlg.m_strName));
   type->SaveLabel();
 }
 

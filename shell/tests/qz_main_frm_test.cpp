@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -249,6 +250,17 @@ TEST(MainFrame, RenameModuleThroughDialog818) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(frame->Tabs()->tabText(1).toStdString(), "报表模块");
   EXPECT_EQ(s.second.GetLabel(), "报表模块");
+
+  // An "&" in the name shows as written, not as the mark of a shortcut key
+  // (which would show 收支 with 支 underlined).
+  WhenShown<CQzModuleNameDlg>([](CQzModuleNameDlg* dlg) {
+    dlg->NameEdit()->setText("收&支");
+    QTest::mouseClick(qobject_cast<QPushButton*>(dlg->GetDlgItem(IDOK)), Qt::LeftButton);
+  });
+  app->dispatchCommand(CQzTemplateBox::kRenameCommand);
+  EXPECT_EQ(s.second.GetLabel(), "收&支");
+  EXPECT_TRUE(QKeySequence::mnemonic(frame->Tabs()->tabText(1)).isEmpty());
+  EXPECT_EQ(frame->Tabs()->tabText(1).toStdString(), "收&&支");
 
   // An empty name gives an empty tab text; cancelling changes nothing.
   WhenShown<CQzModuleNameDlg>([](CQzModuleNameDlg* dlg) {

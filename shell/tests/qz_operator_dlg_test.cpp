@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -99,6 +100,17 @@ std::vector<std::string> Rows(CQzListCtrl* list) {
   for (int r = 0; r < list->GetItemCount(); ++r)
     out.push_back((list->IsItemChecked(r) ? "[x]" : "[ ]") + list->GetItemText(r, 0));
   return out;
+}
+
+// A module label holding "&" names its rights tab as written, not as the
+// mark of a shortcut key.
+TEST_F(OperatorDialogs, AModuleLabelWithAnAmpersandNamesItsTabAsWritten) {
+  ledger.SetLabel("收&支");
+  CQzOperatorDlg dlg(db);
+  dlg.show();
+  ASSERT_EQ(dlg.m_pTabs->count(), 2);
+  EXPECT_TRUE(QKeySequence::mnemonic(dlg.m_pTabs->tabText(1)).isEmpty());
+  EXPECT_EQ(dlg.m_pTabs->tabText(1).toStdString(), "收&&支");
 }
 
 TEST_F(OperatorDialogs, RightsGridShowsAndVetoesChanges) {
