@@ -1175,7 +1175,12 @@ bool CQzFormView::Copy() {
     const QzCellRange cr = GetSelectedCells();
     for (int r = cr.top; r <= cr.bottom; ++r)
       for (int c = cr.left; c <= cr.right; ++c) {
-        text += CellText(r, c, region);
+        // A tab or line break inside a cell (another program may have
+        // written one) would start a further column or row wherever the
+        // block is pasted: it is copied as a blank, as the text export
+        // writes it.
+        for (char ch : CellText(r, c, region))
+          text += ch == '\t' || ch == '\r' || ch == '\n' ? ' ' : ch;
         text += c == cr.right ? "\n" : "\t";
       }
   }

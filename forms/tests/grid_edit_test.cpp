@@ -386,6 +386,28 @@ TEST_F(GridEdit, CopyCutAndPaste) {
   EXPECT_EQ(v->m_nCaretPos, 1);
 }
 
+// A cell holding a line break or a tab (another program wrote it) is copied
+// in a block as one cell: a spreadsheet gets one cell for it, and the block
+// pasted back fills the same cells and leaves the row under it alone.
+TEST_F(GridEdit, CopiedBlockKeepsOneCellPerCellForCellsWithBreaks) {
+  auto v = Make(5);
+  v->rows[0] = {"甲\r\n乙", "a\tb", "1"};
+  v->rows[1] = {"丙", "c\nd", "2"};
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  v->m_nAnchorRow = 1;
+  v->m_nAnchorCol = 1;
+  ASSERT_TRUE(v->Copy());
+  std::string text;
+  ASSERT_TRUE(GetClipboardText(text, CF_TEXT));
+  EXPECT_EQ(text, "甲  乙\ta b\n丙\tc d\n");
+  const std::vector<std::string> below = v->rows[4];
+  v->SetCaretCell(2, 0, 0, "TEXT");
+  v->Paste();
+  EXPECT_EQ(v->rows[2], (std::vector<std::string>{"甲  乙", "a b", "22"}));
+  EXPECT_EQ(v->rows[3], (std::vector<std::string>{"丙", "c d", "32"}));
+  EXPECT_EQ(v->rows[4], below);
+}
+
 // A block pasted or emptied over several cells is no undo step; the undo
 // and redo steps of the cells it wrote end with it, since they would write
 // an earlier text over the new value and leave the block half pasted. Steps
