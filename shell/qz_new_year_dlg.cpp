@@ -25,6 +25,7 @@
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_kill_point.h"
+#include "foundation/qz_local_path.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
@@ -175,7 +176,9 @@ std::vector<int> CQzNewYearDlg::YearsInFolder(const std::string& folder) const {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path p = it->path();
-    if (p.extension().string() != "." + ext) continue;
+    // The extension in any case (2004.LVD copied from another system) is a
+    // year file of the folder, as the account-set tree lists it.
+    if (!platform::text::equalsIgnoreAsciiCase(p.extension().string(), "." + ext)) continue;
     const std::string stem = p.stem().string();
     if (stem.size() != 4 || !IsDigits(stem)) continue;
     // Only files that open as year data files count (read-only and
@@ -411,9 +414,11 @@ bool CQzNewYearDlg::CreateYearFile() {
   // Before login a new year of an account set (its operators, rights and,
   // when asked, its carried balances) needs that set's system operator, as
   // the command of the system menu does: his password of the source year.
-  if (sourceYear != 0 && NeedsPassword(StrFormat("%s/%d.%s", folder, sourceYear, ext)) &&
-      !CheckAdminPassword(StrFormat("%s/%d.%s", folder, sourceYear, ext), "建立新年度数据文件",
-                          "不能从它建立新年度数据文件")) {
+  // The source file by its name on disk, whatever the case of its extension.
+  const std::string sourcePath =
+      sourceYear ? QzLocalPath(StrFormat("%s/%d.%s", folder, sourceYear, ext)) : std::string();
+  if (sourceYear != 0 && NeedsPassword(sourcePath) &&
+      !CheckAdminPassword(sourcePath, "建立新年度数据文件", "不能从它建立新年度数据文件")) {
     m_pYear->setFocus();
     return false;
   }
@@ -426,7 +431,6 @@ bool CQzNewYearDlg::CreateYearFile() {
     return false;
   };
   platform::db::Database source;
-  const std::string sourcePath = sourceYear ? StrFormat("%s/%d.%s", folder, sourceYear, ext) : std::string();
   if (sourceYear && !OpenDaoDatabase(&source, sourcePath)) return fail("打开年度文件“" + sourcePath + "” 失败！");
   std::string detail;
   switch (BuildYearFile(app, path, year, sourceYear ? &source : nullptr, &detail)) {
@@ -540,7 +544,7 @@ bool CQzNewYearDlg::DeleteSelectedYear() {
   if (!item || !item->isSelected()) return false;
   const std::string year = item->text().toStdString();
   const std::string folder = NormalFolder(m_pFolder->text().toStdString());
-  const std::string path = folder + "/" + year + "." + Extension();
+  const std::string path = QzLocalPath(folder + "/" + year + "." + Extension());
   if (platform::messageBox(path + "\n真的要删除此年度数据文件吗？", "", platform::MsgButtons::YesNo,
                            platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
     return false;

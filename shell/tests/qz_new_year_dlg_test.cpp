@@ -379,6 +379,52 @@ TEST_F(NewYearDialog, AFolderNameWithABackslashIsRefusedOthersHoldTheirYearFile)
   }
 }
 
+// A year file whose extension is written in capitals (2004.LVD, copied
+// from another system) is a year file of the folder, as the account-set
+// tree lists it: it is listed, its year cannot be made a second time, and
+// a year made below it takes it as its source.
+TEST_F(NewYearDialog, AYearFileWithItsExtensionInCapitalsIsListedAndServesAsSource) {
+  program.MakeYear(2004);
+  qzshell_test::Execute(program.YearPath(2004),
+                        {"Insert Into OPR(OPNO,NA,PSD) Values('104','大写','')"});
+  const std::string upper = program.folder + "/2004.LVD";
+  fs::rename(program.YearPath(2004), upper);
+  ASSERT_TRUE(program.Start(2005));
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2004, 2005}));
+    QTest::keyClicks(dlg->Year(), "2004");
+    EXPECT_FALSE(dlg->Item<QPushButton>(IDOK)->isEnabled());
+    dlg->Year()->clear();
+    QTest::keyClicks(dlg->Year(), "2003");
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_NE(program.LastMessage().find("要执行2004─→2003年数据结转吗？"), std::string::npos)
+        << program.LastMessage();
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_FALSE(fs::exists(program.YearPath(2004)));
+  platform::db::Database made;
+  ASSERT_TRUE(OpenDaoDatabase(&made, program.YearPath(2003)));
+  EXPECT_EQ(DaoQueryInt(&made, "Select Count(*) From OPR Where OPNO='104'"), 1);
+  made.close();
+
+  // Deleting it deletes that file.
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    SelectYear(dlg, "2004");
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg->List(), Qt::Key_Delete);
+    EXPECT_EQ(program.messages.shown.at(0).text, upper + "\n真的要删除此年度数据文件吗？");
+    EXPECT_EQ(dlg->ListedYears(), (std::vector<int>{2003, 2005}));
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_FALSE(fs::exists(upper));
+}
+
 // After login the system operator of the open account set needs no second
 // password for its files; another set's files, typed in, ask for that set's
 // own operator 101.
