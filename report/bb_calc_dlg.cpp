@@ -144,6 +144,7 @@ CBbCalcDlg::CBbCalcDlg(CQzrnDoc* doc, QWidget* parent)
   AddLabel(-1, QStringLiteral("公  式："), 7, 24, 40, 10);
   CQzMultiEdit* edit = AddMultiEdit(IDC_FORMULA, 48, 22, 198, 36);
   edit->SetInputType("MDBSTRING", 250, -1);
+  edit->SetKeepWhole(true);  // a formula cut short could compute another value
   edit->SetWantReturn(false);
   AddLabel(-1, QStringLiteral("提  示："), 7, 64, 40, 10, Qt::AlignLeft | Qt::AlignTop);
   // A hint can be a whole sentence (a busy data file is named with its
@@ -314,6 +315,7 @@ CBbFormulaDlg::CBbFormulaDlg(CQzrnDoc* doc, QWidget* parent) : CQzPlaceDlg(IDD, 
 bool CBbFormulaDlg::OnInitDialog() {
   CQzPlaceDlg::OnInitDialog();
   m_edit->SetInputType("MDBSTRING", 250, -1);
+  m_edit->SetKeepWhole(true);  // a formula cut short could compute another value
   const CQzrnData& d = m_pDoc->m_data;
   setWindowTitle(qs("编辑单元格 " + ColumnLetters(d.m_nCurCol) + std::to_string(d.m_nCurRow + 1) + " 的公式："));
   UpdateData(false);

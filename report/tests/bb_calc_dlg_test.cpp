@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -14,6 +17,7 @@
 #include "report/qz_rn_loader.h"
 #include "report/tests/report_doc_fixture.h"
 #include "testsupport/busy_wait_counter.h"
+#include "ui/qz_edit.h"
 
 namespace bbcalcdlg {
 
@@ -184,6 +188,57 @@ TEST_F(BbCalcDlgTest, CancelIsSeenAfterTheFirstFailingFormula) {
   // Asked whether to throw away A1's result; nothing reaches the sheet.
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(doc.m_data.m_cellTexts[0], Layers("1"));
+}
+
+// A formula pasted (Ctrl+V) that is wider than the 250 bytes of the formula
+// box, in the formula editor or in a run paused at a failing cell, is
+// refused whole with a message giving the limit, as a cut formula could
+// compute another value; the formula shown stays and is what is used.
+TEST_F(BbCalcDlgTest, AFormulaPastedOverTheBoxWidthIsRefusedWhole) {
+  std::string wide = "1";
+  for (int i = 0; i < 130; ++i) wide += "+1";  // 261 bytes
+  const std::string refusal =
+      "文字太长，未能放入：最多250个字节（一个汉字占两个字节），放入后有261个字节！";
+  Sheet({Layers("nofunc(2)")});
+  auto paste = [&](CQzDlg* dlg, int id) {
+    auto* edit = dlg->Item<CQzMultiEdit>(id);
+    edit->setFocus();
+    edit->selectAll();
+    QApplication::clipboard()->setText(QString::fromStdString(wide));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    return edit->GetWindowText();
+  };
+  std::string inEditor;
+  rntest::WhenShown<CBbFormulaDlg>([&](CBbFormulaDlg* dlg) {
+    inEditor = paste(dlg, CBbFormulaDlg::IDC_FORMULA);
+    dlg->EndDialog(IDCANCEL);
+  });
+  CBbFormulaDlg editor(&doc);
+  editor.DoModal();
+  EXPECT_EQ(inEditor, "nofunc(2)");
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{refusal});
+
+  messages.shown.clear();
+  std::string inRun;
+  bool ran = false;
+  rntest::WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    ran = true;
+    dlg->m_bPauseOnError = true;
+    Start(dlg);
+    EXPECT_FALSE(dlg->Engine().Finished());
+    inRun = paste(dlg, CBbCalcDlg::IDC_FORMULA);
+    Start(dlg);  // continued with the formula shown: it fails again
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "A1");
+    EXPECT_EQ(dlg->Engine().Formulas(), std::vector<std::string>{"nofunc(2)"});
+    dlg->EndDialog(IDCANCEL);
+  });
+  messages.queueAnswer(platform::MsgAnswer::Ok);  // the refusal
+  CBbCalcDlg run(&doc);
+  run.DoModal();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(inRun, "nofunc(2)");
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown[0].text, refusal);
 }
 
 // A run paused at a report whose year file another program is writing:
