@@ -143,6 +143,12 @@ class QzTextGrid {
   int Columns() const { return m_columns; }
   // The cell; empty when there is none.
   std::string_view Cell(int row, int column) const;
+  // The number of cells the row holds (0 when there is no such row).
+  int CellsInRow(int row) const {
+    if (row < 0 || row >= m_rows) return 0;
+    const std::size_t r = static_cast<std::size_t>(row);
+    return static_cast<int>(m_firstCell[r + 1] - m_firstCell[r]);
+  }
 
  private:
   std::string m_text;                    // the cells' texts, one after another

@@ -131,9 +131,11 @@ std::vector<std::vector<std::string>> SplitForeignClipText(const std::string& te
   if (text.empty() || text.back() != '\n') rows = std::max(1, rows - 1);
   cols = grid.Columns();
   std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(rows));
-  // Only the fields under the first line's columns are pasted.
+  // Only the fields under the first line's columns are pasted; a shorter
+  // line keeps only the fields it has.
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) lines[static_cast<std::size_t>(r)].emplace_back(grid.Cell(r, c));
+    for (int c = 0; c < std::min(cols, grid.CellsInRow(r)); ++c)
+      lines[static_cast<std::size_t>(r)].emplace_back(grid.Cell(r, c));
   return lines;
 }
 

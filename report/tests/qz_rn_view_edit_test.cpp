@@ -411,6 +411,27 @@ TEST_F(ReportEditTest, BlockPastTheSheetSaysHowManyValuesWereLeftOut) {
   EXPECT_EQ(messages.shown.size(), 1u);
 }
 
+// A clipboard text whose first line is very wide over many short lines (a
+// text of a few hundred kilobytes) is read as the fields each line holds,
+// not as the first line's width for every line, which would not fit in
+// memory.
+TEST_F(ReportEditTest, AWideFirstLineOverManyShortLinesIsPastedLineByLine) {
+  platform::QtClipboard system;
+  platform::ScopedClipboard scoped(&system);
+  std::string text = "a" + std::string(40000, '\t') + "\n";
+  for (int i = 0; i < 40000; ++i) text += "b\n";
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  view->MoveCaretCell(0, 0, false, 0);
+  messages.shown.clear();
+  frame->updateCommandUi();
+  ASSERT_TRUE(Dispatch(platform::cmd::EditPaste));
+  EXPECT_EQ(Text(0, 0), "a");
+  EXPECT_EQ(Text(1, 0), "");
+  EXPECT_EQ(Text(0, 59), "b");
+  EXPECT_EQ(Text(1, 59), "");
+  EXPECT_EQ(LastMessage(), "有39941个单元格的内容落在表格之外，没有粘贴。");
+}
+
 // A character outside GBK cannot go into a report (its files are GBK):
 // typed or pasted, it is named and nothing goes in; the euro sign can.
 TEST_F(ReportEditTest, CharactersOutsideGbkAreRefusedByName) {
