@@ -340,7 +340,9 @@ CQzRelationItemDlg::CQzRelationItemDlg(platform::db::Database* db, bool modify, 
   AddLabel(-1, QStringLiteral("主题:"), 7, 27, 30, 10);
   AddEdit(IDC_TOPIC, 40, 25, 253, 13)->SetInputType("MDBSTRING", 200);
   AddLabel(-1, QStringLiteral("公式:"), 7, 45, 30, 10);
-  AddEdit(IDC_FORMULA, 40, 43, 253, 13)->SetInputType("MDBSTRING", 200);
+  CQzEdit* formula = AddEdit(IDC_FORMULA, 40, 43, 253, 13);
+  formula->SetInputType("MDBSTRING", 200);
+  formula->SetKeepWhole(true);  // a formula cut short could check something else
   AddButton(IDOK, QStringLiteral("&S.确认"), 175, 68, 55, 16, true);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 238, 68, 55, 16);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QPushButton>
@@ -128,6 +130,38 @@ TEST_F(RelationDialog, ChecksEditsCopiesAndPastesTopics) {
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
   EXPECT_TRUE(shown);
+}
+
+// A formula pasted (Ctrl+V) that would pass the formula field's 200 bytes is
+// refused whole with a message giving the limit, as a formula cut short
+// could check something else; the topic keeps its formula.
+TEST_F(RelationDialog, AFormulaPastedOverTheFieldWidthIsRefusedWhole) {
+  ASSERT_TRUE(program.Start(2006, "102"));
+  std::string shownFormula;
+  bool shown = false;
+  WhenShown<CQzRelationDlg>([&](CQzRelationDlg* dlg) {
+    shown = true;
+    CQzRelationList* list = dlg->List();
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    WhenShown<CQzRelationItemDlg>([&](CQzRelationItemDlg* item) {
+      auto* formula = item->Item<CQzEdit>(CQzRelationItemDlg::IDC_FORMULA);
+      formula->setFocus();
+      formula->selectAll();
+      QApplication::clipboard()->setText(QStringLiteral("1") + QStringLiteral("+1").repeated(100));
+      QTest::keyClick(formula, Qt::Key_V, Qt::ControlModifier);
+      shownFormula = formula->GetWindowText();
+      QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    EXPECT_TRUE(list->OnCommand(qz_list_cmd::kModify));
+    EXPECT_EQ(list->GetItemText(0, 2), "1");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(shownFormula, "1");
+  EXPECT_EQ(program.LastMessage(),
+            "文字太长，未能放入：最多200个字节（一个汉字占两个字节），放入后有201个字节！");
 }
 
 TEST_F(RelationDialog, WithoutTheEditingRightTopicsAreOnlyChecked) {
