@@ -143,6 +143,7 @@ CQzColumnDlg::CQzColumnDlg(QWidget* parent) : CQzPlaceDlg(854, parent) {
   CQzEdit* formula = AddEdit(1018, 46, 44, 196, 12);
   formula->SetInputType("MDBSTRING", 180);
   formula->SetLimitText(180);
+  formula->SetKeepWhole(true);  // a formula cut short could compute another value
   AddGroup(-1, "栏值类型", 8, 62, 104, 30);
   AddRadio(1012, "数值", 16, 75, 40, 10);
   AddRadio(1013, "文字", 60, 75, 40, 10);

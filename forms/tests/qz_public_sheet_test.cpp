@@ -4,9 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -630,6 +631,30 @@ TEST_F(Dialogs, ColumnCaptionRefusesTheSlashThatSeparatesTheColumnFields) {
   EXPECT_EQ(type, "NUMBER");
   EXPECT_EQ(kind, kQzColumnComputed);
   EXPECT_EQ(formula, "#c2*2");
+}
+
+// A column formula pasted (Ctrl+V) that would pass the field's 180 bytes is
+// refused whole with a message giving the limit, as a formula cut short
+// could compute another value; the column keeps its formula.
+TEST_F(Dialogs, AColumnFormulaPastedOverTheFieldWidthIsRefusedWhole) {
+  CQzColumnDlg dlg;
+  open(dlg, 2, false);
+  auto* formula = dlg.Item<CQzEdit>(1018);
+  ASSERT_EQ(formula->GetWindowText(), "#c2*2");
+  formula->setFocus();
+  formula->end(false);
+  QApplication::clipboard()->setText(QStringLiteral("+1").repeated(88));  // 5 + 176 bytes
+  QTest::keyClick(formula, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(formula->GetWindowText(), "#c2*2");
+  EXPECT_EQ(messages.texts(),
+            std::vector<std::string>{
+                "文字太长，未能放入：最多180个字节（一个汉字占两个字节），放入后有181个字节！"});
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  std::string name, type, align, stored;
+  int kind = 0, scale = 0, total = 0;
+  t.arFormula[2].ParseSpec(name, type, align, kind, stored, scale, total);
+  EXPECT_EQ(stored, "#c2*2");
 }
 
 TEST_F(Dialogs, HeadBlockDialogProposesAFreeCellAndRefusesOverlaps) {
