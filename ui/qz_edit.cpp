@@ -190,7 +190,13 @@ void CQzEditRule::ExplainNumberRefusal(const std::string& inserted,
 
 bool CQzEditRule::IsTextType() const {
   const std::size_t start = m_strInputType.find_first_not_of(' ');
-  return start == std::string::npos || m_strInputType.compare(start, 6, "STRING") == 0;
+  if (start == std::string::npos) return true;
+  if (m_strInputType.compare(start, 6, "STRING") != 0) return false;
+  // A "STRING" type that lists the characters it allows holds a code, a
+  // number written in digits or a password, not free text; one that only
+  // names characters it refuses ("NOT ...") holds free text.
+  const std::size_t chars = m_strInputType.find_first_not_of(' ', start + 6);
+  return chars == std::string::npos || m_strInputType.compare(chars, 3, "NOT") == 0;
 }
 
 int CQzEditRule::WidthLimit() const {
@@ -311,7 +317,7 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!ExplainRefusal(committed)) {
       if (IsNumberType())
         ExplainNumberRefusal(committed, whole);
-      else if (overWidth && m_bKeepWhole)
+      else if (overWidth && KeepsWhole())
         ExplainWidthRefusal(whole);
       else if (overWidth)
         QApplication::beep();
@@ -378,7 +384,7 @@ void CQzEdit::Repair() {
   if (!ExplainRefusal(refused, m_strLastValid) && inserted) {
     if (IsNumberType())
       ExplainNumberRefusal(refused, refused);
-    else if (overWidth && m_bKeepWhole)
+    else if (overWidth && KeepsWhole())
       ExplainWidthRefusal(refused);
     else if (overWidth)
       QApplication::beep();
@@ -491,7 +497,7 @@ void CQzMultiEdit::Repair() {
   setTextCursor(c);
   m_bRepairing = false;
   if (!ExplainRefusal(refused, m_strLastValid) && overWidth) {
-    if (m_bKeepWhole)
+    if (KeepsWhole())
       ExplainWidthRefusal(refused);
     else
       QApplication::beep();

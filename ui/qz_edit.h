@@ -22,14 +22,15 @@
 //   - A line edit takes a text pasted or dropped into it up to its first line
 //     break (a cell copied from a spreadsheet ends with one).
 //     Texts the program sets are taken whole.
-//   - A text pasted, dropped or composed into a text edit (no type, or a
-//     "STRING" type) that is wider than the edit's width limit is taken as
-//     far as it fits, cut before the first whole character that would pass
-//     the limit, with a beep; in other edits it is refused with a beep
-//     unless a message names the refusal. An edit that keeps texts whole
-//     (an expression, whose meaning a cut could change) refuses it with a
-//     beep and a message giving the limit. Typed keys past the limit are
-//     only dropped. The same holds in a multi-line edit.
+//   - A text pasted, dropped or composed into a free-text edit (no type,
+//     "STRING" or "STRING NOT ...") that is wider than the edit's width
+//     limit is taken as far as it fits, cut before the first whole
+//     character that would pass the limit, with a beep. In an edit that
+//     keeps texts whole (an expression, whose meaning a cut could change)
+//     and in any other edit but a number one (a code, a year in digits, a
+//     password) it is refused with a beep and a message giving the limit,
+//     unless a message names a character it refuses. Typed keys past the
+//     limit are only dropped. The same holds in a multi-line edit.
 // A multi-line edit checks typing only while it holds one line.
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -89,7 +90,8 @@ class CQzEditRule {
   bool ExplainRefusal(const std::string& inserted, const std::string& kept = {}) const;
   // Whether the input type is a number type ("NUMBER" or "DOUBLE").
   bool IsNumberType() const;
-  // Whether the edit holds free text: no input type, or a "STRING" type.
+  // Whether the edit holds free text: no input type, or a "STRING" type
+  // that allows any character but those it names ("STRING", "STRING NOT ...").
   bool IsTextType() const;
   // The widest text the edit takes, in GBK bytes (0 none): the limit set,
   // or a "STRING" type's own width when that is narrower.
@@ -97,6 +99,9 @@ class CQzEditRule {
   // Whether a text the user brought in is refused for its width alone
   // could be kept in part: the edit holds free text and has a width limit.
   bool CutsToWidth() const { return IsTextType() && WidthLimit() > 0 && !m_bKeepWhole; }
+  // Whether a text too wide for the edit is refused whole with a message:
+  // an edit set to keep texts whole, or one that holds no free text.
+  bool KeepsWhole() const { return m_bKeepWhole || !IsTextType(); }
   // Tells, with a beep, that a text the user brought in was refused as
   // wider than the width limit: `whole` is the text it would have made.
   void ExplainWidthRefusal(const std::string& whole) const;

@@ -46,6 +46,7 @@ void paste(CQzEdit* e, const char* clip) {
 }
 
 TEST_F(NumberEditTest, ARefusedPasteKeepsTheTextAndSaysWhy) {
+  const std::string kTooLong = "文字太长，未能放入：最多";
   struct Case {
     const char* type;
     int first, second;
@@ -71,6 +72,13 @@ TEST_F(NumberEditTest, ARefusedPasteKeepsTheTextAndSaysWhy) {
       {"NUMBER", 13, 2, "-0.00", "-0.00", ""},
       // A text field takes what fits its width, and says nothing.
       {"STRING", 4, -1, "abcdef", "abcd", ""},
+      {"STRING NOT |[]'", 4, -1, "甲乙丙", "甲乙", ""},
+      // A field of digits or of listed characters (a year, a code, a
+      // password) is not cut to another value: it says what it takes.
+      {"STRING DIGIT", 4, -1, "20261", "5",
+       kTooLong + "4个字节（一个汉字占两个字节），放入后有5个字节！"},
+      {"STRING 0123456789abcdefghijklmnopqrstuvwxyz", 10, -1, "secret12345", "5",
+       kTooLong + "10个字节（一个汉字占两个字节），放入后有11个字节！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " + " + c.clip);
