@@ -126,6 +126,7 @@ CQzNewYearDlg::CQzNewYearDlg(const std::string& folder, QWidget* parent) : CQzDl
   AddLabel(-1, QStringLiteral("账套文件夹:"), 7, 9, 46, 10);
   m_pFolder = AddEdit(IDC_FOLDER, 55, 7, 182, 13);
   m_pFolder->SetInputType("MDBSTRING", 260);
+  m_pFolder->SetKeepWhole(true);  // a folder cut short names another folder
   m_pFolder->setText(QString::fromStdString(folder));
   AddButton(IDC_BROWSE, QStringLiteral("&B"), 240, 7, 15, 13);
   AddLabel(-1, QStringLiteral("新建年度:"), 7, 29, 46, 10);

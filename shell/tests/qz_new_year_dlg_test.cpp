@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -163,6 +165,25 @@ TEST_F(NewYearDialog, MakesTheNextYearFromTheEarlierOneAndDeletesUnderTheLock) {
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
   EXPECT_FALSE(fs::exists(program.YearPath(2006)));
+}
+
+// A folder pasted (Ctrl+V) that would pass the field's 260 bytes is refused
+// whole with a message giving the limit: cut, it would name another folder.
+TEST_F(NewYearDialog, AFolderPastedOverTheFieldWidthIsRefusedWhole) {
+  ASSERT_TRUE(program.Start(2005));
+  std::string kept;
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    dlg->Folder()->setFocus();
+    dlg->Folder()->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("/home/") + QString(255, u'a'));  // 261 bytes
+    QTest::keyClick(dlg->Folder(), Qt::Key_V, Qt::ControlModifier);
+    kept = dlg->Folder()->text().toStdString();
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_EQ(fs::path(kept), fs::path(program.folder));
+  EXPECT_EQ(program.LastMessage(),
+            "文字太长，未能放入：最多260个字节（一个汉字占两个字节），放入后有261个字节！");
 }
 
 TEST_F(NewYearDialog, CarriesEveryItemWhenAskedAndTakesTheLowerYearAsSource) {
