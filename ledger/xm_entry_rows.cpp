@@ -390,8 +390,8 @@ bool XmIsFlagged(const std::string& flags, int column) {
 
 namespace {
 
-// The recalculation; `exactRate`, when given, is the rate the rate cell
-// shows rounded to 6 decimals, and the amount is made from it.
+// The recalculation; `exactRate`, when given, is the rate table's rate, of
+// which the rate cell shows only 6 decimals: the amount is made from it.
 XmRecalc RecalculateCells(XmAmountCells& v, XmChangedCell changed, const double* exactRate) {
   constexpr double kTiny = 0.0000001;
   XmRecalc done;
