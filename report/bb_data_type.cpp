@@ -249,13 +249,16 @@ bool CBbDataType::CarryForward(int group, int item, Database* from, Database* to
   if (group * 100 + item != 0 || !from || !to) return true;
   static const char* const kTables[] = {"bbInfo",  "bbInfo1", "bbInfo2", "bbInfo3",
                                         "bbInfo4", "bbInfo5", "bbInfo7"};
+  // The reports the next year holds are read inside the transaction: another
+  // program carrying into the same file meanwhile waits for this one (or
+  // this one for it), so a report it carried is not carried again.
+  Transaction tx(*to);
   const std::set<long long> held = ReportNumbers(to);
   std::vector<long long> carried;
   for (long long n : ReportNumbers(from))
     if (!held.count(n)) carried.push_back(n);
   platform::ProgressSink& progress = platform::progressSink();
   progress.begin("报表表样", static_cast<int>(carried.size()));
-  Transaction tx(*to);
   int done = 0;
   for (long long n : carried) {
     for (const char* table : kTables)

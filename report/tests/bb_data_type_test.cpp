@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 #include "foundation/qz_app_fake.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/services/fakes.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_doc_template.h"
-#include "shell/qz_app.h"
 #include "report/tests/report_test_util.h"
+#include "shell/qz_app.h"
 #include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
@@ -165,6 +168,57 @@ TEST_F(BbDataTypeTest, CarryForwardSkipsHeldReportsAndCarriesEveryBreak) {
   const std::string once = Query(next, "Select Count(*) From bbInfo2") + Query(next, "Select Count(*) From bbInfo7");
   module.CarryForward(0, 0, &year, &next, nullptr);
   EXPECT_EQ(Query(next, "Select Count(*) From bbInfo2") + Query(next, "Select Count(*) From bbInfo7"), once);
+}
+
+// Another program carries the reports into the same next year while this
+// one is about to: whichever comes second finds the reports there (or the
+// file busy) and never carries them a second time.
+class BbCarryByAnotherProgram : public platform::RecordingProgress {
+ public:
+  BbCarryByAnotherProgram(CBbDataType& module, db::Database& from, const std::string& path)
+      : module_(module), from_(from), path_(path) {}
+  void begin(const std::string& text, int total) override {
+    platform::RecordingProgress::begin(text, total);
+    if (ran_) return;
+    ran_ = true;
+    db::Database other;
+    other.open(path_, db::Sharing::Shared, db::Access::ReadWrite);
+    sqlite3_busy_timeout(other.handle(), 1);
+    try {
+      module_.CarryForward(0, 0, &from_, &other, nullptr);
+    } catch (const db::Error&) {
+      busy = true;
+    }
+  }
+  bool busy = false;
+
+ private:
+  CBbDataType& module_;
+  db::Database& from_;
+  std::string path_;
+  bool ran_ = false;
+};
+
+TEST_F(BbDataTypeTest, ACarryRacingAnotherProgramsCarriesEachReportOnce) {
+  module.UpgradeTables(&year);
+  db::Database next;
+  next.create(dir.file("2025.lvd"));
+  module.UpgradeTables(&next);
+  const std::string path = next.name();
+  next.close();
+  next.open(path, db::Sharing::Shared, db::Access::ReadWrite);  // as two programs share it
+  year.execute("Insert Into bbInfo(nNo,sNa,nRowNum,nColNum) Values(1,'表1',-3,-2)");
+  year.execute("Insert Into bbInfo2(nNo,sFlg,sValue) Values(1,'C','2')");
+  BbCarryByAnotherProgram other(module, year, next.name());
+  platform::setProgressSink(&other);
+  bool done = false;
+  EXPECT_NO_THROW(done = module.CarryForward(0, 0, &year, &next, nullptr));
+  platform::setProgressSink(nullptr);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(other.busy);
+  EXPECT_EQ(
+      Query(next, "Select Count(*) From bbInfo") + Query(next, "Select Count(*) From bbInfo2"),
+      "1;1;");
 }
 
 }  // namespace
