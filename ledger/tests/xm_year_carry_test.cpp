@@ -24,20 +24,33 @@ namespace {
 using qzshell_test::RunningProgram;
 using qzshell_test::WhenShown;
 
-TEST(LedgerInTheRunningProgram, CarryDialogOffersTheFourLedgerItems) {
+// The running program with the ledger module, logged into 2006 with the
+// file of 2005 before it.
+class LedgerInTheRunningProgram : public ::testing::Test {
+ protected:
+  // Starts the program on 2006; login makes the ledger's tables in both
+  // files, and `previous` are written into 2005's.
+  ::testing::AssertionResult StartWithPrevious(const std::vector<std::string>& previous) {
+    program.app.m_moduleRegistrars.push_back([this] { ledger.Initialize(); });
+    program.MakeYear(2005);
+    program.MakeYear(2006);
+    if (!program.Start(2006))
+      return ::testing::AssertionFailure() << "the program did not start on 2006";
+    platform::db::Database prev;
+    if (!OpenDaoDatabase(&prev, program.YearPath(2005)))
+      return ::testing::AssertionFailure() << "2005 did not open";
+    ledger.UpgradeTables(&prev);
+    xm_test::Exec(prev, previous);
+    return ::testing::AssertionSuccess();
+  }
+
   CXmDataType ledger;
   RunningProgram program;
-  program.app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
-  program.MakeYear(2005);
-  program.MakeYear(2006);
-  ASSERT_TRUE(program.Start(2006));
-  // Login made the ledger's tables in both files; the earlier year gets an account.
-  {
-    platform::db::Database prev;
-    ASSERT_TRUE(OpenDaoDatabase(&prev, program.YearPath(2005)));
-    ledger.UpgradeTables(&prev);
-    prev.execute("Insert Into XM (KNO, NA, CLAS, OP) Values ('101', '现金', 1, '1')");
-  }
+};
+
+TEST_F(LedgerInTheRunningProgram, CarryDialogOffersTheFourLedgerItems) {
+  ASSERT_TRUE(
+      StartWithPrevious({"Insert Into XM (KNO, NA, CLAS, OP) Values ('101', '现金', 1, '1')"}));
   bool shown = false;
   WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
     shown = true;
@@ -73,22 +86,11 @@ int LoggedCarries(RunningProgram& program) {
 // chosen item fails, is named with the data layer's reason, and leaves the
 // file as it was; the carry is neither said to be done nor logged. Once the
 // other program is done, the same carry goes through.
-TEST(LedgerInTheRunningProgram, ACarryIntoAYearFileBusyElsewhereIsNotSaidToBeDone) {
-  CXmDataType ledger;
-  RunningProgram program;
-  program.app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
-  program.MakeYear(2005);
-  program.MakeYear(2006);
-  ASSERT_TRUE(program.Start(2006));
-  {
-    platform::db::Database prev;
-    ASSERT_TRUE(OpenDaoDatabase(&prev, program.YearPath(2005)));
-    ledger.UpgradeTables(&prev);
-    xm_test::Exec(prev, {xm_test::Account("101", "现金"),
-                         "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
-                         "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20051105',100,725.5)",
-                         xm_test::Record("20050101", "", 0, "101", 1, 1234.56)});
-  }
+TEST_F(LedgerInTheRunningProgram, ACarryIntoAYearFileBusyElsewhereIsNotSaidToBeDone) {
+  ASSERT_TRUE(StartWithPrevious(
+      {xm_test::Account("101", "现金"), "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+       "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20051105',100,725.5)",
+       xm_test::Record("20050101", "", 0, "101", 1, 1234.56)}));
   platform::db::Database* year = program.app.m_env.GetDatabase();
   const auto rows = [&] {
     return xm_test::Rows(*year,
@@ -137,23 +139,13 @@ TEST(LedgerInTheRunningProgram, ACarryIntoAYearFileBusyElsewhereIsNotSaidToBeDon
 // asked for meanwhile (Enter, or a double-click on the list) and a close
 // are not taken, so the balances are carried once and the dialog stays
 // until the carry has ended.
-TEST(LedgerInTheRunningProgram, ACarryAskedForWhileOneRunsIsNotTaken) {
-  CXmDataType ledger;
-  RunningProgram program;
-  program.app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
-  program.MakeYear(2005);
-  program.MakeYear(2006);
-  ASSERT_TRUE(program.Start(2006));
-  platform::db::Database* year = program.app.m_env.GetDatabase();
-  {
-    platform::db::Database prev;
-    ASSERT_TRUE(OpenDaoDatabase(&prev, program.YearPath(2005)));
-    ledger.UpgradeTables(&prev);
-    xm_test::Exec(prev, {xm_test::Account("101", "现金"), xm_test::Account("102", "银行存款"),
+TEST_F(LedgerInTheRunningProgram, ACarryAskedForWhileOneRunsIsNotTaken) {
+  ASSERT_TRUE(
+      StartWithPrevious({xm_test::Account("101", "现金"), xm_test::Account("102", "银行存款"),
                          xm_test::Record("20050101", "", 0, "101", 1, 100.25),
-                         xm_test::Record("20050301", "0", 1, "102", -1, 40)});
-    xm_test::Exec(*year, {xm_test::Account("101", "现金"), xm_test::Account("102", "银行存款")});
-  }
+                         xm_test::Record("20050301", "0", 1, "102", -1, 40)}));
+  platform::db::Database* year = program.app.m_env.GetDatabase();
+  xm_test::Exec(*year, {xm_test::Account("101", "现金"), xm_test::Account("102", "银行存款")});
   bool shown = false;
   WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
     shown = true;
@@ -184,20 +176,9 @@ TEST(LedgerInTheRunningProgram, ACarryAskedForWhileOneRunsIsNotTaken) {
 // A full disk while the accounts and currencies are copied: each item says
 // it failed with the data layer's reason on the next line, and the new
 // year's file is as it was; with room again the same carry goes through.
-TEST(LedgerInTheRunningProgram, ACopyThatFindsTheDiskFullSaysWhy) {
-  CXmDataType ledger;
-  RunningProgram program;
-  program.app.m_moduleRegistrars.push_back([&ledger] { ledger.Initialize(); });
-  program.MakeYear(2005);
-  program.MakeYear(2006);
-  ASSERT_TRUE(program.Start(2006));
-  {
-    platform::db::Database prev;
-    ASSERT_TRUE(OpenDaoDatabase(&prev, program.YearPath(2005)));
-    ledger.UpgradeTables(&prev);
-    xm_test::Exec(prev, {xm_test::Account("101", "现金"),
-                         "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')"});
-  }
+TEST_F(LedgerInTheRunningProgram, ACopyThatFindsTheDiskFullSaysWhy) {
+  ASSERT_TRUE(StartWithPrevious(
+      {xm_test::Account("101", "现金"), "Insert Into WBT(WNO,NA,HO) Values('0001','美元','')"}));
   platform::db::Database* year = program.app.m_env.GetDatabase();
   bool shown = false;
   WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
