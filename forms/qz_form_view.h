@@ -275,6 +275,8 @@ class CQzFormView : public platform::ScrollView {
   platform::db::Database* m_pDatabase = nullptr;
   bool m_bEditable = false;
   bool m_bModified = false;
+  // Cells of the pasted text the last block paste looked at.
+  int m_nPasteCellsRead = 0;
   bool m_bBlockSelecting = false;
   std::string m_strCellType;
   int m_nLimit1 = 0, m_nLimit2 = 0;

@@ -1259,15 +1259,25 @@ void CQzFormView::Paste() {
       platform::messageBox(StrFormat("有%d个单元格的内容落在表格之外，没有粘贴。", outside), "",
                            platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   };
+  // Each line is read only as far as the cells it holds: a very wide first
+  // line over many short lines would otherwise be read as wide for every
+  // line.
+  m_nPasteCellsRead = 0;
+  auto cell = [&](int i, int j) {
+    ++m_nPasteCellsRead;
+    return grid.Cell(i, j);
+  };
   if (m_nCaretCol != 0 || cols < m_nColumns) {
-    for (int i = 0; i < rows; ++i)
-      for (int j = 0; j < cols; ++j) {
-        const int r = m_nCaretRow + i, c = m_nCaretCol + j;
-        if (r < m_nBodyRows && c < m_nColumns)
-          writeField(r, c, grid.Cell(i, j));
-        else if (!grid.Cell(i, j).empty())
-          ++outside;
-      }
+    for (int i = 0; i < rows; ++i) {
+      const int r = m_nCaretRow + i;
+      // Every cell of the block that falls on the table is written, a line's
+      // missing cells as blanks.
+      const int onTable = r < m_nBodyRows ? std::clamp(m_nColumns - m_nCaretCol, 0, cols) : 0;
+      for (int j = 0; j < onTable; ++j) writeField(r, m_nCaretCol + j, cell(i, j));
+      const int held = std::min(cols, grid.CellsInRow(i));
+      for (int j = onTable; j < held; ++j)
+        if (!cell(i, j).empty()) ++outside;
+    }
     DropUndoOfCells(std::move(written), "TEXT");
     m_nCaretPos = m_nAnchorPos = 0;
     m_bModified = true;
@@ -1285,9 +1295,10 @@ void CQzFormView::Paste() {
   MoveRows(m_nCaretRow, old - 1, rows);
   ClearUndo();
   for (int i = 0; i < rows; ++i) {
-    for (int c = 0; c < m_nColumns; ++c) writeField(m_nCaretRow + i, c, grid.Cell(i, c));
-    for (int c = m_nColumns; c < cols; ++c)
-      if (!grid.Cell(i, c).empty()) ++outside;
+    for (int c = 0; c < m_nColumns; ++c) writeField(m_nCaretRow + i, c, cell(i, c));
+    const int held = std::min(cols, grid.CellsInRow(i));
+    for (int c = m_nColumns; c < held; ++c)
+      if (!cell(i, c).empty()) ++outside;
   }
   m_nCaretRow = std::min(m_nCaretRow + rows, m_nBodyRows - 1);
   m_nCaretCol = 0;

@@ -302,6 +302,49 @@ TEST_F(ForthView, PastedValuesOutsideTheTableAreSaid) {
             std::vector<std::string>{"有1个单元格的内容落在表格之外，没有粘贴。"});
 }
 
+// A block whose first line is very wide over many short lines is read only
+// as far as each line goes, pasted over cells or inserted as rows: the
+// cells looked at follow the text's size, not lines times the first line's
+// width, and what is written and said stays the same.
+TEST_F(ForthView, AWideFirstLineOverManyShortLinesIsReadLineByLine) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard scopedClip{&clip};
+  const int n = 2000;
+  std::string block = "a" + std::string(n, '\t') + "\n";
+  for (int i = 0; i < n; ++i) block += "b\n";
+  struct Case {
+    int col;                        // caret column on row 1
+    std::size_t rowsAfter;          // rows of the document afterwards
+    std::vector<std::string> row1;  // row 1 afterwards
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      // Over cells: the lines below the table are counted.
+      {1, 2, {"101", "a", "", ""}, {"有2000个单元格的内容落在表格之外，没有粘贴。"}},
+      // At the first column, as wide as the table: inserted as rows.
+      {0, 2 + n + 1, {"a", "", "", ""}, {}},
+  };
+  for (const Case& c : cases) {
+    FillRows(v, doc, 2);
+    doc->m_arRows[1][0] = "101";
+    messages.shown.clear();
+    v->SetCaretCell(1, c.col, 0, "TEXT");
+    SetClipboardText(block, CF_TEXT);
+    v->Paste();
+    ASSERT_EQ(doc->m_arRows.size(), c.rowsAfter) << c.col;
+    doc->m_arRows[1].resize(4);
+    EXPECT_EQ(doc->m_arRows[1], c.row1) << c.col;
+    if (c.col == 0) {
+      EXPECT_EQ(doc->m_arRows[2][0], "b");
+    }
+    EXPECT_EQ(messages.texts(), c.messages) << c.col;
+    EXPECT_LT(v->m_nPasteCellsRead, 10 * n) << c.col;
+  }
+}
+
 // A computed column whose formula cannot be read is said once, when the
 // rows are computed; the totals, made again at every repaint after an edit,
 // say nothing more.
