@@ -203,6 +203,8 @@ bool CAcctEntryDlg::OnInitDialog() {
           if (c != ',') out += c;
         *s = out;
       }
+      m_strExactPriceText = m_strPrice;
+      if (!m_strPrice.empty()) m_dExactPrice = balance.m_dAmount / balance.m_dQuantity;
       // A row without a side is on neither side (the list counts it on
       // neither): no side is ticked, so that confirming cannot put it on
       // one the user did not choose.
@@ -329,14 +331,21 @@ void CAcctEntryDlg::OnUnitPriceFocus() {
   const std::string q = GetDlgItemText(IDC_QUANTITY), a = GetDlgItemText(IDC_AMOUNT);
   if (q.empty() || a.empty()) return;
   const double quantity = Value(q), amount = Value(a);
-  if (std::fabs(quantity) > 1e-7 && quantity * amount > 1e-6)
-    FillIn(IDC_PRICE, IDC_PRICE_CAPTION, DoubleToText(amount / quantity), q + "|" + a);
+  if (std::fabs(quantity) > 1e-7 && quantity * amount > 1e-6) {
+    const double price = amount / quantity;
+    FillIn(IDC_PRICE, IDC_PRICE_CAPTION, DoubleToText(price), q + "|" + a);
+    m_dExactPrice = price;
+    m_strExactPriceText = GetDlgItemText(IDC_PRICE);
+  }
 }
 
 void CAcctEntryDlg::OnAmountFocus() {
   const std::string p = GetDlgItemText(IDC_PRICE), q = GetDlgItemText(IDC_QUANTITY);
   if (p.empty() || q.empty() || !GetDlgItemText(IDC_AMOUNT).empty()) return;
-  const double price = Value(p), quantity = Value(q);
+  // The price shown as it was worked out stands for the exact figure; a
+  // price typed by the user is taken as typed.
+  const double price = p == m_strExactPriceText ? m_dExactPrice : Value(p);
+  const double quantity = Value(q);
   if (price > 1e-7)
     FillIn(IDC_AMOUNT, IDC_AMOUNT_CAPTION,
            StrFormat("%.2f", RoundTo(XmProduct(price, quantity), 2)), p + "*" + q);

@@ -81,6 +81,12 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   // its figures are changed, which then needs a side.
   bool m_bNoSide = false;
   std::string m_strLoadedQuantity, m_strLoadedAmount;
+  // The unit price (or rate) behind the price edit's text when it was worked
+  // out from an amount and a quantity: the edit shows it rounded (0.0052 for
+  // 52134.70 over ten million), and while it shows that text the amount is
+  // made from the exact figure, so that it comes back as it was.
+  double m_dExactPrice = 0;
+  std::string m_strExactPriceText;
 
   bool OnInitDialog() override;
   void DoDataExchange(bool save) override;

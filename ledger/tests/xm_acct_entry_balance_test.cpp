@@ -2,11 +2,13 @@
 // unit prices or amounts filled in that do not fit their field.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QRadioButton>
 #include <QTest>
 
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_acct_entry_dlg.h"
+#include "ui/qz_edit.h"
 
 using xm_test::Account;
 using xm_test::Exec;
@@ -139,6 +141,86 @@ TEST_F(BalanceEntryTest, FilledInValueThatDoesNotFitIsNamed) {
     EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_PRICE), c.price_after);
     EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), c.amount_after);
     EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_QUANTITY), c.quantity);
+  }
+}
+
+// The unit price or rate shown for a stored balance is rounded (2 to 4
+// decimals when loaded, 6 when worked out on entering the price): an amount
+// emptied and worked out again comes from the exact stored figures and so
+// comes back as it was. Ten million won stored at 52134.70 show the rate
+// 0.0052 (or 0.005213), which would give 52000.00 (or 52130.00); 300 tons
+// at 1000.00 show 3.3333, which would give 999.99. A price the user types
+// is taken as typed.
+TEST_F(BalanceEntryTest, AmountWorkedOutAgainFromAReloadedBalanceIsTheStoredOne) {
+  Exec(db,
+       {"Insert Into WBT(WNO,NA,HO) Values('2','韩元','')", Account("4", "韩元户", "0", "2", "2"),
+        "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('20260101','',"
+        "0,'','期 初 余 额','4',1,52134.70,10000000,'4','01','101','0','0')",
+        "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('20260101','',"
+        "0,'','期 初 余 额','2-1',1,1000,300,'4','01','101','0','0')"});
+  enum Path {
+    kBackThroughPrice,   // amount emptied, Shift+Tab to the price, Tab back
+    kPriceEnteredFirst,  // Tab from the quantity into the price (worked out
+                         // again from amount and quantity), then as above
+    kNewQuantity,        // another quantity typed, then as the first
+    kTypedPrice,         // another price typed, then Tab to the amount
+  };
+  struct Case {
+    const char* code;
+    const char* parent;
+    Path path;
+    const char* typed;  // the quantity or price typed
+    const char* shownPrice;
+    const char* amount;  // worked out by hand
+    const char* stored;  // F|MY|NU after OK
+  } cases[] = {
+      {"4", "", kBackThroughPrice, "", "0.0052", "52134.70", "1|52134.7|10000000.0"},
+      {"4", "", kPriceEnteredFirst, "", "0.005213", "52134.70", "1|52134.7|10000000.0"},
+      // 2,500,000 x 0.00521347 = 13033.675
+      {"4", "", kNewQuantity, "2500000", "0.0052", "13033.68", "1|13033.68|2500000.0"},
+      {"4", "", kTypedPrice, "0.006", "0.006", "60000.00", "1|60000.0|10000000.0"},
+      {"2-1", "2", kBackThroughPrice, "", "3.3333", "1000.00", "1|1000.0|300.0"},
+      {"2-1", "2", kPriceEnteredFirst, "", "3.333333", "1000.00", "1|1000.0|300.0"},
+      // 600 x 1000 / 300 (3.3333 x 600 would be 1999.98)
+      {"2-1", "2", kNewQuantity, "600", "3.3333", "2000.00", "1|2000.0|600.0"},
+      {"2-1", "2", kTypedPrice, "3.3333", "3.3333", "999.99", "1|999.99|300.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.path));
+    CAcctEntryDlg dlg(0, &db, c.parent, c.code, false);
+    dlg.m_bOpenBalance = true;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    auto* quantity = dlg.Item<CQzEdit>(CAcctEntryDlg::IDC_QUANTITY);
+    auto* price = dlg.Item<CQzEdit>(CAcctEntryDlg::IDC_PRICE);
+    auto* amount = dlg.Item<CQzEdit>(CAcctEntryDlg::IDC_AMOUNT);
+    ASSERT_EQ(dlg.focusWidget(), quantity);
+    if (c.path == kNewQuantity) {
+      quantity->selectAll();
+      QTest::keyClicks(quantity, c.typed);
+    }
+    if (c.path == kPriceEnteredFirst) QTest::keyClick(quantity, Qt::Key_Tab);
+    if (c.path == kTypedPrice) {
+      price->setFocus();
+      price->selectAll();
+      QTest::keyClicks(price, c.typed);
+    }
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClick(amount, Qt::Key_Delete);
+    QTest::keyClick(amount, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(dlg.focusWidget(), price);
+    EXPECT_EQ(price->text().toStdString(), c.shownPrice);
+    EXPECT_EQ(amount->text().toStdString(), "");
+    QTest::keyClick(price, Qt::Key_Tab);
+    ASSERT_EQ(dlg.focusWidget(), amount);
+    EXPECT_EQ(amount->text().toStdString(), c.amount);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(Rows(db, std::string("Select F,MY,NU From PX Where KNO='") + c.code + "'"),
+              (std::vector<std::string>{c.stored}));
+    Exec(db, {std::string("Update PX Set MY=") + (c.code[0] == '4' ? "52134.70" : "1000") +
+              ",NU=" + (c.code[0] == '4' ? "10000000" : "300") + " Where KNO='" + c.code + "'"});
   }
 }
 
