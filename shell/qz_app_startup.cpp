@@ -38,6 +38,7 @@
 #include "platform/text/numbers.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_app.h"
+#include "shell/qz_log_item.h"
 #include "shell/qz_operator.h"
 #include "shell/qz_schema.h"
 #include "ui/qz_page_setup.h"
@@ -185,13 +186,9 @@ void CQzApp::CheckPasswordsAhead(const std::string& parameterFile, const std::st
   if (!parameterFile.empty()) opens.emplace_back(parameterFile, password);
   if (!yearFile.empty()) {
     opens.emplace_back(yearFile, password);
-    // Its operation log: "<year>_<extension>.qzg" beside it.
-    const std::filesystem::path file(yearFile);
-    std::string ext = file.extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    int year = 0;
-    if (platform::text::parseInt(file.stem().string(), year))
-      opens.emplace_back((file.parent_path() / StrFormat("%d_%s.qzg", year, ext)).string(), password);
+    // Its operation log beside it, by the name the log is written under.
+    const std::string log = CQzLogItem::LogFileNameOf(yearFile);
+    if (!log.empty()) opens.emplace_back(log, password);
   }
   platform::db::Database::checkPasswordsAhead(opens);
 }

@@ -77,20 +77,27 @@ CQzLogItem::CQzLogItem(int module, int item, const std::string& note) {
 std::string CQzLogItem::GetLogFileName() {
   CQzApp* app = QzShellApp();
   if (!app) return {};
-  std::string folder = app->m_env.GetFolder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + StrFormat("%d_%s.qzg", app->m_env.GetYear(), app->m_strExt);
+  return LogFileNameIn(app->m_env.GetFolder(), app->m_env.GetYear());
+}
+
+std::string CQzLogItem::LogFileNameIn(const std::string& folder, int year) {
+  // Named with the program's own extension, whatever the case of the year
+  // file's (2004.LVD has its log in 2004_lvd.qzg): the log is found by the
+  // same name it was written under.
+  const CQzApp* app = QzShellApp();
+  const std::string ext = app && !app->m_strExt.empty() ? app->m_strExt : std::string("lvd");
+  std::string name = folder;
+  if (!name.empty() && name.back() != '/') name += '/';
+  return name + StrFormat("%d_%s.qzg", year, ext);
 }
 
 std::string CQzLogItem::LogFileNameOf(const std::string& yearFile) {
   const fs::path file(yearFile);
-  std::string ext = file.extension().string();
-  if (!ext.empty()) ext.erase(0, 1);
   const std::string stem = file.stem().string();
   int year = 0;
   std::size_t used = 0;
   if (!platform::text::parseInt(stem, year, &used) || used != stem.size()) return {};
-  return (file.parent_path() / StrFormat("%d_%s.qzg", year, ext)).string();
+  return LogFileNameIn(file.parent_path().string(), year);
 }
 
 std::string CQzLogItem::MoveLogAside(const std::string& yearFile, const std::string& tag) {

@@ -64,8 +64,12 @@ class CQzLogItem {
 
   // The log file of the open year file: its folder + "<year>_<ext>.qzg".
   static std::string GetLogFileName();
-  // The log file of the year file "<folder>/<year>.<ext>":
-  // "<folder>/<year>_<ext>.qzg"; empty when the name has no year.
+  // The log file of a year of `folder`: "<folder>/<year>_<ext>.qzg", with
+  // the program's extension (as written, "lvd").
+  static std::string LogFileNameIn(const std::string& folder, int year);
+  // The log file of the year file "<folder>/<year>.<ext>", the extension in
+  // any case: LogFileNameIn of its folder and year; empty when the name has
+  // no year.
   static std::string LogFileNameOf(const std::string& yearFile);
   // Moves the log file of a year file that was deleted, or that is made
   // anew where an old log was left, out of the way, so that another file of

@@ -446,6 +446,30 @@ TEST_F(NewYearDialog, AYearFileWithItsExtensionInCapitalsIsListedAndServesAsSour
   EXPECT_FALSE(fs::exists(upper));
 }
 
+// The log of a year file whose extension is in capitals is written under
+// the program's own extension (2004.LVD logs into 2004_lvd.qzg): deleting
+// the file keeps that log aside, so a new 2004 does not show its tasks.
+TEST_F(NewYearDialog, DeletingAYearFileWithItsExtensionInCapitalsTakesItsLogAlong) {
+  using Logs = std::vector<std::pair<std::string, std::string>>;
+  program.MakeYear(2004);
+  qzshell_test::MakeLogOfYear(program.YearPath(2004), "大写的");
+  const std::string upper = program.folder + "/2004.LVD";
+  fs::rename(program.YearPath(2004), upper);
+  ASSERT_TRUE(program.Start(2005));
+  // The open year's log and that of the file in capitals are named alike.
+  EXPECT_EQ(CQzLogItem::LogFileNameOf(upper), program.folder + "/2004_lvd.qzg");
+  EXPECT_EQ(CQzLogItem::LogFileNameOf(program.YearPath(2005)), CQzLogItem::GetLogFileName());
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    SelectYear(dlg, "2004");
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg->List(), Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(upper));
+    EXPECT_EQ(qzshell_test::LogsOfYear(program.YearPath(2004)), (Logs{{".deleted", "大写的"}}));
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+}
+
 // After login the system operator of the open account set needs no second
 // password for its files; another set's files, typed in, ask for that set's
 // own operator 101.
