@@ -37,13 +37,15 @@ void insertedStretch(const QString& now, const QString& before, qsizetype& from,
 }
 
 // How much of `inserted` (UTF-16 units, whole characters) fits within
-// `limit` GBK bytes when `used` bytes are already taken.
-qsizetype fittingLength(QStringView inserted, int used, int limit) {
+// `limit` GBK bytes when `used` bytes are already taken. Each line break
+// takes `breakExtra` bytes more than its one.
+qsizetype fittingLength(QStringView inserted, int used, int limit, int breakExtra = 0) {
   qsizetype taken = 0;
   while (taken < inserted.size()) {
     const qsizetype next =
         taken + (inserted[taken].isHighSurrogate() && taken + 1 < inserted.size() ? 2 : 1);
     used += platform::text::gbkWidth(inserted.mid(taken, next - taken).toString().toStdString());
+    if (inserted[taken] == QLatin1Char('\n')) used += breakExtra;
     if (used > limit) break;
     taken = next;
   }
@@ -52,14 +54,17 @@ qsizetype fittingLength(QStringView inserted, int used, int limit) {
 
 // Where a text the user brought in is cut to fit `limit` GBK bytes: of the
 // stretch of `now` that differs from `before`, whole characters up to `cut`
-// stay and [cut, end) goes. False when not one character fits.
-bool cutToWidth(const QString& now, const QString& before, int limit, qsizetype& cut,
-                qsizetype& end) {
+// stay and [cut, end) goes. False when not one character fits. Each line
+// break takes `breakExtra` bytes more than its one.
+bool cutToWidth(const QString& now, const QString& before, int limit, int breakExtra,
+                qsizetype& cut, qsizetype& end) {
   qsizetype from = 0;
   insertedStretch(now, before, from, end);
   const QString around = now.left(from) + now.mid(end);
-  const int used = platform::text::gbkWidth(around.toStdString());
-  const qsizetype fit = fittingLength(QStringView(now).mid(from, end - from), used, limit);
+  const int used = platform::text::gbkWidth(around.toStdString()) +
+                   breakExtra * static_cast<int>(around.count(QLatin1Char('\n')));
+  const qsizetype fit =
+      fittingLength(QStringView(now).mid(from, end - from), used, limit, breakExtra);
   cut = from + fit;
   return fit > 0;
 }
@@ -150,8 +155,13 @@ void CQzEditRule::SeedText(const std::string& text) {
   m_strLastValid = text;
 }
 
+int CQzEditRule::TextWidth(const std::string& text) const {
+  return platform::text::gbkWidth(text) +
+         BreakExtra() * static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
 bool CQzEditRule::AcceptsText(const std::string& text) const {
-  if (m_nLimit > 0 && platform::text::gbkWidth(text) > m_nLimit) return false;
+  if (m_nLimit > 0 && TextWidth(text) > m_nLimit) return false;
   return CheckText(text) == 1;
 }
 
@@ -212,7 +222,7 @@ void CQzEditRule::ExplainWidthRefusal(const std::string& whole) const {
   QApplication::beep();
   platform::messageBox("文字太长，未能放入：最多" + std::to_string(WidthLimit()) +
                            "个字节（一个汉字占两个字节），放入后有" +
-                           std::to_string(platform::text::gbkWidth(whole)) + "个字节！",
+                           std::to_string(TextWidth(whole)) + "个字节！",
                        "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
@@ -346,7 +356,8 @@ bool CQzEdit::TakeFirstLine() {
 bool CQzEdit::TakeWhatFits() {
   const QString now = text();
   qsizetype cut = 0, end = 0;
-  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), cut, end))
+  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), BreakExtra(), cut,
+                  end))
     return false;
   const QString taken = now.left(cut) + now.mid(end);
   if (!AcceptsText(taken.toStdString())) return false;
@@ -368,8 +379,7 @@ void CQzEdit::Repair() {
   // A text the user brought in that is too wide for a text edit is taken
   // as far as it fits, with a beep, rather than put back.
   const bool inserted = byUser && !isDeletionOf(refused, before);
-  const bool overWidth =
-      inserted && WidthLimit() > 0 && platform::text::gbkWidth(refused) > WidthLimit();
+  const bool overWidth = inserted && WidthLimit() > 0 && TextWidth(refused) > WidthLimit();
   if (overWidth && CutsToWidth() && TakeWhatFits()) {
     QApplication::beep();
     return;
@@ -460,7 +470,8 @@ void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
 bool CQzMultiEdit::TakeWhatFits() {
   const QString now = toPlainText();
   qsizetype cut = 0, end = 0;
-  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), cut, end))
+  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), BreakExtra(), cut,
+                  end))
     return false;
   const QString taken = now.left(cut) + now.mid(end);
   if (!AcceptsText(taken.toStdString())) return false;
@@ -483,8 +494,7 @@ void CQzMultiEdit::Repair() {
   // A text the user pasted, dropped or composed that is too wide is cut to
   // what fits, or refused with a message when the edit keeps texts whole.
   const bool inserted = byUser && !m_bTyping && !isDeletionOf(refused, before);
-  const bool overWidth =
-      inserted && WidthLimit() > 0 && platform::text::gbkWidth(refused) > WidthLimit();
+  const bool overWidth = inserted && WidthLimit() > 0 && TextWidth(refused) > WidthLimit();
   if (overWidth && CutsToWidth() && TakeWhatFits()) {
     QApplication::beep();
     return;

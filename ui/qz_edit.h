@@ -83,6 +83,10 @@ class CQzEditRule {
   static bool IsTypedText(const QString& text);
   // The first text the program gives is taken as valid as it stands.
   void SeedText(const std::string& text);
+  // The text's width as the limit counts it: GBK bytes, a line break two
+  // when the edit is told so.
+  int TextWidth(const std::string& text) const;
+  int BreakExtra() const { return m_bBreakTakesTwo ? 1 : 0; }
   // Whether a candidate text fits the width limit and the typing check.
   bool AcceptsText(const std::string& text) const;
   // Tells why `inserted` was refused when a character of it is the reason
@@ -122,6 +126,7 @@ class CQzEditRule {
   int m_nLimit = 0;        // width limit in GBK bytes, 0 none
   bool m_bRepairing = false;
   bool m_bKeepWhole = false;  // a too-wide text brought in is refused, not cut
+  bool m_bBreakTakesTwo = false;  // a line break counts two bytes against the limit
 
  public:
   // Limits the text to a width in GBK bytes (0 no limit), as a typed
@@ -132,6 +137,9 @@ class CQzEditRule {
   // a cut could make compute something else) instead of being cut to what
   // fits with a beep (false, the default: free text).
   void SetKeepWhole(bool keepWhole) { m_bKeepWhole = keepWhole; }
+  // Whether a line break counts two bytes against the width limit, as a
+  // text stored with CR LF between its lines takes.
+  void SetBreakTakesTwo(bool two) { m_bBreakTakesTwo = two; }
 };
 
 class CQzEdit : public QLineEdit, public CQzEditRule {

@@ -142,16 +142,12 @@ bool CQzListPageDlg::OnInitDialog() {
 
   Item<CQzEdit>(qz_list_page_dlg::kTitle)->SetInputType("MDBSTRING", CQzListPageSetup::kMaxTextWidth);
   // Head and foot are stored with "\r\n" between lines: each line break
-  // takes two bytes of the 200, one more than the edit counts for it.
+  // takes two bytes of the 200.
   for (int id : {qz_list_page_dlg::kHead, qz_list_page_dlg::kFoot}) {
     auto* edit = Item<CQzMultiEdit>(id);
     edit->SetInputType("STRING");  // any text within GBK
-    auto limit = [edit] {
-      const int breaks = static_cast<int>(edit->toPlainText().count(QLatin1Char('\n')));
-      edit->SetLimitText(CQzListPageSetup::kMaxTextWidth - breaks);
-    };
-    limit();
-    connect(edit, &QPlainTextEdit::textChanged, this, limit);
+    edit->SetLimitText(CQzListPageSetup::kMaxTextWidth);
+    edit->SetBreakTakesTwo(true);
   }
   for (int id : {qz_list_page_dlg::kHeights[0], qz_list_page_dlg::kHeights[1], qz_list_page_dlg::kHeights[2], qz_list_page_dlg::kHeights[3], qz_list_page_dlg::kLeft, qz_list_page_dlg::kTop, qz_list_page_dlg::kRight, qz_list_page_dlg::kBottom})
     Item<CQzEdit>(id)->SetInputType("STRING DIGIT", 4);

@@ -242,11 +242,15 @@ TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
   EXPECT_EQ(dlg->Item<CQzEdit>(qz_list_page_dlg::kLeft)->GetInputType().substr(0, 6), "STRING");
 
   // A head whose stored form (lines joined by CR LF) is too wide is refused
-  // with a message, before anything is written.
+  // with a message, before anything is written. (The box itself keeps such
+  // a text out: its limit is lifted to put one in.)
   messages.shown.clear();
   title->SetWindowText("标题");
-  dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->setPlainText("");
-  dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->setPlainText(QString(99, QChar(0x8D26)) + "\nx");
+  auto* head = dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead);
+  head->setPlainText("");
+  head->SetLimitText(0);
+  head->setPlainText(QString(99, QChar(0x8D26)) + "\nx");
+  head->SetLimitText(200);
   ASSERT_EQ(dlg->Item<CQzMultiEdit>(qz_list_page_dlg::kHead)->toPlainText().size(), 101);
   EXPECT_FALSE(dlg->OnSave());
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -256,8 +260,9 @@ TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
 }
 
 // Head and foot are plain text: a text pasted (Ctrl+V), dropped or composed
-// that would make one wider than its 200 bytes is taken as far as it fits,
-// never half a Chinese character, and saved so; nothing is said.
+// that would make one wider than its 200 bytes (a line break taking two, as
+// stored) is taken as far as it fits, never half a Chinese character, and
+// saved so; nothing is said.
 TEST_F(ListPageDlgTest, AHeadOrFootBroughtInOverTheLimitKeepsWhatFits) {
   enum How { kPaste, kDrop, kCompose };
   struct Case {
@@ -272,6 +277,9 @@ TEST_F(ListPageDlgTest, AHeadOrFootBroughtInOverTheLimitKeepsWhatFits) {
       {qz_list_page_dlg::kHead, "单位：", kPaste, han, "单位：" + han.left(97)},
       {qz_list_page_dlg::kHead, "", kPaste, "第一行\n" + han, "第一行\n" + han.left(96)},
       {qz_list_page_dlg::kHead, "", kCompose, han + han, han},
+      // Each line break brought in takes two bytes too: 3 characters and 3
+      // breaks take 12, so 94 more make 200.
+      {qz_list_page_dlg::kHead, "", kPaste, "甲\n乙\n丙\n" + han, "甲\n乙\n丙\n" + han.left(94)},
       {qz_list_page_dlg::kFoot, "页脚", kDrop, han, "页脚" + han.left(98)},
       // The line break is stored as two bytes: x and 96 characters make 199,
       // one more would pass 200.
