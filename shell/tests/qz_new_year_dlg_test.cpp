@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +26,8 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_month.h"
 #include "platform/db/error.h"
+#include "platform/qt/wait_window.h"
+#include "platform/services/services.h"
 #include "platform/services/temp_files.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_log_item.h"
@@ -75,6 +79,29 @@ class FailingYearModule : public CQzDataType {
   std::vector<int> calls;
 };
 
+// A module whose carry shows its progress, as the modules do: the progress
+// window lets events through while the carry works.
+class ProgressYearModule : public CQzDataType {
+ public:
+  ProgressYearModule() { m_nSoft = 9; }
+  void GetCarryItems(std::vector<int>* codes, std::vector<std::string>* names,
+                     std::vector<std::string>* tables) override {
+    *codes = {0};
+    *names = {"进度"};
+    *tables = {""};
+  }
+  bool CarryForward(int, int, platform::db::Database*, platform::db::Database*, QWidget*) override {
+    ++carries;
+    platform::ProgressSink& progress = platform::progressSink();
+    progress.begin("进度", 2);
+    progress.setPosition(1);
+    progress.setPosition(2);
+    progress.end();
+    return true;
+  }
+  int carries = 0;
+};
+
 void SelectYear(CQzNewYearDlg* dlg, const char* year) {
   auto found = dlg->List()->findItems(year, Qt::MatchExactly);
   ASSERT_FALSE(found.isEmpty()) << year;
@@ -95,6 +122,7 @@ class NewYearDialog : public ::testing::Test {
   }
   YearModule module;
   FailingYearModule failing;  // outlives the program, which asks its modules when it ends
+  ProgressYearModule progressing;  // registered by the tests that want it, as `failing`
   RunningProgram program;
 };
 
@@ -468,6 +496,47 @@ TEST_F(NewYearDialog, DeletingAYearFileWithItsExtensionInCapitalsTakesItsLogAlon
     dlg->EndDialog(IDCANCEL);
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+}
+
+// The program's own progress window, installed for a test's scope.
+struct ProgramProgress {
+  ProgramProgress() { platform::setProgressSink(&sink); }
+  ~ProgramProgress() { platform::setProgressSink(previous); }
+  platform::ProgressSink* previous = &platform::progressSink();
+  platform::QtProgressSink sink;
+};
+
+// Enter, a second click on 新建, Esc and a close that arrive while the new
+// year is carried (its modules showing their progress) are not taken: one
+// file is made, carried once, and the dialog stays until the carry has
+// ended.
+TEST_F(NewYearDialog, InputDuringTheCarryStartsNoSecondMakeNorClosesTheDialog) {
+  program.app.m_moduleRegistrars.push_back(
+      [&] { program.app.m_arDataType.push_back(&progressing); });
+  ProgramProgress progress;
+  ASSERT_TRUE(program.Start(2005));
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+    QTest::keyClicks(dlg->Year(), "2006");
+    QCoreApplication::postEvent(dlg,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QMetaObject::invokeMethod(
+        dlg, [dlg] { QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton); },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dlg, [dlg] { QTest::keyClick(dlg->Year(), Qt::Key_Escape); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(dlg, new QCloseEvent);
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);  // carry
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(program.messages.shown.size(), 3u);
+    EXPECT_EQ(program.messages.shown[2].text, "结转完毕！");
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  EXPECT_EQ(progressing.carries, 1);
+  EXPECT_EQ(module.carried, (std::vector<std::pair<int, int>>{{2005, 2006}}));
 }
 
 // After login the system operator of the open account set needs no second
