@@ -22,6 +22,7 @@
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_font_dlg.h"
+#include "ui/tests/ui_test_support.h"
 
 namespace {
 
@@ -264,7 +265,8 @@ TEST_F(ListPageDlgTest, EnterNeverClosesAndTextsAreLimited) {
 // stored) is taken as far as it fits, never half a Chinese character, and
 // saved so; nothing is said.
 TEST_F(ListPageDlgTest, AHeadOrFootBroughtInOverTheLimitKeepsWhatFits) {
-  enum How { kPaste, kDrop, kCompose };
+  using How = uitest::BringBy;
+  constexpr How kPaste = How::kPaste, kDrop = How::kDrop, kCompose = How::kCompose;
   struct Case {
     int id;
     const char* start;  // the caret at its end
@@ -293,22 +295,7 @@ TEST_F(ListPageDlgTest, AHeadOrFootBroughtInOverTheLimitKeepsWhatFits) {
     edit->setFocus();
     edit->setPlainText(QString::fromUtf8(c.start));
     edit->moveCursor(QTextCursor::End);
-    if (c.how == kPaste) {
-      QApplication::clipboard()->setText(c.brought);
-      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    } else if (c.how == kDrop) {
-      QMimeData data;
-      data.setText(c.brought);
-      const QPoint at = edit->cursorRect().center();
-      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(edit->viewport(), &enter);
-      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(edit->viewport(), &drop);
-    } else {
-      QInputMethodEvent commit;
-      commit.setCommitString(c.brought);
-      QApplication::sendEvent(edit, &commit);
-    }
+    uitest::BringText(edit, c.how, c.brought);
     EXPECT_EQ(edit->toPlainText(), c.expected);
     (c.id == qz_list_page_dlg::kHead ? head : foot) = c.expected.toStdString();
   }

@@ -239,7 +239,8 @@ TEST_F(VarDlgTest, ANotePastedOverTheColumnWidthKeepsWhatFits) {
 // 200 bytes is refused whole, with a message giving the limit, and the
 // value the user had stays. Typed keys past the limit are only dropped.
 TEST_F(VarDlgTest, AValuePastedOverTheExpressionWidthIsRefusedWhole) {
-  enum How { kPaste, kDrop, kCompose };
+  using How = uitest::BringBy;
+  constexpr How kPaste = How::kPaste, kDrop = How::kDrop, kCompose = How::kCompose;
   struct Case {
     const char* name;
     QString start;   // the value before, the caret at its end
@@ -277,24 +278,7 @@ TEST_F(VarDlgTest, AValuePastedOverTheExpressionWidthIsRefusedWhole) {
       EXPECT_EQ(value->toPlainText(), c.start);
       value->moveCursor(c.selectAll ? QTextCursor::Start : QTextCursor::End);
       if (c.selectAll) value->moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
-      if (c.how == kPaste) {
-        QApplication::clipboard()->setText(c.brought);
-        QTest::keyClick(value, Qt::Key_V, Qt::ControlModifier);
-      } else if (c.how == kDrop) {
-        QMimeData data;
-        data.setText(c.brought);
-        const QPoint at = value->cursorRect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(value->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(value->viewport(), &move);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(value->viewport(), &drop);
-      } else {
-        QInputMethodEvent commit;
-        commit.setCommitString(c.brought);
-        QApplication::sendEvent(value, &commit);
-      }
+      uitest::BringText(value, c.how, c.brought);
       EXPECT_EQ(value->toPlainText(), c.expected);
       if (c.wouldBe == 0) {
         EXPECT_TRUE(messages.shown.empty());

@@ -2,7 +2,13 @@
 // Helpers of the ui tests: a per-user application folder in a temporary
 // folder, and running code against the next modal dialog.
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +19,32 @@
 #include "testsupport/temp_dir.h"
 
 namespace uitest {
+
+// The ways a text comes into a box without being typed: pasted by Ctrl+V,
+// dropped from another window, or committed by an input method.
+enum class BringBy { kPaste, kDrop, kCompose };
+
+// Brings `text` into the box at its caret, as the user would by `how`.
+inline void BringText(QPlainTextEdit* edit, BringBy how, const QString& text) {
+  if (how == BringBy::kPaste) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  } else if (how == BringBy::kDrop) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at = edit->cursorRect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &drop);
+  } else {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+  }
+}
 
 // Points XDG_DATA_HOME at a temporary folder for the test's lifetime.
 class ScopedAppFolder {
