@@ -160,6 +160,13 @@ int CQzEditRule::TextWidth(const std::string& text) const {
          BreakExtra() * static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+bool CQzEditRule::CutToFit(const QString& now, qsizetype& cut, qsizetype& end) const {
+  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), BreakExtra(), cut,
+                  end))
+    return false;
+  return AcceptsText((now.left(cut) + now.mid(end)).toStdString());
+}
+
 bool CQzEditRule::AcceptsText(const std::string& text) const {
   if (m_nLimit > 0 && TextWidth(text) > m_nLimit) return false;
   return CheckText(text) == 1;
@@ -356,11 +363,8 @@ bool CQzEdit::TakeFirstLine() {
 bool CQzEdit::TakeWhatFits() {
   const QString now = text();
   qsizetype cut = 0, end = 0;
-  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), BreakExtra(), cut,
-                  end))
-    return false;
+  if (!CutToFit(now, cut, end)) return false;
   const QString taken = now.left(cut) + now.mid(end);
-  if (!AcceptsText(taken.toStdString())) return false;
   setText(taken);  // checked again as any other change
   if (text() != taken) return false;
   setCursorPosition(static_cast<int>(cut));
@@ -470,11 +474,8 @@ void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
 bool CQzMultiEdit::TakeWhatFits() {
   const QString now = toPlainText();
   qsizetype cut = 0, end = 0;
-  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), BreakExtra(), cut,
-                  end))
-    return false;
+  if (!CutToFit(now, cut, end)) return false;
   const QString taken = now.left(cut) + now.mid(end);
-  if (!AcceptsText(taken.toStdString())) return false;
   // Only what does not fit is removed: the view and the undo steps stay.
   QTextCursor c = textCursor();
   c.setPosition(static_cast<int>(cut));

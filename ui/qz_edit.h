@@ -89,6 +89,11 @@ class CQzEditRule {
   int BreakExtra() const { return m_bBreakTakesTwo ? 1 : 0; }
   // Whether a candidate text fits the width limit and the typing check.
   bool AcceptsText(const std::string& text) const;
+  // Where `now`, the text after the user brought some in, is cut to fit
+  // the width: whole characters of what came in stay up to `cut`, and
+  // [cut, end) goes. False when not one character fits or the shortened
+  // text is still refused.
+  bool CutToFit(const QString& now, qsizetype& cut, qsizetype& end) const;
   // Tells why `inserted` was refused when a character of it is the reason
   // (except those already in `kept`, the text that stays); true when it told.
   bool ExplainRefusal(const std::string& inserted, const std::string& kept = {}) const;
