@@ -384,6 +384,13 @@ bool CAcctEntryDlg::CheckData() {
 
 bool CAcctEntryDlg::Confirm() {
   const int n = StrToInt(m_strCodePart);
+  // Digits past the range of a code part read as 0: they are refused as
+  // too large, not as empty.
+  if (n <= 0 && StrToDouble(m_strCodePart) > std::numeric_limits<int>::max()) {
+    platform::messageBox("账户代码不能大于2147483647！");
+    GotoDlgCtrl(IDC_CODE);
+    return false;
+  }
   if (m_strCodePart.empty() || n <= 0) {
     platform::messageBox("账户代码不能为空值或小于1！");
     GotoDlgCtrl(IDC_CODE);

@@ -244,6 +244,44 @@ TEST_F(EntryTest, FailedMoveOfTheRecordsChangesNothing) {
   dlg.reject();
 }
 
+// A code part is a whole number of 1 to 2147483647: a longer one (a bank
+// account number typed as a code) is refused as too large, not as empty.
+TEST_F(EntryTest, CodePartsPastTheLargestAreRefusedAsTooLarge) {
+  const struct {
+    const char* code;
+    const char* refusal;  // empty: stored
+  } cases[] = {
+      {"2147483647", ""},
+      {"2147483648", "账户代码不能大于2147483647！"},
+      {"622202123456", "账户代码不能大于2147483647！"},
+      {"0", "账户代码不能为空值或小于1！"},
+      {"", "账户代码不能为空值或小于1！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    CAcctEntryDlg dlg(0, &db, "1-2", "", true);
+    dlg.show();
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, c.code);
+    ASSERT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_CODE), c.code);
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "新户");
+    messages.shown.clear();
+    Confirm(dlg);
+    const std::string stored = std::string("1-2-") + c.code;
+    if (*c.refusal == 0) {
+      EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+      EXPECT_EQ(dlg.result(), IDOK);
+      EXPECT_EQ(Rows(db, "Select NA From XM Where KNO='" + stored + "'"),
+                std::vector<std::string>{"新户"});
+    } else {
+      ASSERT_FALSE(messages.shown.empty());
+      EXPECT_EQ(messages.shown.back().text, c.refusal);
+      EXPECT_TRUE(dlg.isVisible());
+      EXPECT_TRUE(Rows(db, "Select NA From XM Where KNO='" + stored + "'").empty());
+      dlg.reject();
+    }
+  }
+}
+
 TEST_F(EntryTest, BadInputIsRefused) {
   CAcctEntryDlg dlg(0, &db, "1-2", "", true);
   dlg.show();
