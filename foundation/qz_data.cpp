@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 #include "foundation/dao_query.h"
@@ -766,7 +767,12 @@ bool CQzData::Paste(Database* targetDb, Database* sourceDb, const CQzData& sourc
     // A copy in place: a sibling with the next free code, named as a copy.
     if (d.info.m_nCode >= 0) {
       m_strValue[static_cast<std::size_t>(d.info.m_nCode)] = ParentCode(target);
-      m_strValue[static_cast<std::size_t>(d.info.m_nCode)] = GetNextCode(targetDb);
+      const std::string next = GetNextCode(targetDb);
+      if (next.empty()) {
+        if (message) ShowMessage("源对象“" + sourceCode + "”所在层级已无可用的新代码，不能粘贴！");
+        return false;
+      }
+      m_strValue[static_cast<std::size_t>(d.info.m_nCode)] = next;
     }
     if (d.info.m_nName >= 0) {
       std::string& name = m_strValue[static_cast<std::size_t>(d.info.m_nName)];
@@ -835,10 +841,15 @@ std::string CQzData::GetNextCode(Database* db) {
   // the code from every code there, so that a sub-account whose level was
   // left empty (which the selection of children by level leaves out) is
   // not given its number again. The code itself counts 0.
-  const int n =
-      DaoQueryInt(db, StrFormat("Select iif(Count(*)>0,Max(val(Mid(Trim(%s),%d))),0) From %s ",
-                                d.codeName(), start, d.table) +
-                          BuildWhere(d.info, d.separator, d.names, d.keyFlags, 1));
+  const double largest =
+      DaoQueryDouble(db, StrFormat("Select iif(Count(*)>0,Max(val(Mid(Trim(%s),%d))),0) From %s ",
+                                   d.codeName(), start, d.table) +
+                             BuildWhere(d.info, d.separator, d.names, d.keyFlags, 1));
+  // A code part is a whole number of at most 2147483647: after a larger
+  // part (another program's, or that one) there is no next code, and the
+  // empty code says so.
+  if (largest + 1 > std::numeric_limits<int>::max()) return {};
+  const int n = static_cast<int>(largest);
   if (c.empty()) return StrFormat("%d", n + 1);
   return StrFormat("%s%s%d", c, d.separator, n + 1);
 }
