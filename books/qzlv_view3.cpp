@@ -3,13 +3,14 @@
 #include "books/books_template.h"
 #include "books/interest_dlg.h"
 #include "books/qzlv_doc3.h"
-#include "foundation/qz_app_services.h"
 #include "forms/form_data_type.h"
+#include "foundation/qz_app_services.h"
+#include "foundation/qz_month.h"
+#include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "platform/db/database.h"
 #include "platform/framework/command.h"
 #include "platform/services/services.h"
-#include "foundation/qz_string.h"
 
 namespace {
 
@@ -227,7 +228,16 @@ void CQzlvView3::OnFind() {
 void CQzlvView3::OnPost() {
   CQzlvDoc3* doc = GetDoc();
   if (!doc || !IsCommandEnabled(kPost)) return;
-  CInterestPostDlg dlg(doc->m_pDatabase, doc->m_strEndDate, this);
+  // The period may end after the business year (a period remembered from a
+  // year whose months follow calendar months, or one typed so): the posting
+  // then proposes the year's last day, a date it accepts.
+  std::string proposed = doc->m_strEndDate;
+  try {
+    const std::string last = QzGetMonthDate(doc->m_pDatabase, 12, true);
+    if (last.size() == 8 && proposed > last) proposed = last;
+  } catch (const platform::db::Error&) {
+  }
+  CInterestPostDlg dlg(doc->m_pDatabase, proposed, this);
   if (dlg.DoModal() != IDOK) return;
   const int codeCol = doc->FindShownColumn(CQzlvDoc3::kCode);
   const int interestCol = doc->FindShownColumn(CQzlvDoc3::kInterest);

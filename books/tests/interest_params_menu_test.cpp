@@ -169,6 +169,80 @@ TEST_F(InterestTwice, FirstPeriodIsTheBusinessYearAndItsEndPosts) {
   CloseTable(view);
 }
 
+// A period ending after the business year: remembered from a year whose
+// months follow calendar months (to 31 December) and opened in a business
+// year ending on 25 December, or typed over the year end in a calendar
+// year. 记账 proposes the year's last day, which it then accepts, not the
+// period's end, which it refuses.
+TEST_F(InterestTwice, PostingAPeriodEndingAfterTheYearProposesTheYearEnd) {
+  const struct {
+    std::string first, last;  // the business year; empty: calendar months
+    std::string typedEnd;     // the end year typed, or none
+    std::string shownPeriod, proposed;
+  } cases[] = {
+      {"20251226", "20261225", "", "2026/01/01/2026/12/31", "2026-12-25"},
+      {"", "", "2027", "2026/01/01/2027/12/31", "2026-12-31"},
+  };
+  // The code column shown in the template (made at the first opening),
+  // which posting needs.
+  CQzlvView3* made = Open([](CInterestDlg* dlg) { Accept(dlg); });
+  ASSERT_NE(made, nullptr) << LastMessage();
+  CloseTable(made);
+  xm_test::Exec(*app->GetYearDatabase(),
+                {"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2",
+                 "Update QzFormTopWord Set nCol1=nCol1+1,nCol2=nCol2+1 Where nFlag=128",
+                 "Insert Into QzFormTopWord(nFlag,nForm,nCol1,nRow1,nCol2,nRow2,sWords) "
+                 "Values(128,0,1,1,1,1,'账户代码')"});
+  platform::db::Database* param = QzGetParamDatabase();
+  ASSERT_NE(param, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    if (!c.first.empty())
+      xm_test::Exec(*app->GetYearDatabase(),
+                    {"Update SysCsTab Set CsVal='" + c.first + "' Where Cs=4 And CsN=1",
+                     "Update SysCsTab Set CsVal='" + c.last + "' Where Cs=4 And CsN=13"});
+    CQzSysCs(param).ReplaceList(
+        kQzRememberedTextsGroup, 128, 0,
+        {"2025", "01", "01", "2025", "12", "31", "", "0.3", "1", "1", "0", "0", "0", "1", "0"},
+        param);
+    std::string shown;
+    CQzlvView3* view = Open([&](CInterestDlg* dlg) {
+      if (!c.typedEnd.empty()) {
+        auto* edit = dlg->Item<CQzEdit>(CInterestDlg::IDC_END_YEAR);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromStdString(c.typedEnd));
+      }
+      for (int id : {CInterestDlg::IDC_START_YEAR, CInterestDlg::IDC_START_MONTH,
+                     CInterestDlg::IDC_START_DAY, CInterestDlg::IDC_END_YEAR,
+                     CInterestDlg::IDC_END_MONTH, CInterestDlg::IDC_END_DAY})
+        shown += dlg->GetDlgItemText(id) + (id == CInterestDlg::IDC_END_DAY ? "" : "/");
+      Accept(dlg);
+    });
+    EXPECT_EQ(shown, c.shownPeriod);
+    ASSERT_NE(view, nullptr) << LastMessage();
+    std::string proposed;
+    bool accepted = false;
+    WhenShown<CInterestPostDlg>([&](CInterestPostDlg* dlg) {
+      proposed = dlg->GetDlgItemText(CInterestPostDlg::IDC_YEAR) + "-" +
+                 dlg->GetDlgItemText(CInterestPostDlg::IDC_MONTH) + "-" +
+                 dlg->GetDlgItemText(CInterestPostDlg::IDC_DAY);
+      QTest::mouseClick(dlg->Item<QPushButton>(CInterestPostDlg::IDC_OK), Qt::LeftButton);
+      accepted = !dlg->isVisible();
+      if (!accepted) dlg->reject();  // refused
+    });
+    ASSERT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+    view->onCommand(CQzlvView3::kPost);
+    EXPECT_EQ(proposed, c.proposed);
+    EXPECT_TRUE(accepted) << LastMessage();
+    CloseTable(view);
+    // The next case starts from a period remembered from a calendar year.
+    xm_test::Exec(*app->GetYearDatabase(),
+                  {"Update SysCsTab Set CsVal='20260101' Where Cs=4 And CsN=1",
+                   "Update SysCsTab Set CsVal='20261231' Where Cs=4 And CsN=13"});
+  }
+}
+
 // A business year from 26 December 2025 to 25 December 2026: a period from
 // its first day opens again from that day, not from 26 December 2026 (after
 // its end, which the dialog refused); a period stored in another year still
