@@ -80,6 +80,13 @@ bool QzCarryOneItem(CQzDataType* type, int code, const std::string& name,
   }
 }
 
+void QzTellCarryEnd(int carried, int failed, platform::MsgIcon icon) {
+  if (failed == 0)
+    platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok, icon);
+  else if (carried > 0)
+    platform::messageBox("其余项目结转完毕！", "", platform::MsgButtons::Ok, icon);
+}
+
 // ---- CQzCarryList ----
 
 CQzCarryList::CQzCarryList(CQzCarryDlg* dlg, QWidget* parent) : CQzListCtrl(parent), m_pDlg(dlg) {}
@@ -313,10 +320,7 @@ void CQzCarryDlg::Carry() {
   // carried the user has been told which, and the rest is said to be done.
   if (carried > 0)
     QzLogStored(6, "转账：" + m_strPrevYear + "到" + StrFormat("%d", m_pEnv->GetYear()));
-  if (failed == 0)
-    platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok);
-  else if (carried > 0)
-    platform::messageBox("其余项目结转完毕！", "", platform::MsgButtons::Ok);
+  QzTellCarryEnd(carried, failed, platform::MsgIcon::None);
 }
 
 void CQzCarryDlg::OnCancel() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/db/database.h"
+#include "platform/services/services.h"
 #include "ui/qz_list_ctrl.h"
 #include "ui/qz_place_dlg.h"
 
@@ -26,6 +27,11 @@ class QTimer;
 // it was: a database error is shown as 结转“<name>”失败！ with its reason.
 bool QzCarryOneItem(CQzDataType* type, int code, const std::string& name,
                     platform::db::Database* from, platform::db::Database* to, QWidget* status);
+
+// Says how a carry of several items ended, after each failed item has said
+// why: "结转完毕！" when every item was carried, "其余项目结转完毕！" when
+// some were, nothing when none was.
+void QzTellCarryEnd(int carried, int failed, platform::MsgIcon icon);
 
 class CQzCarryList : public CQzListCtrl {
   Q_OBJECT

@@ -478,12 +478,7 @@ bool CQzNewYearDlg::CreateYearFile() {
         (QzCarryOneItem(type, codes[i], names[i], &source, &db, nullptr) ? carried : failed)++;
       }
       wait->window()->hide();
-      if (failed == 0)
-        platform::messageBox("结转完毕！", "", platform::MsgButtons::Ok,
-                             platform::MsgIcon::Information);
-      else if (carried > 0)
-        platform::messageBox("其余项目结转完毕！", "", platform::MsgButtons::Ok,
-                             platform::MsgIcon::Information);
+      QzTellCarryEnd(carried, failed, platform::MsgIcon::Information);
     }
     wait.reset();
     db.close();
