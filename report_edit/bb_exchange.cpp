@@ -1,7 +1,6 @@
 #include "report_edit/bb_exchange.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -12,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
+#include "platform/text/ascii.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 #include "report/bb_data_type.h"
@@ -36,14 +36,10 @@ bool IsChildPath(const std::string& path) {
          CheckCodeSeparator(path, -1, '\\') == 1;
 }
 
+// Table names compare without ASCII case only: the C library's case rules
+// follow the user's locale (a Turkish one keeps "I" from becoming "i").
 bool SameName(const std::string& a, const char* b) {
-  const std::string bs(b);
-  if (a.size() != bs.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(bs[i])))
-      return false;
-  return true;
+  return platform::text::equalsIgnoreAsciiCase(a, b);
 }
 
 bool HasControl(const std::string& text) {
@@ -318,7 +314,7 @@ class QzExchangeRowCheck {
 
  private:
   static std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) c = platform::text::asciiLower(c);
     return s;
   }
   std::string m_table;

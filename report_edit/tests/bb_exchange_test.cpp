@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -704,6 +705,23 @@ TEST_F(CraftedFileTest, MalformedRowsLeaveTheirTableOutAndTheRestLoads) {
   EXPECT_TRUE(Receive(Craft("sound", [](platform::db::Database&) {}), "甲单位"));
   EXPECT_EQ(LastMessage(), "数据载入完毕！");
   EXPECT_EQ(Texts(Catalogue(b)), (Ids{"8||旧资产表|", "12||利润表|", "12|5|甲单位|"}));
+}
+
+// The checks find the report tables by name whatever the process's character
+// locale: under Turkish rules the C library lowers "I" to a dotless i, and
+// "bbInfo6" must still be checked as the table of cells.
+TEST_F(CraftedFileTest, RowsAreCheckedUnderATurkishLocale) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (!std::setlocale(LC_CTYPE, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale";
+  const std::string file = Craft("turkish", [](platform::db::Database& d) {
+    d.execute("Update bbInfo6 Set ny=901 Where nx=1 And ny=1");
+  });
+  const bool loaded = Receive(file, "甲单位");
+  std::setlocale(LC_CTYPE, saved.c_str());
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(LastMessage(),
+            "数据载入完毕！\n有1行没有载入：上报表号不合适、目标报表不存在或表的内容无效。");
+  EXPECT_EQ(Texts(Catalogue(b)), (Ids{"8||旧资产表|", "12||利润表|"}));
 }
 
 }  // namespace
