@@ -44,6 +44,10 @@ std::string Nines(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n
 // The number of a typed value; 0 for an empty or unreadable text.
 double Value(const std::string& text) { return StrToDouble(text); }
 
+const char* const kChangedElsewhereText =
+    "没有存盘：您打开此账户之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+    "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此账户，再修改。";
+
 }  // namespace
 
 std::string XmProposeCodePart(platform::db::Database* db, const std::string& table,
@@ -211,6 +215,9 @@ bool CAcctEntryDlg::OnInitDialog() {
       m_bNoSide = f == 0 && (!m_strAmount.empty() || !m_strQuantity.empty());
       m_strLoadedQuantity = m_strQuantity;
       m_strLoadedAmount = m_strAmount;
+      m_nLoadedSide = f;
+      m_dLoadedQuantity = balance.m_dQuantity;
+      m_dLoadedAmount = balance.m_dAmount;
     }
     if (m_strFz == "1") {
       SetDlgItemText(IDC_QUANTITY_CAPTION, "数    量：");
@@ -511,6 +518,23 @@ bool CAcctEntryDlg::Confirm() {
       old.KNO() = m_strOldCode;
       if (old.Select(m_pDatabase, 0, 0) == 0) {
         refusal = "源对象“" + m_strOldCode + "”已不存在，不能修改！";
+        return false;
+      }
+      // Another window or program may have renamed the account or changed
+      // its opening balance since the dialog read them: writing back what
+      // the dialog shows would undo that change without a word. (An account
+      // given sub-accounts meanwhile, whose opening row went to the first of
+      // them, is refused below for that reason.)
+      bool changedElsewhere = old.NA() != m_strOldName && m_strName != old.NA();
+      if (!changedElsewhere && m_nLayout != 0 && !keepBalance && !old.HasSubAccounts(m_pDatabase)) {
+        COpenBalance stored(m_nTableFlag);
+        const int side = stored.Load(m_strOldCode, m_pDatabase);
+        changedElsewhere = side != m_nLoadedSide ||
+                           std::fabs(stored.m_dAmount - m_dLoadedAmount) > 0.000001 ||
+                           std::fabs(stored.m_dQuantity - m_dLoadedQuantity) > 0.000001;
+      }
+      if (changedElsewhere) {
+        refusal = kChangedElsewhereText;
         return false;
       }
       if (code != m_strOldCode || m_strName != old.NA()) {

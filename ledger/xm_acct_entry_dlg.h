@@ -81,6 +81,10 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   // its figures are changed, which then needs a side.
   bool m_bNoSide = false;
   std::string m_strLoadedQuantity, m_strLoadedAmount;
+  // The opening balance as read (side, quantity, amount): a balance another
+  // window or program stored since then is not overwritten.
+  int m_nLoadedSide = 0;
+  double m_dLoadedQuantity = 0, m_dLoadedAmount = 0;
   // The unit price (or rate) behind the price edit's text when it was worked
   // out from an amount and a quantity: the edit shows it rounded (0.0052 for
   // 52134.70 over ten million), and while it shows that text the amount is

@@ -19,6 +19,7 @@
 #include "ledger/xm_account_dlg.h"
 #include "ledger/xm_acct_attr_dlg.h"
 #include "ledger/xm_acct_entry_dlg.h"
+#include "ledger/xm_open_balance.h"
 
 using xm_test::Account;
 using xm_test::Dump;
@@ -429,6 +430,59 @@ TEST_F(ChartMeanwhile, PasteRefusalsAreShownWithoutHoldingTheFile) {
     EXPECT_EQ(app.logRows.size(), logged);
     Exec(db, {"Delete From XM Where KNO='6'", Account("6", "预付")});
   }
+  messages.onShow = nullptr;
+}
+
+// The other program renames the account or changes its opening balance while
+// its change dialog is open: confirming the dialog does not write back the
+// name or the balance it showed over the other program's change. Only what
+// the dialog would write counts: a name change without the balance fields
+// leaves the other program's balance as it is, and goes through.
+TEST_F(ChartMeanwhile, AccountChangedElsewhereIsNotOverwrittenByItsDialog) {
+  WatchTheOtherProgram();
+  const std::string changedElsewhere =
+      "没有存盘：您打开此账户之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+      "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此账户，再修改。";
+  struct Case {
+    const char* name;
+    int edit;  // the field the user changes
+    const char* typed;
+    const char* change;  // what the other program does meanwhile
+  };
+  const std::vector<Case> cases = {
+      {"renamed, balance typed", CAcctEntryDlg::IDC_AMOUNT, "150",
+       "Update XM Set NA='库存现金' Where KNO='1'"},
+      {"balance changed, name typed", CAcctEntryDlg::IDC_NAME, "现钞",
+       "Update PX Set MY=300 Where KNO='1'"},
+      {"balance cleared, name typed", CAcctEntryDlg::IDC_NAME, "现钞",
+       "Delete From PX Where KNO='1'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(db, {"Delete From PX Where KNO='1'", "Update XM Set NA='现金' Where KNO='1'"});
+    ASSERT_TRUE(COpenBalance(0).Save("1", 1, 0, 100, &db));
+    CAcctEntryDlg dlg(0, &db, "", "1", false);
+    dlg.m_bOpenBalance = true;
+    dlg.show();
+    ASSERT_EQ(dlg.m_nLayout, 1);
+    dlg.SetDlgItemText(c.edit, c.typed);
+    ExpectRefusedWithTheFileFree(dlg, c.change, changedElsewhere);
+    EXPECT_TRUE(dlg.isVisible());
+  }
+
+  // Without the balance fields only the name is written: the balance the
+  // other program stored stays.
+  Exec(db, {"Delete From PX Where KNO='1'", "Update XM Set NA='现金' Where KNO='1'"});
+  ASSERT_TRUE(COpenBalance(0).Save("1", 1, 0, 100, &db));
+  CAcctEntryDlg names(0, &db, "", "1", false);
+  names.show();
+  ASSERT_EQ(names.m_nLayout, 0);
+  names.SetDlgItemText(CAcctEntryDlg::IDC_NAME, "现钞");
+  other.execute("Update PX Set MY=300 Where KNO='1'");
+  names.OnOK();
+  EXPECT_EQ(names.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select NA From XM Where KNO='1'"), std::vector<std::string>{"现钞"});
+  EXPECT_EQ(Rows(db, "Select F,MY From PX Where KNO='1'"), std::vector<std::string>{"1|300.0"});
   messages.onShow = nullptr;
 }
 
