@@ -1,6 +1,10 @@
 #include "platform/framework/application.h"
 
+#include <langinfo.h>
+#include <strings.h>
+
 #include <clocale>
+#include <string>
 
 #include <QApplication>
 
@@ -17,13 +21,34 @@ namespace platform {
 
 namespace {
 Application* g_app = nullptr;
+
+bool isUtf8Codeset(const char* codeset) {
+  return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
+
+// Texts are UTF-8 inside the program, and so must be what the C library
+// gives in the user's language (the system's error texts): under a locale of
+// another character set (zh_CN.GBK, tr_TR) they would come in its bytes and
+// show as garbage. The same language and country in UTF-8 is taken, else
+// C.UTF-8; the user's language stays.
+void useUtf8Characters() {
+  if (isUtf8Codeset(nl_langinfo(CODESET))) return;
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string name = current ? current : "";
+  name = name.substr(0, name.find_first_of(".@"));
+  if (!name.empty() && name != "C" && name != "POSIX" &&
+      std::setlocale(LC_CTYPE, (name + ".UTF-8").c_str()))
+    return;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+}
+}  // namespace
 
 Application::Application() {
   g_app = this;
   // Qt sets the process locale from the environment when the QApplication
   // is made; numbers in SQL text and files must not take a decimal comma.
   std::setlocale(LC_NUMERIC, "C");
+  useUtf8Characters();
   mapCommand(cmd::FileNew, [this] { onFileNew(); });
   mapCommand(cmd::AppExit, [this] { onAppExit(); });
   mapCommand(cmd::FilePrintSetup, [this] { onFilePrintSetup(); });

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +240,30 @@ TEST(PdfOutputTest, AFileThatCannotBeWrittenIsSaidAndLeavesNoHalfFile) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "不能写文件“" + nowhere.toStdString() + "”：" +
                                         std::strerror(ENOENT) + "，文件没有打印出来。");
+}
+
+// Under a locale of another character set (GBK here) the program still
+// says the system's reason in UTF-8, in the user's language: the message is
+// the one the same language gives in UTF-8.
+TEST(PdfOutputTest, TheReasonIsSaidInUtf8UnderAGbkLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "zh_CN.UTF-8")) GTEST_SKIP() << "no Chinese locale";
+  const std::string reason = std::strerror(ENOENT);
+  if (!std::setlocale(LC_ALL, "zh_CN.GBK")) {
+    std::setlocale(LC_ALL, saved.c_str());
+    GTEST_SKIP() << "no GBK locale";
+  }
+  QTemporaryDir dir;
+  const QString file = dir.filePath("无此目录/账.pdf");
+  Printed r;
+  {
+    TestApp app;  // what the program makes as it starts
+    r = printTo(file);
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.messages, std::vector<std::string>{"不能写文件“" + file.toStdString() + "”：" +
+                                                 reason + "，文件没有打印出来。"});
 }
 
 // A file the user may not write is not replaced by one written beside it.
