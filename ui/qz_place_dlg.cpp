@@ -7,6 +7,8 @@
 #include <QProgressDialog>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_wnd_rects.h"
 #include "platform/qt/qt_window_geometry.h"
@@ -31,6 +33,23 @@ void centreOver(QWidget* window, QWidget* owner) {
   const QSize size = window->frameGeometry().size();
   window->move(area.left() + (area.width() - size.width()) / 2,
                area.top() + (area.height() - size.height()) / 2);
+}
+
+// Moves a top-level window by the least distance that brings its whole frame
+// into the work area of the screen it is mostly on (the primary screen when
+// it is on none), so that its buttons can be reached. A window larger than
+// the work area keeps its caption and top-left corner on the screen.
+void keepOnScreen(QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  if (area.isEmpty() || area.contains(frame)) return;
+  int x = frame.left(), y = frame.top();
+  x = std::max(area.left(), std::min(x, area.right() + 1 - frame.width()));
+  y = std::max(area.top(), std::min(y, area.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top()) window->move(x, y);
 }
 
 }  // namespace
@@ -62,20 +81,31 @@ bool CQzPlaceDlg::OnInitDialog() {
   if (platform::windowGeometry().windowRect(self, r)) {
     const QRect frame(r.left, r.top, r.width(), r.height());
     if (!IsOnScreen(frame)) centreOver(this, parentWidget() ? parentWidget()->window() : mainWindow());
+    keepOnScreen(this);
+    // A place kept for a larger screen (or another scale) that had to be
+    // given up here stays stored until the user moves the dialog.
+    platform::ScreenRect stored;
+    m_movedFromStored =
+        rects.Find(m_nTemplateID, stored) >= 0 && frameGeometry().topLeft() != frame.topLeft();
+    m_placedAt = frameGeometry().topLeft();
   }
   return true;
+}
+
+void CQzPlaceDlg::RememberPlace() {
+  if (m_movedFromStored && frameGeometry().topLeft() == m_placedAt) return;
+  QzGetApp().GetWndRects().Remember(m_nTemplateID, platform::windowHandleOf(this));
 }
 
 void CQzPlaceDlg::OnOK() {
   UpdateData(true);
   if (!CheckData()) return;
-  QzGetApp().GetWndRects().Remember(m_nTemplateID, platform::windowHandleOf(this));
+  RememberPlace();
   EndDialog(IDOK);
 }
 
 void CQzPlaceDlg::OnCancel() {
-  if (m_bSaveOnCancel)
-    QzGetApp().GetWndRects().Remember(m_nTemplateID, platform::windowHandleOf(this));
+  if (m_bSaveOnCancel) RememberPlace();
   EndDialog(IDCANCEL);
 }
 

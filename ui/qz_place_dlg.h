@@ -7,6 +7,8 @@
 //                   long operation (platform::WaitWindow).
 //   CQzProgressDlg  a bar with a percentage for steps that know their count,
 //                   shown in the program's progress window (platform::QtProgressSink).
+#include <QPoint>
+
 #include <memory>
 #include <string>
 
@@ -38,6 +40,14 @@ class CQzPlaceDlg : public CQzDlg {
   // Whether a window rectangle lies on a screen: its centre and its
   // top-left corner each inside some screen's work area.
   static bool IsOnScreen(const QRect& frame);
+
+ private:
+  // Stores the dialog's rectangle, unless the stored place could not be used
+  // on this screen and the user has not moved the dialog since.
+  void RememberPlace();
+
+  bool m_movedFromStored = false;  // the stored place was given up on opening
+  QPoint m_placedAt;               // the frame's top-left as placed on opening
 };
 
 class CQzWaitDlg {

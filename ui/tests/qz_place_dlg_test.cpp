@@ -138,6 +138,80 @@ TEST_F(PlaceTest, OffScreenPlacesAreCentred) {
   EXPECT_EQ(frameTopLeft(kept), QPoint(area.left() + 20, area.top() + 30));
 }
 
+// A place kept on a larger screen, or at a smaller scale, whose corner and
+// centre still lie on this screen but whose buttons would not: the dialog
+// opens wholly on the screen, moved no further than needed, and the stored
+// place is kept for the larger screen until the user moves the dialog.
+TEST_F(PlaceTest, APlaceFromALargerScreenOpensWhollyOnThisOne) {
+  const QRect area = work();
+  PlacedDlg probe;
+  probe.show();  // the frame is known once shown
+  const QSize size = probe.frameGeometry().size();
+  probe.hide();
+  struct Case {
+    const char* what;
+    QPoint stored;
+    QPoint expected;
+  } const cases[] = {
+      {"right edge beyond the screen",
+       QPoint(area.right() + 1 - size.width() * 3 / 5, area.top() + 40),
+       QPoint(area.right() + 1 - size.width(), area.top() + 40)},
+      {"bottom edge beyond the screen",
+       QPoint(area.left() + 30, area.bottom() + 1 - size.height() * 3 / 5),
+       QPoint(area.left() + 30, area.bottom() + 1 - size.height())},
+      {"bottom-right corner beyond the screen",
+       QPoint(area.right() + 1 - size.width() * 3 / 5, area.bottom() + 1 - size.height() * 3 / 5),
+       QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::ScreenRect stored{c.stored.x(), c.stored.y(), c.stored.x() + size.width(),
+                                      c.stored.y() + size.height()};
+    app.wndRects = CQzWndRects();
+    app.wndRects.m_arId = {822};
+    app.wndRects.m_arRect = {stored};
+    restart();  // the place is read from the file, as after a start on the smaller screen
+    {
+      PlacedDlg dlg;
+      dlg.show();
+      EXPECT_TRUE(area.contains(dlg.frameGeometry()));
+      EXPECT_EQ(frameTopLeft(dlg), c.expected);
+      static_cast<QPushButton*>(dlg.GetDlgItem(IDOK))->click();
+      EXPECT_EQ(dlg.result(), IDOK);
+    }
+    restart();
+    platform::ScreenRect kept;
+    ASSERT_GE(app.wndRects.Find(822, kept), 0);
+    EXPECT_EQ(kept, stored);
+    {
+      // Moved by the user, the new place is stored.
+      PlacedDlg dlg;
+      dlg.show();
+      dlg.move(area.left() + 10, area.top() + 20);
+      dlg.OnCommand(IDCANCEL);
+    }
+    restart();
+    ASSERT_GE(app.wndRects.Find(822, kept), 0);
+    EXPECT_EQ(QPoint(kept.left, kept.top), QPoint(area.left() + 10, area.top() + 20));
+  }
+}
+
+// A dialog larger than the screen (large fonts on a small screen) whose
+// stored place is off the screen opens with its caption and top-left corner
+// on the screen, not centred up and left beyond it.
+TEST_F(PlaceTest, ADialogLargerThanTheScreenKeepsItsCaptionOnIt) {
+  const QRect area = work();
+  class LargeDlg : public PlacedDlg {
+   public:
+    explicit LargeDlg(const QRect& area) { setFixedSize(area.width() + 200, area.height() + 150); }
+  };
+  app.wndRects.m_arId = {822};
+  app.wndRects.m_arRect = {{-3000, 100, -3000 + area.width() + 200, 100 + area.height() + 150}};
+  LargeDlg dlg(area);
+  dlg.show();
+  EXPECT_EQ(frameTopLeft(dlg), area.topLeft());
+}
+
 TEST_F(PlaceTest, WithoutAStoredPlaceThePlacementModeDecides) {
   QWidget main;
   main.setGeometry(60, 40, 500, 400);
