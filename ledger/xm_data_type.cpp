@@ -444,16 +444,19 @@ bool CXmDataType::CarryItemOrThrow(int group, int item, platform::db::Database* 
       CarryForwardBalances(0, from, to, progress, &skipped);
       break;
     case 100: {
-      // Taken here, a file busy in another program fails with its reason
-      // before anything is copied.
-      platform::db::Transaction tx(*to);
-      if (!DaoAppendTable(from, to, "Wbt", progress, {"WNo"}, &failure)) {
-        platform::messageBox("结转外币科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
-                             platform::MsgButtons::Ok, platform::MsgIcon::Error);
-        return false;
+      {
+        // Taken here, a file busy in another program fails with its reason
+        // before anything is copied. A failure is said once the file is let
+        // go, so that other programs can write while the user reads it.
+        platform::db::Transaction tx(*to);
+        if (DaoAppendTable(from, to, "Wbt", progress, {"WNo"}, &failure)) {
+          tx.commit();
+          return true;
+        }
       }
-      tx.commit();
-      return true;
+      platform::messageBox("结转外币科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
+                           platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      return false;
     }
     case 101:
       CarryForwardRates(from, to, progress, &skipped);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "forms/tests/other_writer.h"
 #include "foundation/dao_query.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_data_type.h"
@@ -213,6 +214,40 @@ TEST_F(LedgerInTheRunningProgram, ACopyThatFindsTheDiskFullSaysWhy) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(xm_test::Rows(*year, "Select KNO From XM Union All Select WNO From WBT"),
             (std::vector<std::string>{"101", "0001"}));
+}
+
+// A currency copy that fails on the data (the previous year's currency table
+// widened by another program with a column this year's lacks) says so after
+// letting go of the new year's file: another program can write to it while
+// the user reads the message, and nothing was copied.
+TEST_F(LedgerInTheRunningProgram, AFailedCurrencyCopyIsSaidWithTheFileFree) {
+  ASSERT_TRUE(StartWithPrevious({"Alter Table WBT Add HL DOUBLE",
+                                 "Insert Into WBT(WNO,NA,HO,HL) Values('0001','美元','',1)"}));
+  platform::db::Database* year = program.app.m_env.GetDatabase();
+  platform::db::Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, program.YearPath(2006)));
+  std::vector<bool> otherCouldWrite;
+  bool shown = false;
+  WhenShown<CQzCarryDlg>([&](CQzCarryDlg* dlg) {
+    shown = true;
+    dlg->List()->SetItemSelected(0, true);  // 外币科目
+    program.messages.shown.clear();
+    program.messages.onShow = [&](const platform::MessageRequest&) {
+      otherCouldWrite.push_back(formtest::CanWriteNow(other));
+    };
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    program.messages.onShow = nullptr;
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    const std::string& text = program.messages.shown[0].text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "结转外币科目失败！");
+    EXPECT_NE(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(otherCouldWrite, std::vector<bool>{true});
+    EXPECT_EQ(LoggedCarries(program), 0);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearEndCarry));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(DaoQueryInt(year, "Select Count(*) From WBT"), 0);
 }
 
 }  // namespace
