@@ -16,10 +16,11 @@
 #include "foundation/value_check.h"
 #include "platform/db/database.h"
 #include "platform/framework/command.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window_geometry.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
-#include "platform/qt/qt_text.h"
+#include "ui/qz_place_dlg.h"
 
 namespace {
 
@@ -399,7 +400,12 @@ bool CQzFindDlg::OnInitDialog() {
     } catch (const platform::db::Error&) {
     }
   }
-  QzGetApp().GetWndRects().MoveTo(kTemplate, platform::windowHandleOf(this));
+  // A place kept for another screen is given up here when it would leave
+  // part of the dialog off this one, and stays stored until the user moves
+  // the dialog.
+  m_bPlaceGivenUp = QzGetApp().GetWndRects().MoveTo(kTemplate, platform::windowHandleOf(this)) &&
+                    CQzPlaceDlg::KeepOnScreen(this);
+  m_placedAt = frameGeometry().topLeft();
   UpdateData(false);
   GotoDlgCtrl(kFindCombo);
   return true;
@@ -447,6 +453,7 @@ bool CQzFindDlg::CheckData() {
       }
     }
   }
-  QzGetApp().GetWndRects().Remember(kTemplate, platform::windowHandleOf(this));
+  if (!m_bPlaceGivenUp || frameGeometry().topLeft() != m_placedAt)
+    QzGetApp().GetWndRects().Remember(kTemplate, platform::windowHandleOf(this));
   return true;
 }

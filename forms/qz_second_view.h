@@ -7,6 +7,8 @@
 // all, find, find next, replace and overprinting. The find and replace
 // histories live in the year data file (SysCsTab 1000 to 1003).
 
+#include <QPoint>
+
 #include <string>
 #include <vector>
 
@@ -213,4 +215,9 @@ class CQzFindDlg : public CQzDlg {
   std::string m_strFind;
   std::string m_strReplace;
   bool m_bWholeMatch = false;
+
+ private:
+  bool m_bPlaceGivenUp =
+      false;          // the stored place would have left part of the dialog off the screen
+  QPoint m_placedAt;  // the frame's top-left as placed on opening
 };

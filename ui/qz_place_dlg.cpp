@@ -35,23 +35,6 @@ void centreOver(QWidget* window, QWidget* owner) {
                area.top() + (area.height() - size.height()) / 2);
 }
 
-// Moves a top-level window by the least distance that brings its whole frame
-// into the work area of the screen it is mostly on (the primary screen when
-// it is on none), so that its buttons can be reached. A window larger than
-// the work area keeps its caption and top-left corner on the screen.
-void keepOnScreen(QWidget* window) {
-  const QRect frame = window->frameGeometry();
-  QScreen* screen = QGuiApplication::screenAt(frame.center());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  if (area.isEmpty() || area.contains(frame)) return;
-  int x = frame.left(), y = frame.top();
-  x = std::max(area.left(), std::min(x, area.right() + 1 - frame.width()));
-  y = std::max(area.top(), std::min(y, area.bottom() + 1 - frame.height()));
-  if (x != frame.left() || y != frame.top()) window->move(x, y);
-}
-
 }  // namespace
 
 // ---- CQzPlaceDlg -----------------------------------------------------------
@@ -69,6 +52,20 @@ bool CQzPlaceDlg::IsOnScreen(const QRect& frame) {
   return inside(centre) && inside(frame.topLeft());
 }
 
+bool CQzPlaceDlg::KeepOnScreen(QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  const QRect area = screen->availableGeometry();
+  if (area.isEmpty() || area.contains(frame)) return false;
+  const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  if (x == frame.left() && y == frame.top()) return false;
+  window->move(x, y);
+  return true;
+}
+
 bool CQzPlaceDlg::OnInitDialog() {
   CQzDlg::OnInitDialog();
   CQzWndRects& rects = QzGetApp().GetWndRects();
@@ -81,7 +78,7 @@ bool CQzPlaceDlg::OnInitDialog() {
   if (platform::windowGeometry().windowRect(self, r)) {
     const QRect frame(r.left, r.top, r.width(), r.height());
     if (!IsOnScreen(frame)) centreOver(this, parentWidget() ? parentWidget()->window() : mainWindow());
-    keepOnScreen(this);
+    KeepOnScreen(this);
     // A place kept for a larger screen (or another scale) that had to be
     // given up here stays stored until the user moves the dialog.
     platform::ScreenRect stored;

@@ -41,6 +41,13 @@ class CQzPlaceDlg : public CQzDlg {
   // top-left corner each inside some screen's work area.
   static bool IsOnScreen(const QRect& frame);
 
+  // Moves a top-level window by the least distance that brings its whole
+  // frame into the work area of the screen it is mostly on (the primary
+  // screen when it is on none), so that its buttons can be reached; a window
+  // larger than the work area keeps its caption and top-left corner on the
+  // screen. True when the window was moved.
+  static bool KeepOnScreen(QWidget* window);
+
  private:
   // Stores the dialog's rectangle, unless the stored place could not be used
   // on this screen and the user has not moved the dialog since.

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -17,15 +18,17 @@
 #include <memory>
 
 #include "form_demo.h"
+#include "foundation/dao_query.h"
 #include "foundation/paper_forms.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_clipboard.h"
 #include "foundation/qz_sys_cs.h"
-#include "foundation/dao_query.h"
+#include "foundation/qz_wnd_rects.h"
 #include "grid_fixture.h"
 #include "platform/db/database.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
+#include "platform/qt/qt_window_geometry.h"
 #include "platform/services/clipboard.h"
 #include "platform/services/fakes.h"
 #include "testsupport/temp_dir.h"
@@ -360,6 +363,62 @@ TEST_F(FindHistory, HistoriesKeepFiftyOneTextsWithoutDuplicates) {
   EXPECT_EQ(dlg.FindCombo()->currentText(), "现金");
   saveShot(dlg.grab().toImage(), "find.png");
   dlg.reject();
+}
+
+// The find dialog reopens where it was left; a place kept for another screen
+// (a second monitor gone, a larger screen or a smaller scale) that would leave
+// part of it off this screen is given up for the nearest place wholly on it,
+// and stays stored until the user moves the dialog.
+TEST_F(FindHistory, APlaceKeptForAnotherScreenOpensWhollyOnThisOne) {
+  platform::QtWindowGeometry geometry;
+  platform::ScopedWindowGeometry geometryScope(&geometry);
+  auto v = Make(2);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QSize size;
+  {
+    CQzFindDlg probe(v.get(), 1);
+    probe.show();
+    size = probe.frameGeometry().size();
+    probe.reject();
+  }
+  struct Case {
+    const char* what;
+    QPoint stored;
+    QPoint expected;
+  } const cases[] = {
+      {"on a second screen to the right", QPoint(area.right() + 400, area.top() + 50),
+       QPoint(area.right() + 1 - size.width(), area.top() + 50)},
+      {"bottom-right part beyond the screen",
+       QPoint(area.right() + 1 - size.width() / 2, area.bottom() + 1 - size.height() / 2),
+       QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height())},
+      {"a place on the screen is kept", QPoint(area.left() + 20, area.top() + 30),
+       QPoint(area.left() + 20, area.top() + 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::ScreenRect stored{c.stored.x(), c.stored.y(), c.stored.x() + size.width(),
+                                      c.stored.y() + size.height()};
+    app.wndRects = CQzWndRects();
+    app.wndRects.m_arId = {CQzFindDlg::kTemplate};
+    app.wndRects.m_arRect = {stored};
+    {
+      CQzFindDlg dlg(v.get(), 1);
+      ASSERT_TRUE(Confirm(dlg, "现金"));
+      EXPECT_TRUE(area.contains(dlg.frameGeometry()));
+      EXPECT_EQ(dlg.frameGeometry().topLeft(), c.expected);
+    }
+    platform::ScreenRect kept;
+    ASSERT_GE(app.wndRects.Find(CQzFindDlg::kTemplate, kept), 0);
+    EXPECT_EQ(kept, stored);
+  }
+  // Moved by the user, the new place is stored.
+  CQzFindDlg dlg(v.get(), 1);
+  dlg.show();
+  dlg.move(area.left() + 10, area.top() + 20);
+  ASSERT_TRUE(Confirm(dlg, "现金"));
+  platform::ScreenRect kept;
+  ASSERT_GE(app.wndRects.Find(CQzFindDlg::kTemplate, kept), 0);
+  EXPECT_EQ(QPoint(kept.left, kept.top), QPoint(area.left() + 10, area.top() + 20));
 }
 
 // The text box takes 200 characters, a history row 200 bytes: a longer
