@@ -1,7 +1,14 @@
 // The year-end carry of accounts, currencies, rates and balances between
 // two year files.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/dao_file.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_carry.h"
 
@@ -24,6 +31,38 @@ class FailingProgress : public platform::RecordingProgress {
   }
   int failAt;
 };
+
+// Kills its process (SIGKILL, as a crash or a power cut stops the program)
+// at the n-th progress step, a text or a position.
+class KillingProgress : public platform::RecordingProgress {
+ public:
+  explicit KillingProgress(int n) : killAt(n) {}
+  void setText(const std::string& text) override {
+    RecordingProgress::setText(text);
+    Step();
+  }
+  void setPosition(int position) override {
+    RecordingProgress::setPosition(position);
+    Step();
+  }
+  int Steps() const { return static_cast<int>(texts.size() + positions.size()); }
+
+ private:
+  void Step() {
+    if (Steps() == killAt) ::kill(::getpid(), SIGKILL);
+  }
+  int killAt;
+};
+
+std::string CarryIntegrityCheck(platform::db::Database& db) {
+  sqlite3_stmt* q = nullptr;
+  std::string result;
+  if (sqlite3_prepare_v2(db.handle(), "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK &&
+      sqlite3_step(q) == SQLITE_ROW)
+    result = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+  sqlite3_finalize(q);
+  return result;
+}
 
 class XmCarry : public ::testing::Test {
  protected:
@@ -192,6 +231,76 @@ TEST_F(XmCarry, ItemsInOrder) {
   EXPECT_EQ(codes, (std::vector<int>{100, 101, 0, 1}));
   EXPECT_EQ(names, (std::vector<std::string>{"外币科目", "外币汇率", "单式账科目", "单式账账簿余额"}));
   EXPECT_EQ(tables, (std::vector<std::string>{"Wbt", "Wbr", "XM", "PX"}));
+}
+
+// Each item's carry killed at each of its steps, in a child process that
+// opens the two year files as the program does: the new year's file opens
+// afterwards, passes the engine's integrity check and holds none of the
+// item (its earlier opening row and rate included), and the carry made
+// again gives what one carry without a kill gives.
+TEST_F(XmCarry, KilledAtAnyStepLeavesTheItemWholeOrNotAtAll) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  namespace fs = std::filesystem;
+  // What the target holds from an earlier carry, which the items replace.
+  target.execute(Record("20260101", "", 0, "3", 1, 999));
+  target.execute("Insert Into WBT(WNO,NA,HO) Values('0002','日元','')");
+  target.execute("Insert Into WBR(WNO,T,MY1,MY2) Values('0002','20250601',100,4)");
+  source.close();
+  target.close();
+  const std::string sourcePath = dir.file("2025.lvd"), targetPath = dir.file("2026.lvd");
+  const std::string referencePath = dir.file("reference.lvd");
+  const auto open = [](platform::db::Database& db, const std::string& path) {
+    return OpenDaoDatabase(&db, path);
+  };
+  for (int code : {100, 101, 0, 1}) {
+    SCOPED_TRACE(code);
+    // One carry without a kill, on a copy: its steps and its result.
+    fs::copy_file(targetPath, referencePath, fs::copy_options::overwrite_existing);
+    platform::RecordingProgress counted;
+    std::string whole;
+    {
+      platform::db::Database from, to;
+      ASSERT_TRUE(open(from, sourcePath));
+      ASSERT_TRUE(open(to, referencePath));
+      ASSERT_TRUE(xm.CarryItem(code / 100, code % 100, &from, &to, &counted));
+      whole = Dump(to);
+    }
+    const int steps = static_cast<int>(counted.texts.size() + counted.positions.size());
+    ASSERT_GT(steps, 0);
+    std::string before;
+    {
+      platform::db::Database to;
+      ASSERT_TRUE(open(to, targetPath));
+      before = Dump(to);
+    }
+    ASSERT_NE(before, whole);
+    for (int step = 1; step <= steps; ++step) {
+      SCOPED_TRACE(step);
+      EXPECT_EXIT(
+          {
+            platform::db::Database from;
+            platform::db::Database to;
+            if (!OpenDaoDatabase(&from, sourcePath) || !OpenDaoDatabase(&to, targetPath))
+              std::_Exit(1);
+            // A small page cache: changed pages reach the file before the
+            // commit, as in a large carry.
+            sqlite3_exec(to.handle(), "PRAGMA cache_size=1", nullptr, nullptr, nullptr);
+            KillingProgress progress(step);
+            xm.CarryItem(code / 100, code % 100, &from, &to, &progress);
+            std::_Exit(0);
+          },
+          ::testing::KilledBySignal(SIGKILL), "");
+      platform::db::Database to;
+      ASSERT_TRUE(open(to, targetPath));
+      EXPECT_EQ(CarryIntegrityCheck(to), "ok");
+      EXPECT_EQ(Dump(to), before);
+    }
+    platform::db::Database from, to;
+    ASSERT_TRUE(open(from, sourcePath));
+    ASSERT_TRUE(open(to, targetPath));
+    ASSERT_TRUE(xm.CarryItem(code / 100, code % 100, &from, &to, nullptr));
+    EXPECT_EQ(Dump(to), whole);
+  }
 }
 
 }  // namespace
