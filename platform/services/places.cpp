@@ -11,9 +11,12 @@ std::string withoutTrailingSlash(std::string s) {
   return s;
 }
 
+// A relative value is no place (the desktop conventions say to ignore it):
+// taken as it stands it would name another folder from each folder the
+// program is started in, and the files kept there would seem lost.
 std::string folderOr(const char* name, const char* underHome) {
   std::string v = environmentValue(name);
-  if (v.empty()) {
+  if (v.empty() || v.front() != '/') {
     v = homeFolder();
     if (v != "/") v += '/';
     v += underHome;

@@ -12,10 +12,10 @@ std::string environmentValue(const char* name);
 // $HOME, or "/" when it is not set.
 std::string homeFolder();
 
-// $XDG_CONFIG_HOME, else ~/.config.
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
 std::string xdgConfigHome();
 
-// $XDG_DATA_HOME, else ~/.local/share.
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::string xdgDataHome();
 
 }  // namespace platform

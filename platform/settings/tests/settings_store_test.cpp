@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/services/places.h"
 #include "platform/settings/settings_store.h"
 #include "testsupport/file_size_limit.h"
 
@@ -198,6 +199,22 @@ TEST(SettingsStore, DefaultFilesFollowXdg) {
   EXPECT_EQ(platform::defaultUserSettingsFile(), "/tmp/h/.config/qzlv/qzlv.ini");
   setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
   EXPECT_EQ(platform::defaultUserSettingsFile(), "/tmp/cfg/qzlv/qzlv.ini");
+  // A relative folder would be another one in each folder the program starts
+  // in: it is no place, and the default is taken.
+  for (const char* relative : {"cfg", "./cfg", "~/.config"}) {
+    setenv("XDG_CONFIG_HOME", relative, 1);
+    EXPECT_EQ(platform::defaultUserSettingsFile(), "/tmp/h/.config/qzlv/qzlv.ini") << relative;
+  }
+  const char* dataHome = getenv("XDG_DATA_HOME");
+  const std::string oldDataHome = dataHome ? dataHome : "";
+  setenv("XDG_DATA_HOME", "data", 1);
+  EXPECT_EQ(platform::xdgDataHome(), "/tmp/h/.local/share");
+  setenv("XDG_DATA_HOME", "/tmp/data/", 1);
+  EXPECT_EQ(platform::xdgDataHome(), "/tmp/data");
+  if (dataHome)
+    setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_CONFIG_HOME");
   setenv("XDG_CONFIG_DIRS", "/opt/a:/opt/b", 1);
   EXPECT_EQ(platform::defaultMachineSettingsFile(), "/opt/a/qzlv/qzlv.ini");
