@@ -422,24 +422,32 @@ bool CXmDataType::CarryItemOrThrow(int group, int item, platform::db::Database* 
   // written.
   if (DaoTableExists(from, "XM")) UpgradeTables(from);
   switch (group * 100 + item) {
-    case 0:
-      if (DaoQueryInt(to, "Select Count(*) From XM") > 0) {
+    case 0: {
+      bool hasAccounts = false;
+      {
+        // The columns added and the accounts copied stand or fall together.
+        // The accounts the year holds are counted once the carry holds the
+        // file: another program may put some in meanwhile, among which the
+        // old year's would be mixed.
+        platform::db::Transaction tx(*to);
+        hasAccounts = DaoQueryInt(to, "Select Count(*) From XM") > 0;
+        if (!hasAccounts) {
+          failure = WidenForCarry(from, to, "XM");
+          if (failure.empty() && DaoAppendTable(from, to, "XM", progress, {"KNo"}, &failure)) {
+            tx.commit();
+            return true;
+          }
+        }
+      }
+      if (hasAccounts) {
         platform::messageBox("目标账套已有单式账项目，不能复制！", "", platform::MsgButtons::Ok,
                              platform::MsgIcon::Error);
         return false;
       }
-      {
-        // The columns added and the accounts copied stand or fall together.
-        platform::db::Transaction tx(*to);
-        failure = WidenForCarry(from, to, "XM");
-        if (failure.empty() && DaoAppendTable(from, to, "XM", progress, {"KNo"}, &failure)) {
-          tx.commit();
-          return true;
-        }
-      }
       platform::messageBox("结转单式账科目失败！" + (failure.empty() ? "" : "\n" + failure), "",
                            platform::MsgButtons::Ok, platform::MsgIcon::Error);
       return false;
+    }
     case 1:
       CarryForwardBalances(0, from, to, progress, &skipped);
       break;

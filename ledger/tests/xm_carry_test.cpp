@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "forms/tests/other_writer.h"
 #include "foundation/dao_file.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_carry.h"
@@ -301,6 +302,27 @@ TEST_F(XmCarry, KilledAtAnyStepLeavesTheItemWholeOrNotAtAll) {
     ASSERT_TRUE(xm.CarryItem(code / 100, code % 100, &from, &to, nullptr));
     EXPECT_EQ(Dump(to), whole);
   }
+}
+
+// Another program puts an account of its own into the new year's file just
+// as the accounts are carried (it holds the file when the carry begins): the
+// carry sees it and is refused as into any year that has accounts, instead
+// of mixing the old year's accounts in among it.
+TEST_F(XmCarry, AnAccountPutInMeanwhileStopsTheAccountCarry) {
+  target.close();
+  ASSERT_TRUE(OpenDaoDatabase(&target, dir.file("2026.lvd")));
+  platform::db::Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, dir.file("2026.lvd")));
+  other.beginTrans();
+  other.execute(Account("7", "其他程序的账户"));
+  {
+    formtest::OtherWriter writer(target, other);
+    EXPECT_FALSE(Carry(0));
+    EXPECT_GT(writer.waits, 0);
+  }
+  EXPECT_EQ(Rows(target, "Select KNO From XM"), std::vector<std::string>{"7"});
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "目标账套已有单式账项目，不能复制！");
 }
 
 }  // namespace
