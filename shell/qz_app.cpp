@@ -23,6 +23,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/services/places.h"
 #include "platform/services/services.h"
+#include "platform/services/temp_files.h"
 #include "platform/text/numbers.h"
 #include "shell/qz_operator.h"
 #include "shell/qz_schema.h"
@@ -166,10 +167,16 @@ bool CQzApp::OpenParameterFile() {
     const std::string folder = std::filesystem::exists(std::filesystem::symlink_status(path, ec))
                                    ? std::string()
                                    : UnwritableFolder(std::filesystem::path(path).parent_path());
-    platform::messageBox(folder.empty()
-                             ? "无法使用数据库，请重新安装软件！\n" + path
-                             : "文件夹“" + folder + "”不能写入，无法建立参数文件！\n" + path,
-                         "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    // Nor does a path longer than the data layer takes (a deep home): the
+    // file itself, or the temporary file beside it that it is made as.
+    const bool tooLong = platform::db::Database::isPathTooLong(path) ||
+                         (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+                          platform::db::Database::isPathTooLong(platform::tempPathBeside(path)));
+    const std::string text = !folder.empty()
+                                 ? "文件夹“" + folder + "”不能写入，无法建立参数文件！\n" + path
+                             : tooLong ? "路径太长，无法使用参数文件！\n" + path
+                                       : "无法使用数据库，请重新安装软件！\n" + path;
+    platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   };
   std::error_code ec;

@@ -352,6 +352,9 @@ void Database::openConnection(int flags) {
   if (rc != SQLITE_OK) {
     Error e = sqliteError(db, rc);
     sqlite3_close(db);
+    if (isPathTooLong(path_))
+      throw Error(errc::kCannotOpen, "不能打开文件 '" + path_ + "'。（路径太长：超过" +
+                                         std::to_string(maxPathBytes()) + "个字节）");
     throw Error(errc::kCannotOpen, "不能打开文件 '" + path_ + "'。（" + e.message() + "）");
   }
   db_ = db;
@@ -815,6 +818,17 @@ void Database::compactTo(const std::string& newPath) {
 }
 
 bool Database::isFileInUse(const std::string& path) { return FileLock::isInUse(absolutePath(path)); }
+
+int Database::maxPathBytes() {
+  // The engine keeps room after a data file's name for its journal's
+  // "-journal" within the longest path its file system layer takes.
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  return vfs ? vfs->mxPathname - 8 : 4096;
+}
+
+bool Database::isPathTooLong(const std::string& path) {
+  return enginePath(absolutePath(path)).size() > static_cast<std::size_t>(maxPathBytes());
+}
 
 void Database::removeFile(const std::string& path) {
   const std::string full = absolutePath(path);

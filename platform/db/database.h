@@ -174,6 +174,11 @@ class Database {
 
   // True when a Database (in any program) holds the file open.
   static bool isFileInUse(const std::string& path);
+  // The longest full path of a data file that the engine opens, in bytes.
+  static int maxPathBytes();
+  // True when the full path of `path` is longer than that: no data file can
+  // be made or opened there, whatever the folder allows.
+  static bool isPathTooLong(const std::string& path);
   // Deletes a data file that nobody holds open; errc::kFileInUse when one
   // does, errc::kCannotOpen when it cannot be deleted.
   static void removeFile(const std::string& path);

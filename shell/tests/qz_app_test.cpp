@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -381,6 +382,39 @@ TEST_F(ParameterFile, AFolderThatCannotBeWrittenIsNamed) {
     return app.OpenParameterFile() && messages.shown.empty();
   });
   ::chmod(data.c_str(), 0755);
+}
+
+// A data folder so deep that the parameter file's path, or that of the
+// temporary file it is made as, passes what the data layer opens: start-up
+// says the path is too long, not to reinstall.
+TEST_F(ParameterFile, APathTooLongForTheDataLayerIsSaid) {
+  const int most = Database::maxPathBytes();
+  const std::string tail = "/qzlv/qzlv.PST";
+  for (const int length : {most - 100, most, most + 1}) {
+    SCOPED_TRACE(length);
+    // Folders of at most 200 bytes each, under the home as it really is.
+    std::string data = fs::canonical(home.home()).string() + "/深" + std::to_string(length);
+    for (int i = 0; static_cast<int>(data.size() + tail.size()) < length; ++i) {
+      const int room = length - static_cast<int>(data.size() + tail.size()) - 1;
+      data += "/" + std::string(static_cast<std::size_t>(std::clamp(room, 1, 200)),
+                                static_cast<char>('a' + i));
+    }
+    ASSERT_EQ(static_cast<int>((data + tail).size()), length);
+    fs::create_directories(data);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    messages.shown.clear();
+    CQzApp app;
+    const bool opened = app.OpenParameterFile();
+    ::unsetenv("XDG_DATA_HOME");
+    if (length < most - 40) {
+      EXPECT_TRUE(opened);
+      EXPECT_TRUE(messages.shown.empty());
+    } else {
+      EXPECT_FALSE(opened);
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text, "路径太长，无法使用参数文件！\n" + data + tail);
+    }
+  }
 }
 
 TEST(AppServices, EnvironmentGettersAndRights) {

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -98,6 +99,51 @@ TEST_F(DatabaseTest, FilesBelowALinkedFolderOpen) {
   std::filesystem::create_symlink(path, dir.file("c.lvd"));
   EXPECT_NE(errorCode([&] { other.open(dir.file("c.lvd")); }), 0);
   EXPECT_FALSE(other.isOpen());
+}
+
+// A data file whose full path is longer than the engine takes (a deep home
+// or share) is refused saying so, and create leaves no file behind; a path
+// of just that length is made and opened.
+TEST_F(DatabaseTest, APathTooLongIsSaid) {
+  const int most = db::Database::maxPathBytes();
+  const std::string base = std::filesystem::canonical(dir.path()).string();
+  for (const int length : {most, most + 1}) {
+    SCOPED_TRACE(length);
+    std::string folder = base + "/" + std::to_string(length);
+    const std::string name = "/2026.lvd";
+    while (static_cast<int>(folder.size() + name.size()) < length) {
+      const int room = length - static_cast<int>(folder.size() + name.size()) - 1;
+      folder += "/" + std::string(static_cast<std::size_t>(std::min(std::max(room, 1), 200)), 'd');
+    }
+    const std::string file = folder + name;
+    ASSERT_EQ(static_cast<int>(file.size()), length);
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(db::Database::isPathTooLong(file), length > most);
+    db::Database other;
+    if (length <= most) {
+      other.create(file);
+      other.close();
+      other.open(file);
+      EXPECT_TRUE(other.isOpen());
+      continue;
+    }
+    const std::string said = "（路径太长：超过" + std::to_string(most) + "个字节）";
+    try {
+      other.create(file);
+      ADD_FAILURE() << "made";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.code(), db::errc::kCannotOpen);
+      EXPECT_EQ(e.message(), "不能打开文件 '" + file + "'。" + said);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::ofstream(file) << "";
+    try {
+      other.open(file);
+      ADD_FAILURE() << "opened";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.message(), "不能打开文件 '" + file + "'。" + said);
+    }
+  }
 }
 
 TEST_F(DatabaseTest, OtherFilesAreRefused) {
