@@ -311,7 +311,10 @@ int inkIn(const QImage& img, const QRect& r) {
 }
 
 TEST_F(PrintTest, ScreenshotOfFrameShowsChineseGlyphsNotBoxes) {
-  ASSERT_TRUE(QFontDatabase::families().contains("WenQuanYi Micro Hei"))
+  // The font database lists the family by its name in the user's language:
+  // 文泉驿微米黑 under a Chinese locale.
+  const QStringList families = QFontDatabase::families();
+  ASSERT_TRUE(families.contains("WenQuanYi Micro Hei") || families.contains("文泉驿微米黑"))
       << "fonts-wqy-microhei is not installed";
   doc->lines = {"中文"};
   ChildFrame* frame = view->parentFrame();
