@@ -140,6 +140,13 @@ bool CAcctAttrDlg::OnInitDialog() {
   for (int id : {static_cast<int>(IDC_DEBIT_COLUMN), static_cast<int>(IDC_WIDTH),
                  static_cast<int>(IDC_SPIN)})
     EnableDlgItem(id, m_bParentMulti);
+  m_arRead.clear();
+  for (const std::string& code : m_arCodes) {
+    CZwSubt read(m_nTableFlag);
+    read.KNO() = code;
+    if (read.Select(m_pDatabase, 0, 0) == 0) read = CZwSubt(m_nTableFlag);
+    m_arRead.push_back(read);
+  }
   if (m_arCodes.size() == 1) {
     CZwSubt account(m_nTableFlag);
     account.KNO() = m_arCodes[0];
@@ -294,6 +301,9 @@ bool CAcctAttrDlg::Confirm() {
   // A record refused by the shared record code (stored against the field
   // rules) stops the change too; its message is held until the rollback.
   bool refused = false;
+  // An account whose values to be written were changed by another window or
+  // program since the dialog read them: writing would undo that change.
+  std::string changedElsewhere;
   std::vector<platform::MessageRequest> held;
   {
     platform::db::Transaction tx(*m_pDatabase);
@@ -304,11 +314,22 @@ bool CAcctAttrDlg::Confirm() {
                    DaoQueryInt(m_pDatabase,
                                "Select Count(*) From WBT Where WNO=" + SqlQuote(values.FZN())) == 0;
     if (!currencyGone) {
+      std::size_t at = 0;
       for (const std::string& code : m_arCodes) {
+        CZwSubt* read = at < m_arRead.size() ? &m_arRead[at] : nullptr;
+        ++at;
         CZwSubt record(first);
         record.KNO() = code;
         if (record.Select(m_pDatabase, 0, 0) == 0) {
           accountGone = true;
+          break;
+        }
+        if (read && ((flags.FZ() == "1" && record.FZ() != read->FZ()) ||
+                     (flags.FZN() == "1" && record.FZN() != read->FZN()) ||
+                     (flags.DL() == "1" && record.DL() != read->DL()) ||
+                     (flags.DLF() == 1 && record.DLF() != read->DLF()) ||
+                     (flags.DLW() == 1 && record.DLW() != read->DLW()))) {
+          changedElsewhere = code;
           break;
         }
         CZwSubt marks(flags);
@@ -327,11 +348,17 @@ bool CAcctAttrDlg::Confirm() {
         }
         if (refused) break;
       }
-      if (!accountGone && !refused) tx.commit();
+      if (!accountGone && !refused && changedElsewhere.empty()) tx.commit();
     }
   }
   platform::showHeld(held);
   if (refused) return false;
+  if (!changedElsewhere.empty()) {
+    platform::messageBox("没有存盘：您打开此对话框之后，账户“" + changedElsewhere +
+                         "”的属性已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+                         "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开，再修改。");
+    return false;
+  }
   if (accountGone) {
     platform::messageBox("被选择对象已被删除，无法更新设置！");
     EndDialog(IDCANCEL);

@@ -46,6 +46,10 @@ class CAcctAttrDlg : public CQzPlaceDlg {
   CZwSubt m_flags;
   // Whether the current parent's book has the multi-column form.
   bool m_bParentMulti = false;
+  // The selected accounts as read when the dialog opened (in the order of
+  // m_arCodes; one that was not found is left empty): values another window
+  // or program stored since then are not overwritten.
+  std::vector<CZwSubt> m_arRead;
 
   bool OnInitDialog() override;
   bool CheckData() override;

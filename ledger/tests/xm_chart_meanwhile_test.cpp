@@ -486,4 +486,51 @@ TEST_F(ChartMeanwhile, AccountChangedElsewhereIsNotOverwrittenByItsDialog) {
   messages.onShow = nullptr;
 }
 
+// The other program changes the auxiliary accounting of an account while
+// the attribute dialog is open on it (alone or among others): confirming
+// does not write the values the dialog read over that change. A change of
+// what the dialog does not write (the name) is kept, and the attributes go
+// through.
+TEST_F(ChartMeanwhile, AttributesChangedElsewhereAreNotOverwritten) {
+  WatchTheOtherProgram();
+  const auto quantityInPieces = [](CAcctAttrDlg& dlg) {
+    QTest::mouseClick(dlg.QuantityCheck(), Qt::LeftButton);
+    dlg.SetDlgItemText(CAcctAttrDlg::IDC_UNIT, "件");
+  };
+  const auto refusal = [](const std::string& code) {
+    return "没有存盘：您打开此对话框之后，账户“" + code +
+           "”的属性已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+           "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开，再修改。";
+  };
+  struct Case {
+    std::vector<std::string> codes;
+    const char* change;  // what the other program does while the dialog is open
+    std::string changed;
+  };
+  const std::vector<Case> cases = {
+      {{"1"}, "Update XM Set FZ='2',FZN='0001' Where KNO='1'", "1"},
+      {{"1", "6"}, "Update XM Set FZ='1',FZN='吨' Where KNO='6'", "6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changed);
+    Exec(db, {"Update XM Set FZ='0',FZN='' Where KNO='1' Or KNO='6'"});
+    CAcctAttrDlg dlg(0, &db, "", c.codes);
+    dlg.show();
+    quantityInPieces(dlg);
+    ExpectRefusedWithTheFileFree(dlg, c.change, refusal(c.changed));
+    EXPECT_TRUE(dlg.isVisible());
+  }
+
+  Exec(db, {"Update XM Set FZ='0',FZN='' Where KNO='1' Or KNO='6'"});
+  CAcctAttrDlg dlg(0, &db, "", {"1"});
+  dlg.show();
+  quantityInPieces(dlg);
+  other.execute("Update XM Set NA='库存现金' Where KNO='1'");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select NA,FZ,FZN From XM Where KNO='1'"),
+            std::vector<std::string>{"库存现金|1|件"});
+  messages.onShow = nullptr;
+}
+
 }  // namespace
