@@ -12,6 +12,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
+#include "platform/db/error.h"
 #include "platform/framework/command.h"
 #include "ui/qz_place_dlg.h"
 
@@ -189,4 +190,22 @@ void CQzlvView4::PrepareContextMenu(platform::Menu* popup) {
 
 bool CQzlvView4::IsCommandEnabled(int id) { return id != 43013; }
 
-void CQzlvView4::OnRefresh() { ReloadRows(); }
+void CQzlvView4::OnRefresh() {
+  CQzlvDoc4* doc = GetDoc();
+  if (!doc) return;
+  // A read that fails (the year file held by another program) would leave
+  // the statement without a line while the view still counts the old ones,
+  // so that printing or exporting gave an empty statement. The lines shown
+  // stay as they were and the failure goes on to be said.
+  std::vector<std::vector<std::string>> rows = doc->m_arRows;
+  std::vector<std::string> marks = doc->m_arRowMark;
+  std::vector<char> scaled = doc->m_arScaled;
+  try {
+    ReloadRows();
+  } catch (const platform::db::Error&) {
+    doc->m_arRows = std::move(rows);
+    doc->m_arRowMark = std::move(marks);
+    doc->m_arScaled = std::move(scaled);
+    throw;
+  }
+}
