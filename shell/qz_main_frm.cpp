@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -98,7 +100,18 @@ CQzMainFrm::CQzMainFrm() : platform::MainFrame(qz_cmd::kMainMenu) {
   QObject::connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
     QTimer::singleShot(0, this, [this] { UpdateSettingsMenu(); });
   });
-  resize(1024, 720);
+  // The size the window takes when it is restored from maximised: 1024 x 720,
+  // or nine tenths of the screen's work area where that is smaller (a small
+  // screen, a large scale factor), placed on the work area.
+  QSize size(1024, 720);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  if (!area.isEmpty() && (area.width() < size.width() || area.height() < size.height())) {
+    size = size.boundedTo(area.size() * 9 / 10);
+    move(area.left() + (area.width() - size.width()) / 2,
+         area.top() + (area.height() - size.height()) / 2);
+  }
+  resize(size);
 }
 
 CQzMainFrm::~CQzMainFrm() {

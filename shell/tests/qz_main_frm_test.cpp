@@ -7,22 +7,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QEnterEvent>
-#include <QToolBar>
-#include <QToolButton>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cerrno>
 #include <cstdlib>
@@ -371,6 +373,26 @@ TEST(MainFrame, BoxPlacementAndTabRestoredAfterRestart) {
   QTest::keyClick(second, Qt::Key_2, Qt::AltModifier);
   EXPECT_TRUE(second->IsTemplateBoxVisible());
   Shell::Stop(again);
+}
+
+// The main window opens maximised; restored (as by its caption's restore
+// button) on a screen smaller than its usual 1024 x 720, as a laptop at a
+// scale of 125% or more is, it lies wholly on the screen.
+TEST(MainFrame, RestoredWindowFitsASmallScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_TRUE(area.width() < 1024 || area.height() < 720)
+      << "the test needs a screen smaller than the window";
+  Shell s;
+  auto app = s.Start();
+  CQzMainFrm* frame = FrameOf(*app);
+  ASSERT_NE(frame, nullptr);
+  frame->showNormal();
+  QApplication::processEvents();
+  EXPECT_TRUE(area.contains(frame->frameGeometry()))
+      << frame->frameGeometry().width() << "x" << frame->frameGeometry().height() << " in "
+      << area.width() << "x" << area.height();
+  EXPECT_GE(frame->width(), area.width() / 2);  // still a window to work in
+  Shell::Stop(app);
 }
 
 TEST(AboutBox, OptionsAndTheLastChangeLine) {
