@@ -80,7 +80,11 @@ int CRecSearchCriteria::Check(platform::db::Database* db, std::string* message, 
     return kAmountTo;
   }
   const double from = AmountFrom(), to = AmountTo();
-  if (std::fabs(from) > 0.00001 && std::fabs(to) > 0.00001 && from - to > 0.00001) {
+  // Two limits typed make a range, a limit of 0 as well: one whose first
+  // limit is above the second finds nothing, and saying that there is no
+  // such record would hide the limits typed the wrong way round. A single
+  // limit leaves the other box empty and searches that amount.
+  if (!m_strAmountFrom.empty() && !m_strAmountTo.empty() && from - to > 0.00001) {
     *message = "后一个金额应不小于前一个金额";
     return kAmountTo;
   }
