@@ -682,7 +682,10 @@ void CQzTemplateList::ImportStructures() {
   {
     CQzWaitDlg wait;
     TempDataFile temp;
-    if (temp.Create() && QzGetApp().LoadArchive(temp.db(), file, 2)) {
+    // The file is read as an exchange file (load mode 3): the year and the
+    // program type in its header are those of the file it was exported
+    // from, and structures exported from another year are loaded as well.
+    if (temp.Create() && QzGetApp().LoadArchive(temp.db(), file, 3)) {
       wait.Hide();
       if (ImportFrom(temp.db(), year))
         platform::messageBox(StrFormat("已成功地从文件：%s中载入文档结构！", file), "",

@@ -84,7 +84,7 @@ class TemplateList : public FormFixture {
       return true;
     };
     shell.loadArchive = [this](platform::db::Database* db, const std::string& path, int mode) {
-      EXPECT_EQ(mode, 2);
+      EXPECT_EQ(mode, 3);
       platform::db::Database in;
       in.open(path);
       copyTables(in, *db);
