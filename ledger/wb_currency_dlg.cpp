@@ -629,10 +629,24 @@ bool CCurrencyDlg::CheckData() {
         // Another program may have deleted the currency since the list was
         // read: changing it would change nothing and report success.
         // A number left empty by another program is listed as empty text.
+        m_bChangedElsewhere = false;
         m_bGone =
             !m_nMode && DaoQueryInt(m_pDatabase, "Select Count(*) From Wbt Where Trim(WNO & '')=" +
                                                      SqlQuote(m_strOldNo)) == 0;
         if (m_bGone) return;
+        if (!m_nMode) {
+          // Another window or program may have renamed the currency or given
+          // it another exchange account since the dialog showed them:
+          // writing back what the dialog shows would undo that change.
+          std::vector<CWbtCurrency> stored;
+          LoadCurrencies(stored, m_pDatabase);
+          const auto now = std::find_if(stored.begin(), stored.end(),
+                                        [&](const CWbtCurrency& c) { return c.WNO == m_strOldNo; });
+          m_bChangedElsewhere =
+              now != stored.end() && ((now->NA != m_rec.NA && m_strName != now->NA) ||
+                                      (now->HO != m_rec.HO && m_strAccount != now->HO));
+          if (m_bChangedElsewhere) return;
+        }
         done = m_nMode ? InsertCurrency(rec, m_pDatabase) : UpdateCurrency(m_strOldNo, rec, m_pDatabase);
         tx.commit();
       }))
@@ -640,6 +654,12 @@ bool CCurrencyDlg::CheckData() {
   if (m_bGone) {
     ShowPlain("代码为" + m_strOldNo + "的外币已不存在，不能修改！");
     EndDialog(IDCANCEL);
+    return false;
+  }
+  if (m_bChangedElsewhere) {
+    ShowPlain(
+        "没有存盘：您打开此币种之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+        "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此币种，再修改。");
     return false;
   }
   if (!done) {

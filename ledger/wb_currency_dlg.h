@@ -172,6 +172,9 @@ class CCurrencyDlg : public CQzPlaceDlg {
   // Set when the currency changed was found deleted (by another program);
   // the dialog is then cancelled.
   bool m_bGone = false;
+  // Set when the name or the exchange account was changed elsewhere since
+  // the dialog showed them; nothing is written and the dialog stays open.
+  bool m_bChangedElsewhere = false;
 
   bool OnInitDialog() override;
   void DoDataExchange(bool save) override;

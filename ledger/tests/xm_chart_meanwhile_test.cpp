@@ -533,4 +533,66 @@ TEST_F(ChartMeanwhile, AttributesChangedElsewhereAreNotOverwritten) {
   messages.onShow = nullptr;
 }
 
+// The other program renames the currency or gives it another exchange
+// account while its change dialog is open: confirming the dialog does not
+// write back the name or the account it showed over that change. The
+// dialog stays open; cancelled, it leaves the other program's values.
+TEST_F(ChartMeanwhile, CurrencyChangedElsewhereIsNotOverwrittenByItsDialog) {
+  WatchTheOtherProgram();
+  const std::string changedElsewhere =
+      "没有存盘：您打开此币种之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+      "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此币种，再修改。";
+  struct Case {
+    const char* name;
+    int edit;  // the field the user changes
+    const char* typed;
+    const char* change;  // what the other program does meanwhile
+    std::string stored;  // the currency's row afterwards
+  };
+  const std::vector<Case> cases = {
+      {"account given, name typed", CCurrencyDlg::IDC_NAME, "美金",
+       "Update WBT Set HO='6' Where WNO='0001'", "0001|美元|6"},
+      {"renamed, account typed", CCurrencyDlg::IDC_ACCOUNT, "6",
+       "Update WBT Set NA='美金' Where WNO='0001'", "0001|美金|"},
+      {"renamed, number typed", CCurrencyDlg::IDC_NUMBER, "2",
+       "Update WBT Set NA='美金' Where WNO='0001'", "0001|美金|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(db, {"Update WBT Set NA='美元',HO='' Where WNO='0001'"});
+    CQzCurrencyDlg dlg(&db);
+    dlg.show();
+    ASSERT_EQ(dlg.m_pCurrencies->SelectNumber("0001"), 0);
+    int runs = 0;
+    dlg.m_pCurrencies->m_fnRunEdit = [&](CCurrencyDlg& d) {
+      ++runs;
+      d.show();
+      d.SetDlgItemText(c.edit, c.typed);
+      ExpectRefusedWithTheFileFree(d, c.change, changedElsewhere);
+      EXPECT_TRUE(d.isVisible());
+      return static_cast<int>(IDCANCEL);
+    };
+    dlg.m_pCurrencies->OnModifyItem();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Rows(db, "Select WNO,NA,HO From WBT"), std::vector<std::string>{c.stored});
+  }
+
+  // Typed to the value the other program stored, the change goes through.
+  Exec(db, {"Update WBT Set NA='美元',HO='' Where WNO='0001'"});
+  CQzCurrencyDlg dlg(&db);
+  dlg.show();
+  ASSERT_EQ(dlg.m_pCurrencies->SelectNumber("0001"), 0);
+  dlg.m_pCurrencies->m_fnRunEdit = [&](CCurrencyDlg& d) {
+    d.show();
+    d.SetDlgItemText(CCurrencyDlg::IDC_NAME, "美金");
+    d.SetDlgItemText(CCurrencyDlg::IDC_ACCOUNT, "6");
+    other.execute("Update WBT Set NA='美金' Where WNO='0001'");
+    d.OnOK();
+    return d.result();
+  };
+  dlg.m_pCurrencies->OnModifyItem();
+  EXPECT_EQ(Rows(db, "Select WNO,NA,HO From WBT"), std::vector<std::string>{"0001|美金|6"});
+  messages.onShow = nullptr;
+}
+
 }  // namespace
