@@ -1,8 +1,11 @@
 // A long working day with the program: every command of the main window
 // taken in turn, by the system operator and by the bookkeeper, on a year file
 // with accounts and entries; then each dialog and document window opened and
-// closed again and again. Nothing may warn on the way, and nothing may pile
-// up: widgets, objects and open files are as many afterwards as before.
+// closed again and again; the account books, reports, backups and
+// compactions of a day repeated; year files of two account sets switched
+// back and forth. Nothing may warn on the way, and nothing may pile up:
+// objects, widgets, open files and the files on the disk are as many
+// afterwards as before.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +16,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,10 +29,20 @@
 
 #include "acceptance/tests/acceptance_books.h"
 #include "acceptance/tests/acceptance_entry.h"
+#include "acceptance/tests/acceptance_output.h"
+#include "acceptance/tests/acceptance_report.h"
 #include "acceptance/tests/acceptance_util.h"
+#include "books/bal_query_dlg.h"
+#include "books/balance_adjust_dlg.h"
+#include "books/interest_dlg.h"
+#include "books/rec_search_dlg.h"
 #include "books/zw_sanl_view.h"
 #include "forms/qz_template_list.h"
+#include "platform/db/file_lock.h"
+#include "shell/qz_backup_dlg.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_new_year_dlg.h"
+#include "ui/qz_folder_dlg.h"
 
 namespace long_session {
 
@@ -113,9 +130,33 @@ std::vector<int> MenuCommands(QMainWindow* frame) {
   return ids;
 }
 
-// What a long session could leave behind: widgets and objects (the menus
-// the bar makes again are counted apart) and open files.
+}  // namespace long_session
+
+// Qt's hooks for debugging tools: called as every object is made and gone.
+extern "C" Q_DECL_IMPORT quintptr qtHookData[];
+
+namespace long_session {
+
+// Every object of the process made since the count began and not yet gone,
+// the ones without a parent too.
+std::atomic<int> g_liveObjects{0};
+void ObjectMade(QObject*) { ++g_liveObjects; }
+void ObjectGone(QObject*) { --g_liveObjects; }
+void CountObjects() {
+  static const bool installed = [] {
+    constexpr int kAddQObject = 3, kRemoveQObject = 4;  // places in qtHookData
+    qtHookData[kAddQObject] = reinterpret_cast<quintptr>(&ObjectMade);
+    qtHookData[kRemoveQObject] = reinterpret_cast<quintptr>(&ObjectGone);
+    return true;
+  }();
+  (void)installed;
+}
+
+// What a long session could leave behind: objects, widgets and objects
+// below the windows (the menus the bar makes again are counted apart), and
+// open files.
 struct Leftovers {
+  int all = 0;
   int widgets = 0;
   int objects = 0;
   int files = 0;
@@ -130,7 +171,11 @@ int ObjectsBelow(QObject* root) {
 }
 
 Leftovers Count() {
+  // The pooled threads of background work come and go with its load; they
+  // are let go first.
+  QThreadPool::globalInstance()->waitForDone();
   Leftovers c;
+  c.all = g_liveObjects.load();
   for (QWidget* w : QApplication::allWidgets())
     if (!qobject_cast<QMenu*>(w)) ++c.widgets;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -143,8 +188,8 @@ Leftovers Count() {
 }
 
 std::string Describe(const Leftovers& c) {
-  return std::to_string(c.widgets) + " widgets, " + std::to_string(c.objects) + " objects, " +
-         std::to_string(c.files) + " files";
+  return std::to_string(c.all) + " objects in all, " + std::to_string(c.widgets) + " widgets, " +
+         std::to_string(c.objects) + " objects, " + std::to_string(c.files) + " files";
 }
 
 // The program logged in as the bookkeeper (102) on a year file with two
@@ -155,6 +200,7 @@ struct Day {
   CQzMainFrm* frame = nullptr;
 
   bool Start() {
+    CountObjects();
     if (!StartNewAccountSet(p, s.messages, s.home.home() + "/Ravonel数据/整日单位", 1))
       return false;
     frame = Frame(p);
@@ -263,6 +309,305 @@ TEST(LongSession, DialogsAndWindowsOpenedAgainAndAgainLeaveNothingBehind) {
     EXPECT_EQ(Describe(Count()), Describe(before)) << name;
   }
   for (const std::string& w : warnings.texts) ADD_FAILURE() << w;
+}
+
+// The files below `dir`, by their names from there.
+std::vector<std::string> FilesBelow(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (!it->is_directory(ec)) names.push_back(it->path().string().substr(dir.size()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The descriptors of this process open on `path` or on a file whose name
+// begins with it (its journal).
+int OpenOn(const std::string& path) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code linkError;
+    const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
+    if (!linkError && target.rfind(path, 0) == 0) ++n;
+  }
+  return n;
+}
+
+// Runs `round` once (what it loads once is not counted), then `rounds`
+// times more: afterwards the counts and the files below `root` are as
+// they were after the first.
+void Repeat(const std::string& name, const std::string& root, int rounds,
+            const std::function<void()>& round) {
+  SCOPED_TRACE(name);
+  round();
+  Settle();
+  const Leftovers before = Count();
+  const std::vector<std::string> files = FilesBelow(root);
+  for (int i = 0; i < rounds && !::testing::Test::HasFatalFailure(); ++i) {
+    round();
+    Settle();
+  }
+  EXPECT_EQ(Describe(Count()), Describe(before));
+  EXPECT_EQ(FilesBelow(root), files);
+}
+
+// A day on the program in a home whose temporary folder is its own, so
+// that what the work leaves there is seen.
+struct TempFolderDay : Day {
+  TempFolderDay() {
+    tmp = s.home.home() + "/tmp";
+    std::filesystem::create_directories(tmp);
+    const char* old = std::getenv("TMPDIR");
+    if (old) previous = old;
+    hadPrevious = old != nullptr;
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  ~TempFolderDay() {
+    if (hadPrevious)
+      ::setenv("TMPDIR", previous.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  std::string folder() const { return s.home.home() + "/Ravonel数据/整日单位"; }
+  std::string tmp, previous;
+  bool hadPrevious = false;
+};
+
+TEST(LongSession, BooksReportsBackupsAndCompactionsOfADayLeaveNothingBehind) {
+  TempFolderDay day;
+  ASSERT_TRUE(day.Start());
+  const std::string root = day.s.home.root();
+  CQzMainFrm* frame = day.frame;
+  day.LogInAs(1);
+
+  // The windows of the account books, each asked for and closed again.
+  auto window = [&](int kind, const std::function<void()>& ask) {
+    return [&, kind, ask] {
+      ask();
+      OpenFromModuleBox(day.p, kind);
+      ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 1) << kind;
+      day.CloseAll();
+    };
+  };
+  auto confirm = [](CQzDlg* dlg, int button) {
+    Click(dlg, button);
+    if (dlg->isVisible()) dlg->EndDialog(IDCANCEL);
+  };
+  Repeat("账簿余额及发生额表", root, 20,
+         window(126, [&] { WhenShown<CBalQueryDlg>([&](CBalQueryDlg* d) { confirm(d, IDOK); }); }));
+  Repeat("账簿记录搜索", root, 20, window(127, [&] {
+           WhenShown<CRecSearchDlg>([&](CRecSearchDlg* d) {
+             Type(d, CRecSearchDlg::IDC_ACCOUNT, "2");
+             confirm(d, CRecSearchDlg::IDC_OPEN);
+           });
+         }));
+  Repeat("利息计算表", root, 20, window(128, [&] {
+           WhenShown<CInterestDlg>([&](CInterestDlg* d) {
+             Type(d, CInterestDlg::IDC_END_MONTH, "3");
+             Type(d, CInterestDlg::IDC_END_DAY, "31");
+             Type(d, CInterestDlg::IDC_RATE, "0.3");
+             confirm(d, CInterestDlg::IDC_OK);
+           });
+         }));
+  Repeat("余额调节表", root, 20, window(129, [&] {
+           WhenShown<CBalanceAdjustDlg>([&](CBalanceAdjustDlg* d) {
+             Type(d, CBalanceAdjustDlg::IDC_ACCOUNT, "2");
+             confirm(d, CBalanceAdjustDlg::IDC_CONFIRM);
+           });
+         }));
+  Repeat("账户表", root, 20, window(130, [] {}));
+
+  // Rows typed into the entry by date and dropped at the close.
+  Repeat("按日期录入", root, 10, [&] {
+    CQzlvView2* view = OpenByDate(day.p, "1", "6");
+    ASSERT_NE(view, nullptr);
+    TypeRows(view, view->Doc(), kDateCols, {{"备用金", "1", "0002", "100", ""}});
+    day.s.messages.queueAnswer(platform::MsgAnswer::No);
+    day.CloseAll();
+    ASSERT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(day.s.messages.answers.empty());  // the close asked
+  });
+
+  // A report's table calculated, previewed, printed and saved as a workbook.
+  CQzrnTree* tree = FundReportWithJanuaryTable(day.p);
+  ASSERT_NE(tree, nullptr);
+  PdfPrinting printing(day.p);
+  const std::string pdf = day.s.home.home() + "/一月.pdf";
+  const std::string xlsx = day.s.home.home() + "/一月.xlsx";
+  Repeat("报表", root, 10, [&] {
+    CQzrnView* view = OpenFromReportTree(day.p, tree, FindItem(tree, "(1)一月"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Calculate(view));
+    platform::setPrintDialogs(nullptr);  // the program's own preview window, closed
+    {
+      Canceller canceller;
+      ASSERT_TRUE(TakeMenuCommand(day.p, platform::cmd::FilePrintPreview));
+      EXPECT_EQ(canceller.shown.size(), 1u);
+    }
+    platform::setPrintDialogs(&printing.dialogs);
+    EXPECT_FALSE(printing.Print(day.p, pdf).empty());
+    EXPECT_TRUE(ExportAs(day.p, xlsx));
+    day.s.messages.queueAnswer(platform::MsgAnswer::No);  // when the close asks
+    day.CloseAll();
+    day.s.messages.answers.clear();
+  });
+
+  // Backups into a folder of their own (the same archive, overwritten),
+  // and the year file and its log compacted.
+  day.LogInAs(0);
+  const std::string backups = day.s.home.home() + "/备份盘";
+  std::filesystem::create_directories(backups);
+  Repeat("数据备份", root, 10, [&] {
+    bool copied = false;
+    WhenShown<CQzBackupDlg>([&](CQzBackupDlg* dlg) {
+      Click(dlg, IDOK);
+      WhenShown<CQzFolderDlg>([&](CQzFolderDlg* f) {
+        TypeInto(f->GetDlgItem(CQzFolderDlg::kPathEdit), backups);
+        Click(f, IDOK);
+      });
+      Click(dlg, CQzBackupDlg::kBrowse);
+      if (!FilesBelow(backups).empty()) day.s.messages.queueAnswer(platform::MsgAnswer::Yes);
+      Click(dlg, IDOK);
+      copied = dlg->GetState() == 2;
+      Click(dlg, IDCANCEL);
+    });
+    ASSERT_TRUE(TakeMenuCommand(day.p, qz_cmd::kBackup));
+    EXPECT_TRUE(copied);
+  });
+  EXPECT_EQ(FilesBelow(backups).size(), 1u);
+  Repeat("整理", root, 5, [&] {
+    ASSERT_TRUE(TakeMenuCommand(day.p, qz_cmd::kCompactYearFile));
+    ASSERT_TRUE(TakeMenuCommand(day.p, qz_cmd::kCompactLogFile));
+  });
+
+  // After the exit nothing is open in the account set's folder, and
+  // nothing is left in the temporary folder.
+  const std::string folder = day.folder();
+  day.p.Exit();
+  EXPECT_EQ(OpenOn(folder), 0);
+  EXPECT_TRUE(FilesBelow(day.tmp).empty());
+  // Beside the year file: its log and the archive the backup unloaded.
+  EXPECT_EQ(FilesBelow(folder),
+            (std::vector<std::string>{"/2026.lvd", "/2026.lvd.bak", "/2026_lvd.qzg"}));
+}
+
+TEST(LongSession, YearFilesOfTwoAccountSetsSwitchedBackAndForthLetTheOtherGo) {
+  TempFolderDay day;
+  ASSERT_TRUE(day.Start());
+  const std::string root = day.s.home.root();
+  const std::string first = day.folder() + "/2026.lvd";
+  const std::string secondFolder = day.s.home.home() + "/Ravonel数据/第二单位";
+  const std::string second = secondFolder + "/2026.lvd";
+  // Rows typed and not saved: no new login while their window is open, and
+  // the rows stay.
+  CQzlvView2* view = OpenByDate(day.p, "1", "6");
+  ASSERT_NE(view, nullptr);
+  TypeRows(view, view->Doc(), kDateCols, {{"备用金", "1", "0002", "100", ""}});
+  ASSERT_TRUE(view->Doc()->isModified());
+  EXPECT_FALSE(MenuAction(day.frame, qz_cmd::kRelogin)->isEnabled());
+  {
+    Canceller canceller;
+    QTest::keyClick(day.frame, Qt::Key_1, Qt::AltModifier);
+    Settle();
+    EXPECT_TRUE(canceller.shown.empty());
+  }
+  EXPECT_EQ(day.p.app.GetYearDatabase()->name(), first);
+  EXPECT_TRUE(view->Doc()->isModified());
+  day.s.messages.queueAnswer(platform::MsgAnswer::No);
+  day.CloseAll();
+
+  // A second account set, made from the login dialog.
+  WhenShown<CQzOpenDataDlg>(
+      [&](CQzOpenDataDlg* open) { LogInToNewAccountSet(open, day.s.messages, secondFolder, 1); });
+  QTest::keyClick(day.frame, Qt::Key_1, Qt::AltModifier);
+  Settle();
+  ASSERT_EQ(day.p.app.GetYearDatabase()->name(), second);
+
+  // Each switch lets the other file go wholly: nothing of this process has
+  // it open, and another program can take it for itself (to restore it).
+  int round = 0;
+  Repeat("操作环境注册", root, 50, [&] {
+    const std::string& to = round % 2 ? second : first;
+    const std::string& from = round % 2 ? first : second;
+    ++round;
+    WhenShown<CQzOpenDataDlg>([&to](CQzOpenDataDlg* open) {
+      EXPECT_TRUE(open->SelectFile(to));
+      open->Operators()->setCurrentIndex(1);
+      Click(open, IDOK);
+    });
+    QTest::keyClick(day.frame, Qt::Key_1, Qt::AltModifier);
+    Settle();
+    ASSERT_EQ(day.p.app.GetYearDatabase()->name(), to);
+    EXPECT_GT(OpenOn(to), 0);
+    EXPECT_EQ(OpenOn(from), 0) << from;
+    platform::db::FileLock other;
+    EXPECT_TRUE(other.tryLock(from, true)) << from;
+  });
+  day.p.Exit();
+  EXPECT_EQ(OpenOn(day.s.home.home() + "/Ravonel数据"), 0);
+  EXPECT_TRUE(FilesBelow(day.tmp).empty());
+}
+
+TEST(LongSession, AReportThatReadsAnotherYearFileLetsItGoAfterEachCalculation) {
+  TempFolderDay day;
+  ASSERT_TRUE(day.Start());
+  const std::string other = day.folder() + "/2025.lvd";
+  day.LogInAs(0);
+  WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* create) {
+    TypeInto(create->Folder(), day.folder());
+    TypeInto(create->Year(), "2025");
+    day.s.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Click(create, CQzNewYearDlg::IDC_CREATE);
+    Click(create, IDCANCEL);
+  });
+  ASSERT_TRUE(TakeMenuCommand(day.p, qz_cmd::kNewYearFile));
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(other));
+  day.s.messages.answers.clear();
+  day.LogInAs(1);
+
+  // A report whose cell counts the operators of 2025's file.
+  CQzrnTree* tree = OpenReportTab(day.p);
+  ASSERT_NE(tree, nullptr);
+  ClickItem(tree, tree->topLevelItem(0));
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  CQzrnView* view = ActiveReportView(day.p);
+  ASSERT_NE(view, nullptr);
+  WhenShown<CBbRowColDlg>([&](CBbRowColDlg* dlg) {
+    Type(dlg, CBbRowColDlg::IDC_ROWS, "2");
+    Type(dlg, CBbRowColDlg::IDC_COLS, "2");
+    Click(dlg, IDOK);
+  });
+  ASSERT_TRUE(TakeMenuCommand(day.p, 43302));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F4);
+  GoTo(view, 0, 0);
+  EnterFormula(view, "sql(\"Select Count(*) From OPR\", 0, \"2025.lvd\")");
+  ASSERT_TRUE(SaveInYearFile(view, "他年表"));
+  CloseActiveWindow(day.p);
+  view = NewChildTable(day.p, tree, FindItem(tree, "(1)他年表"), "一月");
+  ASSERT_NE(view, nullptr);
+
+  // While the calculation runs the file is open; once it ends, nothing of
+  // this process holds it, and another program can take it for itself.
+  Repeat("报表计算", day.s.home.root(), 10, [&] {
+    int openWhileCalculating = 0;
+    WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+      Click(dlg, CBbCalcDlg::IDC_START);
+      Click(dlg, CBbCalcDlg::IDC_START);
+      openWhileCalculating = OpenOn(other);
+      dlg->reject();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F5);
+    Settle();
+    EXPECT_GT(openWhileCalculating, 0);
+    EXPECT_EQ(OpenOn(other), 0);
+    platform::db::FileLock lock;
+    EXPECT_TRUE(lock.tryLock(other, true));
+  });
 }
 
 }  // namespace long_session
