@@ -535,8 +535,9 @@ std::map<std::string, std::string> ExportedRow(const std::string& xlsx, int row)
   return cells;
 }
 
-// The workbook of the search results holds each cell as the window shows it.
-TEST_F(QueryWindowsSql, RecordSearchExportsWhatItShows) {
+// The workbook of the search results holds each cell as the window shows
+// it, and the print shows the amounts with their signs and the total.
+TEST_F(QueryWindowsSql, RecordSearchExportsAndPrintsWhatItShows) {
   qzprog::WhenShownClosing<CRecSearchDlg>([&](CRecSearchDlg* dlg) {
     qzprog::TypeInto(dlg->GetDlgItem(CRecSearchDlg::IDC_ACCOUNT), "1002");
     QTest::mouseClick(dlg->Item<QPushButton>(CRecSearchDlg::IDC_OPEN), Qt::LeftButton);
@@ -546,6 +547,12 @@ TEST_F(QueryWindowsSql, RecordSearchExportsWhatItShows) {
   auto* view = dynamic_cast<CVelkyView*>(doc->firstView());
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(doc->m_arRows.size(), 9u);
+  // Printed: a red-ink amount keeps its sign, the total its side.
+  EXPECT_TRUE(view->filePrint(57608));
+  const std::string printed = qzprog::PdfText(app->pdf);
+  EXPECT_NE(printed.find("冲销?错账"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("-80.00"), std::string::npos) << printed;
+  EXPECT_NE(std::regex_search(printed, std::regex("合 +计 +借 +2,195\\.55")), false) << printed;
   qztest::TempDir dir{"search"};
   const std::string path = dir.file("搜索结果.xlsx");
   ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
