@@ -40,6 +40,7 @@
 #include "forms/qz_template_list.h"
 #include "platform/db/file_lock.h"
 #include "shell/qz_backup_dlg.h"
+#include "shell/qz_log_doc.h"
 #include "shell/qz_main_frm.h"
 #include "shell/qz_new_year_dlg.h"
 #include "ui/qz_folder_dlg.h"
@@ -454,6 +455,16 @@ TEST(LongSession, BooksReportsBackupsAndCompactionsOfADayLeaveNothingBehind) {
     day.s.messages.answers.clear();
   });
 
+  // The report's format opened in the designer and closed.
+  Repeat("报表格式", root, 10, [&] {
+    ClickItem(tree, FindItem(tree, "(1)资金表"));
+    QTest::keyClick(tree, Qt::Key_O, Qt::ControlModifier);
+    CQzrnView* view = ActiveReportView(day.p);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetDocument()->m_sSubNo.empty());
+    day.CloseAll();
+  });
+
   // Backups into a folder of their own (the same archive, overwritten),
   // and the year file and its log compacted.
   day.LogInAs(0);
@@ -477,6 +488,16 @@ TEST(LongSession, BooksReportsBackupsAndCompactionsOfADayLeaveNothingBehind) {
     EXPECT_TRUE(copied);
   });
   EXPECT_EQ(FilesBelow(backups).size(), 1u);
+  // The operation log, its first task opened in the log browser.
+  Repeat("查看日志", root, 10, [&] {
+    WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+      dlg->Tasks()->SetItemSelected(0, true);
+      confirm(dlg, IDOK);
+    });
+    ASSERT_TRUE(TakeMenuCommand(day.p, qz_cmd::kViewLog));
+    ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+    day.CloseAll();
+  });
   Repeat("整理", root, 5, [&] {
     ASSERT_TRUE(TakeMenuCommand(day.p, qz_cmd::kCompactYearFile));
     ASSERT_TRUE(TakeMenuCommand(day.p, qz_cmd::kCompactLogFile));
