@@ -160,9 +160,17 @@ bool CBbSumProgram::Parse(const std::string& program, std::vector<std::string>& 
   };
   reset();
   const auto at = [&text](std::size_t i, const char* word) { return text.compare(i, std::strlen(word), word) == 0; };
+  // Blanks are left out of the values, except those between two characters
+  // of 账套位置 on one line ("/home/张 三/Ravonel数据"): they are part of a
+  // folder's name. `joined` holds while the value's last character was the
+  // last thing read on this line.
+  std::string blanks;
+  bool joined = false;
   bool ok = true;
   for (std::size_t i = 0; i < text.size() && ok;) {
     if (at(i, "/*")) {
+      blanks.clear();
+      joined = false;
       const std::size_t end = text.find("*/", i + 2);
       for (std::size_t j = i; j < (end == std::string::npos ? text.size() : end); ++j)
         if (text[j] == '\n') ++line;
@@ -170,9 +178,15 @@ bool CBbSumProgram::Parse(const std::string& program, std::vector<std::string>& 
       continue;
     }
     if (at(i, "//")) {
+      blanks.clear();
+      joined = false;
       const std::size_t end = text.find('\n', i);
       i = end == std::string::npos ? text.size() : end;
       continue;
+    }
+    if (at(i, "开始") || at(i, "结束")) {
+      blanks.clear();
+      joined = false;
     }
     if (at(i, "开始")) {
       if (inBlock) {
@@ -198,6 +212,8 @@ bool CBbSumProgram::Parse(const std::string& program, std::vector<std::string>& 
     for (int k = 0; k < kKeys && found < 0; ++k)
       if (at(i, kKeyNames[k])) found = k;
     if (found >= 0) {
+      blanks.clear();
+      joined = false;
       key = found;
       lines[key] = line;
       i += std::strlen(kKeyNames[found]);
@@ -205,13 +221,18 @@ bool CBbSumProgram::Parse(const std::string& program, std::vector<std::string>& 
     }
     const char c = text[i];
     if (c == '\n') ++line;
-    if (c != ' ' && c != '\n') {
+    if (c == ' ' && key == kPlace && joined) {
+      blanks += c;
+    } else if (c != ' ' && c != '\n') {
       if (key < 0) {
         ok = Fail(line, "无先导词！");
         break;
       }
-      values[key] += c;
+      values[key] += blanks + c;
+      joined = true;
     }
+    if (c != ' ') blanks.clear();
+    if (c == '\n') joined = false;
     ++i;
   }
   BbRemoveDuplicates(list);

@@ -132,6 +132,39 @@ TEST_F(BbSum, ProgramFindsEveryAccountSetOnceAndSumsTwiceAlike) {
   EXPECT_EQ(totals[1], totals[0]);
 }
 
+// A place whose folders have blanks in their names (a home "/home/张 三")
+// is found; blanks around it, around ';', at the start of a continued line
+// and in the other values are left out as before.
+TEST_F(BbSum, PlacesWithBlanksInTheirNamesAreFound) {
+  const std::string root = dir.file("张 三");
+  const std::string a = MakeSet(root + "/Ravonel 数据/甲  单位", {"1", "2", "3"});
+  const std::string b = MakeSet(dir.file("乙") + "/单位", {"1", "2", "3"});
+  struct Case {
+    std::string place;
+    std::vector<std::string> found;
+  };
+  const std::vector<Case> cases{
+      {root + "/Ravonel 数据/甲  单位", {a}},
+      {"  " + root + "/Ravonel 数据  //甲", {a}},
+      {root + "/Ravonel 数据 ; " + dir.file("乙"), {a, b}},
+      {dir.file("乙") + ";\r\n     " + root, {a, b}},
+      {dir.file("乙") + "/\r\n  单位", {b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    CBbSumProgram program = ProgramFrom("1");
+    std::vector<std::string> list;
+    ASSERT_TRUE(program.Parse(
+        "开始\r\n  账套位置 " + c.place + "\r\n  年度 20 24 \r\n  子表号 1\r\n结束", list))
+        << program.m_strError;
+    std::vector<std::string> want;
+    for (const std::string& f : c.found) want.push_back(f + "\\3\\1");
+    std::sort(list.begin(), list.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(list, want);
+  }
+}
+
 TEST_F(BbSum, ChildNumbersTakeTheWildcardsOfLike) {
   const std::string path = MakeSet(dir.file("Wild"), {"1", "2", "3"});
   {
