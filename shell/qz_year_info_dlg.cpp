@@ -1,5 +1,6 @@
 #include "shell/qz_year_info_dlg.h"
 
+#include <array>
 #include <optional>
 
 #include <QButtonGroup>
@@ -7,8 +8,9 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "foundation/qz_format.h"
+#include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/db/database.h"
 #include "platform/services/services.h"
@@ -27,6 +29,16 @@ std::string TrimBlanks(const std::string& text) {
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
+
+// The identity texts of the SYSTAB row, each with its edit.
+struct IdentityText {
+  int id;
+  const char* column;
+};
+constexpr std::array<IdentityText, 4> kTexts = {{{CQzYearInfoDlg::IDC_UNIT, "NA"},
+                                                 {CQzYearInfoDlg::IDC_LEGAL, "T1"},
+                                                 {CQzYearInfoDlg::IDC_SUPERVISOR, "KJ"},
+                                                 {CQzYearInfoDlg::IDC_IDENT, "AN"}}};
 
 }  // namespace
 
@@ -88,6 +100,8 @@ bool CQzYearInfoDlg::OnInitDialog() {
   SetDlgItemText(IDC_LEGAL, m_pEnv->GetLegalRepresentative());
   SetDlgItemText(IDC_SUPERVISOR, m_pEnv->GetSupervisorName());
   SetDlgItemText(IDC_IDENT, m_pEnv->GetIdentCode());
+  for (std::size_t i = 0; i < kTexts.size(); ++i)
+    m_arShown[i] = TrimBlanks(GetDlgItemText(kTexts[i].id));
   Item<QRadioButton>(IDC_LOG_ON)->setChecked(m_pApp->m_nLogSwitch != 0);
   Item<QRadioButton>(IDC_LOG_OFF)->setChecked(m_pApp->m_nLogSwitch == 0);
   UpdateBackupControls();
@@ -133,7 +147,7 @@ bool CQzYearInfoDlg::CheckData() {
       return false;
     }
   }
-  const std::string ident = TrimBlanks(GetDlgItemText(IDC_IDENT));
+  std::array<std::string, 4> stored;
   // A file another program is writing fails here: the message is shown
   // and the texts stay in the dialog, to be confirmed again or cancelled.
   try {
@@ -157,16 +171,30 @@ bool CQzYearInfoDlg::CheckData() {
           rows.Delete(qz_syscs::kGroupSwitches, qz_syscs::kLogSwitchRow, param);
         }
       }
-      db->execute("Update Systab Set NA=" + SqlQuote(unit) + ",AN=" + SqlQuote(ident) +
-                  ",KJ=" + SqlQuote(supervisor) + ",T1=" + SqlQuote(legal));
+      // Only the texts the user changed are written: another window or
+      // program may have stored one of the others since the dialog showed
+      // it, and writing back what the dialog shows would undo that change.
+      // The environment then takes the texts as stored.
+      platform::db::Transaction texts(*db);
+      std::string sets;
+      for (std::size_t i = 0; i < kTexts.size(); ++i) {
+        const std::string typed = TrimBlanks(GetDlgItemText(kTexts[i].id));
+        if (typed != m_arShown[i])
+          sets += std::string(sets.empty() ? "" : ",") + kTexts[i].column + "=" + SqlQuote(typed);
+      }
+      if (!sets.empty()) db->execute("Update Systab Set " + sets);
+      for (std::size_t i = 0; i < kTexts.size(); ++i)
+        stored[i] = DaoQueryString(
+            db, std::string("Select Max(rtrim(") + kTexts[i].column + ")) From Systab");
+      texts.commit();
       if (switchRow) switchRow->commit();
     }
-    m_pEnv->SetSysTabTexts(unit, supervisor, legal, m_pEnv->GetSysTabT13());
-    m_pEnv->SetIdentCode(ident);
+    m_pEnv->SetSysTabTexts(stored[0], stored[2], stored[1], m_pEnv->GetSysTabT13());
+    m_pEnv->SetIdentCode(stored[3]);
     // The texts are stored: a log that cannot be written (busy in another
     // program, a full disk) is said, and the settings below are stored all
     // the same, so that the dialog closes as done.
-    QzLogStored(2, "修改主体及主管名为：" + unit + " 和 " + supervisor);
+    QzLogStored(2, "修改主体及主管名为：" + stored[0] + " 和 " + stored[2]);
 
     if (switching) {
       if (logSwitch == 0) {

@@ -4,6 +4,7 @@
 // representative, supervisor, identity code), the operation log switch and
 // the automatic backup settings.
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -53,4 +54,7 @@ class CQzYearInfoDlg : public CQzDlg {
   CQzApp* m_pApp;
   CQzEnvironment* m_pEnv;
   QComboBox* m_pTime = nullptr;
+  // The unit name, legal representative, supervisor and identity code as
+  // shown when the dialog opened: only those the user changed are written.
+  std::array<std::string, 4> m_arShown;
 };

@@ -14,9 +14,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
@@ -122,6 +124,63 @@ TEST(YearInfoDialog, RefusesBlankNamesStoresTheTextsAndSwitchesTheLog) {
   EXPECT_TRUE(logged);
   EXPECT_EQ(begins, 2);
   EXPECT_EQ(ends, 1);
+}
+
+// Another program changes an identity text while the dialog is open; the
+// user changes another one and confirms: the other program's text stays,
+// the user's is stored, and the program, its title and the log take the
+// texts as stored.
+TEST(YearInfoDialog, ATextChangedElsewhereIsNotSetBack) {
+  struct Case {
+    const char* name;
+    const char* change;  // what the other program does meanwhile
+    int edit;            // the text the user changes
+    const char* typed;
+    const char* stored;  // NA|T1|KJ|AN afterwards
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"supervisor elsewhere, legal here", "Update SYSTAB Set KJ='王五'", CQzYearInfoDlg::IDC_LEGAL,
+       "张三", "甲公司|张三|王五|001", "修改主体及主管名为：甲公司 和 王五"},
+      {"unit elsewhere, ident here", "Update SYSTAB Set NA='丙公司'", CQzYearInfoDlg::IDC_IDENT,
+       "009", "丙公司|赵六|钱七|009", "修改主体及主管名为：丙公司 和 钱七"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program;
+    program.MakeYear(2006);
+    ASSERT_TRUE(program.Start(2006));
+    platform::db::Database* db = program.app.m_env.GetDatabase();
+    db->execute("Update SYSTAB Set NA='甲公司',T1='赵六',KJ='钱七',AN='001'");
+    program.app.m_env.SetSysTabTexts("甲公司", "钱七", "赵六", "");
+    program.app.m_env.SetIdentCode("001");
+    platform::db::Database other;
+    ASSERT_TRUE(OpenDaoDatabase(&other, program.YearPath(2006)));
+    bool shown = false;
+    WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+      shown = true;
+      EXPECT_EQ(dlg->GetDlgItemText(CQzYearInfoDlg::IDC_UNIT), "甲公司");
+      other.execute(c.change);
+      TypeThroughIme(dlg, c.edit, c.typed);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      EXPECT_FALSE(dlg->isVisible());
+      if (dlg->isVisible()) dlg->reject();
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+    other.close();
+    ASSERT_TRUE(shown);
+    std::string stored;
+    for (const char* column : {"NA", "T1", "KJ", "AN"})
+      stored += (stored.empty() ? "" : "|") +
+                DaoQueryString(db, std::string("Select Max(") + column + ") From SYSTAB");
+    EXPECT_EQ(stored, c.stored);
+    const std::string unit = std::string(c.stored).substr(0, std::string(c.stored).find('|'));
+    EXPECT_EQ(program.app.GetUnitName(), unit);
+    std::vector<CQzLogEntry> entries;
+    CQzLogItem::ReadEntries(program.app.m_logTask.nTask, entries, program.app.GetLogDatabase());
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [&](const CQzLogEntry& e) { return e.sNote == c.logged; }));
+  }
 }
 
 TEST(YearInfoDialog, AFileBusyInAnotherProgramKeepsTheDialogAndItsTexts) {
