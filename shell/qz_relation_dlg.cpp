@@ -360,6 +360,8 @@ bool CQzRelationItemDlg::Prepare() {
   SetDlgItemText(IDC_NUMBER, StrFormat("%d", m_nOldNumber));
   SetDlgItemText(IDC_TOPIC, row.m_strCsNa);
   SetDlgItemText(IDC_FORMULA, row.m_strCsVal);
+  m_strReadTopic = row.m_strCsNa;
+  m_strReadFormula = row.m_strCsVal;
   return true;
 }
 
@@ -392,15 +394,33 @@ bool CQzRelationItemDlg::CheckData() {
     GotoDlgCtrl(IDC_FORMULA);
     return false;
   }
+  bool changedElsewhere = false;
   try {
     platform::db::Transaction tx(*m_pDatabase);
-    if (m_bModify) store.Delete(kQzRelationGroup, m_nOldNumber, m_pDatabase);
-    CQzSysCs row;
-    row.Set(kQzRelationGroup, number, topic, formula);
-    store.Insert(row, m_pDatabase);
-    tx.commit();
+    if (m_bModify) {
+      // Another window or program may have changed the topic or its formula
+      // since the dialog read them: writing back what the dialog shows
+      // would undo that change.
+      CQzSysCs now;
+      changedElsewhere = store.Read(kQzRelationGroup, m_nOldNumber, now, m_pDatabase) == 1 &&
+                         ((now.m_strCsNa != m_strReadTopic && topic != now.m_strCsNa) ||
+                          (now.m_strCsVal != m_strReadFormula && formula != now.m_strCsVal));
+      if (!changedElsewhere) store.Delete(kQzRelationGroup, m_nOldNumber, m_pDatabase);
+    }
+    if (!changedElsewhere) {
+      CQzSysCs row;
+      row.Set(kQzRelationGroup, number, topic, formula);
+      store.Insert(row, m_pDatabase);
+      tx.commit();
+    }
   } catch (const std::exception& e) {
     platform::errorBox(e.what());
+    return false;
+  }
+  if (changedElsewhere) {
+    platform::errorBox(
+        "没有存盘：您打开此主题之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+        "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此主题，再修改。");
     return false;
   }
   m_nNumber = number;

@@ -118,4 +118,7 @@ class CQzRelationItemDlg : public CQzPlaceDlg {
   platform::db::Database* m_pDatabase;
   bool m_bModify;
   int m_nOldNumber;
+  // The topic and formula as read (modify mode): a change another window or
+  // program stored since then is not overwritten.
+  std::string m_strReadTopic, m_strReadFormula;
 };

@@ -135,6 +135,61 @@ TEST_F(RelationDialog, ChecksEditsCopiesAndPastesTopics) {
 // A formula pasted (Ctrl+V) that would pass the formula field's 200 bytes is
 // refused whole with a message giving the limit, as a formula cut short
 // could check something else; the topic keeps its formula.
+// Another program changes a topic's text or formula while its dialog is
+// open; the user changes the other one and confirms: nothing is written,
+// the dialog stays open and says why. Typed the same as the other program
+// stored, the change goes through.
+TEST_F(RelationDialog, ATopicChangedElsewhereIsNotSetBack) {
+  ASSERT_TRUE(program.Start(2006, "102"));
+  const std::string refusal =
+      "没有存盘：您打开此主题之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+      "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此主题，再修改。";
+  struct Case {
+    const char* change;  // what the other program does meanwhile
+    int edit;            // the field the user changes
+    const char* typed;
+    bool refused;
+    const char* stored;  // topic|formula of topic 1 afterwards
+  };
+  const Case cases[] = {
+      {"Update SysCsTab Set CsVal='2' Where Cs=9005 And CsN=1", CQzRelationItemDlg::IDC_TOPIC,
+       "满足了", true, "满足|2"},
+      {"Update SysCsTab Set CsNa='总是满足' Where Cs=9005 And CsN=1",
+       CQzRelationItemDlg::IDC_FORMULA, "3", true, "总是满足|1"},
+      {"Update SysCsTab Set CsNa='总是满足' Where Cs=9005 And CsN=1", CQzRelationItemDlg::IDC_TOPIC,
+       "总是满足", false, "总是满足|1"},
+  };
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    db->execute("Update SysCsTab Set CsNa='满足',CsVal='1' Where Cs=9005 And CsN=1");
+    bool shown = false;
+    WhenShown<CQzRelationDlg>([&](CQzRelationDlg* dlg) {
+      CQzRelationList* list = dlg->List();
+      list->ClearSelection();
+      list->SetItemSelected(0, true);
+      WhenShown<CQzRelationItemDlg>([&](CQzRelationItemDlg* item) {
+        shown = true;
+        qzshell_test::Execute(program.YearPath(2006), {c.change});
+        TypeThroughIme(item, c.edit, c.typed);
+        QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
+        EXPECT_EQ(item->isVisible(), c.refused);
+        if (c.refused) {
+          EXPECT_EQ(program.LastMessage(), refusal);
+        }
+        if (item->isVisible()) item->reject();
+      });
+      list->OnCommand(qz_list_cmd::kModify);
+      dlg->reject();
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(DaoQueryString(db, "Select Max(CsNa) From SysCsTab Where Cs=9005 And CsN=1") + "|" +
+                  DaoQueryString(db, "Select Max(CsVal) From SysCsTab Where Cs=9005 And CsN=1"),
+              c.stored);
+  }
+}
+
 TEST_F(RelationDialog, AFormulaPastedOverTheFieldWidthIsRefusedWhole) {
   ASSERT_TRUE(program.Start(2006, "102"));
   std::string shownFormula;
