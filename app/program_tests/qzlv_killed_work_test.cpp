@@ -21,6 +21,7 @@
 #include "shell/qz_app.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_new_year_dlg.h"
+#include "testsupport/db_integrity.h"
 #include "testsupport/killed_writer.h"
 #include "testsupport/temp_dir.h"
 
@@ -44,16 +45,6 @@ struct KilledWorkProgram {
   CBbDataType reports;
   CQzApp app;
 };
-
-std::string IntegrityCheck(platform::db::Database& db) {
-  sqlite3_stmt* q = nullptr;
-  std::string result;
-  if (sqlite3_prepare_v2(db.handle(), "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK &&
-      sqlite3_step(q) == SQLITE_ROW)
-    result = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-  sqlite3_finalize(q);
-  return result;
-}
 
 // A save of many journal rows killed after part of it reached the file (its
 // rollback journal is complete on disk); then the user deletes the year file
@@ -91,7 +82,7 @@ TEST(KilledWork, AYearMadeAgainAfterAKilledSaveAndAHandDeletionIsSound) {
   env.Close();
   platform::db::Database db;
   ASSERT_TRUE(OpenDaoDatabase(&db, path));
-  EXPECT_EQ(IntegrityCheck(db), "ok");
+  EXPECT_EQ(qztest::integrityCheck(db), "ok");
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From PX"), 0);
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From XM"), 0);
   EXPECT_EQ(DaoQueryInt(&db, "Select Max(PY) From SYSTAB"), 2026);

@@ -101,14 +101,7 @@ class QueryWindowsSql : public qzprog::ProgramTest<> {
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
-      // Business month n runs from the 26th of calendar month n-1.
-      for (int m = 1; m <= 12; ++m) {
-        char start[16];
-        std::snprintf(start, sizeof start, "%04d%02d26", m == 1 ? 2025 : 2026, m == 1 ? 12 : m - 1);
-        db.execute("Update SysCsTab Set CsVal='" + std::string(start) +
-                   "' Where Cs=4 And CsN=" + std::to_string(m));
-      }
-      db.execute("Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13");
+      xm_test::MonthsFromThe26th(db);
       xm_test::Exec(
           db,
           {Account("1001", "现金"), Account("1002", "银行存款"), Account("1002-1", "工行"),
@@ -514,27 +507,6 @@ TEST_F(QueryWindowsSql, RecordSearchRefusesLimitsTheWrongWayRound) {
   }
 }
 
-// The cells of one row of an exported sheet by column letter, shared
-// strings resolved.
-std::map<std::string, std::string> ExportedRow(const std::string& xlsx, int row) {
-  const std::string strings = qztest::unzipMember(xlsx, "xl/sharedStrings.xml");
-  std::vector<std::string> shared;
-  const std::regex si("<si><t[^>]*>([^<]*)</t></si>");
-  for (std::sregex_iterator it(strings.begin(), strings.end(), si), end; it != end; ++it)
-    shared.push_back((*it)[1]);
-  const std::string xml = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
-  std::map<std::string, std::string> cells;
-  const std::regex cell("<c r=\"([A-Z]+)" + std::to_string(row) +
-                        "\"([^>]*?)(/>|>(?:<v>([^<]*)</v>)?</c>)");
-  for (std::sregex_iterator it(xml.begin(), xml.end(), cell), end; it != end; ++it) {
-    std::string v = (*it)[4];
-    if ((*it)[2].str().find("t=\"s\"") != std::string::npos && !v.empty())
-      v = shared.at(std::stoul(v));
-    cells[(*it)[1]] = v;
-  }
-  return cells;
-}
-
 // The workbook of the search results holds each cell as the window shows
 // it, and the print shows the amounts with their signs and the total.
 TEST_F(QueryWindowsSql, RecordSearchExportsAndPrintsWhatItShows) {
@@ -558,7 +530,7 @@ TEST_F(QueryWindowsSql, RecordSearchExportsAndPrintsWhatItShows) {
   ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
   const int firstBody = view->m_nHeadRows + view->m_template.nTopNum + 2;
   for (int r = 0; r < static_cast<int>(doc->m_arRows.size()); ++r) {
-    std::map<std::string, std::string> sheet = ExportedRow(path, firstBody + r);
+    std::map<std::string, std::string> sheet = qztest::sheetRow(path, firstBody + r);
     for (int c = 0; c < doc->m_nColNum; ++c) {
       std::string shown = view->GetShownCellText(r, c);
       std::string exported = sheet[ExcelColumnLetters(c)];

@@ -79,12 +79,7 @@ class ReconcileYear : public qzprog::ProgramTest<> {
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
-      // Business month k runs from the 26th of the calendar month before.
-      db.execute("Update SysCsTab Set CsVal='20251226' Where Cs=4 And CsN=1");
-      for (int k = 2; k <= 12; ++k)
-        db.execute("Update SysCsTab Set CsVal='2026" + std::string(k - 1 < 10 ? "0" : "") +
-                   std::to_string(k - 1) + "26' Where Cs=4 And CsN=" + std::to_string(k));
-      db.execute("Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13");
+      xm_test::MonthsFromThe26th(db);
       xm_test::Exec(db, {Account("1", "银行存款"), Account("1-1", "工商银行"),
                          Account("1-10", "建设银行"), Account("2", "现金")});
       for (const char* power : {"0213", "0214"})

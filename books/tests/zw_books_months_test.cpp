@@ -24,13 +24,7 @@ class BooksOverBusinessMonths : public books_test::BooksTest {
     app.yearDb = &db;
     app.year = 2026;
     platform::setMessageService(&messages);
-    for (int m = 1; m <= 12; ++m) {
-      char start[16];
-      std::snprintf(start, sizeof start, "%04d%02d26", m == 1 ? 2025 : 2026, m == 1 ? 12 : m - 1);
-      db.execute("Update SysCsTab Set CsVal='" + std::string(start) +
-                 "' Where Cs=4 And CsN=" + std::to_string(m));
-    }
-    db.execute("Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13");
+    xm_test::MonthsFromThe26th(db);
     Accounts({Account("1001", "现金"), Account("1002", "银行存款")});
     // 1001: an opening balance on the year's first day, a month 01 from
     // December into January that ends in credit, a month 02 from January

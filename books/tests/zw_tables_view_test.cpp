@@ -290,25 +290,6 @@ TEST_F(TableViews, BalanceTableReadsItsRecordsUnderTheWaitWindow) {
   ASSERT_EQ(doc->m_arRows.size(), 4u);
 }
 
-// The cells of one row of an exported sheet, by column letters, shared
-// strings resolved.
-std::map<std::string, std::string> SheetRow(const std::string& xlsx, int row) {
-  const std::string strings = qztest::unzipMember(xlsx, "xl/sharedStrings.xml");
-  std::vector<std::string> shared;
-  const std::regex si("<si><t[^>]*>([^<]*)</t></si>");
-  for (std::sregex_iterator it(strings.begin(), strings.end(), si), end; it != end; ++it)
-    shared.push_back((*it)[1]);
-  const std::string xml = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
-  std::map<std::string, std::string> cells;
-  const std::regex cell("<c r=\"([A-Z]+)" + std::to_string(row) + "\"([^>]*?)(/>|>(?:<v>([^<]*)</v>)?</c>)");
-  for (std::sregex_iterator it(xml.begin(), xml.end(), cell), end; it != end; ++it) {
-    std::string v = (*it)[4];
-    if ((*it)[2].str().find("t=\"s\"") != std::string::npos && !v.empty()) v = shared.at(std::stoul(v));
-    cells[(*it)[1]] = v;
-  }
-  return cells;
-}
-
 // The workbook holds what the table shows: the account names in the code
 // column (the name column is hidden), and in the total row the balances'
 // sides with the balances as numbers without their sign.
@@ -335,10 +316,10 @@ TEST_F(TableViews, BalanceTableExportsWhatItShows) {
   auto letter = [&](int kind) { return ExcelColumnLetters(doc->FindShownColumn(kind)); };
   // Title, head field rows, column heads, then the body.
   const int firstBody = view->m_nHeadRows + view->m_template.nTopNum + 2;
-  EXPECT_EQ(SheetRow(path, firstBody)[letter(CZwFaShengEDoc::kCode)], "现金");
-  EXPECT_EQ(SheetRow(path, firstBody + 3)[letter(CZwFaShengEDoc::kCode)], "外汇");
+  EXPECT_EQ(qztest::sheetRow(path, firstBody)[letter(CZwFaShengEDoc::kCode)], "现金");
+  EXPECT_EQ(qztest::sheetRow(path, firstBody + 3)[letter(CZwFaShengEDoc::kCode)], "外汇");
   // Opening 1000 - 5000, closing 1820 - 5000: both on the credit side.
-  auto totals = SheetRow(path, firstBody + 4);
+  auto totals = qztest::sheetRow(path, firstBody + 4);
   EXPECT_EQ(totals[letter(CZwFaShengEDoc::kCode)], "合计");
   EXPECT_EQ(totals[letter(CZwFaShengEDoc::kOpenSide)], "贷");
   EXPECT_EQ(totals[letter(CZwFaShengEDoc::kOpenAmount)], "4000");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,18 @@ inline void MakeYearFile(platform::db::Database& db, const std::string& path, in
 
 inline void Exec(platform::db::Database& db, const std::vector<std::string>& statements) {
   for (const std::string& sql : statements) db.execute(sql);
+}
+
+// The business year 2026 with month k running from the 26th of the calendar
+// month before: 26 December 2025 to 25 December 2026.
+inline void MonthsFromThe26th(platform::db::Database& db) {
+  for (int m = 1; m <= 12; ++m) {
+    char start[16];
+    std::snprintf(start, sizeof start, "%04d%02d26", m == 1 ? 2025 : 2026, m == 1 ? 12 : m - 1);
+    db.execute("Update SysCsTab Set CsVal='" + std::string(start) +
+               "' Where Cs=4 And CsN=" + std::to_string(m));
+  }
+  db.execute("Update SysCsTab Set CsVal='20261225' Where Cs=4 And CsN=13");
 }
 
 // Every table's definition and rows (in a fixed order), and every index.

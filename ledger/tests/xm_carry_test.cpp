@@ -12,6 +12,7 @@
 #include "foundation/dao_file.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_carry.h"
+#include "testsupport/db_integrity.h"
 
 using xm_test::Account;
 using xm_test::Dump;
@@ -54,16 +55,6 @@ class KillingProgress : public platform::RecordingProgress {
   }
   int killAt;
 };
-
-std::string CarryIntegrityCheck(platform::db::Database& db) {
-  sqlite3_stmt* q = nullptr;
-  std::string result;
-  if (sqlite3_prepare_v2(db.handle(), "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK &&
-      sqlite3_step(q) == SQLITE_ROW)
-    result = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-  sqlite3_finalize(q);
-  return result;
-}
 
 class XmCarry : public ::testing::Test {
  protected:
@@ -293,7 +284,7 @@ TEST_F(XmCarry, KilledAtAnyStepLeavesTheItemWholeOrNotAtAll) {
           ::testing::KilledBySignal(SIGKILL), "");
       platform::db::Database to;
       ASSERT_TRUE(open(to, targetPath));
-      EXPECT_EQ(CarryIntegrityCheck(to), "ok");
+      EXPECT_EQ(qztest::integrityCheck(to), "ok");
       EXPECT_EQ(Dump(to), before);
     }
     platform::db::Database from, to;

@@ -25,6 +25,7 @@
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
 #include "shell/tests/year_file.h"
+#include "testsupport/db_integrity.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/temp_dir.h"
 
@@ -650,11 +651,7 @@ TEST_F(MdbBakTest, RestoredFileHasTheSchemaIndexes) {
     ASSERT_TRUE(bak.LoadArchive(dir_.file("i.bak"), CQzMDBBak::kRestore));
   }
   EXPECT_EQ(indexes(), before);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(yearDb_.handle(), "PRAGMA integrity_check", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
-  sqlite3_finalize(st);
+  EXPECT_EQ(qztest::integrityCheck(yearDb_), "ok");
   db::PreparedStatement q(yearDb_, "Select Count(*) From ZT Where C='甲3'");
   ASSERT_TRUE(q.step());
   EXPECT_EQ(q.getInt64(0), 3);  // 10, 24 and 38
@@ -730,11 +727,7 @@ TEST_F(MdbBakTest, ManyRowsGoInInOrderAndBadRowsAreAsked) {
     ASSERT_EQ(q.getDouble(4), r.my) << i;
   }
   EXPECT_FALSE(q.step());
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(yearDb_.handle(), "PRAGMA integrity_check", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
-  sqlite3_finalize(st);
+  EXPECT_EQ(qztest::integrityCheck(yearDb_), "ok");
   // Through each index, the rows that the text rules make equal.
   const auto count = [&](const std::string& sql) {
     sqlite3_stmt* c = nullptr;
