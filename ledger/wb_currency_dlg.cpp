@@ -317,6 +317,11 @@ void CRateList::OnModifyItem() {
   CRateDlg dlg(m_pDatabase, m_strCurrencyNo, m_rec, 0, window());
   if (RunEdit(dlg) != IDOK) {
     if (dlg.m_bGone && m_pCurrencies) m_pCurrencies->ShowCurrencyGone();
+    // The list shows the rates as they are stored now.
+    if (dlg.m_bChangedElsewhere) {
+      Reload();
+      SelectDate(m_rec.T);
+    }
     return;
   }
   if (dlg.m_rec.IsSame(m_rec)) return;
@@ -781,11 +786,22 @@ bool CRateDlg::CheckData() {
   int done = 0;
   if (!Guarded([&] {
         platform::db::Transaction tx(*m_pDatabase);
+        m_bChangedElsewhere = false;
         // A rate of a currency that another program has deleted meanwhile
         // would be taken over by a later currency of that number.
         m_bGone = DaoQueryInt(m_pDatabase,
                               "Select Count(*) From Wbt Where Trim(WNO)=" + SqlQuote(m_strNo)) == 0;
         if (m_bGone) return;
+        if (!m_nMode) {
+          // Another window or program may have changed or deleted the rate
+          // since the dialog showed it: the row read is then no longer
+          // there, and writing would undo that change or add a second rate.
+          std::vector<CWbrRate> stored;
+          LoadWbrRates(m_strNo, stored, m_pDatabase);
+          m_bChangedElsewhere = std::none_of(stored.begin(), stored.end(),
+                                             [&](const CWbrRate& r) { return r.IsSame(m_rec); });
+          if (m_bChangedElsewhere) return;
+        }
         done = m_nMode ? InsertWbrRate(m_strNo, rec, m_pDatabase)
                        : ModifyWbrRate(m_strNo, m_rec, rec, m_pDatabase);
         tx.commit();
@@ -794,6 +810,12 @@ bool CRateDlg::CheckData() {
   if (m_bGone) {
     ShowPlain("代码为" + m_strNo + "的外币已不存在，不能设置汇率！");
     EndDialog(IDCANCEL);
+    return false;
+  }
+  if (m_bChangedElsewhere) {
+    ShowPlain(
+        "没有存盘：您打开此汇率之后，它已在别处（另一个窗口或另一个程序）被修改或删除并存了盘。"
+        "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此汇率，再修改。");
     return false;
   }
   if (!done) {

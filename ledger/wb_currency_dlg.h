@@ -212,6 +212,9 @@ class CRateDlg : public CQzPlaceDlg {
   // Set when the currency was found deleted (by another program); the
   // dialog is then cancelled.
   bool m_bGone = false;
+  // Set when the rate changed was found changed or deleted elsewhere since
+  // the dialog showed it; nothing is written and the dialog stays open.
+  bool m_bChangedElsewhere = false;
 
   bool OnInitDialog() override;
   void DoDataExchange(bool save) override;

@@ -595,4 +595,82 @@ TEST_F(ChartMeanwhile, CurrencyChangedElsewhereIsNotOverwrittenByItsDialog) {
   messages.onShow = nullptr;
 }
 
+// The other program changes or deletes a rate while its change dialog is
+// open: confirming the dialog neither writes the amounts it showed back
+// over that change, nor adds a second rate next to it, nor says the date
+// is taken. The dialog stays open; cancelled, the list shows the rates
+// as stored.
+TEST_F(ChartMeanwhile, RateChangedElsewhereIsNotOverwrittenByItsDialog) {
+  WatchTheOtherProgram();
+  const std::string changedElsewhere =
+      "没有存盘：您打开此汇率之后，它已在别处（另一个窗口或另一个程序）被修改或删除并存了盘。"
+      "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此汇率，再修改。";
+  struct Case {
+    const char* name;
+    int edit;  // the field the user changes
+    const char* typed;
+    const char* change;               // what the other program does meanwhile
+    std::vector<std::string> stored;  // the currency's rates afterwards
+  };
+  const std::vector<Case> cases = {
+      {"base changed, foreign typed",
+       CRateDlg::IDC_FOREIGN,
+       "1",
+       "Update WBR Set MY2=730 Where WNO='0001'",
+       {"20260101|100.0|730.0"}},
+      {"base changed, date moved",
+       CRateDlg::IDC_MONTH,
+       "02",
+       "Update WBR Set MY2=730 Where WNO='0001'",
+       {"20260101|100.0|730.0"}},
+      {"foreign changed, base typed",
+       CRateDlg::IDC_BASE,
+       "710",
+       "Update WBR Set MY1=10 Where WNO='0001'",
+       {"20260101|10.0|720.0"}},
+      {"deleted, base typed", CRateDlg::IDC_BASE, "710", "Delete From WBR", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(db,
+         {"Delete From WBR", "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20260101',100,720)"});
+    CQzCurrencyDlg dlg(&db);
+    dlg.show();
+    ASSERT_EQ(dlg.m_pCurrencies->SelectNumber("0001"), 0);
+    ASSERT_EQ(dlg.m_pRates->SelectDate("20260101"), 0);
+    int runs = 0;
+    dlg.m_pRates->m_fnRunEdit = [&](CRateDlg& d) {
+      ++runs;
+      d.show();
+      d.SetDlgItemText(c.edit, c.typed);
+      ExpectRefusedWithTheFileFree(d, c.change, changedElsewhere);
+      EXPECT_TRUE(d.isVisible());
+      return static_cast<int>(IDCANCEL);
+    };
+    dlg.m_pRates->OnModifyItem();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Rows(db, "Select T,MY1,MY2 From WBR Order By T"), c.stored);
+    EXPECT_EQ(dlg.m_pRates->GetItemCount(), static_cast<int>(c.stored.size()));
+  }
+
+  // A change of another rate does not stop this one.
+  Exec(db, {"Delete From WBR", "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20260101',100,720)",
+            "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20260601',100,700)"});
+  CQzCurrencyDlg dlg(&db);
+  dlg.show();
+  ASSERT_EQ(dlg.m_pCurrencies->SelectNumber("0001"), 0);
+  ASSERT_EQ(dlg.m_pRates->SelectDate("20260101"), 0);
+  dlg.m_pRates->m_fnRunEdit = [&](CRateDlg& d) {
+    d.show();
+    d.SetDlgItemText(CRateDlg::IDC_BASE, "710");
+    other.execute("Update WBR Set MY2=705 Where T='20260601'");
+    d.OnOK();
+    return d.result();
+  };
+  dlg.m_pRates->OnModifyItem();
+  EXPECT_EQ(Rows(db, "Select T,MY1,MY2 From WBR Order By T"),
+            (std::vector<std::string>{"20260101|100.0|710.0", "20260601|100.0|705.0"}));
+  messages.onShow = nullptr;
+}
+
 }  // namespace
