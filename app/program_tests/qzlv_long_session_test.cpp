@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -175,6 +176,12 @@ Leftovers Count() {
   // The pooled threads of background work come and go with its load; they
   // are let go first.
   QThreadPool::globalInstance()->waitForDone();
+  // The save dialog looks up the types of the files it lists on a thread
+  // of its own, and the first look-up of the process opens Qt's file type
+  // database (an object and its open file, kept to the end). Whether that
+  // happens in a round depends on how far the thread got before the dialog
+  // closed, so the database is opened before anything is counted.
+  QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain"));
   Leftovers c;
   c.all = g_liveObjects.load();
   for (QWidget* w : QApplication::allWidgets())
