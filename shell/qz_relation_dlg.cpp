@@ -301,16 +301,44 @@ void CQzRelationDlg::EditVariables() {
   set.nNo = 0;
   try {
     set.Load(m_pDatabase);
-    CQzVarTableDlg dlg(set, this);
-    if (dlg.DoModal() == IDOK && dlg.m_resultSet != set) {
-      CQzVarSet result = dlg.m_resultSet;
-      result.nSoft = 0;
-      result.nNo = 0;
-      result.Save(m_pDatabase);
-    }
   } catch (const std::exception& e) {
     platform::errorBox(e.what());
+    return;
   }
+  CQzVarTableDlg dlg(set, this);
+  dlg.m_fnStore = [&](const CQzVarSet& edited) {
+    if (edited == set) return true;
+    bool changedElsewhere = false;
+    try {
+      platform::db::Transaction tx(*m_pDatabase);
+      // The set is stored whole: when another window or program changed it
+      // since the dialog read it, writing the edited set would undo that
+      // change.
+      CQzVarSet now;
+      now.nSoft = 0;
+      now.nNo = 0;
+      now.Load(m_pDatabase);
+      changedElsewhere = now != set && now != edited;
+      if (!changedElsewhere) {
+        CQzVarSet result = edited;
+        result.nSoft = 0;
+        result.nNo = 0;
+        result.Save(m_pDatabase);
+        tx.commit();
+      }
+    } catch (const std::exception& e) {
+      platform::errorBox(e.what());
+      return false;
+    }
+    if (changedElsewhere) {
+      platform::errorBox(
+          "没有存盘：您打开变量表之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+          "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开变量表，再修改。");
+      return false;
+    }
+    return true;
+  };
+  dlg.DoModal();
 }
 
 bool CQzRelationDlg::OnCommand(int id) {

@@ -275,7 +275,7 @@ bool CQzVarTableDlg::OnInitDialog() {
 
 bool CQzVarTableDlg::CheckData() {
   m_resultSet = m_pList->m_set;
-  return true;
+  return !m_fnStore || m_fnStore(m_resultSet);
 }
 
 bool CQzVarTableDlg::OnCommand(int id) {

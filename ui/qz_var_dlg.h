@@ -6,6 +6,7 @@
 //                   caller saves it);
 //   CQzVarList      its list (control 1057);
 //   CQzVarEditDlg   dialog 822, one variable's name, formula, type and note.
+#include <functional>
 #include <string>
 
 #include "formula/qz_var.h"
@@ -74,6 +75,9 @@ class CQzVarTableDlg : public CQzDlg {
 
   CQzVarList* m_pList;
   CQzVarSet m_resultSet;  // after IDOK: the edited set
+  // When set, called on OK with the edited set to store it; false keeps
+  // the dialog open (the caller has said why).
+  std::function<bool(const CQzVarSet&)> m_fnStore;
 
   bool OnInitDialog() override;
   bool CheckData() override;

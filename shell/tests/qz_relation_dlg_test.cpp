@@ -13,9 +13,11 @@
 #include <QTest>
 
 #include "foundation/dao_query.h"
+#include "platform/db/recordset.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_list_commands.h"
+#include "ui/qz_var_dlg.h"
 
 namespace {
 
@@ -242,6 +244,66 @@ TEST_F(RelationDialog, WithoutTheEditingRightTopicsAreOnlyChecked) {
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
   EXPECT_TRUE(shown);
+}
+
+// Another program changes the general variables while the variable table
+// is open; the user deletes another variable and confirms: nothing is
+// written, the table stays open and says why. Where the other program made
+// the same change, the confirm goes through.
+TEST_F(RelationDialog, VariablesChangedElsewhereAreNotSetBack) {
+  ASSERT_TRUE(program.Start(2006, "102"));
+  const std::string refusal =
+      "没有存盘：您打开变量表之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+      "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开变量表，再修改。";
+  struct Case {
+    const char* change;  // what the other program does meanwhile
+    bool refused;
+    const char* stored;  // the general variables afterwards
+  };
+  const Case cases[] = {
+      {"Update QzVar Set SEXP='pzt(2)' Where nSoft=0 And SVAR='#y'", true,
+       "#y|pzt(2) #y1|\"1:\"+str(pzt(1)) #z|zw() "},
+      {"Insert Into QzVar(nSoft,nNo,SVAR,SEXP,SNOTE,NTYPE) Values(0,0,'#w','1','',4)", true,
+       "#w|1 #y|pzt(1) #y1|\"1:\"+str(pzt(1)) #z|zw() "},
+      {"Delete From QzVar Where nSoft=0 And SVAR='#z'", false, "#y|pzt(1) #y1|\"1:\"+str(pzt(1)) "},
+  };
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  const auto stored = [&] {
+    std::string text;
+    platform::db::Recordset rs(*db);
+    rs.open("Select Rtrim(SVAR),Rtrim(SEXP) From QzVar Where nSoft=0 Order By SVAR");
+    for (; !rs.isEof(); rs.moveNext()) text += rs.getText(0) + "|" + rs.getText(1) + " ";
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    db->execute("Delete From QzVar Where nSoft=0");
+    CQzVarSet defaults;
+    defaults.SetDefault();
+    defaults.Save(db);
+    bool shown = false;
+    WhenShown<CQzRelationDlg>([&](CQzRelationDlg* dlg) {
+      WhenShown<CQzVarTableDlg>([&](CQzVarTableDlg* table) {
+        shown = true;
+        ASSERT_EQ(table->m_pList->GetItemText(2, 0), "#z");
+        table->m_pList->ClearSelection();
+        table->m_pList->SetItemSelected(2, true);
+        QTest::mouseClick(table->Item<QPushButton>(CQzVarTableDlg::kDelete), Qt::LeftButton);
+        qzshell_test::Execute(program.YearPath(2006), {c.change});
+        QTest::mouseClick(table->Item<QPushButton>(IDOK), Qt::LeftButton);
+        EXPECT_EQ(table->isVisible(), c.refused);
+        if (c.refused) {
+          EXPECT_EQ(program.LastMessage(), refusal);
+        }
+        if (table->isVisible()) table->reject();
+      });
+      QTest::mouseClick(dlg->Item<QPushButton>(CQzRelationDlg::IDC_VARIABLES), Qt::LeftButton);
+      dlg->reject();
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(stored(), c.stored);
+  }
 }
 
 }  // namespace
