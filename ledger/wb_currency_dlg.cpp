@@ -662,9 +662,7 @@ bool CCurrencyDlg::CheckData() {
     return false;
   }
   if (m_bChangedElsewhere) {
-    ShowPlain(
-        "没有存盘：您打开此币种之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
-        "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此币种，再修改。");
+    ShowPlain(QzChangedElsewhereText("此币种"));
     return false;
   }
   if (!done) {
@@ -813,9 +811,7 @@ bool CRateDlg::CheckData() {
     return false;
   }
   if (m_bChangedElsewhere) {
-    ShowPlain(
-        "没有存盘：您打开此汇率之后，它已在别处（另一个窗口或另一个程序）被修改或删除并存了盘。"
-        "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此汇率，再修改。");
+    ShowPlain(QzChangedElsewhereText("此汇率", "被修改或删除"));
     return false;
   }
   if (!done) {

@@ -44,10 +44,6 @@ std::string Nines(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n
 // The number of a typed value; 0 for an empty or unreadable text.
 double Value(const std::string& text) { return StrToDouble(text); }
 
-const char* const kChangedElsewhereText =
-    "没有存盘：您打开此账户之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
-    "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此账户，再修改。";
-
 }  // namespace
 
 std::string XmProposeCodePart(platform::db::Database* db, const std::string& table,
@@ -534,7 +530,7 @@ bool CAcctEntryDlg::Confirm() {
                            std::fabs(stored.m_dQuantity - m_dLoadedQuantity) > 0.000001;
       }
       if (changedElsewhere) {
-        refusal = kChangedElsewhereText;
+        refusal = QzChangedElsewhereText("此账户");
         return false;
       }
       if (code != m_strOldCode || m_strName != old.NA()) {

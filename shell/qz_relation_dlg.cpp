@@ -331,9 +331,7 @@ void CQzRelationDlg::EditVariables() {
       return false;
     }
     if (changedElsewhere) {
-      platform::errorBox(
-          "没有存盘：您打开变量表之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
-          "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开变量表，再修改。");
+      platform::errorBox(QzChangedElsewhereText("变量表"));
       return false;
     }
     return true;
@@ -446,9 +444,7 @@ bool CQzRelationItemDlg::CheckData() {
     return false;
   }
   if (changedElsewhere) {
-    platform::errorBox(
-        "没有存盘：您打开此主题之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
-        "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开此主题，再修改。");
+    platform::errorBox(QzChangedElsewhereText("此主题"));
     return false;
   }
   m_nNumber = number;

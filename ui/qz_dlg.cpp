@@ -596,6 +596,11 @@ void CQzDlg::resizeEvent(QResizeEvent* event) {
   if (m_picture.HasBits()) ApplyPictureLook();  // the sampled colour depends on the size
 }
 
+std::string QzChangedElsewhereText(const std::string& what, const std::string& how) {
+  return "没有存盘：您打开" + what + "之后，它已在别处（另一个窗口或另一个程序）" + how +
+         "并存了盘。为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开" + what + "，再修改。";
+}
+
 void QzShowFittedText(QLabel* label, const std::string& text, const std::string& tail) {
   const QString full = QString::fromStdString(text);
   const QString after = QString::fromStdString(tail);

@@ -228,3 +228,8 @@ class CQzDlg : public QDialog {
 // and the tail out of sight: its middle gives way, and the whole text is
 // then the label's tool tip.
 void QzShowFittedText(QLabel* label, const std::string& text, const std::string& tail = {});
+
+// The refusal of a confirm whose row another window or program changed (or,
+// with `how`, deleted) since the dialog read it: nothing was written, and
+// reopening `what` ("此账户", "变量表") shows what is stored.
+std::string QzChangedElsewhereText(const std::string& what, const std::string& how = "被修改");
