@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <stdexcept>
-#include <vector>
 
 namespace qztest {
 
@@ -32,25 +30,6 @@ std::string commandOutput(const std::string& command) {
 
 std::string unzipMember(const std::string& zip, const std::string& member) {
   return commandOutput("unzip -p '" + zip + "' '" + member + "' 2>/dev/null");
-}
-
-std::map<std::string, std::string> sheetRow(const std::string& xlsx, int row) {
-  const std::string strings = unzipMember(xlsx, "xl/sharedStrings.xml");
-  std::vector<std::string> shared;
-  const std::regex si("<si><t[^>]*>([^<]*)</t></si>");
-  for (std::sregex_iterator it(strings.begin(), strings.end(), si), end; it != end; ++it)
-    shared.push_back((*it)[1]);
-  const std::string xml = unzipMember(xlsx, "xl/worksheets/sheet1.xml");
-  std::map<std::string, std::string> cells;
-  const std::regex cell("<c r=\"([A-Z]+)" + std::to_string(row) +
-                        "\"([^>]*?)(/>|>(?:<v>([^<]*)</v>)?</c>)");
-  for (std::sregex_iterator it(xml.begin(), xml.end(), cell), end; it != end; ++it) {
-    std::string v = (*it)[4];
-    if ((*it)[2].str().find("t=\"s\"") != std::string::npos && !v.empty())
-      v = shared.at(std::stoul(v));
-    cells[(*it)[1]] = v;
-  }
-  return cells;
 }
 
 }  // namespace qztest

@@ -2,7 +2,6 @@
 // A temporary folder that is removed with its contents when the object goes.
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace qztest {
@@ -28,9 +27,5 @@ std::string commandOutput(const std::string& command);
 
 // One member of a zip archive, read with the unzip tool ("" when missing).
 std::string unzipMember(const std::string& zip, const std::string& member);
-
-// The cells of one row (1-based) of a workbook's first sheet, by column
-// letters, shared strings resolved.
-std::map<std::string, std::string> sheetRow(const std::string& xlsx, int row);
 
 }  // namespace qztest

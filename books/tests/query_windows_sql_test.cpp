@@ -33,6 +33,7 @@
 #include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/sheet_row.h"
 #include "testsupport/temp_dir.h"
 
 namespace query_sql_test {

@@ -37,6 +37,7 @@
 #include "shell/tests/qz_program_fixture.h"
 #include "testsupport/busy_wait_counter.h"
 #include "testsupport/second_window.h"
+#include "testsupport/sheet_row.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wait_window_probe.h"
 
