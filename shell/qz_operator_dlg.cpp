@@ -213,10 +213,12 @@ bool CQzPowerList::OnCheckChanging(int row, bool ticked) {
     QzOperatorRec rec;
     gone = !rec.Read(m_strOpno, m_pDatabase);
     if (!gone) {
-      if (ticked)
+      // Another program may have granted the right since the grid was read:
+      // it is stored once.
+      if (ticked && QzCountPower(m_strOpno, code, m_pDatabase) == 0)
         m_pDatabase->execute("Insert Into PWR(OPNO,PWR) Values(" + SqlQuote(m_strOpno) + "," +
                              SqlQuote(code) + ")");
-      else
+      else if (!ticked)
         m_pDatabase->execute("Delete From PWR Where OPNO=" + SqlQuote(m_strOpno) +
                              " And PWR=" + SqlQuote(code));
       tx.commit();

@@ -168,6 +168,22 @@ TEST_F(OperatorDialogs, RightsGridShowsAndVetoesChanges) {
   EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='102' And PWR Like '02%'"), 0);
 }
 
+// A right ticked here that another program granted meanwhile is stored once.
+TEST_F(OperatorDialogs, ARightGrantedMeanwhileIsStoredOnce) {
+  CQzOperatorDlg dlg(db);
+  dlg.show();
+  dlg.m_pOperators->ClearSelection();
+  dlg.m_pOperators->SetItemSelected(1, true);
+  dlg.m_pTabs->setCurrentIndex(1);
+  ASSERT_TRUE(dlg.m_pPowers->SetItemImageState(1, 0));
+  ASSERT_EQ(Count("Select Count(*) From PWR Where OPNO='102' And PWR='0205'"), 0);
+  qzshell_test::Execute(path, {"Insert Into PWR(OPNO,PWR) Values('102','0205')"});
+  ASSERT_TRUE(dlg.m_pPowers->SetItemImageState(1, 1));
+  EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='102' And PWR='0205'"), 1);
+  ASSERT_TRUE(dlg.m_pPowers->SetItemImageState(1, 0));
+  EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='102' And PWR='0205'"), 0);
+}
+
 TEST_F(OperatorDialogs, AddModifyAndDeleteOperators) {
   CQzOperatorDlg dlg(db);
   dlg.show();
