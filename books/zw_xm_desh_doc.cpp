@@ -302,9 +302,16 @@ void CZwXmDeshDoc::LoadRows() {
     if (m_nOnlyDifferences) DropAgreeingGroups(*this, cols);
     AddBalanceLines(*this, cols);
   } catch (const platform::db::Error& e) {
-    m_arRows.clear();
-    m_arRowMark.clear();
-    m_arScaled.clear();
+    if (m_shownBefore) {
+      m_arRows = std::move(m_shownBefore->rows);
+      m_arRowMark = std::move(m_shownBefore->marks);
+      m_arScaled = std::move(m_shownBefore->scaled);
+      m_strFullName = std::move(m_shownBefore->fullName);
+    } else {
+      m_arRows.clear();
+      m_arRowMark.clear();
+      m_arScaled.clear();
+    }
     platform::messageBox(std::string("读取对账数据失败：\n") + e.what(), "", platform::MsgButtons::Ok,
                          platform::MsgIcon::Error);
   }
@@ -378,4 +385,11 @@ void CZwXmDeshView::OnLedger() {
     type->OpenEntry(120, 0, {date.substr(0, 6), doc->m_subject[1].KNO()});
 }
 
-void CZwXmDeshView::OnRefresh() { ReloadRows(); }
+void CZwXmDeshView::OnRefresh() {
+  CZwXmDeshDoc* doc = GetDoc();
+  if (!doc) return;
+  doc->m_shownBefore =
+      CZwXmDeshDoc::Shown{doc->m_arRows, doc->m_arRowMark, doc->m_arScaled, doc->m_strFullName};
+  ReloadRows();
+  doc->m_shownBefore.reset();
+}

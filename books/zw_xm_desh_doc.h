@@ -8,6 +8,7 @@
 // the query parameters.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ class CZwXmDeshDoc : public CQzDoc {
   int m_nOnlyDifferences = 0;
   std::string m_strMonth;       // business month "01" to "12"
   std::string m_strFullName;    // side 1's account and its parents, "/" between
+
+  // The lines shown while 刷新 reads them again: a read that fails (the year
+  // file held by another program) puts them back, so that a print or export
+  // after it is not an empty check.
+  struct Shown {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> marks;
+    std::vector<char> scaled;
+    std::string fullName;
+  };
+  std::optional<Shown> m_shownBefore;
 
   void MakeTitle() override;
   void InitDefaultTemplate(CQzFormTemplate* pTemplate) override;

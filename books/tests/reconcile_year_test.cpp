@@ -402,6 +402,22 @@ TEST_F(ReconcileYear, CashierCheckListsExactlyTheDifferences) {
   const std::string sheet = qztest::unzipMember(path, "xl/worksheets/sheet1.xml");
   for (const char* v : {"<v>1375</v>", "<v>1325.01</v>", "<v>100.01</v>"})
     EXPECT_NE(sheet.find(v), std::string::npos) << v << "\n" << sheet;
+  // 刷新 while another copy holds the year file says so once and keeps the
+  // check's lines.
+  {
+    testsupport::HeldFile other;
+    ASSERT_TRUE(other.Hold(yearFile));
+    int waits = 0;
+    testsupport::CountBusyWaits(app->GetYearDatabase()->handle(), &waits);
+    messages.shown.clear();
+    app->dispatchCommand(CZwXmDeshView::kRefresh);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("数据库正被其他用户使用"), std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_EQ(doc->m_arRows.size(), lines.size());
+    ASSERT_TRUE(view->filePrint(57608));
+    EXPECT_NE(qzprog::PdfText(app->pdf).find("1,325.01"), std::string::npos);
+  }
   doc->onCloseDocument();
 }
 
