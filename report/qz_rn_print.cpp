@@ -43,6 +43,15 @@ std::vector<int> PageEnds(const std::vector<std::int32_t>& sizes, int lo, int hi
       s = 0;
     }
   }
+  // A page end with nothing of the body after it (it fell on the last item,
+  // or only items of no size follow) would give a page holding only the
+  // fixed rows and columns: the end of the body ends that page instead.
+  while (!ends.empty()) {
+    bool rest = false;
+    for (int i = ends.back() + 1; i < hi && !rest; ++i) rest = SizeAt(sizes, i) > 0;
+    if (rest) break;
+    ends.pop_back();
+  }
   return ends;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "forms/form_resources.h"
@@ -121,8 +122,12 @@ TEST(ReportPages, ColumnWalkLooksAheadAndBreaksAfterTheMarkedColumn) {
       {"three a page", std::vector<int>(10, 300), 1000, {}, false, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
       {"mark on 3 ends after 4", std::vector<int>(10, 300), 1000, {3}, false,
        {{0, 3}, {3, 5}, {5, 8}, {8, 10}}},
-      {"page end at the last column leaves an empty page", {300, 300, 1200}, 1000, {}, false,
-       {{0, 2}, {2, 3}, {3, 3}}},
+      {"a page end at the last column adds no empty page", {300, 300, 1200}, 1000, {}, false,
+       {{0, 2}, {2, 3}}},
+      {"nor does a mark before the last column", std::vector<int>(4, 300), 1000, {2}, false,
+       {{0, 3}, {3, 4}}},
+      {"columns of no size after a page end join the page before", {300, 300, 1200, 0, 0}, 1000,
+       {}, false, {{0, 2}, {2, 5}}},
       {"column by column ignores marks", std::vector<int>(4, 300), 1000, {0, 1}, true,
        {{0, 3}, {3, 4}}},
   };
@@ -615,6 +620,108 @@ TEST_F(ReportPrintProgram, ReportOpenedFromTheTreePrintsItsPagesToPdf) {
   EXPECT_EQ(dialogs.shown, before);
   EXPECT_FALSE(messages.shown.empty());
   platform::setPrintDialogs(nullptr);
+}
+
+// A report longer and wider than the paper, printed to PDF: every body
+// cell on exactly one page, the fixed rows and the left column on every
+// page, and no page without body cells where a page end falls on the last
+// body row or column (a break mark on the row before it, a last column as
+// wide as the page's room).
+TEST_F(ReportPrintProgram, LongWideReportPrintsEveryCellOnceAndNoPageOfOnlyFixedCells) {
+  auto* frame = Start(false);
+  ASSERT_NE(frame, nullptr);
+  // 120 rows: a title and a page-number row on top, 117 body rows of 8 mm,
+  // a foot row; 14 columns of 30 mm: a fixed left column and 13 body
+  // columns. On A4 with 20 mm margins the room is 140 mm across (four body
+  // columns a page) and 233 mm down (29 body rows a page).
+  const int rows = 120, cols = 14;
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> rowBreaks;
+    int lastWidth;     // of the last body column
+    int across, down;  // the page grid
+  };
+  const std::vector<Case> cases = {
+      {"no marks", {}, 300, 4, 5},
+      {"a mark on the last body row but one", {rows - 3}, 300, 4, 5},
+      {"a last column filling the room", {}, 1400, 4, 5},
+  };
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, rows, cols);
+  sheet.m_strName = "长表";
+  sheet.m_colWidths.assign(cols, 300);
+  sheet.m_rowHeights.assign(rows, 80);
+  sheet.m_rectStatic = {1, 2, 0, 1};
+  sheet.m_rectBound = {200, 200, 200, 200};
+  sheet.m_sizePaper = {2100, 2970};
+  sheet.m_nPrintFlags = 0;
+  sheet.m_nLpFact = 100;
+  for (int r = 0; r < rows; ++r)
+    for (int col = 0; col < cols; ++col) {
+      std::string& text = sheet.m_cellTexts[sheet.CellIndex(col, r)];
+      if (r == 0)
+        text = "标题" + std::to_string(col);
+      else if (r == 1)
+        text = "第\x14页共\x15页";
+      else if (r == rows - 1)
+        text = "表尾" + std::to_string(col);
+      else if (col == 0)
+        text = "项" + std::to_string(r);
+      else
+        text = "r" + std::to_string(r) + "c" + std::to_string(col) + "x";
+    }
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
+  reports.RefreshPane();
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  CQzrnChildFrm* child = OpenFromTree(tree, frame);
+  ASSERT_NE(child, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  ASSERT_NE(doc, nullptr);
+  QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
+  ASSERT_NE(print, nullptr);
+
+  qztest::TempDir dir("qzrnlong");
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->m_data.m_rowBreaks = c.rowBreaks;
+    doc->m_data.m_colWidths.back() = c.lastWidth;
+    PdfDialogs dialogs(dir.file("long" + std::to_string(run++) + ".pdf"));
+    platform::setPrintDialogs(&dialogs);
+    platform::updateActions({print});
+    print->trigger();
+    platform::setPrintDialogs(nullptr);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(doc->m_nPagesAcross, c.across);
+    EXPECT_EQ(doc->m_nPagesDown, c.down);
+    const int pages = c.across * c.down;
+    EXPECT_EQ(qztest::pdfPages(dialogs.pdf), pages);
+
+    std::map<std::string, int> printed;
+    for (int page = 1; page <= pages; ++page) {
+      const std::string text = PdfText(dialogs.pdf, page);
+      SCOPED_TRACE("page " + std::to_string(page));
+      EXPECT_NE(text.find("第" + std::to_string(page) + "页共" + std::to_string(pages) + "页"),
+                std::string::npos)
+          << text;
+      for (const char* fixed : {"标题0", "表尾0"}) EXPECT_NE(text.find(fixed), std::string::npos);
+      int body = 0;
+      for (std::size_t at = text.find('r'); at != std::string::npos; at = text.find('r', at + 1)) {
+        const std::size_t end = text.find('x', at);
+        if (end == std::string::npos || end - at > 8) continue;
+        ++printed[text.substr(at, end - at)];
+        ++body;
+      }
+      EXPECT_GT(body, 0) << text;
+    }
+    for (int r = 2; r < rows - 1; ++r)
+      for (int col = 1; col < cols; ++col) {
+        const std::string cell = "r" + std::to_string(r) + "c" + std::to_string(col);
+        EXPECT_EQ(printed[cell], 1) << cell;
+      }
+  }
+  doc->m_nChanges = {};  // closed at the end without the question to save
 }
 
 }  // namespace
