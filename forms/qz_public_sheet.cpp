@@ -25,6 +25,7 @@
 #include "platform/services/help.h"
 #include "platform/services/services.h"
 #include "ui/qz_command_target.h"
+#include "ui/qz_dlg.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_page_setup.h"
 
@@ -244,6 +245,11 @@ void CQzPublicSheet::OnOK() {
           platform::messageBox("文档模板已被删除或改号，所作修改不能存盘！", "",
                                platform::MsgButtons::Ok, platform::MsgIcon::Error);
           return;
+        case StoreResult::ChangedElsewhere:
+          // Said once the year file is free again; the edits stay in the
+          // sheet.
+          platform::errorBox(QzChangedElsewhereText("文档属性"));
+          return;
       }
     } catch (const std::exception& e) {
       platform::messageBox(e.what(), "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
@@ -299,10 +305,31 @@ CQzPublicSheet::StoreResult CQzPublicSheet::Store(int oldForm) {
     // A template the users made exists only while it is stored: rewriting
     // it after it went would bring it back beside its new number, or undo
     // the delete.
-    if (m_pDoc->m_entry.bDeletable != 0) {
-      CQzFormTemplate old;
-      old.Bind(db, nFlag, oldForm);
-      if (old.LoadListRow() <= 0) return StoreResult::TemplateGone;
+    CQzFormTemplate now;
+    now.Bind(db, nFlag, oldForm);
+    const bool stored = now.LoadListRow() > 0;
+    if (!stored && m_pDoc->m_entry.bDeletable != 0) return StoreResult::TemplateGone;
+    m_pDoc->ApplyColumnVisibility(&m_template);
+    if (stored) {
+      // The template is rewritten whole: a part another window or program
+      // changed since the sheet read it would be set back, unless the
+      // sheet's own edit makes it the same.
+      now.LoadFormulas();
+      now.LoadTopWords();
+      now.LoadHeadNotes();
+      m_pDoc->ApplyColumnVisibility(&now);
+      const auto elsewhere = [](const auto& inStore, const auto& read, const auto& edited) {
+        return inStore != read && edited != inStore;
+      };
+      if (elsewhere(now.sFna, m_reference.sFna, m_template.sFna) ||
+          elsewhere(now.bTabMark, m_reference.bTabMark, m_template.bTabMark) ||
+          elsewhere(now.nTopNum, m_reference.nTopNum, m_template.nTopNum) ||
+          elsewhere(now.arFormula, m_reference.arFormula, m_template.arFormula) ||
+          elsewhere(now.arTopWord, m_reference.arTopWord, m_template.arTopWord) ||
+          elsewhere(now.arHeadNote, m_reference.arHeadNote, m_template.arHeadNote))
+        return StoreResult::ChangedElsewhere;
+      // Which template of the kind is the current one is not edited here.
+      m_template.nOpen = now.nOpen;
     }
     if (newForm != oldForm) {
       // Checked again under the write lock: another program may have
@@ -314,7 +341,6 @@ CQzPublicSheet::StoreResult CQzPublicSheet::Store(int oldForm) {
         db->execute(StrFormat("Update %s Set SFIELDMODE='%d' WHERE nFlag=%d AND SFIELDMODE='%d'",
                               table, newForm, nFlag, oldForm));
     }
-    m_pDoc->ApplyColumnVisibility(&m_template);
     m_template.Bind(db, nFlag, newForm);
     CQzPageSetup setup;
     setup.Load(db, nFlag, StrFormat("%d", newForm));

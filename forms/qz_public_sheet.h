@@ -72,12 +72,15 @@ class CQzPublicSheet : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  enum class StoreResult { Stored, NumberTaken, TemplateGone };
+  enum class StoreResult { Stored, NumberTaken, TemplateGone, ChangedElsewhere };
   // Stores the edited template (and renumbers from oldForm when it moved).
-  // Writes nothing when the new number was taken meanwhile, or when the
+  // Writes nothing when the new number was taken meanwhile, when the
   // template the users made is no longer stored under oldForm (deleted or
   // renumbered from the template box or by another program since the
-  // document was opened).
+  // document was opened), or when another window or program stored a
+  // change of its title, head rows, columns, head blocks or page fields
+  // since the sheet read it (m_reference) that the edited template would
+  // set back.
   StoreResult Store(int oldForm);
   // Says the number is in use and puts the caret on it.
   void RefuseNumber();

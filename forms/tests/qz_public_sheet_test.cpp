@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -327,6 +328,112 @@ TEST_F(Sheet, WindowLeftOpenOnATemplateDeletedOrRenumberedDoesNotBringItBack) {
     // The template as it was, back under 3 for the next case.
     for (const char* table : {"QzFormList", "QzFormFormula", "QzFormTopWord", "QzFormHeadNote"})
       year.execute(std::string("UPDATE ") + table + " SET nForm=3 WHERE nFlag=501 AND nForm=12");
+  }
+}
+
+// Another program stores a change of the template while a window's
+// properties sheet is open on it; the user changes something else and
+// confirms. The sheet stores the template whole, so writing it would set
+// the other change back: nothing is written, the sheet stays open with the
+// user's edit and says why once the year file is free again. A change
+// typed the same as the one stored elsewhere goes through.
+TEST_F(Sheet, AChangeStoredElsewhereWhileTheSheetIsOpenIsNotSetBack) {
+  year.lockShared();  // the year file as a second program finds it
+  platform::db::Database other;
+  other.open(year.name());
+  const CQzFormTemplate original = storedTemplate(3);
+  const std::string refusal =
+      "没有存盘：您打开文档属性之后，它已在别处（另一个窗口或另一个程序）被修改并存了盘。"
+      "为免覆盖那些修改，本次什么也没有写。\n请取消后重新打开文档属性，再修改。";
+  struct Case {
+    const char* name;
+    const char* change;  // what the other program stores meanwhile
+    const char* typed;   // the title typed here ("" ticks the per-page sum instead)
+    bool refused;
+    // title | first column | second head block | foot field, stored afterwards
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"title", "UPDATE QzFormList SET sFna='别处的表' WHERE nFlag=501 AND nForm=3", "", true,
+       "别处的表|编码/STRING/LEFT/00|金额|张三"},
+      {"column",
+       "UPDATE QzFormFormula SET sFormula='代码/STRING/LEFT/00' WHERE nFlag=501 AND nCol=0",
+       "新标题", true, "用户表|代码/STRING/LEFT/00|金额|张三"},
+      {"head block",
+       "UPDATE QzFormTopWord SET sWords='金额合计' WHERE nFlag=501 AND nCol1=2 AND nRow1=1",
+       "新标题", true, "用户表|编码/STRING/LEFT/00|金额合计|张三"},
+      {"foot field", "UPDATE QzFormHeadNote SET sWords='李四' WHERE nFlag=501 AND bIsTail=1",
+       "新标题", true, "用户表|编码/STRING/LEFT/00|金额|李四"},
+      {"title, differently", "UPDATE QzFormList SET sFna='别处的表' WHERE nFlag=501 AND nForm=3",
+       "新标题", true, "别处的表|编码/STRING/LEFT/00|金额|张三"},
+      {"title, the same", "UPDATE QzFormList SET sFna='新标题' WHERE nFlag=501 AND nForm=3",
+       "新标题", false, "新标题|编码/STRING/LEFT/00|金额|张三"},
+      // Not edited in the sheet: kept as stored.
+      {"current mark", "UPDATE QzFormList SET nOpen=0 WHERE nFlag=501 AND nForm=3", "新标题", false,
+       "新标题|编码/STRING/LEFT/00|金额|张三"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQzFormTemplate restored = original;
+    restored.StoreWhole();
+    messages.shown.clear();
+    bool freeWhenSaid = false;
+    messages.onShow = [&](const platform::MessageRequest&) { freeWhenSaid = CanWriteNow(other); };
+    DemoDoc* doc = open(kKindA, 3);
+    ASSERT_NE(doc, nullptr);
+    bool ran = false;
+    CQzPublicSheet::SetRunHook([&](CQzPublicSheet& s) {
+      ran = true;
+      s.show();
+      QApplication::processEvents();
+      other.execute(c.change);
+      if (*c.typed) {
+        // Chinese text comes through the input method.
+        CQzEdit* title = s.m_pPage1->m_pTitle;
+        title->setFocus();
+        title->selectAll();
+        title->del();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromStdString(c.typed));
+        QApplication::sendEvent(title, &commit);
+      } else {
+        s.m_pPage1->m_pTabMark->setFocus();
+        QTest::keyClick(s.m_pPage1->m_pTabMark, Qt::Key_Space);
+      }
+      QPushButton* ok = nullptr;
+      for (QPushButton* b : s.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("确定")) ok = b;
+      EXPECT_NE(ok, nullptr);
+      if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+      EXPECT_EQ(s.result() != QDialog::Accepted, c.refused);
+      if (c.refused) {
+        EXPECT_TRUE(s.isVisible());
+        EXPECT_EQ(messages.texts(), Strings{refusal});
+        EXPECT_TRUE(freeWhenSaid);
+        // The user's edit stays in the sheet.
+        if (*c.typed)
+          EXPECT_EQ(s.m_pPage1->m_pTitle->text().toStdString(), c.typed);
+        else
+          EXPECT_TRUE(s.m_pPage1->m_pTabMark->isChecked());
+        s.reject();
+      }
+      return s.result() == QDialog::Accepted ? 1 : 2;
+    });
+    doc->OnDocProperties();
+    ASSERT_TRUE(ran);
+    const CQzFormTemplate t = storedTemplate(3);
+    ASSERT_EQ(t.arFormula.size(), 3u);
+    ASSERT_EQ(t.arTopWord.size(), 3u);
+    ASSERT_EQ(t.arHeadNote.size(), 2u);
+    EXPECT_EQ(t.sFna + "|" + t.arFormula[0].sFormula + "|" + t.arTopWord[1].sWords + "|" +
+                  t.arHeadNote[1].sWords,
+              c.stored);
+    EXPECT_EQ(t.bTabMark, !c.refused && !*c.typed);
+    EXPECT_EQ(t.nOpen, std::string(c.name) == "current mark" ? 0 : 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM QZPAGESET WHERE nFlag=501 AND SFIELDMODE='3'"), 1);
+    messages.onShow = nullptr;
+    app->closeAllDocuments();
+    processDeletes();
   }
 }
 
