@@ -148,6 +148,7 @@ void CQzlvDoc1::LoadRows() {
   account.Select(m_pDatabase, 0, 0);
   m_strName = account.NA();
   m_strFz = account.FZ().empty() ? std::string("0") : account.FZ();
+  m_strFzn = StrTrimSet(account.FZN(), " ");
   m_strAux.clear();
   if (m_strFz == "1") m_strAux = account.FZN();
   if (m_strFz == "2") m_strAux = GetCurrencyName(account.FZN(), m_pDatabase);
@@ -263,14 +264,21 @@ int CQzlvDoc1::FaultColumn() { return FindShownColumn(kDay); }
 bool CQzlvDoc1::WriteRows(const std::vector<CEntryRow>& rows) {
   // The account was a leaf of XM when the window opened; it may have been
   // re-coded, deleted or given sub-accounts since, and rows stored under its
-  // code would then belong to no account that can be entered or booked. The
-  // check runs inside the save's transaction, as opening checks it.
+  // code would then belong to no account that can be entered or booked. Its
+  // quantity unit or currency may have changed too: the rows were typed in
+  // the columns of the unit or currency the window shows, and would be
+  // stored as figures of another one. The checks run inside the save's
+  // transaction, as opening checks the account.
   auto accountGone = [this]() -> std::string {
     CZwSubt account;
     account.KNO() = m_strAccount;
-    if (!m_strAccount.empty() && account.Select(m_pDatabase, 1, 0) == 1 && account.KNO() == m_strAccount)
-      return {};
-    return "账户“" + m_strAccount + "”不存在或还有子账户";
+    if (m_strAccount.empty() || account.Select(m_pDatabase, 1, 0) != 1 ||
+        account.KNO() != m_strAccount)
+      return "账户“" + m_strAccount + "”不存在或还有子账户";
+    const std::string fz = account.FZ().empty() ? std::string("0") : account.FZ();
+    if (fz == m_strFz && (fz == "0" || StrTrimSet(account.FZN(), " ") == m_strFzn)) return {};
+    return "没有存盘：您打开本窗口之后，账户“" + m_strAccount +
+           "”的数量核算或外币核算已被修改。\n请记下您的改动，重新打开本窗口再录入并存盘。";
   };
   if (!SaveEntryRows(m_strAccount, m_strMonth, rows, m_pDatabase, true, RowsStamp(), accountGone))
     return false;

@@ -36,6 +36,7 @@ class CQzlvDoc1 : public CXmEntryDoc {
   std::string m_strAccount;  // leaf account code
   std::string m_strName;
   std::string m_strFz = "0";
+  std::string m_strFzn;  // the unit or currency number read with the rows
   double m_dOpening = 0;
   int m_nAux = 0;  // 2 with auxiliary accounting
 
