@@ -581,15 +581,25 @@ bool CCaculateChild::MakeCodeCondition(std::string& codes, const std::string& fi
     if (!EvalNested(item, value, type)) return false;
     splitCodes(value, items);
   }
-  std::string terms;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::string item = items[i];
-    if (!StrAllInSet(item, "0123456789-;*?")) {
-      std::string value;
-      int type = kCalcTypeText;
-      if (!EvalNested(item, value, type)) return false;
-      item = value;
+  // A quoted item ("1001;1002") is a list as well: no code holds a ";",
+  // so its value is split as a variable's value is.
+  std::vector<std::string> plain;
+  for (const std::string& item : items) {
+    if (StrAllInSet(item, "0123456789-;*?")) {
+      plain.push_back(item);
+      continue;
     }
+    std::string value;
+    int type = kCalcTypeText;
+    if (!EvalNested(item, value, type)) return false;
+    if (value.find(';') == std::string::npos)
+      plain.push_back(value);
+    else
+      splitCodes(value, plain);
+  }
+  std::string terms;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const std::string& item = plain[i];
     const std::string code = sqlQuoted(item);
     if (i > 0) terms += " OR ";
     if (!separator.empty()) {

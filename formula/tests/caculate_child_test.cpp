@@ -376,6 +376,9 @@ TEST_F(ChildTest, CodeListConditions) {
       {"#s", "-", kBoth},
       {"1001;#t", "-", kBoth},
       {"\"10\"+\"01\";1002", "-", kBoth},
+      // A list written in quotes names each of its codes.
+      {"\"1001;1002\"", "-", kBoth},
+      {"\"1001; 1002\"", "-", kBoth},
       {"#k ; 2*", "", "(KNO Like '1001*' OR KNO Like '1002*' OR KNO Like '2**')"},
   };
   addVar("#k", "\"1001;1002\"");
