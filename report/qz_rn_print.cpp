@@ -34,9 +34,15 @@ std::vector<int> PageEnds(const std::vector<std::int32_t>& sizes, int lo, int hi
   std::vector<int> ends;
   const int extra = repeating ? fixed : 0;
   long long s = 0;
+  // An item of no size (a hidden row or column) takes no room, not even
+  // for the fixed blocks that repeat around the others.
+  auto cost = [&](int i) -> long long {
+    const int size = SizeAt(sizes, i);
+    return size == 0 ? 0 : static_cast<long long>(size) + extra;
+  };
   for (int i = lo; i < hi; ++i) {
-    s += SizeAt(sizes, i) + extra;
-    const bool lookAhead = i + 1 < hi && s + SizeAt(sizes, i + 1) + extra >= budget;
+    s += cost(i);
+    const bool lookAhead = i + 1 < hi && s + cost(i + 1) >= budget;
     const bool marked = i > 0 && !repeating && Contains(breaks, i - 1);
     if (lookAhead || s >= budget || marked) {
       ends.push_back(i);
@@ -329,6 +335,8 @@ void CQzrnView::onPrint(platform::DrawContext& dc, platform::PrintInfo& info) {
     for (int ri = 0; ri < 3; ++ri) {
       int offset = 0;
       for (int j = cells.left; j < cells.right; ++j) {
+        // A hidden column prints nothing, not even its copies of the fixed columns.
+        if (SizeAt(d.m_colWidths, j) == 0) continue;
         const std::array<std::pair<int, int>, 3> cb{{colBlock[0], {j, j + 1}, colBlock[2]}};
         const int w0 = blockWidth(cb[0]), w1 = blockWidth(cb[1]), w2 = blockWidth(cb[2]);
         const auto xs = place(page.left + offset, w0, w1);
@@ -341,6 +349,8 @@ void CQzrnView::onPrint(platform::DrawContext& dc, platform::PrintInfo& info) {
     for (int ci = 0; ci < 3; ++ci) {
       int offset = 0;
       for (int j = cells.top; j < cells.bottom; ++j) {
+        // A hidden row prints nothing, not even its copies of the fixed rows.
+        if (SizeAt(d.m_rowHeights, j) == 0) continue;
         const std::array<std::pair<int, int>, 3> rb{{rowBlock[0], {j, j + 1}, rowBlock[2]}};
         const int h0 = blockHeight(rb[0]), h1 = blockHeight(rb[1]), h2 = blockHeight(rb[2]);
         const auto ys = place(page.top + offset, h0, h1);

@@ -724,4 +724,95 @@ TEST_F(ReportPrintProgram, LongWideReportPrintsEveryCellOnceAndNoPageOfOnlyFixed
   doc->m_nChanges = {};  // closed at the end without the question to save
 }
 
+// Printed row by row (or column by column), a hidden row (column) prints
+// nothing: no strip of the fixed rows (columns) around an empty place, and
+// it takes no room on the page.
+TEST_F(ReportPrintProgram, RowByRowAndColumnByColumnSkipHiddenRowsAndColumns) {
+  auto* frame = Start(false);
+  ASSERT_NE(frame, nullptr);
+  // A head row, ten body rows and a foot row; a fixed left column and five
+  // body columns of 20 mm.
+  const int rows = 12, cols = 6;
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, rows, cols);
+  sheet.m_strName = "卡片";
+  sheet.m_colWidths.assign(cols, 200);
+  sheet.m_rowHeights.assign(rows, 80);
+  sheet.m_rectStatic = {1, 1, 0, 1};
+  sheet.m_rectBound = {200, 200, 200, 200};
+  sheet.m_sizePaper = {2100, 2970};
+  sheet.m_nLpFact = 100;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      std::string& text = sheet.m_cellTexts[sheet.CellIndex(c, r)];
+      if (r == 0)
+        text = "表头" + std::to_string(c);
+      else if (r == rows - 1)
+        text = "表尾" + std::to_string(c);
+      else if (c == 0)
+        text = "项" + std::to_string(r);
+      else
+        text = "r" + std::to_string(r) + "c" + std::to_string(c) + "x";
+    }
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
+  reports.RefreshPane();
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  CQzrnChildFrm* child = OpenFromTree(tree, frame);
+  ASSERT_NE(child, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  ASSERT_NE(doc, nullptr);
+  QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
+  ASSERT_NE(print, nullptr);
+
+  struct Case {
+    const char* what;
+    bool byRow;
+    std::vector<int> hidden;  // rows (by row) or columns (by column) of no size
+    const char* fixed;        // a fixed cell printed once for every strip
+    int strips;
+  };
+  const std::vector<Case> cases = {
+      {"by row, rows 3, 5 and 7 hidden", true, {3, 5, 7}, "表头1", 7},
+      {"by column, columns 2 and 4 hidden", false, {2, 4}, "项2", 3},
+  };
+  qztest::TempDir dir("qzrnstrips");
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->m_data.m_rowHeights.assign(rows, 80);
+    doc->m_data.m_colWidths.assign(cols, 200);
+    for (int h : c.hidden) (c.byRow ? doc->m_data.m_rowHeights : doc->m_data.m_colWidths)[h] = 0;
+    doc->m_bPrintByRow = c.byRow;
+    doc->m_bPrintByCol = !c.byRow;
+    PdfDialogs dialogs(dir.file("strips" + std::to_string(run++) + ".pdf"));
+    platform::setPrintDialogs(&dialogs);
+    platform::updateActions({print});
+    print->trigger();
+    platform::setPrintDialogs(nullptr);
+    EXPECT_EQ(dialogs.shown, 1);
+    // Seven strips of 24 mm fit one page's 257 mm; three groups of 40 mm
+    // the 170 mm across.
+    EXPECT_EQ(doc->m_nPagesAcross * doc->m_nPagesDown, 1);
+    ASSERT_EQ(qztest::pdfPages(dialogs.pdf), 1);
+    const std::string text = PdfText(dialogs.pdf, 1);
+    auto count = [&text](const std::string& word) {
+      int n = 0;
+      for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+      return n;
+    };
+    EXPECT_EQ(count(c.fixed), c.strips) << text;
+    for (int r = 1; r < rows - 1; ++r)
+      for (int col = 1; col < cols; ++col) {
+        const bool hidden =
+            std::find(c.hidden.begin(), c.hidden.end(), c.byRow ? r : col) != c.hidden.end();
+        const std::string cell = "r" + std::to_string(r) + "c" + std::to_string(col) + "x";
+        EXPECT_EQ(count(cell), hidden ? 0 : 1) << cell;
+      }
+  }
+  doc->m_bPrintByRow = doc->m_bPrintByCol = false;
+  doc->m_nChanges = {};  // closed at the end without the question to save
+}
+
 }  // namespace
