@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -22,7 +23,10 @@
 #include "acceptance/tests/acceptance_output.h"
 #include "acceptance/tests/acceptance_report.h"
 #include "foundation/dao_query.h"
+#include "report/bb_save_dlg.h"
 #include "report/bb_sum_dlg.h"
+#include "report_edit/bb_exchange_dlg.h"
+#include "testsupport/temp_dir.h"
 
 namespace report_figures_test {
 
@@ -128,84 +132,104 @@ void GoCell(CQzrnView* view, int col, int row) {
   view->setFocus();
 }
 
-// Designs the report in a new window from the tree's root and saves it
-// in the year file as `name`.
-bool DesignReport(QzProgram& p, CQzrnTree* tree, const std::string& name) {
+// A report as its designer lays it out: captions, fetch and audit formulas.
+struct Design {
+  std::vector<std::vector<std::string>> texts;
+  std::vector<CellFormula> fetch, audit;
+};
+
+Design FundReport() {
+  Design d;
+  for (const auto& row : kTexts) d.texts.emplace_back(std::begin(row), std::end(row));
+  d.fetch = FetchFormulas();
+  d.audit = AuditFormulas();
+  return d;
+}
+
+// Designs a report in a new window from the tree's root and saves it in
+// the year file as `name`.
+bool DesignReport(QzProgram& p, CQzrnTree* tree, const std::string& name,
+                  const Design& design = FundReport()) {
   ClickItem(tree, tree->topLevelItem(0));
   QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
   CQzrnView* view = ActiveReportView(p);
   if (!view) return false;
   view->setFocus();
+  const int rows = static_cast<int>(design.texts.size()),
+            cols = static_cast<int>(design.texts[0].size());
   WhenShown<CBbRowColDlg>([&](CBbRowColDlg* dlg) {
-    Type(dlg, CBbRowColDlg::IDC_ROWS, std::to_string(kRows));
-    Type(dlg, CBbRowColDlg::IDC_COLS, std::to_string(kCols));
+    Type(dlg, CBbRowColDlg::IDC_ROWS, std::to_string(rows));
+    Type(dlg, CBbRowColDlg::IDC_COLS, std::to_string(cols));
     Click(dlg, IDOK);
     if (dlg->isVisible()) dlg->reject();
   });
   if (!TakeMenuCommand(p, 43302)) return false;
   view->setFocus();
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c)
-      if (*kTexts[r][c]) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (!design.texts[r][c].empty()) {
         GoCell(view, c, r);
-        qzprog::TypeKeys(view, kTexts[r][c]);
+        qzprog::TypeKeys(view, design.texts[r][c]);
       }
   QTest::keyClick(view, Qt::Key_F4);
   // Formulas holding SQL texts are typed into the cell: the formula editor
   // refuses the single quote.
-  for (const CellFormula& f : FetchFormulas()) {
+  for (const CellFormula& f : design.fetch) {
     GoCell(view, f.col, f.row);
     if (f.text.find('\'') == std::string::npos)
       EnterFormula(view, f.text);
     else
       qzprog::TypeKeys(view, f.text);
   }
-  if (!TakeMenuCommand(p, 43315)) return false;
-  view->setFocus();
-  for (const CellFormula& f : AuditFormulas()) {
-    GoCell(view, f.col, f.row);
-    qzprog::TypeKeys(view, f.text);
+  if (!design.audit.empty()) {
+    if (!TakeMenuCommand(p, 43315)) return false;
+    view->setFocus();
+    for (const CellFormula& f : design.audit) {
+      GoCell(view, f.col, f.row);
+      qzprog::TypeKeys(view, f.text);
+    }
   }
   if (!SaveInYearFile(view, name)) return false;
   CloseActiveWindow(p);
   return true;
 }
 
+// The figures of the fund report for `month`, worked out from the records,
+// cell by cell (row-major; 0 where the report shows no figure).
+std::vector<double> Expected(QzProgram& p, const std::string& month) {
+  platform::db::Database* db = p.app.GetYearDatabase();
+  std::vector<double> out(kRows * kCols, 0.0);
+  const auto at = [&](int col, int row) -> double& {
+    return out[static_cast<size_t>(row * kCols + col)];
+  };
+  const char* accounts[3] = {"1", "2", "3"};
+  for (int i = 0; i < 3; ++i) {
+    Figures f = Worked(db, accounts[i], month);
+    if (i == 2) f = {-f.opening, f.debit, f.credit, -f.closing};  // credit side
+    const double figures[4] = {f.opening, f.debit, f.credit, f.closing};
+    for (int c = 0; c < 4; ++c) {
+      at(c + 1, i + 1) = figures[c];
+      if (i < 2) at(c + 1, 4) += figures[c];
+    }
+  }
+  at(1, 5) = RecordsIn(db, month);
+  for (int m = 1; m <= std::stoi(month); ++m) {
+    const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+    at(3, 5) += Worked(db, "1", mm).debit + Worked(db, "2", mm).debit;
+  }
+  return out;
+}
+
 // The figures a month table of the fund report shows, against those
 // worked out from the records of `month`.
 void ExpectFigures(QzProgram& p, CQzrnDoc* doc, const std::string& month) {
-  platform::db::Database* db = p.app.GetYearDatabase();
-  const char* accounts[3] = {"1", "2", "3"};
-  Figures total;
-  for (int i = 0; i < 3; ++i) {
-    Figures f = Worked(db, accounts[i], month);
-    const int row = i + 1;
-    if (i == 2) f = {-f.opening, f.debit, f.credit, -f.closing};  // credit side
-    SCOPED_TRACE("month " + month + " account " + accounts[i]);
-    EXPECT_EQ(doc->GetCellText(1, row, 3), Shown(f.opening));
-    EXPECT_EQ(doc->GetCellText(2, row, 3), Shown(f.debit));
-    EXPECT_EQ(doc->GetCellText(3, row, 3), Shown(f.credit));
-    EXPECT_EQ(doc->GetCellText(4, row, 3), Shown(f.closing));
-    if (i < 2) {
-      total.opening += f.opening;
-      total.debit += f.debit;
-      total.credit += f.credit;
-      total.closing += f.closing;
+  const std::vector<double> expected = Expected(p, month);
+  for (int r = 1; r < kRows; ++r)
+    for (int c = 1; c < kCols; ++c) {
+      if (r == 5 && c == 2) continue;  // a caption
+      EXPECT_EQ(doc->GetCellText(c, r, 3), Shown(expected[static_cast<size_t>(r * kCols + c)]))
+          << "month " << month << " cell " << static_cast<char>('A' + c) << r + 1;
     }
-  }
-  SCOPED_TRACE("month " + month + " totals");
-  EXPECT_EQ(doc->GetCellText(1, 4, 3), Shown(total.opening));
-  EXPECT_EQ(doc->GetCellText(2, 4, 3), Shown(total.debit));
-  EXPECT_EQ(doc->GetCellText(3, 4, 3), Shown(total.credit));
-  EXPECT_EQ(doc->GetCellText(4, 4, 3), Shown(total.closing));
-  const int records = RecordsIn(db, month);
-  EXPECT_EQ(doc->GetCellText(1, 5, 3), records ? std::to_string(records) + ".00" : "");
-  double cumulative = 0;
-  for (int m = 1; m <= std::stoi(month); ++m) {
-    const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
-    cumulative += Worked(db, "1", mm).debit + Worked(db, "2", mm).debit;
-  }
-  EXPECT_EQ(doc->GetCellText(3, 5, 3), Shown(cumulative));
 }
 
 // The value layer of every cell.
@@ -244,6 +268,12 @@ bool CalculateAll(CQzrnView* view) {
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F5);
   return calculated;
+}
+
+// Closes the active report window, its changes thrown away.
+void CloseWithoutSaving(QzProgram& p, Session& s) {
+  s.messages.queueAnswer(platform::MsgAnswer::No);
+  CloseActiveWindow(p);
 }
 
 // The month table `month` of report item `report`, opened from the tree.
@@ -305,6 +335,377 @@ TEST_F(ReportFigures, EachMonthShowsTheFiguresOfItsRecords) {
     tree = OpenReportTab(p);
   }
   for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
+}
+
+// F5 run cell by cell: "&N.下一个" from the first cell (a caption without
+// formula) to the last, then "&S.确认".
+bool CalculateStepwise(CQzrnView* view) {
+  bool calculated = false;
+  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    calculated = true;
+    int steps = 0;
+    while (dlg->GetDlgItem(CBbCalcDlg::IDC_NEXT)->isEnabled() && steps++ < kRows * kCols)
+      Click(dlg, CBbCalcDlg::IDC_NEXT);
+    EXPECT_EQ(steps, kRows * kCols);
+    EXPECT_EQ(qzprog::Button(dlg, CBbCalcDlg::IDC_START)->text().toStdString(), "&S.确认");
+    Click(dlg, CBbCalcDlg::IDC_START);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F5);
+  return calculated;
+}
+
+// F5 with "在公式错误处暂停": one step, then the shown cell's formula
+// mistyped and the run continued; it stops on that cell, the formula is
+// put right and the run continued to the end.
+bool CalculatePausedAndCorrected(CQzrnView* view) {
+  bool calculated = false;
+  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+    calculated = true;
+    auto* pause = qobject_cast<QCheckBox*>(dlg->GetDlgItem(CBbCalcDlg::IDC_PAUSE));
+    ASSERT_NE(pause, nullptr);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    ASSERT_TRUE(pause->isChecked());
+    for (int i = 0; i < 7; ++i) Click(dlg, CBbCalcDlg::IDC_NEXT);
+    ASSERT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "C2");
+    const std::string formula = dlg->GetDlgItemText(CBbCalcDlg::IDC_FORMULA);
+    EXPECT_EQ(formula, "xmf(\"1\")");
+    dlg->SetDlgItemText(CBbCalcDlg::IDC_FORMULA, "xmf(\"1\",\"13\")");
+    Click(dlg, CBbCalcDlg::IDC_START);
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "C2");
+    EXPECT_EQ(qzprog::Button(dlg, CBbCalcDlg::IDC_START)->text().toStdString(), "&C.继续");
+    EXPECT_NE(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT), "正确!");
+    dlg->SetDlgItemText(CBbCalcDlg::IDC_FORMULA, formula);
+    Click(dlg, CBbCalcDlg::IDC_START);
+    EXPECT_EQ(qzprog::Button(dlg, CBbCalcDlg::IDC_START)->text().toStdString(), "&S.确认");
+    Click(dlg, CBbCalcDlg::IDC_START);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F5);
+  return calculated;
+}
+
+TEST_F(ReportFigures, StepwiseAndPausedRunsEndWithTheFiguresOfF5) {
+  struct Run {
+    const char* month;
+    bool (*calculate)(CQzrnView*);
+  } runs[] = {{"1", CalculateStepwise}, {"2", CalculatePausedAndCorrected}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.month);
+    CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", run.month);
+    ASSERT_NE(view, nullptr);
+    CQzrnDoc* doc = view->GetDocument();
+    ASSERT_TRUE(run.calculate(view));
+    const std::string month = std::string("0") + run.month;
+    ExpectFigures(p, doc, month);
+    const std::vector<std::string> stepped = Values(doc);
+    // The corrected formula is the one kept.
+    EXPECT_EQ(CQzrnDocModel::GetPlainLayer(doc->m_data.m_cellTexts[7], 1), "xmf(\"1\")");
+    // F5 over the same table gives the same figures.
+    ASSERT_TRUE(CalculateAll(view));
+    EXPECT_EQ(Values(doc), stepped);
+    CloseWithoutSaving(p, s);
+  }
+}
+
+TEST_F(ReportFigures, AuditReportsTheWrongCheckAndAWrongFigureOnly) {
+  CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", "1");
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(CalculateAll(view));
+  using Findings = std::vector<std::pair<std::string, std::string>>;
+  const auto audit = [&] {
+    Findings out;
+    WhenShown<CBbAuditDlg>([&](CBbAuditDlg* dlg) {
+      Click(dlg, CBbAuditDlg::IDC_START);
+      QTreeWidget* list = dlg->List();
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out.emplace_back(list->topLevelItem(i)->text(0).toStdString(),
+                         list->topLevelItem(i)->text(2).toStdString());
+      Click(dlg, CBbAuditDlg::IDC_START);
+      if (dlg->isVisible()) dlg->reject();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F7);
+    return out;
+  };
+  // January's bank has credits (500.00), which the check of D3 leaves out.
+  EXPECT_EQ(
+      audit(),
+      (Findings{
+          {"E2", "正确!"}, {"D3", "错误!"}, {"E3", "正确!"}, {"E4", "正确!"}, {"E5", "正确!"}}));
+  // A closing cash figure typed over by hand: its row and the total fail.
+  CQzrnDoc* doc = view->GetDocument();
+  ASSERT_EQ(doc->m_nEditState, 3);
+  GoCell(view, 4, 1);
+  QTest::keyClick(view, Qt::Key_End);
+  for (int i = 0; i < 8; ++i) QTest::keyClick(view, Qt::Key_Backspace);
+  qzprog::TypeKeys(view, "1397.65");
+  GoCell(view, 0, 0);
+  ASSERT_EQ(doc->GetCellText(4, 1, 3), "1397.65");
+  EXPECT_EQ(
+      audit(),
+      (Findings{
+          {"E2", "错误!"}, {"D3", "错误!"}, {"E3", "正确!"}, {"E4", "正确!"}, {"E5", "错误!"}}));
+  CloseWithoutSaving(p, s);
+}
+
+TEST_F(ReportFigures, RecalculatedAfterRecordsChangeFollowsTheRecords) {
+  for (const char* month : {"1", "2"}) {
+    CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", month);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(CalculateAll(view));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    CloseActiveWindow(p);
+  }
+  // A late January receipt in cash, and a February day with a cash payment.
+  OpenLedgerTab(p);
+  ASSERT_TRUE(Enter(
+      p, {"1", "30", {{"收款", "1", "0007", "88.8", ""}, {"收款", "3", "0007", "", "88.8"}}}));
+  ASSERT_TRUE(Enter(
+      p, {"2", "25", {{"付费", "4", "0008", "45.67", ""}, {"付费", "1", "0008", "", "45.67"}}}));
+  tree = OpenReportTab(p);
+  for (const char* month : {"1", "2"}) {
+    CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", month);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(CalculateAll(view));
+    ExpectFigures(p, view->GetDocument(), std::string("0") + month);
+    CloseWithoutSaving(p, s);
+  }
+  EXPECT_EQ(Worked(p.app.GetYearDatabase(), "1", "02").opening, 1000 + 500 - 120.35 + 88.8);
+}
+
+// Calculates month tables of the fund report with F5 and saves them.
+void CalculateAndSave(QzProgram& p, CQzrnTree*& tree, const std::vector<std::string>& months) {
+  for (const std::string& month : months) {
+    CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", month);
+    ASSERT_NE(view, nullptr) << month;
+    ASSERT_TRUE(CalculateAll(view));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(view->GetDocument()->isModified());
+    CloseActiveWindow(p);
+    tree = OpenReportTab(p);
+  }
+}
+
+// A figure of a cell as a number of cents; the text must be a number or
+// empty.
+long long Cents(const std::string& text) {
+  if (text.empty()) return 0;
+  size_t used = 0;
+  const double x = std::stod(text, &used);
+  EXPECT_EQ(used, text.size()) << text;
+  return std::llround(x * 100);
+}
+
+TEST_F(ReportFigures, SecondReportReadsTheFundReportOfItsMonth) {
+  CalculateAndSave(p, tree, {"1", "2"});
+  Design summary;
+  summary.texts = {{"月末资金", ""}, {"本月收入", ""}, {"两月借方", ""}};
+  summary.fetch = {{1, 0, "get(\"E5\",#z+\"\\1\\\"+dirt())"},
+                   {1, 1, "sum(\"D4\",#z+\"\\1\\\"+dirt())"},
+                   {1, 2, "sum(\"C5\",#z+\"\\1\\1\";#z+\"\\1\\2\")"}};
+  ASSERT_TRUE(DesignReport(p, tree, "资金摘要", summary));
+  ClickItem(tree, FindItem(tree, "(2)资金摘要"));
+  ASSERT_TRUE(TreeMenuCommand(tree, kQzrnCmdMonths));
+  const double bothDebits = Expected(p, "01")[4 * kCols + 2] + Expected(p, "02")[4 * kCols + 2];
+  for (const std::string month : {"1", "2"}) {
+    CQzrnView* view = OpenMonth(p, tree, "(2)资金摘要", month);
+    ASSERT_NE(view, nullptr);
+    bool calculated = false;
+    WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
+      calculated = true;
+      Click(dlg, CBbCalcDlg::IDC_START);
+      EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT), "计算完毕：已计算 3 个公式。");
+      Click(dlg, CBbCalcDlg::IDC_START);
+      if (dlg->isVisible()) dlg->reject();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F5);
+    ASSERT_TRUE(calculated);
+    const std::vector<double> fund = Expected(p, "0" + month);
+    CQzrnDoc* doc = view->GetDocument();
+    EXPECT_EQ(doc->GetCellText(1, 0, 3), Shown(fund[4 * kCols + 4])) << month;
+    EXPECT_EQ(doc->GetCellText(1, 1, 3), Shown(fund[3 * kCols + 3])) << month;
+    EXPECT_EQ(doc->GetCellText(1, 2, 3), Shown(bothDebits)) << month;
+    CloseWithoutSaving(p, s);
+  }
+}
+
+TEST_F(ReportFigures, QuarterTableAggregatesTheMonthTables) {
+  CalculateAndSave(p, tree, {"1", "2", "3"});
+  // A table numbered 13, "一季度", below the report.
+  ClickItem(tree, FindItem(tree, "(1)资金月报"));
+  bool added = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    added = true;
+    Type(dlg, CBbSaveDlg::IDC_CHILD_NO, "13");
+    Type(dlg, CBbSaveDlg::IDC_CHILD_NAME, "一季度");
+    Click(dlg, IDOK);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_TRUE(added);
+  CQzrnView* view = ActiveReportView(p);
+  ASSERT_NE(view, nullptr);
+  std::string sources;
+  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, "开始\r\n  母表号 1\r\n  子表号 1;2;3\r\n结束");
+    Click(dlg, CBbSumDlg::IDC_GENERATE);
+    sources = dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT);
+    Click(dlg, IDOK);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F8);
+  const std::string year = p.app.GetYearDatabase()->name();
+  EXPECT_EQ(sources, year + "\\1\\1\n" + year + "\\1\\2\n" + year + "\\1\\3\n");
+  for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
+  std::vector<double> sum(kRows * kCols, 0.0);
+  for (const char* month : {"01", "02", "03"}) {
+    const std::vector<double> e = Expected(p, month);
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] += e[i];
+  }
+  CQzrnDoc* doc = view->GetDocument();
+  for (int r = 1; r < kRows; ++r)
+    for (int c = 1; c < kCols; ++c) {
+      if (r == 5 && c == 2) continue;  // a caption
+      EXPECT_EQ(Cents(doc->GetCellText(c, r, 3)),
+                std::llround(sum[static_cast<size_t>(r * kCols + c)] * 100))
+          << static_cast<char>('A' + c) << r + 1 << " " << doc->GetCellText(c, r, 3);
+    }
+  CloseWithoutSaving(p, s);
+}
+
+// "导出报表 ...": the report and its January table into `file`, as report 1
+// and its table 1.
+bool ExportFundReport(Session& s, CQzrnTree* tree, const std::string& file) {
+  bool exported = false;
+  WhenShown<CBbExChangeDlg>([&](CBbExChangeDlg* dlg) {
+    QTreeWidgetItem* report = FindItem(dlg->m_tree, "(1)资金月报");
+    ASSERT_NE(report, nullptr);
+    dlg->m_tree->expandAll();
+    for (QTreeWidgetItem* item : {report, report->child(0)}) {
+      ClickItem(dlg->m_tree, item);
+      QTest::keyClick(dlg->m_tree, Qt::Key_O, Qt::ControlModifier);
+    }
+    ASSERT_EQ(dlg->m_list->GetItemCount(), 2);
+    for (const auto& [row, upNo] : {std::pair{0, "1"}, std::pair{1, "1\\1"}}) {
+      ClickRow(dlg->m_list, row);
+      QTest::keyClick(dlg->m_list->reportView(), Qt::Key_M, Qt::ControlModifier);
+      ASSERT_NE(dlg->m_list->LabelEditor(), nullptr);
+      TypeInto(dlg->m_list->LabelEditor(), upNo);
+      QTest::keyClick(dlg->m_list->LabelEditor(), Qt::Key_Return);
+    }
+    ChooseFileInDialog(file);
+    Click(dlg, CBbExChangeDlg::IDC_BROWSE);
+    Click(dlg, IDOK);
+    exported = !s.messages.shown.empty() &&
+               s.messages.shown.back().text == "已成功地将报表卸出到文件：\n\t" + file + "！";
+    Click(dlg, IDCANCEL);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  ClickItem(tree, FindItem(tree, "(1)资金月报"));
+  return TreeMenuCommand(tree, kQzrnCmdExport) && exported;
+}
+
+// "载入报表 ...": what `file` holds, into the open year file; the message
+// that tells the outcome.
+std::string LoadReports(Session& s, CQzrnTree* tree, const std::string& file) {
+  std::string loaded;
+  WhenShown<CBbExChangeDlg>([&](CBbExChangeDlg* dlg) {
+    ChooseFileInDialog(file);
+    Click(dlg, CBbExChangeDlg::IDC_BROWSE);
+    Click(dlg, IDOK);
+    loaded = s.messages.shown.empty() ? "" : s.messages.shown.back().text;
+    Click(dlg, IDCANCEL);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  return TreeMenuCommand(tree, kQzrnCmdLoad) ? loaded : "";
+}
+
+TEST_F(ReportFigures, ExchangedToABranchAndAggregatedOverBothAccountSets) {
+  CalculateAndSave(p, tree, {"1"});
+  std::vector<std::string> officeJanuary;
+  {
+    CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", "1");
+    ASSERT_NE(view, nullptr);
+    officeJanuary = Values(view->GetDocument());
+    CloseActiveWindow(p);
+  }
+  const std::vector<double> office = Expected(p, "01");
+  qztest::TempDir out;
+  const std::string file = out.file("资金月报.bbdata");
+  ASSERT_TRUE(ExportFundReport(s, tree, file));
+
+  // The branch: its own accounts and January records; the report loaded.
+  const std::string root = s.home.home() + "/Ravonel数据";
+  ASSERT_TRUE(LogInToNewAccountSetByRelogin(p, s.messages, root + "/分部"));
+  OpenLedgerTab(p);
+  ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, "250.4"},
+                                {"2", "银行存款", true, "6000"},
+                                {"3", "收入", false, ""},
+                                {"4", "费用", true, ""}}));
+  ASSERT_TRUE(Enter(
+      p, {"1", "9", {{"收款", "2", "0001", "777.77", ""}, {"收款", "3", "0001", "", "777.77"}}}));
+  ASSERT_TRUE(
+      Enter(p, {"1", "19", {{"提现", "1", "0002", "100", ""}, {"提现", "2", "0002", "", "100"}}}));
+  tree = OpenReportTab(p);
+  ASSERT_NE(tree, nullptr);
+  // The first load brings the report; its table needs the report there
+  // beforehand, so the second load brings the table too.
+  EXPECT_EQ(LoadReports(s, tree, file),
+            "数据载入完毕！\n有1行没有载入：上报表号不合适、目标报表不存在或表的内容无效。");
+  EXPECT_EQ(LoadReports(s, tree, file), "数据载入完毕！");
+  tree = OpenReportTab(p);
+  CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", "1");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Values(view->GetDocument()), officeJanuary);
+  // Calculated in the branch, the same formulas give the branch's figures.
+  ASSERT_TRUE(CalculateAll(view));
+  ExpectFigures(p, view->GetDocument(), "01");
+  const std::vector<double> branch = Expected(p, "01");
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  CloseActiveWindow(p);
+
+  // Back in the head office: a table 13 aggregating table 1 of both.
+  ASSERT_TRUE(LogInToYearFile(p, "报表单位", "2026"));
+  tree = OpenReportTab(p);
+  ClickItem(tree, FindItem(tree, "(1)资金月报"));
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    Type(dlg, CBbSaveDlg::IDC_CHILD_NO, "13");
+    Type(dlg, CBbSaveDlg::IDC_CHILD_NAME, "两单位一月");
+    Click(dlg, IDOK);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  view = ActiveReportView(p);
+  ASSERT_NE(view, nullptr);
+  std::string sources;
+  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    dlg->SetDlgItemText(
+        CBbSumDlg::IDC_TEXT,
+        "开始\r\n  账套位置 " + root + "\r\n  年度 2026\r\n  母表号 1\r\n  子表号 1\r\n结束");
+    Click(dlg, CBbSumDlg::IDC_GENERATE);
+    sources = dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT);
+    Click(dlg, IDOK);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  s.messages.shown.clear();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F8);
+  EXPECT_EQ(sources, root + "/分部/2026.lvd\\1\\1\n" + root + "/报表单位/2026.lvd\\1\\1\n");
+  for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
+  CQzrnDoc* doc = view->GetDocument();
+  for (int r = 1; r < kRows; ++r)
+    for (int c = 1; c < kCols; ++c) {
+      if (r == 5 && c == 2) continue;  // a caption
+      const size_t i = static_cast<size_t>(r * kCols + c);
+      EXPECT_EQ(Cents(doc->GetCellText(c, r, 3)), std::llround((office[i] + branch[i]) * 100))
+          << static_cast<char>('A' + c) << r + 1 << " " << doc->GetCellText(c, r, 3);
+    }
+  CloseWithoutSaving(p, s);
 }
 
 }  // namespace report_figures_test
