@@ -410,29 +410,31 @@ TEST_F(ReportFigures, StepwiseAndPausedRunsEndWithTheFiguresOfF5) {
   }
 }
 
+// F7 run to its end: each listed cell with its outcome.
+using Findings = std::vector<std::pair<std::string, std::string>>;
+Findings Audit(CQzrnView* view) {
+  Findings out;
+  WhenShown<CBbAuditDlg>([&](CBbAuditDlg* dlg) {
+    Click(dlg, CBbAuditDlg::IDC_START);
+    QTreeWidget* list = dlg->List();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      out.emplace_back(list->topLevelItem(i)->text(0).toStdString(),
+                       list->topLevelItem(i)->text(2).toStdString());
+    Click(dlg, CBbAuditDlg::IDC_START);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F7);
+  return out;
+}
+
 TEST_F(ReportFigures, AuditReportsTheWrongCheckAndAWrongFigureOnly) {
   CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", "1");
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(CalculateAll(view));
-  using Findings = std::vector<std::pair<std::string, std::string>>;
-  const auto audit = [&] {
-    Findings out;
-    WhenShown<CBbAuditDlg>([&](CBbAuditDlg* dlg) {
-      Click(dlg, CBbAuditDlg::IDC_START);
-      QTreeWidget* list = dlg->List();
-      for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out.emplace_back(list->topLevelItem(i)->text(0).toStdString(),
-                         list->topLevelItem(i)->text(2).toStdString());
-      Click(dlg, CBbAuditDlg::IDC_START);
-      if (dlg->isVisible()) dlg->reject();
-    });
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_F7);
-    return out;
-  };
   // January's bank has credits (500.00), which the check of D3 leaves out.
   EXPECT_EQ(
-      audit(),
+      Audit(view),
       (Findings{
           {"E2", "正确!"}, {"D3", "错误!"}, {"E3", "正确!"}, {"E4", "正确!"}, {"E5", "正确!"}}));
   // A closing cash figure typed over by hand: its row and the total fail.
@@ -445,7 +447,7 @@ TEST_F(ReportFigures, AuditReportsTheWrongCheckAndAWrongFigureOnly) {
   GoCell(view, 0, 0);
   ASSERT_EQ(doc->GetCellText(4, 1, 3), "1397.65");
   EXPECT_EQ(
-      audit(),
+      Audit(view),
       (Findings{
           {"E2", "错误!"}, {"D3", "错误!"}, {"E3", "正确!"}, {"E4", "正确!"}, {"E5", "错误!"}}));
   CloseWithoutSaving(p, s);
@@ -666,6 +668,11 @@ TEST_F(ReportFigures, ExchangedToABranchAndAggregatedOverBothAccountSets) {
   ASSERT_TRUE(CalculateAll(view));
   ExpectFigures(p, view->GetDocument(), "01");
   const std::vector<double> branch = Expected(p, "01");
+  // The checks came along: the branch's bank has credits too.
+  EXPECT_EQ(
+      Audit(view),
+      (Findings{
+          {"E2", "正确!"}, {"D3", "错误!"}, {"E3", "正确!"}, {"E4", "正确!"}, {"E5", "正确!"}}));
   QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
   CloseActiveWindow(p);
 
@@ -706,6 +713,36 @@ TEST_F(ReportFigures, ExchangedToABranchAndAggregatedOverBothAccountSets) {
           << static_cast<char>('A' + c) << r + 1 << " " << doc->GetCellText(c, r, 3);
     }
   CloseWithoutSaving(p, s);
+}
+
+TEST_F(ReportFigures, QuarterTablesTakeTheMonthsOfTheirQuarter) {
+  Design quarter;
+  quarter.texts = {{"借方", ""}, {"贷方", ""}, {"季末", ""}};
+  quarter.fetch = {
+      {1, 0, "xmf(\"1;2\",#y2)"}, {1, 1, "xmfd(\"1;2\",#y2)"}, {1, 2, "xmy(\"1;2\",str(3*#y))"}};
+  ASSERT_TRUE(DesignReport(p, tree, "资金季报", quarter));
+  ClickItem(tree, FindItem(tree, "(2)资金季报"));
+  ASSERT_TRUE(TreeMenuCommand(tree, kQzrnCmdQuarters));
+  platform::db::Database* db = p.app.GetYearDatabase();
+  for (int q = 1; q <= 4; ++q) {
+    double debit = 0, credit = 0;
+    for (int m = 3 * q - 2; m <= 3 * q; ++m)
+      for (const char* account : {"1", "2"}) {
+        const Figures f = Worked(db, account, (m < 10 ? "0" : "") + std::to_string(m));
+        debit += f.debit;
+        credit += f.credit;
+      }
+    const std::string last = (3 * q < 10 ? "0" : "") + std::to_string(3 * q);
+    const double closing = Worked(db, "1", last).closing + Worked(db, "2", last).closing;
+    CQzrnView* view = OpenMonth(p, tree, "(2)资金季报", std::to_string(q));
+    ASSERT_NE(view, nullptr) << q;
+    ASSERT_TRUE(Calculate(view));
+    CQzrnDoc* doc = view->GetDocument();
+    EXPECT_EQ(doc->GetCellText(1, 0, 3), Shown(debit)) << "quarter " << q;
+    EXPECT_EQ(doc->GetCellText(1, 1, 3), Shown(credit)) << "quarter " << q;
+    EXPECT_EQ(doc->GetCellText(1, 2, 3), Shown(closing)) << "quarter " << q;
+    CloseWithoutSaving(p, s);
+  }
 }
 
 }  // namespace report_figures_test
