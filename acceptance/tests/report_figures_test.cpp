@@ -551,32 +551,54 @@ TEST_F(ReportFigures, QuarterTableAggregatesTheMonthTables) {
   ASSERT_TRUE(added);
   CQzrnView* view = ActiveReportView(p);
   ASSERT_NE(view, nullptr);
-  std::string sources;
-  WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
-    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, "开始\r\n  母表号 1\r\n  子表号 1;2;3\r\n结束");
-    Click(dlg, CBbSumDlg::IDC_GENERATE);
-    sources = dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT);
-    Click(dlg, IDOK);
-    if (dlg->isVisible()) dlg->reject();
-  });
-  view->setFocus();
-  QTest::keyClick(view, Qt::Key_F8);
-  const std::string year = p.app.GetYearDatabase()->name();
-  EXPECT_EQ(sources, year + "\\1\\1\n" + year + "\\1\\2\n" + year + "\\1\\3\n");
-  for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
-  std::vector<double> sum(kRows * kCols, 0.0);
-  for (const char* month : {"01", "02", "03"}) {
-    const std::vector<double> e = Expected(p, month);
-    for (size_t i = 0; i < sum.size(); ++i) sum[i] += e[i];
-  }
-  CQzrnDoc* doc = view->GetDocument();
-  for (int r = 1; r < kRows; ++r)
-    for (int c = 1; c < kCols; ++c) {
-      if (r == 5 && c == 2) continue;  // a caption
-      EXPECT_EQ(Cents(doc->GetCellText(c, r, 3)),
-                std::llround(sum[static_cast<size_t>(r * kCols + c)] * 100))
-          << static_cast<char>('A' + c) << r + 1 << " " << doc->GetCellText(c, r, 3);
+  // F8: the sources generated from the program, summed.
+  const auto aggregate = [&](CQzrnView* table) {
+    std::string sources;
+    WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+      dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, "开始\r\n  母表号 1\r\n  子表号 1;2;3\r\n结束");
+      Click(dlg, CBbSumDlg::IDC_GENERATE);
+      sources = dlg->GetDlgItemText(CBbSumDlg::IDC_TEXT);
+      Click(dlg, IDOK);
+      if (dlg->isVisible()) dlg->reject();
+    });
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F8);
+    return sources;
+  };
+  // The figures of the quarter table against the sums of the months'.
+  const auto expectQuarter = [&](CQzrnDoc* doc) {
+    std::vector<double> sum(kRows * kCols, 0.0);
+    for (const char* month : {"01", "02", "03"}) {
+      const std::vector<double> e = Expected(p, month);
+      for (size_t i = 0; i < sum.size(); ++i) sum[i] += e[i];
     }
+    for (int r = 1; r < kRows; ++r)
+      for (int c = 1; c < kCols; ++c) {
+        if (r == 5 && c == 2) continue;  // a caption
+        EXPECT_EQ(Cents(doc->GetCellText(c, r, 3)),
+                  std::llround(sum[static_cast<size_t>(r * kCols + c)] * 100))
+            << static_cast<char>('A' + c) << r + 1 << " " << doc->GetCellText(c, r, 3);
+      }
+  };
+  const std::string year = p.app.GetYearDatabase()->name();
+  EXPECT_EQ(aggregate(view), year + "\\1\\1\n" + year + "\\1\\2\n" + year + "\\1\\3\n");
+  for (const auto& m : s.messages.shown) ADD_FAILURE() << m.text;
+  expectQuarter(view->GetDocument());
+  QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+  CloseActiveWindow(p);
+
+  // A February payment booked late, February and March (whose opening
+  // balances it changes) calculated again, and the quarter aggregated
+  // again: the sums follow, nothing is counted twice.
+  OpenLedgerTab(p);
+  ASSERT_TRUE(Enter(
+      p, {"2", "27", {{"付费", "4", "0009", "19.99", ""}, {"付费", "2", "0009", "", "19.99"}}}));
+  tree = OpenReportTab(p);
+  CalculateAndSave(p, tree, {"2", "3"});
+  view = OpenMonth(p, tree, "(1)资金月报", "13");
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(aggregate(view).empty());
+  expectQuarter(view->GetDocument());
   CloseWithoutSaving(p, s);
 }
 
