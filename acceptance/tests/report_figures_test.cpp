@@ -46,27 +46,42 @@ struct Figures {
   double opening = 0, debit = 0, credit = 0, closing = 0;
 };
 
+// The dates of business month `month` ("01".."12") as the year file's
+// calendar sets them: from its start day to the day before the next
+// month's start (the year end for the twelfth).
+std::string InMonth(platform::db::Database* db, const std::string& month) {
+  const int m = std::stoi(month);
+  const auto row = [&](int n) {
+    return DaoQueryString(
+        db, "Select RTrim(CsVal) From SysCsTab Where CS=4 And CSN=" + std::to_string(n));
+  };
+  const std::string end = m < 12 ? "T<'" + row(m + 1) + "'" : "T<='" + row(13) + "'";
+  return "(T>='" + row(m) + "' And " + end + ")";
+}
+
 // The figures of `account` (with its sub-accounts) in `month` ("01".."12"),
-// debit positive, from the counted records of the year file: opening rows
-// have no voucher status and count from the first month on.
+// debit positive, from the counted records of the year file by their
+// dates: opening rows have no voucher status and count from the first
+// month on.
 Figures Worked(platform::db::Database* db, const std::string& account, const std::string& month) {
   const std::string who = "(KNO='" + account + "' Or KNO Like '" + account + "-%')";
   const std::string counted = " From PX Where MK='4' And " + who;
-  const std::string m = "Substr(T,5,2)";
+  const std::string start =
+      DaoQueryString(db, "Select RTrim(CsVal) From SysCsTab Where CS=4 And CSN=" +
+                             std::to_string(std::stoi(month)));
+  const std::string in = InMonth(db, month);
   Figures f;
-  f.opening = DaoQueryDouble(
-      db, "Select Total(F*MY)" + counted + " And (CER='' Or " + m + "<'" + month + "')");
-  f.debit = DaoQueryDouble(
-      db, "Select Total(MY)" + counted + " And CER<>'' And F=1 And " + m + "='" + month + "'");
-  f.credit = DaoQueryDouble(
-      db, "Select Total(MY)" + counted + " And CER<>'' And F=-1 And " + m + "='" + month + "'");
+  f.opening =
+      DaoQueryDouble(db, "Select Total(F*MY)" + counted + " And (CER='' Or T<'" + start + "')");
+  f.debit = DaoQueryDouble(db, "Select Total(MY)" + counted + " And CER<>'' And F=1 And " + in);
+  f.credit = DaoQueryDouble(db, "Select Total(MY)" + counted + " And CER<>'' And F=-1 And " + in);
   f.closing = f.opening + f.debit - f.credit;
   return f;
 }
 
 int RecordsIn(platform::db::Database* db, const std::string& month) {
-  return DaoQueryInt(
-      db, "Select Count(*) From PX Where MK='4' And CER<>'' And Substr(T,5,2)='" + month + "'");
+  return DaoQueryInt(db,
+                     "Select Count(*) From PX Where MK='4' And CER<>'' And " + InMonth(db, month));
 }
 
 // ---- the report ----
@@ -298,6 +313,7 @@ class ReportFigures : public ::testing::Test {
                                   {"2", "银行存款", true, "8000"},
                                   {"3", "收入", false, ""},
                                   {"4", "费用", true, ""}}));
+    BeforeRecords();
     // A quarter of records, day by day.
     const std::vector<Day> days = {
         {"1", "5", {{"提现", "1", "0001", "500", ""}, {"提现", "2", "0001", "", "500"}}},
@@ -318,10 +334,42 @@ class ReportFigures : public ::testing::Test {
     s.messages.shown.clear();
   }
 
+  // Settings made before the records are entered.
+  virtual void BeforeRecords() {}
+
   Session s;
   QzProgram p{QzProgram::kWithoutDesktop};
   CQzrnTree* tree = nullptr;
 };
+
+// The same account set with business months that end on the 25th: month 1
+// runs from 26 December to 25 January, month 12 ends on 25 December.
+class ReportFiguresMonthsEndOn25th : public ReportFigures {
+ protected:
+  void BeforeRecords() override {
+    platform::db::Database* db = p.app.GetYearDatabase();
+    db->execute("Update SysCsTab Set CsVal='20251226' Where CS=4 And CSN=1");
+    for (int n = 2; n <= 12; ++n)
+      db->execute("Update SysCsTab Set CsVal='2026" + std::string(n - 1 < 10 ? "0" : "") +
+                  std::to_string(n - 1) + "26' Where CS=4 And CSN=" + std::to_string(n));
+    db->execute("Update SysCsTab Set CsVal='20261225' Where CS=4 And CSN=13");
+  }
+};
+
+// 28 January belongs to month 2 there, and so do the turnovers booked on it.
+TEST_F(ReportFiguresMonthsEndOn25th, EachMonthTableTakesTheDatesOfItsBusinessMonth) {
+  platform::db::Database* db = p.app.GetYearDatabase();
+  ASSERT_EQ(InMonth(db, "02"), "(T>='20260126' And T<'20260226')");
+  EXPECT_EQ(Worked(db, "1", "01").credit, 0);
+  EXPECT_EQ(Worked(db, "1", "02").credit, 120.35);
+  for (const char* month : {"01", "02", "03"}) {
+    CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", std::to_string(std::stoi(month)));
+    ASSERT_NE(view, nullptr) << month;
+    ASSERT_TRUE(CalculateAll(view));
+    ExpectFigures(p, view->GetDocument(), month);
+    CloseWithoutSaving(p, s);
+  }
+}
 
 TEST_F(ReportFigures, EachMonthShowsTheFiguresOfItsRecords) {
   for (const char* month : {"01", "02", "03", "04"}) {
