@@ -515,6 +515,21 @@ TEST_F(ReportFigures, RecalculatedAfterRecordsChangeFollowsTheRecords) {
       p, {"1", "30", {{"收款", "1", "0007", "88.8", ""}, {"收款", "3", "0007", "", "88.8"}}}));
   ASSERT_TRUE(Enter(
       p, {"2", "25", {{"付费", "4", "0008", "45.67", ""}, {"付费", "1", "0008", "", "45.67"}}}));
+  // The cash drawn on 5 January was 650, not 500: both rows typed over.
+  {
+    CQzlvView2* day = OpenByDate(p, "1", "5");
+    ASSERT_NE(day, nullptr);
+    CQzlvDoc2* doc = day->Doc();
+    for (const auto& [row, code] :
+         {std::pair{0, CQzlvDoc2::kDebit}, std::pair{1, CQzlvDoc2::kCredit}}) {
+      ClickCell(day, row, doc->FindShownColumn(code));
+      for (int i = 0; i < 8; ++i) QTest::keyClick(day, Qt::Key_Backspace);
+      qzprog::TypeKeys(day, "650");
+    }
+    ClickCell(day, 0, doc->FindShownColumn(CQzlvDoc2::kSummary));
+    ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileSave));
+    ASSERT_TRUE(TakeMenuCommand(p, platform::cmd::FileClose));
+  }
   tree = OpenReportTab(p);
   for (const char* month : {"1", "2"}) {
     CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", month);
@@ -523,7 +538,7 @@ TEST_F(ReportFigures, RecalculatedAfterRecordsChangeFollowsTheRecords) {
     ExpectFigures(p, view->GetDocument(), std::string("0") + month);
     CloseWithoutSaving(p, s);
   }
-  EXPECT_EQ(Worked(p.app.GetYearDatabase(), "1", "02").opening, 1000 + 500 - 120.35 + 88.8);
+  EXPECT_EQ(Shown(Worked(p.app.GetYearDatabase(), "1", "02").opening), "1618.45");
 }
 
 // Calculates month tables of the fund report with F5 and saves them.
