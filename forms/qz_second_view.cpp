@@ -255,6 +255,7 @@ void CSecondView::OnFind() {
   int startCol = m_nCaretCol, startRow = m_nCaretRow;
   if (!RunFindDialog(1)) return;
   m_findRange = range;
+  m_bFindInSelection = fromSelection;
   if (fromSelection) {
     startCol = range.right;
     startRow = range.bottom;
@@ -264,6 +265,9 @@ void CSecondView::OnFind() {
 
 void CSecondView::OnFindNext() {
   if (m_strFind.empty()) return;
+  // A search over the whole body goes over the rows the body has now: rows
+  // inserted or added since the Find would otherwise be passed over.
+  if (!m_bFindInSelection) m_findRange = {0, 0, std::max(0, m_nColumns - 1), m_nBodyRows - 1};
   FindFrom(m_findRange, m_nCaretCol, m_nCaretRow);
 }
 

@@ -167,6 +167,9 @@ class CSecondView : public CQzFormView {
   std::string m_strReplacement;
   bool m_bWholeMatch = false;
   QzCellRange m_findRange;
+  // Whether the Find searched a selection (kept for Find next) rather than
+  // the whole body (searched as it stands at each Find next).
+  bool m_bFindInSelection = false;
 
  protected:
   bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;

@@ -126,6 +126,55 @@ TEST_F(GridCommands, FindInASelectionStartsTopLeftAndStaysInside) {
   EXPECT_EQ(Caret(*v), "0,0");
 }
 
+// Find next over the whole body searches the rows the body has then: rows
+// inserted above a match or added under the last row since the Find are
+// searched too, and a match is never left out for the rows the body had
+// when the Find ran.
+TEST_F(GridCommands, FindNextOverTheBodySearchesRowsAddedSinceTheFind) {
+  struct Case {
+    const char* name;
+    std::function<void(FindView*)> meanwhile;
+    std::vector<std::string> carets;  // after each Find next from the top left
+  };
+  const Case cases[] = {
+      {"blank rows inserted at the top",
+       [](FindView* v) {
+         v->SetCaretCell(0, 0, 0, "TEXT");
+         v->onCommand(kQzCmdInsertRowAt);
+         v->onCommand(kQzCmdInsertRowAt);
+       },
+       {"12,1", "301,1", "12,1"}},
+      {"a row added under the last one and the text typed into it",
+       [](FindView* v) {
+         v->SetCaretCell(299, 0, 0, "TEXT");
+         QTest::keyClick(v, Qt::Key_Down);
+         QInputMethodEvent commit;
+         commit.setCommitString(QStringLiteral("目标"));
+         QApplication::sendEvent(v, &commit);
+       },
+       {"10,1", "299,1", "300,0", "10,1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = Make(300);
+    v->rows[10][1] = "目标";
+    v->rows[299][1] = "旧目标";
+    v->activateWindow();
+    v->setFocus();
+    v->find = "目标";
+    v->onCommand(platform::cmd::EditFind);
+    ASSERT_EQ(Caret(*v), "10,1");
+    c.meanwhile(v.get());
+    v->SetCaretCell(0, 0, 0, "TEXT");
+    std::vector<std::string> carets;
+    for (size_t i = 0; i < c.carets.size(); ++i) {
+      v->onCommand(platform::cmd::EditRepeat);
+      carets.push_back(Caret(*v));
+    }
+    EXPECT_EQ(carets, c.carets);
+  }
+}
+
 TEST_F(GridCommands, ReplaceEveryOccurrenceOnceInTheRange) {
   auto v = Make(3, {10, 10, 8}, {"STRING", "STRING", "STRING"});
   v->rows = {{"1,111", "1", "a1"}, {"11", "b", "1"}, {"c", "1", "d"}};
