@@ -397,7 +397,16 @@ std::string CQzLogQueryDlg::EntryCondition() const {
   return condition.substr(5);
 }
 
-void CQzLogQueryDlg::SelectPrefix(QComboBox* box, const std::string& text) {
+void CQzLogQueryDlg::SelectPrefix(QComboBox* box, const std::string& text, bool exactOnly) {
+  // An entry equal to the filter comes before one that only begins with it:
+  // the filter "PC1" shows "PC1", not "PC10" listed above it.
+  const int exact = text.empty() ? -1
+                                 : box->findText(QString::fromStdString(text),
+                                                 Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (exact >= 0 || exactOnly) {
+    box->setCurrentIndex(exact);
+    return;
+  }
   for (int i = 0; i < box->count(); ++i) {
     const std::string entry = box->itemText(i).toStdString();
     if (text.empty() ? entry.empty() : entry.rfind(text, 0) == 0) {
@@ -433,8 +442,11 @@ bool CQzLogQueryDlg::OnInitDialog() {
   // A remembered filter this log does not know (an earlier browse of
   // another year file's log) would hide every task behind a box that says
   // all: it is dropped.
-  auto selectOrDrop = [this](QComboBox* box, std::string& filter) {
-    SelectPrefix(box, filter);
+  // The filter is compared whole with the log's names, so only a name equal
+  // to it may show in the box: "PC1" would otherwise show "PC10" over a
+  // list of PC1's tasks, or over none when the log has no PC1.
+  auto selectOrDrop = [](QComboBox* box, std::string& filter) {
+    SelectPrefix(box, filter, !filter.empty());
     if (box->currentIndex() < 0) {
       filter.clear();
       box->setCurrentIndex(0);

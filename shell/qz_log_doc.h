@@ -118,7 +118,9 @@ class CQzLogQueryDlg : public CQzDlg {
   void FillDays();
   void FillOperations();
   void OnBoxActivated(int id);
-  static void SelectPrefix(QComboBox* box, const std::string& text);
+  // Selects the entry equal to the text, else (unless `exactOnly`) the
+  // first that begins with it; an empty text selects the empty entry.
+  static void SelectPrefix(QComboBox* box, const std::string& text, bool exactOnly = false);
 
   CQzLogTaskList* m_pTasks;
 };

@@ -13,6 +13,7 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_format.h"
 #include "platform/framework/child_frame.h"
+#include "platform/framework/command.h"
 #include "platform/framework/scroll_view.h"
 #include "shell/tests/log_browser_fixture.h"
 #include "ui/qz_list_commands.h"
@@ -184,6 +185,63 @@ TEST_F(LogBrowser, RefusedWhileLoggingIsOff) {
   EXPECT_EQ(program.LastMessage(), "日志开关未打开！");
   EXPECT_EQ(program.app.GetMainFrame()->activeChildFrame(), nullptr);
   program.app.m_nLogSwitch = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A machine filter remembered from the last browse: the box shows the name
+// the list is filtered by, never a longer one that begins with it.
+TEST_F(LogBrowser, TheMachineBoxShowsTheRememberedMachineItself) {
+  // PC10 worked before PC1, so it is listed first in the machine box.
+  for (const auto& [task, machine] : {std::pair{5, "PC10"}, std::pair{6, "PC1"}}) {
+    const std::string t = month + day2 + StrFormat("08%02d00", task);
+    log->execute(
+        StrFormat("Insert Into QzTask(nTask,nThreadID,sT1,sT2,sComputer,sUser) "
+                  "Values(%d,77,'%s','%s','%s','张')",
+                  task, t, t, machine));
+    log->execute(StrFormat(
+        "Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) Values(%d,'出纳(103)','%s',0,'开始')", task,
+        t));
+  }
+  // The administrator lists PC1's tasks and opens one.
+  WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+    dlg->Choose(CQzLogQueryDlg::IDC_COMPUTER, "PC1");
+    ASSERT_EQ(Listed(dlg), (std::vector<int>{6}));
+    dlg->Tasks()->SetItemSelected(0, true);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog));
+  ASSERT_NE(program.app.GetMainFrame()->activeChildFrame(), nullptr);
+  ASSERT_TRUE(program.Trigger(platform::cmd::FileClose));
+  QApplication::processEvents();
+  ASSERT_EQ(program.app.GetMainFrame()->activeChildFrame(), nullptr);
+
+  // Each case: the machines in the log besides task 1's, the machine box and
+  // the tasks listed when the browser opens again.
+  const struct {
+    bool pc1InLog;
+    const char* box;
+    std::vector<int> listed;
+  } cases[] = {
+      {true, "PC1", {6}},
+      // This log has no PC1 (its tasks were cleared): the filter is dropped
+      // and every task is listed, not PC10 over an empty list.
+      {false, "", {1, 2, 5}},
+  };
+  for (const auto& c : cases) {
+    if (!c.pc1InLog) log->execute("Delete From QzTask Where sComputer='PC1'");
+    bool shown = false;
+    WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+      shown = true;
+      EXPECT_EQ(dlg->Box(CQzLogQueryDlg::IDC_COMPUTER)->currentText().toStdString(), c.box);
+      EXPECT_EQ(Listed(dlg), c.listed);
+      dlg->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog)) << c.box;
+    EXPECT_TRUE(shown) << c.box;
+  }
 }
 
 }  // namespace
