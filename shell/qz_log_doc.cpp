@@ -322,6 +322,10 @@ void CQzLogTaskList::OnDeleteItem() {
     platform::messageBox("任务" + running + "正被本机上运行的另一个程序使用，不能删除！", "",
                          platform::MsgButtons::Ok);
   if (any) {
+    // The tasks of the entry filters are read again: another copy may have
+    // begun a task or written into one since the list was made, and the list
+    // shows what the log holds after the clearing.
+    m_bEntryFiltersChanged = true;
     Refresh();
     const int row = std::min(rows.front(), GetItemCount() - 1);
     if (row >= 0) {

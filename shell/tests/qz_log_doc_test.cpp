@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QComboBox>
+#include <QDate>
 #include <QPushButton>
 #include <QTest>
 
 #include "forms/form_data_type.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_date.h"
+#include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command.h"
@@ -242,6 +247,181 @@ TEST_F(LogBrowser, TheMachineBoxShowsTheRememberedMachineItself) {
     ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog)) << c.box;
     EXPECT_TRUE(shown) << c.box;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A year of the log of several operators on three machines, written by the
+// log's own writer: each filter the query dialog offers lists exactly the
+// tasks the log table holds for it, and a clearing under a filter removes
+// exactly the tasks chosen while a second copy writes meanwhile.
+class LogBrowserYear : public qzlog_test::LogProgramTest {
+ protected:
+  void SetUp() override {
+    LogProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    year = std::stoi(GetToday("%Y"));
+    std::mt19937 random(20260101);
+    const char* machines[] = {"PC1", "PC10", "机器乙"};
+    const char* operators[] = {"主管(101)", "会计(102)", "出纳(103)", "张三(1)"};
+    const int operations[] = {0, 2, 5, 7, 13, 17, 22, 901, 905};
+    log->beginTrans();
+    for (const char* op : operators) CQzLogItem::AddLogOperator(op, log);
+    int task = 10;
+    // Each month: a task on its first and its last day (the last one runs
+    // past midnight into the next month), and tasks on days between.
+    for (int m = 1; m <= 12; ++m) {
+      const int last = QDate(year, m, 1).daysInMonth();
+      std::vector<int> days = {1, last};
+      for (int i = 0; i < 20; ++i) days.push_back(1 + static_cast<int>(random() % last));
+      for (int d : days) {
+        CQzLogItem t;
+        t.nTask = ++task;
+        t.nThreadID = 500 + task;
+        t.sT1 = StrFormat("%d%02d%02d%02d%02d00", year, m, d, 8 + static_cast<int>(random() % 15),
+                          task % 60);
+        t.sT2 = t.sT1;
+        t.sComputer = machines[random() % 3];
+        t.sUser = "用户";
+        ASSERT_EQ(CQzLogItem::InsertTask(t, log), 0);
+        const std::string op = operators[random() % 4];
+        CQzLogItem::InsertEntry(task, op, t.sT1, 0, "开始", log);
+        for (int e = 0; e < 12; ++e) {
+          // Some entries after midnight: the task stays with its start day.
+          const std::string when =
+              e == 11 && d == last
+                  ? (m == 12 ? StrFormat("%d0101", year + 1) : StrFormat("%d%02d01", year, m + 1)) +
+                        "000500"
+                  : t.sT1.substr(0, 10) + StrFormat("%02d%02d", e, e);
+          CQzLogItem::InsertEntry(task, random() % 3 ? op : operators[random() % 4], when,
+                                  operations[1 + random() % 8], StrFormat("第%d项", e), log);
+        }
+      }
+    }
+    log->commitTrans();
+  }
+
+  // The tasks the log table holds for the filters, by plain SQL.
+  std::vector<int> Stored(const std::string& date, const std::string& machine,
+                          const std::string& op, const std::string& operations) {
+    std::string sql = "Select nTask From QzTask Where substr(sT1,1," + std::to_string(date.size()) +
+                      ")=" + SqlQuote(date);
+    if (!machine.empty()) sql += " And sComputer=" + SqlQuote(machine);
+    sql += " And nTask In (Select nTask From QzLog Where " + operations;
+    if (!op.empty()) sql += " And sOp=" + SqlQuote(op);
+    sql += ") Order By nTask";
+    std::vector<int> out;
+    QZ_Dbset rs(1, 0, 0, log);
+    rs.m_strLongName = {"nTask"};
+    rs.Open(sql);
+    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(static_cast<int>(rs.m_lValue[0]));
+    return out;
+  }
+
+  int year = 0;
+
+  static void Choose(CQzLogQueryDlg* dlg, int box, const std::string& text) {
+    ASSERT_GE(dlg->Box(box)->findText(QString::fromStdString(text)), 0) << text;
+    dlg->Choose(box, text);
+  }
+};
+
+TEST_F(LogBrowserYear, EachFilterListsTheStoredTasks) {
+  const struct {
+    const char *month, *day, *machine, *op, *module, *operation;
+    std::string monthDay, operations;
+  } cases[] = {
+      {"01", "", "", "", "0 公共事务", "", "01", "nTaskID>=0 And nTaskID<100"},
+      {"01", "01", "", "", "0 公共事务", "", "0101", "nTaskID>=0 And nTaskID<100"},
+      {"01", "31", "", "", "0 公共事务", "", "0131", "nTaskID>=0 And nTaskID<100"},
+      {"02", "28", "", "", "0 公共事务", "", "0228", "nTaskID>=0 And nTaskID<100"},
+      {"03", "", "PC1", "", "0 公共事务", "", "03", "nTaskID>=0 And nTaskID<100"},
+      {"03", "", "PC10", "", "0 公共事务", "", "03", "nTaskID>=0 And nTaskID<100"},
+      {"05", "", "", "会计(102)", "0 公共事务", "", "05", "nTaskID>=0 And nTaskID<100"},
+      {"06", "", "", "", "0 公共事务", "5 建新年度数据文件", "06", "nTaskID=5"},
+      {"07", "", "", "", "9 表单模块", "", "07", "nTaskID>=900 And nTaskID<1000"},
+      {"08", "", "机器乙", "出纳(103)", "0 公共事务", "22 数据备份", "08", "nTaskID=22"},
+      // Its task runs on into next year's first day.
+      {"12", "31", "", "", "0 公共事务", "", "1231", "nTaskID>=0 And nTaskID<100"},
+  };
+  bool shown = false;
+  WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+    shown = true;
+    Choose(dlg, CQzLogQueryDlg::IDC_YEAR, std::to_string(year));
+    for (const auto& c : cases) {
+      const std::string date = std::to_string(year) + c.monthDay;
+      SCOPED_TRACE(date + " " + c.machine + " " + c.op + " " + c.module + " " + c.operation);
+      Choose(dlg, CQzLogQueryDlg::IDC_MONTH, c.month);
+      Choose(dlg, CQzLogQueryDlg::IDC_DAY, c.day);
+      Choose(dlg, CQzLogQueryDlg::IDC_COMPUTER, c.machine);
+      Choose(dlg, CQzLogQueryDlg::IDC_OPERATOR, c.op);
+      Choose(dlg, CQzLogQueryDlg::IDC_MODULE, c.module);
+      Choose(dlg, CQzLogQueryDlg::IDC_OPERATION, c.operation);
+      const std::vector<int> stored = Stored(date, c.machine, c.op, c.operations);
+      EXPECT_FALSE(stored.empty());
+      EXPECT_EQ(Listed(dlg), stored);
+    }
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog));
+  EXPECT_TRUE(shown);
+}
+
+// Clearing two tasks of this month while a second copy of the program
+// begins its task and writes into a task of the list: exactly the two are
+// gone with their entries, the rest stays as it was, and the list shows
+// what the log holds afterwards, the second copy's new task too.
+TEST_F(LogBrowserYear, AClearingRemovesTheChosenTasksAndListsWhatIsStored) {
+  const std::string month = program.app.m_logTask.sT1.substr(0, 6);
+  const std::string all = "nTaskID>=0 And nTaskID<100";
+  auto count = [this](const std::string& sql) { return DaoQueryInt(log, sql); };
+  bool shown = false;
+  WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+    shown = true;
+    const std::vector<int> before = Listed(dlg);
+    ASSERT_EQ(before, Stored(month, "", "", all));
+    ASSERT_GE(before.size(), 4u);
+    const int first = before[1], second = before[before.size() - 2], kept = before[2];
+    const int entries = count("Select Count(*) From QzLog");
+    const int entriesOfTwo =
+        count(StrFormat("Select Count(*) From QzLog Where nTask In (%d,%d)", first, second));
+
+    // The second copy, on another machine, begins its task and writes.
+    CQzLogItem copy;
+    copy.nTask = CQzLogItem::NextTaskNumber(log);
+    copy.nThreadID = 4242;
+    copy.sT1 = copy.sT2 = CQzLogItem::GetTimeText();
+    copy.sComputer = "机器丙";
+    copy.sUser = "用户";
+    ASSERT_EQ(CQzLogItem::InsertTask(copy, log), 0);
+    CQzLogItem::InsertEntry(copy.nTask, "出纳(103)", copy.sT1, 0, "开始工作", log);
+    CQzLogItem::InsertEntry(kept, "出纳(103)", copy.sT1, 13, "打开文档", log);
+
+    dlg->Tasks()->ClearSelection();
+    dlg->Tasks()->SetItemSelected(1, true);
+    dlg->Tasks()->SetItemSelected(static_cast<int>(before.size()) - 2, true);
+    program.messages.shown.clear();
+    dlg->Tasks()->OnCommand(qz_list_cmd::kDelete);
+    EXPECT_TRUE(program.messages.shown.empty()) << program.LastMessage();
+
+    EXPECT_EQ(count(StrFormat("Select Count(*) From QzTask Where nTask In (%d,%d)", first, second)),
+              0);
+    // Every other entry stays: the log's own entry of the clearing and the
+    // second copy's two are added.
+    EXPECT_EQ(count("Select Count(*) From QzLog"), entries - entriesOfTwo + 3);
+    EXPECT_EQ(count(StrFormat("Select Count(*) From QzLog Where nTask=1 And nTaskID=11 And "
+                              "sNote='清除任务：%d %d '",
+                              first, second)),
+              1);
+    const std::vector<int> after = Stored(month, "", "", all);
+    EXPECT_NE(std::find(after.begin(), after.end(), copy.nTask), after.end());
+    EXPECT_EQ(Listed(dlg), after);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog));
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
