@@ -231,12 +231,18 @@ void CQzLogItem::EndWork(const std::string& label) {
   if (!app) return;
   platform::db::Database* db = &app->m_logDb;
   if (!db->isOpen()) return;
-  const std::string where =
-      StrFormat(" Where nThreadID=%d And sT1=%s", nThreadID, SqlQuote(sT1));
-  if (DaoQueryInt(db, "Select Count(*) From QzTask" + where) > 0)
-    db->execute("Update QzTask Set sT2=" + SqlQuote(GetTimeText()) + where);
-  const std::string who = label.empty() ? OperatorLabel() : label;
-  InsertEntry(nTask, who, GetTimeText(), 1, "操作员：" + who + " 结束工作", db);
+  try {
+    const std::string where = StrFormat(" Where nThreadID=%d And sT1=%s", nThreadID, SqlQuote(sT1));
+    if (DaoQueryInt(db, "Select Count(*) From QzTask" + where) > 0)
+      db->execute("Update QzTask Set sT2=" + SqlQuote(GetTimeText()) + where);
+    const std::string who = label.empty() ? OperatorLabel() : label;
+    InsertEntry(nTask, who, GetTimeText(), 1, "操作员：" + who + " 结束工作", db);
+  } catch (const platform::db::Error& e) {
+    // The work has ended whatever the log file holds (damaged, full, held by
+    // another program): the program still quits, or goes on in another year
+    // file, and says that the end was not written.
+    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
+  }
   db->close();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include <QComboBox>
@@ -422,6 +423,55 @@ TEST_F(LogBrowserYear, AClearingRemovesTheChosenTasksAndListsWhatIsStored) {
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog));
   EXPECT_TRUE(shown);
+}
+
+}  // namespace
+namespace {
+
+// The log file goes bad while the program runs (damaged on disk, or a full
+// disk refuses the end-of-work entry): quitting says that the end was not
+// written and the program closes its files, instead of ending in an
+// uncaught error.
+TEST(LogFileGoneBad, QuittingSaysTheEndWasNotWrittenAndCloses) {
+  const struct {
+    const char* name;
+    std::function<void(platform::db::Database*)> spoil;
+  } cases[] = {
+      {"damaged",
+       [](platform::db::Database* log) {
+         FILE* f = std::fopen(log->name().c_str(), "r+b");
+         ASSERT_NE(f, nullptr);
+         std::fseek(f, 0, SEEK_END);
+         const std::string junk(static_cast<std::size_t>(std::ftell(f)), '\x5a');
+         std::fseek(f, 1024, SEEK_SET);
+         std::fwrite(junk.data(), 1, junk.size(), f);
+         std::fclose(f);
+       }},
+      {"full disk",
+       [](platform::db::Database* log) {
+         log->execute(
+             "Create Trigger FullDisk Before Insert On QzLog "
+             "Begin Select Raise(Abort, '磁盘已满'); End");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzshell_test::RunningProgram running;
+    running.MakeYear(2006);
+    ASSERT_TRUE(running.Start(2006));
+    platform::db::Database* log = running.app.GetLogDatabase();
+    ASSERT_TRUE(log->isOpen());
+    c.spoil(log);
+    running.messages.shown.clear();
+    running.app.GetMainFrame()->close();
+    running.started = false;
+    EXPECT_NO_THROW(running.app.ExitInstance());
+    ASSERT_EQ(running.messages.shown.size(), 1u);
+    EXPECT_EQ(running.messages.shown[0].text.rfind("操作已完成，但未能写入操作日志：", 0), 0u)
+        << running.messages.shown[0].text;
+    EXPECT_FALSE(log->isOpen());
+    EXPECT_EQ(running.app.GetYearDatabase(), nullptr);
+  }
 }
 
 }  // namespace
