@@ -344,7 +344,10 @@ QSize QzrnLayoutText(QzrnTextCanvas& canvas, const QzrnLayoutEnv& env, const QPo
         fg = InvertColor(fg, 0);
         bk = InvertColor(bk, 0);
       }
-      if (clip && invertOk) {
+      // Clipped on paper too: a text never prints outside its cell (the rows
+      // of a block laid across a page break would print below the table and
+      // over the next page's head rows).
+      if (clip) {
         const platform::Rect part = clip->intersected({x, clip->top, x + ext.width(), clip->bottom});
         if (!part.isEmpty()) canvas.DrawRun(x, y, ext.width(), &part, runState.font, run, fg, bk);
       } else {

@@ -276,6 +276,29 @@ double DarkShare(const std::string& pdf, int page) {
   return static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
 }
 
+// The box around the dark pixels of a page rendered in grey, in
+// millimetres from the paper's top left corner; `within` limits the search.
+QRectF InkBox(const std::string& pdf, int page, const QRectF& within = QRectF(0, 0, 1000, 1000)) {
+  const std::string p = std::to_string(page);
+  const std::string pgm =
+      qztest::commandOutput("pdftoppm -gray -r 72 -f " + p + " -l " + p + " '" + pdf + "'");
+  QImage image;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(pgm.data()), static_cast<int>(pgm.size()),
+                          "PGM"))
+    return {};
+  const double mm = 25.4 / 72;
+  double left = 1e9, top = 1e9, right = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) >= 128 || !within.contains(x * mm, y * mm)) continue;
+      left = std::min(left, x * mm);
+      top = std::min(top, y * mm);
+      right = std::max(right, (x + 1) * mm);
+      bottom = std::max(bottom, (y + 1) * mm);
+    }
+  return right < 0 ? QRectF() : QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 // The real program with the report module, started in a new unit whose
 // printer is the PDF printer.
 class ReportPrintProgram : public ::testing::Test {
@@ -812,6 +835,78 @@ TEST_F(ReportPrintProgram, RowByRowAndColumnByColumnSkipHiddenRowsAndColumns) {
       }
   }
   doc->m_bPrintByRow = doc->m_bPrintByCol = false;
+  doc->m_nChanges = {};  // closed at the end without the question to save
+}
+
+// A block of cells laid across rows and columns that a page break cuts
+// prints its part on each page inside the table: the lines of its rows on
+// the next page do not print below the table or over the next page's head
+// rows, nor its text past the page's last column.
+TEST_F(ReportPrintProgram, BlockCutByAPageBreakPrintsInsideTheTableOnEachPage) {
+  auto* frame = Start(false);
+  ASSERT_NE(frame, nullptr);
+  // Two head rows of 8 mm, 38 body rows; a fixed left column and five body
+  // columns of 30 mm. On A4 with 20 mm margins: body rows 2 to 31 and
+  // columns 1 to 4 on the first page, so its table ends 170 mm from the
+  // left and 276 mm from the top of the paper.
+  const int rows = 40, cols = 6;
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, rows, cols);
+  sheet.m_strName = "分类表";
+  sheet.m_colWidths.assign(cols, 300);
+  sheet.m_rowHeights.assign(rows, 80);
+  sheet.m_rectStatic = {1, 2, 0, 0};
+  sheet.m_rectBound = {200, 200, 200, 200};
+  sheet.m_sizePaper = {2100, 2970};
+  sheet.m_nLpFact = 100;
+  for (int r = 1; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      sheet.m_cellTexts[sheet.CellIndex(c, r)] =
+          "r" + std::to_string(r) + "c" + std::to_string(c) + "x";
+  sheet.m_cellTexts[sheet.CellIndex(0, 0)] = "表名";
+  // Columns 3 to 5 of rows 30 to 33 laid together, one line a row.
+  const char* lines[] = {"甲类项目合计", "乙类项目合计", "丙类项目合计", "丁类项目合计"};
+  for (int r = 30; r <= 33; ++r)
+    for (int c = 3; c <= 5; ++c) {
+      const auto i = static_cast<std::size_t>(sheet.CellIndex(c, r));
+      sheet.m_cellAligns[i] = {6, 4};
+      sheet.m_spanStarts[i] = {3, 30};
+      sheet.m_spanEnds[i] = {5, 33};
+      sheet.m_cellTexts[i] = c == 3 ? lines[r - 30] : "";
+    }
+  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
+  reports.RefreshPane();
+  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+  ASSERT_NE(tree, nullptr);
+  CQzrnChildFrm* child = OpenFromTree(tree, frame);
+  ASSERT_NE(child, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  ASSERT_NE(doc, nullptr);
+
+  qztest::TempDir dir("qzrnblock");
+  PdfDialogs dialogs(dir.file("block.pdf"));
+  platform::setPrintDialogs(&dialogs);
+  QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
+  ASSERT_NE(print, nullptr);
+  platform::updateActions({print});
+  print->trigger();
+  platform::setPrintDialogs(nullptr);
+  ASSERT_EQ(dialogs.shown, 1);
+  ASSERT_EQ(doc->m_nPagesAcross, 2);
+  ASSERT_EQ(doc->m_nPagesDown, 2);
+  // Down first: page 1 holds rows 2 to 31, page 2 rows 32 to 39 of the
+  // same columns.
+  ASSERT_NE(PdfText(dialogs.pdf, 1).find("r31c2x"), std::string::npos);
+  ASSERT_NE(PdfText(dialogs.pdf, 2).find("r32c2x"), std::string::npos);
+  const QRectF first = InkBox(dialogs.pdf, 1);
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_LE(first.right(), 171.5);
+  EXPECT_LE(first.bottom(), 277.5);
+  // Page 2's first head row holds nothing over column 4, where the block's
+  // first line would fall.
+  const QRectF head = InkBox(dialogs.pdf, 2, QRectF(142, 21, 26, 6));
+  EXPECT_TRUE(head.isEmpty()) << head.left() << "," << head.top() << " " << head.width() << "x"
+                              << head.height();
   doc->m_nChanges = {};  // closed at the end without the question to save
 }
 
