@@ -231,6 +231,14 @@ bool CSecondView::FindFrom(const QzCellRange& range, int startCol, int startRow)
   const long long cells = static_cast<long long>(range.right - range.left + 1) *
                           (range.bottom - range.top + 1);
   int col = startCol, row = startRow;
+  // From a start outside the range the walk begins at the range's top left
+  // cell and ends with its bottom right one: stepping on from the start
+  // would look at cells outside the range first.
+  if (col < range.left || col > range.right || row < range.top || row > range.bottom) {
+    col = range.right;
+    row = range.bottom;
+    startCol = startRow = -1;
+  }
   for (long long i = 0; i < cells; ++i) {
     NextCell(col, row, range);
     if (col == startCol && row == startRow) return false;
@@ -256,10 +264,8 @@ void CSecondView::OnFind() {
   if (!RunFindDialog(1)) return;
   m_findRange = range;
   m_bFindInSelection = fromSelection;
-  if (fromSelection) {
-    startCol = range.right;
-    startRow = range.bottom;
-  }
+  // A selection is searched whole, from its top left cell.
+  if (fromSelection) startCol = startRow = -1;
   FindFrom(m_findRange, startCol, startRow);
 }
 

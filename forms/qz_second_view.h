@@ -136,8 +136,9 @@ class CSecondView : public CQzFormView {
   void OnFindNext();
   void OnReplace();
 
-  // Searches the range from the start cell (not examined); true when the
-  // caret moved to a match.
+  // Searches the range from the start cell (not examined); a start outside
+  // the range (-1, -1 for none) searches the whole range from its top left
+  // cell. True when the caret moved to a match.
   bool FindFrom(const QzCellRange& range, int startCol, int startRow);
   // Replaces in every editable cell of the range; the number of cells
   // written.

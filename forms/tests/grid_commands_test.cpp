@@ -126,6 +126,52 @@ TEST_F(GridCommands, FindInASelectionStartsTopLeftAndStaysInside) {
   EXPECT_EQ(Caret(*v), "0,0");
 }
 
+// A Find in a selection searches every cell of it, the bottom right one
+// too, and Find next stays inside it when the caret was moved out of it
+// since.
+TEST_F(GridCommands, FindInASelectionSearchesItWholeFromWhereverTheCaretIs) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> matches;
+    std::string caretBeforeNext;      // "" for none: Find next from the match found
+    std::vector<std::string> carets;  // after the Find, then after each Find next
+  };
+  const Case cases[] = {
+      {"only the bottom right cell matches", {{20, 2}}, "", {"20,2", "20,2"}},
+      {"the caret moved above the selection",
+       {{5, 1}, {15, 2}, {18, 1}},
+       "3,0",
+       {"15,2", "15,2", "18,1"}},
+      {"the caret moved under the selection",
+       {{250, 1}, {15, 2}, {18, 1}},
+       "250,0",
+       {"15,2", "15,2", "18,1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = Make(300);
+    for (auto [row, col] : c.matches)
+      v->rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = "目标";
+    // The selection: rows 10 to 20 of the last two columns.
+    v->SetCaretCell(10, 1, 0, "TEXT");
+    v->m_nAnchorRow = 20;
+    v->m_nAnchorCol = 2;
+    v->find = "目标";
+    v->onCommand(platform::cmd::EditFind);
+    std::vector<std::string> carets{Caret(*v)};
+    if (!c.caretBeforeNext.empty()) {
+      const size_t comma = c.caretBeforeNext.find(',');
+      v->SetCaretCell(std::stoi(c.caretBeforeNext.substr(0, comma)),
+                      std::stoi(c.caretBeforeNext.substr(comma + 1)), 0, "TEXT");
+    }
+    while (carets.size() < c.carets.size()) {
+      v->onCommand(platform::cmd::EditRepeat);
+      carets.push_back(Caret(*v));
+    }
+    EXPECT_EQ(carets, c.carets);
+  }
+}
+
 // Find next over the whole body searches the rows the body has then: rows
 // inserted above a match or added under the last row since the Find are
 // searched too, and a match is never left out for the rows the body had
