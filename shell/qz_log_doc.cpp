@@ -267,7 +267,10 @@ void CQzLogTaskList::Refresh() {
   if (!log || !log->isOpen()) return;
   std::vector<CQzLogItem> tasks;
   CQzLogItem::ReadTasks(m_pDlg->TaskCondition(), tasks, log);
-  if (m_bEntryFiltersChanged) CQzLogItem::FindTasksWithEntries(m_pDlg->EntryCondition(), m_strTasks, log);
+  // The tasks with entries of the entry filters are read with the tasks at
+  // each refresh: another copy of the program may have begun a task or
+  // written into one since the last, and the list shows what the log holds.
+  CQzLogItem::FindTasksWithEntries(m_pDlg->EntryCondition(), m_strTasks, log);
   CQzLogItem::KeepTasksWithEntries(tasks, m_strTasks);
   for (const CQzLogItem& task : tasks) {
     const std::string& t = task.sT1;
@@ -322,10 +325,6 @@ void CQzLogTaskList::OnDeleteItem() {
     platform::messageBox("任务" + running + "正被本机上运行的另一个程序使用，不能删除！", "",
                          platform::MsgButtons::Ok);
   if (any) {
-    // The tasks of the entry filters are read again: another copy may have
-    // begun a task or written into one since the list was made, and the list
-    // shows what the log holds after the clearing.
-    m_bEntryFiltersChanged = true;
     Refresh();
     const int row = std::min(rows.front(), GetItemCount() - 1);
     if (row >= 0) {

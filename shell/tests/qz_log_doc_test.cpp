@@ -428,6 +428,36 @@ TEST_F(LogBrowserYear, AClearingRemovesTheChosenTasksAndListsWhatIsStored) {
 }  // namespace
 namespace {
 
+// Another copy of the program begins its task after the query dialog
+// opened: the day chosen next lists it with the tasks the log holds.
+TEST_F(LogBrowserYear, ADayChosenLaterListsATaskAnotherCopyBeganMeanwhile) {
+  const std::string today = program.app.m_logTask.sT1.substr(0, 8);
+  bool shown = false;
+  WhenShown<CQzLogQueryDlg>([&](CQzLogQueryDlg* dlg) {
+    shown = true;
+    CQzLogItem copy;
+    copy.nTask = CQzLogItem::NextTaskNumber(log);
+    copy.nThreadID = 4242;
+    copy.sT1 = copy.sT2 = CQzLogItem::GetTimeText();
+    copy.sComputer = "机器丙";
+    copy.sUser = "用户";
+    ASSERT_EQ(CQzLogItem::InsertTask(copy, log), 0);
+    CQzLogItem::InsertEntry(copy.nTask, "出纳(103)", copy.sT1, 0, "开始工作", log);
+
+    Choose(dlg, CQzLogQueryDlg::IDC_DAY, today.substr(6, 2));
+    const std::vector<int> stored = Stored(today, "", "", "nTaskID>=0 And nTaskID<100");
+    EXPECT_NE(std::find(stored.begin(), stored.end(), copy.nTask), stored.end());
+    EXPECT_EQ(Listed(dlg), stored);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog));
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+
+namespace {
+
 // The log file goes bad while the program runs (damaged on disk, or a full
 // disk refuses the end-of-work entry): quitting says that the end was not
 // written and the program closes its files, instead of ending in an
