@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -478,12 +479,29 @@ void MainFrame::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+namespace {
+
+// Whether a text box of the main window (the editable combo boxes of a tool
+// bar) takes the key as its own editing key (cut, copy, paste, undo, Delete,
+// ...): asked the way Qt asks a widget before a shortcut takes its key.
+bool textBoxTakesKey(QWidget* w, QKeyEvent* ke) {
+  auto* edit = qobject_cast<QLineEdit*>(w);
+  if (!edit || edit->isReadOnly()) return false;
+  QKeyEvent probe(QEvent::ShortcutOverride, ke->key(), ke->modifiers(), ke->text(),
+                  ke->isAutoRepeat(), static_cast<ushort>(ke->count()));
+  probe.ignore();
+  QCoreApplication::sendEvent(edit, &probe);
+  return probe.isAccepted();
+}
+
+}  // namespace
+
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->window() == this) {
       auto* ke = static_cast<QKeyEvent*>(event);
-      if (translateAccelerator(ke->key(), ke->modifiers())) return true;
+      if (!textBoxTakesKey(w, ke) && translateAccelerator(ke->key(), ke->modifiers())) return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);
