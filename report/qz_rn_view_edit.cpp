@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <string_view>
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -60,15 +59,6 @@ std::string& RichClip() {
   return local;
 }
 
-// Two cell texts that differ only in empty layers at their end: a cell
-// without a formula holds no layer marks until a layer is written, and
-// writing an empty formula or audit layer adds only the marks.
-bool SameLayers(std::string_view a, std::string_view b) {
-  while (!a.empty() && a.back() == '\x01') a.remove_suffix(1);
-  while (!b.empty() && b.back() == '\x01') b.remove_suffix(1);
-  return a == b;
-}
-
 // Merges the edited layer text into the stored text of the current cell; a
 // change is kept as one undo step. False when the cell is left as it was.
 bool StoreCurrentCellLayer(CQzrnDoc* doc, const std::string& layer) {
@@ -77,7 +67,12 @@ bool StoreCurrentCellLayer(CQzrnDoc* doc, const std::string& layer) {
       d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(d.m_nCurCol, d.m_nCurRow))];
   std::string full = stored;
   CQzrnDocModel::MergeCellLayer(full, layer, doc->m_nEditState);
-  if (SameLayers(full, stored)) return false;
+  // Only empty layers and their marks added is no edit, as for the cells of
+  // a block: Delete in the formula layer of a cell without one changes
+  // nothing.
+  if (CQzrnDocModel::LayerText(full, doc->m_nEditState) ==
+      CQzrnDocModel::LayerText(stored, doc->m_nEditState))
+    return false;
   ReportUndoRecord rec;
   rec.nKind = 0;
   rec.sText = stored;
@@ -1127,14 +1122,7 @@ void CQzrnView::ClearSelection() {
   // Every area added with Ctrl is emptied too, all in one undo step.
   for (const QzRect& a : doc->SelectedAreas())
     for (int row = a.top; row <= a.bottom; ++row)
-      for (int col = a.left; col <= a.right; ++col) {
-        // A layer already empty stays as it is: no step for cells without
-        // a formula.
-        const std::string& stored = d.m_cellTexts[static_cast<std::size_t>(d.CellIndex(col, row))];
-        std::string full = stored;
-        CQzrnDocModel::MergeCellLayer(full, "", doc->m_nEditState);
-        if (!SameLayers(full, stored)) doc->SetCellText(col, row, "");
-      }
+      for (int col = a.left; col <= a.right; ++col) doc->SetCellText(col, row, "");
   d.m_nCurCol = r.left;
   d.m_nCurRow = r.top;
   d.m_rectSel = {r.left, r.top, r.left, r.top};
