@@ -13,6 +13,7 @@
 #include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "foundation/qz_sys_cs.h"
 #include "ledger/wb_currency.h"
 #include "ledger/xm_account_dlg.h"
@@ -143,23 +144,27 @@ class CQzlvDoc2::RowPass {
   bool m_outer;
 };
 
-bool CQzlvDoc2::LookUpAccount(const std::string& code, std::string* kind, std::string* name) {
-  if (!m_bInPass) return ReadAccount(code, kind, name);
+bool CQzlvDoc2::LookUpAccount(const std::string& code, std::string* kind, std::string* name,
+                              std::string* aux) {
+  if (!m_bInPass) return ReadAccount(code, kind, name, aux);
   auto found = m_passLookUps.find(code);
   if (found == m_passLookUps.end() || (name && !found->second.named)) {
     AccountLook look;
     look.named = name != nullptr;
-    look.leaf = ReadAccount(code, &look.kind, name ? &look.name : nullptr);
+    look.leaf = ReadAccount(code, &look.kind, name ? &look.name : nullptr, &look.aux);
     found = m_passLookUps.insert_or_assign(code, std::move(look)).first;
   }
   *kind = found->second.kind;
   if (name) *name = found->second.name;
+  if (aux) *aux = found->second.aux;
   return found->second.leaf;
 }
 
-bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::string* name) {
+bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::string* name,
+                            std::string* aux) {
   kind->clear();
   if (name) name->clear();
+  if (aux) aux->clear();
   if (code.empty() || !m_pDatabase) return false;
   // One statement counts the account and its sub-accounts first. When the
   // file cannot be read (another program holding it past the wait), a pass
@@ -181,6 +186,7 @@ bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::str
   own.KNO() = code;
   if (own.Select(m_pDatabase, 0, 0) > 0) {
     *kind = own.FZ().empty() ? std::string("0") : own.FZ();
+    if (aux) *aux = StrTrimSet(own.FZN(), " ");
     std::vector<std::string> codes, names;
     if (name) own.GetNamePath(m_pDatabase, *name, codes, names);
   }
@@ -195,9 +201,10 @@ void CQzlvDoc2::FillRow(const CEntryRow& r) {
   const int account = FindShownColumn(kAccount);
   if (account >= 0) {
     XmCellOf(row, account) = r.KNO;
-    std::string kind, name;
-    LookUpAccount(r.KNO, &kind, &name);
+    std::string kind, name, aux;
+    LookUpAccount(r.KNO, &kind, &name, &aux);
     if (!kind.empty()) XmCellOf(row, m_nColNum + kExtraKind) = kind;
+    XmCellOf(row, m_nColNum + kExtraAux) = aux;
     const int nameCol = FindShownColumn(kName);
     XmCellOf(row, nameCol >= 0 ? nameCol : m_nColNum + kExtraName) = name;
   }
@@ -290,6 +297,7 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
       if (kind != "1" && kind != "2") XmCellOf(row, hiddenQuantity).clear();
     }
   }
+  m_shownAccounts.clear();
   auto faults = XmCollectEntryRows(
       cells, c,
       [&](int row, CEntryRow& r, bool* auxiliary, std::string* reason) {
@@ -305,6 +313,12 @@ std::vector<XmRowFault> CQzlvDoc2::CollectRows(std::vector<CEntryRow>& out) {
           return false;
         }
         *auxiliary = kind != "0" && !kind.empty();
+        // The kind and unit or currency the row was typed (or read) under.
+        const std::string shown = XmCellOf(cellsRow, m_nColNum + kExtraKind);
+        if (!shown.empty())
+          m_shownAccounts[r.KNO].insert(
+              shown + "|" +
+              (shown == "0" ? std::string() : XmCellOf(cellsRow, m_nColNum + kExtraAux)));
         return true;
       },
       out, &m_leftOut);
@@ -319,18 +333,31 @@ int CQzlvDoc2::FaultColumn() { return FindShownColumn(kAccount); }
 
 bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
   // The rows' accounts were leaves of XM when they were collected; another
-  // program may have deleted them or given them sub-accounts since. The
-  // check runs again inside the save's transaction.
+  // program may have deleted them or given them sub-accounts since. Their
+  // quantity unit or currency may have changed since the rows were typed
+  // or read: the rows' figures are of the unit or currency shown then, and
+  // would be stored as figures of another one. The checks run again inside
+  // the save's transaction.
   auto accountsGone = [this, &rows]() -> std::string {
-    std::string text;
+    std::string text, changed;
     std::unordered_set<std::string> seen;
     for (const CEntryRow& r : rows) {
       if (!seen.insert(r.KNO).second) continue;
-      std::string kind;
-      if (!LookUpAccount(r.KNO, &kind, nullptr))
+      std::string kind, aux;
+      if (!LookUpAccount(r.KNO, &kind, nullptr, &aux)) {
         text += (text.empty() ? "" : "\n") + std::string("账户“") + r.KNO + "”不存在或还有子账户";
+        continue;
+      }
+      const auto shown = m_shownAccounts.find(r.KNO);
+      const std::string now = kind + "|" + (kind == "0" ? std::string() : aux);
+      if (shown != m_shownAccounts.end() &&
+          std::any_of(shown->second.begin(), shown->second.end(),
+                      [&now](const std::string& s) { return s != now; }))
+        changed += "“" + r.KNO + "”";
     }
-    return text;
+    if (!text.empty() || changed.empty()) return text;
+    return "没有存盘：您打开本窗口之后，账户" + changed +
+           "的数量核算或外币核算已被修改。\n请记下您的改动，重新打开本窗口再录入并存盘。";
   };
   if (!SaveEntryRows("", m_strDate, rows, m_pDatabase, false, RowsStamp(), accountsGone))
     return false;
@@ -537,9 +564,10 @@ void CQzlvView2::OnAccountChanged(int row, const std::string& code) {
   CQzlvDoc2* doc = Doc();
   if (!doc || row < 0 || static_cast<std::size_t>(row) >= doc->m_arRows.size()) return;
   auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
-  std::string kind, name;
-  const bool leaf = doc->LookUpAccount(code, &kind, &name);
+  std::string kind, name, aux;
+  const bool leaf = doc->LookUpAccount(code, &kind, &name, &aux);
   XmCellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraKind) = kind;
+  XmCellOf(cells, doc->m_nColNum + CQzlvDoc2::kExtraAux) = aux;
   const bool bad = !leaf && !code.empty();
   if (bad) QApplication::beep();
   const int account = doc->FindShownColumn(CQzlvDoc2::kAccount);

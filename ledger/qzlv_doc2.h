@@ -8,6 +8,7 @@
 // The remembered texts are the year, month, day and the read-only flag.
 
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +24,9 @@ class CQzlvDoc2 : public CXmEntryDoc {
 
   enum : int { kSummary = 1, kAccount = 2, kName = 3, kMark = 4, kVoucher = 5, kQuantity = 10,
                kRate = 14, kDebit = 20, kCredit = 22 };
-  enum : int { kExtraName = 0, kExtraKind, kExtraQuantity, kExtraCount };
+  // kExtraAux: the unit or currency number of the row's account when its
+  // kind was read (the row's figures are of that unit or currency).
+  enum : int { kExtraName = 0, kExtraKind, kExtraQuantity, kExtraAux, kExtraCount };
 
   std::string m_strDate;  // YYYYMMDD
   std::string m_strDateText;
@@ -46,9 +49,11 @@ class CQzlvDoc2 : public CXmEntryDoc {
   bool NeedsQuantityColumns() const;
   // The records of the rows; the faulty rows (with reasons).
   std::vector<XmRowFault> CollectRows(std::vector<CEntryRow>& rows) override;
-  // The account of a code: its kind (FZ, empty when unknown) and full name
-  // (not read when `name` is null); true when it is a leaf account.
-  bool LookUpAccount(const std::string& code, std::string* kind, std::string* name);
+  // The account of a code: its kind (FZ, empty when unknown), full name
+  // (not read when `name` is null) and unit or currency number (FZN, when
+  // `aux` is not null); true when it is a leaf account.
+  bool LookUpAccount(const std::string& code, std::string* kind, std::string* name,
+                     std::string* aux = nullptr);
 
   // One grid row kept across a variant switch: every cell by column code,
   // the hidden cells and the blue flags (with their flag characters) by
@@ -75,7 +80,7 @@ class CQzlvDoc2 : public CXmEntryDoc {
  private:
   void FillRow(const CEntryRow& r);
   // LookUpAccount's reading of the file.
-  bool ReadAccount(const std::string& code, std::string* kind, std::string* name);
+  bool ReadAccount(const std::string& code, std::string* kind, std::string* name, std::string* aux);
 
   // While one pass over the day's rows runs (a load, a collection), each
   // account is read once and its look-up kept for the rows repeating it; a
@@ -83,10 +88,13 @@ class CQzlvDoc2 : public CXmEntryDoc {
   struct AccountLook {
     bool leaf = false;
     bool named = false;  // the name was read
-    std::string kind, name;
+    std::string kind, name, aux;
   };
   class RowPass;
   std::unordered_map<std::string, AccountLook> m_passLookUps;
+  // The collected rows' accounts: the kinds and units or currencies
+  // ("kind|FZN") their rows show, checked again by the save.
+  std::unordered_map<std::string, std::set<std::string>> m_shownAccounts;
   bool m_bInPass = false;
 };
 

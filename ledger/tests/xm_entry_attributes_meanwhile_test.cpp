@@ -16,6 +16,7 @@
 
 #include "foundation/qz_app_services.h"
 #include "ledger/qzlv_doc1.h"
+#include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/tests/ledger_program.h"
 #include "ledger/xm_acct_attr_dlg.h"
@@ -51,6 +52,7 @@ class EntryAttributesMeanwhile : public ::testing::Test {
                   xm_test::Account("2", "美元户", "0", "2", "1"),
                   xm_test::Account("3", "原料", "0", "1", "吨"),
                   "Insert Into PWR(OPNO,PWR) Values('102','0213')"});
+    run.DateEntryOn("20260610");
     ASSERT_TRUE(run.Start());
   }
   void TearDown() override { run.CloseWithoutSaving(); }
@@ -137,6 +139,71 @@ TEST_F(EntryAttributesMeanwhile, TheSameUnitConfirmedAgainIsNoChange) {
   EXPECT_TRUE(doc->doFileSave());
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(Stored(), (std::vector<std::string>{"3|720.0|100.0"}));
+}
+
+// Entry by date of 10 June 2026 with a row typed for `account`: 100 in the
+// quantity column (which comes with an account that has one) and a debit
+// of 720.
+CQzlvDoc2* OpenDayAndType(xm_test::EntryRun& run, const std::string& account) {
+  auto* doc = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  if (!doc) return nullptr;
+  auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
+  if (!view) return nullptr;
+  view->setFocus();
+  const int code = doc->FindShownColumn(CQzlvDoc2::kAccount);
+  view->SetCaretCell(0, code, 0, "TEXT");
+  QTest::keyClicks(view, QString::fromStdString(account));
+  view->SetCaretCell(0, doc->FindShownColumn(CQzlvDoc2::kSummary), 0, "TEXT");
+  view->SetCaretCell(0, code, 0, "TEXT");  // the quantity columns follow the account
+  const auto type = [&](int column, const char* text) {
+    const int col = doc->FindShownColumn(column);
+    if (col < 0) return;
+    view->SetCaretCell(0, col, 0, "TEXT");
+    QTest::keyClicks(view, QString::fromUtf8(text));
+  };
+  type(CQzlvDoc2::kSummary, "sk");
+  type(CQzlvDoc2::kQuantity, "100");
+  type(CQzlvDoc2::kDebit, "720");
+  view->SetCaretCell(0, code, 0, "TEXT");
+  QApplication::processEvents();
+  return doc;
+}
+
+// The same in entry by date: a row typed for a dollar account is not
+// stored once the account keeps Hong Kong dollars or tons; a change to an
+// account no row of the day names leaves the save alone.
+TEST_F(EntryAttributesMeanwhile, ADaysSaveAfterARowsAccountChangedIsRefused) {
+  const std::vector<std::pair<const char*, AttributeChange>> changes = {
+      {"美元 becomes 港币", [](CAcctAttrDlg& d) { ChooseCurrency(d, "2"); }},
+      {"美元 becomes a quantity in 吨", [](CAcctAttrDlg& d) { ChooseUnit(d, "吨"); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    ASSERT_NO_FATAL_FAILURE(ChangeAttributes("2", [](CAcctAttrDlg& d) { ChooseCurrency(d, "1"); }));
+    CQzlvDoc2* doc = OpenDayAndType(run, "2");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_entry.nForm, 1);
+    const auto grid = doc->m_arRows;
+    ASSERT_NO_FATAL_FAILURE(ChangeAttributes("2", change));
+    messages.shown.clear();
+    EXPECT_FALSE(doc->doFileSave());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "没有存盘：您打开本窗口之后，账户“2”的数量核算或外币核算已被修改。\n"
+              "请记下您的改动，重新打开本窗口再录入并存盘。");
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(doc->m_arRows, grid);
+    messages.queueAnswer(platform::MsgAnswer::No);
+    run.app->closeAllDocuments();
+  }
+
+  CQzlvDoc2* doc = OpenDayAndType(run, "2");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChangeAttributes("3", [](CAcctAttrDlg& d) { ChooseUnit(d, "件"); }));
+  messages.shown.clear();
+  EXPECT_TRUE(doc->doFileSave());
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"2|720.0|100.0"}));
 }
 
 }  // namespace xm_attr_meanwhile
