@@ -1,5 +1,5 @@
-// The keyboard contract of the dialogs a user opens from the main menu and
-// the module box, walked through the real program: each dialog shows with
+// The keyboard contract of the dialogs a user opens from the main menu, the
+// module box and the report window's menus, walked through the real program: each dialog shows with
 // the focus on one of its controls, Tab goes round every control that takes
 // the focus and comes back, no two controls share an Alt+letter, a label
 // with a letter leads to a control and no caption shows its "&", and Esc
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "acceptance/tests/acceptance_books.h"
+#include "acceptance/tests/acceptance_report.h"
 #include "forms/qz_template_list.h"
 #include "platform/qt/qt_file_dialogs.h"
 #include "shell/qz_main_frm.h"
@@ -183,6 +184,7 @@ struct DialogKeys : ::testing::Test {
   CQzMainFrm* frame = nullptr;
 
   void SetUp() override {
+    // As main() does: the file dialogs get Chinese lists and their labels buddies.
     platform::qt::installFileDialogFitter(*qApp);
     ASSERT_TRUE(StartNewAccountSet(p, s.messages, folder, 1));
     frame = Frame(p);
@@ -232,6 +234,35 @@ TEST_F(DialogKeys, QueryDialogsOfTheModuleBox) {
   // The entries by account and by date, the books, the record search, the
   // balance table, interest and the balance adjustment ask first.
   EXPECT_GE(shown, 7);
+}
+
+TEST_F(DialogKeys, DialogsOfTheReportWindow) {
+  CQzrnTree* tree = OpenReportTab(p);
+  ASSERT_NE(tree, nullptr);
+  CQzrnView* view = DesignFundReport(p, tree);
+  ASSERT_NE(view, nullptr);
+  // Commands that open, close or split windows, or end the program.
+  const std::set<int> skip = {57665, 57600, 57601, 57602, 57648, 57650, 57651, 57649,
+                              57653, 57654, 59392, 59393, 43306, 43101, 57670, 57669};
+  int shown = 0;
+  for (QAction* top : frame->menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    if (!menu) continue;
+    platform::updateActions(menu->actions());
+    for (QAction* a : menu->actions()) {
+      if (a->menu() || a->isSeparator() || !a->isEnabled() || skip.count(a->data().toInt()))
+        continue;
+      const std::string what = a->text().toStdString();
+      shown += static_cast<int>(CheckDialogsOf(what, yearFile, [a] { a->trigger(); }).size());
+      view->setFocus();
+    }
+  }
+  // Save, save as, password, page setup, print, font, lines, alignment,
+  // number format, sizes, rows and columns, variables, the formula of a
+  // cell and the calculator.
+  EXPECT_GE(shown, 12);
+  s.messages.queueAnswer(platform::MsgAnswer::No);
+  CloseActiveWindow(p);
 }
 
 }  // namespace dialog_keys
