@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/qt/qt_clipboard.h"
 #include "platform/services/clipboard.h"
 #include "report/bb_format_dlg.h"
@@ -192,6 +196,52 @@ TEST_F(SheetEditTest, TypingAtACaretCarriedIntoAnotherCell) {
   QTest::keyClicks(view, "pq");
   EXPECT_EQ(cell(1, 3), "xpq");
   EXPECT_EQ(d().m_nCaretPos, 3);
+}
+
+// Cells that hold no formula: Delete, Backspace or a range Delete in the
+// formula or audit state change nothing, so they leave no undo step and do
+// not mark the report changed. New rows, like empty cells read from a report
+// file, hold an empty text without layer marks.
+TEST_F(SheetEditTest, ClearingAnEmptyFormulaLeavesNoStep) {
+  RowsCols(true, 61, "A", 2, 0);
+  ASSERT_EQ(d().m_nRows, 62);
+  ASSERT_TRUE(doc->doFileSave()) << LastMessage();
+  ASSERT_FALSE(doc->isModified());
+  const CQzrnData saved = d();
+  const std::size_t steps = doc->m_undo.size();
+  struct Case {
+    int state;  // 取数公式 (43316) or 审核公式 (43315)
+    const char* name;
+    std::function<void()> keys;
+  };
+  const std::vector<Case> cases = {
+      {43316, "Delete", [&] { QTest::keyClick(view, Qt::Key_Delete); }},
+      {43316, "Backspace", [&] { QTest::keyClick(view, Qt::Key_Backspace); }},
+      {43315, "Delete", [&] { QTest::keyClick(view, Qt::Key_Delete); }},
+      {43315, "range Delete",
+       [&] {
+         QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+         QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+         ASSERT_EQ(d().m_nSelMode, 2);
+         QTest::keyClick(view, Qt::Key_Delete);
+       }},
+  };
+  for (const Case& c : cases) {
+    MenuAction(c.state)->trigger();
+    view->MoveCaretCell(3, 61, false, 0);
+    c.keys();
+    EXPECT_EQ(doc->m_undo.size(), steps) << c.state << " " << c.name;
+    EXPECT_FALSE(doc->isModified()) << c.state << " " << c.name;
+    EXPECT_EQ(Differences(d(), saved), "") << c.state << " " << c.name;
+  }
+  // A formula there is still cleared as one step.
+  MenuAction(43316)->trigger();
+  view->MoveCaretCell(3, 61, false, 0);
+  QTest::keyClicks(view, "A1");
+  QTest::keyClick(view, Qt::Key_Backspace);
+  EXPECT_EQ(doc->GetCellText(3, 61, 1), "A");
+  Undo();
+  EXPECT_EQ(doc->GetCellText(3, 61, 1), "A1");
 }
 
 }  // namespace
