@@ -195,6 +195,18 @@ Leftovers Count() {
   return c;
 }
 
+// The class names of the live widgets (menus left out), sorted.
+std::vector<std::string> WidgetClasses() {
+  std::vector<std::string> names;
+  for (QWidget* w : QApplication::allWidgets())
+    if (!qobject_cast<QMenu*>(w))
+      names.push_back(std::string(w->metaObject()->className()) + ":" +
+                      w->objectName().toStdString() + ":" +
+                      (w->parentWidget() ? w->parentWidget()->metaObject()->className() : "-"));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string Describe(const Leftovers& c) {
   return std::to_string(c.all) + " objects in all, " + std::to_string(c.widgets) + " widgets, " +
          std::to_string(c.objects) + " objects, " + std::to_string(c.files) + " files";
@@ -352,12 +364,14 @@ void Repeat(const std::string& name, const std::string& root, int rounds,
   round();
   Settle();
   const Leftovers before = Count();
+  const std::vector<std::string> classes = WidgetClasses();
   const std::vector<std::string> files = FilesBelow(root);
   for (int i = 0; i < rounds && !::testing::Test::HasFatalFailure(); ++i) {
     round();
     Settle();
   }
   EXPECT_EQ(Describe(Count()), Describe(before));
+  EXPECT_EQ(WidgetClasses(), classes);
   EXPECT_EQ(FilesBelow(root), files);
 }
 
