@@ -259,13 +259,19 @@ bool CQzPrintFieldDlg::CheckData() {
     GotoDlgCtrl(qz_special_print::kNumber);
     return false;
   }
+  // The item starts from the defaults; an emptied box keeps its default (an
+  // empty height read as 0 would print the field too small to read).
   CQzPrintItem item;
+  auto readNumber = [this](int id, int& value) {
+    int typed = 0;
+    if (platform::text::parseInt(GetDlgItemText(id), typed)) value = typed;
+  };
   item.m_nNumber = number;
   item.m_strName = GetDlgItemText(qz_special_print::kName);
-  item.m_nX = StrToInt(GetDlgItemText(qz_special_print::kX));
-  item.m_nY = StrToInt(GetDlgItemText(qz_special_print::kY));
-  item.m_nHeight = StrToInt(GetDlgItemText(qz_special_print::kHeight));
-  item.m_nWeight = StrToInt(GetDlgItemText(qz_special_print::kWeight));
+  readNumber(qz_special_print::kX, item.m_nX);
+  readNumber(qz_special_print::kY, item.m_nY);
+  readNumber(qz_special_print::kHeight, item.m_nHeight);
+  readNumber(qz_special_print::kWeight, item.m_nWeight);
   item.m_nWidth = StrToInt(GetDlgItemText(qz_special_print::kWidth));
   const int face = Item<QComboBox>(qz_special_print::kFace)->currentIndex();
   if (face >= 0) item.m_strFace = kFaces[face];

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,56 @@ TEST_F(SpecialPrintTest, ANumberTakenMeanwhileIsRefused) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "字域序号重复！");
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From SysCsTab Where Cs=9300 And CsN=1000"), 1);
+}
+
+// A box the user empties keeps the default of a new field: a height or
+// weight read as 0 would print the field in a hair-thin script or store a
+// weight outside 100..900.
+TEST_F(SpecialPrintTest, EmptiedBoxesKeepTheDefaultsAndTheFieldPrints) {
+  open();
+  CQzPrintFieldDlg dlg(&db, 9300, 0, true);
+  dlg.show();
+  QApplication::processEvents();
+  dlg.SetDlgItemText(qz_special_print::kName, "收款人");
+  for (int id : {qz_special_print::kX, qz_special_print::kY, qz_special_print::kHeight,
+                 qz_special_print::kWeight, qz_special_print::kWidth}) {
+    QWidget* box = dlg.GetDlgItem(id);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(box, Qt::Key_Backspace);
+    ASSERT_EQ(dlg.GetDlgItemText(id), "") << id;
+  }
+  // The place is typed: 60 mm across, 40 mm down.
+  QTest::keyClicks(dlg.GetDlgItem(qz_special_print::kX), "600");
+  QTest::keyClicks(dlg.GetDlgItem(qz_special_print::kY), "400");
+  QTest::mouseClick(dlg.GetDlgItem(IDOK), Qt::LeftButton);
+  ASSERT_EQ(dlg.result(), IDOK);
+  ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+
+  const CQzPrintItem defaults;
+  CQzPrintItem item;
+  ASSERT_EQ(item.Load(9300, 1000, &db), 1);
+  EXPECT_EQ(item.m_nX, 600);
+  EXPECT_EQ(item.m_nY, 400);
+  EXPECT_EQ(item.m_nHeight, defaults.m_nHeight);
+  EXPECT_EQ(item.m_nWeight, defaults.m_nWeight);
+  EXPECT_EQ(item.m_nWidth, 0);
+
+  // Printed from the stored layout, the name stands at its place in the
+  // default size (the height is in hundredths of an inch).
+  CQzPrintJob job;
+  job.LoadPaper(9300, &db);
+  CQzPrintItem::LoadAll(9300, job.m_items, &db);
+  ASSERT_TRUE(job.Print(CQzPrintJob::kPrintDirect));
+  const auto words = qztest::pdfWords(pdf, 1);
+  const auto it = words.find("收款人");
+  ASSERT_NE(it, words.end());
+  EXPECT_NEAR(it->second.xMin, (600 + app.printOffsetX) * kPointsPerTenthMm,
+              10 * kPointsPerTenthMm);
+  EXPECT_NEAR(it->second.yMin, (400 + app.printOffsetY) * kPointsPerTenthMm,
+              10 * kPointsPerTenthMm);
+  EXPECT_NEAR(it->second.yMax - it->second.yMin, defaults.m_nHeight * 0.72,
+              defaults.m_nHeight * 0.72 * 0.25);
 }
 
 TEST_F(SpecialPrintTest, FieldDialogScreenshot) {
