@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "forms/qz_data_type.h"
+#include "formula/qz_var.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_atomic_file.h"
@@ -362,6 +363,14 @@ CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::
       app->InsertDefaultRows(&db, year);
     else if (!CopyYearInfo(app, source, &db, year))
       return discard(kCopyFailed, "");
+    // The formulas' general variables (#z, #y, #y1) come with the file,
+    // unless the source year brought its own.
+    if (DaoQueryInt(&db, "Select Count(*) From QzVar Where nSoft=0") == 0) {
+      CQzVarSet general;
+      general.nSoft = 0;
+      general.SetDefault();
+      general.Save(&db);
+    }
     QzKillPoint("newyear-rows");
   } catch (const std::exception& e) {
     return discard(kCreateFailed, e.what());

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "forms/qz_data_type.h"
+#include "formula/qz_var.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_month.h"
 #include "platform/db/error.h"
@@ -599,6 +600,53 @@ TEST_F(NewYearDialog, AnotherAccountSetsFilesAskForTheirOwnSystemOperator) {
   EXPECT_TRUE(fs::exists(other + "/2006.lvd"));
   EXPECT_FALSE(fs::exists(other + "/2007.lvd"));
   EXPECT_FALSE(fs::exists(program.YearPath(2006)));
+}
+
+// The general formula variables of a year file, as "name=formula" joined
+// by ";", in name order.
+std::string GeneralVariables(const std::string& path) {
+  platform::db::Database db;
+  if (!OpenDaoDatabase(&db, path)) return "(cannot open)";
+  CQzVarSet set;
+  set.nSoft = 0;
+  set.Load(&db);
+  std::string out;
+  for (const CQzVarItem& item : set.items) out += item.name + "=" + item.expression + ";";
+  return out;
+}
+
+// A year file made by the dialog holds the general variables the formulas
+// use: the defaults when it is made empty or from a year without them, and
+// the source year's own when it has some.
+TEST_F(NewYearDialog, ANewYearFileHoldsTheGeneralFormulaVariables) {
+  const std::string defaults = "#y=pzt(1);#y1=\"1:\"+str(pzt(1));#z=zw();";
+  const std::string other = program.home.home() + "/Ravonel数据/第二单位";
+  ASSERT_TRUE(program.Start(2005));
+  auto create = [&](const std::string& folder, const char* year, bool fromSource) {
+    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+      dlg->Folder()->setText(QString::fromStdString(folder));
+      dlg->ListYears();
+      QTest::keyClicks(dlg->Year(), year);
+      program.messages.queueAnswer(platform::MsgAnswer::Yes);                 // create
+      if (fromSource) program.messages.queueAnswer(platform::MsgAnswer::No);  // no carry
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      dlg->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+  };
+  ASSERT_EQ(GeneralVariables(program.YearPath(2005)), "");
+  create(program.folder, "2006", true);  // from 2005, which has none
+  EXPECT_EQ(GeneralVariables(program.YearPath(2006)), defaults);
+  create(other, "2010", false);  // a new account set: no source
+  EXPECT_EQ(GeneralVariables(other + "/2010.lvd"), defaults);
+
+  // A year whose general variables were edited hands them on as they are.
+  qzshell_test::Execute(
+      program.YearPath(2006),
+      {"Delete From QZVAR Where nSoft=0",
+       "Insert Into QZVAR(nSoft,nNo,SVAR,SEXP,SNOTE,NTYPE) Values(0,0,'#q','2*3','',4)"});
+  create(program.folder, "2007", true);  // from 2006
+  EXPECT_EQ(GeneralVariables(program.YearPath(2007)), "#q=2*3;");
 }
 
 TEST(NewYearRules, SourceYearAndFolder) {
