@@ -12,7 +12,6 @@
 #include "foundation/qz_atomic_file.h"
 #include "foundation/value_check.h"
 #include "platform/db/database.h"
-#include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "shell/qz_backup_dlg.h"
@@ -138,7 +137,21 @@ bool CQzSqlDlg::Execute() {
   const std::string sql = GetSql();
   if (!m_pDatabase || !m_pDatabase->isOpen()) return false;
   const bool system = QzGetApp().GetOperatorNo() == "101";
-  auto wait = std::make_unique<platform::WaitWindow>("正在处理SQL语句，请稍候...", this);
+  // The program's progress window stands for the wait window: a statement
+  // that runs long (a join over a year of records, a runaway recursive
+  // query) can then be stopped with its cancel button, which the database
+  // asks now and then while the statement runs; the stopped statement
+  // fails and is rolled back like any other.
+  struct ProgressWindow {
+    explicit ProgressWindow(const std::string& text) { platform::progressSink().begin(text, 0); }
+    ~ProgressWindow() { reset(); }
+    void reset() {
+      if (shown) platform::progressSink().end();
+      shown = false;
+    }
+    bool shown = true;
+  };
+  auto wait = std::make_unique<ProgressWindow>("正在处理SQL语句，请稍候...");
   std::string failure;
   bool ran = false;
   try {
@@ -171,7 +184,7 @@ bool CQzSqlDlg::Execute() {
                          platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   }
-  wait->window()->hide();
+  wait->reset();
   const bool commit = platform::messageBox("SQL语句处理完毕！提交吗？", "", platform::MsgButtons::YesNo,
                                            platform::MsgIcon::Question) == platform::MsgAnswer::Yes;
   wait.reset();

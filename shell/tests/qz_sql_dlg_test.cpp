@@ -8,16 +8,21 @@
 #include <sqlite3.h>
 
 #include <QInputMethodEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <iterator>
 
 #include "foundation/dao_query.h"
+#include "platform/qt/wait_window.h"
+#include "platform/services/fakes.h"
 #include "platform/text/gbk.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "testsupport/file_size_limit.h"
+#include "testsupport/test_scope.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -113,6 +118,67 @@ TEST_F(SqlDialog, ACommitThatFailsIsRolledBackAndSaysWhy) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(Unit(), "乙单位");
   EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From QzTestChild"), 0);
+}
+
+namespace sql_dlg_test {
+
+// Presses the cancel button of the program's progress window, as the user
+// does, once the window shows; counts the presses.
+void CancelProgressWhenShown(int* presses, int tries = 1500, testsupport::TestScope scope = {}) {
+  QTimer::singleShot(20, [presses, tries, scope] {
+    if (!scope.Current()) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(top);
+      if (!progress || !progress->isVisible()) continue;
+      if (auto* cancel = progress->findChild<QPushButton*>()) {
+        ++*presses;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        return;
+      }
+    }
+    if (tries > 0) CancelProgressWhenShown(presses, tries - 1, scope);
+  });
+}
+
+}  // namespace sql_dlg_test
+
+// A statement that runs long (here a recursive query counting to thirty
+// million) can be stopped from the progress window shown while it runs: it
+// is rolled back, the user is told it was cancelled, and the dialog works
+// on as before.
+TEST_F(SqlDialog, ALongStatementIsStoppedFromTheProgressWindow) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::QtProgressSink progressWindow;
+  platform::ScopedProgressSink scopedProgress(&progressWindow);
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  const std::string before = Unit();
+  bool shown = false;
+  int presses = 0;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    sql_dlg_test::CancelProgressWhenShown(&presses);
+    Run(dlg,
+        "Update SYSTAB Set NA=(With Recursive c(x) As (Select 1 Union All Select x+1 From c "
+        "Where x<30000000) Select '丁'||Count(*) From c)");
+    EXPECT_EQ(presses, 1);
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    EXPECT_EQ(program.messages.shown[0].text, "操作已被用户取消。");
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(Unit(), before);
+    EXPECT_EQ(progressWindow.dialog(), nullptr);
+    // The next statement runs and is committed.
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Update SYSTAB Set NA='乙单位'");
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    EXPECT_EQ(progressWindow.dialog(), nullptr);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Unit(), "乙单位");
+  EXPECT_EQ(db->transactionDepth(), 0);
 }
 
 TEST_F(SqlDialog, AnOperatorWithTheRightCannotChangeOperatorsOrRights) {
