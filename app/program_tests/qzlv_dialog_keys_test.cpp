@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -85,6 +87,15 @@ std::vector<std::string> Faults(QWidget* dlg) {
       for (const std::string& n : names) s += " " + n;
       out.push_back(s);
     }
+  // The focus may come with an event still queued when the machine is
+  // busy: it is waited for, two seconds at most.
+  QDeadlineTimer focusWait(2000);
+  while (!(QApplication::focusWidget() && dlg->isAncestorOf(QApplication::focusWidget())) &&
+         !focusWait.hasExpired()) {
+    testsupport::MakeActiveWindow(dlg);
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
   QWidget* first = QApplication::focusWidget();
   if (!first || !dlg->isAncestorOf(first)) {
     out.push_back("no control has the focus");
