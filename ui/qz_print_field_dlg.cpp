@@ -146,7 +146,10 @@ void CQzPrintFieldList::OnOpenItem() { OnModifyItem(); }
 void CQzPrintFieldList::OnModifyItem() {
   if (m_nKind < 0 || GetSelectedCount() < 1) return;
   CQzPrintFieldDlg dlg(m_pDb, m_nKind, SelectedNumber(), false, window());
-  if (RunFieldDialog(dlg) != IDOK) return;
+  if (RunFieldDialog(dlg) != IDOK) {
+    if (dlg.m_bGone) Fill();  // the list no longer shows the vanished field
+    return;
+  }
   Fill();
   SelectNumber(dlg.m_item.m_nNumber);
 }
@@ -220,6 +223,7 @@ bool CQzPrintFieldDlg::OnInitDialog() {
     m_item.m_nNumber = std::max(highest + 1, CQzPrintItem::kFirstUserField);
   } else if (!m_pDb || m_item.Load(m_nKind, m_nNumber, m_pDb) != 1) {
     platform::messageBox("该字域不存在！", "");
+    m_bGone = true;
     // The dialog is being shown: it ends as soon as its loop runs.
     QTimer::singleShot(0, this, [this] { EndDialog(IDCANCEL); });
     return false;
@@ -281,13 +285,19 @@ bool CQzPrintFieldDlg::CheckData() {
   // The number is checked and the old row goes and the new one comes in one
   // transaction: a field another program numbered so meanwhile is not
   // doubled, and a failed insert keeps the old field.
-  bool duplicate = false;
+  // A field changed here that another program deleted or renumbered since
+  // the dialog opened is not written back: it would come back beside its
+  // renumbered copy and print twice.
+  bool duplicate = false, gone = false;
+  auto rowCount = [this](int n) {
+    return DaoQueryInt(m_pDb, "Select Count(*) From SysCsTab Where Cs=" + formatInt(m_nKind) +
+                                  " And CsN=" + formatInt(n));
+  };
   try {
     platform::db::Transaction transaction(*m_pDb);
-    duplicate = (m_bAdd || number != m_nNumber) &&
-                DaoQueryInt(m_pDb, "Select Count(*) From SysCsTab Where Cs=" + formatInt(m_nKind) +
-                                       " And CsN=" + formatInt(number)) > 0;
-    if (!duplicate) {
+    gone = !m_bAdd && rowCount(m_nNumber) == 0;
+    duplicate = !gone && (m_bAdd || number != m_nNumber) && rowCount(number) > 0;
+    if (!duplicate && !gone) {
       if (!m_bAdd) CQzSysCs().Delete(m_nKind, m_nNumber, m_pDb);
       item.Save(m_nKind, m_pDb);
       if (const platform::db::Error* e = m_pDb->lastError()) throw *e;
@@ -295,6 +305,12 @@ bool CQzPrintFieldDlg::CheckData() {
     }
   } catch (const platform::db::Error& e) {
     platform::errorBox(e.message());
+    return false;
+  }
+  if (gone) {
+    platform::messageBox("该字域不存在！", "");
+    m_bGone = true;
+    EndDialog(IDCANCEL);
     return false;
   }
   if (duplicate) {

@@ -96,6 +96,8 @@ class CQzPrintFieldDlg : public CQzPlaceDlg {
   int m_nKind;
   int m_nNumber;  // the field it was opened for
   bool m_bAdd;
+  // Set when the field being modified was found deleted by another program.
+  bool m_bGone = false;
   CQzPrintItem m_item;
 };
 

@@ -256,6 +256,50 @@ TEST_F(SpecialPrintTest, ANumberTakenMeanwhileIsRefused) {
   EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From SysCsTab Where Cs=9300 And CsN=1000"), 1);
 }
 
+// Another copy of the program renumbers a user field while this one has it
+// open for a change: pressing OK here says the field is gone and writes
+// nothing, so the field is not stored twice, and the list is read again.
+TEST_F(SpecialPrintTest, AFieldRenumberedMeanwhileIsNotWrittenBack) {
+  const std::string file = db.name();
+  db.close();
+  db.open(file);  // shared, as the program opens a year file
+  auto dlg = open();
+  ASSERT_EQ(addField(1000, "收款人"), IDOK);
+  dlg->m_pList->Fill();
+  dlg->m_pList->SelectNumber(1000);
+  messages.shown.clear();
+  bool pressed = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* field = qobject_cast<CQzPrintFieldDlg*>(w); field && field->isVisible()) {
+        platform::db::Database other;
+        other.open(file);
+        other.execute("UPDATE SysCsTab SET CsN=1010 WHERE Cs=9300 AND CsN=1000");
+        other.close();
+        QWidget* x = field->GetDlgItem(qz_special_print::kX);
+        x->setFocus();
+        QTest::keyClick(x, Qt::Key_End);
+        QTest::keyClicks(x, "5");
+        pressed = true;
+        QTest::mouseClick(field->GetDlgItem(IDOK), Qt::LeftButton);
+        if (field->isVisible()) field->reject();
+      }
+  });
+  EXPECT_TRUE(dlg->m_pList->OnCommand(qz_list_cmd::kModify));
+  ASSERT_TRUE(pressed);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "该字域不存在！");
+  EXPECT_EQ(DaoQueryInt(&db, "Select Count(*) From SysCsTab Where Cs=9300 And CsN>=1000"), 1);
+  CQzPrintItem item;
+  EXPECT_EQ(item.Load(9300, 1010, &db), 1);
+  EXPECT_EQ(item.m_strName, "收款人");
+  EXPECT_EQ(item.m_nX, 0);
+  std::vector<std::string> numbers;
+  for (int row = 0; row < dlg->m_pList->GetItemCount(); ++row)
+    numbers.push_back(dlg->m_pList->GetItemText(row, 0));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "12", "1010"}));
+}
+
 // A box the user empties keeps the default of a new field: a height or
 // weight read as 0 would print the field in a hair-thin script or store a
 // weight outside 100..900.
