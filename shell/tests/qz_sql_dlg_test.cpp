@@ -21,6 +21,7 @@
 #include "platform/services/fakes.h"
 #include "platform/text/gbk.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/test_scope.h"
 #include "ui/qz_edit.h"
@@ -179,6 +180,66 @@ TEST_F(SqlDialog, ALongStatementIsStoppedFromTheProgressWindow) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(Unit(), "乙单位");
   EXPECT_EQ(db->transactionDepth(), 0);
+}
+
+// Another copy of the program holds the year file in the middle of its own
+// write: a statement run meanwhile waits for it, then fails as busy with the
+// program's words, leaves nothing behind, and runs once the file is free.
+TEST_F(SqlDialog, AStatementOnAFileAnotherCopyHoldsSaysItIsBusy) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  platform::db::Database* db = program.app.m_env.GetDatabase();
+  // The usual wait is counted instead of slept.
+  int waits = 0;
+  testsupport::CountBusyWaits(db->handle(), &waits);
+  const std::string before = Unit();
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    testsupport::HeldFile other;
+    ASSERT_TRUE(other.Hold(program.YearPath(2006)));
+    for (const char* sql : {"Update SYSTAB Set NA='乙单位'", "Select Count(*) From SYSTAB"}) {
+      waits = 0;
+      program.messages.queueAnswer(platform::MsgAnswer::Yes);
+      Run(dlg, sql);
+      ASSERT_EQ(program.messages.shown.size(), 1u) << sql;
+      EXPECT_EQ(program.messages.shown[0].text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u)
+          << program.messages.shown[0].text;
+      EXPECT_GT(waits, 0) << sql;
+      EXPECT_EQ(db->transactionDepth(), 0) << sql;
+      program.messages.answers.clear();
+    }
+    other.Release();
+    // The other copy begins to read while the question is up: the commit
+    // cannot take the file, the change is rolled back and that is said.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(program.YearPath(2006).c_str(), &reader), SQLITE_OK);
+    program.messages.onShow = [&](const platform::MessageRequest& m) {
+      if (m.text != "SQL语句处理完毕！提交吗？") return;
+      sqlite3_exec(reader, "BEGIN; SELECT Count(*) FROM SYSTAB", nullptr, nullptr, nullptr);
+    };
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Update SYSTAB Set NA='丙单位'");
+    program.messages.onShow = nullptr;
+    ASSERT_EQ(program.messages.shown.size(), 2u);
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    EXPECT_EQ(program.messages.shown[1].text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u)
+        << program.messages.shown[1].text;
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(Unit(), before);
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    // With the file free the statement runs and is committed.
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    Run(dlg, "Update SYSTAB Set NA='乙单位'");
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    EXPECT_EQ(program.messages.shown[0].text, "SQL语句处理完毕！提交吗？");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+  EXPECT_NE(before, "乙单位");
+  EXPECT_EQ(Unit(), "乙单位");
 }
 
 TEST_F(SqlDialog, AnOperatorWithTheRightCannotChangeOperatorsOrRights) {
