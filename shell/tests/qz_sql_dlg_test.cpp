@@ -338,6 +338,62 @@ TEST_F(SqlDialog, FilesAreGbkAndAnEmptyTextSavesNothing) {
   EXPECT_EQ(bytesWritten, platform::text::toGbk("Update SYSTAB Set NA='中文") + "\x80'");
 }
 
+// A script saved and read again is the statement that was saved, also when
+// its GBK bytes happen to form UTF-8 of two-byte characters (小写 would read
+// as Сд); a script in UTF-8, with or without a byte order mark, is read as
+// UTF-8.
+TEST_F(SqlDialog, AScriptReadsBackAsItWasSaved) {
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::string file = program.home.home() + "/单位名.sql";
+  CQzSqlDlg::s_chooseFile = [&](bool, std::string& path) {
+    path = file;
+    return true;
+  };
+  bool shown = false;
+  WhenShown<CQzSqlDlg>([&](CQzSqlDlg* dlg) {
+    shown = true;
+    // Saved by the dialog, read back and run.
+    for (const char* statement : {"Update SYSTAB Set NA='小写'", "Update SYSTAB Set NA='位'",
+                                  "Update SYSTAB Set NA='些路'", "Update SYSTAB Set NA='单位'"}) {
+      dlg->SetSql(statement);
+      QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_WRITE), Qt::LeftButton);
+      dlg->SetSql("");
+      QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_READ), Qt::LeftButton);
+      EXPECT_EQ(dlg->GetSql(), statement);
+    }
+    // The script read in is what runs.
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << platform::text::toGbk("Update SYSTAB Set NA='小写'");
+    dlg->SetSql("");
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_READ), Qt::LeftButton);
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(Unit(), "小写");
+    // Files of another editor in UTF-8.
+    const struct {
+      const char* bytes;
+      const char* text;
+    } utf8Files[] = {
+        {"Update SYSTAB Set NA='中文'", "Update SYSTAB Set NA='中文'"},
+        {"\xEF\xBB\xBFUpdate SYSTAB Set NA='中文'\r\n", "Update SYSTAB Set NA='中文'\n"},
+        {"\xEF\xBB\xBFSelect 1", "Select 1"},
+        {"Select 1", "Select 1"},
+    };
+    for (const auto& c : utf8Files) {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+      dlg->SetSql("");
+      program.messages.shown.clear();
+      QTest::mouseClick(dlg->Item<QPushButton>(CQzSqlDlg::IDC_READ), Qt::LeftButton);
+      EXPECT_EQ(dlg->GetSql(), c.text) << c.bytes;
+      EXPECT_TRUE(program.messages.shown.empty()) << c.bytes;
+    }
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kSqlMaintenance));
+  EXPECT_TRUE(shown);
+}
+
 // The save box lets any name be typed: a script saved under the name of a
 // file the program works in is refused with a message, and that file is
 // left as it was.
