@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
@@ -35,37 +34,6 @@ namespace {
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 using platform::qt::qs;
-
-// The text of a file's bytes: UTF-8 when they are UTF-8, else GBK.
-// GBK characters whose second byte lies in 0xA1..0xBF can pair into UTF-8
-// by chance (GBK "小写" is the UTF-8 of "Сд"). Every Chinese character takes
-// three bytes in UTF-8, so bytes without a byte-order mark whose UTF-8
-// reading has no character from U+0800 up, and that are whole GBK too, are
-// read as GBK, the code page of the files exchanged with this program.
-std::string DecodeText(const QByteArray& bytes) {
-  const std::string_view raw(bytes.constData(), static_cast<size_t>(bytes.size()));
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8(bytes);
-  if (!utf8.hasError()) {
-    bool twoByteOnly = !bytes.startsWith("\xEF\xBB\xBF");
-    bool nonAscii = false;
-    for (const QChar c : text) {
-      if (c.unicode() >= 0x800) {
-        twoByteOnly = false;
-        break;
-      }
-      if (c.unicode() >= 0x80) nonAscii = true;
-    }
-    std::string gbk;
-    if (twoByteOnly && nonAscii &&
-        platform::text::gbkToUtf8(raw, gbk, platform::text::BadBytes::Fail))
-      return gbk;
-    return text.toStdString();
-  }
-  std::string out;
-  platform::text::gbkToUtf8(raw, out, platform::text::BadBytes::Replace);
-  return out;
-}
 
 // The first control character of a text other than a tab or a line break,
 // with its line, as a message; empty when there is none. Such a character
@@ -454,7 +422,8 @@ void CThirdView::OnLoadText() {
   // end of their text files with it. (No GBK or UTF-8 character holds the
   // byte 0x1A.)
   if (const qsizetype end = bytes.indexOf('\x1A'); end >= 0) bytes.truncate(end);
-  const std::string text = DecodeText(bytes);
+  const std::string text = platform::text::fileText(
+      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   LoadTextRows(text);
 }
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <string_view>
 
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_atomic_file.h"
@@ -213,29 +212,7 @@ bool CQzSqlDlg::ReadFile(const std::string& path) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
   // Files of this tool are GBK; a file already in UTF-8 is taken as it is.
-  // GBK text can also read as UTF-8 of two-byte characters only (a saved
-  // 小写 reads as the Cyrillic Сд, 位 as λ): such bytes are read as GBK when
-  // they are GBK, as Chinese text in UTF-8 has characters of three bytes.
-  // A UTF-8 byte order mark says UTF-8 and is not part of the text.
-  std::string text;
-  const std::string_view bom = "\xEF\xBB\xBF";
-  if (std::string_view(bytes).substr(0, bom.size()) == bom && platform::text::isValidUtf8(bytes)) {
-    text = bytes.substr(bom.size());
-  } else if (platform::text::isValidUtf8(bytes)) {
-    bool nonAscii = false, threeBytes = false;
-    for (unsigned char c : bytes) {
-      nonAscii = nonAscii || c >= 0x80;
-      threeBytes = threeBytes || c >= 0xE0;
-    }
-    std::string gbk;
-    if (nonAscii && !threeBytes &&
-        platform::text::gbkToUtf8(bytes, gbk, platform::text::BadBytes::Fail))
-      text = gbk;
-    else
-      text = bytes;
-  } else {
-    text = platform::text::fromGbk(bytes);
-  }
+  const std::string text = platform::text::fileText(bytes);
   // A statement with a character outside GBK would put it into the data.
   const std::string outside = NonGbkLineMessage(text);
   if (!outside.empty()) {

@@ -552,4 +552,18 @@ std::string fromGbk(std::string_view gbk) {
   return out;
 }
 
+std::string fileText(std::string_view bytes) {
+  if (!isValidUtf8(bytes)) return fromGbk(bytes);
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, bom.size()) == bom) return std::string(bytes.substr(bom.size()));
+  bool nonAscii = false, wide = false;
+  for (const unsigned char c : bytes) {
+    nonAscii = nonAscii || c >= 0x80;
+    wide = wide || c >= 0xE0;  // the lead byte of a character from U+0800 up
+  }
+  std::string gbk;
+  if (nonAscii && !wide && gbkToUtf8(bytes, gbk, BadBytes::Fail)) return gbk;
+  return std::string(bytes);
+}
+
 }  // namespace platform::text

@@ -104,6 +104,15 @@ bool gbkToUtf8(std::string_view in, std::string& out, BadBytes policy = BadBytes
 std::string toGbk(std::string_view utf8);
 std::string fromGbk(std::string_view gbk);
 
+// The text of a file's bytes, in UTF-8: the bytes as they are when they are
+// UTF-8 (a byte order mark dropped), else read as GBK. GBK characters whose
+// second byte lies in 0xA1..0xBF can pair into UTF-8 by chance (GBK "小写"
+// is the UTF-8 of "Сд"); every Chinese character takes three bytes in
+// UTF-8, so bytes without a byte order mark whose UTF-8 reading has no
+// character from U+0800 up, and that are whole GBK too, are read as GBK,
+// the code page of the files exchanged with this program.
+std::string fileText(std::string_view bytes);
+
 // The same conversions into a buffer the caller provides, for writers and
 // readers of many short texts. kNotConverted means the text needs the
 // general conversion above (a bad byte, a character without GBK form).
