@@ -313,6 +313,28 @@ class ReportPrintProgram : public ::testing::Test {
     app.m_strPrinter = platform::kPdfPrinterName;
     return frame;
   }
+  // A sheet of `rows` x `cols` cells of `rowHeight` x `colWidth` (0.1 mm)
+  // on upright A4 with margins of 20 mm, printed at 100%.
+  static CQzrnData A4Sheet(const char* name, int rows, int cols, int colWidth, int rowHeight) {
+    CQzrnData sheet;
+    QzrnSizeSheet(sheet, rows, cols);
+    sheet.m_strName = name;
+    sheet.m_colWidths.assign(static_cast<std::size_t>(cols), colWidth);
+    sheet.m_rowHeights.assign(static_cast<std::size_t>(rows), rowHeight);
+    sheet.m_rectBound = {200, 200, 200, 200};
+    sheet.m_sizePaper = {2100, 2970};
+    sheet.m_nLpFact = 100;
+    return sheet;
+  }
+  // Stores `sheet` as report 1 and opens it from the report tree; its
+  // document, or nullptr.
+  CQzrnDoc* StoreAndOpen(CQzrnData sheet, CQzMainFrm* frame) {
+    if (!sheet.SaveToDatabase(1, "", false, app.GetYearDatabase())) return nullptr;
+    reports.RefreshPane();
+    auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
+    CQzrnChildFrm* child = tree ? OpenFromTree(tree, frame) : nullptr;
+    return child ? dynamic_cast<CQzrnDoc*>(child->activeDocument()) : nullptr;
+  }
   // A new report made with Ctrl+N on the report tree's root.
   CQzrnDoc* NewReport(CQzMainFrm* frame) {
     auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
@@ -669,16 +691,9 @@ TEST_F(ReportPrintProgram, LongWideReportPrintsEveryCellOnceAndNoPageOfOnlyFixed
       {"a mark on the last body row but one", {rows - 3}, 300, 4, 5},
       {"a last column filling the room", {}, 1400, 4, 5},
   };
-  CQzrnData sheet;
-  QzrnSizeSheet(sheet, rows, cols);
-  sheet.m_strName = "长表";
-  sheet.m_colWidths.assign(cols, 300);
-  sheet.m_rowHeights.assign(rows, 80);
+  CQzrnData sheet = A4Sheet("长表", rows, cols, 300, 80);
   sheet.m_rectStatic = {1, 2, 0, 1};
-  sheet.m_rectBound = {200, 200, 200, 200};
-  sheet.m_sizePaper = {2100, 2970};
   sheet.m_nPrintFlags = 0;
-  sheet.m_nLpFact = 100;
   for (int r = 0; r < rows; ++r)
     for (int col = 0; col < cols; ++col) {
       std::string& text = sheet.m_cellTexts[sheet.CellIndex(col, r)];
@@ -693,13 +708,7 @@ TEST_F(ReportPrintProgram, LongWideReportPrintsEveryCellOnceAndNoPageOfOnlyFixed
       else
         text = "r" + std::to_string(r) + "c" + std::to_string(col) + "x";
     }
-  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
-  reports.RefreshPane();
-  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
-  ASSERT_NE(tree, nullptr);
-  CQzrnChildFrm* child = OpenFromTree(tree, frame);
-  ASSERT_NE(child, nullptr);
-  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  CQzrnDoc* doc = StoreAndOpen(sheet, frame);
   ASSERT_NE(doc, nullptr);
   QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
   ASSERT_NE(print, nullptr);
@@ -756,15 +765,8 @@ TEST_F(ReportPrintProgram, RowByRowAndColumnByColumnSkipHiddenRowsAndColumns) {
   // A head row, ten body rows and a foot row; a fixed left column and five
   // body columns of 20 mm.
   const int rows = 12, cols = 6;
-  CQzrnData sheet;
-  QzrnSizeSheet(sheet, rows, cols);
-  sheet.m_strName = "卡片";
-  sheet.m_colWidths.assign(cols, 200);
-  sheet.m_rowHeights.assign(rows, 80);
+  CQzrnData sheet = A4Sheet("卡片", rows, cols, 200, 80);
   sheet.m_rectStatic = {1, 1, 0, 1};
-  sheet.m_rectBound = {200, 200, 200, 200};
-  sheet.m_sizePaper = {2100, 2970};
-  sheet.m_nLpFact = 100;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       std::string& text = sheet.m_cellTexts[sheet.CellIndex(c, r)];
@@ -777,13 +779,7 @@ TEST_F(ReportPrintProgram, RowByRowAndColumnByColumnSkipHiddenRowsAndColumns) {
       else
         text = "r" + std::to_string(r) + "c" + std::to_string(c) + "x";
     }
-  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
-  reports.RefreshPane();
-  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
-  ASSERT_NE(tree, nullptr);
-  CQzrnChildFrm* child = OpenFromTree(tree, frame);
-  ASSERT_NE(child, nullptr);
-  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  CQzrnDoc* doc = StoreAndOpen(sheet, frame);
   ASSERT_NE(doc, nullptr);
   QAction* print = FindAction(frame->menuBar(), platform::cmd::FilePrint);
   ASSERT_NE(print, nullptr);
@@ -850,15 +846,8 @@ TEST_F(ReportPrintProgram, BlockCutByAPageBreakPrintsInsideTheTableOnEachPage) {
   // columns 1 to 4 on the first page, so its table ends 170 mm from the
   // left and 276 mm from the top of the paper.
   const int rows = 40, cols = 6;
-  CQzrnData sheet;
-  QzrnSizeSheet(sheet, rows, cols);
-  sheet.m_strName = "分类表";
-  sheet.m_colWidths.assign(cols, 300);
-  sheet.m_rowHeights.assign(rows, 80);
+  CQzrnData sheet = A4Sheet("分类表", rows, cols, 300, 80);
   sheet.m_rectStatic = {1, 2, 0, 0};
-  sheet.m_rectBound = {200, 200, 200, 200};
-  sheet.m_sizePaper = {2100, 2970};
-  sheet.m_nLpFact = 100;
   for (int r = 1; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       sheet.m_cellTexts[sheet.CellIndex(c, r)] =
@@ -874,13 +863,7 @@ TEST_F(ReportPrintProgram, BlockCutByAPageBreakPrintsInsideTheTableOnEachPage) {
       sheet.m_spanEnds[i] = {5, 33};
       sheet.m_cellTexts[i] = c == 3 ? lines[r - 30] : "";
     }
-  ASSERT_TRUE(sheet.SaveToDatabase(1, "", false, app.GetYearDatabase()));
-  reports.RefreshPane();
-  auto* tree = qobject_cast<CQzrnTree*>(reports.GetPane());
-  ASSERT_NE(tree, nullptr);
-  CQzrnChildFrm* child = OpenFromTree(tree, frame);
-  ASSERT_NE(child, nullptr);
-  auto* doc = dynamic_cast<CQzrnDoc*>(child->activeDocument());
+  CQzrnDoc* doc = StoreAndOpen(sheet, frame);
   ASSERT_NE(doc, nullptr);
 
   qztest::TempDir dir("qzrnblock");
