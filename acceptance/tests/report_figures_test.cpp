@@ -270,13 +270,15 @@ bool Enter(QzProgram& p, const Day& d) {
   return TakeMenuCommand(p, platform::cmd::FileClose) && saved;
 }
 
-// F5 with the run started and confirmed; every formula calculated.
-bool CalculateAll(CQzrnView* view) {
+// F5 with the run started and confirmed; every formula calculated (the fund
+// report has 18).
+bool CalculateAll(CQzrnView* view, int formulas = 18) {
   bool calculated = false;
   WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
     calculated = true;
     Click(dlg, CBbCalcDlg::IDC_START);
-    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT), "计算完毕：已计算 18 个公式。");
+    EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT),
+              "计算完毕：已计算 " + std::to_string(formulas) + " 个公式。");
     Click(dlg, CBbCalcDlg::IDC_START);
     if (dlg->isVisible()) dlg->reject();
   });
@@ -578,17 +580,7 @@ TEST_F(ReportFigures, SecondReportReadsTheFundReportOfItsMonth) {
   for (const std::string month : {"1", "2"}) {
     CQzrnView* view = OpenMonth(p, tree, "(2)资金摘要", month);
     ASSERT_NE(view, nullptr);
-    bool calculated = false;
-    WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
-      calculated = true;
-      Click(dlg, CBbCalcDlg::IDC_START);
-      EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT), "计算完毕：已计算 3 个公式。");
-      Click(dlg, CBbCalcDlg::IDC_START);
-      if (dlg->isVisible()) dlg->reject();
-    });
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_F5);
-    ASSERT_TRUE(calculated);
+    ASSERT_TRUE(CalculateAll(view, 3));
     const std::vector<double> fund = Expected(p, "0" + month);
     CQzrnDoc* doc = view->GetDocument();
     EXPECT_EQ(doc->GetCellText(1, 0, 3), Shown(fund[4 * kCols + 4])) << month;
