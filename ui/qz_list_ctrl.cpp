@@ -31,12 +31,13 @@
 #include "platform/db/database.h"
 #include "platform/framework/application.h"
 #include "platform/framework/resources.h"
+#include "platform/qt/qt_text.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "platform/text/numbers.h"
 #include "ui/qz_command_target.h"
 #include "ui/qz_dlg.h"
-#include "platform/qt/qt_text.h"
+#include "ui/qz_list_find_dlg.h"
 
 namespace {
 
@@ -590,9 +591,10 @@ bool CQzListCtrl::IsItemChecked(int row) const {
 void CQzListCtrl::FindNext() {
   const int n = GetItemCount();
   if (n == 0) return;
+  const int column = QzListSearchColumn(*this);
   for (int i = 1; i <= n; ++i) {
     const int row = ((m_nFoundRow + i) % n + n) % n;
-    std::string text = GetItemText(row, m_nFindColumn);
+    std::string text = GetItemText(row, column);
     if (m_bPinyinFind) text = GetPinyinInitials(text);
     if (text.find(m_strFind) != std::string::npos) {
       m_nFoundRow = row;

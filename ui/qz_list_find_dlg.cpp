@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
 
 #include "foundation/qz_registry.h"
 #include "platform/text/numbers.h"
@@ -104,8 +105,13 @@ bool CQzListFindDlg::CheckData() {
 
 // ---- the lists' use of it ----
 
+int QzListSearchColumn(const CQzListCtrl& list) {
+  const int column = list.m_nFindColumn;
+  return column >= 0 && column < list.model()->columnCount() ? column : 0;
+}
+
 bool CQzListCtrl::RunFindDialog(std::string& text) {
-  CQzListFindDlg dlg(m_nFindColumn, window()->windowTitle().toStdString(), nullptr);
+  CQzListFindDlg dlg(QzListSearchColumn(*this), window()->windowTitle().toStdString(), nullptr);
   if (dlg.DoModal() != IDOK) return false;
   text = dlg.m_strFind;
   return true;

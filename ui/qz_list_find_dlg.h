@@ -11,6 +11,11 @@
 #include "ui/qz_dlg.h"
 
 class QComboBox;
+class CQzListCtrl;
+
+// The column a list's search looks at: its find column, or the first column
+// when the list has no such column (a list of one column).
+int QzListSearchColumn(const CQzListCtrl& list);
 
 class CQzListFindDlg : public CQzDlg {
   Q_OBJECT

@@ -304,6 +304,38 @@ TEST_F(ListTest, FindColumnFollowsTheContextMenuPoint) {
   EXPECT_EQ(messages.shown.size(), 0u);
 }
 
+// A list of one column (the rights of an operator, the carry items) has no
+// second column: Ctrl+F and typed letters search the one it has, and the
+// find dialog says so.
+TEST_F(ListTest, AListOfOneColumnIsSearchedInThatColumn) {
+  qztest::TempDir dir("qzfind1");
+  platform::IniSettingsStore settings(dir.file("user.ini"));
+  platform::ScopedUserSettings scoped(&settings);
+  TestList list;
+  list.Init();
+  list.InsertColumns({240}, {"操作权限"});
+  for (const char* name : {"系统维护", "凭证录入", "账簿查询", "凭证审核"}) list.AddRow({name});
+  list.show();
+  QTreeView* view = list.reportView();
+  std::string note;
+  uitest::onNextModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<CQzListFindDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    note = dlg->GetDlgItemText(CQzListFindDlg::kNote);
+    dlg->combo()->setEditText(QStringLiteral("凭证"));
+    dlg->accept();
+  });
+  QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(note, "注：在第 1 栏中查找");
+  EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{1});
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{3});
+  // Typed pinyin initials: 账簿查询 by "zb".
+  QTest::keyClicks(view, "zb");
+  EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+  EXPECT_TRUE(messages.shown.empty()) << messageTexts().front();
+}
+
 TEST_F(ListTest, FindFromTheContextMenuOfTheThirdColumn) {
   TestList list;
   list.Init();
