@@ -666,7 +666,12 @@ int CZwSanLDoc::FillQuantityRows(std::vector<CLedgerQtyLine>* lines) {
     put(credit, LedgerAmountText(l.m_dCredit));
     if (!IsYearOrCarry(l.m_strVoucher, l.m_strSummary)) {
       put(direction, LedgerDirectionText(l.m_dBalance));
-      put(balanceQty, QtyText(std::fabs(l.m_dBalanceQty)));
+      // The side is the amount's; the quantity is shown on that side, so it
+      // keeps a sign only when it runs the other way (363.75 owed on the
+      // credit side with 0.75 tons still in stock reads 贷 -0.75), as the
+      // balance table shows it.
+      put(balanceQty,
+          QtyText(LedgerDirection(l.m_dBalance) < 0 ? -l.m_dBalanceQty : l.m_dBalanceQty));
       put(balancePrice, PriceText(Price(l.m_dBalance, l.m_dBalanceQty)));
       put(balance, LedgerAmountText(std::fabs(l.m_dBalance)));
     }
