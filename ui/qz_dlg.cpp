@@ -25,6 +25,7 @@
 #include "platform/services/help.h"
 #include "platform/services/services.h"
 #include "ui/qz_calc_dlg.h"
+#include "ui/qz_dib.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -505,6 +506,17 @@ bool CQzDlg::ApplyChosenPicture(const std::string& chosen) {
   if (QFileInfo(from).absoluteFilePath().compare(QFileInfo(to).absoluteFilePath(),
                                                  Qt::CaseInsensitive) == 0)
     return true;  // the dialog's own file: nothing changes
+  // A file that is no bitmap the dialog can show (another picture format, a
+  // damaged file) is not copied over the dialog's picture: the earlier one
+  // stays, and the user is told. A file that cannot be read is left to the
+  // copy, which gives the system's reason.
+  if (QFile file(from); file.open(QIODevice::ReadOnly)) {
+    CQzDibPicture probe;
+    if (!probe.Read(file)) {
+      platform::messageBox(kDibNotBitmap, "", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      return false;
+    }
+  }
   // Copied whole or not at all, so that a failed copy keeps the old picture;
   // the failure gives the system's reason on a line of its own.
   std::string why;

@@ -1,8 +1,9 @@
 // Background pictures: reading BMP files safely, the lookup of the picture
 // files in the per-user folder, the chooser's copy and the look over a picture.
 #include <QBuffer>
-#include <QFile>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -234,6 +235,61 @@ TEST_F(PictureTest, ChooserCopiesIntoThePerUserFolder) {
     EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
     EXPECT_TRUE(dlg.m_picture.HasBits());
   }
+}
+
+// The chooser of the context menu: a chosen file that is no bitmap the
+// dialog can show (a PNG under a .bmp name, an OS/2 bitmap, a damaged or
+// empty file) is refused with a message; the dialog's picture file and the
+// picture shown stay as they were.
+TEST_F(PictureTest, ChooserRefusesAFileThatIsNoBitmapAndKeepsThePicture) {
+  qztest::TempDir elsewhere("qz-pic-bad");
+  Bytes os2 = makeBmp(4, 4, 24);
+  put32(os2, 14, 12);
+  Bytes damaged = makeBmp(16, 16, 24);
+  damaged.resize(damaged.size() / 2);
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  const struct {
+    const char* what;
+    Bytes data;
+  } cases[] = {{"png", png}, {"os2", os2}, {"damaged", damaged}, {"empty", {}}};
+
+  CQzDlg dlg(814);
+  const std::string own = dlg.PerDialogPictureName();
+  const Bytes good = makeBmp(4, 4, 24, 0x40);
+  writeFile(own, good);
+  dlg.show();
+  ASSERT_TRUE(dlg.m_picture.HasBits());
+  // Chooses `file` in the chooser's file dialog, as the user does.
+  auto choose = [&](const std::string& file) {
+    uitest::onNextModal([file](QWidget* w) {
+      auto* files = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(files, nullptr);
+      files->selectFile(QString::fromStdString(file));
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    dlg.OnCommand(ID_QZ_BACKGROUND);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string chosen = elsewhere.file(std::string(c.what) + ".bmp");
+    writeFile(chosen, c.data);
+    messages.shown.clear();
+    choose(chosen);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "不是有效的位图文件！");
+    EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
+    std::ifstream file(own, std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(file), {}), good);
+    EXPECT_TRUE(dlg.m_picture.HasBits());
+    EXPECT_EQ(dlg.grab().toImage().pixelColor(5, 5), QColor(0x40, 0x40, 0x40));
+  }
+  // A bitmap is taken.
+  const std::string fine = elsewhere.file("fine.bmp");
+  writeFile(fine, makeBmp(4, 4, 24, 0x60));
+  messages.shown.clear();
+  choose(fine);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(dlg.grab().toImage().pixelColor(5, 5), QColor(0x60, 0x60, 0x60));
 }
 
 TEST_F(PictureTest, LabelsWithAnIdAndReadOnlyEditsTakeThePixelColour) {
