@@ -158,7 +158,9 @@ bool CBbSumDlg::CheckData() {
     platform::errorBox("无可汇总的报表！");
     return false;
   }
-  if (m_pDoc->m_nNo < 0 || m_pDoc->m_sSubNo.empty()) {
+  // A table in the data file is named by its report number and child path;
+  // a child table kept in report files is named by its file and has neither.
+  if (m_pDoc->m_bSaveToDb && (m_pDoc->m_nNo < 0 || m_pDoc->m_sSubNo.empty())) {
     platform::errorBox("目标表号有误！");
     return false;
   }

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <sqlite3.h>
 
+#include "foundation/qz_string.h"
 #include "report/bb_sum_dlg.h"
 #include "report/tests/report_doc_fixture.h"
 #include "testsupport/busy_wait_counter.h"
@@ -14,6 +22,7 @@
 namespace bbsumdlg {
 
 using rntest::CalcFixture;
+namespace fs = std::filesystem;
 
 class BbSumDlgTest : public CalcFixture {
  protected:
@@ -109,6 +118,56 @@ TEST_F(BbSumDlgTest, ASourceAnotherProgramIsWritingIsNamedAndSkippedOnlyWhenTheU
       EXPECT_EQ(dlg.Result(), (std::vector<std::string>{"20", "40"}));
     }
   }
+}
+
+// A child table kept in report files, opened in its window and summed with
+// F8 from other child files and another unit's report file: the sums reach
+// the sheet as one undo step (there is no table number to check in files).
+TEST_F(BbSumDlgTest, AChildTableInReportFilesIsSummedWithF8) {
+  const std::string mother = dir.file("资金表.RVN");
+  CQzrnData sheet;
+  QzrnSizeSheet(sheet, 2, 2);
+  sheet.m_strName = "资金表";
+  sheet.m_cellTexts = {"现金", "", "银行", ""};
+  ASSERT_TRUE(sheet.SaveFile(mother));
+  const auto child = [&](const std::string& name, const std::vector<std::string>& values) {
+    CQzrnData c;
+    c.m_nRows = 2;
+    c.m_nCols = 2;
+    c.m_cellTexts = values;
+    fs::create_directories(dir.file("资金表"));
+    EXPECT_TRUE(c.SaveFile(dir.file("资金表/" + name)));
+    return dir.file("资金表/" + name);
+  };
+  const std::string target = child("9.QDX", {"", "5", "", "备注"});
+  const std::string list = child("1.QDX", {"", "100.5", "", "20"}) + "\r\n" +
+                           child("2.QDX", {"", "1,000", "", "-20"}) + "\r\n" + sources;
+  CQzrnDoc* opened = Template()->OpenReport(target.c_str(), false, -1, "", false, true);
+  ASSERT_NE(opened, nullptr);
+  auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+  ASSERT_NE(frame, nullptr);
+  CQzrnView* view = frame->Panes().front();
+  ASSERT_TRUE(opened->m_bSubTable);
+  messages.shown.clear();
+  bool summed = false;
+  rntest::WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    Click(dlg, CBbSumDlg::IDC_SOURCES);
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, list);
+    Click(dlg, IDOK);
+    summed = !dlg->isVisible();
+    if (dlg->isVisible()) dlg->reject();
+  });
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F8);
+  EXPECT_TRUE(summed) << ::testing::PrintToString(messages.texts());
+  // The report files a.RVN and b.RVN (one row, asked about and taken) add
+  // 20 each to the first row; the text in the second row stays.
+  EXPECT_EQ(opened->GetCellText(1, 0, 3), "1140.5");
+  EXPECT_EQ(opened->GetCellText(1, 1, 3), "备注");
+  EXPECT_EQ(opened->GetCellText(0, 0, 0), "现金");
+  EXPECT_TRUE(opened->isModified());
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(opened->GetCellText(1, 0, 3), "5");
 }
 
 }  // namespace bbsumdlg
