@@ -59,9 +59,16 @@ void SplitRange(const std::string& part, std::string& from, std::string& to) {
   to = colon == std::string::npos ? part : part.substr(colon + 1);
 }
 
-std::string Normalized(const std::string& text) {
+// The text with every line ending (CR LF, or a lone CR) a line feed: the
+// dialog's edit gives its lines back so, whatever they were stored with.
+std::string LineFeeds(const std::string& text) {
   std::string s = StrReplaceAll(text, "\r\n", "\n");
   std::replace(s.begin(), s.end(), '\r', '\n');
+  return s;
+}
+
+std::string Normalized(const std::string& text) {
+  std::string s = LineFeeds(text);
   std::replace(s.begin(), s.end(), '\t', ' ');
   return s;
 }
@@ -102,8 +109,13 @@ std::string BbWriteSumNote(const BbSumSettings& settings, const std::string& ext
     prefix = std::to_string(std::clamp(settings.nScale, 0, 6)) + std::to_string(std::clamp(settings.nDecimals, 0, 6)) +
              (settings.bClearTarget ? "1" : "0") + '\x1b';
   }
-  if (Lower(program) == Lower(Trim(BbDefaultSumProgram(ext)))) return prefix.empty() ? std::string() : prefix + program;
+  if (Lower(LineFeeds(program)) == Lower(LineFeeds(Trim(BbDefaultSumProgram(ext)))))
+    return prefix.empty() ? std::string() : prefix + program;
   return prefix + program;
+}
+
+bool BbSameSumNote(const std::string& a, const std::string& b) {
+  return LineFeeds(a) == LineFeeds(b);
 }
 
 void BbRemoveDuplicates(std::vector<std::string>& names) {

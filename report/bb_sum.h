@@ -24,8 +24,12 @@ std::string BbDefaultSumProgram(const std::string& ext = "lvd");
 // (digits clamped to 0-6), then the program.
 BbSumSettings BbReadSumNote(const std::string& note);
 // The note text to store: the prefix only when a setting differs from its
-// default; empty when the program is the default program (case ignored).
+// default; empty when the program is the default program (case and line
+// endings ignored).
 std::string BbWriteSumNote(const BbSumSettings& settings, const std::string& ext = "lvd");
+// Whether two note texts hold the same settings and program, their lines
+// ended alike or not.
+bool BbSameSumNote(const std::string& a, const std::string& b);
 // How long a source's data file is waited for while another program writes
 // it, per attempt (an open makes a few), before it counts as busy.
 constexpr int kBbSourceBusyWaitMs = 500;

@@ -246,9 +246,10 @@ bool CBbSumDlg::SaveProgram(bool ask) {
   s.program = m_strProgram;
   std::string text = BbWriteSumNote(s);
   // Compare with what the dialog found: the default program stands for an
-  // empty note.
+  // empty note, and the edit gives the program's lines back ended with line
+  // feeds alone, which changes nothing.
   const std::string saved = BbWriteSumNote(BbReadSumNote(m_strSavedText));
-  if (text == saved) return false;
+  if (BbSameSumNote(text, saved)) return false;
   if (ask && !Ask("汇总程序被改变，认可吗？")) return false;
   m_pDoc->m_nChanges[9] = 1;
   m_pDoc->m_data.m_strNote = text;

@@ -120,6 +120,32 @@ TEST_F(BbSumDlgTest, ASourceAnotherProgramIsWritingIsNamedAndSkippedOnlyWhenTheU
   }
 }
 
+// The program as the dialog shows it (its lines as the edit gives them
+// back) is the program the report holds: closing the dialog, or summing
+// from a typed list, neither asks about nor stores an unchanged program.
+TEST_F(BbSumDlgTest, AnUnchangedProgramIsNeitherAskedAboutNorStored) {
+  const std::string own = "开始\r\n  年度 2023\r\n结束";
+  for (const std::string& note : {std::string(), own, std::string("320\x1b") + own}) {
+    for (const bool sum : {false, true}) {
+      doc.m_data.m_strNote = note;
+      doc.m_nChanges = {};
+      messages.shown.clear();
+      rntest::WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+        Click(dlg, CBbSumDlg::IDC_SOURCES);
+        dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, sources);
+        Click(dlg, CBbSumDlg::IDC_PROGRAM);
+        Click(dlg, sum ? IDOK : IDCANCEL);
+        if (dlg->isVisible()) dlg->reject();
+      });
+      CBbSumDlg dlg(&doc);
+      EXPECT_EQ(dlg.DoModal(), sum ? IDOK : IDCANCEL);
+      EXPECT_EQ(messages.texts(), std::vector<std::string>{}) << note << sum;
+      EXPECT_EQ(doc.m_data.m_strNote, note) << sum;
+      EXPECT_EQ(doc.m_nChanges[9], 0) << note << sum;
+    }
+  }
+}
+
 // A child table kept in report files, opened in its window and summed with
 // F8 from other child files and another unit's report file: the sums reach
 // the sheet as one undo step (there is no table number to check in files).
