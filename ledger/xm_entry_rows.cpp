@@ -31,7 +31,14 @@ std::string RTrim(std::string s) {
 // is a marked row another program left with row number 0, below 0 or none:
 // the books count it like any record, so the entry shows it and a save
 // numbers it with the others.
-const std::string kXmEntryRowNumber = "Not " + std::string(kXmOpeningRowSql);
+//
+// Only a row with a side, debit (F 1) or credit (F -1), is an entry row. The
+// books count F times the amount, so a record another program left without
+// a side counts as nothing (and one of another number as that many times
+// its amount); the entry would show it as a debit or credit and its save
+// would store it so. Such a record is neither shown nor replaced: it stays
+// as stored.
+const std::string kXmEntryRowNumber = "Not " + std::string(kXmOpeningRowSql) + " And (F=1 Or F=-1)";
 
 // The rows an operator's entry treats as their own: those with the
 // operator's code and those without one (records of files from before the
