@@ -218,6 +218,14 @@ class CQzrnData {
   // name (renamed, or renumbered and the number given to another report).
   // Empty when it still is.
   std::string StoredCopyRefusal(int nNo, platform::db::Database* db) const;
+  // Why child table sSubNo of report nNo can no longer be written as the
+  // table this copy was loaded as, as a message naming it: the report or
+  // (when it had its catalogue row, childStored) the child table is gone,
+  // renamed or deleted elsewhere; or, for a child never saved, another
+  // window or program has given its path to a table of its own. Empty when
+  // it can be written.
+  std::string ChildRowRefusal(int nNo, const std::string& sSubNo, bool childStored,
+                              platform::db::Database* db) const;
   // Takes into m_storedStamps the fingerprints of the stored rows of report
   // nNo (and of its child table sSubNo's values) for the tables in
   // `tables`. Run inside the transaction that read or wrote those rows.

@@ -638,6 +638,18 @@ bool CQzrnDoc::PropagateStructure() {
       Error(refused);
       return false;
     }
+    // The open child table is written as well: not when it was deleted or
+    // renamed elsewhere since it was opened (an empty one, a month table
+    // say, would come back under its old path), nor over a table another
+    // program has made under the path of a child not saved yet.
+    if (m_bSubTable) {
+      if (const std::string refused =
+              m_savedData.ChildRowRefusal(m_nNo, m_sSubNo, m_bChildStored, db);
+          !refused.empty()) {
+        Error(refused);
+        return false;
+      }
+    }
     // The children and the mother change together or not at all.
     platform::db::Transaction trans(*db);
     // Every table of the mother is written: none may have been saved

@@ -811,21 +811,11 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
   if (saved && !sSubNo.empty()) {
     const std::string label =
         "(" + std::to_string(nNo) + ")" + saved->m_strName + "/" + SubNoForStorage(sSubNo) + "\n\n";
+    if (std::string refused = saved->ChildRowRefusal(nNo, sSubNo, childStored, db);
+        !refused.empty())
+      return refused;
     CQzrnData stored;
-    bool there = stored.ReadHeaderRow(nNo, db);
-    bool listed = false;
-    if (there) {
-      PreparedStatement st(*db, "Select Count(*) From bbInfo7 Where nNo=? And RTrim(sSubNo)=?");
-      st.bind(1, nNo);
-      st.bind(2, SubNoForStorage(sSubNo));
-      listed = st.step() && st.getInt64(0) > 0;
-    }
-    if (childStored) there = there && listed;
-    if (!there) return label + "源报表已不存在！";
-    // A new child table whose path another program has meanwhile given to a
-    // child table of its own: writing would replace that table, its name
-    // and values, as the save dialog refuses for a path already taken.
-    if (!childStored && listed) return label + "该子表已存在！";
+    stored.ReadHeaderRow(nNo, db);
     if (stored.m_nRows != saved->m_nRows || stored.m_nCols != saved->m_nCols)
       return label + "该表和母表的栏、行数目不相等，修改失败！";
     if (const std::string other = ReplacedBy(stored, *saved, nNo, db); !other.empty())
@@ -910,6 +900,28 @@ std::string CQzrnData::StoredCopyRefusal(int nNo, Database* db) const {
     return label + "该表和母表的栏、行数目不相等，修改失败！";
   if (const std::string other = ReplacedBy(stored, *this, nNo, db); !other.empty())
     return label + other;
+  return {};
+}
+
+std::string CQzrnData::ChildRowRefusal(int nNo, const std::string& sSubNo, bool childStored,
+                                       Database* db) const {
+  const std::string label =
+      "(" + std::to_string(nNo) + ")" + m_strName + "/" + SubNoForStorage(sSubNo) + "\n\n";
+  CQzrnData stored;
+  bool there = stored.ReadHeaderRow(nNo, db);
+  bool listed = false;
+  if (there) {
+    PreparedStatement st(*db, "Select Count(*) From bbInfo7 Where nNo=? And RTrim(sSubNo)=?");
+    st.bind(1, nNo);
+    st.bind(2, SubNoForStorage(sSubNo));
+    listed = st.step() && st.getInt64(0) > 0;
+  }
+  if (childStored) there = there && listed;
+  if (!there) return label + "源报表已不存在！";
+  // A new child table whose path another program has meanwhile given to a
+  // child table of its own: writing would replace that table, its name
+  // and values, as the save dialog refuses for a path already taken.
+  if (!childStored && listed) return label + "该子表已存在！";
   return {};
 }
 

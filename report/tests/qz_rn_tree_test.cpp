@@ -12,9 +12,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/qz_clipboard.h"
+#include "report/bb_format_dlg.h"
 #include "report/bb_save_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_file_dlg.h"
@@ -309,6 +312,86 @@ TEST_F(QzrnTreeTest, GeneratesMonthAndQuarterChildTables) {
   tree->setCurrentItem(Find(tree, "(1234567890)长"));
   tree->OnCommand(kQzrnCmdMonths);
   EXPECT_EQ(LastMessage(), "该表子表的长度不够！");
+}
+
+// A month table opened from the tree and then deleted or renumbered there
+// holds no values of its own, so nothing stored tells that it is gone. Rows
+// inserted in its window and saved are refused as any save of it is: the
+// table does not come back under its old number and the report keeps its
+// rows.
+TEST_F(QzrnTreeTest, RowsInsertedInAChildTableDeletedOrRenamedMeanwhileAreNotSaved) {
+  struct Case {
+    const char* what;
+    std::function<void(CQzrnTree*)> change;
+    Strings paths;  // the month tables afterwards
+  };
+  Strings without3, renamed;
+  for (int i = 1; i <= 12; ++i)
+    if (i != 3) without3.push_back(std::to_string(i));
+  renamed = without3;
+  renamed.push_back("13");
+  std::sort(without3.begin(), without3.end());
+  std::sort(renamed.begin(), renamed.end());
+  const Case cases[] = {
+      {"deleted",
+       [&](CQzrnTree* tree) {
+         messages.queueAnswer(platform::MsgAnswer::Yes);
+         tree->OnCommand(kDelete);
+       },
+       without3},
+      {"renumbered",
+       [&](CQzrnTree* tree) {
+         WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+           dlg->SetDlgItemText(CBbSaveDlg::IDC_CHILD_NO, "13");
+           QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+         });
+         tree->OnCommand(kModify);
+       },
+       renamed},
+  };
+  AddReport(5, "月报", 4, 3);
+  CQzrnTree* tree = MakeTree();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    year.execute("Delete From bbInfo7 Where nNo=5 And sSubNo<>''");
+    module.RefreshPane();
+    tree->setCurrentItem(Find(tree, "(5)月报"));
+    tree->OnCommand(kQzrnCmdMonths);
+    tree->setCurrentItem(Find(tree, "(3)月"));
+    tree->OnCommand(kOpen);
+    auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CQzrnDoc*>(frame->activeDocument());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_sSubNo, "3");
+
+    tree->setCurrentItem(Find(tree, "(3)月"));
+    c.change(tree);
+    ASSERT_EQ(Find(tree, "(3)月"), nullptr);
+
+    WhenShown<CBbRowColDlg>([&](CBbRowColDlg* dlg) {
+      qzprog::TypeInto(dlg->GetDlgItem(CBbRowColDlg::IDC_ROWS), "1");
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    frame->updateCommandUi();
+    qzprog::MenuAction(main, 43302)->trigger();
+    ASSERT_EQ(doc->m_data.m_nRows, 5);
+    messages.shown.clear();
+    frame->updateCommandUi();
+    qzprog::MenuAction(main, platform::cmd::FileSave)->trigger();
+    EXPECT_EQ(LastMessage(), "(5)月报/3\n\n源报表已不存在！");
+    EXPECT_TRUE(doc->isModified());
+    Strings paths;
+    {
+      platform::db::PreparedStatement st(
+          year, "Select sSubNo From bbInfo7 Where nNo=5 And sSubNo<>'' Order By sSubNo");
+      while (st.step()) paths.push_back(st.getText(0));
+    }
+    EXPECT_EQ(paths, c.paths);
+    EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=5"), 4);
+    doc->onCloseDocument();
+    ProcessDeletes();
+  }
 }
 
 TEST_F(QzrnTreeTest, ThreeFilesFromTheOpenDialogOpenThreeWindows) {
