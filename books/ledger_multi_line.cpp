@@ -15,6 +15,7 @@
 #include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/null_value.h"
 
 namespace {
 
@@ -132,9 +133,11 @@ int SelectMultiColumns(bool doubleEntry, const std::string& account,
   int debit = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (const CQzData& child : children) {
-      const long dlf = child.m_lValue[CZwSubt::kDlf];
+      // Another program may leave the side or the width empty: an empty
+      // side is none (a debit-side column), an empty width the standard one.
+      const long dlf = platform::db::orZero(child.m_lValue[CZwSubt::kDlf]);
       if ((pass == 0) != (dlf >= 0)) continue;
-      const long dlw = child.m_lValue[CZwSubt::kDlw];
+      const long dlw = platform::db::orZero(child.m_lValue[CZwSubt::kDlw]);
       // A side without a width of its own gets the standard width.
       const int width = dlf != 0 && dlw > 0 ? static_cast<int>(dlw) : 5;
       codes->push_back(child.m_strValue[CZwSubt::kKno]);
