@@ -218,7 +218,11 @@ bool CBbTableId::RenumberMother(const CBbTableId& old, Database* db) {
   } catch (const platform::db::Error&) {
     // Refused by the database: the count below tells.
   }
-  if (CountRows(db, "Select Count(*) From bbInfo Where nNo=?", nNo) != 1) {
+  // A number the catalogue holds without a header row (tables another
+  // program left behind, shown in the tree as a report) is taken as well:
+  // the report's tables would be merged into that report's child tables.
+  if (CountRows(db, "Select Count(*) From bbInfo Where nNo=?", nNo) != 1 ||
+      (nNo != old.nNo && CountRows(db, "Select Count(*) From bbInfo7 Where nNo=?", nNo) > 0)) {
     Say("该报表已存在！");
     return false;  // rolled back
   }

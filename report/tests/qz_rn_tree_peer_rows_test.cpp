@@ -2,6 +2,7 @@
 // doubled rows.
 
 #include <QPushButton>
+#include <QTest>
 
 #include "foundation/qz_clipboard.h"
 #include "report/bb_save_dlg.h"
@@ -343,6 +344,52 @@ TEST_F(QzrnTreePeerRowsTest, AReportWithoutItsHeaderRowSaysSoAndCanStillBeDelete
   tree->OnCommand(kDelete);
   EXPECT_EQ(Items(tree), (Strings{"我的报表", "  (1)甲表"}));
   EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=4"), 0);
+}
+
+// Renumbering a report onto a number that the tree shows for tables another
+// program left without their header row is refused as for any report there:
+// the tables of both are not merged under one number.
+TEST_F(QzrnTreePeerRowsTest, ARenumberOntoTheNumberOfLeftTablesIsRefused) {
+  AddReport(5, "甲表", 2, 2);
+  AddChild(5, "1", "甲子", 2, 2);
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(9,'','孤表','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(9,'1','孤子','')");
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  const Strings before{"我的报表", "  (5)甲表", "    (1)甲子", "  (9)孤表", "    (1)孤子"};
+  ASSERT_EQ(Items(tree), before);
+  const auto found =
+      tree->findItems(QStringLiteral("(5)甲表"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->setCurrentItem(found.front());
+  bool shown = false;
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    shown = true;
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NO, "9");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    // Refused: the dialog stays up and is cancelled.
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->reject();
+  });
+  tree->OnCommand(kModify);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(LastMessage(), "该报表已存在！");
+  EXPECT_EQ(Items(tree), before);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo Where nNo=5"), 1);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=5"), 2);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=5"), 4);
+  EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=9"), 2);
+
+  // A free number is still taken, and the name alone may change.
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NO, "7");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "乙表");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kModify);
+  EXPECT_EQ(Items(tree),
+            (Strings{"我的报表", "  (7)乙表", "    (1)甲子", "  (9)孤表", "    (1)孤子"}));
+  EXPECT_EQ(Count("Select Count(*) From bbInfo6 Where nNo=7"), 4);
 }
 
 TEST_F(QzrnTreePeerRowsTest, PastingTheStructureOfADeletedTableSaysSo) {
