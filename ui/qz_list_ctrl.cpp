@@ -1015,8 +1015,21 @@ bool CQzListCtrl::HandleKeyPress(int key, Qt::KeyboardModifiers modifiers, const
   // Typed letters search by their pinyin initials.
   if (letter) {
     if (!m_bPinyinFind) m_strFind.clear();
+    const bool refining = m_bPinyinFind && !m_strFind.empty();
     m_bPinyinFind = true;
     m_strFind += static_cast<char>(text.at(0).toUpper().unicode());
+    // A letter added to the typed initials narrows the search: the row
+    // found so far stays chosen while it still matches, instead of the
+    // search moving on to the next row that matches as well.
+    const int found = m_nFoundRow;
+    if (refining && found >= 0 && found < GetItemCount() &&
+        GetPinyinInitials(GetItemText(found, QzListSearchColumn(*this))).find(m_strFind) !=
+            std::string::npos) {
+      ClearSelection();
+      EnsureVisible(found);
+      SetItemSelected(found, true);
+      return true;
+    }
     FindNext();
     return true;
   }

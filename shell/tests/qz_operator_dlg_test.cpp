@@ -4,11 +4,14 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
+#include <QTest>
+#include <QTreeView>
 
 #include "forms/qz_data_type.h"
 #include "forms/tests/other_writer.h"
@@ -20,8 +23,10 @@
 #include "platform/services/fakes.h"
 #include "shell/qz_app.h"
 #include "shell/tests/operator_edit.h"
+#include "shell/tests/qz_program_fixture.h"
 #include "shell/tests/year_file.h"
 #include "testsupport/busy_file.h"
+#include "ui/qz_list_find_dlg.h"
 
 namespace {
 
@@ -166,6 +171,29 @@ TEST_F(OperatorDialogs, RightsGridShowsAndVetoesChanges) {
   app.m_env.SetPathAndOperator(app.m_env.GetPath(), "102");
   EXPECT_FALSE(dlg.m_pPowers->SetItemImageState(0, 1));
   EXPECT_EQ(Count("Select Count(*) From PWR Where OPNO='102' And PWR Like '02%'"), 0);
+}
+
+// The rights list has one column: Ctrl+F and typed pinyin initials search
+// the rights shown in it.
+TEST_F(OperatorDialogs, TheRightsListIsSearchedInItsOneColumn) {
+  CQzOperatorDlg dlg(db);
+  dlg.show();
+  dlg.m_pOperators->ClearSelection();
+  dlg.m_pOperators->SetItemSelected(1, true);
+  ASSERT_EQ(dlg.m_pPowers->GetItemCount(), 6);
+  QTreeView* view = dlg.m_pPowers->reportView();
+  std::string note;
+  qzprog::WhenShownClosing<CQzListFindDlg>([&](CQzListFindDlg* find) {
+    note = find->GetDlgItemText(CQzListFindDlg::kNote);
+    find->combo()->setEditText(QStringLiteral("打印"));
+    find->accept();
+  });
+  QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(note, "注：在第 1 栏中查找");
+  EXPECT_EQ(dlg.m_pPowers->GetSelectedRows(), std::vector<int>{3});  // 特殊打印设置
+  QTest::keyClicks(view, "sjgx");
+  EXPECT_EQ(dlg.m_pPowers->GetSelectedRows(), std::vector<int>{1});  // 数据关系检测
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
 }
 
 // A right ticked here that another program granted meanwhile is stored once.

@@ -219,6 +219,34 @@ TEST_F(ListTest, TypedLettersFindByPinyinInitialsAndOtherCharactersClear) {
   EXPECT_EQ(messages.shown[0].text, "没有查找到含 “WX”的项！");
 }
 
+// Each typed letter narrows the initials typed so far: the row found stays
+// chosen while it still matches, and the search moves on only when it no
+// longer does. A first letter starts after the row found last.
+TEST_F(ListTest, TypedInitialsKeepTheRowFoundWhileItStillMatches) {
+  TestList list;
+  list.Init();
+  fill(list,
+       {{"1", "数据备份"}, {"2", "数据关系检测"}, {"3", "数据关系主题操纵"}, {"4", "数据关联"}});
+  list.show();
+  QTreeView* view = list.reportView();
+  const struct {
+    char key;
+    int row;  // chosen after the key
+  } steps[] = {{'s', 1}, {'j', 1}, {'g', 1}, {'x', 1}, {'z', 2}, {'t', 2}};
+  for (const auto& step : steps) {
+    QTest::keyClick(view, step.key);
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{step.row}) << list.m_strFind;
+  }
+  // F3 moves on from the row found; a new first letter starts after it.
+  list.m_strFind = "SJG";
+  QTest::keyClick(view, Qt::Key_F3);
+  EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{3});
+  QTest::keyClick(view, Qt::Key_Space);
+  QTest::keyClick(view, 's');
+  EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{0});
+  EXPECT_TRUE(messages.shown.empty()) << messageTexts().front();
+}
+
 TEST_F(ListTest, FindNextWrapsAndExaminesTheLastHitLast) {
   TestList list;
   list.Init();
