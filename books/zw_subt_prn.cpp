@@ -10,6 +10,7 @@
 #include "ledger/zw_subt.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/db/recordset.h"
 #include "platform/framework/command.h"
 #include "platform/services/services.h"
 #include "ui/qz_place_dlg.h"
@@ -143,7 +144,10 @@ void CZwSubtPrnDoc::LoadRows() {
     };
     const std::string& dl = a.m_strValue[CZwSubt::kDl];
     const std::string& fz = a.m_strValue[CZwSubt::kFz];
-    const long level = a.m_lValue[CZwSubt::kClas];
+    // An account another program left without a level is at the level of
+    // its code, as the tree places it.
+    long level = a.m_lValue[CZwSubt::kClas];
+    if (level == platform::db::kNullLong) level = LevelsOf(a.m_strValue[CZwSubt::kKno]);
     set(cCode, a.m_strValue[CZwSubt::kKno]);
     set(cName, a.m_strValue[CZwSubt::kNa]);
     set(cLevel, StrFormat("%d", static_cast<int>(level)));

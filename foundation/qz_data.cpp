@@ -221,17 +221,23 @@ std::string CQzData::BuildWhere(const CQzTableInfo& info, const std::string& sep
       if (v.empty()) continue;
       conditions.push_back(StrFormat("(%s=%s Or %s Like %s)", n, SqlQuote(v), n, below));
     } else if (v.empty()) {
+      // A record another program left without a level is at the level its
+      // code gives, so that it is listed (and counted) at all.
       if (info.m_nLevel >= 0)
-        conditions.push_back(names[static_cast<std::size_t>(info.m_nLevel)] + "=1");
+        conditions.push_back(StrFormat("(%s=1 Or (%s Is Null And %s Not Like %s))",
+                                       names[static_cast<std::size_t>(info.m_nLevel)],
+                                       names[static_cast<std::size_t>(info.m_nLevel)], n,
+                                       SqlQuote("*" + sep + "*")));
       else  // the top level without a level field: codes without a separator
         conditions.push_back(StrFormat("%s Not Like %s", n, SqlQuote("*" + sep + "*")));
     } else if (info.m_nLevel < 0) {
       conditions.push_back(StrFormat("%s Like %s And %s Not Like %s", n, below, n,
                                      SqlQuote(SqlLikeLiteral(v) + sep + "*" + sep + "*")));
     } else {
-      conditions.push_back(StrFormat("%s Like %s And  %s=%d", n, below,
-                                     names[static_cast<std::size_t>(info.m_nLevel)],
-                                     CodeLevel(v) + 1));
+      const std::string& level = names[static_cast<std::size_t>(info.m_nLevel)];
+      conditions.push_back(StrFormat("%s Like %s And (%s=%d Or (%s Is Null And %s Not Like %s))", n,
+                                     below, level, CodeLevel(v) + 1, level, n,
+                                     SqlQuote(SqlLikeLiteral(v) + sep + "*" + sep + "*")));
     }
   }
   if (conditions.empty()) return {};
@@ -935,7 +941,9 @@ void CQzData::AppendSubtree(Database* db, std::vector<CQzData>& records, bool in
   for (std::size_t r = 0; r < all.size(); ++r) {
     const std::string& c = all[r].m_strValue[codeField];
     if (levelField) {
-      const long level = all[r].m_lValue[levelIndex];
+      // Without a level (another program left it empty) the code gives it.
+      long level = all[r].m_lValue[levelIndex];
+      if (level == platform::db::kNullLong) level = CodeLevel(c);
       if (level == 1) {
         top.push_back(r);
         continue;

@@ -216,15 +216,19 @@ TEST(QzDataText, WhereClauses) {
   const WhereCase cases[] = {
       {"1001", 0, "Where KNO='1001'"},
       {"1001", 1, "Where (KNO='1001' Or KNO Like '1001-*')"},
-      {"1001", 2, "Where KNO Like '1001-*' And  CLAS=2"},
-      {"1001-01", 2, "Where KNO Like '1001-01-*' And  CLAS=3"},
-      {"", 2, "Where CLAS=1"},
+      {"1001", 2,
+       "Where KNO Like '1001-*' And (CLAS=2 Or (CLAS Is Null And KNO Not Like '1001-*-*'))"},
+      {"1001-01", 2,
+       "Where KNO Like '1001-01-*' And (CLAS=3 Or (CLAS Is Null And KNO Not Like '1001-01-*-*'))"},
+      {"", 2, "Where (CLAS=1 Or (CLAS Is Null And KNO Not Like '*-*'))"},
       {"", 1, ""},
       {"10'1", 0, "Where KNO='10''1'"},
       {"10'1", 1, "Where (KNO='10''1' Or KNO Like '10''1-*')"},
       // Wildcards in a code are literals of the pattern.
       {"1*2", 1, "Where (KNO='1*2' Or KNO Like '1[*]2-*')"},
-      {"1?#[", 2, "Where KNO Like '1[?][#][[]-*' And  CLAS=2"},
+      {"1?#[", 2,
+       "Where KNO Like '1[?][#][[]-*' And (CLAS=2 Or (CLAS Is Null And KNO Not Like "
+       "'1[?][#][[]-*-*'))"},
   };
   for (const WhereCase& c : cases) {
     TestSubt r(c.code, "x");
