@@ -401,6 +401,17 @@ bool CQzrnTree::ReportThere(int nNo) {
   return false;
 }
 
+bool CQzrnTree::TableThere(int nNo, const std::string& sSubNo) {
+  CQzrnData header;
+  if (m_pDatabase && header.ReadHeaderRow(nNo, m_pDatabase) &&
+      (sSubNo.empty() || CBbTableId().Load(nNo, sSubNo, m_pDatabase)))
+    return true;
+  platform::errorBox("源报表已不存在！");
+  PartsFromPath(m_selectPath, nNo, sSubNo);
+  FillTree();
+  return false;
+}
+
 void CQzrnTree::Refresh() {
   GetItemPath(m_selectPath);
   FillTree();
@@ -538,7 +549,8 @@ void CQzrnTree::OnNewItem() {
 void CQzrnTree::OnOpenItem() {
   int nNo;
   std::string sSubNo;
-  if (Selected(nNo, sSubNo) && ReportThere(nNo)) OpenReport(nullptr, true, nNo, sSubNo, false);
+  if (Selected(nNo, sSubNo) && TableThere(nNo, sSubNo))
+    OpenReport(nullptr, true, nNo, sSubNo, false);
 }
 
 void CQzrnTree::OnModifyItem() {
@@ -642,6 +654,7 @@ void CQzrnTree::PasteStructure(bool bToSelected) {
       platform::errorBox("源报表已不存在！");
       return;
     }
+    if (!TableThere(dstNo, dstSub)) return;
     int newNo = dstNo;
     id.CopyChildCatalogue(srcNo, srcSub, newNo, dstSub, m_pDatabase, source);
     PartsFromPath(m_selectPath, dstNo, dstSub);
@@ -653,7 +666,7 @@ void CQzrnTree::GenerateSubtables(int id) {
   if (!QzrnCheckReportRight("产生子表")) return;
   int nNo;
   std::string path;
-  if (!Selected(nNo, path) || !ReportThere(nNo)) return;
+  if (!Selected(nNo, path) || !TableThere(nNo, path)) return;
   const auto hasChildren = [&] {
     CBbTableIdArray rows;
     CBbTableId().List(StrFormat("Where nNo=%d And sSubNo<>''", nNo), rows, m_pDatabase);
@@ -680,15 +693,17 @@ void CQzrnTree::GenerateSubtables(int id) {
     platform::errorBox("该表子表的长度不够！");
     return;
   }
-  bool taken = false;
+  bool taken = false, gone = false;
   {
     platform::db::Transaction trans(*m_pDatabase);
     // Asked again where no other program can add child tables until they
     // are written: another copy giving the table its months at the same
-    // moment would otherwise have every child table written twice. (Said
-    // once the file is free again.)
+    // moment would otherwise have every child table written twice, and
+    // one deleting the table would leave them below nothing. (Said once
+    // the file is free again.)
     taken = hasChildren();
-    if (!taken) {
+    gone = !path.empty() && !CBbTableId().Load(nNo, path, m_pDatabase);
+    if (!taken && !gone) {
       platform::db::PreparedStatement st(
           *m_pDatabase, "Insert Into bbinfo7(nNo,sSubNo,sNa,srptNo) Values(?,?,?,'')");
       for (int i = 1; i <= (months ? 12 : 4); ++i) {
@@ -699,6 +714,10 @@ void CQzrnTree::GenerateSubtables(int id) {
       }
       trans.commit();
     }
+  }
+  if (gone) {
+    TableThere(nNo, path);
+    return;
   }
   if (taken) {
     platform::errorBox("该表已有子表！");

@@ -110,4 +110,10 @@ class CQzrnTree : public CQzTreeCtrl {
   // left by another program) says so: the report can be neither opened nor
   // given a child table or another name, only deleted.
   bool ReportThere(int nNo);
+  // As ReportThere, and for a child table its catalogue row: a report or
+  // child table another program deleted or renamed since the tree was
+  // filled is said to be gone and the tree is filled again. (Opened it would show as a new
+  // empty table; months or a pasted structure would be written below a
+  // table that is not there, rows the tree never shows.)
+  bool TableThere(int nNo, const std::string& sSubNo);
 };

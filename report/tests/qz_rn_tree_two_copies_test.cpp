@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "report/bb_table_id.h"
 #include "report/qz_rn_tree.h"
 #include "report/tests/report_doc_fixture.h"
@@ -123,6 +125,68 @@ TEST_F(QzrnTreeTwoCopiesTest, DeletingFromAnOlderTreeLeavesATableMadeSinceUnderT
     const auto fresh =
         tree->findItems(QString::fromStdString(c.chosen), Qt::MatchExactly | Qt::MatchRecursive);
     EXPECT_TRUE(fresh.isEmpty());
+  }
+}
+
+TEST_F(QzrnTreeTwoCopiesTest, ATableDeletedOrRenamedSinceTheTreeWasFilledIsSaidToBeGone) {
+  // This copy's tree lists child table 3 of report 5; the other copy then
+  // deletes it (or the whole report) or gives it another number. Opening
+  // the old item showed an empty new table under the old number, and the
+  // months or a pasted structure went below a table that is not there:
+  // rows the tree never shows.
+  struct Case {
+    const char* what;
+    int command;
+    std::string chosen;
+    std::function<void()> change;
+  };
+  const auto deleteChild = [this] { CBbTableId::Delete(5, "3", &year); };
+  const auto renameChild = [this] {
+    ASSERT_TRUE(CBbTableId(5, "13", "三", "").Renumber(CBbTableId(5, "3"), &year));
+  };
+  const auto deleteReport = [this] { CBbTableId::Delete(5, "", &year); };
+  const Case cases[] = {
+      {"open a deleted child", kOpen, "(3)三", deleteChild},
+      {"open a renamed child", kOpen, "(3)三", renameChild},
+      {"months below a deleted child", kQzrnCmdMonths, "(3)三", deleteChild},
+      {"quarters below a renamed child", kQzrnCmdQuarters, "(3)三", renameChild},
+      {"structure onto a deleted child", kQzrnCmdPasteStruct, "(3)三", deleteChild},
+      {"structure onto a deleted report", kQzrnCmdPasteStruct, "(5)月报", deleteReport},
+  };
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  const auto item = [tree](const std::string& text) -> QTreeWidgetItem* {
+    const auto found =
+        tree->findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.size() == 1 ? found.front() : nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int n : {5, 6}) CBbTableId::Delete(n, "", &year);
+    AddReport(5, "月报", 2, 2);
+    AddChild(5, "3", "三", 2, 2);
+    AddReport(6, "六表", 2, 2);
+    AddChild(6, "1", "甲", 2, 2);
+    AddChild(6, "1\\1", "乙", 2, 2);
+    tree->OnCommand(kQzrnCmdRefresh);
+    // The structure to paste: report 6's child tables.
+    ASSERT_NE(item("(6)六表"), nullptr);
+    tree->setCurrentItem(item("(6)六表"));
+    tree->OnCommand(kCopy);
+    ASSERT_NE(item(c.chosen), nullptr);
+    tree->setCurrentItem(item(c.chosen));
+    const int rowsBefore = Count("Select Count(*) From bbInfo7");
+    c.change();
+    const int rowsChanged = Count("Select Count(*) From bbInfo7");
+    ASSERT_LT(rowsChanged, rowsBefore + 1);
+    messages.shown.clear();
+    tree->OnCommand(c.command);
+    EXPECT_EQ(LastMessage(), "源报表已不存在！");
+    EXPECT_TRUE(Template()->documents().empty());
+    // Nothing was written, and the tree lists the catalogue as it is.
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7"), rowsChanged);
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=5 And sSubNo Like '3\\%'"), 0);
+    EXPECT_EQ(item(c.chosen), nullptr);
   }
 }
 
