@@ -161,7 +161,17 @@ void CQzDataListCtrl::OnDeleteItem() {
                            platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
     return;
   codes = refused;
-  for (size_t i = deletable.size(); i-- > 0;) m_pDlg->DeleteItem(deletable[i]);
+  try {
+    for (size_t i = deletable.size(); i-- > 0;) m_pDlg->DeleteItem(deletable[i]);
+  } catch (...) {
+    // A delete that fails (a full disk, the file held by another program)
+    // ends the batch; the codes deleted before it leave the list as well.
+    try {
+      m_pDlg->FillList();
+    } catch (...) {  // a refill that fails as well is not told twice
+    }
+    throw;
+  }
   m_pDlg->FillList();
   if (!codes.empty()) {
     SelectTexts(codes);  // the refused codes stay selected
@@ -255,38 +265,51 @@ void CQzDataListCtrl::OnPaste() {
         list->m_pProgress = nullptr;
       }
     } done{this, &progress};
-    for (int i = 0; i < n; ++i) {
-      progress.StepIt();
-      const std::string& code = texts[static_cast<size_t>(i)];
-      if (!IsPastableCode(code, sourceParent, sep)) {
-        message("不能粘贴：" + code);
-        continue;
-      }
-      std::string newCode = current + (current.empty() ? "" : sep) + code.substr(skip);
-      if (cut && m_pDlg->CheckCut() &&
-          (newCode == code || current == code || current.compare(0, code.size() + sep.size(), code + sep) == 0)) {
-        message("不能剪切：" + code);
-        continue;
-      }
-      if (lowest && pasted.empty() && m_pDlg->m_pDatabase) {
-        // The first code placed under a code of the lowest level takes over
-        // its records: the check is repeated while this program holds the
-        // file, so that a record another program posted since stays where
-        // it was posted.
-        bool refused = false;
-        {
-          platform::db::Transaction hold(*m_pDlg->m_pDatabase);
-          refused = m_pDlg->IsLowestLevel(current) && m_pDlg->IsReferenced(current);
-          if (!refused && m_pDlg->PasteItem(source, code, newCode, cut)) pasted.push_back(newCode);
-          if (!refused) hold.commit();
+    try {
+      for (int i = 0; i < n; ++i) {
+        progress.StepIt();
+        const std::string& code = texts[static_cast<size_t>(i)];
+        if (!IsPastableCode(code, sourceParent, sep)) {
+          message("不能粘贴：" + code);
+          continue;
         }
-        if (refused) {
-          message("该项为最低级且已被引用，不能在此粘贴！");
-          break;
+        std::string newCode = current + (current.empty() ? "" : sep) + code.substr(skip);
+        if (cut && m_pDlg->CheckCut() &&
+            (newCode == code || current == code ||
+             current.compare(0, code.size() + sep.size(), code + sep) == 0)) {
+          message("不能剪切：" + code);
+          continue;
         }
-        continue;
+        if (lowest && pasted.empty() && m_pDlg->m_pDatabase) {
+          // The first code placed under a code of the lowest level takes over
+          // its records: the check is repeated while this program holds the
+          // file, so that a record another program posted since stays where
+          // it was posted.
+          bool refused = false;
+          {
+            platform::db::Transaction hold(*m_pDlg->m_pDatabase);
+            refused = m_pDlg->IsLowestLevel(current) && m_pDlg->IsReferenced(current);
+            if (!refused && m_pDlg->PasteItem(source, code, newCode, cut))
+              pasted.push_back(newCode);
+            if (!refused) hold.commit();
+          }
+          if (refused) {
+            message("该项为最低级且已被引用，不能在此粘贴！");
+            break;
+          }
+          continue;
+        }
+        if (m_pDlg->PasteItem(source, code, newCode, cut)) pasted.push_back(newCode);
       }
-      if (m_pDlg->PasteItem(source, code, newCode, cut)) pasted.push_back(newCode);
+    } catch (...) {
+      // A paste that fails ends the batch; the codes pasted before it are
+      // listed and selected all the same.
+      try {
+        m_pDlg->FillList();
+        SelectTexts(pasted);
+      } catch (...) {  // a refill that fails as well is not told twice
+      }
+      throw;
     }
   }
   opened.reset();

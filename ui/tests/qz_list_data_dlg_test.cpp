@@ -278,6 +278,64 @@ TEST_F(DataDlgTest, EnterOnTheDeleteQuestionKeepsTheCode) {
   EXPECT_TRUE(exists(a, "1002-01"));
 }
 
+// The code dialog whose delete or paste of one code fails as a full disk
+// would.
+class FailingDlg : public CodeDlg {
+ public:
+  using CodeDlg::CodeDlg;
+  void DeleteItem(const std::string& code) override {
+    if (code == failOn) throw platform::db::Error(0, "磁盘已满");
+    CodeDlg::DeleteItem(code);
+  }
+  bool PasteItem(Database* source, const std::string& code, std::string& newCode,
+                 bool cut) override {
+    if (code == failOn) throw platform::db::Error(0, "磁盘已满");
+    return CodeDlg::PasteItem(source, code, newCode, cut);
+  }
+  std::string failOn;
+};
+
+// A delete or paste of several codes that fails midway: the failure is
+// told, and the list shows what the file holds, the codes deleted or
+// pasted before the failure included.
+TEST_F(DataDlgTest, ABatchThatFailsMidwayLeavesTheListAsTheFileIs) {
+  FailingDlg dlg(&a, 0);
+  dlg.show();
+  QTreeView* view = dlg.m_list.reportView();
+  ASSERT_EQ(rows(dlg.m_list), (std::vector<std::string>{"1001", "1002", "1003"}));
+
+  // Deleted from the last code up: 1003 goes, 1002 fails.
+  dlg.failOn = "1002";
+  dlg.m_list.ClearSelection();
+  dlg.m_list.SetItemSelected(1, true);
+  dlg.m_list.SetItemSelected(2, true);
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_FALSE(exists(a, "1003"));
+  EXPECT_TRUE(exists(a, "1002"));
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].text, "磁盘已满");
+  EXPECT_EQ(rows(dlg.m_list), (std::vector<std::string>{"1001", "1002"}));
+
+  // Two codes pasted under 1002: 1001-01-02 is pasted as 1002-02, then
+  // 1001-01-03 fails.
+  dlg.failOn = "1001-01-03";
+  dlg.m_strCode = "1001-01";
+  dlg.FillList();
+  dlg.m_list.SelectAll();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  dlg.m_strCode = "1002";
+  dlg.FillList();
+  messages.shown.clear();
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(exists(a, "1002-02"));
+  EXPECT_FALSE(exists(a, "1002-03"));
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"磁盘已满"});
+  EXPECT_EQ(rows(dlg.m_list), (std::vector<std::string>{"1002-01", "1002-02"}));
+  EXPECT_EQ(selected(dlg.m_list), std::vector<std::string>{"1002-02"});
+  EXPECT_EQ(dlg.m_list.m_pProgress, nullptr);
+}
+
 TEST_F(DataDlgTest, PasteRenamesCodesUnderTheCurrentCode) {
   CodeDlg dlg(&a, 0);
   dlg.m_strCode = "1001-01-02";
