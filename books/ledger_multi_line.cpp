@@ -15,6 +15,7 @@
 #include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/collation.h"
 #include "platform/db/null_value.h"
 
 namespace {
@@ -238,20 +239,37 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
   if (!condition.empty()) from += " And " + condition;
   LedgerReserveLines(out, from, db);
   std::string sql = "Select F*MY,RTrim(TT),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
-                    "),KNO,RTrim(T),Mry+'\t'+Iif(CER Is Null,'',CER)" + from;
+                    "),KNO,RTrim(T),Mry+'\t'+Iif(CER Is Null,'',CER),RN" + from;
   sql += LedgerRecordOrder(doubleEntry);
-  QZ_Dbset rs(0, 1, 5, db);
+  QZ_Dbset rs(0, 2, 5, db);
   rs.m_strDoubleName[0] = "Expr1000";
+  rs.m_strDoubleName[1] = "RN";
   for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1001 + i);
   rs.m_strTextName[2] = "KNO";
-  rs.Open(sql);
-  if (rs.IsEOF()) return;
+  // The records in the book's order: by the day each date names (another
+  // program may write a date as "2026-4-2"), as the detail ledger orders
+  // them; within a day single-entry records by row number, double-entry
+  // ones as read (voucher, then row number).
+  struct Row {
+    double amount, rn;
+    std::string month, voucher, value, date, summary, day;
+  };
+  std::vector<Row> rows;
+  for (rs.Open(sql); !rs.IsEOF(); rs.MoveNext())
+    rows.push_back({LedgerValue(rs.m_dValue[0]), rs.m_dValue[1], XmMonthText(rs.m_strValue[0]),
+                    rs.m_strValue[1], MultiColumnLevelValue(rs.m_strValue[2], account),
+                    rs.m_strValue[3], rs.m_strValue[4], LedgerDateKey(rs.m_strValue[3])});
+  if (rows.empty()) return;
+  std::stable_sort(rows.begin(), rows.end(), [doubleEntry](const Row& a, const Row& b) {
+    if (const int c = platform::db::compareText(a.day, b.day)) return c < 0;
+    return !doubleEntry && a.rn < b.rn;
+  });
 
   std::string current;
   int count = 0;
-  for (;;) {
-    const bool end = rs.IsEOF();
-    if (count > 0 && (end || XmMonthText(rs.m_strValue[0]) != current)) {
+  for (std::size_t r = 0;; ++r) {
+    const bool end = r == rows.size();
+    if (count > 0 && (end || rows[r].month != current)) {
       month.SetDate(ends[current]);
       month.m_strVoucher.clear();
       month.m_strSummary = kMultiMonthCaption;
@@ -265,23 +283,21 @@ void BuildMultiColLedger(const std::string& table, const std::string& condition,
       count = 0;
     }
     if (end) break;
-    current = XmMonthText(rs.m_strValue[0]);
-    line.SetDate(rs.m_strValue[3]);
-    line.m_strVoucher = rs.m_strValue[1];
-    line.m_strSummary = rs.m_strValue[4];
-    const double amount = LedgerValue(rs.m_dValue[0]);
-    const std::string value = MultiColumnLevelValue(rs.m_strValue[2], account);
+    const Row& row = rows[r];
+    current = row.month;
+    line.SetDate(row.date);
+    line.m_strVoucher = row.voucher;
+    line.m_strSummary = row.summary;
     for (int i = 0; i < n; ++i) {
       const auto c = static_cast<std::size_t>(i);
-      if (!Matches(value, codes[c])) continue;
-      line.m_arrAmounts[c] = signs[c] * amount;
-      line.m_dBalance += amount;
-      month.m_arrAmounts[c] += signs[c] * amount;
+      if (!Matches(row.value, codes[c])) continue;
+      line.m_arrAmounts[c] = signs[c] * row.amount;
+      line.m_dBalance += row.amount;
+      month.m_arrAmounts[c] += signs[c] * row.amount;
     }
     out->push_back(line);
     line.ZeroAmounts();
     ++count;
-    rs.MoveNext();
   }
 }
 

@@ -98,6 +98,46 @@ class MultiColumnYear : public books_test::BooksWindowTest {
     EXPECT_TRUE(shown);
     return doc ? dynamic_cast<CZwSanLView*>(doc->firstView()) : nullptr;
   }
+  // Each month total and year total of the book on `doc` (every column, the
+  // balance and its direction) against sums of the year file; counts them.
+  void ExpectTotalsOfTheYearFile(CZwSanLDoc* doc, const std::string& parent, int* monthRows,
+                                 int* yearRows) {
+    auto sum = [this](const std::string& code, const std::string& months) {
+      return platform::db::orZero(DaoQueryDouble(
+          &db, "Select Sum(F*MY) From PX Where (KNO=" + SqlQuote(code) + " Or KNO Like " +
+                   SqlQuote(code + "-*") + ") And (" + months + ")"));
+    };
+    auto amount = [](double v) {
+      return std::fabs(v) < 0.005 ? std::string() : StrRemoveSet(FormatNumber(v, 0, 0, 2, 0), ",");
+    };
+    const std::size_t hidden = static_cast<std::size_t>(doc->m_nColNum);
+    const int direction = doc->FindShownColumn(kZwColDirection);
+    const int balance = doc->FindShownColumn(kZwColBalance);
+    for (const auto& row : doc->m_arRows) {
+      const std::string caption = StrRemoveSet(row[hidden + 2], " ");
+      const bool month = caption == "本月合计", year = caption == "本年累计";
+      if (!month && !year) continue;
+      ++*(month ? monthRows : yearRows);
+      // Month-end dates of this calendar are the 25th of the month they end.
+      const std::string mm = row[hidden].substr(4, 2);
+      SCOPED_TRACE(caption + " " + mm);
+      const std::string months =
+          month ? "CER<>'' And TT=" + SqlQuote(mm) : "CER='' Or TT<=" + SqlQuote(mm);
+      for (int j = 0; j < doc->m_nMultiColumnCount; ++j) {
+        const double sign = j < doc->m_nDebitColumnCount ? 1 : -1;
+        EXPECT_EQ(row[static_cast<std::size_t>(doc->m_nBalanceColumnPos + j)],
+                  amount(sign * sum(doc->m_arrColumnCodes[static_cast<std::size_t>(j)], months)))
+            << doc->m_arrColumnCodes[static_cast<std::size_t>(j)];
+      }
+      if (month) {
+        const double b = sum(parent, "CER='' Or TT<=" + SqlQuote(mm));
+        EXPECT_EQ(row[static_cast<std::size_t>(balance)], amount(std::fabs(b)));
+        EXPECT_EQ(row[static_cast<std::size_t>(direction)], b > 0 ? "借" : b < 0 ? "贷" : "平");
+      } else {
+        EXPECT_EQ(row[static_cast<std::size_t>(balance)], "");
+      }
+    }
+  }
   int rn = 0;
 };
 
@@ -119,50 +159,41 @@ TEST_F(MultiColumnYear, MonthAndYearTotalsAgreeWithTheYearFile) {
                                       "6602-10", "6602-11", "6602-12"}));
   ASSERT_EQ(doc->m_nDebitColumnCount, 6);
   ASSERT_EQ(doc->m_nColumnPageCount, 1);
-  auto sum = [this](const std::string& code, const std::string& months) {
-    return platform::db::orZero(DaoQueryDouble(
-        &db, "Select Sum(F*MY) From PX Where (KNO=" + SqlQuote(code) + " Or KNO Like " +
-                 SqlQuote(code + "-*") + ") And (" + months + ")"));
-  };
-  auto amount = [](double v) {
-    return std::fabs(v) < 0.005 ? std::string() : StrRemoveSet(FormatNumber(v, 0, 0, 2, 0), ",");
-  };
-  const std::size_t hidden = static_cast<std::size_t>(doc->m_nColNum);
-  const int direction = doc->FindShownColumn(kZwColDirection);
-  const int balance = doc->FindShownColumn(kZwColBalance);
   for (int choice : {kZwCmdOutputDetail, kZwCmdOutputSummary}) {
     view->onCommand(choice);
     SCOPED_TRACE(choice == kZwCmdOutputDetail ? "records" : "months");
     int monthRows = 0, yearRows = 0;
-    for (const auto& row : doc->m_arRows) {
-      const std::string caption = StrRemoveSet(row[hidden + 2], " ");
-      const bool month = caption == "本月合计", year = caption == "本年累计";
-      if (!month && !year) continue;
-      (month ? monthRows : yearRows)++;
-      // Month-end dates of this calendar are the 25th of the month they end.
-      const std::string mm = row[hidden].substr(4, 2);
-      SCOPED_TRACE(caption + " " + mm);
-      const std::string months =
-          month ? "CER<>'' And TT=" + SqlQuote(mm) : "CER='' Or TT<=" + SqlQuote(mm);
-      for (int j = 0; j < doc->m_nMultiColumnCount; ++j) {
-        const double sign = j < doc->m_nDebitColumnCount ? 1 : -1;
-        EXPECT_EQ(row[static_cast<std::size_t>(doc->m_nBalanceColumnPos + j)],
-                  amount(sign * sum(doc->m_arrColumnCodes[static_cast<std::size_t>(j)], months)))
-            << doc->m_arrColumnCodes[static_cast<std::size_t>(j)];
-      }
-      if (month) {
-        const double b = sum("6602", "CER='' Or TT<=" + SqlQuote(mm));
-        EXPECT_EQ(row[static_cast<std::size_t>(balance)], amount(std::fabs(b)));
-        EXPECT_EQ(row[static_cast<std::size_t>(direction)], b > 0 ? "借" : b < 0 ? "贷" : "平");
-      } else {
-        EXPECT_EQ(row[static_cast<std::size_t>(balance)], "");
-      }
-    }
+    ExpectTotalsOfTheYearFile(doc, "6602", &monthRows, &yearRows);
     // Months 01, 02, 06 and 12; month 02 (one record) has no month total
     // among the records.
     EXPECT_EQ(yearRows, 4);
     EXPECT_EQ(monthRows, choice == kZwCmdOutputDetail ? 3 : 4);
   }
+}
+
+// A record another program dated with separators ("2026-6-2") stands on
+// the day it names, among the records of its month, as in the detail
+// ledger: each month is closed once, in order, with its own records.
+TEST_F(MultiColumnYear, RecordDatedWithSeparatorsStandsOnItsDay) {
+  Year();
+  R("2026-6-2", "06", "6602-01", 1, 8);
+  R("2026-1-2", "01", "6602-04", -1, 4);
+  CZwSanLView* view = OpenThroughDialog("6602", true, 20);
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  ASSERT_EQ(doc->GetKind(), 9);
+  const std::size_t hidden = static_cast<std::size_t>(doc->m_nColNum);
+  std::vector<std::string> days;
+  for (const auto& row : doc->m_arRows)
+    if (!row[hidden + 1].empty()) days.push_back(LedgerDateKey(row[hidden]));
+  EXPECT_EQ(days,
+            (std::vector<std::string>{"20251226", "20260102", "20260110", "20260115", "20260120",
+                                      "20260125", "20260126", "20260601", "20260602", "20260602",
+                                      "20260603", "20261201", "20261225"}));
+  int monthRows = 0, yearRows = 0;
+  ExpectTotalsOfTheYearFile(doc, "6602", &monthRows, &yearRows);
+  EXPECT_EQ(yearRows, 4);
+  EXPECT_EQ(monthRows, 3);
 }
 
 // A sub-account whose multi-column side or width another program left
