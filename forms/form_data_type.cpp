@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "forms/form_child_frm.h"
@@ -9,6 +10,7 @@
 #include "forms/qz_doc_template.h"
 #include "forms/qz_template_list.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_format.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_sys_cs.h"
 #include "platform/framework/application.h"
@@ -194,6 +196,22 @@ int CFormDataType::OpenSelectedEntry(bool bOpen, bool bProps) {
   CQzTemplateEntry entry;
   CQzDocTemplate* t = GetEntryByIndex(index, &nFlag, &entry);
   if (!t) return 1;
+  // The box may be older than the year file: another program may have
+  // deleted, renumbered or renamed a user template since it was filled. The
+  // box is filled again before such an entry is opened, so that one gone
+  // from the file is not opened with the kind's default layout (nor that
+  // layout stored under its number), and a renamed one opens by its name.
+  if (entry.bDeletable) {
+    const std::string title = entry.sTitle;
+    const int nForm = entry.nForm;
+    RefreshPane();
+    t = FindEntry(&entry, nFlag, nForm);
+    if (!t) {
+      platform::messageBox(StrFormat("文档模板〔%s〕已不存在！", title), "",
+                           platform::MsgButtons::Ok, platform::MsgIcon::Error);
+      return 1;
+    }
+  }
   // However the entry was asked for (the list's keys and double click, the
   // main window's menu, tool bar and keys), one without the operator's
   // right is refused here, naming the right.
