@@ -222,8 +222,8 @@ class CQzrnData {
   // table this copy was loaded as, as a message naming it: the report or
   // (when it had its catalogue row, childStored) the child table is gone,
   // renamed or deleted elsewhere; or, for a child never saved, another
-  // window or program has given its path to a table of its own. Empty when
-  // it can be written.
+  // window or program has given its path to a table of its own, or its
+  // parent child table is gone. Empty when it can be written.
   std::string ChildRowRefusal(int nNo, const std::string& sSubNo, bool childStored,
                               platform::db::Database* db) const;
   // Takes into m_storedStamps the fingerprints of the stored rows of report

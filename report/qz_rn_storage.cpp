@@ -922,6 +922,18 @@ std::string CQzrnData::ChildRowRefusal(int nNo, const std::string& sSubNo, bool 
   // child table of its own: writing would replace that table, its name
   // and values, as the save dialog refuses for a path already taken.
   if (!childStored && listed) return label + "该子表已存在！";
+  // A new child table below another one that was deleted or renumbered
+  // meanwhile would be written below nothing: the tree never shows it.
+  if (!childStored) {
+    const std::string path = SubNoForStorage(sSubNo);
+    const std::size_t cut = path.rfind('\\');
+    if (cut != std::string::npos) {
+      PreparedStatement st(*db, "Select Count(*) From bbInfo7 Where nNo=? And RTrim(sSubNo)=?");
+      st.bind(1, nNo);
+      st.bind(2, path.substr(0, cut));
+      if (!st.step() || st.getInt64(0) == 0) return label + "该子表无父级！";
+    }
+  }
   return {};
 }
 

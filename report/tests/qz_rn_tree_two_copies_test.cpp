@@ -2,10 +2,14 @@
 // file: holds it (in the middle of a long save), or changes its reports.
 
 #include <sqlite3.h>
+#include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
+#include "report/bb_save_dlg.h"
 #include "report/bb_table_id.h"
+#include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_tree.h"
 #include "report/tests/report_doc_fixture.h"
 #include "resources/qz_resources.h"
@@ -185,8 +189,51 @@ TEST_F(QzrnTreeTwoCopiesTest, ATableDeletedOrRenamedSinceTheTreeWasFilledIsSaidT
     EXPECT_TRUE(Template()->documents().empty());
     // Nothing was written, and the tree lists the catalogue as it is.
     EXPECT_EQ(Count("Select Count(*) From bbInfo7"), rowsChanged);
-    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=5 And sSubNo Like '3\\%'"), 0);
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=5 And sSubNo Like '3\\*'"), 0);
     EXPECT_EQ(item(c.chosen), nullptr);
+  }
+}
+
+TEST_F(QzrnTreeTwoCopiesTest, ANewChildTableBelowATableDeletedMeanwhileIsNotSaved) {
+  // A new child table 3\\1 made from the tree waits in its window; the other
+  // copy deletes or renumbers child table 3 meanwhile. Saved, the new table
+  // was written below nothing: the tree never showed it.
+  const std::function<void()> changes[] = {
+      [this] { CBbTableId::Delete(5, "3", &year); },
+      [this] { ASSERT_TRUE(CBbTableId(5, "4", "三", "").Renumber(CBbTableId(5, "3"), &year)); },
+  };
+  CQzrnTree* tree = MakeTree();
+  ASSERT_NE(tree, nullptr);
+  for (const auto& change : changes) {
+    CBbTableId::Delete(5, "", &year);
+    AddReport(5, "月报", 2, 2);
+    AddChild(5, "3", "三", 2, 2);
+    tree->OnCommand(kQzrnCmdRefresh);
+    const auto found =
+        tree->findItems(QStringLiteral("(3)三"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setCurrentItem(found.front());
+    WhenShown<CBbSaveDlg>([](CBbSaveDlg* dlg) {
+      EXPECT_EQ(dlg->GetDlgItemText(CBbSaveDlg::IDC_CHILD_NO), "3\\1");
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    tree->OnCommand(kNew);
+    auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CQzrnDoc*>(frame->activeDocument());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_sSubNo, "3\\1");
+    doc->SetCellText(1, 1, "88");
+    doc->m_nChanges[0] = 1;
+
+    change();
+    messages.shown.clear();
+    frame->updateCommandUi();
+    qzprog::MenuAction(main, platform::cmd::FileSave)->trigger();
+    EXPECT_EQ(LastMessage(), "(5)月报/3\\1\n\n该子表无父级！");
+    EXPECT_EQ(Count("Select Count(*) From bbInfo7 Where nNo=5 And sSubNo='3\\1'"), 0);
+    doc->onCloseDocument();
+    ProcessDeletes();
   }
 }
 
