@@ -37,8 +37,12 @@ std::string RTrim(std::string s) {
 // a side counts as nothing (and one of another number as that many times
 // its amount); the entry would show it as a debit or credit and its save
 // would store it so. Such a record is neither shown nor replaced: it stays
-// as stored.
-const std::string kXmEntryRowNumber = "Not " + std::string(kXmOpeningRowSql) + " And (F=1 Or F=-1)";
+// as stored. So is one whose record mark is not the one a save gives it
+// ("0" for a counterpart item, mark 1, else "4"): the books count only mark
+// "4", and a save would count or drop it.
+const std::string kXmEntryRowNumber = "Not " + std::string(kXmOpeningRowSql) +
+                                      " And (F=1 Or F=-1) And ((MK='0' And Trim(CER)='1') Or "
+                                      "(MK='4' And (CER Is Null Or Trim(CER)<>'1')))";
 
 // The rows an operator's entry treats as their own: those with the
 // operator's code and those without one (records of files from before the

@@ -1,8 +1,10 @@
 // Journal entry on a year file where another program left records without a
-// side (F empty) or with a side that is neither 1 (debit) nor -1 (credit).
-// The books count F times the amount, so such a record counts as nothing
-// (or not as a plain debit or credit); the entry windows neither show nor
-// replace it, and a save leaves it as stored.
+// side (F empty) or with a side that is neither 1 (debit) nor -1 (credit),
+// or with a record mark (MK) other than the one the entry gives a record of
+// its reconciliation mark. The books count F times the amount of the records
+// with mark "4", so such a record counts as nothing, or otherwise than the
+// entry would store it; the entry windows neither show nor replace it, and a
+// save leaves it as stored.
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,60 @@ TEST_F(EntrySideRows, EntryByAccountLeavesRecordsWithoutASideAsStored) {
   ASSERT_NO_FATAL_FAILURE(TypeAndSave(view, doc->FindShownColumn(CQzlvDoc1::kDebit), "8"));
   EXPECT_EQ(Sideless(), sideless);
   EXPECT_EQ(Balance1(), "825.0");
+}
+
+// A record mark the entry would not give the record (none, or "0" or "4"
+// against its reconciliation mark) keeps the record out of both windows and
+// as stored: the books count mark "4" only, and a save would write "4" for
+// marks "0" and "2" and "0" for mark "1". A counterpart item stored as the
+// entry stores it (mark "1" with record mark "0") is shown as before.
+TEST_F(EntrySideRows, RecordsWithAnotherRecordMarkAreLeftAsStored) {
+  const auto record = [](int rn, const char* summary, const char* cer, const char* mk, double my) {
+    return "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values('20260610'," +
+           std::string(cer) + "," + std::to_string(rn) + ",''," + SqlQuote(summary) + ",'1',1," +
+           std::to_string(my) + ",0," + mk + ",'06','102','0','0')";
+  };
+  xm_test::Exec(
+      Db(),
+      {"Delete From PX Where F Is Null Or F Not In (1,-1)", record(6, "本账", "'0'", "'4'", 10),
+       record(7, "对方达", "'1'", "'0'", 20), record(8, "无记录标记", "'0'", "NULL", 30),
+       record(9, "零标记", "'2'", "'0'", 40), record(10, "对方达计入", "'1'", "'4'", 50)});
+  const std::string mine =
+      " From PX Where MRY In ('本账','对方达','无记录标记','零标记','对方达计入')";
+  const auto odd = [&] {
+    return Rows(Db(),
+                "Select RN,MRY,CER,MK,MY" + mine + " And MRY Not In ('本账','对方达') Order By RN");
+  };
+  const auto counted = [&] { return Rows(Db(), "Select Sum(F*MY)" + mine + " And MK='4'").at(0); };
+  const std::vector<std::string> stored = odd();
+  ASSERT_EQ(stored.size(), 3u);
+  ASSERT_EQ(counted(), "60.0");  // 10 + 50
+
+  const auto summaries = [](CQzDoc& doc, int column) {
+    std::vector<std::string> shown;
+    for (std::size_t r = 0; r < doc.m_arRows.size(); ++r) shown.push_back(Summary(doc, r, column));
+    return shown;
+  };
+  auto* day = dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
+  ASSERT_NE(day, nullptr);
+  EXPECT_EQ(summaries(*day, CQzlvDoc2::kSummary),
+            (std::vector<std::string>{"甲", "乙", "本账", "对方达"}));
+  auto* dayView = dynamic_cast<CQzlvView2*>(day->firstView());
+  ASSERT_NE(dayView, nullptr);
+  ASSERT_NO_FATAL_FAILURE(TypeAndSave(dayView, day->FindShownColumn(CQzlvDoc2::kSummary), "x"));
+  EXPECT_EQ(odd(), stored);
+  EXPECT_EQ(counted(), "60.0");
+  run.app->closeAllDocuments();
+
+  auto* month = run.OpenByAccount("202606", "1");
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(summaries(*month, CQzlvDoc1::kSummary),
+            (std::vector<std::string>{"x甲", "本账", "对方达"}));
+  auto* view = dynamic_cast<CQzlvView1*>(month->firstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NO_FATAL_FAILURE(TypeAndSave(view, month->FindShownColumn(CQzlvDoc1::kSummary), "y"));
+  EXPECT_EQ(odd(), stored);
+  EXPECT_EQ(counted(), "60.0");
 }
 
 }  // namespace xm_entry_side_rows
