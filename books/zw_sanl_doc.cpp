@@ -244,8 +244,12 @@ int CZwSanLDoc::InsertPageColumns(CQzFormTemplate* pTemplate) {
   for (int j = 0; j < m_nPageColumnCount; ++j) {
     const auto c = static_cast<std::size_t>(m_nPageFirstColumn + j);
     if (c >= m_arrColumnTitles.size() || c >= m_arrColumnWidths.size()) break;
+    // The column spec's fields are parted by "/": a "/" of the sub-account's
+    // name ("水/电费") would take the type's place and make the amounts a
+    // text column. The head block shows the name as it is.
     CQzFormFormula f;
-    f.Set(100, m_arrColumnWidths[c] * 100 + 12, 2, 2, m_arrColumnTitles[c] + "/NUMBER/RIGHT");
+    f.Set(100, m_arrColumnWidths[c] * 100 + 12, 2, 2,
+          StrReplaceAll(m_arrColumnTitles[c], "/", "／") + "/NUMBER/RIGHT");
     pTemplate->arFormula.insert(pTemplate->arFormula.begin() + balance + 1 + j, f);
   }
   return balance;

@@ -228,4 +228,30 @@ TEST_F(MultiColumnYear, SubAccountWithoutSideOrWidthGetsAStandardColumn) {
         QString::fromStdString(std::string(shots) + "/multicol_empty_width.png"));
 }
 
+// A sub-account whose name holds a "/" ("水/电费") has an amount column like
+// the others, right-aligned, with its name as it is in the head.
+TEST_F(MultiColumnYear, SubAccountNamedWithASlashGetsAnAmountColumn) {
+  Year();
+  db.execute("Update XM Set NA='水/电费' Where KNO='6602-04'");
+  db.execute("Update XM Set NA='冲回/收回' Where KNO='6602-11'");
+  CZwSanLView* view = OpenThroughDialog("6602", true, 20);
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  ASSERT_EQ(doc->GetKind(), 9);
+  ASSERT_EQ(doc->m_nMultiColumnCount, 8);
+  for (int j = 0; j < doc->m_nMultiColumnCount; ++j) {
+    const int col = doc->m_nBalanceColumnPos + j;
+    SCOPED_TRACE(doc->m_arrColumnTitles[static_cast<std::size_t>(j)]);
+    EXPECT_EQ(view->GetColumnType(col), "NUMBER");
+    EXPECT_EQ(view->GetColumnAlign(col), "RIGHT");
+  }
+  std::string heads;
+  for (const CQzFormTopWord& w : doc->m_template.arTopWord) heads += w.sWords + "|";
+  EXPECT_NE(heads.find("|水/电费|"), std::string::npos) << heads;
+  EXPECT_NE(heads.find("|冲回/收回|"), std::string::npos) << heads;
+  if (const char* shots = std::getenv("QZ_SCREENSHOT_DIR"))
+    view->window()->grab().save(
+        QString::fromStdString(std::string(shots) + "/multicol_slash_name.png"));
+}
+
 }  // namespace multicol_year_test
