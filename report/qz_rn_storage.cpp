@@ -860,7 +860,15 @@ std::string CQzrnData::WriteTables(const CQzrnData* saved, bool cellsOnly, int n
   if (rewritten & kStampSizes) WriteSizeRows(nNo, db);
   if (rewritten & kStampAttributes) WriteAttributeRows(nNo, db);
   if (rewritten & kStampTexts) WriteTextRows(nNo, db);
-  if (child) SaveSubtableCells(nNo, sSubNo, cellsOnly, db);
+  if (child) {
+    // The child's name and report-up number, unchanged here since it was
+    // loaded, are taken as the catalogue holds them now: renamed in the
+    // report tree meanwhile, the table keeps its new name instead of
+    // getting the loaded one back.
+    if (saved && m_strTitle == saved->m_strTitle && m_strRptNo == saved->m_strRptNo)
+      ReadCatalogueRow(nNo, sSubNo, db);
+    SaveSubtableCells(nNo, sSubNo, cellsOnly, db);
+  }
   CQzVarSet vars = m_vars;
   vars.nSoft = 3;
   vars.nNo = nNo;

@@ -394,6 +394,47 @@ TEST_F(QzrnTreeTest, RowsInsertedInAChildTableDeletedOrRenamedMeanwhileAreNotSav
   }
 }
 
+// A child table renamed in the tree while it is open in a window: the
+// window's save writes its values and leaves the new name and report-up
+// number (it wrote the loaded ones back, undoing the rename).
+TEST_F(QzrnTreeTest, SavingAChildTableRenamedInTheTreeWhileOpenKeepsTheNewName) {
+  AddReport(5, "月报", 2, 2);
+  AddChild(5, "1", "一月", 2, 2);
+  year.execute("Update bbInfo7 Set srptNo='Y1' Where nNo=5 And sSubNo='1'");
+  // B2 of the mother is empty: the child's own value goes there.
+  year.execute("Delete From bbInfo5 Where nNo=5 And nx=2 And ny=2");
+  CQzrnTree* tree = MakeTree();
+  tree->setCurrentItem(Find(tree, "(1)一月"));
+  tree->OnCommand(kOpen);
+  auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+  ASSERT_NE(frame, nullptr);
+  auto* doc = dynamic_cast<CQzrnDoc*>(frame->activeDocument());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->m_sSubNo, "1");
+  doc->SetCellText(1, 1, "88");
+  doc->m_nChanges[0] = 1;
+
+  tree->setCurrentItem(Find(tree, "(1)一月"));
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "修改子表");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_CHILD_NAME, "元月");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_CHILD_RPTNO, "22");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kModify);
+  ASSERT_EQ(Value("Select sNa From bbInfo7 Where nNo=5 And sSubNo='1'"), "元月");
+
+  messages.shown.clear();
+  frame->updateCommandUi();
+  qzprog::MenuAction(main, platform::cmd::FileSave)->trigger();
+  EXPECT_TRUE(messages.shown.empty()) << LastMessage();
+  EXPECT_EQ(Value("Select sValue From bbInfo6 Where nNo=5 And sSubNo='1' And nx=2 And ny=2"), "88");
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=5 And sSubNo='1'"), "元月");
+  EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=5 And sSubNo='1'"), "22");
+  EXPECT_NE(Find(tree, "(1)元月"), nullptr);
+  EXPECT_EQ(Find(tree, "(1)一月"), nullptr);
+}
+
 TEST_F(QzrnTreeTest, ThreeFilesFromTheOpenDialogOpenThreeWindows) {
   for (const char* name : {"甲.RVN", "乙.RVN", "丙.RVN"}) {
     CQzrnData sheet;
