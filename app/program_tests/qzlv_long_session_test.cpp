@@ -106,14 +106,6 @@ class Canceller {
   std::shared_ptr<bool> m_alive;
 };
 
-// Lets closed windows go.
-void Settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-  }
-}
-
 // The menu bar's commands, enabled or not, the exit left out.
 std::vector<int> MenuCommands(QMainWindow* frame) {
   std::vector<int> ids;
@@ -152,6 +144,22 @@ void CountObjects() {
     return true;
   }();
   (void)installed;
+}
+
+// Lets closed windows go: the deletions asked for, and the events and
+// timers that were due, in passes until a pass leaves as many objects
+// alive as it found. A timer of Qt's or of the program's that comes due
+// during a pass may ask for a deletion of its own, and a busy machine gets
+// to it a pass later than an idle one: that deletion is waited for as
+// well, by passes and not by a time.
+void Settle() {
+  constexpr int kFirstPasses = 3, kMostPasses = 1000;
+  for (int pass = 0; pass < kMostPasses; ++pass) {
+    const int live = g_liveObjects.load();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    if (pass + 1 >= kFirstPasses && g_liveObjects.load() == live) return;
+  }
 }
 
 // What a long session could leave behind: objects, widgets and objects
