@@ -25,7 +25,13 @@ std::string ParentOf(const std::string& code) {
 
 }  // namespace
 
-std::string COpenBalance::OpeningRow() const { return XmOpeningRowSql(m_nTableFlag != 0); }
+// An opening row the books count: one with record mark "4". Another program
+// may leave the mark empty or "0"; the books, the balances and the carry
+// leave such a row out, so the opening balance neither shows nor replaces
+// it.
+std::string COpenBalance::OpeningRow() const {
+  return "(" + std::string(XmOpeningRowSql(m_nTableFlag != 0)) + " And MK='4')";
+}
 
 std::string XmFirstMonthStart(platform::db::Database* db) {
   if (!db || !db->isOpen() || !db->tableExists("SysCsTab")) return {};

@@ -114,6 +114,36 @@ TEST_F(PeerAccountsTest, EmptyColumnsOfAnOpeningRowCountAsNothing) {
             (std::vector<std::string>{"1|25.0|5.0"}));
 }
 
+// An opening row another program left with a record mark other than "4"
+// (none, or "0") is not counted by the books, the balances or the carry:
+// the list and the dialog leave it out as well, and saving the account's
+// opening balance writes the typed one beside it and leaves it as stored.
+TEST_F(PeerAccountsTest, OpeningRowsWithoutTheCountedMarkAreLeftOut) {
+  Exec(db, {PeerRow("'20260101'", "''", "0", "1", "1", "100", "0", "期初"),
+            PeerRow("'20260101'", "''", "0", "2", "1", "70", "0", "无记录标记"),
+            PeerRow("'20260101'", "''", "0", "3", "-1", "30", "0", "零标记"),
+            "Update PX Set MK=Null Where KNO='2'", "Update PX Set MK='0' Where KNO='3'"});
+  const std::string odd = "Select KNO,F,MY,MK From PX Where KNO In ('2','3') Order By KNO";
+  const std::vector<std::string> stored = Rows(db, odd);
+  const std::vector<COpenBalance> all = All();
+  EXPECT_EQ(XmOpeningBalanceColumns(all[0]), (std::vector<std::string>{"", "", "借", "100.00"}));
+  EXPECT_EQ(XmOpeningBalanceColumns(all[1]), (std::vector<std::string>{"", "", "平", ""}));
+  EXPECT_EQ(XmOpeningBalanceColumns(all[2]), (std::vector<std::string>{"", "", "平", ""}));
+
+  COpenBalance one(0);
+  EXPECT_EQ(one.Load("2", &db), 0);
+  EXPECT_DOUBLE_EQ(one.m_dAmount, 0);
+
+  CAcctEntryDlg dlg(0, &db, "", "3", false);
+  dlg.m_bOpenBalance = true;
+  dlg.show();
+  EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_AMOUNT), "");
+  dlg.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, "25");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(Rows(db, odd + ",MK"), (std::vector<std::string>{stored[0], stored[1], "3|1|25.0|4"}));
+}
+
 // An account another program left without a level, or without the width
 // and side of a multi-column sub-account, can be changed: the level follows
 // from the code and is stored, the empty width and side are stored as none.
