@@ -171,6 +171,37 @@ TEST_F(MultiColumnYear, MonthAndYearTotalsAgreeWithTheYearFile) {
   }
 }
 
+// A parent of credit-side sub-accounts: its balance reads 贷 while the
+// credits stand, 平 once they are paid, and 借 after a debit beyond them; the
+// credit-side columns show credits as positive and payments as negative.
+TEST_F(MultiColumnYear, CreditBalanceTurnsLevelAndThenDebit) {
+  Accounts({Account("2202", "应付账款"), Account("2202-01", "甲公司", -1, 6),
+            Account("2202-02", "乙公司", -1, 6), Account("2202-03", "预付丙公司", 1, 6)});
+  R("20251226", "01", "2202-01", -1, 300, "上年结转", "");
+  R("20260110", "01", "2202-02", -1, 200);
+  R("20260226", "03", "2202-01", 1, 300);
+  R("20260325", "03", "2202-02", 1, 200);
+  R("20260326", "04", "2202-03", 1, 50);
+  CZwSanLView* view = OpenThroughDialog("2202", true, 20);
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  ASSERT_EQ(doc->GetKind(), 9);
+  ASSERT_EQ(doc->m_arrColumnCodes, (std::vector<std::string>{"2202-03", "2202-01", "2202-02"}));
+  ASSERT_EQ(doc->m_nDebitColumnCount, 1);
+  const int direction = doc->FindShownColumn(kZwColDirection);
+  for (int choice : {kZwCmdOutputDetail, kZwCmdOutputSummary}) {
+    view->onCommand(choice);
+    SCOPED_TRACE(choice == kZwCmdOutputDetail ? "records" : "months");
+    int monthRows = 0, yearRows = 0;
+    ExpectTotalsOfTheYearFile(doc, "2202", &monthRows, &yearRows);
+    EXPECT_EQ(yearRows, 3);
+    EXPECT_EQ(monthRows, choice == kZwCmdOutputDetail ? 1 : 3);
+    std::string sides;
+    for (const auto& row : doc->m_arRows) sides += row[static_cast<std::size_t>(direction)];
+    EXPECT_EQ(sides, choice == kZwCmdOutputDetail ? "贷贷贷平平借" : "贷贷平借");
+  }
+}
+
 // A record another program dated with separators ("2026-6-2") stands on
 // the day it names, among the records of its month, as in the detail
 // ledger: each month is closed once, in order, with its own records.
