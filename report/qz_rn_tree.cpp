@@ -561,12 +561,42 @@ void CQzrnTree::OnModifyItem() {
   TidyCatalogueRow(m_pDatabase, nNo, "");
   if (!sSubNo.empty()) TidyCatalogueRow(m_pDatabase, nNo, sSubNo);
   CBbSaveDlg dlg(sSubNo.empty() ? 3 : 4, nNo, sSubNo, nullptr, m_pDatabase);
+  // The name and report-up number open windows of the report hold now.
+  CQzrnData header;
+  CBbTableId row;
+  const std::string oldName = header.ReadHeaderRow(nNo, m_pDatabase) ? header.m_strName : "";
+  const std::string oldRptNo = row.Load(nNo, "", m_pDatabase) ? row.srptNo : "";
   if (dlg.DoModal() != IDOK) {
     setFocus();
     return;
   }
+  if (sSubNo.empty() && dlg.m_mother.nNo == nNo) TakeNewName(nNo, oldName, oldRptNo, dlg.m_mother);
   PartsFromPath(m_selectPath, dlg.m_mother.nNo, sSubNo.empty() ? std::string() : dlg.m_child.sSubNo);
   FillTree();
+}
+
+void CQzrnTree::TakeNewName(int nNo, const std::string& oldName, const std::string& oldRptNo,
+                            const CBbTableId& now) {
+  platform::Application* app = platform::Application::instance();
+  if (!app) return;
+  for (platform::Document* d : app->documents()) {
+    auto* doc = dynamic_cast<CQzrnDoc*>(d);
+    if (!doc || !doc->m_bSaveToDb || doc->m_nNo != nNo || doc->m_savedData.m_strName != oldName)
+      continue;
+    // What the window loaded is now stored under the new name; a name or
+    // number the window changed itself stays the window's.
+    doc->m_savedData.m_strName = now.sNa;
+    if (doc->m_data.m_strName == oldName) doc->m_data.m_strName = now.sNa;
+    if (!doc->m_bSubTable) {
+      if (doc->m_savedData.m_strTitle == oldName) doc->m_savedData.m_strTitle = now.sNa;
+      if (doc->m_data.m_strTitle == oldName) doc->m_data.m_strTitle = now.sNa;
+      if (doc->m_savedData.m_strRptNo == oldRptNo) {
+        doc->m_savedData.m_strRptNo = now.srptNo;
+        if (doc->m_data.m_strRptNo == oldRptNo) doc->m_data.m_strRptNo = now.srptNo;
+      }
+    }
+    doc->setPathName({}, false);
+  }
 }
 
 void CQzrnTree::OnDeleteItem() {

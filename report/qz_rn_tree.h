@@ -36,6 +36,7 @@ using QzrnExchangeHook = std::function<void(bool load, platform::db::Database* d
 void QzrnSetExchangeHook(QzrnExchangeHook hook);
 const QzrnExchangeHook& QzrnGetExchangeHook();
 
+class CBbTableId;
 class CQzrnTree : public CQzTreeCtrl {
   Q_OBJECT
 
@@ -116,4 +117,10 @@ class CQzrnTree : public CQzTreeCtrl {
   // empty table; months or a pasted structure would be written below a
   // table that is not there, rows the tree never shows.)
   bool TableThere(int nNo, const std::string& sSubNo);
+  // After report nNo was renamed here (its number kept): the windows of
+  // this program that show it or its child tables know it by the new name
+  // and report-up number, so that their saves are not taken for saves over
+  // another report and do not put the old name back.
+  void TakeNewName(int nNo, const std::string& oldName, const std::string& oldRptNo,
+                   const CBbTableId& now);
 };

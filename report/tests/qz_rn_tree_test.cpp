@@ -435,6 +435,52 @@ TEST_F(QzrnTreeTest, SavingAChildTableRenamedInTheTreeWhileOpenKeepsTheNewName) 
   EXPECT_EQ(Find(tree, "(1)一月"), nullptr);
 }
 
+// A report renamed in the tree (its number kept) while it and one of its
+// child tables are open in windows: both windows' saves were refused as
+// saves over another report, and their work could not be kept. They now
+// write their values and keep the new name and report-up number.
+TEST_F(QzrnTreeTest, WindowsOfAReportRenamedInTheTreeSaveUnderTheNewName) {
+  AddReport(5, "月报", 2, 2);
+  AddChild(5, "1", "一月", 2, 2);
+  year.execute("Update bbInfo7 Set srptNo='Y' Where nNo=5 And sSubNo=''");
+  year.execute("Delete From bbInfo5 Where nNo=5 And nx=2 And ny=2");
+  CQzrnTree* tree = MakeTree();
+  std::vector<CQzrnDoc*> docs;
+  for (const char* item : {"(5)月报", "(1)一月"}) {
+    tree->setCurrentItem(Find(tree, item));
+    tree->OnCommand(kOpen);
+    auto* frame = dynamic_cast<CQzrnChildFrm*>(main->activeChildFrame());
+    ASSERT_NE(frame, nullptr);
+    docs.push_back(dynamic_cast<CQzrnDoc*>(frame->activeDocument()));
+    ASSERT_NE(docs.back(), nullptr);
+  }
+  docs[0]->SetCellText(0, 0, "标题");
+  docs[0]->m_nChanges[0] = 1;
+  docs[1]->SetCellText(1, 1, "88");
+  docs[1]->m_nChanges[0] = 1;
+
+  tree->setCurrentItem(Find(tree, "(5)月报"));
+  WhenShown<CBbSaveDlg>([&](CBbSaveDlg* dlg) {
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_NAME, "月度报表");
+    dlg->SetDlgItemText(CBbSaveDlg::IDC_MOTHER_RPTNO, "Z");
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  tree->OnCommand(kModify);
+  ASSERT_EQ(Value("Select sNa From bbInfo Where nNo=5"), "月度报表");
+  EXPECT_EQ(docs[0]->title(), "(5)月度报表");
+  EXPECT_EQ(docs[1]->title(), "(5)月度报表\\1");
+
+  messages.shown.clear();
+  for (CQzrnDoc* doc : docs) EXPECT_TRUE(doc->doFileSave());
+  EXPECT_TRUE(messages.shown.empty()) << LastMessage();
+  EXPECT_EQ(Value("Select sValue From bbInfo5 Where nNo=5 And nx=1 And ny=1"), "标题");
+  EXPECT_EQ(Value("Select sValue From bbInfo6 Where nNo=5 And sSubNo='1' And nx=2 And ny=2"), "88");
+  EXPECT_EQ(Value("Select sNa From bbInfo Where nNo=5"), "月度报表");
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=5 And sSubNo=''"), "月度报表");
+  EXPECT_EQ(Value("Select srptNo From bbInfo7 Where nNo=5 And sSubNo=''"), "Z");
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=5 And sSubNo='1'"), "一月");
+}
+
 TEST_F(QzrnTreeTest, ThreeFilesFromTheOpenDialogOpenThreeWindows) {
   for (const char* name : {"甲.RVN", "乙.RVN", "丙.RVN"}) {
     CQzrnData sheet;
