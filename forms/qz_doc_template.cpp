@@ -142,6 +142,17 @@ CQzDoc* CQzDocTemplate::OpenEntryWithParams(const CQzTemplateEntry& entry,
   });
 }
 
+void CQzDocTemplate::LoadEntryTemplate(const CQzTemplateEntry& entry) {
+  OpenUnlessBusy(entry, [&]() -> CQzDoc* {
+    OpeningGuard guard(MakeDocument(entry, true));
+    if (CQzDoc* doc = guard.doc()) {
+      doc->InitDocument();
+      doc->LoadTemplate();
+    }
+    return nullptr;
+  });
+}
+
 CQzDoc* CQzDocTemplate::OpenEntryDocument(bool bOpen, CQzDoc* doc, bool bMakeVisible) {
   OpeningGuard guard(doc);
   if (!doc) return nullptr;

@@ -57,6 +57,10 @@ class CQzDocTemplate : public platform::DocTemplate {
   // The common tail: frame, new document, rows, formulas, showing, log. The
   // document is released when the tail fails.
   CQzDoc* OpenEntryDocument(bool bOpen, CQzDoc* doc, bool bMakeVisible);
+  // Makes the entry's document without showing it and loads its template:
+  // a template never stored is stored with the kind's default layout, as
+  // its first opening stores it. The document is released before return.
+  void LoadEntryTemplate(const CQzTemplateEntry& entry);
 
   int GetSoft() const { return m_nSoft; }
   void SetSoft(int soft) { m_nSoft = soft; }

@@ -421,10 +421,26 @@ bool CQzTemplateList::AddCopy() {
   platform::db::Database* db = QzGetDatabase();
   if (!t || t->Entries().empty() || !db || !db->isOpen()) return false;
   const int nFlag = t->GetFlag();
-  const int last = t->Entries().back().nForm;
+  const CQzTemplateEntry model = t->Entries().back();
+  const int last = model.nForm;
   CQzFormTemplate tmpl;
   CQzPageSetup setup;
-  if (!LoadWhole(db, nFlag, last, &tmpl, &setup)) return false;
+  if (!LoadWhole(db, nFlag, last, &tmpl, &setup)) {
+    // A user template gone from the file (another program deleted it) is
+    // not made again; the box shows the file as it is.
+    if (model.bDeletable) {
+      Refresh();
+      stop(StrFormat("文档模板〔%s〕已不存在！", model.sTitle));
+      return false;
+    }
+    // A registered template never opened was never stored: it is stored
+    // with the layout its first opening gives it, and that is copied.
+    t->LoadEntryTemplate(model);
+    if (!LoadWhole(db, nFlag, last, &tmpl, &setup)) {
+      stop(StrFormat("文档模板(%d-%d)尚未存盘，无法增加复件！", nFlag, last));
+      return false;
+    }
+  }
   tmpl.sFna = withCopyPrefix(tmpl.sFna);
   tmpl.nOpen = 1;
   StoreUnderNextNumber(db, tmpl, setup, t);

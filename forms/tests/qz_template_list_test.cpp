@@ -253,6 +253,30 @@ TEST_F(TemplateList, AddCopyTakesTheNextStoredNumberAndPrefixesOnce) {
   EXPECT_EQ(list->GetItemText(3, 2), "9");
 }
 
+// A template never opened was never stored: a copy of it is the layout its
+// first opening stores, and that layout is stored for the template too.
+TEST_F(TemplateList, AddCopyOfATemplateNeverOpenedCopiesItsDefaultLayout) {
+  CQzFormTemplate::DeleteStored(kKindA, 0, &year);
+  list->Refresh();  // 示例表, 只读汇总
+  selectRows({0});
+  ASSERT_TRUE(list->IsCommandAllowed(43407));
+  ASSERT_TRUE(list->OnCommand(43407));
+  EXPECT_TRUE(messages.texts().empty());
+  EXPECT_EQ(stored(kKindA, 0), 1);
+  EXPECT_EQ(stored(kKindA, 1), 1);
+  EXPECT_EQ(rowTexts(), (Strings{"示例表|501|0|示例表", "复件_示例表|501|1|复件_示例表",
+                                 "只读汇总|502|0|只读汇总"}));
+  EXPECT_TRUE(list->IsItemSelected(1));
+  CQzFormTemplate copy;
+  copy.Bind(&year, kKindA, 1);
+  ASSERT_EQ(copy.LoadListRow(), 1);
+  EXPECT_EQ(copy.LoadFormulas(), 4);  // the demo's default columns
+  EXPECT_EQ(copy.nOpen, 1);
+  EXPECT_TRUE(main->childFrames().empty());  // nothing was shown
+  processDeletes();
+  EXPECT_EQ(DemoDoc::live(), 0);
+}
+
 TEST_F(TemplateList, DeleteRemovesOnlyUserTemplatesAndKeepsTheOthersSelected) {
   storeTemplate(year, kKindA, 3, "用户表", 1);
   storeTemplate(year, kKindA, 4, "用户表二", 1);

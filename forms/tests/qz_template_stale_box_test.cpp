@@ -120,6 +120,19 @@ TEST_F(StaleTemplateBox, AnEntryGoneFromTheFileOpensNothing) {
   EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm=3"), 0);
 }
 
+// A copy added of a user template the other program deleted is not made
+// from the kind's default layout: the box says the template is gone.
+TEST_F(StaleTemplateBox, ACopyOfAnEntryGoneFromTheFileIsNotMade) {
+  CQzFormTemplate::DeleteStored(kKindA, 3, &other);
+  pane->ClearSelection();
+  pane->SetItemSelected(1, true);
+  ASSERT_TRUE(pane->IsCommandAllowed(kQzCmdAddTemplate));
+  pane->OnCommand(kQzCmdAddTemplate);
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{"文档模板〔用户表〕已不存在！"});
+  EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501"), 0);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"示例表", "只读汇总"}));
+}
+
 // A user template renamed by the other program opens under its new name,
 // with its own columns, and the box shows the new name.
 TEST_F(StaleTemplateBox, AnEntryRenamedElsewhereOpensUnderItsNewName) {
