@@ -269,7 +269,11 @@ void CZwSanLView::OnOutputChoice(int choice) {
   CZwSanLDoc* doc = GetBooksDoc();
   if (!doc) return;
   doc->m_nBookChoice = choice;
-  const int detail = choice == 0 ? (doc->m_bHasSubAccounts ? 0 : 1) : (choice == 1 ? 1 : 0);
+  // The automatic choice is the one the book opens with (and every refresh
+  // makes): the records for an account without sub-accounts and for a
+  // multi-column book, the months for a parent in the amount book.
+  const bool months = doc->m_bHasSubAccounts && doc->GetKind() != 9;
+  const int detail = choice == 0 ? (months ? 0 : 1) : (choice == 1 ? 1 : 0);
   const bool changed = detail != doc->m_bDetail;
   doc->m_bDetail = detail;
   if (changed) Refresh();

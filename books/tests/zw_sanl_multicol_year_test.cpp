@@ -285,4 +285,25 @@ TEST_F(MultiColumnYear, SubAccountNamedWithASlashGetsAnAmountColumn) {
         QString::fromStdString(std::string(shots) + "/multicol_slash_name.png"));
 }
 
+// "自动选择输出方式" after "输出汇总记录" shows a multi-column book as it
+// opens, with its record lines, and a refresh keeps it so.
+TEST_F(MultiColumnYear, AutomaticOutputShowsTheRecordLinesAsTheBookOpens) {
+  Year();
+  CZwSanLView* view = OpenThroughDialog("6602", true, 20);
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  ASSERT_EQ(doc->GetKind(), 9);
+  const auto opened = doc->m_arRows;
+  ASSERT_EQ(opened.size(), 19u);
+  view->onCommand(kZwCmdOutputSummary);
+  EXPECT_EQ(doc->m_arRows.size(), 9u);
+  view->onCommand(kZwCmdOutputAuto);
+  EXPECT_EQ(doc->m_bDetail, 1);
+  EXPECT_EQ(doc->m_arRows, opened);
+  view->onCommand(kZwCmdRefresh);
+  EXPECT_EQ(doc->m_arRows, opened);
+  EXPECT_EQ(doc->Parameters()[3], "0");
+  EXPECT_EQ(doc->Parameters()[4], "1");
+}
+
 }  // namespace multicol_year_test
