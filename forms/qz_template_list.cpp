@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "forms/form_data_type.h"
+#include "forms/qz_doc.h"
 #include "forms/qz_doc_template.h"
 #include "forms/qz_form_template.h"
 #include "foundation/dao_file.h"
@@ -344,8 +345,14 @@ int CQzTemplateList::NextNumber(platform::db::Database* db, int nFlag, const CQz
   if (db && db->isOpen() &&
       DaoQueryInt(db, StrFormat("SELECT Count(*) FROM QzFormList WHERE nFlag=%d", nFlag)) > 0)
     next = DaoQueryInt(db, StrFormat("SELECT Max(nForm) FROM QzFormList WHERE nFlag=%d", nFlag)) + 1;
-  if (t)
+  if (t) {
     for (const CQzTemplateEntry& e : t->Entries()) next = std::max(next, e.nForm + 1);
+    // A window still open on a template deleted meanwhile keeps its number:
+    // a new template under it would be taken for that window's own.
+    for (platform::Document* d : t->documents())
+      if (auto* doc = dynamic_cast<CQzDoc*>(d); doc && doc->m_nFlag == nFlag)
+        next = std::max(next, doc->m_entry.nForm + 1);
+  }
   return next;
 }
 

@@ -118,7 +118,8 @@ class CQzTemplateList : public CQzListCtrl {
   // The entry and template of a row; null when none.
   CQzDocTemplate* RowEntry(int row, CQzTemplateEntry* entry) const;
   // The number a new stored template of the kind gets: one above every
-  // stored number of the kind and every entry number of its template.
+  // stored number of the kind, every entry number of its template and the
+  // number of every open document of the kind.
   static int NextNumber(platform::db::Database* db, int nFlag, const CQzDocTemplate* t);
   // Loads template (kind, number) whole with its page setup; false when not
   // stored.

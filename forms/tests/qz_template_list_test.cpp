@@ -277,6 +277,32 @@ TEST_F(TemplateList, AddCopyOfATemplateNeverOpenedCopiesItsDefaultLayout) {
   EXPECT_EQ(DemoDoc::live(), 0);
 }
 
+// A template deleted while a window made from it is still open: its number
+// is not given to a new copy while that window is open, which would take
+// the new copy for its own (reopen it under the old title, store its
+// remembered texts and its properties over it).
+TEST_F(TemplateList, ANumberStillOpenInAWindowIsNotGivenToANewCopy) {
+  storeTemplate(year, kKindA, 1, "用户表", 1);
+  // The demo document shows three columns.
+  year.execute(
+      "INSERT INTO QzFormFormula(nFlag,nForm,nCol,nType,nFact,nLess,nMore,sFormula) "
+      "VALUES(501,1,2,103,1212,0,2,'数量/NUMBER/RIGHT/10')");
+  list->Refresh();  // 示例表, 用户表, 只读汇总
+  DemoDoc* doc = open(kKindA, 1);
+  ASSERT_NE(doc, nullptr);
+  selectRows({1});
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  ASSERT_TRUE(list->OnCommand(43007));
+  ASSERT_EQ(stored(kKindA, 1), 0);
+  selectRows({0});
+  ASSERT_TRUE(list->OnCommand(43407));
+  EXPECT_EQ(stored(kKindA, 1), 0);
+  EXPECT_EQ(stored(kKindA, 2), 1);
+  EXPECT_EQ(rowTexts(), (Strings{"示例表|501|0|示例表", "复件_示例表|501|2|复件_示例表",
+                                 "只读汇总|502|0|只读汇总"}));
+  EXPECT_FALSE(doc->TemplateStillNumbered());
+}
+
 TEST_F(TemplateList, DeleteRemovesOnlyUserTemplatesAndKeepsTheOthersSelected) {
   storeTemplate(year, kKindA, 3, "用户表", 1);
   storeTemplate(year, kKindA, 4, "用户表二", 1);
