@@ -427,40 +427,59 @@ int BuildQtyLedger(int statusA, int statusB, const std::string& account,
   std::string sql =
       "select RTrim(T),RTrim(" + std::string(LedgerVoucherColumn(doubleEntry)) +
       "),MRY+'\t'+Iif(CER Is Null,'',CER),Rtrim(TT),Rtrim(OPNO),0.5*(1+F)*NU,0.5*(1+F)*MY,"
-      "0.5*(1-F)*NU,0.5*(1-F)*MY" +
+      "0.5*(1-F)*NU,0.5*(1-F)*MY,RN" +
       from;
   sql += LedgerRecordOrder(doubleEntry);
-  QZ_Dbset rs(0, 4, 5, db);
+  QZ_Dbset rs(0, 5, 5, db);
   for (int i = 0; i < 5; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1000 + i);
   for (int i = 0; i < 4; ++i) rs.m_strDoubleName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1005 + i);
-  rs.Open(sql);
-  if (rs.IsEOF()) return static_cast<int>(out->size());
+  rs.m_strDoubleName[4] = "RN";
+  // The records in the book's order: by the day each date names (another
+  // program may write a date as "2026-4-2"), as the detail ledger orders
+  // them; within a day single-entry records by row number, double-entry
+  // ones as read (voucher, then row number).
+  struct Row {
+    std::string date, voucher, summary, month, opno, day;
+    double debitQty, debit, creditQty, credit, rn;
+  };
+  std::vector<Row> rows;
+  for (rs.Open(sql); !rs.IsEOF(); rs.MoveNext())
+    rows.push_back({rs.m_strValue[0], rs.m_strValue[1], rs.m_strValue[2],
+                    XmMonthText(rs.m_strValue[3]), rs.m_strValue[4],
+                    LedgerDateKey(rs.m_strValue[0]), LedgerValue(rs.m_dValue[0]),
+                    LedgerValue(rs.m_dValue[1]), LedgerValue(rs.m_dValue[2]),
+                    LedgerValue(rs.m_dValue[3]), rs.m_dValue[4]});
+  if (rows.empty()) return static_cast<int>(out->size());
+  std::stable_sort(rows.begin(), rows.end(), [doubleEntry](const Row& a, const Row& b) {
+    if (const int c = platform::db::compareText(a.day, b.day)) return c < 0;
+    return !doubleEntry && a.rn < b.rn;
+  });
 
   std::string current = startMonth;
   int closed = 0, count = 0;
-  for (;;) {
-    const bool end = rs.IsEOF();
-    if (count > 0 && (end || XmMonthText(rs.m_strValue[3]) != current)) {
+  for (std::size_t r = 0;; ++r) {
+    const bool end = r == rows.size();
+    if (count > 0 && (end || rows[r].month != current)) {
       LedgerCloseMonth(QzGetMonthDate(db, StrToInt(current), true), count, closed, month, year, out);
       count = 0;
       ++closed;
     }
     if (end) break;
     ++count;
-    current = XmMonthText(rs.m_strValue[3]);
-    line.SetDate(rs.m_strValue[0]);
-    line.m_strVoucher = rs.m_strValue[1];
-    line.m_strSummary = rs.m_strValue[2];
-    line.m_strOperator = rs.m_strValue[4];
-    line.m_dDebitQty = LedgerValue(rs.m_dValue[0]);
-    line.m_dDebit = LedgerValue(rs.m_dValue[1]);
-    line.m_dCreditQty = LedgerValue(rs.m_dValue[2]);
-    line.m_dCredit = LedgerValue(rs.m_dValue[3]);
+    const Row& row = rows[r];
+    current = row.month;
+    line.SetDate(row.date);
+    line.m_strVoucher = row.voucher;
+    line.m_strSummary = row.summary;
+    line.m_strOperator = row.opno;
+    line.m_dDebitQty = row.debitQty;
+    line.m_dDebit = row.debit;
+    line.m_dCreditQty = row.creditQty;
+    line.m_dCredit = row.credit;
     line.m_dBalanceQty += line.m_dDebitQty - line.m_dCreditQty;
     line.m_dBalance += line.m_dDebit - line.m_dCredit;
     month.Accumulate(line);
     out->push_back(line);
-    rs.MoveNext();
   }
   return static_cast<int>(out->size());
 }

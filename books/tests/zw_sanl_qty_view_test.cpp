@@ -142,4 +142,33 @@ TEST_F(QtyBooks, QuantityBalanceKeepsItsSignAgainstTheAmountsSide) {
   EXPECT_NE(text.find("-0.75"), std::string::npos) << text;
 }
 
+// A record another program dated with separators ("2026-2-5") stands on
+// the day it names, among its month's records: each month is closed once,
+// in order, with its own records, and the running balances follow.
+TEST_F(QtyBooks, RecordDatedWithSeparatorsStandsOnItsDay) {
+  Add({{"20260101", "", "1403-1", 1, 1000, 10, "上年结转"},
+       {"20260105", "0", "1403-1", 1, 200, 2, "购入一", "0001"},
+       {"20260120", "0", "1403-1", -1, 100, 1, "领用一", "0002"},
+       {"20260203", "0", "1403-1", -1, 100, 1, "领用二", "0003"},
+       {"2026-2-5", "0", "1403-1", 1, 300, 3, "购入二", "0004"},
+       {"20260220", "0", "1403-1", -1, 200, 2, "领用三", "0005"}});
+  db.execute("Update PX Set TT='02' Where T='2026-2-5'");
+  CZwSanLView* view = OpenAccount("1403-1");
+  ASSERT_NE(view, nullptr);
+  CZwSanLDoc* doc = view->GetBooksDoc();
+  std::vector<std::vector<std::string>> got;
+  for (std::size_t i = 0; i < doc->m_arRows.size(); ++i) {
+    const Shown r = RowOf(doc, i);
+    got.push_back({r.summary, r.debitQty, r.creditQty, r.qty, r.balance});
+  }
+  const std::vector<std::vector<std::string>> want{
+      {"上年结转", "", "", "10", "1000"},  {"购入一", "2", "", "12", "1200"},
+      {"领用一", "", "1", "11", "1100"},   {"  本 月 合 计", "2", "1", "11", "1100"},
+      {"领用二", "", "1", "10", "1000"},   {"购入二", "3", "", "13", "1300"},
+      {"领用三", "", "2", "11", "1100"},   {"  本 月 合 计", "3", "3", "11", "1100"},
+      {"  本 年 累 计", "5", "4", "", ""},
+  };
+  EXPECT_EQ(got, want);
+}
+
 }  // namespace qty_books_test
