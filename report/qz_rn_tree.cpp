@@ -637,19 +637,19 @@ void CQzrnTree::OnPaste() { PasteStructure(false); }
 void CQzrnTree::PasteStructure(bool bToSelected) {
   // Before the clipboard is read: a cut clipboard is emptied by reading it.
   if (!QzrnCheckReportRight("粘贴子表结构")) return;
+  // A child structure pasted below a report adds to its child tables and
+  // renames those on the same paths, as 修改 does: a protected report asks
+  // its password first (before the clipboard is read, which a cut empties).
+  int dstNo = -1;
+  std::string dstSub;
+  if (bToSelected && !SelectedForWriting(dstNo, dstSub)) return;
   std::vector<std::string> copied;
   bool cut = false;
   if (!ReadClipboard(copied, &cut)) return;
   int srcNo;
   std::string srcSub;
   PathFromParts(copied, srcNo, srcSub);
-  int dstNo = -1;
-  std::string dstSub;
-  if (!bToSelected) {
-    if (copied.size() != 1) return;
-  } else if (!Selected(dstNo, dstSub)) {
-    return;
-  }
+  if (!bToSelected && copied.size() != 1) return;
   if (!m_pDatabase) return;
   // The source file comes from a clipboard text any program may write: only
   // an existing year file is opened, and only for reading.

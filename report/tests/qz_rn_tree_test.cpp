@@ -18,6 +18,7 @@
 
 #include "foundation/qz_clipboard.h"
 #include "report/bb_format_dlg.h"
+#include "report/bb_password_dlg.h"
 #include "report/bb_save_dlg.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_file_dlg.h"
@@ -279,6 +280,56 @@ TEST_F(QzrnTreeTest, CopyAndPasteThroughTheClipboard) {
   ASSERT_TRUE(SetClipboardText("复制" + other + "\n8\n", CQzrnTree::kClipFormat));
   tree->OnCommand(kPaste);
   EXPECT_EQ(LastMessage(), "源报表已不存在！");
+}
+
+TEST_F(QzrnTreeTest, PastingAChildStructureBelowAProtectedReportAsksItsPassword) {
+  // The pasted structure renames the child tables on the same paths and
+  // adds the others: a change 修改 guards with the modify password.
+  AddReport(1, "利润表", 2, 2, "Wr1");
+  AddChild(1, "1", "月", 2, 2);
+  AddReport(2, "资产负债表", 2, 2);
+  AddChild(2, "1", "季", 2, 2);
+  AddChild(2, "2", "半年", 2, 2);
+  year.execute("Update bbInfo7 Set srptNo='LR1' Where nNo=1 And sSubNo='1'");
+  CQzrnTree* tree = MakeTree();
+  tree->setCurrentItem(Find(tree, "(2)资产负债表"));
+  tree->OnCommand(kCopy);
+  tree->setCurrentItem(Find(tree, "(1)利润表"));
+  ASSERT_TRUE(tree->IsCommandEnabled(kQzrnCmdPasteStruct));
+  const auto children = [this] {
+    return Value("Select Count(*) From bbInfo7 Where nNo=1 And sSubNo<>''") + ":" +
+           Value("Select sNa From bbInfo7 Where nNo=1 And sSubNo='1'") + ":" +
+           Value("Select srptNo From bbInfo7 Where nNo=1 And sSubNo='1'");
+  };
+  ASSERT_EQ(children(), "1:月:LR1");
+
+  // The real prompt 835: a password in the wrong case is refused and the
+  // prompt stays; cancelled, nothing of the report changes.
+  QzrnInstallPasswordDialog();
+  const auto answer = [](const QString& text, bool* stayed) {
+    WhenShown<CBbPasswordDlg>([text, stayed](CBbPasswordDlg* dlg) {
+      auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(CBbPasswordDlg::IDC_PASSWORD));
+      edit->setFocus();
+      QTest::keyClicks(edit, text);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      if (!stayed) return;
+      *stayed = dlg->isVisible();
+      QTest::mouseClick(dlg->Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+    });
+  };
+  bool stayed = false;
+  messages.shown.clear();
+  answer("wr1", &stayed);
+  tree->OnCommand(kQzrnCmdPasteStruct);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(LastMessage(), "输入的密码不正确。密码应区分大小写字母。");
+  EXPECT_EQ(children(), "1:月:LR1");
+
+  // The right password: the structure is pasted.
+  answer("Wr1", nullptr);
+  tree->OnCommand(kQzrnCmdPasteStruct);
+  EXPECT_EQ(children(), "2:季:");
+  EXPECT_EQ(Value("Select sNa From bbInfo7 Where nNo=1 And sSubNo='2'"), "半年");
 }
 
 TEST_F(QzrnTreeTest, GeneratesMonthAndQuarterChildTables) {
