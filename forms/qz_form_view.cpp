@@ -482,9 +482,9 @@ int CQzFormView::GetColumnLeft(int col, bool printing, const std::string& region
     const double P = m_pageSetup.PageWidth * m_dPrintUnitsX;
     if (col >= n) return static_cast<int>(P - R);
     const long long A = static_cast<long long>(P - R - L);
+    const std::vector<long long> widths = PrintedColumnWidths(A, w);
     long long left = L + w;
-    double acc = 0;
-    for (int i = 0; i < col; ++i) left += PrintedColumnWidth(i, A, D, w, acc);
+    for (int i = 0; i < col; ++i) left += widths[static_cast<size_t>(i)];
     return static_cast<int>(left);
   }
   const int cw = ClientWidthNoBars();
@@ -498,18 +498,61 @@ int CQzFormView::GetColumnLeft(int col, bool printing, const std::string& region
   return static_cast<int>(left);
 }
 
-long long CQzFormView::PrintedColumnWidth(int col, long long inner, long long units, int w,
-                                          double& carry) const {
-  const double exact = static_cast<double>(inner) * (m_arColumnWidth[static_cast<size_t>(col)] + 1) /
-                       static_cast<double>(units);
-  if (w <= 0) return static_cast<long long>(exact);
-  long long width = static_cast<long long>(w) * static_cast<long long>(std::floor(exact / w));
-  carry += exact - static_cast<double>(width);
-  if (carry > w) {
-    width += w;
-    carry -= w;
+std::vector<long long> CQzFormView::PrintedColumnWidths(long long inner, int w) const {
+  const int n = std::max(0, m_nColumns);
+  const auto chars = [this](int i) {
+    return static_cast<long long>(m_arColumnWidth[static_cast<size_t>(i)]) + 1;
+  };
+  // Each column's share of the page in column units (its width + 1 of
+  // `units` in all), cut to whole character widths with the cut-off
+  // fractions carried on so that the columns fill the width.
+  long long units = 1;
+  for (int i = 0; i < n; ++i) units += chars(i);
+  std::vector<double> exact(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    exact[static_cast<size_t>(i)] =
+        static_cast<double>(inner) * chars(i) / static_cast<double>(units);
+  // A page narrower than the columns at their widths shrinks them all
+  // alike, which leaves a month, day or voucher column of two to four
+  // characters with one character or none. There each column keeps its
+  // first characters (up to four, all of a narrow column's) and only what
+  // the wider columns have beyond them gives way, in proportion; a page too
+  // narrow even for that keeps the even shrink.
+  constexpr long long kKept = 4;
+  if (w > 0 && inner < static_cast<long long>(w) * units) {
+    long long kept = 1, beyond = 0;
+    for (int i = 0; i < n; ++i) {
+      const long long k = std::clamp<long long>(chars(i), 1, kKept + 1);
+      kept += k;
+      beyond += chars(i) - k;
+    }
+    const long long spare = inner - static_cast<long long>(w) * kept;
+    if (spare >= 0 && beyond > 0)
+      for (int i = 0; i < n; ++i) {
+        const long long k = std::clamp<long long>(chars(i), 1, kKept + 1);
+        exact[static_cast<size_t>(i)] =
+            static_cast<double>(w) * k + static_cast<double>(spare) *
+                                             static_cast<double>(chars(i) - k) /
+                                             static_cast<double>(beyond);
+      }
   }
-  return width;
+  std::vector<long long> widths(static_cast<size_t>(n));
+  double carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const double e = exact[static_cast<size_t>(i)];
+    if (w <= 0) {
+      widths[static_cast<size_t>(i)] = static_cast<long long>(e);
+      continue;
+    }
+    long long width = static_cast<long long>(w) * static_cast<long long>(std::floor(e / w));
+    carry += e - static_cast<double>(width);
+    if (carry > w) {
+      width += w;
+      carry -= w;
+    }
+    widths[static_cast<size_t>(i)] = width;
+  }
+  return widths;
 }
 
 int CQzFormView::GetTextLeft(int col, bool printing, const std::string& region, int row) {

@@ -369,11 +369,10 @@ class CQzFormView : public platform::ScrollView {
   static int ClampPos(const std::string& text, int pos);
   // Column count of a region's row ("TEXT": the columns).
   int RowCellCount(const std::string& region, int row) const { return GetCellCount(row, region); }
-  // The printed width of column `col` (m_arColumnWidth + 1 of `units` in
-  // all) on paper `inner` wide: whole character widths `w`, the fractions
-  // carried from column to column in `carry` so that the columns fill the
-  // width.
-  long long PrintedColumnWidth(int col, long long inner, long long units, int w, double& carry) const;
+  // The printed widths of the columns on paper `inner` wide (from the
+  // first column's left, after the one-character lead): whole character
+  // widths `w` that together fill the width.
+  std::vector<long long> PrintedColumnWidths(long long inner, int w) const;
 
   // Modifiers of the input event being handled; none between events.
   Qt::KeyboardModifiers m_keyModifiers = Qt::NoModifier;

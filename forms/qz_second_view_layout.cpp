@@ -137,14 +137,11 @@ int CSecondView::GetColumnLeft(int col, bool printing, const std::string& region
       // out) less the margins; the last boundary is the extent less the
       // right margin.
       const long long P = GetPageExtent(true).width();
-      long long D = 1;
-      for (int i = 0; i < n; ++i) D += m_arColumnWidth[static_cast<size_t>(i)] + 1;
-      const long long A = P - R - L;
+      const std::vector<long long> widths = PrintedColumnWidths(P - R - L, w);
       long long left = L + w;
-      double acc = 0;
       for (int i = 0; i < n; ++i) {
         c.columnLeft[static_cast<size_t>(i)] = static_cast<int>(left);
-        left += PrintedColumnWidth(i, A, D, w, acc);
+        left += widths[static_cast<size_t>(i)];
       }
       c.columnLeft[static_cast<size_t>(n)] = static_cast<int>(P - R);
     }

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -316,6 +318,105 @@ TEST_F(ZwSanLPagesTest, PageRangeOfARunAppliesToEveryAccount) {
     EXPECT_EQ(printed, c.pages);
     app->closeAllDocuments();
     formtest::processDeletes();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A multi-column book of twenty columns on a first page of twenty, printed
+// on A4 portrait: more amount columns than the page holds at their widths.
+class ZwSanLWidePrintTest : public books_test::BooksWindowTest {
+ protected:
+  void SetUp() override {
+    BooksWindowTest::SetUp();
+    std::vector<std::string> accounts{Account("5", "管理费用")};
+    for (int i = 1; i <= 20; ++i)
+      accounts.push_back(Account("5-" + std::to_string(i), "费用" + std::to_string(i)));
+    Accounts(accounts);
+    std::vector<Rec> recs;
+    for (int i = 0; i < 8; ++i)
+      recs.push_back({"202601" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1), "0",
+                      "5-" + std::to_string(i % 20 + 1), 1, 100.0 + i, 0, "报销",
+                      std::to_string(100 + i)});
+    Add(recs);
+  }
+  CZwSanLView* Open(int columns) {
+    return OpenBook([columns](CZwSanLDoc& d) {
+      d.m_strStartMonth = "01";
+      d.m_strEndMonth = "01";
+      d.m_arrAccounts = {"5"};
+      d.m_strAccount = "5";
+      d.m_bOwnBook = 0;
+      d.m_bMultiColumn = 1;
+      d.m_nFirstPageColumns = columns;
+      return true;
+    });
+  }
+};
+
+// The words of page 1 of a PDF with their boxes on paper.
+struct PdfWord {
+  double x0, y0, x1;
+  std::string text;
+};
+std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-f", "1", "-l", "1", "-bbox", QString::fromStdString(pdf), "-"});
+  p.waitForFinished(30000);
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  std::vector<PdfWord> words;
+  static const QRegularExpression re(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+  for (auto it = re.globalMatch(out); it.hasNext();) {
+    const auto m = it.next();
+    words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                     m.captured(4).toStdString()});
+  }
+  return words;
+}
+
+// Eight amount columns on A4 portrait leave less room than the columns'
+// widths: the month, day and voucher columns still print their texts whole,
+// each in its own cell (a column cut to one character let "01" run into the
+// next cell as "0101"), and the summary and amounts are printed beside them.
+TEST_F(ZwSanLWidePrintTest, NarrowColumnsKeepTheirTextsOnANarrowPage) {
+  qzprog::AnsweringDialogs dialogs;
+  platform::setPrintDialogs(&dialogs);
+  platform::QtPrinterService printers;
+  platform::ScopedPrinterService scopePrinters(&printers);
+  const std::string pdf = dir.file("wide.pdf");
+  PrintToPdf(pdf);
+  CZwSanLView* view = Open(20);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetBooksDoc()->m_nPageColumnCount, 8);
+  view->PrintAllAccounts(0);
+  platform::setPrintDialogs(nullptr);
+  EXPECT_TRUE(messages.shown.empty());
+  const std::vector<PdfWord> words = PdfWords(pdf);
+  ASSERT_FALSE(words.empty());
+  for (int i = 0; i < 8; ++i) {
+    const std::string day = "0" + std::to_string(i + 1), voucher = std::to_string(100 + i);
+    SCOPED_TRACE(day);
+    // The line of the record: its voucher number, then the words before it
+    // on that line, left to right.
+    auto v = std::find_if(words.begin(), words.end(),
+                          [&](const PdfWord& w) { return w.text == voucher; });
+    ASSERT_NE(v, words.end());
+    std::vector<PdfWord> line;
+    for (const PdfWord& w : words)
+      if (std::abs(w.y0 - v->y0) < 1) line.push_back(w);
+    std::sort(line.begin(), line.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.x0 < b.x0; });
+    std::vector<std::string> texts;
+    for (const PdfWord& w : line) texts.push_back(w.text);
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 5),
+              (std::vector<std::string>{"01", day, voucher, "报销", "借"}));
+    for (std::size_t k = 0; k + 1 < line.size(); ++k)
+      EXPECT_LE(line[k].x1, line[k + 1].x0) << line[k].text << " runs into " << line[k + 1].text;
+    EXPECT_EQ(texts.back(), std::to_string(100 + i) + ".00");
   }
 }
 
