@@ -87,6 +87,9 @@ void CQzrnData::GetFontAt(const std::string& text, int limit, LOGFONT& font, std
 bool CQzrnData::ExportText(const std::string& path, int layer, bool replaceExisting) {
   std::string out;
   for (int r = 0; r < m_nRows; ++r) {
+    // The progress window's cancel button stops the export before anything
+    // is written: an existing file of that name stays as it was.
+    if (platform::progressSink().poll()) return false;
     if (r > 0) out += "\r\n";
     for (int c = 0; c < m_nCols; ++c) {
       if (c > 0) out += '\t';
@@ -146,6 +149,14 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
     };
 
     for (int r = 0; r < m_nRows; ++r) {
+      // Cancelled from the progress window: the workbook is given up
+      // unsaved, so no file is written and an existing one stays.
+      if (platform::progressSink().poll()) {
+        book.Close(false);
+        books.Close();
+        app.Quit();
+        return false;
+      }
       for (int c = 0; c < m_nCols; ++c) {
         const std::size_t idx = static_cast<std::size_t>(CellIndex(c, r));
         const std::string value = GetExportValue(c, r, layer);
@@ -258,7 +269,14 @@ void CQzrnData::Export(int layer, const QzrnExportChooser& chooser) {
   wait.begin("正在导出报表，请稍候...", 0);
   const bool ok = target.type == 0 ? ExportText(target.path, layer, target.replace)
                                    : ExportExcel(target.path, layer, target.replace);
+  // A cancel is only taken while the rows are written, and stops them.
+  const bool cancelled = wait.cancelled();
   wait.end();
+  if (cancelled) {
+    platform::messageBox("操作已被用户取消。", "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Information);
+    return;
+  }
   // The file is written: a log that cannot be written does not make the
   // export a failure.
   if (ok) QzLogStored(29, "“" + title + "”导出：“" + target.path + "”");

@@ -3,8 +3,17 @@
 // reported as failed; the log's failure is said once.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "platform/qt/wait_window.h"
+#include "platform/services/fakes.h"
 
 #include "foundation/qz_app_fake.h"
 #include "platform/db/error.h"
@@ -45,6 +54,87 @@ TEST(QzrnExportLog, AWrittenFileIsNotReportedAsFailed) {
     EXPECT_EQ(messages.texts(), std::string("操作已完成，但未能写入操作日志：") + c.text);
   }
   EXPECT_TRUE(app.logRows.empty());
+  QzSetApp(nullptr);
+}
+
+// The program's progress window whose 取消 button the user presses at the
+// given check of the running export.
+class PressCancelAt : public platform::QtProgressSink {
+ public:
+  bool poll() override {
+    if (++polls == pressAt && dialog())
+      if (auto* cancel = dialog()->findChild<QPushButton*>())
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    return QtProgressSink::poll();
+  }
+  int polls = 0;
+  int pressAt = 0;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int Files(const qztest::TempDir& dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++n;
+  return n;
+}
+
+// 取消 pressed in the progress window midway through an export stops it: no
+// file is written, a file of that name the user chose to replace stays as it
+// was, nothing is logged, and the user is told it was cancelled. Left alone,
+// the same export writes the file and logs it.
+TEST(QzrnExportLog, CancelInTheProgressWindowWritesAndLogsNothing) {
+  FakeQzApp app;
+  QzSetApp(&app);
+  ScopedMessages messages;
+  PressCancelAt progress;
+  platform::ScopedProgressSink scopedProgress(&progress);
+  qztest::TempDir dir{"qzrnexportcancel"};
+  CQzrnData d;
+  QzrnSizeSheet(d, 6, 2);
+  d.m_cellTexts.assign(12, "甲");
+  d.m_strName = "月报";
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    for (bool replace : {false, true}) {
+      const std::string path =
+          dir.file(std::string(replace ? "old" : "new") + (type ? ".xlsx" : ".txt"));
+      if (replace) std::ofstream(path, std::ios::binary) << "上月的文件";
+      const int before = Files(dir);
+      messages.service.shown.clear();
+      progress.polls = 0;
+      progress.pressAt = 3;
+      d.Export(0, [&](const std::string&, QzrnExportTarget& target) {
+        target = {path, type, replace};
+        return true;
+      });
+      EXPECT_EQ(messages.texts(), "操作已被用户取消。");
+      EXPECT_EQ(progress.dialog(), nullptr);
+      if (replace)
+        EXPECT_EQ(ReadAll(path), "上月的文件");
+      else
+        EXPECT_FALSE(std::filesystem::exists(path));
+      EXPECT_TRUE(app.logRows.empty());
+      // No half-written file of another name is left either.
+      EXPECT_EQ(Files(dir), before);
+    }
+    // Not cancelled: the file is replaced and the export logged.
+    messages.service.shown.clear();
+    progress.polls = 0;
+    progress.pressAt = 0;
+    const std::string path = dir.file(std::string("old") + (type ? ".xlsx" : ".txt"));
+    d.Export(0, [&](const std::string&, QzrnExportTarget& target) {
+      target = {path, type, true};
+      return true;
+    });
+    EXPECT_EQ(messages.texts(), "");
+    EXPECT_NE(ReadAll(path), "上月的文件");
+    EXPECT_EQ(app.logRows.size(), 1u);
+    app.logRows.clear();
+  }
   QzSetApp(nullptr);
 }
 
