@@ -10,10 +10,13 @@
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_date.h"
 #include "foundation/qz_format.h"
 #include "ledger/xm_carry.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/framework/application.h"
 #include "platform/services/services.h"
 #include "ui/qz_page_setup.h"
@@ -117,6 +120,14 @@ void SetWidths(CQzPageSetup* setup, std::initializer_list<int> widths) {
 bool XmIsOpeningRow(bool doubleEntry, bool cerNull, std::string_view cer, bool rnNull, double rn) {
   const bool noMark = cerNull || cer.find_first_not_of(' ') == std::string_view::npos;
   return noMark && (doubleEntry || rnNull || rn == 0);
+}
+
+std::string XmDateKey(std::string_view date) {
+  std::string text(date);
+  if (text.find_first_not_of("0123456789") == std::string::npos) return text;
+  std::string y, m, d;
+  if (!SplitDateText(text, &y, &m, &d) || y.empty()) return text;
+  return y + m + d;
 }
 
 std::string XmMonthText(std::string_view tt) {
@@ -371,8 +382,22 @@ bool CXmDataType::CanChangeMonthIn(platform::db::Database* db, const std::string
   // Booked records: those with a mark, and those another program left
   // without one that are no opening rows (their row number is not 0).
   const std::string range = "((T>=" + w + " And T<=" + o + ") Or (T>=" + o + " And T<=" + w + "))";
-  const int count = DaoQueryInt(
+  int count = DaoQueryInt(
       db, "Select Count(*) From PX Where Not " + std::string(kXmOpeningRowSql) + " And " + range);
+  if (count <= 0) {
+    // A date another program wrote with separators lies outside the text
+    // range: it is placed by the day it names, as the books place it.
+    const std::string& lo = platform::db::compareText(oldDate, newDate) <= 0 ? oldDate : newDate;
+    const std::string& hi = &lo == &oldDate ? newDate : oldDate;
+    platform::db::PreparedStatement rs(*db, "Select T From PX Where Not " +
+                                                std::string(kXmOpeningRowSql) + " And " +
+                                                kXmDateNotDigitsSql);
+    while (count <= 0 && rs.step()) {
+      const std::string key = XmDateKey(rs.getTextView(0));
+      if (platform::db::compareText(key, lo) >= 0 && platform::db::compareText(key, hi) <= 0)
+        ++count;
+    }
+  }
   if (count <= 0) return true;
   platform::messageBox("在修改的范围内已有单式账账簿记录，修改失败!", "");
   return false;

@@ -42,6 +42,15 @@ bool XmIsOpeningRow(bool doubleEntry, bool cerNull, std::string_view cer, bool r
 // leading blank (" 3"); such a month reads as the program's own. Any other
 // text is returned as it is.
 std::string XmMonthText(std::string_view tt);
+// A record's date as the books compare it, YYYYMMDD: a date another program
+// wrote with separators ("2026-6-2") reads as the day it names
+// ("20260602"); any other text is returned as it is. Such a date sorts
+// below every date of digits in the text order, so a reader over dates
+// takes the rows whose date holds a non-digit (kXmDateNotDigitsSql) and
+// places them by this key.
+std::string XmDateKey(std::string_view date);
+inline constexpr const char* kXmDateNotDigitsSql = "(T Like '*[!0-9]*')";
+
 // An SQL condition on TT (never NULL): the records of the business months
 // first to last (1 to 12) with their months read as XmMonthText reads them.
 // With `below`, also the records whose month text sorts below every month

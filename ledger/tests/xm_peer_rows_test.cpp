@@ -233,6 +233,23 @@ TEST_F(PeerRowsTest, MovingTheYearStartKeepsRecordsWithoutAMark) {
   EXPECT_TRUE(CXmDataType::CanChangeMonthIn(&db, "20251226", "20260104"));
 }
 
+// Moving a business month's start over a record another program dated with
+// separators is refused like over any booked record: the record lies on
+// the day it names, not below every date.
+TEST_F(PeerRowsTest, MovingAMonthStartOverADateWithSeparatorsIsRefused) {
+  Exec(db, {"Delete From PX", PeerRecord("'2026-1-5'", "1", "短日期", "1", "10", "'102'"),
+            PeerRecord("'2026/2/9'", "1", "短日期", "1", "10", "'102'")});
+  struct Case {
+    const char* from;
+    const char* to;
+    bool allowed;
+  };
+  for (const Case& c : {Case{"20260101", "20260110", false}, Case{"20260110", "20260101", false},
+                        Case{"20260101", "20260104", true}, Case{"20260201", "20260208", true},
+                        Case{"20260201", "20260209", false}, Case{"20260306", "20260301", true}})
+    EXPECT_EQ(CXmDataType::CanChangeMonthIn(&db, c.from, c.to), c.allowed) << c.from << "-" << c.to;
+}
+
 // An account whose level another program left empty is listed at the level
 // its code gives, at the top and below a parent.
 TEST_F(PeerRowsTest, AccountsWithoutALevelAreListed) {
