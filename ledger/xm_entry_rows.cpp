@@ -11,6 +11,7 @@
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
 #include "ledger/xm_data_type.h"
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/null_value.h"
@@ -221,10 +222,24 @@ bool SaveEntryRows(const std::string& code, const std::string& monthOrDate,
 double MonthOpeningBalance(const std::string& code, const std::string& month,
                            platform::db::Database* db) {
   try {
-    return DaoQueryDouble(
-        db, "Select iif(Count(*)>0,Sum(F*MY),0) From PX Where MK='4' And KNO=" + SqlQuote(code) +
-                " And (Left(T,6)<" + SqlQuote(month) + " Or (Left(T,6)=" + SqlQuote(month) +
-                " And " + kXmOpeningRowSql + "))");
+    const std::string own = "MK='4' And KNO=" + SqlQuote(code);
+    double sum = DaoQueryDouble(db, "Select iif(Count(*)>0,Sum(F*MY),0) From PX Where " + own +
+                                        " And Not " + kXmDateNotDigitsSql + " And (Left(T,6)<" +
+                                        SqlQuote(month) + " Or (Left(T,6)=" + SqlQuote(month) +
+                                        " And " + kXmOpeningRowSql + "))");
+    // A date another program wrote with separators ("2026-6-2") sorts below
+    // every month in the text order: it counts by the day it names, as in
+    // the books.
+    platform::db::PreparedStatement rs(*db, "Select T,F*MY,Iif(" + std::string(kXmOpeningRowSql) +
+                                                ",1,0) From PX Where " + own + " And " +
+                                                kXmDateNotDigitsSql);
+    while (rs.step()) {
+      if (rs.isNull(1)) continue;
+      const std::string key = XmDateKey(rs.getTextView(0)).substr(0, 6);
+      const int c = platform::db::compareText(key, month);
+      if (c < 0 || (c == 0 && rs.getInt64(2) != 0)) sum += rs.getDouble(1);
+    }
+    return sum;
   } catch (const platform::db::Error&) {
     return 0;
   }

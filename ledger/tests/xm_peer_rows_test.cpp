@@ -10,6 +10,7 @@
 #include "ledger/qzlv_doc1.h"
 #include "ledger/qzlv_doc2.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "ledger/tests/ledger_program.h"
 #include "ledger/xm_account_dlg.h"
 
 using xm_test::Account;
@@ -248,6 +249,32 @@ TEST_F(PeerRowsTest, MovingAMonthStartOverADateWithSeparatorsIsRefused) {
                         Case{"20260101", "20260104", true}, Case{"20260201", "20260208", true},
                         Case{"20260201", "20260209", false}, Case{"20260306", "20260301", true}})
     EXPECT_EQ(CXmDataType::CanChangeMonthIn(&db, c.from, c.to), c.allowed) << c.from << "-" << c.to;
+}
+
+// The balance at the start of the month the entry by account shows counts
+// a record another program dated with separators by the day it names, as
+// the books do: a record of June is no part of January's opening balance.
+// (The window does not show such a record among the month's rows.)
+TEST(PeerRowsRoad, MonthOpeningBalanceCountsDatesWithSeparatorsByTheirDay) {
+  xm_test::EntryRun run;
+  run.MakeYear({Account("1", "现金"), "Insert Into PWR(OPNO,PWR) Values('102','0213')",
+                "Insert Into PX(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) Values("
+                "'2026-1-1','',0,'','期初','1',1,5,0,'4','01','102','0','0')",
+                PeerRecord("'20260110'", "1", "本程序", "1", "10", "'102'"),
+                PeerRecord("'2026-3-6'", "1", "短日期", "1", "8", "'102'"),
+                PeerRecord("'2026.6.2'", "1", "短日期", "1", "100", "'102'"),
+                PeerRecord("'2026-9-2'", "1", "短日期", "1", "1000", "'102'")});
+  ASSERT_TRUE(run.Start());
+  const std::pair<const char*, const char*> cases[] = {{"202601", "月初：5.00(借)"},
+                                                       {"202603", "月初：15.00(借)"},
+                                                       {"202604", "月初：23.00(借)"},
+                                                       {"202607", "月初：123.00(借)"},
+                                                       {"202610", "月初：1,123.00(借)"}};
+  for (const auto& [month, opening] : cases) {
+    CQzlvDoc1* doc = run.OpenByAccount(month, "1");
+    ASSERT_NE(doc, nullptr) << month;
+    EXPECT_EQ(doc->HeadFootText("月初余额"), opening) << month;
+  }
 }
 
 // An account whose level another program left empty is listed at the level
