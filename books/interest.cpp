@@ -21,6 +21,7 @@
 #include "ledger/zw_subt.h"
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/recordset.h"
 #include "platform/services/services.h"
@@ -325,7 +326,13 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     double p = product[at];
     p += period * before[at];
     p += period * opening[at];
-    if (showProgress) progress.setPosition(i + 1);
+    if (showProgress) {
+      progress.setPosition(i + 1);
+      // 取消 in the progress window stops the computation: no table of part
+      // of the accounts is given.
+      if (progress.cancelled())
+        throw platform::db::Error(platform::db::errc::kCancelled, "操作已被用户取消。");
+    }
     if (std::fabs(p) < 0.001 && dropZero) continue;
     if (direction == 0) p = -p;
     row.m_strKno = kno;

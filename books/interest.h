@@ -43,7 +43,8 @@ class CInterestRow {
 // A record whose date cannot be read stops the computation: -1 is returned
 // with the message in *error (rows then hold what was appended before).
 // Database errors are platform::db::Error. More than two accounts show
-// progress through platform::progressSink().
+// progress through platform::progressSink(); its cancel stops the
+// computation with a platform::db::Error of errc::kCancelled.
 int ComputeInterest(const std::string& code, const std::string& start, const std::string& end,
                     double rate, int direction, int method, int allLevels, int statusA, int statusB,
                     int dropZero, std::vector<CInterestRow>& rows, platform::db::Database* db,

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "platform/framework/command.h"
 #include "platform/framework/print.h"
 #include "platform/qt/qt_printers.h"
+#include "platform/qt/wait_window.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_app_commands.h"
 #include "shell/qz_app_windows.h"
@@ -520,6 +522,51 @@ TEST_F(InterestApp, ExportWritesTheNamesTheCodeColumnShows) {
   for (const char* name : {"存款", "活期", "定期", "借款"})
     EXPECT_NE(strings.find(name), std::string::npos) << name << "\n" << strings;
   EXPECT_EQ(strings.find(">1-1<"), std::string::npos) << strings;
+}
+
+// The program's progress window whose 取消 button the user presses once the
+// bar reaches the given account.
+class PressCancelAt : public platform::QtProgressSink {
+ public:
+  void setPosition(int position) override {
+    if (position == pressAt && dialog())
+      if (auto* cancel = dialog()->findChild<QPushButton*>())
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    QtProgressSink::setPosition(position);
+  }
+  int pressAt = 0;
+};
+
+// 取消 pressed in the progress window while the interest of the whole tree
+// is computed stops it: the table shows no interest of part of the accounts
+// (which 记账 would post as if it were all), the user is told it was
+// cancelled, and the next 刷新 computes every account.
+TEST_F(InterestApp, CancelInTheProgressWindowLeavesNoPartTable) {
+  WhenShown<CInterestDlg>([&](CInterestDlg* dlg) {
+    QTest::mouseClick(dlg->Item<QPushButton>(CInterestDlg::IDC_OK), Qt::LeftButton);
+  });
+  CQzlvView3* view = OpenTable();
+  ASSERT_NE(view, nullptr) << LastMessage();
+  CQzlvDoc3* doc = view->GetDoc();
+  ASSERT_EQ(doc->m_arRows.size(), 2u);
+  PressCancelAt progress;
+  platform::ScopedProgressSink scopedProgress(&progress);
+  progress.pressAt = 2;
+  const std::size_t before = messages.shown.size();
+  view->onCommand(CQzlvView3::kAllLevels);  // four accounts: the progress window shows
+  ASSERT_EQ(messages.shown.size(), before + 1);
+  EXPECT_EQ(LastMessage(), "操作已被用户取消。");
+  EXPECT_EQ(progress.dialog(), nullptr);
+  ASSERT_EQ(doc->m_arRows.size(), 1u);  // the blank row of an empty table
+  EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc3::kName))], "");
+  progress.pressAt = 0;
+  view->OnRefresh();
+  EXPECT_EQ(messages.shown.size(), before + 1) << LastMessage();
+  const int nameCol = doc->FindShownColumn(CQzlvDoc3::kName);
+  ASSERT_GE(nameCol, 0);
+  std::string names;
+  for (const auto& row : doc->m_arRows) names += row[static_cast<std::size_t>(nameCol)] + "|";
+  EXPECT_EQ(names, "存款|  活期|  定期|借款|");
 }
 
 }  // namespace
