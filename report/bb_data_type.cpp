@@ -5,10 +5,11 @@
 #include <set>
 #include <utility>
 
+#include "formula/qz_var.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
-#include "formula/qz_var.h"
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/services/services.h"
 #include "report/qz_rn_child_frm.h"
@@ -259,14 +260,22 @@ bool CBbDataType::CarryForward(int group, int item, Database* from, Database* to
     if (!held.count(n)) carried.push_back(n);
   platform::ProgressSink& progress = platform::progressSink();
   progress.begin("报表表样", static_cast<int>(carried.size()));
+  // The window goes however the carry ends.
+  struct EndProgress {
+    platform::ProgressSink& sink;
+    ~EndProgress() { sink.end(); }
+  } endProgress{progress};
   int done = 0;
   for (long long n : carried) {
     for (const char* table : kTables)
       if (from->tableExists(table) && to->tableExists(table)) AppendReportRows(from, to, table, n);
     progress.setPosition(++done);
+    // 取消 in the progress window: the transaction is given up, so no
+    // report is carried in part and carrying again later carries them all.
+    if (progress.cancelled())
+      throw platform::db::Error(platform::db::errc::kCancelled, "操作已被用户取消。");
   }
   tx.commit();
-  progress.end();
   return true;
 }
 

@@ -4,9 +4,14 @@
 
 #include <memory>
 
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+
 #include "foundation/qz_app_fake.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/qt/wait_window.h"
 #include "platform/services/fakes.h"
 #include "report/bb_data_type.h"
 #include "report/qz_rn_doc_template.h"
@@ -219,6 +224,55 @@ TEST_F(BbDataTypeTest, ACarryRacingAnotherProgramsCarriesEachReportOnce) {
   EXPECT_EQ(
       Query(next, "Select Count(*) From bbInfo") + Query(next, "Select Count(*) From bbInfo2"),
       "1;1;");
+}
+
+// The program's progress window whose 取消 button the user presses once the
+// bar reaches the given report.
+class BbPressCancelAt : public platform::QtProgressSink {
+ public:
+  void setPosition(int position) override {
+    if (position == pressAt && dialog())
+      if (auto* cancel = dialog()->findChild<QPushButton*>())
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    QtProgressSink::setPosition(position);
+  }
+  int pressAt = 0;
+};
+
+// 取消 pressed in the progress window after the first of two reports stops
+// the carry: the next year holds neither report (none in part), the window
+// is gone, and a later carry carries both.
+TEST_F(BbDataTypeTest, ACarryCancelledInTheProgressWindowCarriesNothing) {
+  module.UpgradeTables(&year);
+  db::Database next;
+  next.create(dir.file("2025.lvd"));
+  module.UpgradeTables(&next);
+  for (int n : {1, 2}) {
+    year.execute("Insert Into bbInfo(nNo,sNa,nRowNum,nColNum) Values(" + std::to_string(n) +
+                 ",'表" + std::to_string(n) + "',-3,-2)");
+    year.execute("Insert Into bbInfo2(nNo,sFlg,sValue) Values(" + std::to_string(n) + ",'C','2')");
+  }
+  BbPressCancelAt progress;
+  progress.pressAt = 1;
+  platform::setProgressSink(&progress);
+  try {
+    module.CarryForward(0, 0, &year, &next, nullptr);
+    ADD_FAILURE() << "the carry went on";
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.code(), db::errc::kCancelled);
+    EXPECT_EQ(e.message(), "操作已被用户取消。");
+  }
+  EXPECT_EQ(progress.dialog(), nullptr);
+  EXPECT_EQ(
+      Query(next, "Select Count(*) From bbInfo") + Query(next, "Select Count(*) From bbInfo2"),
+      "0;0;");
+  EXPECT_EQ(next.transactionDepth(), 0);
+  progress.pressAt = 0;
+  EXPECT_TRUE(module.CarryForward(0, 0, &year, &next, nullptr));
+  platform::setProgressSink(nullptr);
+  EXPECT_EQ(Query(next, "Select nNo From bbInfo Order By nNo") +
+                Query(next, "Select Count(*) From bbInfo2"),
+            "1;2;2;");
 }
 
 }  // namespace
