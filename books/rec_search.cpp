@@ -1,10 +1,12 @@
 #include "books/rec_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <vector>
 
+#include "books/ledger_line.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
@@ -12,6 +14,7 @@
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "ledger/zw_subt.h"
+#include "platform/db/collation.h"
 #include "platform/db/null_value.h"
 #include "platform/db/recordset.h"
 #include "platform/text/numbers.h"
@@ -138,8 +141,12 @@ std::string CRecSearchCriteria::SearchSql() const {
   // by row number.
   const std::string order =
       (m_bSortByAccount ? "KNO,Val(TT)," + voucher : "Val(TT)," + voucher) + ",T,RN";
+  // The last two columns are the keys before the voucher in that order:
+  // RunRecordSearch places the records alike in them and in the voucher by
+  // the days their dates name.
   return std::string("Select ") + kSide + "," + kAmount + ",Rtrim(T),Rtrim(" + voucher +
-         "),Rtrim(KNO),Rtrim(MRY)" + FromWhere() + " Order By " + order;
+         "),Rtrim(KNO),Rtrim(MRY),Val(TT)," + (m_bSortByAccount ? "Rtrim(KNO)" : "''") +
+         FromWhere() + " Order By " + order;
 }
 
 std::string CRecSearchCriteria::Caption(platform::db::Database* db) const {
@@ -176,16 +183,23 @@ std::string GetAccountName(const std::string& code, platform::db::Database* db,
 
 void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
                      platform::db::Database* db, const std::string& table) {
-  QZ_Dbset rs(1, 1, 4, db);
+  QZ_Dbset rs(1, 1, 6, db);
   rs.m_strLongName[0] = "Expr1000";    // the side
   rs.m_strDoubleName[0] = "Expr1001";  // the amount
-  for (int i = 0; i < 4; ++i) rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1002 + i);
+  for (int i = 0; i < 6; ++i)
+    rs.m_strTextName[static_cast<std::size_t>(i)] = "Expr" + std::to_string(1002 + i);
   rs.Open(sql);
   std::map<std::string, std::string> names;
   double total = 0;
   int found = 0;
+  // Per line: the keys before the voucher in the order of the search and
+  // the date as the books order it.
+  std::vector<std::string> group, day;
+  const std::size_t first = lines->size();
   for (; !rs.IsEOF(); rs.MoveNext()) {
     CSearchRow row;
+    group.push_back(rs.m_strValue[4] + '\t' + rs.m_strValue[5] + '\t' + rs.m_strValue[1]);
+    day.push_back(LedgerDateKey(rs.m_strValue[0]));
     SplitDateText(rs.m_strValue[0], &row.m_strYear, &row.m_strMonth, &row.m_strDay);
     row.m_strVoucher = StrTrimSet(rs.m_strValue[1], " ");
     row.m_strAccount = StrTrimSet(rs.m_strValue[2], " ");
@@ -201,6 +215,25 @@ void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
     total += row.m_nDirection * row.m_dAmount;
     lines->push_back(row);
     ++found;
+  }
+  // A date another program wrote with separators ("2026-3-7") sorts below
+  // every date of digits in the text order: within its month and voucher the
+  // record is placed by the day it names, as in the books.
+  for (std::size_t a = 0; a < group.size();) {
+    std::size_t b = a + 1;
+    while (b < group.size() && group[b] == group[a]) ++b;
+    if (b - a > 1) {
+      std::vector<std::size_t> order(b - a);
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = a + i;
+      std::stable_sort(order.begin(), order.end(), [&day](std::size_t x, std::size_t y) {
+        return platform::db::compareText(day[x], day[y]) < 0;
+      });
+      std::vector<CSearchRow> sorted;
+      for (std::size_t i : order) sorted.push_back((*lines)[first + i]);
+      std::copy(sorted.begin(), sorted.end(),
+                lines->begin() + static_cast<std::ptrdiff_t>(first + a));
+    }
+    a = b;
   }
   if (found > 1) {
     CSearchRow sum;

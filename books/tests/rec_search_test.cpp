@@ -68,7 +68,8 @@ TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
   const std::string amount = "Iif(Trim(CER)='' And MY<0,-MY,MY)";
   EXPECT_EQ(c.SearchSql(),
             "Select " + side + "," + amount +
-                ",Rtrim(T),Rtrim(DZ),Rtrim(KNO),Rtrim(MRY) From PX Where Val(TT)>=3 And "
+                ",Rtrim(T),Rtrim(DZ),Rtrim(KNO),Rtrim(MRY),Val(TT),Rtrim(KNO) From PX Where "
+                "Val(TT)>=3 And "
                 "Val(TT)<=5 And MK='4' And " +
                 side + "=1 And (KNO='1001' Or KNO Like '1001-*') Order By KNO,Val(TT),DZ,T,RN");
   // A negative range and a summary with a quote: numbers in brackets, the
@@ -92,7 +93,7 @@ TEST_F(RecSearchTest, SqlAndCaptionOfTheCriteria) {
   EXPECT_EQ(c.Caption(&db), "  2026 年 4 月 限制金额 = -100.00(贷方) 摘要包含“O'Brien”");
   c.m_bDoubleEntry = true;
   EXPECT_EQ(c.SearchSql().rfind("Select " + side + "," + amount +
-                                    ",Rtrim(T),Rtrim(CER),Rtrim(KNO),Rtrim(MRY) From P0",
+                                    ",Rtrim(T),Rtrim(CER),Rtrim(KNO),Rtrim(MRY),Val(TT),'' From P0",
                                 0),
             0u);
 }
@@ -280,7 +281,8 @@ TEST_F(RecSearchTest, OneDigitMonthsListInMonthOrder) {
 // Records alike in month and voucher (vouchers left blank, the rows of one
 // voucher) list by date and row number, in either sort, whatever order they
 // were written in; an account's records with blank vouchers then come in
-// the order of its detail ledger.
+// the order of its detail ledger. A date another program wrote with
+// separators ("2026-3-7") lists on the day it names.
 TEST_F(RecSearchTest, RecordsOfOneMonthAndVoucherListInTheBooksOrder) {
   xm_test::Exec(db, {"Delete From PX"});
   const auto rec = [](const std::string& date, int rn, const std::string& code,
@@ -293,7 +295,7 @@ TEST_F(RecSearchTest, RecordsOfOneMonthAndVoucherListInTheBooksOrder) {
                 {rec("20260320", 1, "1001", "", "c"), rec("20260305", 2, "1002-01", "", "b"),
                  rec("20260310", 1, "1001", "", "d"), rec("20260305", 3, "1001", "", "a3"),
                  rec("20260309", 1, "1002-01", "0007", "v2"), rec("20260305", 1, "1001", "", "a1"),
-                 rec("20260302", 4, "1002-01", "0007", "v1")});
+                 rec("20260302", 4, "1002-01", "0007", "v1"), rec("2026-3-7", 2, "1001", "", "s")});
   const auto order = [this](bool byAccount, const std::string& account) {
     CRecSearchCriteria c = Criteria();
     c.m_strAccount = account;
@@ -306,9 +308,9 @@ TEST_F(RecSearchTest, RecordsOfOneMonthAndVoucherListInTheBooksOrder) {
       if (l.m_strSummary.size() <= 2) shown += l.m_strSummary + " ";  // not the total line
     return shown;
   };
-  EXPECT_EQ(order(false, ""), "a1 b a3 d c v1 v2 ");
-  EXPECT_EQ(order(true, ""), "a1 a3 d c b v1 v2 ");
-  EXPECT_EQ(order(true, "1001"), "a1 a3 d c ");
+  EXPECT_EQ(order(false, ""), "a1 b a3 s d c v1 v2 ");
+  EXPECT_EQ(order(true, ""), "a1 a3 s d c b v1 v2 ");
+  EXPECT_EQ(order(true, "1001"), "a1 a3 s d c ");
   std::vector<CLedgerLine> lines;
   CLedgerLine("PX").BuildDetailLedger(0, 0, "1001", "03", "03", &lines, &db);
   std::string book;
@@ -316,7 +318,7 @@ TEST_F(RecSearchTest, RecordsOfOneMonthAndVoucherListInTheBooksOrder) {
     const std::string summary = l.m_strSummary.substr(0, l.m_strSummary.find('\t'));
     if (summary.size() <= 2) book += summary + " ";  // not the month's lines
   }
-  EXPECT_EQ(book, "a1 a3 d c ");
+  EXPECT_EQ(book, "a1 a3 s d c ");
 }
 
 TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
