@@ -463,13 +463,21 @@ void CQzTemplateList::OnDeleteItem() {
       MsgAnswer::Yes)
     return;
   platform::db::Database* db = QzGetDatabase();
-  std::vector<int> kept;
-  int deleted = 0;
+  // The rows kept selected are found again by their numbers: the refreshed
+  // box may list entries another program changed meanwhile.
+  std::vector<std::pair<int, int>> kept;
+  std::vector<std::string> gone;
   try {
     for (int row : GetSelectedRows()) {
       CQzTemplateEntry e;
       CQzDocTemplate* t = RowEntry(row, &e);
-      if (t && e.bDeletable && db) {
+      if (t && e.bDeletable && db &&
+          DaoQueryInt(db, StrFormat("SELECT Count(*) FROM QzFormList WHERE nFlag=%d AND nForm=%d",
+                                    t->GetFlag(), e.nForm)) == 0) {
+        // Another program deleted or renumbered it since the box was filled:
+        // nothing is deleted or logged, and the user is told it is gone.
+        gone.push_back(e.sTitle);
+      } else if (t && e.bDeletable && db) {
         // The texts remembered for the template go with it: a template given
         // its number later would otherwise find them. Their transaction is
         // held until the template is deleted, so that neither goes without
@@ -482,9 +490,8 @@ void CQzTemplateList::OnDeleteItem() {
         CQzFormTemplate::DeleteStored(t->GetFlag(), e.nForm, db);
         if (texts) texts->commit();
         logStored("删除文档模板：" + e.sTitle);
-        ++deleted;
-      } else {
-        kept.push_back(row - deleted);
+      } else if (row >= 0 && row < static_cast<int>(m_arFlag.size())) {
+        kept.emplace_back(m_arFlag[static_cast<size_t>(row)], m_arForm[static_cast<size_t>(row)]);
       }
     }
   } catch (const platform::db::Error&) {
@@ -496,7 +503,8 @@ void CQzTemplateList::OnDeleteItem() {
   }
   Refresh();
   ClearSelection();
-  for (int row : kept) SetItemSelected(row, true);
+  for (const auto& [nFlag, nForm] : kept) SelectEntry(nFlag, nForm);
+  for (const std::string& title : gone) stop(StrFormat("文档模板〔%s〕已不存在！", title));
 }
 
 void CQzTemplateList::OnPaste() {

@@ -133,6 +133,50 @@ TEST_F(StaleTemplateBox, ACopyOfAnEntryGoneFromTheFileIsNotMade) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"示例表", "只读汇总"}));
 }
 
+// Deleting a user template the other program deleted or renumbered deletes
+// nothing and logs no deletion: the box says the template is gone and shows
+// the file as it is, and what the other program stored stays.
+TEST_F(StaleTemplateBox, DeletingAnEntryGoneFromTheFileLogsNoDeletion) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::db::Database&)> change;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"deleted",
+       [](platform::db::Database& db) { CQzFormTemplate::DeleteStored(kKindA, 3, &db); },
+       {"示例表", "只读汇总"}},
+      {"renumbered",
+       [](platform::db::Database& db) {
+         CQzFormTemplate::DeleteStored(kKindA, 3, &db);
+         storeUserTemplate(db, 4, "用户表");
+       },
+       {"示例表", "用户表", "只读汇总"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQzFormTemplate::DeleteStored(kKindA, 4, &year);
+    storeUserTemplate(year, 3, "用户表");
+    module->RefreshPane();
+    ASSERT_EQ(titles(), (std::vector<std::string>{"示例表", "用户表", "只读汇总"}));
+    messages.shown.clear();
+    const size_t logged = shell.logRows.size();
+    c.change(other);
+
+    pane->ClearSelection();
+    pane->SetItemSelected(1, true);
+    messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(pane->currentView(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"真的要删除文档模扳吗？", "文档模板〔用户表〕已不存在！"}));
+    EXPECT_EQ(shell.logRows.size(), logged);
+    EXPECT_EQ(titles(), c.after);
+    EXPECT_TRUE(pane->GetSelectedRows().empty());
+  }
+  EXPECT_EQ(count("SELECT Count(*) FROM QzFormList WHERE nFlag=501 AND nForm=4"), 1);
+}
+
 // A user template renamed by the other program opens under its new name,
 // with its own columns, and the box shows the new name.
 TEST_F(StaleTemplateBox, AnEntryRenamedElsewhereOpensUnderItsNewName) {
