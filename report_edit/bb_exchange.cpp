@@ -423,6 +423,45 @@ std::vector<std::string> QzSizeChangedReports(const QzLoadPlan& plan, Database* 
   return names;
 }
 
+std::vector<std::string> QzCutOffChildTables(const QzLoadPlan& plan, Database* exch,
+                                             Database* year) {
+  std::vector<std::string> names;
+  // Sizes of the reports the load replaces, from their place in the plan on.
+  std::vector<std::pair<int, std::pair<int, int>>> replaced;
+  for (std::size_t i = 0; i < plan.targets.size(); ++i) {
+    const CBbTableId& s = plan.sources[i];
+    const CBbTableId& t = plan.targets[i];
+    if (s.nNo < 0) continue;
+    if (t.sSubNo.empty()) {
+      CQzrnData incoming;
+      if (incoming.ReadHeaderRow(s.nNo, exch))
+        replaced.push_back({t.nNo, {incoming.m_nRows, incoming.m_nCols}});
+      continue;
+    }
+    int rows = 0, cols = 0;
+    const auto now = std::find_if(replaced.rbegin(), replaced.rend(),
+                                  [&t](const auto& r) { return r.first == t.nNo; });
+    if (now != replaced.rend()) {
+      rows = now->second.first;
+      cols = now->second.second;
+    } else {
+      CQzrnData report;
+      if (!report.ReadHeaderRow(t.nNo, year)) continue;  // the load refuses it
+      rows = report.m_nRows;
+      cols = report.m_nCols;
+    }
+    PreparedStatement st(*exch,
+                         "Select Count(*) From bbInfo6 Where nNo=? And sSubNo=? And "
+                         "(nx>? Or ny>?)");
+    st.bind(1, s.nNo);
+    st.bind(2, s.sSubNo);
+    st.bind(3, cols);
+    st.bind(4, rows);
+    if (st.step() && st.getInt64(0) > 0) names.push_back(BbPathText(t.nNo, t.sSubNo));
+  }
+  return names;
+}
+
 bool QzLoadReports(const QzLoadPlan& plan, Database* exch, Database* year, int* written) {
   int count = 0;
   // Why the load is refused; said once the transaction is rolled back, so

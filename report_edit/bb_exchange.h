@@ -94,6 +94,13 @@ std::vector<QzExchangeRow> QzExchangeList(platform::db::Database* exch);
 std::vector<std::string> QzSizeChangedReports(const QzLoadPlan& plan, platform::db::Database* exch,
                                               platform::db::Database* year);
 
+// The child tables the plan writes ("12\\5" each) whose incoming cells lie
+// beyond the rows or columns their report will have when they are written
+// (the report's own size, or the size of the report the same load writes
+// before them): those cells would be left out of the load.
+std::vector<std::string> QzCutOffChildTables(const QzLoadPlan& plan, platform::db::Database* exch,
+                                             platform::db::Database* year);
+
 // Writes the plan into the year file as one transaction: every report or
 // nothing. False (year file unchanged, reason shown where there is one)
 // when a table cannot be written; database errors are thrown after the

@@ -742,6 +742,24 @@ bool CBbExChangeDlg::LoadReports() {
       return false;
     wait.ShowAgain();
   }
+  // A child table is read onto its report's rows and columns: cells beyond
+  // them would be lost without a word, so the user decides first.
+  std::vector<std::string> cut;
+  Guarded([&] {
+    cut = QzCutOffChildTables(plan, &m_exchangeDb, m_pYearDb);
+    return true;
+  });
+  if (!cut.empty()) {
+    wait.Hide();
+    std::string names;
+    for (const std::string& n : cut) names += "\n\t" + n;
+    if (platform::messageBox("下列子表有超出目标报表行列的单元，载入后这些单元的数据将丢失：" +
+                                 names + "\n继续载入吗？",
+                             "", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                             1) != platform::MsgAnswer::Yes)
+      return false;
+    wait.ShowAgain();
+  }
   // A load writes into the reports of its targets as a save would: each
   // report of the year file that has a modify password asks for it once,
   // and a wrong or cancelled answer leaves the year file unchanged.

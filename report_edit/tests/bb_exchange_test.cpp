@@ -546,6 +546,42 @@ TEST_F(ExchangeTest, ReplacingAReportWhoseKeptChildTablesChangeSizeAsksFirst) {
   EXPECT_EQ(Texts(Catalogue(b)), (Ids{"8||旧资产表|", "12||宽表|", "12|4|四月|"}));
 }
 
+// A child table is read onto the rows and columns of the report it goes
+// into. Child table 7\1 has 3 rows; report 8 of the receiver has 2: its
+// third row would be lost, so the load asks first. Loaded together with a
+// report of its size, or into one as large, it asks nothing.
+TEST_F(ExchangeTest, AChildTableLargerThanItsTargetReportAsksFirst) {
+  const std::string file = dir.file("child.bbdata");
+  ASSERT_TRUE(Export({{"8\\9", "7\\1"}}, file));
+  const Ids before = Texts(Catalogue(b));
+  messages.queueAnswer(platform::MsgAnswer::Ok);  // the file is open
+  messages.queueAnswer(platform::MsgAnswer::No);
+  EXPECT_FALSE(Receive(file));
+  EXPECT_NE(LastMessage().find("超出目标报表行列"), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("\t8\\9"), std::string::npos) << LastMessage();
+  EXPECT_EQ(Texts(Catalogue(b)), before);
+  messages.queueAnswer(platform::MsgAnswer::Ok);
+  messages.queueAnswer(platform::MsgAnswer::Yes);
+  ASSERT_TRUE(Receive(file));
+  EXPECT_EQ(LastMessage(), "数据载入完毕！");
+  EXPECT_EQ(Load(b, 8, "9").m_cellTexts,
+            (std::vector<std::string>{"月0,0", "月0,1", "月1,0", "月1,1"}));
+
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> rows;
+    int target;
+  };
+  for (const Case& c : {Case{{{"8", "7"}, {"8\\9", "7\\1"}}, 8}, Case{{{"12\\9", "7\\1"}}, 12}}) {
+    const std::string fits = dir.file("fits" + std::to_string(c.target) + ".bbdata");
+    ASSERT_TRUE(Export(c.rows, fits));
+    const std::size_t shown = messages.shown.size();
+    ASSERT_TRUE(Receive(fits)) << LastMessage();
+    EXPECT_EQ(messages.shown.size(), shown + 2) << LastMessage();  // opened, done
+    EXPECT_EQ(LastMessage(), "数据载入完毕！");
+    EXPECT_EQ(Load(b, c.target, "9").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+  }
+}
+
 // Crafted report data files: each is refused with a message and the
 // receiving year file stays byte for byte as it was.
 class CraftedFileTest : public ExchangeTest {
