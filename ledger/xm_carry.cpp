@@ -176,7 +176,11 @@ void CarryForwardRates(platform::db::Database* source, platform::db::Database* t
   {
     QZ_Dbset rs(0, 0, 2, source);
     rs.m_strTextName = {"Expr1000", "Expr1001"};
-    rs.Open("Select Rtrim(WNo),Rtrim(Max(T)) From Wbr Group By WNo");
+    // Only eight-digit dates, as the rate lookup takes them: a date another
+    // program wrote as "2025-6-2" sorts above every rate of an earlier
+    // year, and carried in place of the latest usable rate it would leave
+    // the new year without one.
+    rs.Open("Select Rtrim(WNo),Rtrim(Max(T)) From Wbr Where T Like '########' Group By WNo");
     for (; !rs.IsEOF(); rs.MoveNext()) latest.push_back({rs.m_strValue[0], rs.m_strValue[1]});
   }
   platform::db::Transaction tx(*target);

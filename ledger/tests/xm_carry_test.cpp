@@ -11,6 +11,7 @@
 #include "forms/tests/other_writer.h"
 #include "foundation/dao_file.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "ledger/wb_currency.h"
 #include "ledger/xm_carry.h"
 #include "testsupport/db_integrity.h"
 
@@ -127,6 +128,26 @@ TEST_F(XmCarry, OnlyTheLatestRateOfACurrencyTheTargetHas) {
   ASSERT_TRUE(Carry(101));
   EXPECT_EQ(Rows(target, "Select WNO,T,MY1,MY2 From WBR Order By T"),
             (std::vector<std::string>{"0001|20251105|0.0|725.5", "0001|20260110|100.0|730.0"}));
+}
+
+// The lookup takes only eight-digit dates; a rate another program dated
+// "2025-6-2" sorts above a rate of the year before and must not be the one
+// carried, or the new year has no usable rate of the currency at all.
+TEST_F(XmCarry, TheLatestRateTheLookupUsesIsCarried) {
+  Exec(source,
+       {"Delete From WBR", "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','20241105',100,725.5)",
+        "Insert Into WBR(WNO,T,MY1,MY2) Values('0001','2025-6-2',100,700)",
+        "Insert Into WBR(WNO,T,MY1,MY2) Values('0001',Null,100,690)",
+        "Insert Into WBR(WNO,T,MY1,MY2) Values('0002','2025-6-2',100,5)"});
+  Exec(target, {"Insert Into WBT(WNO,NA,HO) Values('0001','美元','')",
+                "Insert Into WBT(WNO,NA,HO) Values('0002','日元','')",
+                Account("1", "美元户", "0", "2", "0001")});
+  ASSERT_TRUE(Carry(101));
+  // 0002 has no rate the old year could use: nothing is carried for it.
+  EXPECT_EQ(Rows(target, "Select WNO,T,MY1,MY2 From WBR Order By WNO,T"),
+            (std::vector<std::string>{"0001|20241105|100.0|725.5"}));
+  EXPECT_DOUBLE_EQ(GetWbrRate("20260315", "1", &target, 0), 7.255);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(XmCarry, ClosingBalancesBecomeOpeningRows) {
