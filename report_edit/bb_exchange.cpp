@@ -208,16 +208,22 @@ void QzApplyRenumbers(const std::vector<std::pair<CBbTableId, CBbTableId>>& renu
                       Database* year) {
   // Only the report-up number changes. A table whose catalogue row another
   // program wrote twice is one table: every copy takes the number (a rename
-  // would refuse the path as taken by the other copy).
+  // would refuse the path as taken by the other copy). The row must still
+  // have the name and number the export read: another copy of the program
+  // may have moved another table into the path while the archive was
+  // written, and that table keeps its own number.
   platform::db::Transaction trans(*year);
   for (const auto& [old, now] : renumbers) {
     PreparedStatement up(*year,
                          "Update bbInfo7 Set srptNo=? Where nNo=? And "
-                         "(sSubNo=? Or (sSubNo Is Null And ?=''))");
+                         "(sSubNo=? Or (sSubNo Is Null And ?='')) And "
+                         "Coalesce(rtrim(sNa),'')=? And Coalesce(rtrim(srptNo),'')=?");
     up.bind(1, now.srptNo);
     up.bind(2, old.nNo);
     up.bind(3, old.sSubNo);
     up.bind(4, old.sSubNo);
+    up.bind(5, old.sNa);
+    up.bind(6, old.srptNo);
     up.execute();
   }
   trans.commit();

@@ -162,6 +162,31 @@ TEST_F(ExchangeTest, ExportWritesReportUpNumbersOnlyAfterTheArchive) {
   EXPECT_EQ(dlg.m_list->GetItemText(0, 2), "利润表");
 }
 
+// The report-up numbers of an export are written back by number and path
+// once the archive is written. Meanwhile another copy of the program moved
+// child table 7\1 to 7\4 and child table 7\3 into its place: the number
+// the list gave to 一月 does not go to 三月, which now holds path 7\1.
+TEST_F(ExchangeTest, ReportUpNumbersStayOffATableAnotherCopyMovedIntoThePath) {
+  AddChild(a, 7, "3", "三月", "叁", 3, 2);
+  platform::db::Database other;
+  ASSERT_TRUE(OpenDaoDatabase(&other, a.name()));
+  const auto archive = shell.saveArchive;
+  shell.saveArchive = [&](platform::db::Database* db, const std::string& path) {
+    const bool ok = archive(db, path);
+    other.execute("Update bbInfo7 Set sSubNo='4' Where nNo=7 And sSubNo='1'");
+    other.execute("Update bbInfo7 Set sSubNo='1' Where nNo=7 And sSubNo='3'");
+    return ok;
+  };
+  ASSERT_TRUE(Export({{"12\\5", "7\\1"}, {"12", "7"}}, dir.file("moved.bbdata"))) << LastMessage();
+  CBbTableId moved, taken, mother;
+  ASSERT_TRUE(taken.Load(7, "1", &a));
+  ASSERT_TRUE(moved.Load(7, "4", &a));
+  ASSERT_TRUE(mother.Load(7, "", &a));
+  EXPECT_EQ(Text(taken), "7|1|三月|");
+  EXPECT_EQ(Text(moved), "7|4|一月|");
+  EXPECT_EQ(Text(mother), "7||利润表|12");
+}
+
 // An export whose temporary data file cannot be made says why after its
 // message: a temporary folder whose name a file has taken, a full disk (the
 // file size limit standing in for it). The year file keeps its numbers.
