@@ -13,6 +13,7 @@
 #include "foundation/qz_format.h"
 #include "foundation/qz_month.h"
 #include "foundation/qz_number.h"
+#include "foundation/qz_string.h"
 #include "ledger/xm_data_type.h"
 #include "platform/db/collation.h"
 #include "platform/db/null_value.h"
@@ -191,11 +192,15 @@ void CarryForwardRates(platform::db::Database* source, platform::db::Database* t
     rs.m_strDoubleName = {"My1", "My2"};
     rs.Open("Select My1,My2 From Wbr Where WNo=" + w + " And T=" + d);
     if (rs.IsEOF()) continue;
-    if (DaoQueryInt(target, "Select Count(*) From Wbt Where WNo=" + w) <= 0) {
+    // The number as the lists and the lookup read it: a currency another
+    // program stored as " 12" has its rates under "12" and is copied into
+    // the target as stored.
+    const std::string number = "Trim(WNo)=" + SqlQuote(StrTrimSet(l.currency, " "));
+    if (DaoQueryInt(target, "Select Count(*) From Wbt Where " + number) <= 0) {
       if (skipped) skipped->push_back({l.currency, "目标账套中没有该外币", rs.m_dValue[1]});
       continue;
     }
-    target->execute("Delete From Wbr Where WNo=" + w + " And T=" + d);
+    target->execute("Delete From Wbr Where " + number + " And T=" + d);
     // An amount another program left empty is carried as 0 (a rate the
     // lookup gives as 0), never as the null marker.
     target->execute(StrFormat("Insert Into Wbr(WNO,T,MY1,MY2) Values(%s,%s,%s,%s)", w, d,

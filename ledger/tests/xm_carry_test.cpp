@@ -150,6 +150,22 @@ TEST_F(XmCarry, TheLatestRateTheLookupUsesIsCarried) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// A currency another program stored as " 12" gets its rates from the rate
+// dialog under "12", the number the list shows; the currency carry copies it
+// as stored, and its rate must follow it.
+TEST_F(XmCarry, RatesFollowACurrencyStoredWithBlanks) {
+  Exec(source, {"Insert Into WBT(WNO,NA,HO) Values(' 12','港币','')",
+                "Insert Into WBR(WNO,T,MY1,MY2) Values('12','20251105',100,92.5)"});
+  ASSERT_TRUE(Carry(100));
+  ASSERT_TRUE(Carry(101));
+  EXPECT_EQ(Rows(target, "Select Trim(WNO),T,MY1,MY2 From WBR Order By WNO"),
+            (std::vector<std::string>{"0001|20251105|100.0|725.5", "0002|20250601|100.0|5.0",
+                                      "12|20251105|100.0|92.5"}));
+  EXPECT_TRUE(messages.shown.empty());
+  Exec(target, {Account("1", "港币户", "0", "2", "12")});
+  EXPECT_DOUBLE_EQ(GetWbrRate("20260315", "1", &target, 0), 0.925);
+}
+
 TEST_F(XmCarry, ClosingBalancesBecomeOpeningRows) {
   ASSERT_TRUE(Carry(0));
   Exec(target, {Account("5-1", "银行一"), "Delete From XM Where KNO='9'",
