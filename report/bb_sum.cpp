@@ -455,11 +455,16 @@ void CBbSumRun::Add(const CQzReportRef& source, int scale, int decimals) {
       if (i >= m_flags.size() || i >= cells.size() || m_flags[i].first < 0) continue;
       // Counted as the sums read it: a number with thousands separators is summed.
       double value = 0, start = 0;
-      if (!CQzReportRef::CellNumber(plain.GetCellText(c, r), value)) {
-        ++m_nSkipped;
+      const bool summable = CQzReportRef::CellNumber(cells[i], start);  // a text stays as it is
+      const std::string& text = plain.GetCellText(c, r);
+      if (!CQzReportRef::CellNumber(text, value)) {
+        // A report file holds its captions among its values: the caption
+        // the target shows in the same cell is no value passed over.
+        const bool caption = i < m_captions.size() && text == m_captions[i];
+        if (summable && !caption) ++m_nSkipped;
         continue;
       }
-      if (!CQzReportRef::CellNumber(cells[i], start)) continue;  // a text stays as it is
+      if (!summable) continue;
       if (!m_summed[i]) {
         m_sums[i] = start;
         m_summed[i] = true;

@@ -111,7 +111,11 @@ class CBbSumRun {
 
   CQzReportRef m_target;
   std::vector<QzCellFlag> m_flags;
-  // Source cells skipped because their text is not a number.
+  // The target's captions (display texts), when it shows them apart from
+  // its values, as a child table does.
+  std::vector<std::string> m_captions;
+  // Source cells the target sums that were skipped because their text is
+  // not a number. A source's own copy of a target caption is not one.
   int m_nSkipped = 0;
 
  private:

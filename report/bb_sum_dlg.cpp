@@ -170,6 +170,7 @@ bool CBbSumDlg::CheckData() {
   m_pDoc->GetAllCellTexts(values, BbValueLayer(*m_pDoc));
   const CQzrnData& d = m_pDoc->m_data;
   CBbSumRun run(m_strTargetName, d.m_nRows, d.m_nCols, values, d.m_cellFormats);
+  if (BbValueLayer(*m_pDoc) != 0) m_pDoc->GetAllCellTexts(run.m_captions, 0);
   if (m_bClearTarget) run.ClearTarget();
 
   m_bRunning = true;

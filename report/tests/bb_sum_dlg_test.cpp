@@ -204,6 +204,8 @@ TEST_F(BbSumDlgTest, AChildTableInReportFilesIsSummedWithF8) {
 class BbSumFundsTest : public CalcFixture {
  protected:
   static constexpr int kRows = 5, kCols = 4;
+  // The mother table's captions, down its first column.
+  static constexpr const char* kCaptions[] = {"项目", "现金", "银行", "其他", "合计"};
   // The value texts of account set k: column 0 plain amounts, column 1 with
   // thousands separators, column 2 a rate typed as a percentage, column 3
   // numbers in a text-format column; row 4 the total a formula gave.
@@ -238,9 +240,8 @@ class BbSumFundsTest : public CalcFixture {
     QzrnSizeSheet(sheet, rows, cols);
     sheet.m_strName = "资金表";
     sheet.m_strReadPsd = sheet.m_strWritePsd = readPsd;
-    const char* captions[] = {"项目", "现金", "银行", "其他", "合计"};
     for (int r = 0; r < rows; ++r)
-      sheet.m_cellTexts[static_cast<std::size_t>(r * cols)] = captions[r % 5];
+      sheet.m_cellTexts[static_cast<std::size_t>(r * cols)] = kCaptions[r % 5];
     // The total row's formula, the first two cells of the caption row
     // merged, and the third row hidden.
     for (int c = 0; c < cols; ++c)
@@ -338,7 +339,10 @@ TEST_F(BbSumFundsTest, ManyAccountSetsSumCellByCellAndTheProgramIsKeptForTheNext
         if (c == 3) continue;  // no number format
         double x = 0;
         if (!CQzReportRef::CellNumber(t, x)) {
-          ++skipped;
+          // Counted where the target sums, unless it is the target's caption.
+          const std::string& own = target[static_cast<std::size_t>(r * kCols + c)];
+          const bool caption = c == 0 && t == kCaptions[r % 5];
+          if (CQzReportRef::CellNumber(own, x) && !caption) ++skipped;
           continue;
         }
         want[static_cast<std::size_t>(r * kCols + c)] += x;
@@ -434,6 +438,65 @@ TEST_F(BbSumFundsTest, ManyAccountSetsSumCellByCellAndTheProgramIsKeptForTheNext
   }
   expectTotals(second.Result(), add);
   EXPECT_EQ(BbReadSumNote(again.m_data.m_strNote).nScale, 3);
+}
+
+// Report files hold their captions among their values. The count of cells
+// passed over names only the cells the target sums that hold no number: not
+// the captions the target shows too, not cells where the target holds a
+// text; the sums are the same either way.
+TEST_F(BbSumFundsTest, ReportFileCaptionsAreNotCountedAsCellsPassedOver) {
+  year.close();
+  fs::remove(dir.file("2024.lvd"));
+  std::vector<std::string> target(kRows * kCols);
+  for (int r = 1; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      target[static_cast<std::size_t>(r * kCols + c)] = c == 2 ? "比率" : "7";
+  MakeSet(dir.file("2024.lvd"), "9", target);
+  ASSERT_TRUE(OpenDaoDatabase(&year, dir.file("2024.lvd")));
+  std::string list;
+  for (const char* name : {"分部一.RVN", "分部二.RVN"}) {
+    CQzrnData file;
+    QzrnSizeSheet(file, kRows, kCols);
+    file.m_strName = "资金表";
+    for (int r = 0; r < kRows; ++r) {
+      const auto cell = [&](int c) -> std::string& {
+        return file.m_cellTexts[static_cast<std::size_t>(r * kCols + c)];
+      };
+      cell(0) = kCaptions[r];
+      if (r == 0) continue;
+      cell(1) = std::to_string(r * 10) + std::string("\x01") + "b1+1";
+      cell(2) = "无";
+      cell(3) = "备注";
+    }
+    if (std::string(name) == "分部二.RVN") file.m_cellTexts[2 * kCols + 1] = "暂缺";
+    ASSERT_TRUE(file.SaveFile(dir.file(name)));
+    list += dir.file(name) + "\n";
+  }
+
+  CQzrnDoc doc;
+  OpenTarget(doc);
+  messages.shown.clear();
+  rntest::WhenShown<CBbSumDlg>([&](CBbSumDlg* dlg) {
+    Click(dlg, CBbSumDlg::IDC_SOURCES);
+    dlg->SetDlgItemText(CBbSumDlg::IDC_TEXT, list);
+    Click(dlg, IDOK);
+    if (dlg->isVisible()) dlg->reject();
+  });
+  CBbSumDlg dlg(&doc);
+  ASSERT_EQ(dlg.DoModal(), IDOK) << ::testing::PrintToString(messages.texts());
+  // "暂缺" alone was a value the target would have summed.
+  EXPECT_EQ(messages.texts(),
+            std::vector<std::string>{"源报表中有 1 个单元格不是数值，未参与汇总。"});
+  const std::vector<std::string> got = dlg.Result();
+  ASSERT_EQ(got.size(), target.size());
+  for (int r = 1; r < kRows; ++r) {
+    SCOPED_TRACE(r);
+    const auto at = [&](int c) { return got[static_cast<std::size_t>(r * kCols + c)]; };
+    EXPECT_EQ(at(0), "");  // cleared; the captions add nothing
+    EXPECT_EQ(at(1), std::to_string(r == 2 ? r * 10 : r * 20));
+    EXPECT_EQ(at(2), "比率");
+    EXPECT_EQ(at(3), "7");
+  }
 }
 
 }  // namespace bbsumdlg
