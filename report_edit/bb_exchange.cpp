@@ -429,6 +429,16 @@ std::vector<std::string> QzSizeChangedReports(const QzLoadPlan& plan, Database* 
   return names;
 }
 
+std::string QzRepeatedTarget(const QzLoadPlan& plan) {
+  for (std::size_t i = 0; i < plan.targets.size(); ++i) {
+    const CBbTableId& t = plan.targets[i];
+    for (std::size_t j = 0; j < i; ++j)
+      if (plan.targets[j].nNo == t.nNo && plan.targets[j].sSubNo == t.sSubNo)
+        return BbPathText(t.nNo, t.sSubNo);
+  }
+  return {};
+}
+
 std::vector<std::string> QzCutOffChildTables(const QzLoadPlan& plan, Database* exch,
                                              Database* year) {
   std::vector<std::string> names;

@@ -94,6 +94,10 @@ std::vector<QzExchangeRow> QzExchangeList(platform::db::Database* exch);
 std::vector<std::string> QzSizeChangedReports(const QzLoadPlan& plan, platform::db::Database* exch,
                                               platform::db::Database* year);
 
+// The first target of the plan that two rows of the load list name ("12\\5"),
+// empty when every table goes into a table of its own.
+std::string QzRepeatedTarget(const QzLoadPlan& plan);
+
 // The child tables the plan writes ("12\\5" each) whose incoming cells lie
 // beyond the rows or columns their report will have when they are written
 // (the report's own size, or the size of the report the same load writes

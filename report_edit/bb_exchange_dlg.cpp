@@ -726,6 +726,14 @@ bool CBbExChangeDlg::LoadReports() {
     platform::errorBox("没有可载入的报表！" + leftOutText);
     return false;
   }
+  // Two rows with the same report-up number would go into one table, the
+  // later one over the earlier: nothing is loaded until one is changed.
+  const std::string repeated = QzRepeatedTarget(plan);
+  if (!repeated.empty()) {
+    wait.Hide();
+    platform::errorBox("上报表号“" + repeated + "”重复，请修改后再载入！");
+    return false;
+  }
   std::vector<std::string> changed;
   Guarded([&] {
     changed = QzSizeChangedReports(plan, &m_exchangeDb, m_pYearDb);

@@ -607,6 +607,38 @@ TEST_F(ExchangeTest, AChildTableLargerThanItsTargetReportAsksFirst) {
   }
 }
 
+// Two tables of a report data file with the same report-up number would
+// go into one table, the later over the earlier. The load names the number
+// and writes nothing; with one row's number changed in the list, both load.
+TEST_F(ExchangeTest, TwoRowsWithTheSameReportUpNumberLoadNothingUntilOneIsChanged) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::string repeated;
+  };
+  for (const Case& c : {Case{{{"12\\5", "7\\1"}, {"12\\5", "8\\3"}}, "12\\5"},
+                        Case{{{"12", "7"}, {"12", "8"}}, "12"}}) {
+    const std::string file = dir.file("twice" + std::to_string(c.repeated.size()) + ".bbdata");
+    ASSERT_TRUE(Export(c.rows, file)) << LastMessage();
+    const Ids before = Texts(Catalogue(b));
+    const CQzrnData old12 = Load(b, 12);
+    EXPECT_FALSE(Receive(file));
+    EXPECT_EQ(LastMessage(), "上报表号“" + c.repeated + "”重复，请修改后再载入！");
+    EXPECT_EQ(Texts(Catalogue(b)), before);
+    EXPECT_TRUE(Load(b, 12).EqualTexts(old12));
+  }
+  CBbExChangeDlg dlg(1, &b);
+  dlg.OnInitDialog();
+  dlg.m_strFile = dir.file("twice4.bbdata");  // the child tables' file
+  ASSERT_TRUE(dlg.OpenDataFile());
+  ASSERT_EQ(dlg.m_list->GetItemCount(), 2);
+  ASSERT_EQ(dlg.m_list->GetItemText(1, 1), "8\\3");
+  ASSERT_TRUE(dlg.m_list->OnEndLabelEdit(1, "12\\6"));
+  EXPECT_TRUE(dlg.LoadReports()) << LastMessage();
+  dlg.OnCancel();
+  EXPECT_EQ(Load(b, 12, "5").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+  EXPECT_EQ(Load(b, 12, "6").m_cellTexts[0], "三0,0");
+}
+
 // Crafted report data files: each is refused with a message and the
 // receiving year file stays byte for byte as it was.
 class CraftedFileTest : public ExchangeTest {
