@@ -726,9 +726,13 @@ bool CRateDlg::OnInitDialog() {
     m_strBase.clear();
   } else {
     const std::string& t = m_rec.T;
-    m_strYear = t.substr(0, std::min<std::size_t>(4, t.size()));
-    m_strMonth = t.size() > 4 ? t.substr(4, 2) : "";
-    m_strDay = t.size() > 6 ? t.substr(6) : "";
+    // A date another program wrote with separators ("2026-6-2") shows the
+    // day it names; any other text is cut at the places of YYYYMMDD.
+    if (!SplitDateText(t, &m_strYear, &m_strMonth, &m_strDay)) {
+      m_strYear = t.substr(0, std::min<std::size_t>(4, t.size()));
+      m_strMonth = t.size() > 4 ? t.substr(4, 2) : "";
+      m_strDay = t.size() > 6 ? t.substr(6) : "";
+    }
     m_strOldDate = t;
     m_strForeign = WithoutCommas(FormatNumber(m_rec.MY1, 0, 2, 2, 1));
     m_strBase = WithoutCommas(FormatNumber(m_rec.MY2, 0, 2, 2, 1));

@@ -604,4 +604,39 @@ TEST_F(CurrencyDialogs, OneOfTwoRatesOnADateIsChangedOrDeletedAlone) {
   dlg.close();
 }
 
+// A rate another program dated "2026-6-2" is listed but not proposed by the
+// entry windows, which take eight-digit dates. Its change dialog shows the
+// day the date names, so confirming it stores the rate on that day.
+TEST_F(CurrencyDialogs, ARateDatedWithSeparatorsOpensOnTheDayItNames) {
+  platform::db::Database* db = app->GetYearDatabase();
+  xm_test::Exec(*db, {"Insert Into Wbt(WNO,NA,HO) Values('0001','美元','')",
+                      "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','20260101',100,720)",
+                      "Insert Into Wbr(WNO,T,MY1,MY2) Values('0001','2026-6-2',100,700)"});
+  CQzCurrencyDlg dlg(db);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.m_pRates->GetItemCount(), 2);
+  ASSERT_EQ(dlg.m_pRates->GetItemText(0, 0), "2026-6-2");
+  dlg.m_pRates->ClearSelection();
+  dlg.m_pRates->SetItemSelected(0, true);
+  messages.shown.clear();
+  int result = 0;
+  std::string shown;
+  dlg.m_pRates->m_fnRunEdit = [&](CRateDlg& d) {
+    d.show();
+    shown = Edit(&d, CRateDlg::IDC_YEAR)->GetWindowText() + "|" +
+            Edit(&d, CRateDlg::IDC_MONTH)->GetWindowText() + "|" +
+            Edit(&d, CRateDlg::IDC_DAY)->GetWindowText();
+    d.OnOK();
+    return result = d.result();
+  };
+  dlg.m_pRates->OnModifyItem();
+  EXPECT_EQ(shown, "2026|06|02");
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(Rows(*db, "Select T,MY1,MY2 From Wbr Order By T"),
+            (std::vector<std::string>{"20260101|100.0|720.0", "20260602|100.0|700.0"}));
+  dlg.close();
+}
+
 }  // namespace
