@@ -497,6 +497,9 @@ bool QzLoadReports(const QzLoadPlan& plan, Database* exch, Database* year, int* 
         refused =
             "载入报表失败，数据文件没有改变：\n目标报表“" + BbPathText(t.nNo, "") + "”已不存在！";
       } else if (s.nNo < 0) {
+        // A level planned as missing that another copy of the program has
+        // made since keeps its name.
+        if (CBbTableId().Load(t.nNo, t.sSubNo, year)) continue;
         sheet.m_strTitle = t.sNa;
         sheet.m_strRptNo.clear();
         sheet.SaveSubtableNames(t.nNo, t.sSubNo, year);

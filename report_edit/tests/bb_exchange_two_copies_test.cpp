@@ -95,5 +95,22 @@ TEST_F(ExchangeTwoCopiesTest, ATargetReportDeletedElsewhereDuringTheLoadFailsIt)
   EXPECT_EQ(cells.getInt64(0), 0);
 }
 
+// Child table 7\1 goes into report 12 as 12\5\1; the year file has no
+// level 12\5, so the load plans one named "?". While this copy asks for
+// report 12's password, the other copy makes child table 12\5 五月: it
+// keeps its name and the new table goes under it.
+TEST_F(ExchangeTwoCopiesTest, ALevelAnotherCopyMadeDuringTheLoadKeepsItsName) {
+  const std::string file = dir.file("level.bbdata");
+  Export({{"12\\5\\1", "7\\1"}}, file);
+  QzrnSetPasswordPrompt([&](const std::string&, const std::string&) {
+    AddChild(other, 12, "5", "五月", "五", 3, 2);
+    return true;
+  });
+  EXPECT_TRUE(Receive(file)) << LastMessage();
+  EXPECT_EQ(NamesOf(Catalogue(b)), (std::vector<std::string>{"8||旧资产表", "12||旧利润表",
+                                                             "12|5|五月", "12|5\\1|甲单位"}));
+  EXPECT_EQ(Load(b, 12, "5").m_cellTexts[0], "五0,0");
+}
+
 }  // namespace
 }  // namespace extest
