@@ -514,7 +514,10 @@ bool QzLoadReports(const QzLoadPlan& plan, Database* exch, Database* year, int* 
       } else {
         if (!sheet.LoadFromDatabase(t.nNo, "", true, year)) continue;
         sheet.LoadSubtableCells(s.nNo, s.sSubNo, true, exch);
-        sheet.m_strTitle = t.sNa;
+        // A child table the load replaces keeps its name, also one another
+        // copy of the program has made since the plan was made.
+        CBbTableId now;
+        sheet.m_strTitle = now.Load(t.nNo, t.sSubNo, year) ? now.sNa : t.sNa;
         sheet.m_strRptNo.clear();
         refused = sheet.CheckColumnWidths(t.sSubNo, true);
         if (refused.empty()) {

@@ -112,5 +112,22 @@ TEST_F(ExchangeTwoCopiesTest, ALevelAnotherCopyMadeDuringTheLoadKeepsItsName) {
   EXPECT_EQ(Load(b, 12, "5").m_cellTexts[0], "五0,0");
 }
 
+// The same with the target itself: child table 12\5 is new when the plan is
+// made and gets the unit's name; the other copy makes it as 五月 meanwhile.
+// The load replaces its cells and, as for any child table it replaces,
+// keeps its name.
+TEST_F(ExchangeTwoCopiesTest, ATargetAnotherCopyMadeDuringTheLoadKeepsItsName) {
+  const std::string file = dir.file("target.bbdata");
+  Export({{"12\\5", "7\\1"}}, file);
+  QzrnSetPasswordPrompt([&](const std::string&, const std::string&) {
+    AddChild(other, 12, "5", "五月", "五", 3, 2);
+    return true;
+  });
+  EXPECT_TRUE(Receive(file)) << LastMessage();
+  EXPECT_EQ(NamesOf(Catalogue(b)),
+            (std::vector<std::string>{"8||旧资产表", "12||旧利润表", "12|5|五月"}));
+  EXPECT_EQ(Load(b, 12, "5").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+}
+
 }  // namespace
 }  // namespace extest
