@@ -44,6 +44,7 @@
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "testsupport/press_cancel.h"
 #include "testsupport/second_window.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
@@ -524,19 +525,6 @@ TEST_F(InterestApp, ExportWritesTheNamesTheCodeColumnShows) {
   EXPECT_EQ(strings.find(">1-1<"), std::string::npos) << strings;
 }
 
-// The program's progress window whose 取消 button the user presses once the
-// bar reaches the given account.
-class PressCancelAt : public platform::QtProgressSink {
- public:
-  void setPosition(int position) override {
-    if (position == pressAt && dialog())
-      if (auto* cancel = dialog()->findChild<QPushButton*>())
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    QtProgressSink::setPosition(position);
-  }
-  int pressAt = 0;
-};
-
 // 取消 pressed in the progress window while the interest of the whole tree
 // is computed stops it: the table shows no interest of part of the accounts
 // (which 记账 would post as if it were all), the user is told it was
@@ -549,9 +537,9 @@ TEST_F(InterestApp, CancelInTheProgressWindowLeavesNoPartTable) {
   ASSERT_NE(view, nullptr) << LastMessage();
   CQzlvDoc3* doc = view->GetDoc();
   ASSERT_EQ(doc->m_arRows.size(), 2u);
-  PressCancelAt progress;
+  testsupport::PressCancel progress;
   platform::ScopedProgressSink scopedProgress(&progress);
-  progress.pressAt = 2;
+  progress.atPosition = 2;
   const std::size_t before = messages.shown.size();
   view->onCommand(CQzlvView3::kAllLevels);  // four accounts: the progress window shows
   ASSERT_EQ(messages.shown.size(), before + 1);
@@ -559,7 +547,7 @@ TEST_F(InterestApp, CancelInTheProgressWindowLeavesNoPartTable) {
   EXPECT_EQ(progress.dialog(), nullptr);
   ASSERT_EQ(doc->m_arRows.size(), 1u);  // the blank row of an empty table
   EXPECT_EQ(doc->m_arRows[0][static_cast<std::size_t>(doc->FindShownColumn(CQzlvDoc3::kName))], "");
-  progress.pressAt = 0;
+  progress.atPosition = -1;
   view->OnRefresh();
   EXPECT_EQ(messages.shown.size(), before + 1) << LastMessage();
   const int nameCol = doc->FindShownColumn(CQzlvDoc3::kName);

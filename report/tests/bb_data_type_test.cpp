@@ -17,6 +17,7 @@
 #include "report/qz_rn_doc_template.h"
 #include "report/tests/report_test_util.h"
 #include "shell/qz_app.h"
+#include "testsupport/press_cancel.h"
 #include "testsupport/temp_dir.h"
 
 namespace db = platform::db;
@@ -226,19 +227,6 @@ TEST_F(BbDataTypeTest, ACarryRacingAnotherProgramsCarriesEachReportOnce) {
       "1;1;");
 }
 
-// The program's progress window whose 取消 button the user presses once the
-// bar reaches the given report.
-class BbPressCancelAt : public platform::QtProgressSink {
- public:
-  void setPosition(int position) override {
-    if (position == pressAt && dialog())
-      if (auto* cancel = dialog()->findChild<QPushButton*>())
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    QtProgressSink::setPosition(position);
-  }
-  int pressAt = 0;
-};
-
 // 取消 pressed in the progress window after the first of two reports stops
 // the carry: the next year holds neither report (none in part), the window
 // is gone, and a later carry carries both.
@@ -252,8 +240,8 @@ TEST_F(BbDataTypeTest, ACarryCancelledInTheProgressWindowCarriesNothing) {
                  ",'表" + std::to_string(n) + "',-3,-2)");
     year.execute("Insert Into bbInfo2(nNo,sFlg,sValue) Values(" + std::to_string(n) + ",'C','2')");
   }
-  BbPressCancelAt progress;
-  progress.pressAt = 1;
+  testsupport::PressCancel progress;
+  progress.atPosition = 1;
   platform::setProgressSink(&progress);
   try {
     module.CarryForward(0, 0, &year, &next, nullptr);
@@ -267,7 +255,7 @@ TEST_F(BbDataTypeTest, ACarryCancelledInTheProgressWindowCarriesNothing) {
       Query(next, "Select Count(*) From bbInfo") + Query(next, "Select Count(*) From bbInfo2"),
       "0;0;");
   EXPECT_EQ(next.transactionDepth(), 0);
-  progress.pressAt = 0;
+  progress.atPosition = -1;
   EXPECT_TRUE(module.CarryForward(0, 0, &year, &next, nullptr));
   platform::setProgressSink(nullptr);
   EXPECT_EQ(Query(next, "Select nNo From bbInfo Order By nNo") +

@@ -20,6 +20,7 @@
 #include "report/qz_rn_data.h"
 #include "report/qz_rn_sample.h"
 #include "report/tests/report_test_util.h"
+#include "testsupport/press_cancel.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -57,20 +58,6 @@ TEST(QzrnExportLog, AWrittenFileIsNotReportedAsFailed) {
   QzSetApp(nullptr);
 }
 
-// The program's progress window whose 取消 button the user presses at the
-// given check of the running export.
-class PressCancelAt : public platform::QtProgressSink {
- public:
-  bool poll() override {
-    if (++polls == pressAt && dialog())
-      if (auto* cancel = dialog()->findChild<QPushButton*>())
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    return QtProgressSink::poll();
-  }
-  int polls = 0;
-  int pressAt = 0;
-};
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -90,7 +77,7 @@ TEST(QzrnExportLog, CancelInTheProgressWindowWritesAndLogsNothing) {
   FakeQzApp app;
   QzSetApp(&app);
   ScopedMessages messages;
-  PressCancelAt progress;
+  testsupport::PressCancel progress;
   platform::ScopedProgressSink scopedProgress(&progress);
   qztest::TempDir dir{"qzrnexportcancel"};
   CQzrnData d;
@@ -106,7 +93,7 @@ TEST(QzrnExportLog, CancelInTheProgressWindowWritesAndLogsNothing) {
       const int before = Files(dir);
       messages.service.shown.clear();
       progress.polls = 0;
-      progress.pressAt = 3;
+      progress.atPoll = 3;
       d.Export(0, [&](const std::string&, QzrnExportTarget& target) {
         target = {path, type, replace};
         return true;
@@ -124,7 +111,7 @@ TEST(QzrnExportLog, CancelInTheProgressWindowWritesAndLogsNothing) {
     // Not cancelled: the file is replaced and the export logged.
     messages.service.shown.clear();
     progress.polls = 0;
-    progress.pressAt = 0;
+    progress.atPoll = 0;
     const std::string path = dir.file(std::string("old") + (type ? ".xlsx" : ".txt"));
     d.Export(0, [&](const std::string&, QzrnExportTarget& target) {
       target = {path, type, true};
