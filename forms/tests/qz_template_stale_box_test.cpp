@@ -47,6 +47,25 @@ class StaleTemplateBox : public FormFixture {
     f.Set(103, 1212, 0, 2, "用户金额/NUMBER/RIGHT/10");
     t.arFormula.push_back(f);
     t.StoreWhole();
+  }  // What the other program does to user template 3 (用户表): deletes it, or
+  // renumbers it to 4; and the box's titles once it shows the file again.
+  struct GoneCase {
+    const char* what;
+    std::function<void(platform::db::Database&)> change;
+    std::vector<std::string> after;
+  };
+  static std::vector<GoneCase> GoneCases() {
+    return {
+        {"deleted",
+         [](platform::db::Database& db) { CQzFormTemplate::DeleteStored(kKindA, 3, &db); },
+         {"示例表", "只读汇总"}},
+        {"renumbered",
+         [](platform::db::Database& db) {
+           CQzFormTemplate::DeleteStored(kKindA, 3, &db);
+           storeUserTemplate(db, 4, "用户表");
+         },
+         {"示例表", "用户表", "只读汇总"}},
+    };
   }
 
   // The user selects the row and presses Enter in the box.
@@ -74,23 +93,7 @@ class StaleTemplateBox : public FormFixture {
 // with the kind's default layout (and that layout is not stored under its
 // number): the box says it is gone and shows the file as it is now.
 TEST_F(StaleTemplateBox, AnEntryGoneFromTheFileOpensNothing) {
-  struct Case {
-    const char* what;
-    std::function<void(platform::db::Database&)> change;
-    std::vector<std::string> after;
-  };
-  const std::vector<Case> cases = {
-      {"deleted",
-       [](platform::db::Database& db) { CQzFormTemplate::DeleteStored(kKindA, 3, &db); },
-       {"示例表", "只读汇总"}},
-      {"renumbered",
-       [](platform::db::Database& db) {
-         CQzFormTemplate::DeleteStored(kKindA, 3, &db);
-         storeUserTemplate(db, 4, "用户表");
-       },
-       {"示例表", "用户表", "只读汇总"}},
-  };
-  for (const Case& c : cases) {
+  for (const GoneCase& c : GoneCases()) {
     SCOPED_TRACE(c.what);
     CQzFormTemplate::DeleteStored(kKindA, 4, &year);
     storeUserTemplate(year, 3, "用户表");
@@ -137,23 +140,7 @@ TEST_F(StaleTemplateBox, ACopyOfAnEntryGoneFromTheFileIsNotMade) {
 // nothing and logs no deletion: the box says the template is gone and shows
 // the file as it is, and what the other program stored stays.
 TEST_F(StaleTemplateBox, DeletingAnEntryGoneFromTheFileLogsNoDeletion) {
-  struct Case {
-    const char* what;
-    std::function<void(platform::db::Database&)> change;
-    std::vector<std::string> after;
-  };
-  const std::vector<Case> cases = {
-      {"deleted",
-       [](platform::db::Database& db) { CQzFormTemplate::DeleteStored(kKindA, 3, &db); },
-       {"示例表", "只读汇总"}},
-      {"renumbered",
-       [](platform::db::Database& db) {
-         CQzFormTemplate::DeleteStored(kKindA, 3, &db);
-         storeUserTemplate(db, 4, "用户表");
-       },
-       {"示例表", "用户表", "只读汇总"}},
-  };
-  for (const Case& c : cases) {
+  for (const GoneCase& c : GoneCases()) {
     SCOPED_TRACE(c.what);
     CQzFormTemplate::DeleteStored(kKindA, 4, &year);
     storeUserTemplate(year, 3, "用户表");
