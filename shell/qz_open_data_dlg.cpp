@@ -137,6 +137,7 @@ void CQzOpenDataDlg::FillOperators() {
   m_operators.clear();
   m_strLoaded.clear();
   m_strBusy.clear();
+  m_strUnreadable.clear();
   const std::string file = GetSelectedFile();
   if (file.empty()) return;
   m_pPassword->clear();
@@ -148,13 +149,19 @@ void CQzOpenDataDlg::FillOperators() {
     if (busy) {
       m_strBusy = file;
       Warn(CQzEnvironment().CheckMessage(CQzEnvironment::kBusy));
+    } else {
+      m_strUnreadable = file;
     }
     return;
   }
   try {
     QzOperatorRec::ReadAll(m_operators, &db, true);
   } catch (const std::exception&) {
+    // No operator table: confirming says what the file lacks.
     m_operators.clear();
+    m_strUnreadable = file;
+    db.close();
+    return;
   }
   db.close();
   m_strLoaded = file;
@@ -179,6 +186,19 @@ bool CQzOpenDataDlg::RereadBusyFile(const std::string& file) {
   return true;
 }
 
+bool CQzOpenDataDlg::TellUnreadableFile(const std::string& file) {
+  if (m_strLoaded == file || m_strUnreadable != file) return false;
+  // Without an operator list there is nothing to choose: the file checks
+  // say why the file cannot be used ("无法打开此文件！", "无环境信息！").
+  CQzEnvironment env;
+  const bool opens = env.Open(file, "", true, m_strExt);
+  env.Close();
+  // Mended meanwhile: its operators are listed, and the operator confirms.
+  if (opens) FillOperators();
+  m_pTree->setFocus();
+  return true;
+}
+
 void CQzOpenDataDlg::CheckPasswordAhead() {
   // Made while the dialog waits for the user: an operator without a
   // password, confirmed at once, then logs in without the wait.
@@ -194,7 +214,7 @@ bool CQzOpenDataDlg::CheckData() {
     m_pTree->setFocus();
     return false;
   }
-  if (RereadBusyFile(file)) return false;
+  if (RereadBusyFile(file) || TellUnreadableFile(file)) return false;
   const int index = m_pOperators->currentIndex();
   if (index < 0 || index >= static_cast<int>(m_operators.size()) || m_strLoaded != file) {
     Warn("未选择操作员！");
@@ -306,7 +326,7 @@ bool CQzOpenDataDlg::DeleteDataFile() {
     m_pTree->setFocus();
     return false;
   }
-  if (RereadBusyFile(file)) return false;
+  if (RereadBusyFile(file) || TellUnreadableFile(file)) return false;
   const int index = m_pOperators->currentIndex();
   if (index < 0 || index >= static_cast<int>(m_operators.size()) || m_strLoaded != file) {
     Warn("未选择操作员！");

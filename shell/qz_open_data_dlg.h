@@ -76,6 +76,12 @@ class CQzOpenDataDlg : public CQzDlg {
   // held it: reads them again (saying so when it is still busy) and gives
   // true, and the command that asked stops there. False for other files.
   bool RereadBusyFile(const std::string& file);
+  // For a file whose operators could not be read because it is no year
+  // file (not a database, or one without this program's tables): shows the
+  // environment's message of why it cannot be opened and gives true, and
+  // the command that asked stops there. A file that opens now has its
+  // operators listed instead. False for other files.
+  bool TellUnreadableFile(const std::string& file);
 
   CBookDirTree* m_pTree = nullptr;
   QComboBox* m_pOperators = nullptr;
@@ -85,4 +91,6 @@ class CQzOpenDataDlg : public CQzDlg {
   // The file whose operators could not be read because another program
   // held it.
   std::string m_strBusy;
+  // The file whose operators could not be read because it is no year file.
+  std::string m_strUnreadable;
 };

@@ -1,0 +1,126 @@
+// Dialog 815 over year files that are no year files of this program: a
+// damaged one, an empty one, a database of another program. Confirming or
+// deleting one says why it cannot be used, and leaves it as it was.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/tests/temp_home.h"
+#include "platform/db/database.h"
+#include "platform/services/fakes.h"
+#include "shell/qz_book_dir_tree.h"
+#include "shell/qz_lv_app.h"
+#include "shell/qz_open_data_dlg.h"
+#include "shell/tests/qz_program_fixture.h"
+#include "shell/tests/year_file.h"
+
+namespace open_data_odd_files_test {
+
+namespace fs = std::filesystem;
+using qzprog::Button;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class OpenDataOddFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QzSetApp(&app);
+    root = home.home() + "/账套";
+    fs::create_directories(root + "/单位");
+    file = root + "/单位/2025.lvd";
+  }
+  void TearDown() override { QzSetApp(nullptr); }
+
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped{&messages};
+  CQzlvApp app;
+  std::string root, file;
+};
+
+TEST_F(OpenDataOddFiles, ConfirmingOrDeletingAFileThatIsNoYearFileSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"text, no database", [&] { std::ofstream(file) << "not a database at all, only some text"; },
+       "无法打开此文件！"},
+      {"an empty file", [&] { std::ofstream{file}; }, "无环境信息！"},
+      {"another program's database",
+       [&] {
+         platform::db::Database db;
+         ASSERT_TRUE(CreateDaoDatabase(&db, file));
+         db.execute("CREATE TABLE T(A INTEGER)");
+         db.close();
+       },
+       "无环境信息！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    c.make();
+    const std::string before = Bytes(file);
+    CQzOpenDataDlg dlg("101", file, root);
+    dlg.show();
+    ASSERT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(file));
+    EXPECT_EQ(dlg.Operators()->count(), 0);
+    // Selecting the file said nothing.
+    EXPECT_TRUE(messages.texts().empty());
+
+    QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(dlg.focusWidget(), dlg.Tree());
+
+    messages.shown.clear();
+    EXPECT_FALSE(dlg.DeleteDataFile());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Bytes(file), before);
+    messages.shown.clear();
+  }
+
+  // The file is put right while the dialog shows it: OK lists its
+  // operators without a word, and the next OK logs in.
+  CQzOpenDataDlg dlg("101", file, root);
+  dlg.show();
+  fs::remove(file);
+  qzshell_test::MakeYearFile(file, 2025);
+  QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_TRUE(messages.texts().empty());
+  ASSERT_EQ(dlg.Operators()->count(), 2);
+  messages.answers.push_back(platform::MsgAnswer::Yes);  // the data-version question
+  QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.m_strOpno, "101");
+}
+
+// A year file whose operators were all deleted is a year file: its empty
+// operator list is what confirming refuses.
+TEST_F(OpenDataOddFiles, AYearFileWithoutOperatorsIsRefusedForTheMissingOperator) {
+  qzshell_test::MakeYearFile(file, 2025);
+  qzshell_test::Execute(file, {"Delete From OPR"});
+  CQzOpenDataDlg dlg("101", file, root);
+  dlg.show();
+  EXPECT_EQ(dlg.Operators()->count(), 0);
+  QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{"未选择操作员！"});
+  EXPECT_EQ(dlg.focusWidget(), dlg.Operators());
+}
+
+}  // namespace open_data_odd_files_test
