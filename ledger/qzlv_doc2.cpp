@@ -541,23 +541,40 @@ void CQzlvView2::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
   CXmEntryView::FillHeadNoteValue(pDC, field);
 }
 
+namespace {
+
+// The account's name a code cell shows while the name column is hidden;
+// empty when the cell shows its code.
+std::string Qzlv2NameInCodeCell(const CQzlvDoc2& doc, int row, int col) {
+  if (col != doc.FindShownColumn(CQzlvDoc2::kAccount) ||
+      doc.FindShownColumn(CQzlvDoc2::kName) >= 0 || row < 0 ||
+      static_cast<std::size_t>(row) >= doc.m_arRows.size())
+    return {};
+  const auto& cells = doc.m_arRows[static_cast<std::size_t>(row)];
+  const std::size_t at = static_cast<std::size_t>(doc.m_nColNum + CQzlvDoc2::kExtraName);
+  return at < cells.size() ? cells[at] : std::string();
+}
+
+}  // namespace
+
 void CQzlvView2::DrawCellString(int row, int position, platform::DrawContext* pDC,
                                 const std::string& text, const std::string& align,
                                 const std::string& region, int offsetY) {
   CQzlvDoc2* doc = Doc();
-  if (doc && region == "TEXT") {
-    if (position == doc->FindShownColumn(CQzlvDoc2::kAccount) &&
-        doc->FindShownColumn(CQzlvDoc2::kName) < 0 && row >= 0 &&
-        static_cast<std::size_t>(row) < doc->m_arRows.size() && !(row == m_nCaretRow && position == m_nCaretCol)) {
-      const auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
-      const std::size_t at = static_cast<std::size_t>(doc->m_nColNum + CQzlvDoc2::kExtraName);
-      if (at < cells.size() && !cells[at].empty()) {
-        CXmEntryView::DrawCellString(row, position, pDC, cells[at], align, region, offsetY);
-        return;
-      }
+  if (doc && region == "TEXT" && !(row == m_nCaretRow && position == m_nCaretCol)) {
+    const std::string name = Qzlv2NameInCodeCell(*doc, row, position);
+    if (!name.empty()) {
+      CXmEntryView::DrawCellString(row, position, pDC, name, align, region, offsetY);
+      return;
     }
   }
   CXmEntryView::DrawCellString(row, position, pDC, text, align, region, offsetY);
+}
+
+std::string CQzlvView2::GetShownCellText(int row, int col) {
+  CQzlvDoc2* doc = Doc();
+  std::string name = doc ? Qzlv2NameInCodeCell(*doc, row, col) : std::string();
+  return name.empty() ? CXmEntryView::GetShownCellText(row, col) : name;
 }
 
 void CQzlvView2::OnAccountChanged(int row, const std::string& code) {

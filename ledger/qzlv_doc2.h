@@ -113,6 +113,8 @@ class CQzlvView2 : public CXmEntryView {
   // Without the name column the code cells show the account names.
   void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
                       const std::string& align, const std::string& region, int offsetY) override;
+  // The same names for the export (the caret cell included).
+  std::string GetShownCellText(int row, int col) override;
 
   // The account cell changed: kind, name and the blue flag of an unknown
   // account or one with sub-accounts (with a beep).

@@ -205,6 +205,12 @@ void CXmEntryView::DrawCellString(int row, int position, platform::DrawContext* 
   CForthView::DrawCellString(row, position, pDC, text, align, region, offsetY);
 }
 
+std::string CXmEntryView::GetShownCellText(int row, int col) {
+  CXmEntryDoc* doc = EntryDoc();
+  const std::string text = CForthView::GetShownCellText(row, col);
+  return doc && col == doc->FindShownColumn(doc->m_codes.mark) ? XmMarkText(text) : text;
+}
+
 platform::ColorRef CXmEntryView::GetCellTextColor(int col, int row, const std::string& region) {
   CXmEntryDoc* doc = EntryDoc();
   if (doc && region == "TEXT" && row >= 0 && static_cast<std::size_t>(row) < doc->m_arRowMark.size() &&

@@ -110,6 +110,8 @@ class CXmEntryView : public CForthView {
   // The mark column shows "本账达", "对方达" or "双方达" for its digit.
   void DrawCellString(int row, int position, platform::DrawContext* pDC, const std::string& text,
                       const std::string& align, const std::string& region, int offsetY) override;
+  // The words of the mark column, as drawn, for the other columns the cell.
+  std::string GetShownCellText(int row, int col) override;
   // Flagged cells (faulty or unknown) are blue.
   platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
   // The recalculation of a changed quantity, rate, debit or credit cell;
