@@ -165,7 +165,12 @@ std::string CQzNewYearDlg::Extension() const {
 
 std::string CQzNewYearDlg::NormalFolder(const std::string& folder) {
   std::string f = folder;
-  while (!f.empty() && (f.back() == ' ')) f.pop_back();
+  // Blanks typed after the folder are dropped, unless a folder of that very
+  // name exists: it is an account set of its own, not the one named
+  // without them.
+  std::error_code ec;
+  if (!fs::is_directory(f, ec))
+    while (!f.empty() && (f.back() == ' ')) f.pop_back();
   if (!QzIsValidAccountFolder(f)) return {};
   while (f.size() > 1 && f.back() == '/') f.pop_back();
   return f;

@@ -102,7 +102,8 @@ class CQzNewYearDlg : public CQzDlg {
   // logs in; it is not someone's data.
   static bool IsHalfMadeYearFile(const std::string& path);
   // The folder in its normal form (absolute, no empty, "." or ".." parts,
-  // no control characters), without a trailing "/"; empty when invalid.
+  // no control characters), without a trailing "/" and without trailing
+  // blanks unless a folder named with them exists; empty when invalid.
   static std::string NormalFolder(const std::string& folder);
 
   bool OnInitDialog() override;

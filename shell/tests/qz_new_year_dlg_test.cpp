@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -689,6 +690,51 @@ TEST(NewYearBeforeLogin, DeletingNeedsTheSystemOperatorsPassword) {
   QTest::keyClick(dlg.List(), Qt::Key_Delete);
   EXPECT_FALSE(fs::exists(program.YearPath(2006)));
   EXPECT_TRUE(dlg.ListedYears().empty());
+}
+
+// An account-set folder whose name ends in a blank is that folder, never
+// the one named without the blank beside it: its years are listed, a new
+// year is made in it from its own earlier year, and Delete takes its file.
+TEST(NewYearBeforeLogin, AFolderNamedWithATrailingBlankIsItsOwnAccountSet) {
+  RunningProgram program;
+  program.MakeYear(2006);  // in "第一单位"
+  const std::string blank = program.folder + " ";
+  fs::create_directories(blank);
+  {
+    platform::db::Database db;
+    ASSERT_TRUE(CreateDaoDatabase(&db, blank + "/2010.lvd"));
+    program.app.CreateTables(&db);
+    program.app.InsertDefaultRows(&db, 2010);
+  }
+  CQzNewYearDlg dlg(blank);
+  dlg.show();
+  EXPECT_EQ(dlg.ListedYears(), std::vector<int>{2010});
+
+  // Made from 2010 (whose operator 101 is asked for), not from 2006.
+  std::vector<std::string> asked;
+  auto answer = [&] {
+    WhenShown<CQzAdminPasswordDlg>([&](CQzAdminPasswordDlg* ask) {
+      asked.push_back(ask->findChildren<QLabel*>().front()->text().toStdString());
+      QTest::mouseClick(ask->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+  };
+  answer();
+  QTest::keyClicks(dlg.Year(), "2011");
+  program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+  program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+  QTest::mouseClick(dlg.Item<QPushButton>(IDOK), Qt::LeftButton);
+  EXPECT_EQ(asked, std::vector<std::string>{"2010.lvd：请输入系统管理员(101)的口令"});
+  EXPECT_TRUE(fs::exists(blank + "/2011.lvd"));
+  EXPECT_FALSE(fs::exists(program.YearPath(2011)));
+  EXPECT_EQ(dlg.m_strCreated, blank + "/2011.lvd");
+  EXPECT_EQ(dlg.ListedYears(), (std::vector<int>{2010, 2011}));
+
+  answer();
+  SelectYear(&dlg, "2010");
+  program.messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::keyClick(dlg.List(), Qt::Key_Delete);
+  EXPECT_FALSE(fs::exists(blank + "/2010.lvd"));
+  EXPECT_TRUE(fs::exists(program.YearPath(2006)));
 }
 
 // A year file that the program can use: it opens as a year file and logs in
