@@ -1235,7 +1235,9 @@ void CQzFormView::Paste() {
     PushUndo(item);
     return;
   }
-  if (ranged) DeleteSelection();
+  // A block replaces whole cells or goes in as rows above the caret row:
+  // text selected in the caret cell is left to it, not cut first (rows
+  // inserted above would carry the cut cell down, past undo).
   if (region != "TEXT") return;
   QzRefusedCells refused;
   const QzTextGrid grid(clip);

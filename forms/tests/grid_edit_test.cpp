@@ -386,6 +386,43 @@ TEST_F(GridEdit, CopyCutAndPaste) {
   EXPECT_EQ(v->m_nCaretPos, 1);
 }
 
+// Text selected within the caret cell is not what a pasted block replaces:
+// a block of whole rows goes in above the caret row, which moves down with
+// all its text, and a block in the head, where blocks are not pasted, leaves
+// the head cell as it was. Nothing is lost that undo could not bring back.
+TEST_F(GridEdit, ABlockPastedOverSelectedTextKeepsThatText) {
+  auto v = Make(3);
+  v->rows[1][0] = "甲乙丙丁";
+  v->placed[{"HEAD", 0, 1}] = "表头文字";
+  struct Case {
+    const char* name;
+    const char* region;
+    int row, col;
+    const char* block;
+  };
+  const std::vector<Case> cases = {
+      {"whole rows", "TEXT", 1, 0, "n1\tm1\t5\nn2\tm2\t6\n"},
+      {"head", "HEAD", 0, 1, "x\ty\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rows rowsBefore = v->rows;
+    const auto placedBefore = v->placed;
+    v->SetCaretCell(c.row, c.col, 2, c.region);
+    v->m_nAnchorPos = 6;  // 乙丙 or 头文 selected
+    SetClipboardText(c.block, CF_TEXT);
+    v->Paste();
+    EXPECT_EQ(v->placed, placedBefore);
+    if (std::string(c.region) == "TEXT") {
+      ASSERT_EQ(v->rows.size(), rowsBefore.size() + 2);
+      EXPECT_EQ(v->rows[1], (std::vector<std::string>{"n1", "m1", "5"}));
+      EXPECT_EQ(v->rows[3], rowsBefore[1]);
+    } else {
+      EXPECT_EQ(v->rows, rowsBefore);
+    }
+  }
+}
+
 // A cell holding a line break or a tab (another program wrote it) is copied
 // in a block as one cell: a spreadsheet gets one cell for it, and the block
 // pasted back fills the same cells and leaves the row under it alone.
