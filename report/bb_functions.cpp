@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "formula/caculate_child.h"
+#include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "foundation/qz_file_helper.h"
+#include "foundation/qz_local_path.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
 #include "platform/db/error.h"
@@ -152,14 +154,32 @@ class ReportFunctions {
       return false;
     }
     platform::db::Database* db = QzGetDatabase();
-    if (!db || !db->isOpen()) {
+    if (db && !db->isOpen()) db = nullptr;
+    // A path into another data file (last year's) is answered from that
+    // file: the open year file may hold other reports under that number.
+    // Only the year files formulas may read are opened.
+    platform::db::Database other;
+    if (const std::string local = QzLocalPath(root);
+        !root.empty() && (!db || local != QzLocalPath(db->name()))) {
+      if (local.empty() || !CCaculateChild::IsFormulaDataFile(local) ||
+          !OpenDaoDatabase(&other, local)) {
+        c_.SetError(kCalcErrNoReport);
+        return false;
+      }
+      db = &other;
+    }
+    if (!db) {
       c_.SetError(kCalcErrOpenDatabase);
       return false;
     }
-    platform::db::PreparedStatement st(*db,
-                                       "Select max(RTrim(sNa)) From bbInfo7 Where nNo=? And sSubNo=?");
+    // A mother table's row may have been left without a child path (NULL)
+    // by another program; it is the mother table's all the same.
+    platform::db::PreparedStatement st(
+        *db, sub.empty() ? "Select max(RTrim(sNa)) From bbInfo7 Where nNo=? And "
+                           "(sSubNo='' Or sSubNo Is Null)"
+                         : "Select max(RTrim(sNa)) From bbInfo7 Where nNo=? And sSubNo=?");
     st.bind(1, nNo);
-    st.bind(2, sub);
+    if (!sub.empty()) st.bind(2, sub);
     value = st.step() && !st.isNull(0) ? st.getText(0) : std::string();
     st.reset();
     type = kCalcTypeText;

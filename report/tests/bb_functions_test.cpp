@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/qz_app_fake.h"
 #include "formula/caculate_child.h"
 #include "platform/db/database.h"
@@ -305,6 +307,38 @@ TEST_F(BbFunctionsTest, BbnaReadsTheCatalogueOfTheYearFile) {
   std::string text;
   calc.GetErrorText(code, text, pos);
   EXPECT_EQ(text, "无此报表！");
+}
+
+TEST_F(BbFunctionsTest, BbnaOfAMotherTableAndOfAnotherYearFile) {
+  // Report 3's mother row as another program leaves it, without a child
+  // path: it is still the report's name, as its window and loads read it.
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'1','一月','')");
+  year.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,Null,'资产表','')");
+  EXPECT_EQ(eval("bbna(dir(2))").value, "资产表");
+  EXPECT_EQ(eval("bbna(dir(2)+\"\\\")").value, "资产表");
+
+  // Last year's file holds report 3 under other names: a path into it is
+  // answered from it, not from the year file that is open.
+  platform::db::Database last;
+  last.create(dir.file("2023.lvd"));
+  for (const auto& sql : QzrnCreateStatements()) last.execute(sql);
+  last.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'','去年资产表','')");
+  last.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'1','去年一月','')");
+  last.close();
+  const std::string lastYear = "\"" + dir.file("2023.lvd") + "\\3";
+  EXPECT_EQ(eval("bbna(" + lastYear + "\")").value, "去年资产表");
+  EXPECT_EQ(eval("bbna(" + lastYear + "\\1\")").value, "去年一月");
+  EXPECT_EQ(eval("bbna(" + lastYear + "\\7\")").value, "");
+  // A data file that is not there names no report.
+  const Outcome none = eval("bbna(\"" + dir.file("1999.lvd") + "\\3\")");
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.error, -202);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("1999.lvd")));
+  // Nor is a file that is no year file opened.
+  std::filesystem::copy_file(dir.file("2023.lvd"), dir.file("other.db"));
+  EXPECT_EQ(eval("bbna(\"" + dir.file("other.db") + "\\3\")").error, -202);
+  // The year file itself, written with "/" or as it is, is still read.
+  EXPECT_EQ(eval("bbna(zw()+\"/3/1\")").value, "一月");
 }
 
 TEST_F(BbFunctionsTest, OtherReportsThroughTheInstalledLoader) {
