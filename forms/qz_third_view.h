@@ -67,6 +67,10 @@ class CThirdView : public CSecondView {
   virtual void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field);
   // Writes the page number into a page field (empty on the screen).
   virtual void FillPageNumber(platform::DrawContext* pDC, CQzFormHeadNote& field);
+  // The text a fixed-text field shows on the screen (DC of the screen), as
+  // the Excel export writes it: filled and prepared as the fields are drawn.
+  // A view that draws a field elsewhere gives that field's text here too.
+  virtual std::string GetShownNoteText(platform::DrawContext* pDC, const CQzFormHeadNote& field);
   // Draws the fixed-text fields of the template.
   virtual void DrawHeadNotes(platform::DrawContext* pDC);
   // A left double click and command 43201 (F2).

@@ -55,6 +55,13 @@ bool HasColon(const std::string& s) {
 
 }  // namespace
 
+std::string CThirdView::GetShownNoteText(platform::DrawContext* pDC, const CQzFormHeadNote& field) {
+  CQzFormHeadNote copy = field;
+  FillHeadNoteValue(pDC, copy);
+  PrepareHeadNote(copy);
+  return copy.sWords;
+}
+
 bool CThirdView::ExportExcel(const std::string& path) {
   m_strExportError.clear();
   CQzDoc* doc = GetQzDoc();
@@ -278,10 +285,7 @@ bool CThirdView::ExportExcel(const std::string& path) {
               GetCellData(row, field, side ? "FOOT" : "HEAD", text, type, l1, l2, 0);
             }
           } else {
-            CQzFormHeadNote copy = note;
-            FillHeadNoteValue(&screen, copy);
-            PrepareHeadNote(copy);
-            text = copy.sWords;
+            text = GetShownNoteText(&screen, note);
           }
           if (text.empty()) continue;
           int k = -1, c = 0;

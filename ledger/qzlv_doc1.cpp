@@ -373,6 +373,13 @@ void CQzlvView1::DrawTotals(platform::DrawContext* pDC) {
                      note.bIsTail ? "FOOT" : "HEAD", 0);
 }
 
+std::string CQzlvView1::GetShownNoteText(platform::DrawContext* pDC, const CQzFormHeadNote& field) {
+  CQzlvDoc1* doc = Doc();
+  if (doc && field.sNote == "月末余额")
+    return field.bIsUse ? doc->HeadFootText(field.sNote) : std::string();
+  return CXmEntryView::GetShownNoteText(pDC, field);
+}
+
 void CQzlvView1::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) {
   CQzlvDoc1* doc = Doc();
   // The closing balance follows every cell change, so it is drawn with the

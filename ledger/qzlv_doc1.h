@@ -96,6 +96,8 @@ class CQzlvView1 : public CXmEntryView {
   // Other operators' rows are grey.
   platform::ColorRef GetCellTextColor(int col, int row, const std::string& region) override;
   void FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& field) override;
+  // The closing balance too, which DrawTotals draws.
+  std::string GetShownNoteText(platform::DrawContext* pDC, const CQzFormHeadNote& field) override;
   // The totals line, then "月末：" and the closing balance in the place of
   // every used "月末余额" field.
   void DrawTotals(platform::DrawContext* pDC) override;

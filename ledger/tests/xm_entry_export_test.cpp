@@ -78,8 +78,9 @@ TEST_F(EntryExport, DayEntryWritesMarkWordsAndAccountNames) {
   }
 }
 
-// The account's entry shows all three marks as words; so does its workbook.
-TEST_F(EntryExport, AccountEntryWritesEveryMarkAsItsWord) {
+// The account's entry shows all three marks as words, and its foot the
+// month's opening and closing balances; so does its workbook.
+TEST_F(EntryExport, AccountEntryWritesMarkWordsAndTheClosingBalance) {
   MakeYear();
   CQzlvDoc1* doc = run.OpenByAccount("202606", "1");
   ASSERT_NE(doc, nullptr);
@@ -99,6 +100,11 @@ TEST_F(EntryExport, AccountEntryWritesEveryMarkAsItsWord) {
     ASSERT_FALSE(cells.empty()) << c.summary;
     EXPECT_EQ(cells.at(letter), c.mark) << c.summary;
   }
+  ASSERT_EQ(doc->HeadFootText("月末余额"), "月末：60.00(借)");
+  std::string foot;
+  for (const auto& [col, value] : RowWith(path, "会计主管：")) foot += value + "|";
+  EXPECT_NE(foot.find("月初：0.00"), std::string::npos) << foot;
+  EXPECT_NE(foot.find("月末：60.00(借)"), std::string::npos) << foot;
 }
 
 }  // namespace
