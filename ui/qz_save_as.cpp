@@ -136,7 +136,17 @@ int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<in
     platform::errorBox("空文件名！");
     return 0;
   }
-  if (QFileInfo(qs(path)).isDir()) return 0;
+  const QFileInfo target(qs(path));
+  if (target.isDir()) return 0;
+  // A file made read-only is kept from being replaced: the export writes a
+  // new file and renames it over the old one, which the folder's rights
+  // alone would allow. Without any write permission the file counts as
+  // read-only for every user, the administrator included.
+  constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  if (target.isFile() && (!target.isWritable() || !(target.permissions() & kWrite))) {
+    platform::errorBox("“" + path + "”是只读文件，不能替换。\n请使用其他文件名。");
+    return 0;
+  }
 
   // Remembered once the name is accepted.
   reg.SetString(HKEY_CURRENT_USER, key, "SaveAsDir", GetPathDir(path));

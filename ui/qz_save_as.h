@@ -48,7 +48,7 @@ std::string QzSaveAsKey();
 // 1 when a file was chosen: path is then its full name, type the chosen
 // type and exportType the type to write. 0 when cancelled or refused (a
 // type outside 0..2 offered, a name without an offered extension, a blank
-// name, a folder).
+// name, a folder, an existing read-only file).
 int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<int>& types);
 template <class... T>
 int QzSaveAs(std::string& path, int& type, int& exportType, int count, T... types) {

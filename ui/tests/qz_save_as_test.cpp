@@ -169,6 +169,44 @@ TEST_F(SaveAsTest, AnExistingTargetOutlivesAFailedExport) {
   EXPECT_EQ(content.str(), "旧内容");
 }
 
+// A file made read-only is not replaced by an export: the choice is
+// refused with a message and the folder is not remembered; a writable file
+// of the same kind is accepted (the dialog asked to replace it).
+TEST_F(SaveAsTest, AReadOnlyTargetIsRefused) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    fs::perms perms;
+    int result;
+  } cases[] = {
+      {"只读.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, 0},
+      {"只读.xlsx", fs::perms::owner_read, 0},
+      {"可写.xlsx", fs::perms::owner_read | fs::perms::owner_write, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.file(c.name);
+    { std::ofstream(target) << "旧内容"; }
+    fs::permissions(target, c.perms);
+    messages.shown.clear();
+    settings.removeValue("Software\\RoDadi\\3\\Qzlv", "SaveAsDir");
+    answer = target;
+    std::string path = "表";
+    int type = 0, exportType = 0;
+    EXPECT_EQ(QzSaveAs(path, type, exportType, 2, 0, 1), c.result);
+    if (c.result == 0) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text,
+                "“" + target + "”是只读文件，不能替换。\n请使用其他文件名。");
+      EXPECT_EQ(stored("SaveAsDir"), "");
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+      EXPECT_EQ(path, target);
+    }
+    fs::permissions(target, fs::perms::owner_all);
+  }
+}
+
 TEST(SaveAsDialog, ChoosingATypeRewritesTheExtension) {
   qztest::TempDir dir{"qzsaveasdlg"};
   CQzSaveAsDlg dlg("txt", dir.file("现金日记账.txt"),
