@@ -526,7 +526,13 @@ bool CQzNewYearDlg::NeedsPassword(const std::string& path) const {
 bool CQzNewYearDlg::CheckAdminPassword(const std::string& path, const std::string& title,
                                        const std::string& refusal) {
   platform::db::Database db;
-  if (!OpenDaoDatabase(&db, path)) return false;
+  bool busy = false;
+  if (!OpenDaoDatabase(&db, path, &busy)) {
+    // Deleted or held by another program since the list was filled.
+    platform::errorBox(busy ? CQzEnvironment().CheckMessage(CQzEnvironment::kBusy)
+                            : "打开年度文件“" + path + "” 失败！");
+    return false;
+  }
   std::string stored;
   int found = 0;
   try {

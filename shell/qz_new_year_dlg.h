@@ -125,7 +125,8 @@ class CQzNewYearDlg : public CQzDlg {
   bool NeedsPassword(const std::string& path) const;
   // Asks for operator 101's password of the file (a dialog with `title`);
   // true when it matches. `refusal` ends the message when the file has no
-  // operator 101 ("不能删除").
+  // operator 101 ("不能删除"); a file that does not open (gone, or held by
+  // another program) is said so.
   bool CheckAdminPassword(const std::string& path, const std::string& title, const std::string& refusal);
 
   CQzEdit* m_pFolder = nullptr;

@@ -34,6 +34,7 @@
 #include "shell/qz_environment.h"
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
+#include "testsupport/busy_wait_counter.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
@@ -735,6 +736,48 @@ TEST(NewYearBeforeLogin, AFolderNamedWithATrailingBlankIsItsOwnAccountSet) {
   QTest::keyClick(dlg.List(), Qt::Key_Delete);
   EXPECT_FALSE(fs::exists(blank + "/2010.lvd"));
   EXPECT_TRUE(fs::exists(program.YearPath(2006)));
+}
+
+// Before login, deleting a year file that another program deleted or holds
+// since the list was filled says so, instead of ending without a word after
+// the question.
+TEST(NewYearBeforeLogin, DeletingAYearFileGoneOrHeldSinceTheListingIsSaidSo) {
+  testsupport::BusyWaitCounter noWaits;
+  RunningProgram program;
+  program.MakeYear(2006);
+  const std::string file = program.YearPath(2006);
+  testsupport::HeldFile other;
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"held", [&] { ASSERT_TRUE(other.Hold(file)); }, "数据库正被其他用户使用，请稍后再试。"},
+      {"deleted", [&] { fs::remove(file); }, "打开年度文件“" + file + "” 失败！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQzNewYearDlg dlg(program.folder);
+    dlg.show();
+    ASSERT_EQ(dlg.ListedYears(), std::vector<int>{2006});
+    c.meanwhile();
+    // No password is asked: the question would be answered here and counted.
+    int asked = 0;
+    WhenShown<CQzAdminPasswordDlg>([&](CQzAdminPasswordDlg* ask) {
+      ++asked;
+      ask->EndDialog(IDCANCEL);
+    });
+    SelectYear(&dlg, "2006");
+    program.messages.shown.clear();
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    QTest::keyClick(dlg.List(), Qt::Key_Delete);
+    ASSERT_EQ(program.messages.shown.size(), 2u);
+    EXPECT_EQ(program.LastMessage(), c.message);
+    EXPECT_EQ(asked, 0);
+    other.Release();
+  }
+  EXPECT_FALSE(fs::exists(file));
 }
 
 // A year file that the program can use: it opens as a year file and logs in
