@@ -6,9 +6,10 @@
 #include "books/books_template.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_number.h"
-#include "platform/db/database.h"
-#include "platform/framework/command.h"
 #include "foundation/qz_string.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/framework/command.h"
 
 namespace {
 
@@ -105,13 +106,38 @@ bool CZwFaShengEView::IsCommandChecked(int id) {
   }
 }
 
-void CZwFaShengEView::Reload(int caretRow, bool relayout) {
+CZwFaShengEView::Shown CZwFaShengEView::KeepShown() const {
+  const CZwFaShengEDoc* doc = GetDoc();
+  return {doc->m_strAccount, doc->m_strAccountName, doc->m_strLevel,      doc->m_nInclude,
+          doc->m_nOwnBook,   doc->m_nDropClosing,   doc->m_nDropTurnover, doc->m_nKinds,
+          doc->m_arRows,     doc->m_arRowMark,      doc->m_arScaled};
+}
+
+void CZwFaShengEView::Reload(int caretRow, Shown&& shown, bool relayout) {
   CZwFaShengEDoc* doc = GetDoc();
   const int before = doc->m_entry.nForm;
   doc->m_arRows.clear();
   doc->m_arRowMark.clear();
   doc->m_arScaled.clear();
-  doc->LoadRows();
+  try {
+    doc->LoadRows();
+  } catch (const platform::db::Error&) {
+    // Another program holds the file: the load's first read fails, before
+    // the template changes. The rows, the account and the options go back
+    // to what the table shows, and the command's guard says why.
+    doc->m_strAccount = std::move(shown.account);
+    doc->m_strAccountName = std::move(shown.accountName);
+    doc->m_strLevel = std::move(shown.level);
+    doc->m_nInclude = shown.include;
+    doc->m_nOwnBook = shown.ownBook;
+    doc->m_nDropClosing = shown.dropClosing;
+    doc->m_nDropTurnover = shown.dropTurnover;
+    doc->m_nKinds = shown.kinds;
+    doc->m_arRows = std::move(shown.rows);
+    doc->m_arRowMark = std::move(shown.marks);
+    doc->m_arScaled = std::move(shown.scaled);
+    throw;
+  }
   if (doc->m_arRows.empty()) doc->AppendBlankRow();
   // Computed columns are worked out again over the rows read, as on opening.
   doc->CalcFormulaColumns();
@@ -149,7 +175,7 @@ void CZwFaShengEView::ShowRows(int caretRow, bool relayout) {
 
 void CZwFaShengEView::OnRefresh() {
   // The refresh always lays the grid out again with its page setup.
-  if (GetDoc()) Reload(m_nCaretRow, true);
+  if (GetDoc()) Reload(m_nCaretRow, KeepShown(), true);
 }
 
 void CZwFaShengEView::OnEnter() {
@@ -157,16 +183,18 @@ void CZwFaShengEView::OnEnter() {
   if (!doc || !IsCommandEnabled(kEnter)) return;
   const int col = doc->FindShownColumn(CZwFaShengEDoc::kCode);
   const std::string code = doc->m_arRows[static_cast<std::size_t>(m_nCaretRow)][static_cast<std::size_t>(col)];
+  Shown before = KeepShown();
   if (!doc->EnterAccount(code, true)) return;
-  Reload(0);
+  Reload(0, std::move(before));
 }
 
 void CZwFaShengEView::OnBack() {
   CZwFaShengEDoc* doc = GetDoc();
   if (!doc || doc->FindShownColumn(CZwFaShengEDoc::kCode) < 0) return;
   std::string left;
+  Shown before = KeepShown();
   if (!doc->GetParentAccount(&left, true)) return;
-  Reload(0);
+  Reload(0, std::move(before));
   const int col = doc->FindShownColumn(CZwFaShengEDoc::kCode);
   int row = 0;
   for (std::size_t r = 0; col >= 0 && r < doc->m_arRows.size(); ++r)
@@ -180,6 +208,7 @@ void CZwFaShengEView::OnBack() {
 void CZwFaShengEView::OnToggle(int id) {
   CZwFaShengEDoc* doc = GetDoc();
   if (!doc) return;
+  Shown before = KeepShown();
   switch (id) {
     case kNextLevel: doc->m_strLevel = "1"; break;
     case kAllLevels: doc->m_strLevel = "0"; break;
@@ -192,7 +221,7 @@ void CZwFaShengEView::OnToggle(int id) {
       break;
     default: return;
   }
-  Reload(m_nCaretRow);
+  Reload(m_nCaretRow, std::move(before));
 }
 
 const std::string* CZwFaShengEView::NameInCodeCell(int row, int col) const {

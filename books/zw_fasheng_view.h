@@ -51,9 +51,20 @@ class CZwFaShengEView : public CForthView {
   int ColumnCode(int col) const;
 
  private:
+  // What a command may change in the document: the query and the rows.
+  struct Shown {
+    std::string account, accountName, level;
+    int include = 0, ownBook = 0, dropClosing = 0, dropTurnover = 0, kinds = 0;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> marks;
+    std::vector<char> scaled;
+  };
+  Shown KeepShown() const;
   // Reloads the document's rows; lays the grid out again (with the page
   // setup of the new form number) when asked or the form number changed.
-  void Reload(int caretRow, bool relayout = false);
+  // A read that fails (another program holds the file) puts back what
+  // `shown` kept, so the table and its options stay as they were shown.
+  void Reload(int caretRow, Shown&& shown, bool relayout = false);
   // Takes the document's rows, lays the grid out again when asked (with the
   // page setup of the form number) and puts the caret on caretRow.
   void ShowRows(int caretRow, bool relayout);

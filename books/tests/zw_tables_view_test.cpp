@@ -455,4 +455,69 @@ TEST_F(TableViews, SecondWindowsFollowTheLevelCommands) {
   same("所有下级账户");
 }
 
+// While another copy of the program holds the year file, a command of the
+// balance table that reads the records again (刷新, an option, a level,
+// 后退) says the file is busy and leaves the table as it was: its
+// rows, the account shown and the options with their check marks. Once the
+// file is free the command does its work.
+TEST_F(TableViews, BalanceTableKeepsWhatItShowsWhileTheFileIsHeld) {
+  auto* doc = OpenBalanceTable("01", "31");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CZwFaShengEView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->onCommand(CZwFaShengEView::kRefresh);
+  const auto shown = doc->m_arRows;
+  ASSERT_EQ(shown.size(), 4u);
+  const int close = doc->FindShownColumn(CZwFaShengEDoc::kCloseAmount);
+  ASSERT_GE(close, 0);
+  EXPECT_EQ(shown[0][static_cast<std::size_t>(close)], "950");
+
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(yearFile));
+  int waits = 0;
+  testsupport::CountBusyWaits(doc->m_pDatabase->handle(), &waits);
+  struct Step {
+    const char* name;
+    int command;
+    int caretRow;
+  };
+  for (const Step& step : {Step{"刷新", CZwFaShengEView::kRefresh, 3},
+                           Step{"含对方账户账簿记录", CZwFaShengEView::kInclude, 3},
+                           Step{"所有下级账户", CZwFaShengEView::kAllLevels, 3},
+                           Step{"去掉余额平的账户", CZwFaShengEView::kDropClosing, 3}}) {
+    SCOPED_TRACE(step.name);
+    view->SetCaretCell(step.caretRow, 0, 0, "TEXT");
+    messages.shown.clear();
+    platform::Application::instance()->runGuarded([&] { view->onCommand(step.command); });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u)
+        << messages.shown[0].text;
+    EXPECT_EQ(doc->m_arRows, shown);
+    EXPECT_EQ(view->m_nBodyRows, 4);
+    EXPECT_EQ(doc->m_strAccount, "");
+    EXPECT_EQ(doc->m_strLevel, "1");
+    EXPECT_EQ(doc->m_nInclude, 0);
+    EXPECT_EQ(doc->m_nDropClosing, 0);
+    EXPECT_FALSE(view->IsCommandChecked(CZwFaShengEView::kInclude));
+    EXPECT_TRUE(view->IsCommandChecked(CZwFaShengEView::kNextLevel));
+  }
+  other.Release();
+  view->SetCaretCell(0, 0, 0, "TEXT");
+  view->onCommand(CZwFaShengEView::kEnter);
+  EXPECT_EQ(doc->m_strAccount, "101");
+  ASSERT_EQ(doc->m_arRows.size(), 2u);
+
+  // 后退 on a held file stays in 101.
+  ASSERT_TRUE(other.Hold(yearFile));
+  const auto inside = doc->m_arRows;
+  messages.shown.clear();
+  platform::Application::instance()->runGuarded([&] { view->onCommand(CZwFaShengEView::kBack); });
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(doc->m_strAccount, "101");
+  EXPECT_EQ(doc->m_arRows, inside);
+  other.Release();
+  doc->onCloseDocument();
+}
+
 }  // namespace
