@@ -373,6 +373,9 @@ void CThirdView::FillFromNeighbour() {
   if (found.empty()) return;
   SetCellData(m_nCaretRow, m_nCaretCol, region, found);
   OnCellChanged(m_nCaretRow, m_nCaretCol, region, found);
+  // The fill is no undo step: the cell's earlier steps would write an old
+  // text over the filled one, so they end here, as for a pasted block.
+  DropUndoOfCells({{m_nCaretRow, m_nCaretCol}}, region);
   OnEnterCell(m_nCaretRow, m_nCaretCol, region);
   SetCaretCell(m_nCaretRow, m_nCaretCol, 0, region, 0, 0, true);
   m_bModified = true;

@@ -263,5 +263,26 @@ TEST_F(ThirdMenu, FillFromNeighbourTakesTheNearestTextOfTheColumn) {
   EXPECT_EQ(doc->m_arRows[1][0], "102");
 }
 
+// A cell emptied with Backspace and then filled from its neighbour: undo
+// does not write the deleted characters back over the filled text, as the
+// fill is no step of its own; undo steps of other cells still undo.
+TEST_F(ThirdMenu, UndoAfterAFillFromTheNeighbourKeepsTheFilledText) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<MenuView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  v->SetCaretCell(1, 0, 3, "TEXT");
+  v->Key(Qt::Key_Backspace);  // 102 -> 10, in another cell
+  v->SetCaretCell(0, 1, 4, "TEXT");
+  v->Key(Qt::Key_Backspace);
+  v->Key(Qt::Key_Backspace);
+  ASSERT_EQ(doc->m_arRows[0][1], "");
+  v->FillFromNeighbour();
+  ASSERT_EQ(doc->m_arRows[0][1], "银行存款");
+  v->onCommand(platform::cmd::EditUndo);
+  EXPECT_EQ(doc->m_arRows[0][1], "银行存款");
+  EXPECT_EQ(doc->m_arRows[1][0], "102");
+}
+
 }  // namespace
 }  // namespace formtest
