@@ -225,7 +225,7 @@ void CZwSubtPrnView::OnBack() {
   doc->SetBrowsedCode(ParentCode(left));
   // The rows read as on opening (computed columns included); other windows
   // of the table take the new rows too.
-  ReloadRows();
+  ReloadKeepingShown(left, m_nCaretRow);
   int row = 0;
   for (std::size_t r = 0; r < doc->m_arRows.size(); ++r)
     if (doc->m_arRows[r][static_cast<std::size_t>(col)] == left) {
@@ -244,11 +244,35 @@ void CZwSubtPrnView::OnForward() {
   if (!CaretCode(&code)) return;
   CZwSubtPrnDoc* doc = GetDoc();
   if (!doc->HasSubAccounts(code)) return;  // a busy file throws: said by the command's guard
+  const std::string browsed = doc->m_strCode;
+  const int caretRow = m_nCaretRow;
   doc->SetBrowsedCode(code);
   m_nCaretRow = 0;
   // The rows read as on opening (computed columns included); other windows
   // of the table take the new rows too.
-  ReloadRows();
+  ReloadKeepingShown(browsed, caretRow);
 }
 
-void CZwSubtPrnView::OnRefresh() { ReloadRows(); }
+void CZwSubtPrnView::OnRefresh() {
+  if (CZwSubtPrnDoc* doc = GetDoc()) ReloadKeepingShown(doc->m_strCode, m_nCaretRow);
+}
+
+void CZwSubtPrnView::ReloadKeepingShown(const std::string& browsed, int caretRow) {
+  CZwSubtPrnDoc* doc = GetDoc();
+  auto rows = doc->m_arRows;
+  auto marks = doc->m_arRowMark;
+  auto scaled = doc->m_arScaled;
+  try {
+    ReloadRows();
+  } catch (const platform::db::Error&) {
+    // The rows are cleared before they are read: a read that fails (another
+    // program holds the file) puts back the rows and the account browsed,
+    // also the one the table reopens at; the command's guard says why.
+    doc->m_arRows = std::move(rows);
+    doc->m_arRowMark = std::move(marks);
+    doc->m_arScaled = std::move(scaled);
+    doc->SetBrowsedCode(browsed);
+    m_nCaretRow = caretRow;
+    throw;
+  }
+}

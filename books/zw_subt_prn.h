@@ -57,4 +57,9 @@ class CZwSubtPrnView : public CForthView {
   void OnForward();
   // 43112: the rows again.
   void OnRefresh();
+
+ private:
+  // The framework's reload; when it fails the rows shown come back with the
+  // account `browsed` and the caret row, and the error goes on.
+  void ReloadKeepingShown(const std::string& browsed, int caretRow);
 };

@@ -520,4 +520,46 @@ TEST_F(TableViews, BalanceTableKeepsWhatItShowsWhileTheFileIsHeld) {
   doc->onCloseDocument();
 }
 
+// The account table on a held file: 刷新 and 后退 say the file is busy and
+// keep the rows and the account browsed (also the one it reopens at).
+TEST_F(TableViews, AccountTableKeepsWhatItShowsWhileTheFileIsHeld) {
+  auto* doc = qobject_cast<CZwSubtPrnDoc*>(ledger.OpenEntry(130, 0, {}));
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CZwSubtPrnView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->SetCaretCell(6, 0, 0, "TEXT");
+  view->onCommand(CZwSubtPrnView::kForward);
+  ASSERT_EQ(doc->m_strCode, "103");
+  const auto shown = doc->m_arRows;
+  ASSERT_EQ(shown.size(), 2u);
+
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(yearFile));
+  int waits = 0;
+  testsupport::CountBusyWaits(doc->m_pDatabase->handle(), &waits);
+  for (int command : {CZwSubtPrnView::kRefresh, CZwSubtPrnView::kBack}) {
+    SCOPED_TRACE(command);
+    messages.shown.clear();
+    platform::Application::instance()->runGuarded([&] { view->onCommand(command); });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u)
+        << messages.shown[0].text;
+    EXPECT_EQ(doc->m_arRows, shown);
+    EXPECT_EQ(view->m_nBodyRows, 2);
+    EXPECT_EQ(doc->m_strCode, "103");
+  }
+  other.Release();
+  doc->onCloseDocument();
+  doc = qobject_cast<CZwSubtPrnDoc*>(ledger.OpenEntry(130, 0, {}));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->m_strCode, "103");
+  EXPECT_EQ(doc->m_arRows, shown);
+  view = dynamic_cast<CZwSubtPrnView*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  view->onCommand(CZwSubtPrnView::kBack);
+  EXPECT_EQ(doc->m_strCode, "");
+  EXPECT_EQ(doc->m_arRows.size(), 11u);
+  doc->onCloseDocument();
+}
+
 }  // namespace
