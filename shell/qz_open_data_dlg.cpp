@@ -222,6 +222,13 @@ bool CQzOpenDataDlg::CheckData() {
     return false;
   }
   const QzOperatorRec& op = m_operators[static_cast<std::size_t>(index)];
+  // An operator another program wrote without a code is listed, but nobody
+  // logs in under no code.
+  if (op.strOpno.empty()) {
+    Warn(CQzEnvironment().CheckMessage(CQzEnvironment::kNoSuchOperator));
+    m_pOperators->setFocus();
+    return false;
+  }
   // The year-data environment's file checks, with their messages.
   QzDataVersion version;
   {

@@ -123,4 +123,24 @@ TEST_F(OpenDataOddFiles, AYearFileWithoutOperatorsIsRefusedForTheMissingOperator
   EXPECT_EQ(dlg.focusWidget(), dlg.Operators());
 }
 
+// Operators another program wrote without a code are listed, but none can
+// log in: choosing one says so.
+TEST_F(OpenDataOddFiles, AnOperatorWithoutACodeIsRefusedWithAWord) {
+  qzshell_test::MakeYearFile(file, 2025);
+  qzshell_test::Execute(file, {"Insert Into OPR(OPNO,NA,PSD) Values('','张三','')",
+                               "Insert Into OPR(OPNO,NA,PSD) Values(Null,'李四','')"});
+  CQzOpenDataDlg dlg("101", file, root);
+  dlg.show();
+  ASSERT_EQ(dlg.Operators()->count(), 4);
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(dlg.Operators()->itemText(i).toStdString());
+    messages.shown.clear();
+    dlg.Operators()->setCurrentIndex(i);
+    QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"无此操作员！"});
+    EXPECT_EQ(dlg.focusWidget(), dlg.Operators());
+  }
+}
+
 }  // namespace open_data_odd_files_test
