@@ -230,8 +230,11 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
         if (font.lfItalic) f.SetItalic(true);
         if (font.lfUnderline) f.SetUnderline(excel_const::kUnderlineSingle);
         // A number cell holds a number where the sheet shows the text as
-        // one; any other text ("1e5", "+86", " 12") stays as written.
-        if (format.first >= 0 && !value.empty() && IsNumberText(value, -1, -1))
+        // one; any other text ("1e5", "+86", " 12", a dash or point
+        // without a digit) stays as written.
+        const bool hasDigit =
+            std::any_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        if (format.first >= 0 && hasDigit && IsNumberText(value, -1, -1))
           range.SetValue(StrToDouble(value));
         else
           range.SetText(value);

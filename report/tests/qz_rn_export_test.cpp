@@ -241,7 +241,9 @@ TEST_F(QzrnExportTest, ExcelExportOfSizesAndFontsAWorkbookCannotHold) {
 
 // A cell with a number format shows a text as a number only when it is a
 // plain decimal number; the workbook holds such a text as that number and
-// any other text as written, as the sheet shows it.
+// any other text as written, as the sheet shows it. A dash or point without
+// a digit is a word on the sheet (a dash for "none"), not a zero that the
+// workbook would show blank.
 TEST_F(QzrnExportTest, ExcelNumberCellsHoldNumbersOnlyWhereTheSheetShowsThem) {
   const struct {
     const char* text;
@@ -249,7 +251,8 @@ TEST_F(QzrnExportTest, ExcelNumberCellsHoldNumbersOnlyWhereTheSheetShowsThem) {
   } cases[] = {
       {"1234.5", "1234.5"}, {"-7", "-7"},     {"007.50", "7.5"}, {"0", "0"},
       {"1e5", nullptr},     {"+86", nullptr}, {" 12", nullptr},  {"1,234", nullptr},
-      {"2E3", nullptr},     {"12 ", nullptr}, {"甲1", nullptr},
+      {"2E3", nullptr},     {"12 ", nullptr}, {"甲1", nullptr},  {"-", nullptr},
+      {".", nullptr},       {"-.", nullptr},
   };
   const int n = static_cast<int>(std::size(cases));
   CQzrnData d;
