@@ -22,6 +22,7 @@
 #include "platform/text/numbers.h"
 #include "report/bb_calc.h"
 #include "report/bb_data_type.h"
+#include "report/bb_sum.h"
 
 namespace {
 
@@ -161,8 +162,16 @@ class ReportFunctions {
     platform::db::Database other;
     if (const std::string local = QzLocalPath(root);
         !root.empty() && (!db || local != QzLocalPath(db->name()))) {
-      if (local.empty() || !CCaculateChild::IsFormulaDataFile(local) ||
-          !OpenDaoDatabase(&other, local)) {
+      if (local.empty() || !CCaculateChild::IsFormulaDataFile(local)) {
+        c_.SetError(kCalcErrNoReport);
+        return false;
+      }
+      // Waited for briefly, as every other data file a report reads; a file
+      // another program holds is named as busy: the report may well be there.
+      other.setBusyTimeout(kBbSourceBusyWaitMs);
+      if (bool busy = false; !OpenDaoDatabase(&other, local, &busy)) {
+        if (busy)
+          throw platform::db::Error(platform::db::errc::kFileInUse, BbBusyFileMessage(local));
         c_.SetError(kCalcErrNoReport);
         return false;
       }

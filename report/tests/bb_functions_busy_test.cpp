@@ -60,4 +60,28 @@ TEST_F(BbFunctionsHeldYear, TheReportNameOfAHeldFileSaysItIsBusy) {
   EXPECT_EQ(text.rfind("数据库正被其他用户使用，请稍后再试。", 0), 0u) << text;
 }
 
+TEST_F(BbFunctionsHeldYear, TheReportNameInLastYearsHeldFileSaysItIsBusy) {
+  platform::db::Database last;
+  last.create(dir.file("2023.lvd"));
+  for (const auto& sql : QzrnCreateStatements()) last.execute(sql);
+  last.execute("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'1','去年一月','')");
+  last.close();
+  const std::string formula = "bbna(\"" + dir.file("2023.lvd") + "\\3\\1\")";
+  std::string value;
+  int type = 0;
+  ASSERT_TRUE(calc.Calculate(value, type, formula));
+  EXPECT_EQ(value, "去年一月");
+
+  // Another copy of the program holds last year's file: the report is
+  // there, the formula says the file is busy instead of 无此报表！.
+  ASSERT_TRUE(other.Hold(dir.file("2023.lvd")));
+  EXPECT_FALSE(calc.Calculate(value, type, formula));
+  int code = 0, pos = 0;
+  std::string text;
+  calc.GetErrorText(code, text, pos);
+  EXPECT_EQ(code, kCalcErrDatabase);
+  EXPECT_NE(text.find("2023.lvd"), std::string::npos) << text;
+  EXPECT_NE(text.find("正被其他用户使用"), std::string::npos) << text;
+}
+
 }  // namespace
