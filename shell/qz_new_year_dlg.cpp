@@ -35,6 +35,7 @@
 #include "platform/services/temp_files.h"
 #include "platform/text/ascii.h"
 #include "shell/qz_app.h"
+#include "shell/qz_book_dir_tree.h"
 #include "shell/qz_carry_dlg.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_log_item.h"
@@ -70,6 +71,11 @@ std::string MoveMonthDate(int csN, const std::string& value, int years) {
     d = 1;
   }
   return StrFormat("%04d%02d%02d", year, m, d);
+}
+
+// A path for a message: folders named in GBK shown decoded.
+std::string NewYearShownPath(const std::string& path) {
+  return CBookDirTree::ShownName(path).toStdString();
 }
 
 }  // namespace
@@ -128,7 +134,7 @@ CQzNewYearDlg::CQzNewYearDlg(const std::string& folder, QWidget* parent) : CQzDl
   m_pFolder = AddEdit(IDC_FOLDER, 55, 7, 182, 13);
   m_pFolder->SetInputType("MDBSTRING", 260);
   m_pFolder->SetKeepWhole(true);  // a folder cut short names another folder
-  m_pFolder->setText(QString::fromStdString(folder));
+  SetFolder(folder);
   AddButton(IDC_BROWSE, QStringLiteral("&B"), 240, 7, 15, 13);
   AddLabel(-1, QStringLiteral("新建年度:"), 7, 29, 46, 10);
   m_pYear = AddEdit(IDC_YEAR, 55, 27, 40, 13);
@@ -147,8 +153,20 @@ CQzNewYearDlg::CQzNewYearDlg(const std::string& folder, QWidget* parent) : CQzDl
   AddButton(IDCANCEL, QStringLiteral("&X.关闭"), 75, 111, 60, 15);
   connect(m_pYear, &QLineEdit::textChanged, this, [this] { UpdateCreateButton(); });
   connect(m_pFolder, &QLineEdit::editingFinished, this, [this] {
-    if (m_pFolder->text().toStdString() != m_strListed) ListYears();
+    if (TypedFolder() != m_strListed) ListYears();
   });
+}
+
+void CQzNewYearDlg::SetFolder(const std::string& folder) {
+  m_strFolderName = folder;
+  m_pFolder->setText(CBookDirTree::ShownName(folder));
+}
+
+std::string CQzNewYearDlg::TypedFolder() const {
+  // A folder named in GBK on another system shows decoded; while the field
+  // still shows it, its name on disk is the one meant.
+  const QString text = m_pFolder->text();
+  return text == CBookDirTree::ShownName(m_strFolderName) ? m_strFolderName : text.toStdString();
 }
 
 bool CQzNewYearDlg::OnInitDialog() {
@@ -207,7 +225,7 @@ std::vector<int> CQzNewYearDlg::YearsInFolder(const std::string& folder) const {
 void CQzNewYearDlg::ListYears() {
   m_pYear->clear();
   m_pList->clear();
-  m_strListed = m_pFolder->text().toStdString();
+  m_strListed = TypedFolder();
   for (int year : YearsInFolder(NormalFolder(m_strListed)))
     m_pList->addItem(QString::fromStdString(StrFormat("%04d", year)));
   UpdateCreateButton();
@@ -402,10 +420,11 @@ CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::
 bool CQzNewYearDlg::CreateYearFile() {
   const std::string yearText = m_pYear->text().toStdString();
   if (!CanCreate(yearText)) return false;
-  const std::string typed = m_pFolder->text().toStdString();
-  if (platform::messageBox("真的要在：\n" + typed + "\n位置下建立" + yearText + "年的数据文件吗？", "",
-                           platform::MsgButtons::YesNo, platform::MsgIcon::Question, 1) !=
-      platform::MsgAnswer::Yes)
+  const std::string typed = TypedFolder();
+  if (platform::messageBox("真的要在：\n" + m_pFolder->text().toStdString() + "\n位置下建立" +
+                               yearText + "年的数据文件吗？",
+                           "", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                           1) != platform::MsgAnswer::Yes)
     return false;
   const std::string folder = NormalFolder(typed);
   std::error_code ec;
@@ -446,15 +465,17 @@ bool CQzNewYearDlg::CreateYearFile() {
     return false;
   };
   platform::db::Database source;
-  if (sourceYear && !OpenDaoDatabase(&source, sourcePath)) return fail("打开年度文件“" + sourcePath + "” 失败！");
+  if (sourceYear && !OpenDaoDatabase(&source, sourcePath))
+    return fail("打开年度文件“" + NewYearShownPath(sourcePath) + "” 失败！");
   std::string detail;
   switch (BuildYearFile(app, path, year, sourceYear ? &source : nullptr, &detail)) {
     case kBuilt:
       break;
     case kCopyFailed:
-      return fail("从年度文件“" + sourcePath + "”拷贝信息失败！");
+      return fail("从年度文件“" + NewYearShownPath(sourcePath) + "”拷贝信息失败！");
     case kCreateFailed:
-      return fail("创建年度文件“" + path + "” 失败！" + (detail.empty() ? std::string() : "\n" + detail));
+      return fail("创建年度文件“" + NewYearShownPath(path) + "” 失败！" +
+                  (detail.empty() ? std::string() : "\n" + detail));
   }
   // Logged once the file has its name: a creation that failed at the last
   // step (the flush, or a file of that name appearing meanwhile) made nothing.
@@ -463,20 +484,20 @@ bool CQzNewYearDlg::CreateYearFile() {
   if (sourceYear) QzLogStored(5, StrFormat("建立年数据文件：%d", year));
   if (sourceYear == 0) {
     wait.reset();
-    platform::messageBox("年度文件“" + path + "” 创建成功！", "", platform::MsgButtons::Ok,
-                         platform::MsgIcon::Information);
+    platform::messageBox("年度文件“" + NewYearShownPath(path) + "” 创建成功！", "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Information);
   } else {
     wait->window()->hide();
     platform::db::Database db;
     if (!OpenDaoDatabase(&db, path)) {
       wait.reset();
-      platform::errorBox("打开年度文件“" + path + "” 失败！");
+      platform::errorBox("打开年度文件“" + NewYearShownPath(path) + "” 失败！");
       return false;
     }
-    const platform::MsgAnswer answer = platform::messageBox(
-        "年度文件“" + path + "” 创建成功！\n\n要执行" + StrFormat("%d", sourceYear) + "─→" + yearText +
-            "年数据结转吗？",
-        "", platform::MsgButtons::YesNoCancel, platform::MsgIcon::Question);
+    const platform::MsgAnswer answer =
+        platform::messageBox("年度文件“" + NewYearShownPath(path) + "” 创建成功！\n\n要执行" +
+                                 StrFormat("%d", sourceYear) + "─→" + yearText + "年数据结转吗？",
+                             "", platform::MsgButtons::YesNoCancel, platform::MsgIcon::Question);
     if (answer == platform::MsgAnswer::Yes) {
       wait->window()->show();
       std::vector<int> codes;
@@ -501,7 +522,7 @@ bool CQzNewYearDlg::CreateYearFile() {
   m_strFolder = folder;
   m_strYear = yearText;
   m_strCreated = path;
-  m_pFolder->setText(QString::fromStdString(folder));
+  SetFolder(folder);
   ListYears();
   const auto found = m_pList->findItems(QString::fromStdString(yearText), Qt::MatchExactly);
   if (!found.isEmpty()) m_pList->setCurrentItem(found.front());
@@ -530,7 +551,7 @@ bool CQzNewYearDlg::CheckAdminPassword(const std::string& path, const std::strin
   if (!OpenDaoDatabase(&db, path, &busy)) {
     // Deleted or held by another program since the list was filled.
     platform::errorBox(busy ? CQzEnvironment().CheckMessage(CQzEnvironment::kBusy)
-                            : "打开年度文件“" + path + "” 失败！");
+                            : "打开年度文件“" + NewYearShownPath(path) + "” 失败！");
     return false;
   }
   std::string stored;
@@ -559,17 +580,18 @@ bool CQzNewYearDlg::DeleteSelectedYear() {
   QListWidgetItem* item = m_pList->currentItem();
   if (!item || !item->isSelected()) return false;
   const std::string year = item->text().toStdString();
-  const std::string folder = NormalFolder(m_pFolder->text().toStdString());
+  const std::string folder = NormalFolder(TypedFolder());
   const std::string path = QzLocalPath(folder + "/" + year + "." + Extension());
-  if (platform::messageBox(path + "\n真的要删除此年度数据文件吗？", "", platform::MsgButtons::YesNo,
-                           platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
+  if (platform::messageBox(NewYearShownPath(path) + "\n真的要删除此年度数据文件吗？", "",
+                           platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                           1) != platform::MsgAnswer::Yes)
     return false;
   if (NeedsPassword(path) && !CheckAdminPassword(path, "删除年度数据文件", "不能删除")) return false;
   try {
     // Refused while the file is open here or in another program.
     platform::db::Database::removeFile(path);
   } catch (const platform::db::Error& e) {
-    std::string text = "删除年度数据文件：\n" + path + "\n失败！";
+    std::string text = "删除年度数据文件：\n" + NewYearShownPath(path) + "\n失败！";
     if (e.code() == platform::db::errc::kFileInUse) text += "\n" + QzYearFileInUseText();
     platform::errorBox(text);
     return false;
@@ -598,9 +620,9 @@ bool CQzNewYearDlg::OnCommand(int id) {
     return true;
   }
   if (id == IDC_BROWSE) {
-    CQzFolderDlg dlg(m_pFolder->text().toStdString(), this);
+    CQzFolderDlg dlg(TypedFolder(), this);
     if (dlg.DoModal() == IDOK && !dlg.GetPath().empty()) {
-      m_pFolder->setText(QString::fromStdString(dlg.GetPath()));
+      SetFolder(dlg.GetPath());
       ListYears();
     }
     return true;

@@ -115,6 +115,12 @@ class CQzNewYearDlg : public CQzDlg {
 
  private:
   void UpdateCreateButton();
+  // Shows the folder in the folder field; a name that is no UTF-8 (written
+  // in GBK on another system) shows decoded and is kept as it is on disk.
+  void SetFolder(const std::string& folder);
+  // The folder the field names: the one given by SetFolder while the field
+  // shows it, else the text typed.
+  std::string TypedFolder() const;
   std::string Extension() const;
   // The years of the year files in `folder` (a normal folder) as they are
   // now, ascending: those that open as year data files, and those that
@@ -133,6 +139,7 @@ class CQzNewYearDlg : public CQzDlg {
   CQzEdit* m_pYear = nullptr;
   QListWidget* m_pList = nullptr;
   std::string m_strListed;  // the folder last listed
+  std::string m_strFolderName;  // the folder last shown, as the file system names it
 };
 
 // The password question of a year file's deletion, or of a new year made

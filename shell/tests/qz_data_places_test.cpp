@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "foundation/tests/temp_home.h"
@@ -17,6 +18,7 @@
 #include "shell/qz_book_search_dlg.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "shell/tests/year_file.h"
@@ -119,6 +121,43 @@ TEST(DataPlaces, AFolderNamedInGbkIsShownAndOpens) {
   ASSERT_EQ(search.Years()->count(), 1);
   QTest::mouseClick(Button(&search, CQzBookSearchDlg::IDC_OPEN), Qt::LeftButton);
   EXPECT_EQ(search.m_strResult, file);
+}
+
+// "新建" in dialog 815 on a year file of a folder named in GBK: the new year
+// is made in that folder, from its year file, and selected.
+TEST(DataPlaces, ANewYearInAFolderNamedInGbkGoesIntoThatFolder) {
+  Places p;
+  const std::string root = p.home.home() + "/账套";
+  const std::string unit = root + "/\xb5\xa5\xce\xbb";  // "单位" in GBK
+  fs::create_directories(unit);
+  MakeYearFile(unit + "/2025.lvd", 2025);
+  CQzOpenDataDlg dlg("", unit + "/2025.lvd", root);
+  dlg.show();
+  std::vector<int> listed;
+  std::string shown;
+  int asked = 0;
+  qzprog::WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* make) {
+    listed = make->ListedYears();
+    shown = make->Folder()->text().toStdString();
+    // Operator 101 of 2025, the source, is asked for; his password is empty.
+    qzprog::WhenShown<CQzAdminPasswordDlg>([&](CQzAdminPasswordDlg* ask) {
+      ++asked;
+      QTest::mouseClick(Button(ask, IDOK), Qt::LeftButton);
+    });
+    QTest::keyClicks(make->Year(), "2026");
+    p.messages.answers.push_back(platform::MsgAnswer::Yes);  // make it
+    p.messages.answers.push_back(platform::MsgAnswer::No);   // no carry
+    QTest::mouseClick(Button(make, IDOK), Qt::LeftButton);
+    make->EndDialog(IDCANCEL);
+  });
+  QTest::mouseClick(Button(&dlg, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
+  EXPECT_EQ(shown, root + "/单位");
+  EXPECT_EQ(listed, std::vector<int>{2025});
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(fs::exists(unit + "/2026.lvd"));
+  // No second account set beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+  EXPECT_EQ(dlg.GetSelectedFile(), unit + "/2026.lvd");
 }
 
 }  // namespace
