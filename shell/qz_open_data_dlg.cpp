@@ -334,6 +334,9 @@ bool CQzOpenDataDlg::DeleteDataFile() {
     return false;
   }
   if (RereadBusyFile(file) || TellUnreadableFile(file)) return false;
+  // The file named in messages as the tree shows it (a folder named in GBK
+  // decoded).
+  const std::string shown = CBookDirTree::ShownName(file).toStdString();
   const int index = m_pOperators->currentIndex();
   if (index < 0 || index >= static_cast<int>(m_operators.size()) || m_strLoaded != file) {
     Warn("未选择操作员！");
@@ -352,7 +355,7 @@ bool CQzOpenDataDlg::DeleteDataFile() {
   bool busy = false;
   if (!OpenDaoDatabase(&db, file, &busy)) {
     stop(busy ? CQzEnvironment().CheckMessage(CQzEnvironment::kBusy)
-              : "打开年度数据文件“" + file + "”失败！");
+              : "打开年度数据文件“" + shown + "”失败！");
     m_pTree->setFocus();
     return false;
   }
@@ -375,7 +378,8 @@ bool CQzOpenDataDlg::DeleteDataFile() {
     m_pPassword->selectAll();
     return false;
   }
-  if (platform::messageBox("真的要删除下列数据文件吗？\n\t" + file, "", platform::MsgButtons::YesNo,
+  if (platform::messageBox("真的要删除下列数据文件吗？\n\t" + shown, "",
+                           platform::MsgButtons::YesNo,
                            platform::MsgIcon::Question) != platform::MsgAnswer::Yes)
     return false;
   // Deleted only under the exclusive lock: a file open in this or another
@@ -396,7 +400,7 @@ bool CQzOpenDataDlg::DeleteDataFile() {
                : std::string("删除数据文件失败，可能是别人正在使用该数据文件！"));
     return false;
   }
-  platform::messageBox("下列数据文件已被删除！\n\t" + file, "", platform::MsgButtons::Ok,
+  platform::messageBox("下列数据文件已被删除！\n\t" + shown, "", platform::MsgButtons::Ok,
                        platform::MsgIcon::Information);
   m_pTree->GetItemPath(m_pTree->m_arSelPath);
   if (!m_pTree->m_arSelPath.empty()) m_pTree->m_arSelPath.pop_back();

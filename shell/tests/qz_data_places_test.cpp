@@ -160,4 +160,23 @@ TEST(DataPlaces, ANewYearInAFolderNamedInGbkGoesIntoThatFolder) {
   EXPECT_EQ(dlg.GetSelectedFile(), unit + "/2026.lvd");
 }
 
+// Deleting a year file of a folder named in GBK asks and tells with the
+// folder's name as the tree shows it.
+TEST(DataPlaces, DeletingAYearFileOfAFolderNamedInGbkNamesItReadably) {
+  Places p;
+  const std::string root = p.home.home() + "/账套";
+  const std::string unit = root + "/\xb5\xa5\xce\xbb";  // "单位" in GBK
+  fs::create_directories(unit);
+  MakeYearFile(unit + "/2025.lvd", 2025);
+  CQzOpenDataDlg dlg("101", unit + "/2025.lvd", root);
+  dlg.show();
+  ASSERT_EQ(dlg.Operators()->currentIndex(), 0);  // 101, no password
+  p.messages.answers.push_back(platform::MsgAnswer::Yes);
+  EXPECT_TRUE(dlg.DeleteDataFile());
+  EXPECT_EQ(p.messages.texts(),
+            (std::vector<std::string>{"真的要删除下列数据文件吗？\n\t" + root + "/单位/2025.lvd",
+                                      "下列数据文件已被删除！\n\t" + root + "/单位/2025.lvd"}));
+  EXPECT_FALSE(fs::exists(unit + "/2025.lvd"));
+}
+
 }  // namespace
