@@ -298,7 +298,11 @@ bool CThirdView::ExportExcel(const std::string& path) {
           }
           if (k < 0) continue;
           std::string& at = texts[static_cast<size_t>(k)];
-          if (side == 1 && !at.empty() && (!EndsWithColon(at) || HasColon(text))) at += "    ";
+          // A prompt ending in a colon takes its value directly; any other
+          // texts meeting in one column (a head's account code and its
+          // period, "5" and "2026 年…") are kept apart by blanks, on the
+          // head as on the foot.
+          if (!at.empty() && (!EndsWithColon(at) || HasColon(text))) at += "    ";
           at += text;
         }
         const int sheetRow = side ? H + T + B + F + r + 2 : r + 2;
