@@ -167,6 +167,7 @@ CQzBookSearchDlg::CQzBookSearchDlg(bool allowOpen, QWidget* parent)
                    [this](QListWidgetItem* item) {
                      if (m_bSearching || !item) return;
                      m_pLocation->setText(item->text());
+                     m_strLocationName = FolderOf(item);
                      ListYears(FolderOf(item));
                    });
   QObject::connect(m_pYears, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
@@ -194,6 +195,15 @@ bool CQzBookSearchDlg::IsValidYearFile(const std::string& path) const {
   const bool ok = env.Open(path, "101", false, m_strExt);
   env.Close();
   return ok;
+}
+
+std::string CQzBookSearchDlg::LocationPath() const {
+  // A found folder named in GBK shows decoded: while the location shows
+  // it, its name on disk is the one meant.
+  const QString text = m_pLocation->text();
+  if (!m_strLocationName.empty() && text == CBookDirTree::ShownName(m_strLocationName))
+    return m_strLocationName;
+  return text.trimmed().toStdString();
 }
 
 void CQzBookSearchDlg::Tick() {
@@ -270,7 +280,7 @@ void CQzBookSearchDlg::Search() {
   m_pFolders->clear();
   m_pYears->clear();
   m_visited.clear();
-  const std::string location = remembered.trimmed().toStdString();
+  const std::string location = LocationPath();
   if (location.empty()) {
     std::string mounts;
     std::ifstream in("/proc/self/mounts");
@@ -337,7 +347,7 @@ bool CQzBookSearchDlg::OnCommand(int id) {
       if (!m_bSearching) OnOK();
       return true;
     case IDC_BROWSE: {
-      CQzFolderDlg dlg(m_pLocation->text().toStdString(), this);
+      CQzFolderDlg dlg(LocationPath(), this);
       if (dlg.DoModal() == IDOK && !dlg.GetPath().empty()) m_pLocation->setText(qs(dlg.GetPath()));
       return true;
     }

@@ -74,10 +74,15 @@ class CQzBookSearchDlg : public CQzDlg {
 
  private:
   void Walk(const std::string& folder, int depth);
+  // The folder the location names: a found folder chosen in the list as
+  // the file system names it while the location shows it, else the text.
+  std::string LocationPath() const;
   void Tick();
   void DrawAnimation();
 
   CQzEdit* m_pLocation = nullptr;
+  // The folder last chosen in the folder list, as the file system names it.
+  std::string m_strLocationName;
   QListWidget* m_pFolders = nullptr;
   QListWidget* m_pYears = nullptr;
   QLabel* m_pAnimation = nullptr;

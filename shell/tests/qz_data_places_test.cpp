@@ -179,4 +179,28 @@ TEST(DataPlaces, DeletingAYearFileOfAFolderNamedInGbkNamesItReadably) {
   EXPECT_FALSE(fs::exists(unit + "/2025.lvd"));
 }
 
+// The search started again from a found folder named in GBK, which the
+// location shows decoded, searches that folder.
+TEST(DataPlaces, SearchingAgainFromAFoundFolderNamedInGbkFindsIt) {
+  Places p;
+  const std::string root = p.home.home() + "/账套";
+  const std::string unit = root + "/\xb5\xa5\xce\xbb";  // "单位" in GBK
+  fs::create_directories(unit + "/下级");
+  MakeYearFile(unit + "/2025.lvd", 2025);
+  MakeYearFile(unit + "/下级/2024.lvd", 2024);
+  CQzBookSearchDlg search(true);
+  search.show();
+  search.Location()->setText(QString::fromStdString(root));
+  search.Search();
+  ASSERT_EQ(search.Folders()->count(), 2);
+  const auto found =
+      search.Folders()->findItems(QString::fromStdString(root + "/单位"), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  search.Folders()->setCurrentItem(found.front());
+  EXPECT_EQ(search.Location()->text().toStdString(), root + "/单位");
+  search.Search();
+  EXPECT_EQ(search.Folders()->count(), 2);
+  EXPECT_EQ(search.Location()->text().toStdString(), root + "/单位");
+}
+
 }  // namespace
