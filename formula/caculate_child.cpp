@@ -698,6 +698,26 @@ bool CCaculateChild::SelectReport(const std::string& name) {
     if (GetPathExt(name).empty()) CQzFileHelper().ResolveReportPath(resolved, def.m_strName);
     known = resolved != name && takeKnown(resolved);
     if (!known) {
+      // A report in a data file is read only from a file formulas may open
+      // (the open year file, or a year file of the account sets or beside
+      // the open one), as sql() reads only those: a formula may have come
+      // with a report from elsewhere.
+      std::string root, rel;
+      int number = 0;
+      if (GetPathExt(resolved).empty() &&
+          CQzFileHelper().ParseReportPath(resolved, root, number, rel, true) == 1 &&
+          !root.empty()) {
+        const std::string local = QzLocalPath(root);
+        platform::db::Database* year = QzGetDatabase();
+        const bool own = year && year->isOpen() && local == QzLocalPath(year->name());
+        std::string why;
+        if (!own && !local.empty() && !IsFormulaDataFile(local, &why)) {
+          m_bFileRefused = true;
+          m_strDbMessage = why;
+          SetError(kCalcErrFileRefused);
+          return false;
+        }
+      }
       CQzReportRef opened;
       if (!opened.Open(resolved)) {
         SetError(kCalcErrNoReport);

@@ -360,6 +360,25 @@ TEST_F(BbFunctionsTest, OtherReportsThroughTheInstalledLoader) {
   EXPECT_EQ(eval("get(B2," + ref + ")").value, "6.5");
   EXPECT_EQ(eval("sum(A1:B2," + ref + ")").value, "11.500000");
   EXPECT_EQ(eval("get(A1,\"" + year.name() + "\\8\")").error, -202);
+
+  // Last year's file beside this one is read; a copy of it under another
+  // name is no year file, and a formula (in a report received from
+  // elsewhere, say) may not read it, as sql() may not: the refusal says so.
+  year.close();
+  std::filesystem::copy_file(dir.file("2024.lvd"), dir.file("2023.lvd"));
+  std::filesystem::copy_file(dir.file("2024.lvd"), dir.file("secret.db"));
+  year.open(dir.file("2024.lvd"));
+  EXPECT_EQ(eval("get(B2,\"" + dir.file("2023.lvd") + "\\7\\4\")").value, "6.5");
+  const std::string other = "\"" + dir.file("secret.db") + "\\7\\4\"";
+  for (const std::string& formula :
+       {"get(B2," + other + ")", "sum(A1:B2," + other + ")", "rownum(" + other + ")"}) {
+    SCOPED_TRACE(formula);
+    EXPECT_EQ(eval(formula).error, -215);
+    int code = 0, pos = 0;
+    std::string text;
+    calc.GetErrorText(code, text, pos);
+    EXPECT_NE(text.find("secret.db"), std::string::npos) << text;
+  }
 }
 
 TEST_F(BbFunctionsTest, DefaultVariables) {
