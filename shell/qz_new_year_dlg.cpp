@@ -598,6 +598,7 @@ bool CQzNewYearDlg::DeleteSelectedYear() {
   }
   // Its log goes with it, kept under another name.
   CQzLogItem::MoveLogAside(path, "deleted");
+  m_bDeleted = true;
   delete m_pList->takeItem(m_pList->row(item));
   UpdateCreateButton();
   return true;

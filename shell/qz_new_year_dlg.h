@@ -54,6 +54,8 @@ class CQzNewYearDlg : public CQzDlg {
   std::string m_strFolder;
   std::string m_strYear;
   std::string m_strCreated;
+  // Whether a year file was deleted while the dialog ran.
+  bool m_bDeleted = false;
 
   CQzEdit* Folder() const { return m_pFolder; }
   CQzEdit* Year() const { return m_pYear; }

@@ -296,6 +296,11 @@ bool CQzOpenDataDlg::OnCommand(int id) {
     if (!dlg.m_strCreated.empty()) {
       const fs::path created(dlg.m_strCreated);
       SelectFolderAndYear(created.parent_path().string(), created.stem().string());
+    } else if (dlg.m_bDeleted) {
+      // Year files the dialog deleted leave the tree; the selection stays
+      // as far as it is still there.
+      m_pTree->GetItemPath(m_pTree->m_arSelPath);
+      Rebuild();
     }
     return true;
   }

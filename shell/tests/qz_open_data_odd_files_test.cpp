@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/services/fakes.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "shell/tests/year_file.h"
@@ -141,6 +143,32 @@ TEST_F(OpenDataOddFiles, AnOperatorWithoutACodeIsRefusedWithAWord) {
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"无此操作员！"});
     EXPECT_EQ(dlg.focusWidget(), dlg.Operators());
   }
+}
+
+// A year file deleted in the new-year dialog leaves the tree when that
+// dialog closes, and its operators with it.
+TEST_F(OpenDataOddFiles, AYearDeletedThroughNewLeavesTheTree) {
+  qzshell_test::MakeYearFile(root + "/单位/2024.lvd", 2024);
+  qzshell_test::MakeYearFile(file, 2025);
+  CQzOpenDataDlg dlg("101", file, root);
+  dlg.show();
+  ASSERT_EQ(dlg.Operators()->count(), 2);
+  qzprog::WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* make) {
+    qzprog::WhenShown<CQzAdminPasswordDlg>(
+        [&](CQzAdminPasswordDlg* ask) { QTest::mouseClick(Button(ask, IDOK), Qt::LeftButton); });
+    make->List()->setCurrentRow(1);  // 2025
+    messages.answers.push_back(platform::MsgAnswer::Yes);
+    QTest::keyClick(make->List(), Qt::Key_Delete);
+    EXPECT_EQ(make->ListedYears(), std::vector<int>{2024});
+    make->EndDialog(IDCANCEL);
+  });
+  QTest::mouseClick(Button(&dlg, CQzOpenDataDlg::IDC_NEW), Qt::LeftButton);
+  ASSERT_FALSE(fs::exists(file));
+  QTreeWidgetItem* unit = dlg.Tree()->topLevelItem(0)->child(0);
+  ASSERT_EQ(unit->childCount(), 1);
+  EXPECT_EQ(unit->child(0)->text(0).toStdString(), "2024 年");
+  EXPECT_EQ(dlg.Tree()->currentItem(), unit);
+  EXPECT_EQ(dlg.Operators()->count(), 0);
 }
 
 }  // namespace open_data_odd_files_test
