@@ -528,6 +528,9 @@ void CThirdView::OnSaveAs() {
                            platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
+  if (exportType == 0 && !m_strExportWarning.empty())
+    platform::messageBox("“" + path + "”已导出，但" + m_strExportWarning, "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
   // The file is written: a log that cannot be written does not make the
   // export a failure.
   QzLogStored(29, "“" + m_template.sFna + "”导出：“" + path + "”");
@@ -535,6 +538,7 @@ void CThirdView::OnSaveAs() {
 
 bool CThirdView::SaveAsText(const std::string& path) {
   m_strExportError.clear();
+  m_strExportWarning.clear();
   CQzDoc* doc = GetQzDoc();
   if (!doc) return false;
   const int cols = doc->m_nColNum;
@@ -569,5 +573,6 @@ bool CThirdView::SaveAsText(const std::string& path) {
     m_strExportError = error.empty() ? "无法写入文件。" : error;
     return false;
   }
+  m_strExportWarning = GbkLossMessage(out);
   return true;
 }

@@ -90,8 +90,10 @@ class CThirdView : public CSecondView {
   // nothing.
   // Writes the body as tab-separated GBK text, rows ended by CR LF but
   // the last. False with GetExportError set when the file cannot be written
-  // (an existing file then stays as it was).
+  // (an existing file then stays as it was). A character GBK cannot hold is
+  // written as "?", and GetExportWarning then names the first one.
   bool SaveAsText(const std::string& path);
+  const std::string& GetExportWarning() const { return m_strExportWarning; }
   // Writes the view as an .xlsx workbook; false with GetExportError set
   // (no file left behind) when it cannot.
   bool ExportExcel(const std::string& path);
@@ -128,6 +130,7 @@ class CThirdView : public CSecondView {
 
   platform::Menu m_contextPopup;
   std::string m_strExportError;
+  std::string m_strExportWarning;
 
  private:
   void BuildContextPopup();

@@ -291,3 +291,12 @@ std::string NonGbkLineMessage(std::string_view text) {
   return "第" + std::to_string(line) + "行：" +
          RefusedCharactersMessage({std::string(text.substr(bad, txt::charLength(text, bad)))});
 }
+
+std::string GbkLossMessage(std::string_view text) {
+  char32_t cp = 0;
+  const std::size_t bad = txt::findNonGbk(text, &cp);
+  if (bad == std::string_view::npos) return {};
+  const std::string ch =
+      cp == 0xFFFD ? std::string("?") : std::string(text.substr(bad, txt::charLength(text, bad)));
+  return "字符“" + ch + "”（" + txt::codePointText(cp) + "）不在GBK字符集内，文本文件中写为“?”。";
+}

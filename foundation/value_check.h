@@ -84,3 +84,9 @@ std::string RefusedCharactersMessage(const std::vector<std::string>& chars);
 // outside GBK and its line ("第3行：字符…"), lines ended by LF, CR LF or CR;
 // empty when every character has a GBK form.
 std::string NonGbkLineMessage(std::string_view text);
+
+// For a text written to a GBK file, where a character without a GBK form
+// becomes "?": the note that names the first such character and its code
+// point ("字符“😀”（U+1F600）不在GBK字符集内，文本文件中写为“?”。"); empty
+// when every character has a GBK form.
+std::string GbkLossMessage(std::string_view text);

@@ -9,6 +9,7 @@
 #include "foundation/qz_column.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_rich_text.h"
+#include "foundation/value_check.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "report/qz_rn_data.h"
@@ -107,6 +108,9 @@ bool CQzrnData::ExportText(const std::string& path, int layer, bool replaceExist
     platform::errorBox(file.GetError());
     return false;
   }
+  if (const std::string lost = GbkLossMessage(out); !lost.empty())
+    platform::messageBox("“" + path + "”已导出，但" + lost, "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning);
   return true;
 }
 

@@ -315,6 +315,33 @@ TEST_F(GridExport, TextFilesKeepToGbk) {
             "第2行：字符“😀”（U+1F600）不在GBK字符集内，原系统的文件容纳不了它，不能存入数据。\n文件没有导入。");
 }
 
+// A character GBK cannot hold (another program stored it) is written as
+// "?"; the export says so, naming it, and is still logged. A table GBK
+// holds whole is exported without a word.
+TEST_F(GridExport, SaveAsTextNamesACharacterGbkCannotHold) {
+  DemoDoc* doc = nullptr;
+  ExportView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  const std::string path = out.file("表情.txt");
+  Choose(path);
+  SetRows(doc, {{"101", "笑😀", "", ""}});
+  shell.logRows.clear();
+  messages.shown.clear();
+  v->onCommand(platform::cmd::FileSaveAs);
+  EXPECT_EQ(ReadFile(path), "101\t\xD0\xA6?\t\t");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "“" + path + "”已导出，但字符“😀”（U+1F600）不在GBK字符集内，文本文件中写为“?”。");
+  EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Warning);
+  EXPECT_EQ(shell.logRows.size(), 1u);
+
+  SetRows(doc, {{"101", "笑", "", ""}});
+  messages.shown.clear();
+  v->onCommand(platform::cmd::FileSaveAs);
+  EXPECT_EQ(ReadFile(path), "101\t\xD0\xA6\t\t");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(GridExport, SaveAsTextAndLoadGiveBackEveryRow) {
   DemoDoc* doc = nullptr;
   ExportView* v = OpenView(&doc);

@@ -348,7 +348,8 @@ TEST_F(QzrnExportTest, TheDefaultFaceIsSongTiInCellTextsFilesAndWorkbooks) {
 
 // Report files and text exports hold GBK for the original: the euro sign is
 // the byte 0x80 both ways; a character without GBK form (kept from before)
-// is written as "?", never as four GB18030 bytes.
+// is written as "?", never as four GB18030 bytes, and the text export
+// names it.
 TEST_F(QzrnExportTest, ReportFilesAndTextExportsHoldGbk) {
   CQzrnData d;
   QzrnSizeSheet(d, 1, 2);
@@ -362,8 +363,20 @@ TEST_F(QzrnExportTest, ReportFilesAndTextExportsHoldGbk) {
   ASSERT_TRUE(back.LoadFile(dir.file("e.RVN")));
   EXPECT_EQ(back.m_cellTexts[0], "€5");
   EXPECT_EQ(back.m_cellTexts[1], "笑?");
+  messages.service.shown.clear();
   ASSERT_TRUE(d.ExportText(dir.file("e.txt"), 0));
   EXPECT_EQ(ReadBytes(dir.file("e.txt")), "\x80" "5\t\xD0\xA6?");
+  // The export says which character became "?".
+  ASSERT_EQ(messages.service.shown.size(), 1u);
+  EXPECT_EQ(messages.service.shown[0].text,
+            "“" + dir.file("e.txt") +
+                "”已导出，但字符“😀”（U+1F600）不在GBK字符集内，文本文件中写为“?”。");
+  EXPECT_EQ(messages.service.shown[0].icon, platform::MsgIcon::Warning);
+  // Text GBK holds whole is exported without a word.
+  messages.service.shown.clear();
+  d.m_cellTexts = {"€5", "笑"};
+  ASSERT_TRUE(d.ExportText(dir.file("e.txt"), 0, true));
+  EXPECT_TRUE(messages.service.shown.empty()) << messages.texts();
 }
 
 }  // namespace
