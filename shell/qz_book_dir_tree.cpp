@@ -127,7 +127,7 @@ bool CBookDirTree::FillFolder(QTreeWidgetItem* item, const std::string& folder, 
     if (it->is_directory(e2)) {
       if (name != "." && name != "..") folders.push_back(name);
     } else if (it->is_regular_file(e2) && IsYearFileName(name)) {
-      years.push_back(name.substr(0, 4));
+      years.push_back(name);
     }
   }
   // Byte order of the names as the code page writes them: ASCII first,
@@ -138,8 +138,23 @@ bool CBookDirTree::FillFolder(QTreeWidgetItem* item, const std::string& folder, 
   std::sort(years.begin(), years.end());
   std::sort(folders.begin(), folders.end(), byteOrder);
   bool any = false;
-  for (const std::string& y : years) {
-    Insert(y + kYearSuffix, kImageYear, item);
+  // A year's file is its "2026 年" item. Another file of the same year (one
+  // whose extension differs only in case, copied from another system) gets
+  // an item of its own, named by its file, so that each file can be chosen.
+  for (std::size_t i = 0; i < years.size();) {
+    const std::string year = years[i].substr(0, 4);
+    std::size_t end = i;
+    while (end < years.size() && years[end].compare(0, 4, year) == 0) ++end;
+    const std::string exact = year + "." + m_strExt;
+    const auto first = std::find(years.begin() + static_cast<long>(i),
+                                 years.begin() + static_cast<long>(end), exact);
+    const std::string main = first != years.begin() + static_cast<long>(end) ? exact : years[i];
+    Insert(year + kYearSuffix, kImageYear, item);
+    for (std::size_t j = i; j < end; ++j)
+      if (years[j] != main)
+        Insert(years[j], kImageYear, item)
+            ->setText(0, qs(year + kYearSuffix + " (" + years[j] + ")"));
+    i = end;
     any = true;
   }
   const std::string base = folder == "/" ? std::string() : folder;
@@ -230,7 +245,9 @@ std::string CBookDirTree::BuildFilePath() const {
 bool CBookDirTree::GetSelectedFile(std::string& path) {
   GetItemPath(m_arSelPath);
   path = BuildFilePath();
-  if (path.empty() || m_arSelPath.size() < 2 || !IsYearItemText(m_arSelPath.back())) return false;
+  if (path.empty() || m_arSelPath.size() < 2 ||
+      !(IsYearItemText(m_arSelPath.back()) || IsYearFileName(m_arSelPath.back())))
+    return false;
   std::error_code ec;
   return fs::is_regular_file(fs::symlink_status(path, ec));
 }
@@ -259,7 +276,10 @@ void CBookDirTree::SetSelectionFromPath(const std::string& path) {
     if (part.empty()) continue;
     // A year file is found whatever the case of its extension, as the tree
     // lists it.
-    if (IsYearFileName(part)) part = YearFileName(grown.empty() ? "/" : grown, part.substr(0, 4));
+    const std::string parent = grown.empty() ? "/" : grown;
+    std::error_code missing;
+    if (IsYearFileName(part) && !fs::exists(fs::symlink_status(fs::path(parent) / part, missing)))
+      part = YearFileName(parent, part.substr(0, 4));
     grown += "/" + part;
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(grown, ec);
@@ -267,7 +287,10 @@ void CBookDirTree::SetSelectionFromPath(const std::string& path) {
     if (fs::is_directory(st)) {
       m_arSelPath.push_back(part);
     } else if (fs::is_regular_file(st) && IsYearFileName(part)) {
-      m_arSelPath.push_back(part.substr(0, 4) + kYearSuffix);
+      // The year's own file is its "2026 年" item; another file of that
+      // year is named by itself.
+      const bool main = YearFileName(parent, part.substr(0, 4)) == part;
+      m_arSelPath.push_back(main ? part.substr(0, 4) + kYearSuffix : part);
       break;
     } else {
       break;

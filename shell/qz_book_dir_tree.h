@@ -2,7 +2,9 @@
 // CBookDirTree: the account sets below a data root as a tree, in dialog
 // 815. The root item is the root folder's full path; below it the folders
 // that hold year data files at any depth, and in each folder its year files
-// as "2026 年" items, years before subfolders, both in ascending order.
+// as "2026 年" items, years before subfolders, both in ascending order. A
+// second file of a year (its extension differing only in case) is listed as
+// "2026 年 (2026.LVD)", and named by its file in the selection path.
 // Symbolic links are never followed, so a link loop cannot make the tree
 // endless. The selection path (item texts from the root down) survives a
 // rebuild; expanded folders stay expanded.

@@ -171,4 +171,37 @@ TEST_F(OpenDataOddFiles, AYearDeletedThroughNewLeavesTheTree) {
   EXPECT_EQ(dlg.Operators()->count(), 0);
 }
 
+// Two files of one year whose extensions differ only in case (one copied
+// from another system): each has its item and opens itself, and the file
+// last used is the one selected again.
+TEST_F(OpenDataOddFiles, TwoFilesOfOneYearAreEachListedAndOpened) {
+  const std::string other = root + "/单位/2025.LVD";
+  qzshell_test::MakeYearFile(file, 2025);
+  qzshell_test::MakeYearFile(other, 2025);
+  qzshell_test::Execute(other, {"Insert Into OPR(OPNO,NA,PSD) Values('103','出纳','')"});
+  for (const std::string& start : {other, file}) {
+    SCOPED_TRACE(start);
+    CQzOpenDataDlg dlg("101", start, root);
+    dlg.show();
+    QTreeWidgetItem* unit = dlg.Tree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(unit->childCount(), 2);
+    EXPECT_EQ(unit->child(0)->text(0).toStdString(), "2025 年");
+    EXPECT_EQ(unit->child(1)->text(0).toStdString(), "2025 年 (2025.LVD)");
+    EXPECT_EQ(dlg.GetSelectedFile(), start);
+    EXPECT_EQ(dlg.Operators()->count(), start == other ? 3 : 2);
+    // A refresh keeps the file chosen.
+    ASSERT_TRUE(dlg.Tree()->OnCommand(CBookDirTree::kRefreshCommand));
+    EXPECT_EQ(dlg.GetSelectedFile(), start);
+    // Each item opens its own file.
+    dlg.Tree()->setCurrentItem(
+        dlg.Tree()->topLevelItem(0)->child(0)->child(start == other ? 0 : 1));
+    EXPECT_EQ(dlg.GetSelectedFile(), start == other ? file : other);
+    messages.answers.push_back(platform::MsgAnswer::Yes);  // the data-version question
+    dlg.Operators()->setCurrentIndex(0);
+    QTest::mouseClick(Button(&dlg, IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_strPath, start == other ? file : other);
+  }
+}
+
 }  // namespace open_data_odd_files_test
