@@ -59,6 +59,16 @@ std::string withoutExt(const std::string& path) {
   return path.substr(0, dot);
 }
 
+// A file made read-only, which an export may not replace: it writes a new
+// file and renames it over the old one, which the folder's rights alone
+// would allow. Without any write permission the file counts as read-only
+// for every user, the administrator included.
+bool SaveAsTargetReadOnly(const std::string& path) {
+  const QFileInfo info(qs(path));
+  constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  return info.isFile() && (!info.isWritable() || !(info.permissions() & kWrite));
+}
+
 }  // namespace
 
 void QzSetSaveAsChooser(QzSaveAsChooser c) { chooser() = std::move(c); }
@@ -116,8 +126,10 @@ int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<in
   if (ext == "xls") {
     path = withoutExt(path) + ".xlsx";
     ext = "xlsx";
-    if (QFileInfo(qs(path)).isFile() &&
-        platform::messageBox("“" + path + "”已存在。\n要替换它吗？", "", platform::MsgButtons::YesNo,
+    // A read-only file is refused below without asking.
+    if (QFileInfo(qs(path)).isFile() && !SaveAsTargetReadOnly(path) &&
+        platform::messageBox("“" + path + "”已存在。\n要替换它吗？", "",
+                             platform::MsgButtons::YesNo,
                              platform::MsgIcon::Warning) != platform::MsgAnswer::Yes)
       return 0;
   }
@@ -136,14 +148,8 @@ int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<in
     platform::errorBox("空文件名！");
     return 0;
   }
-  const QFileInfo target(qs(path));
-  if (target.isDir()) return 0;
-  // A file made read-only is kept from being replaced: the export writes a
-  // new file and renames it over the old one, which the folder's rights
-  // alone would allow. Without any write permission the file counts as
-  // read-only for every user, the administrator included.
-  constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  if (target.isFile() && (!target.isWritable() || !(target.permissions() & kWrite))) {
+  if (QFileInfo(qs(path)).isDir()) return 0;
+  if (SaveAsTargetReadOnly(path)) {
     platform::errorBox("“" + path + "”是只读文件，不能替换。\n请使用其他文件名。");
     return 0;
   }

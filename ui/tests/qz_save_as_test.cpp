@@ -182,6 +182,8 @@ TEST_F(SaveAsTest, AReadOnlyTargetIsRefused) {
       {"只读.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, 0},
       {"只读.xlsx", fs::perms::owner_read, 0},
       {"可写.xlsx", fs::perms::owner_read | fs::perms::owner_write, 1},
+      // Typed as ".xls", the ".xlsx" is refused without asking to replace it.
+      {"旧格式.xlsx", fs::perms::owner_read, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,7 +192,7 @@ TEST_F(SaveAsTest, AReadOnlyTargetIsRefused) {
     fs::permissions(target, c.perms);
     messages.shown.clear();
     settings.removeValue("Software\\RoDadi\\3\\Qzlv", "SaveAsDir");
-    answer = target;
+    answer = c.name == std::string("旧格式.xlsx") ? dir.file("旧格式.xls") : target;
     std::string path = "表";
     int type = 0, exportType = 0;
     EXPECT_EQ(QzSaveAs(path, type, exportType, 2, 0, 1), c.result);
