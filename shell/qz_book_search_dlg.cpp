@@ -203,7 +203,11 @@ std::string CQzBookSearchDlg::LocationPath() const {
   const QString text = m_pLocation->text();
   if (!m_strLocationName.empty() && text == CBookDirTree::ShownName(m_strLocationName))
     return m_strLocationName;
-  return text.trimmed().toStdString();
+  // Blanks around the text are dropped, unless a folder named with them
+  // exists.
+  const std::string typed = text.toStdString();
+  std::error_code ec;
+  return fs::is_directory(typed, ec) ? typed : text.trimmed().toStdString();
 }
 
 void CQzBookSearchDlg::Tick() {

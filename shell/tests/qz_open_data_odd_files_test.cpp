@@ -19,11 +19,13 @@
 #include "platform/db/database.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_book_dir_tree.h"
+#include "shell/qz_book_search_dlg.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_new_year_dlg.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "shell/tests/year_file.h"
+#include "ui/qz_edit.h"
 
 namespace open_data_odd_files_test {
 
@@ -202,6 +204,21 @@ TEST_F(OpenDataOddFiles, TwoFilesOfOneYearAreEachListedAndOpened) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.m_strPath, start == other ? file : other);
   }
+}
+
+// A search location whose folder name ends in a blank searches that
+// folder, not the one named without it.
+TEST_F(OpenDataOddFiles, ASearchLocationEndingInABlankIsThatFolder) {
+  const std::string blank = root + "/单位 ";
+  qzshell_test::MakeYearFile(file, 2025);  // in "单位"
+  fs::create_directories(blank + "/下");
+  qzshell_test::MakeYearFile(blank + "/下/2026.lvd", 2026);
+  CQzBookSearchDlg search(true);
+  search.show();
+  search.Location()->setText(QString::fromStdString(blank));
+  search.Search();
+  ASSERT_EQ(search.Folders()->count(), 1);
+  EXPECT_EQ(search.Folders()->item(0)->text().toStdString(), blank + "/下");
 }
 
 }  // namespace open_data_odd_files_test
