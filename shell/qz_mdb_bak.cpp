@@ -579,9 +579,12 @@ bool WriteArchiveRow(CQzArchiveWriter& out, const ArchiveRowShape& shape, const 
     if (!std::isfinite(d) || std::fabs(d) > 1e18) return failAt(i, false, v);
     out.WriteDouble(d);
   }
-  // Texts are read in place (a null reads as empty) and trimmed as views.
+  // Texts are read in place (a null reads as empty) and trimmed as views. A
+  // character without GBK form (stored by another program) would come back
+  // as "?", so the backup stops and names it.
   for (int i = ni + nd; i < ni + nd + nt; ++i)
-    out.WriteText(RightTrim(ValueText(value(i), shape.storedText)));
+    if (!out.WriteText(RightTrim(ValueText(value(i), shape.storedText))))
+      return failAt(i, false, value(i));
   return true;
 }
 
@@ -813,7 +816,7 @@ void CQzArchiveWriter::WriteBytes(std::string_view bytes) {
   Put(bytes.data(), n);
 }
 
-void CQzArchiveWriter::WriteText(std::string_view utf8) {
+bool CQzArchiveWriter::WriteText(std::string_view utf8) {
   const std::size_t n = utf8.size();
   if (n <= 127) {
     // At most 127 bytes in GBK: a one-byte length, converted in place. Most
@@ -837,28 +840,29 @@ void CQzArchiveWriter::WriteText(std::string_view utf8) {
     if ((high & 0x8080808080808080ull) == 0) {
       p[0] = static_cast<char>(static_cast<unsigned char>(n));
       Done(1 + n);
-      return;
+      return true;
     }
     const std::size_t len = platform::text::encodeGbkInto(utf8, p + 1);
     if (len != platform::text::kNotConverted) {
       p[0] = static_cast<char>(static_cast<unsigned char>(len));
       Done(1 + len);
-      return;
+      return true;
     }
   } else if (IsAscii(utf8)) {  // the same bytes in both encodings
     WriteBytes(utf8);
-    return;
+    return true;
   } else {
     // GBK never takes more bytes than UTF-8.
     if (m_gbk.size() < n) m_gbk.resize(n);
     const std::size_t len = platform::text::encodeGbkInto(utf8, m_gbk.data());
     if (len != platform::text::kNotConverted) {
       WriteBytes(std::string_view(m_gbk.data(), len));
-      return;
+      return true;
     }
   }
   platform::text::utf8ToGbk(utf8, m_gbk, platform::text::BadBytes::Replace);
   WriteBytes(m_gbk);
+  return platform::text::findNonGbk(utf8) == std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------
@@ -1216,6 +1220,18 @@ bool CQzMDBBak::WriteTable(const std::string& name, CQzArchiveWriter& out) {
       return false;
     }
     const auto c = static_cast<std::size_t>(fault.column);
+    if (c >= ints.size() + dbls.size()) {
+      const std::string& column = txts[c - ints.size() - dbls.size()];
+      const std::string_view text = RightTrim(fault.text);
+      char32_t cp = 0xFFFD;
+      platform::text::findNonGbk(text, &cp);
+      std::string character;
+      platform::text::appendUtf8(character, cp);
+      Fail(name + "表的" + column + "栏中有文字“" + std::string(text) + "”，其中的字符“" +
+           character + "”（" + platform::text::codePointText(cp) +
+           "）不能保存在备份件中，备份失败！");
+      return false;
+    }
     const std::string& column = c < ints.size() ? ints[c] : dbls[c - ints.size()];
     if (fault.range)
       Fail(name + "表的" + column + "栏中有数值“" + fault.text + "”超出了整数的范围，备份失败！");

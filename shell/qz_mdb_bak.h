@@ -14,7 +14,8 @@
 // without case. NULLs are written as the null markers (kNullLong,
 // kNullDouble) and restore as 0; a stored value a restore would take for
 // one of them (the integer marker itself, a double beyond 1e18 or none at
-// all) stops the backup with its table, column and value.
+// all) stops the backup with its table, column and value, and so does a
+// text with a character that GBK has no form for.
 //
 // Reading trusts nothing: every length is checked against the bytes left,
 // table and column names are checked against the freshly made schema, and
@@ -127,8 +128,10 @@ class CQzArchiveWriter {
   void WriteInt(std::int32_t v);
   void WriteDouble(double v);
   // A text given in UTF-8, written in GBK (a character without GBK form as
-  // "?", platform/text/gbk.h).
-  void WriteText(std::string_view utf8);
+  // "?", platform/text/gbk.h). False when such a character (or a byte that
+  // is no character) was written as "?": the text will not read back as it
+  // was given.
+  bool WriteText(std::string_view utf8);
   // Raw bytes with the length prefix.
   void WriteBytes(std::string_view bytes);
   // Empties the buffer into the file and waits until everything given is

@@ -287,6 +287,47 @@ TEST_F(MdbBakTest, AValueTheArchiveWouldReadAsEmptyFailsTheBackup) {
                       {0, 0.0}, {1246576927, 1e18}, {1246576929, -1e18}}));
 }
 
+// A text stored by another program with a character GBK has no form for
+// would come back from the archive with "?" in its place: the backup stops
+// and names table, column, text and character, and leaves no file. Texts of
+// the code page's characters (the euro sign among them) are written.
+TEST_F(MdbBakTest, ATextWithACharacterOutsideGbkFailsTheBackup) {
+  std::string longText(140, 'a');
+  longText += "中\xF0\xA0\x80\x80";  // a hanzi of the later standards, past the short texts
+  const struct {
+    std::string stored;
+    std::string character;
+  } cases[] = {{"备注😀", "“😀”（U+1F600）"},
+               {longText, "“\xF0\xA0\x80\x80”（U+20000）"},
+               {"한국", "“한”（U+D55C）"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    db::Database d;
+    const std::string file = dir_.file("texts" + std::to_string(&c - cases) + ".mdb");
+    ASSERT_TRUE(CreateDaoDatabase(&d, file));
+    d.execute("CREATE TABLE B(N LONG,T CHAR(200),U CHAR(10))");
+    d.execute("INSERT INTO B(N,T,U) VALUES(1,'€ 中文','a')");
+    db::PreparedStatement ins(d, "INSERT INTO B(N,T,U) VALUES(2,?,'b')");
+    ins.bind(1, c.stored);
+    ins.execute();
+    msgs_.shown.clear();
+    CQzMDBBak bak(&d);
+    EXPECT_FALSE(bak.SaveArchive(dir_.file("texts.bak")));
+    ASSERT_EQ(msgs_.shown.size(), 1u);
+    EXPECT_EQ(msgs_.shown[0].text, "B表的T栏中有文字“" + c.stored + "”，其中的字符" + c.character +
+                                       "不能保存在备份件中，备份失败！");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("texts.bak")));
+  }
+  db::Database d;
+  ASSERT_TRUE(CreateDaoDatabase(&d, dir_.file("gbk.mdb")));
+  d.execute("CREATE TABLE B(T CHAR(20))");
+  d.execute("INSERT INTO B(T) VALUES('€ 中文 ㈠')");
+  msgs_.shown.clear();
+  CQzMDBBak bak(&d);
+  EXPECT_TRUE(bak.SaveArchive(dir_.file("gbk.bak")));
+  EXPECT_TRUE(msgs_.shown.empty());
+}
+
 // A table's rows are read through a function of the statement where the
 // connection takes one and column by column where it takes none (more
 // columns than a function may be handed), from a database holding its texts
