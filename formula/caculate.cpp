@@ -282,6 +282,7 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   type = kCalcTypeNumber;
   result.clear();
   m_strNote.clear();
+  m_strUnread.clear();
   m_nFoundSelector = 0;
   m_pos = 0;
   m_work = {};
@@ -330,6 +331,14 @@ bool CCaculate::Run(std::string& result, int& type, const std::string& formula, 
   v.text = std::move(result);
   const bool ok = GetToken() && EvalLevel1(v);
   FlushToken();
+  // The end of the formula reads as an empty name; any other token here is
+  // where a complete expression was followed by more text.
+  if (ok && !(m_nTokenType == kTokName && m_token.empty())) {
+    // The token ends where reading stands; a quoted text has its quotes
+    // besides.
+    const std::size_t taken = m_token.size() + (m_nTokenType == kTokText ? 2 : 0);
+    m_strUnread.assign(m_work.substr(m_pos >= taken ? m_pos - taken : 0));
+  }
   result = std::move(v.Text());
   type = v.type;
   m_code = std::move(outer);

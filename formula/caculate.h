@@ -152,6 +152,11 @@ class CCaculate {
 
   std::string GetNote() const { return m_strNote; }
   int GetErrorCode() const { return m_nErrorCode; }
+  // After a successful evaluation: the text that followed a complete
+  // expression and was not read (" 234.50" stops "1 234.50" after the 1),
+  // from its first token to the end of the formula; empty when the formula
+  // was read to its end.
+  const std::string& GetUnreadText() const { return m_strUnread; }
   // Records a failure at the current reading position; used by functions
   // supplied through CallFunction as well.
   void SetError(int code);
@@ -254,6 +259,7 @@ class CCaculate {
   int m_nDepth = 0;       // bracket depth of operator tokens
   int m_nNesting = 0;     // current nesting of brackets, powers and calls
   int m_nErrorPos = 0;    // reading offset of the last failure
+  std::string m_strUnread;  // what the last evaluation left unread
 
  private:
   // The read form of `formula` (with or without the pre-pass).

@@ -51,8 +51,13 @@ bool CQzCalcDlg::Calculate() {
   UpdateData(true);
   CCaculate calc;
   double value = 0;
-  const bool ok = calc.CalculateNumber(m_strExpression, value);
-  if (ok) {
+  bool ok = calc.CalculateNumber(m_strExpression, value);
+  if (ok && !calc.GetUnreadText().empty()) {
+    // The value of the expression's first part is no value of what was
+    // typed ("1 234.50" would give 1): the rest is named, nothing is sent.
+    ok = false;
+    m_strResult = calc.GetUnreadText() + "：算式在此之前已经结束，多出的部分不能计算！";
+  } else if (ok) {
     std::string text = FormatNumber(value, 0, 0, 6, 0, "");
     text.erase(std::remove(text.begin(), text.end(), ','), text.end());
     m_strResult = text;

@@ -44,6 +44,36 @@ TEST_F(CalcTest, ResultsAndErrorTexts) {
   }
 }
 
+// An amount pasted with a blank in it ("1 234.50") is no expression the
+// calculator can take whole: evaluating stops before "234.50", and the 1
+// before it must not become the result that is sent into the field.
+TEST_F(CalcTest, TextAfterACompleteExpressionIsRefused) {
+  struct Case {
+    const char* expression;
+    const char* rest;  // named in the result
+  } const cases[] = {
+      {"1 234.50", "234.50"},       {"(1+2)3", "3"},
+      {"(5)\u3000", "\u3000"},  // a full-width blank after the bracket
+      {"2*3 \"元\"", "\"元\""},     {"2*3 \"\"", "\"\""},
+      {"abs(-3) abs(4)", "abs(4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    CQzCalcDlg dlg(true, c.expression);
+    dlg.show();
+    EXPECT_FALSE(dlg.Calculate());
+    const std::string shown = dlg.GetDlgItemText(CQzCalcDlg::kResult);
+    EXPECT_EQ(shown.rfind(std::string(c.rest) + "：", 0), 0u) << shown;
+    static_cast<QPushButton*>(dlg.GetDlgItem(CQzCalcDlg::kSend))->click();
+    EXPECT_TRUE(dlg.isVisible());  // nothing was sent
+  }
+  // Blanks and line breaks around a whole expression are no rest.
+  CQzCalcDlg blanks(true, " 1 + 2 \n");
+  blanks.show();
+  EXPECT_TRUE(blanks.Calculate());
+  EXPECT_EQ(blanks.GetDlgItemText(CQzCalcDlg::kResult), "3");
+}
+
 TEST_F(CalcTest, EnterCalculatesWithoutSendAndSendsWithIt) {
   CQzCalcDlg plain(false, "10/3");
   plain.show();
