@@ -208,12 +208,13 @@ std::vector<int> CQzNewYearDlg::YearsInFolder(const std::string& folder) const {
     if (stem.size() != 4 || !IsDigits(stem)) continue;
     // Only files that open as year data files count (read-only and
     // hidden ones do not pass the check); a file that another open holds
-    // (a restore or compaction in another program) is a year file in use,
-    // never passed over for an older year.
+    // (a restore or compaction in another program, or another copy of the
+    // program holding it whole) is a year file in use, never passed over
+    // for an older year.
     CQzEnvironment probe;
     if (probe.Open(p.string(), "101", false, ext))
       probe.Close();
-    else if (!platform::db::Database::isFileInUse(p.string()))
+    else if (!platform::db::Database::isFileInUse(p.string()) && !DaoFileHeldElsewhere(p.string()))
       continue;
     years.push_back(std::stoi(stem));
   }

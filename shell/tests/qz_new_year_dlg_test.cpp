@@ -780,6 +780,32 @@ TEST(NewYearBeforeLogin, DeletingAYearFileGoneOrHeldSinceTheListingIsSaidSo) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+// A year file that another program holds whole is listed, and a new year
+// that would be made from it says it is busy, never falls back on an older
+// year.
+TEST(NewYearBeforeLogin, AYearHeldByAnotherProgramIsNeverPassedOverAsSource) {
+  testsupport::BusyWaitCounter noWaits;
+  RunningProgram program;
+  program.MakeYear(2005);
+  program.MakeYear(2006);
+  testsupport::HeldFile other;
+  ASSERT_TRUE(other.Hold(program.YearPath(2006)));
+  CQzNewYearDlg dlg(program.folder);
+  dlg.show();
+  EXPECT_EQ(dlg.ListedYears(), (std::vector<int>{2005, 2006}));
+  int asked = 0;
+  WhenShown<CQzAdminPasswordDlg>([&](CQzAdminPasswordDlg* ask) {
+    ++asked;
+    QTest::mouseClick(ask->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  QTest::keyClicks(dlg.Year(), "2007");
+  program.messages.queueAnswer(platform::MsgAnswer::Yes);
+  QTest::mouseClick(dlg.Item<QPushButton>(IDOK), Qt::LeftButton);
+  EXPECT_EQ(program.LastMessage(), "数据库正被其他用户使用，请稍后再试。");
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(fs::exists(program.YearPath(2007)));
+}
+
 // A year file that the program can use: it opens as a year file and logs in
 // as operator 101, as the listing and the login require.
 bool UsableYearFile(const std::string& path) {
