@@ -94,6 +94,13 @@ void CZwSubt::UpdateReferences(platform::db::Database* db, CQzData& old) {
     if (!r.conditions[i].empty()) sql += " And " + r.conditions[i];
     db->execute(sql);
   }
+  // A currency names its exchange gain or loss account by code, in the
+  // double-entry accounts when the file has them, else in the ledger's: it
+  // follows the account as its records do.
+  const bool namesThisTable = m_nTableFlag != 0 || !db->tableExists("Subt");
+  if (namesThisTable && db->tableExists("Wbt"))
+    db->execute("Update Wbt Set HO=" + SqlQuote(newCode) + "+Mid(HO," +
+                std::to_string(oldCode.size() + 1) + ") Where " + SubtreeCondition("HO", oldCode));
 }
 
 bool CZwSubt::HasSubAccounts(platform::db::Database* db) {

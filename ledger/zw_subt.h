@@ -48,7 +48,8 @@ class CZwSubt : public CQzData {
   void InitFields() override;
   // An account of the subtree in use, then every module's referencing rows.
   void GetReferenceQueries(std::vector<std::string>& queries) override;
-  // Re-codes every module's referencing rows from old's code to this one's.
+  // Re-codes every module's referencing rows, and the currencies' exchange
+  // gain or loss account, from old's code to this one's.
   void UpdateReferences(platform::db::Database* db, CQzData& old) override;
   void GetFieldRules(std::vector<CQzFieldRule>& rules) override;
   // Writing auxiliary accounting to several accounts leaves it unchanged on
