@@ -479,7 +479,16 @@ void CQzBackupDlg::Browse() {
     m_pAction->setEnabled(true);
     SetActionCaption("&S.恢复数据");
     OnChoice();
+    return;
   }
+  // Nothing to restore from here (no archive, one the user renamed, one of
+  // another year): said, with what an archive this file can take looks like.
+  SetHint(Replace2("%s文件夹“%s”（含其子文件夹）中没有可以恢复的备份件。\r\n", kIndent,
+                   ShownFolder(m_strFolder)) +
+          Replace2("%s可以恢复的是本程序所备份的%s年度数据，", kIndent,
+                   std::to_string(QzGetApp().GetYear(0))) +
+          Replace2("备份件的文件名以“%s.bak”结尾（如“%s”）。", m_strExt, m_strDefaultName) +
+          "请按“浏览”按扭选择其它文件夹。");
 }
 
 std::string CQzBackupDlg::SelectedArchive() const {

@@ -375,13 +375,38 @@ TEST_F(BackupDlg, ArchiveNamedInGbkIsListedReadablyAndRestores) {
   q.reset();
 }
 
+// A folder without an archive this year file can take (none at all, one the
+// user renamed, one of another year) leaves the action disabled, and the
+// hint says so and what such an archive is, instead of nothing happening.
 TEST_F(BackupDlg, FolderWithoutArchivesLeavesTheActionDisabled) {
+  const std::string renamed = home.mkdir("备份 盘/改名");
+  {
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(renamed + "/年底备份.bak"));
+  }
+  const std::string other = home.mkdir("备份 盘/去年");
+  {
+    app.year = 2005;
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(other + "/甲20050315_2005_lvd.bak"));
+    app.year = 2006;
+  }
   FolderBackupDlg dlg(1);
   dlg.show();
-  dlg.next = home.mkdir("empty");
-  dlg.OnCommand(CQzBackupDlg::kBrowse);
-  EXPECT_EQ(dlg.List()->count(), 0);
-  EXPECT_FALSE(dlg.Item<QPushButton>(IDOK)->isEnabled());
+  for (const std::string& folder : {home.mkdir("empty"), renamed, other}) {
+    SCOPED_TRACE(folder);
+    dlg.next = folder;
+    dlg.OnCommand(CQzBackupDlg::kBrowse);
+    EXPECT_EQ(dlg.List()->count(), 0);
+    EXPECT_FALSE(dlg.Item<QPushButton>(IDOK)->isEnabled());
+    EXPECT_TRUE(dlg.GetDlgItem(CQzBackupDlg::kBrowse)->isEnabled());
+    EXPECT_EQ(Hint(dlg),
+              "    文件夹“" + folder +
+                  "”（含其子文件夹）中没有可以恢复的备份件。\n"
+                  "    可以恢复的是本程序所备份的2006年度数据，备份件的文件名以“lvd.bak”结尾"
+                  "（如“甲20060315_2006_lvd.bak”）。请按“浏览”按扭选择其它文件夹。");
+  }
+  dlg.grab().save("/tmp/backup_dlg_none.png");
   dlg.OnCommand(IDOK);
   EXPECT_EQ(dlg.GetState(), 10);
   EXPECT_TRUE(messages.shown.empty());
