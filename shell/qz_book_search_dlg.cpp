@@ -87,6 +87,13 @@ std::string FolderOf(const QListWidgetItem* item) {
   return folder.isValid() ? folder.toByteArray().toStdString() : item->text().toStdString();
 }
 
+// The folder with every link resolved; the folder itself when it cannot be.
+std::string SearchRealFolder(const std::string& folder) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(folder, ec);
+  return ec ? folder : real.string();
+}
+
 }  // namespace
 
 std::vector<std::string> CQzBookSearchDlg::SearchRoots(
@@ -307,10 +314,12 @@ void CQzBookSearchDlg::Search() {
   // The account set of the open year file is selected with its year.
   if (m_strOpenFile.empty()) return;
   const fs::path open(m_strOpenFile);
-  const std::string openFolder = open.parent_path().string();
+  // Compared as real folders: the open file is named by its real folder,
+  // and a search may reach the set through a linked folder.
+  const std::string openFolder = SearchRealFolder(open.parent_path().string());
   const std::string openYear = open.stem().string();
   for (int i = 0; i < m_pFolders->count(); ++i) {
-    if (FolderOf(m_pFolders->item(i)) != openFolder) continue;
+    if (SearchRealFolder(FolderOf(m_pFolders->item(i))) != openFolder) continue;
     m_pFolders->setCurrentRow(i);
     const QList<QListWidgetItem*> years = m_pYears->findItems(qs(openYear), Qt::MatchExactly);
     if (!years.isEmpty()) m_pYears->setCurrentItem(years.front());

@@ -203,4 +203,26 @@ TEST(DataPlaces, SearchingAgainFromAFoundFolderNamedInGbkFindsIt) {
   EXPECT_EQ(search.Location()->text().toStdString(), root + "/单位");
 }
 
+// A search through a linked data root selects the set of the open year
+// file, which is named by its real folder.
+TEST(DataPlaces, ASearchThroughALinkedRootSelectsTheOpenYearFile) {
+  Places p;
+  const std::string disk = p.home.home() + "/另一盘/数据";
+  fs::create_directories(disk + "/单位");
+  MakeYearFile(disk + "/单位/2025.lvd", 2025);
+  MakeYearFile(disk + "/单位/2026.lvd", 2026);
+  const std::string root = p.home.home() + "/Ravonel数据";
+  fs::create_directory_symlink(disk, root);
+  CQzBookSearchDlg search(true);
+  search.show();
+  search.m_strOpenFile = CQzEnvironment::RealFolderPath(root + "/单位/2025.lvd");
+  ASSERT_EQ(search.m_strOpenFile, disk + "/单位/2025.lvd");
+  search.Location()->setText(QString::fromStdString(root));
+  search.Search();
+  ASSERT_NE(search.Folders()->currentItem(), nullptr);
+  EXPECT_EQ(search.Folders()->currentItem()->text().toStdString(), root + "/单位");
+  ASSERT_NE(search.Years()->currentItem(), nullptr);
+  EXPECT_EQ(search.Years()->currentItem()->text().toStdString(), "2025");
+}
+
 }  // namespace
