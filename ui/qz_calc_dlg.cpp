@@ -47,6 +47,23 @@ void CQzCalcDlg::DoDataExchange(bool save) {
   }
 }
 
+namespace {
+
+// The first character of `expression` that an input method in full-width
+// mode writes in place of an ASCII one: a full-width digit, letter, sign or
+// bracket, the ideographic blank or the Chinese full stop. Empty when there
+// is none.
+std::string calcFullWidthChar(const std::string& expression) {
+  const QString text = QString::fromStdString(expression);
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0xFF01 && u <= 0xFF5E) || u == 0x3000 || u == 0x3002) return QString(c).toStdString();
+  }
+  return {};
+}
+
+}  // namespace
+
 bool CQzCalcDlg::Calculate() {
   UpdateData(true);
   CCaculate calc;
@@ -68,6 +85,10 @@ bool CQzCalcDlg::Calculate() {
     calc.GetErrorText(code, message, position);
     m_strResult = message;
   }
+  // The language knows only half-width digits, signs and brackets; a
+  // full-width one reads as a word, which says nothing to who typed it.
+  const std::string wide = ok ? std::string() : calcFullWidthChar(m_strExpression);
+  if (!wide.empty()) m_strResult += "（“" + wide + "”是全角字符，请改用半角字符）";
   UpdateData(false);
   GetDlgItem(kExpression)->setFocus();
   return ok;

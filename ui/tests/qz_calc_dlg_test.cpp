@@ -74,6 +74,39 @@ TEST_F(CalcTest, TextAfterACompleteExpressionIsRefused) {
   EXPECT_EQ(blanks.GetDlgItemText(CQzCalcDlg::kResult), "3");
 }
 
+// An input method in full-width mode writes digits, signs and brackets the
+// language does not know; the refusal names the first of them.
+TEST_F(CalcTest, FullWidthCharactersAreNamed) {
+  struct Case {
+    const char* expression;
+    const char* named;
+  } const cases[] = {
+      {"１２３．４５", "１"}, {"12。5", "。"},         {"（1+2）*3", "（"},
+      {"－5", "－"},          {"(5)\u3000", "\u3000"}, {"max(1，2)", "，"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    CQzCalcDlg dlg(true, c.expression);
+    dlg.show();
+    EXPECT_FALSE(dlg.Calculate());
+    const std::string shown = dlg.GetDlgItemText(CQzCalcDlg::kResult);
+    EXPECT_NE(shown.find(std::string("（“") + c.named + "”是全角字符，请改用半角字符）"),
+              std::string::npos)
+        << shown;
+    uitest::saveShot(dlg.grab().toImage(), "calc800_full_width.png");
+  }
+  // A failure without such a character keeps its message alone, and a
+  // full-width text in quotes that computes is no failure.
+  CQzCalcDlg plain(false, "1/0");
+  plain.show();
+  EXPECT_FALSE(plain.Calculate());
+  EXPECT_EQ(plain.GetDlgItemText(CQzCalcDlg::kResult).find("全角"), std::string::npos);
+  CQzCalcDlg quoted(false, "len(\"（１）\")");
+  quoted.show();
+  EXPECT_TRUE(quoted.Calculate());
+  EXPECT_EQ(quoted.GetDlgItemText(CQzCalcDlg::kResult), "6");
+}
+
 TEST_F(CalcTest, EnterCalculatesWithoutSendAndSendsWithIt) {
   CQzCalcDlg plain(false, "10/3");
   plain.show();
