@@ -797,6 +797,32 @@ TEST_F(MdbBakTest, ManyRowsGoInInOrderAndBadRowsAreAsked) {
   EXPECT_EQ(ReadAll(yearDb_.name()), before);
 }
 
+// A restore replaces the year file by a new one: the new file keeps the
+// permissions the year file had (shared with a group, or private), and so
+// does the copy kept of the data before a restore.
+TEST_F(MdbBakTest, ARestoredYearFileKeepsItsPermissions) {
+  const std::string path = MakeYear();
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("p.bak")));
+  }
+  for (const mode_t mode : {mode_t{0660}, mode_t{0600}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    const std::string safety = path + ".safety";
+    std::filesystem::remove(safety);
+    ASSERT_TRUE(QzCopyOpenDatabase(&yearDb_, safety));
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.LoadArchive(dir_.file("p.bak"), CQzMDBBak::kRestore));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    ASSERT_EQ(::stat(safety.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  EXPECT_TRUE(msgs_.shown.empty());
+}
+
 TEST_F(MdbBakTest, IdentityQuestionAnsweredNoChangesNothing) {
   const std::string path = MakeYear();
   yearDb_.execute("UPDATE SYSTAB SET AN='MINE'");
