@@ -404,11 +404,11 @@ bool CAcctEntryDlg::Confirm() {
   const std::string code = m_strPrefix + m_strCodePart;
   // A stored balance without a side stays as it is while its figures do;
   // changed figures need a side.
+  const auto same = [](const std::string& a, const std::string& b) {
+    return std::fabs(Value(a) - Value(b)) < 0.00001;
+  };
   bool keepBalance = false;
   if (!m_bNew && m_nLayout != 0 && m_bNoSide) {
-    const auto same = [](const std::string& a, const std::string& b) {
-      return std::fabs(Value(a) - Value(b)) < 0.00001;
-    };
     keepBalance = same(m_strAmount, m_strLoadedAmount) &&
                   (m_strFz == "0" || same(m_strQuantity, m_strLoadedQuantity));
     if (!keepBalance) {
@@ -417,6 +417,13 @@ bool CAcctEntryDlg::Confirm() {
       return false;
     }
   }
+  // Balance fields left as shown leave the stored opening row as it is: the
+  // row holds what the fields do not show (the quantity of an account whose
+  // quantity accounting was switched off).
+  const bool balanceAsShown = !m_bNew && m_nLayout != 0 && !m_bNoSide &&
+                              (m_nLoadedSide == 0 || m_nDirection == m_nLoadedSide) &&
+                              same(m_strAmount, m_strLoadedAmount) &&
+                              (m_strFz == "0" || same(m_strQuantity, m_strLoadedQuantity));
   // The account and its opening balance are written in one transaction;
   // messages and the operation log follow its commit, so that a failure
   // leaves nothing written or logged and confirming again starts afresh.
@@ -555,7 +562,7 @@ bool CAcctEntryDlg::Confirm() {
       }
       logs.emplace_back(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" +
                                        m_strName + "(" + code + ")");
-      if (m_nLayout != 0 && !keepBalance) {
+      if (m_nLayout != 0 && !keepBalance && !balanceAsShown) {
         const double quantity = m_strFz != "0" ? Value(m_strQuantity) : 0.0;
         if (SaveBalance(code, quantity, Value(m_strAmount)))
           logs.emplace_back(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);

@@ -177,7 +177,7 @@ TEST_F(PeerAccountsTest, AccountsWithoutALevelCanBeChanged) {
 
 // Several opening rows of one account (another program may split a
 // balance) show as their sum in the list and in the dialog, and changing
-// the account's name keeps that sum.
+// the account's name keeps that sum (its rows stay as stored).
 TEST_F(PeerAccountsTest, SeveralOpeningRowsOfOneAccountAreSummed) {
   Exec(db, {PeerRow("'20260101'", "''", "0", "1", "1", "100", "0", "期初"),
             PeerRow("'20260101'", "NULL", "NULL", "1", "1", "50", "0", "期初二"),
@@ -191,10 +191,9 @@ TEST_F(PeerAccountsTest, SeveralOpeningRowsOfOneAccountAreSummed) {
     const char* code;
     int side;
     const char* shown;
-    const char* stored;
+    double kept;
   };
-  const Case cases[] = {
-      {"1", 1, "150.00", "1|150.0"}, {"2", -1, "50.00", "-1|50.0"}, {"3", -1, "30.00", "-1|30.0"}};
+  const Case cases[] = {{"1", 1, "150.00", 150}, {"2", -1, "50.00", 50}, {"3", -1, "30.00", 30}};
   for (const Case& c : cases) {
     const std::size_t i = static_cast<std::size_t>(std::stoi(c.code) - 1);
     EXPECT_EQ(XmOpeningBalanceColumns(all[i])[3], c.shown) << c.code;
@@ -207,10 +206,11 @@ TEST_F(PeerAccountsTest, SeveralOpeningRowsOfOneAccountAreSummed) {
     dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, std::string("改名") + c.code);
     dlg.OnOK();
     EXPECT_EQ(dlg.result(), IDOK) << c.code;
-    EXPECT_EQ(Rows(db, std::string("Select F,MY From PX Where KNO='") + c.code + "'"),
-              (std::vector<std::string>{c.stored}))
-        << c.code;
+    COpenBalance after(0);
+    EXPECT_EQ(after.Load(c.code, &db), c.side) << c.code;
+    EXPECT_DOUBLE_EQ(after.m_dAmount, c.kept) << c.code;
   }
+  EXPECT_EQ(Rows(db, "Select Count(*) From PX"), std::vector<std::string>{"7"});
 }
 
 // A new account is offered the code after the largest of its level, the

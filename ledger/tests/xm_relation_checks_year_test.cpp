@@ -18,6 +18,7 @@
 
 #include "foundation/dao_query.h"
 #include "foundation/qz_data.h"
+#include "foundation/qz_format.h"
 #include "foundation/qz_string.h"
 #include "ledger/tests/ledger_program.h"
 #include "platform/framework/command.h"
