@@ -49,6 +49,16 @@ int ToInt(const std::string& s) {
   }
 }
 
+// The folder the backups go to, as this file system names it. A folder set
+// without its place ("备份", "..\\备份") lies in the data folder: taken as it
+// is it would name a folder in whatever folder the program was started from.
+std::string BackupDir(const std::string& folder) {
+  std::string dir = StripTrailingSeparators(QzLocalPath(folder));
+  if (!dir.empty() && dir.front() != '/')
+    dir = StripTrailingSeparators(QzLocalPath(CQzEnvironment::DefaultDataRoot() + "/" + folder));
+  return dir;
+}
+
 std::string Today() {
   const platform::LocalDateTime t = platform::clockService().localNow();
   char buf[16];
@@ -110,7 +120,7 @@ void CQzEnvironment::RemoveLeftovers() {
   int mode = 1, time = 1;
   std::string folder;
   GetBackupSettings(mode, time, folder);
-  platform::removeStaleTemps(StripTrailingSeparators(QzLocalPath(folder)));
+  platform::removeStaleTemps(BackupDir(folder));
 }
 
 bool CQzEnvironment::AutoBackup(bool routine, std::string* outPath) {
@@ -158,7 +168,7 @@ bool CQzEnvironment::AutoBackup(bool routine, std::string* outPath) {
       return false;
   }
 
-  const std::string dir = StripTrailingSeparators(QzLocalPath(folder));
+  const std::string dir = BackupDir(folder);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const platform::LocalDateTime t = platform::clockService().localNow();

@@ -8,6 +8,7 @@
 
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_atomic_file.h"
+#include "foundation/qz_local_path.h"
 #include "foundation/qz_registry.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/db/prepared_statement.h"
@@ -159,6 +160,35 @@ TEST_F(AutoBackup, ManualModeNeverRunsAndOutPathIsSilent) {
   EXPECT_EQ(out, home.mkdir("x") + "/deep/er/甲_.._乙20060301080000_2006_lvd.bak");
   EXPECT_TRUE(std::filesystem::exists(out));
   EXPECT_TRUE(messages.shown.empty());
+}
+
+// A backup folder set without its place ("备份 月底", "..\\备份") lies in the
+// data folder, not in whatever folder the program was started from, where
+// nobody would look for the archives; the message names where it went.
+TEST_F(AutoBackup, AFolderGivenWithoutItsPlaceLiesInTheDataFolder) {
+  const std::string started = home.mkdir("启动处");
+  struct Back {
+    std::filesystem::path to = std::filesystem::current_path();
+    ~Back() { std::filesystem::current_path(to); }
+  } back;
+  std::filesystem::current_path(started);
+  const std::string root = QzLocalPath(CQzEnvironment::DefaultDataRoot());
+  const struct {
+    const char* folder;
+    std::string dir;
+  } cases[] = {{"备份 月底", root + "/备份 月底"}, {"..\\备份", QzLocalPath(root + "/../备份")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_TRUE(env.SetBackupSettings(1, 0, c.folder));
+    messages.shown.clear();
+    EXPECT_TRUE(env.AutoBackup(false));
+    const std::vector<std::string> made = Backups(c.dir);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "执行此操作前，已为你作了一次数据备份，备件：\n" + c.dir + "/" + made[0]);
+  }
+  EXPECT_TRUE(Backups(started).empty());
 }
 
 TEST_F(AutoBackup, SettingsStoreOnlyWhatDiffers) {
