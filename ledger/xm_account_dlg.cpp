@@ -575,7 +575,24 @@ bool CQzAccountDlg::CanDelete(const std::string& code, std::string* reason) {
   // A used account is never deleted, not even by folding it into its
   // parent: its records would change account.
   const int check = account.CheckDelete(m_pDatabase, text);
-  if (check == 1) return true;
+  if (check == 1) {
+    // A currency names its exchange gain or loss account by code (in the
+    // double-entry accounts when the file has them): deleting that account
+    // would leave the currency naming none.
+    const bool named =
+        (m_nTableFlag != 0 || !m_pDatabase->tableExists("Subt")) && m_pDatabase->tableExists("Wbt");
+    const std::string currency =
+        named ? DaoQueryString(m_pDatabase,
+                               "Select Trim(WNO)+' '+Trim(NA) From Wbt Where HO=" + SqlQuote(code) +
+                                   " Or HO Like " + SqlQuote(SqlLikeLiteral(code) + "-*") +
+                                   " Order By WNO")
+              : std::string();
+    if (currency.empty()) return true;
+    if (reason)
+      *reason = ItemLabel(code) + "或其下级账户是币种“" + currency +
+                "”的汇兑损益科目，不能删除！请先在“外币账户设置”中改换该币种的汇兑损益科目。";
+    return false;
+  }
   if (reason) {
     if (check == 0 && account.NA().empty())
       *reason = text;  // gone meanwhile

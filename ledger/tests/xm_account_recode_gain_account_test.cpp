@@ -3,9 +3,11 @@
 // the currency follows it, as the records do: the currency list would
 // otherwise name an account that is gone or is no longer a lowest-level
 // account, and the currency could not be changed until it was set again.
+// For the same reason such an account is not deleted.
 #include <gtest/gtest.h>
 
 #include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_account_dlg.h"
 #include "ledger/xm_acct_entry_dlg.h"
 
 using xm_test::Account;
@@ -62,6 +64,33 @@ TEST_F(GainAccountRecode, CurrencyFollowsItsAccount) {
     EXPECT_EQ(GainAccounts(), s.after);
   }
   EXPECT_EQ(Rows(db, "Select KNO From PX"), std::vector<std::string>{"8-1"});
+}
+
+TEST_F(GainAccountRecode, TheGainAccountOfACurrencyIsNotDeleted) {
+  CQzAccountDlg dlg(0, &db, 0, "", false, false, false, false, false, false, false, 5, false);
+  struct Case {
+    const char* code;
+    const char* reason;  // empty: deleted
+  };
+  const Case cases[] = {
+      {"7",
+       "账户“7 财务费用”或其下级账户是币种“0003 欧元”的汇兑损益科目，不能删除！"
+       "请先在“外币账户设置”中改换该币种的汇兑损益科目。"},
+      {"66",
+       "账户“66 其他”或其下级账户是币种“0002 日元”的汇兑损益科目，不能删除！"
+       "请先在“外币账户设置”中改换该币种的汇兑损益科目。"},
+  };
+  for (const Case& c : cases) {
+    std::string reason;
+    EXPECT_FALSE(dlg.CanDelete(c.code, &reason)) << c.code;
+    EXPECT_EQ(reason, c.reason);
+  }
+  // Once the currency names another account the former one goes.
+  Exec(db, {"Update WBT Set HO='' Where WNO='0002'"});
+  std::string reason;
+  EXPECT_TRUE(dlg.CanDelete("66", &reason));
+  dlg.DeleteItem("66");
+  EXPECT_EQ(Rows(db, "Select Count(*) From XM Where KNO='66'"), std::vector<std::string>{"0"});
 }
 
 }  // namespace
