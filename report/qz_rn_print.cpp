@@ -194,6 +194,24 @@ platform::Rect CQzrnView::GetPrintDrawRect(platform::DrawContext& dc) const {
   return p.offset(shift.x(), shift.y());
 }
 
+bool CQzrnView::PrintedColumnSpan(int first, int last, int* left, int* right) const {
+  int lo = 0, hi = 0;
+  bool any = false;
+  for (const PrintRun& run : m_printColRuns) {
+    const int a = std::max(run.first, first), b = std::min(run.end, last + 1);
+    if (a >= b) continue;
+    const int x = run.at + SumDeviceSizes(run.first, 0, a, 0, true).width();
+    const int w = SumDeviceSizes(a, 0, b, 0, true).width();
+    lo = any ? std::min(lo, x) : x;
+    hi = any ? std::max(hi, x + w) : x + w;
+    any = true;
+  }
+  if (!any) return false;
+  *left = lo - m_nPrintShiftX;
+  *right = hi - m_nPrintShiftX;
+  return true;
+}
+
 QSize CQzrnView::SumDeviceSizes(int firstCol, int firstRow, int endCol, int endRow, bool printing) const {
   int w = 0, h = 0;
   for (int c = std::max(firstCol, 0); c < endCol; ++c) w += ColumnWidth(c, printing);
@@ -323,12 +341,21 @@ void CQzrnView::onPrint(platform::DrawContext& dc, platform::PrintInfo& info) {
     dc.setViewportOrigin(m_ptPrintBase);
     const QPoint o = GetCellOrigin(dc, cb.first, rb.first);
     dc.setViewportOrigin(m_ptPrintBase + QPoint(x - o.x(), y - o.y()));
+    m_nPrintShiftX = x - o.x();
     const bool closeRight = ci == 2 || (ci == 1 && noRightFixed);
     const bool closeBottom = ri == 2 || (ri == 1 && noBottomFixed);
     DrawCellRange(cb.first, rb.first, cb.second, rb.second, dc, closeRight, closeBottom);
   };
   // Positions of three blocks from a start.
   auto place = [](int start, int s0, int s1) { return std::array<int, 3>{start, start + s0, start + s0 + s1}; };
+  // The columns of the strip being printed, as they lie on the paper.
+  auto setRuns = [&](const std::array<std::pair<int, int>, 3>& cb, const std::array<int, 3>& xs) {
+    for (int i = 0; i < 3; ++i)
+      m_printColRuns[static_cast<std::size_t>(i)] = {cb[static_cast<std::size_t>(i)].first,
+                                                     cb[static_cast<std::size_t>(i)].second,
+                                                     xs[static_cast<std::size_t>(i)]};
+    m_bPrintRuns = true;
+  };
 
   if (doc->m_bPrintByCol) {
     const auto ys = place(page.top, blockHeight(rowBlock[0]), blockHeight(rowBlock[1]));
@@ -340,12 +367,14 @@ void CQzrnView::onPrint(platform::DrawContext& dc, platform::PrintInfo& info) {
         const std::array<std::pair<int, int>, 3> cb{{colBlock[0], {j, j + 1}, colBlock[2]}};
         const int w0 = blockWidth(cb[0]), w1 = blockWidth(cb[1]), w2 = blockWidth(cb[2]);
         const auto xs = place(page.left + offset, w0, w1);
+        setRuns(cb, xs);
         for (int ci = 0; ci < 3; ++ci) printBlock(ci, cb[ci], xs[ci], ri, rowBlock[ri], ys[ri]);
         offset += w0 + w1 + w2;
       }
     }
   } else if (doc->m_bPrintByRow) {
     const auto xs = place(page.left, blockWidth(colBlock[0]), blockWidth(colBlock[1]));
+    setRuns(colBlock, xs);
     for (int ci = 0; ci < 3; ++ci) {
       int offset = 0;
       for (int j = cells.top; j < cells.bottom; ++j) {
@@ -360,9 +389,11 @@ void CQzrnView::onPrint(platform::DrawContext& dc, platform::PrintInfo& info) {
     }
   } else {
     const auto xs = place(page.left, blockWidth(colBlock[0]), blockWidth(colBlock[1]));
+    setRuns(colBlock, xs);
     const auto ys = place(page.top, blockHeight(rowBlock[0]), blockHeight(rowBlock[1]));
     for (int ri = 0; ri < 3; ++ri)
       for (int ci = 0; ci < 3; ++ci) printBlock(ci, colBlock[ci], xs[ci], ri, rowBlock[ri], ys[ri]);
   }
   dc.setViewportOrigin(m_ptPrintBase);
+  m_bPrintRuns = false;
 }

@@ -539,6 +539,9 @@ void CQzrnView::DrawSpanText(platform::DrawContext& dc, int col, int row, Rect c
   Rect block{corner.x(), corner.y(), corner.x(), corner.y()};
   for (int c = c0; c <= c1; ++c) block.right += ColumnWidth(c, printing);
   for (int r = r0; r <= r1; ++r) block.bottom += RowHeight(r, printing);
+  // On paper the block reaches over the columns of it that this page holds
+  // (a title laid over the whole table stands over each page's part).
+  if (printing && m_bPrintRuns && acrossCols) PrintedColumnSpan(c0, c1, &block.left, &block.right);
   const Rect draw = GetDrawRect(dc);
   // The background of this cell's part of the block.
   Rect back = cell.intersected(draw);
@@ -635,7 +638,16 @@ void CQzrnView::DrawCellFrame(platform::DrawContext& dc, int col, int row, const
   const bool selected = doc->IsCellSelected(col, row);
   const bool firstCol = !printing && col == limitCol;
   const bool firstRow = !printing && row == limitRow;
-  if (align.first < 4 || col == spanStart.first)
+  // The left border of cells laid together is the first column's; on paper
+  // the first column of them that the page holds.
+  int spanLeft = spanStart.first;
+  if (printing && m_bPrintRuns && align.first >= 4) {
+    int left = 0, right = 0, here = 0;
+    if (PrintedColumnSpan(spanStart.first, col, &left, &right) &&
+        PrintedColumnSpan(col, col, &here, &right) && left == here)
+      spanLeft = col;
+  }
+  if (align.first < 4 || col == spanLeft)
     DrawBorderLine(dc, lines.left, static_cast<Rgb>(colors.left), selected, firstCol, r.left, r.top, r.left, r.bottom);
   if (align.second != 4 || row == spanStart.second)
     DrawBorderLine(dc, lines.top, static_cast<Rgb>(colors.top), selected, firstRow, r.left, r.top, r.right, r.top);

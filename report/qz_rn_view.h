@@ -17,6 +17,7 @@
 // current cell, scrolling, cell contents) repaints the affected area of
 // every pane.
 
+#include <array>
 #include <string>
 
 #include <QPoint>
@@ -279,6 +280,20 @@ class CQzrnView : public platform::ScrollView {
   platform::Rect GetPrintDrawRect(platform::DrawContext& dc) const;
   QPoint m_ptPrintBase{0, 0};
   bool m_bPreviewToolBarHidden = false;
+  // While a page prints: its columns as they lie on the paper, in runs of
+  // sheet columns first..end-1 that start at x `at` (in the page's
+  // coordinates), and the paper x minus the sheet x of the block being
+  // drawn. A block of cells laid together is laid out over the columns of it
+  // that the page holds, not over columns printed on other pages.
+  struct PrintRun {
+    int first = 0, end = 0, at = 0;
+  };
+  std::array<PrintRun, 3> m_printColRuns{};
+  int m_nPrintShiftX = 0;
+  bool m_bPrintRuns = false;
+  // The paper left and right of columns first..last of a print's runs, in
+  // the coordinates of the block being drawn; false when the page holds none.
+  bool PrintedColumnSpan(int first, int last, int* left, int* right) const;
 
   // --- Members. ---
   QPoint m_ptCaret{-100, -100};
