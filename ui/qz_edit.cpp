@@ -188,6 +188,36 @@ bool CQzEditRule::IsNumberType() const {
                                         m_strInputType.compare(start, 6, "DOUBLE") == 0);
 }
 
+bool CQzEditRule::IsCodeType() const {
+  const std::size_t start = m_strInputType.find_first_not_of(' ');
+  return start != std::string::npos && m_strInputType.compare(start, 13, "CLASSNOSTRING") == 0;
+}
+
+void CQzEditRule::ExplainCodeRefusal(const std::string& inserted, const std::string& whole) const {
+  if (!IsCodeType() || inserted.empty()) return;
+  // A code is half-width digits joined by its separator ("-" unless the
+  // type names another); a full-width digit or a blank makes it no code.
+  const std::size_t start = m_strInputType.find_first_not_of(' ');
+  const std::size_t sepAt = m_strInputType.find_first_not_of(' ', start + 13);
+  std::string sep = "-";
+  if (sepAt != std::string::npos)
+    sep = m_strInputType.substr(sepAt, platform::text::charLength(m_strInputType, sepAt));
+  bool plain = true;
+  for (std::size_t p = 0; p < inserted.size() && plain;) {
+    if (inserted[p] >= '0' && inserted[p] <= '9') {
+      ++p;
+    } else if (inserted.compare(p, sep.size(), sep) == 0) {
+      p += sep.size();
+    } else {
+      plain = false;
+    }
+  }
+  const std::string message = plain ? "“" + whole + "”不合适！"
+                                    : "“" + inserted + "”不是代码！代码只能由半角的数字和分隔符“" +
+                                          sep + "”组成，不要带空格或其他符号。";
+  platform::messageBox(message, "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
 void CQzEditRule::ExplainNumberRefusal(const std::string& inserted,
                                        const std::string& whole) const {
   if (!IsNumberType() || inserted.empty()) return;
@@ -300,8 +330,10 @@ void CQzEdit::keyPressEvent(QKeyEvent* event) {
     // character from outside the keyboard's ASCII (a full-width digit) is
     // no mistyping the user can see, and is named.
     const bool asciiKey = typed.size() == 1;
-    if (!ExplainRefusal(typed) && !asciiKey)
+    if (!ExplainRefusal(typed) && !asciiKey) {
       ExplainNumberRefusal(typed, CandidateText(event->text()).toStdString());
+      ExplainCodeRefusal(typed, CandidateText(event->text()).toStdString());
+    }
     return;
   }
   QLineEdit::keyPressEvent(event);
@@ -338,6 +370,8 @@ void CQzEdit::inputMethodEvent(QInputMethodEvent* event) {
         ExplainWidthRefusal(whole);
       else if (overWidth)
         QApplication::beep();
+      else
+        ExplainCodeRefusal(committed, whole);
     }
     return;
   }
@@ -402,6 +436,8 @@ void CQzEdit::Repair() {
       ExplainWidthRefusal(refused);
     else if (overWidth)
       QApplication::beep();
+    else
+      ExplainCodeRefusal(refused, refused);
   }
 }
 

@@ -8,9 +8,10 @@
 //     set by the program) is put back to the last valid text.
 //   - When a character itself is the reason (one the type does not allow,
 //     such as the apostrophe of "It's" in an "MDBSTRING" field, or one
-//     outside GBK), a message names it. A number field also names a text
-//     pasted, dropped or composed into it that it refuses ("1,234.50",
-//     "１２３"); other refusals (a digit too many typed) stay silent.
+//     outside GBK), a message names it. A number or code field also names
+//     a text pasted, dropped or composed into it that it refuses
+//     ("1,234.50", "１２３"); other refusals (a digit too many typed) stay
+//     silent.
 //   - The first text the program gives the edit (SetWindowText, or any text
 //     set before the edit is shown) counts as valid, so a stored value that
 //     no longer fits its type is shown as it is, never blanked; the user
@@ -122,6 +123,12 @@ class CQzEditRule {
   // such; a number that does not fit the field (too many digits, outside
   // the bounds) is named as not fitting.
   void ExplainNumberRefusal(const std::string& inserted, const std::string& whole) const;
+  // Whether the input type is a hierarchical code ("CLASSNOSTRING").
+  bool IsCodeType() const;
+  // The same for a code type: a text with other characters than half-width
+  // digits and the separator ("１００１", " 1001") is named as no code; a
+  // code of the wrong form or length ("1001--01") as not fitting.
+  void ExplainCodeRefusal(const std::string& inserted, const std::string& whole) const;
   // Takes a changed text: true when it stays (valid, or a seeded or shortened
   // stored value), false when the edit must be put back to the last valid text.
   bool KeepsText(const std::string& now, bool visible);
