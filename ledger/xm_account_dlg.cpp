@@ -581,13 +581,12 @@ bool CQzAccountDlg::CanDelete(const std::string& code, std::string* reason) {
     // would leave the currency naming none.
     const bool named =
         (m_nTableFlag != 0 || !m_pDatabase->tableExists("Subt")) && m_pDatabase->tableExists("Wbt");
-    const std::string currency =
-        named ? DaoQueryString(m_pDatabase,
-                               "Select Trim(WNO)+' '+Trim(NA) From Wbt Where HO=" + SqlQuote(code) +
-                                   " Or HO Like " + SqlQuote(SqlLikeLiteral(code) + "-*") +
-                                   " Order By WNO")
-              : std::string();
-    if (currency.empty()) return true;
+    const std::string where = " From Wbt Where HO=" + SqlQuote(code) + " Or HO Like " +
+                              SqlQuote(SqlLikeLiteral(code) + "-*");
+    if (!named || DaoQueryInt(m_pDatabase, "Select Count(*)" + where) == 0) return true;
+    // Another program may leave a currency's number or name empty (NULL).
+    const std::string currency = DaoQueryString(
+        m_pDatabase, "Select Trim(Trim(WNO & '') & ' ' & Trim(NA & ''))" + where + " Order By WNO");
     if (reason)
       *reason = ItemLabel(code) + "或其下级账户是币种“" + currency +
                 "”的汇兑损益科目，不能删除！请先在“外币账户设置”中改换该币种的汇兑损益科目。";

@@ -85,6 +85,13 @@ TEST_F(GainAccountRecode, TheGainAccountOfACurrencyIsNotDeleted) {
     EXPECT_FALSE(dlg.CanDelete(c.code, &reason)) << c.code;
     EXPECT_EQ(reason, c.reason);
   }
+  // A currency whose name another program left empty still holds its account.
+  Exec(db, {"Update WBT Set NA=NULL Where WNO='0003'"});
+  std::string unnamed;
+  EXPECT_FALSE(dlg.CanDelete("7", &unnamed));
+  EXPECT_EQ(unnamed,
+            "账户“7 财务费用”或其下级账户是币种“0003”的汇兑损益科目，不能删除！"
+            "请先在“外币账户设置”中改换该币种的汇兑损益科目。");
   // Once the currency names another account the former one goes.
   Exec(db, {"Update WBT Set HO='' Where WNO='0002'"});
   std::string reason;
