@@ -21,6 +21,7 @@
 #include "foundation/qz_app_services.h"
 #include "foundation/qz_column.h"
 #include "platform/services/services.h"
+#include "report/qz_rn_data.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_radio_keys.h"
 
@@ -455,8 +456,10 @@ bool CBbPageSetupDlg::CheckData() {
   const int L = m_rcMargins[0], T = m_rcMargins[1], Rm = m_rcMargins[2], Bm = m_rcMargins[3];
   const int fl = m_rcFixed[0], ft = m_rcFixed[1], fr = m_rcFixed[2], fb = m_rcFixed[3];
   const int N = m_nRows, C = m_nCols;
-  if (W <= 0) return Refuse("纸张宽度不合理！", IDC_WIDTH);
-  if (H <= 0) return Refuse("纸张长度不合理！", IDC_LENGTH);
+  // A report keeps paper of at most 9999 mm: a greater length would be cut
+  // down to that when the report is read again.
+  if (W <= 0 || W > kQzrnMaxPaper) return Refuse("纸张宽度不合理！", IDC_WIDTH);
+  if (H <= 0 || H > kQzrnMaxPaper) return Refuse("纸张长度不合理！", IDC_LENGTH);
   if (T < 0) return Refuse("页面上边距不合理！", IDC_TOP);
   if (Bm < 0) return Refuse("页面下边距不合理！", IDC_BOTTOM);
   if (L < 0) return Refuse("页面左边距不合理！", IDC_LEFT);

@@ -239,8 +239,13 @@ TEST(ReportPageSetupDlg, RefusesBadValuesWithTheFocusOnTheField) {
   };
   const Case cases[] = {
       {CBbPageSetupDlg::IDC_WIDTH, "abc", "纸张宽度不合理！", CBbPageSetupDlg::IDC_WIDTH, 3},
-      {CBbPageSetupDlg::IDC_LEFT, "200", "纸张宽、页面左边距、右边距三个数字互相矛盾！", CBbPageSetupDlg::IDC_WIDTH},
-      {CBbPageSetupDlg::IDC_TOP, "280", "纸张长、页面上边距、下边距三个数字互相矛盾！", CBbPageSetupDlg::IDC_LENGTH},
+      // Paper longer than a report keeps: 9999 mm.
+      {CBbPageSetupDlg::IDC_WIDTH, "9999.1", "纸张宽度不合理！", CBbPageSetupDlg::IDC_WIDTH},
+      {CBbPageSetupDlg::IDC_LENGTH, "20000", "纸张长度不合理！", CBbPageSetupDlg::IDC_LENGTH},
+      {CBbPageSetupDlg::IDC_LEFT, "200", "纸张宽、页面左边距、右边距三个数字互相矛盾！",
+       CBbPageSetupDlg::IDC_WIDTH},
+      {CBbPageSetupDlg::IDC_TOP, "280", "纸张长、页面上边距、下边距三个数字互相矛盾！",
+       CBbPageSetupDlg::IDC_LENGTH},
       {CBbPageSetupDlg::IDC_FIX_TOP, "11", "上边固定行数不合理！", CBbPageSetupDlg::IDC_FIX_TOP},
       // Fixed rows that leave no body row.
       {CBbPageSetupDlg::IDC_FIX_TOP, "10", "上边固定行数、下边固定行数、总行数三个数字互相矛盾！",
@@ -248,10 +253,14 @@ TEST(ReportPageSetupDlg, RefusesBadValuesWithTheFocusOnTheField) {
       {CBbPageSetupDlg::IDC_FIX_LEFT, "6", "左边固定栏数、右边固定栏数、总栏数三个数字互相矛盾！",
        CBbPageSetupDlg::IDC_FIX_LEFT},
       {CBbPageSetupDlg::IDC_FIX_RIGHT, "7", "右边固定栏数不合理！", CBbPageSetupDlg::IDC_FIX_RIGHT},
-      {CBbPageSetupDlg::IDC_FIX_TOP, "5", "上边固定参照行不能选为行分页线！", CBbPageSetupDlg::IDC_ROW_BREAKS},
-      {CBbPageSetupDlg::IDC_FIX_BOTTOM, "6", "下边固定参照行不能选为行分页线！", CBbPageSetupDlg::IDC_ROW_BREAKS},
-      {CBbPageSetupDlg::IDC_FIX_LEFT, "4", "左边固定参照栏不能选为栏分页线！", CBbPageSetupDlg::IDC_COL_BREAKS},
-      {CBbPageSetupDlg::IDC_FIX_RIGHT, "3", "右边固定参照栏不能选为栏分页线！", CBbPageSetupDlg::IDC_COL_BREAKS},
+      {CBbPageSetupDlg::IDC_FIX_TOP, "5", "上边固定参照行不能选为行分页线！",
+       CBbPageSetupDlg::IDC_ROW_BREAKS},
+      {CBbPageSetupDlg::IDC_FIX_BOTTOM, "6", "下边固定参照行不能选为行分页线！",
+       CBbPageSetupDlg::IDC_ROW_BREAKS},
+      {CBbPageSetupDlg::IDC_FIX_LEFT, "4", "左边固定参照栏不能选为栏分页线！",
+       CBbPageSetupDlg::IDC_COL_BREAKS},
+      {CBbPageSetupDlg::IDC_FIX_RIGHT, "3", "右边固定参照栏不能选为栏分页线！",
+       CBbPageSetupDlg::IDC_COL_BREAKS},
   };
   for (const Case& c : cases) {
     messages.shown.clear();
@@ -294,7 +303,7 @@ TEST(ReportPageSetupDlg, LengthsTooGreatToHoldAreRefusedInCentimetres) {
   };
   const Case cases[] = {
       // Each margin fits an integer of 0.1 mm, their sum does not.
-      {"21474836", "21474836", "21474836", "2", "纸张宽、页面左边距、右边距三个数字互相矛盾！",
+      {"999", "21474836", "21474836", "2", "纸张宽、页面左边距、右边距三个数字互相矛盾！",
        CBbPageSetupDlg::IDC_WIDTH},
       {"99999999", "1", "1", "2", "纸张宽度不合理！", CBbPageSetupDlg::IDC_WIDTH},
       {"21", "1", "1", "99999999", "页面上边距不合理！", CBbPageSetupDlg::IDC_TOP},
