@@ -62,6 +62,27 @@ std::string calcFullWidthChar(const std::string& expression) {
   return {};
 }
 
+// Whether `expression` holds a comma outside every bracket and quoted text:
+// there it separates no arguments, and it makes the number around it a
+// text, as in an amount copied with thousands separators (1,234.50).
+bool calcHasThousandsComma(const std::string& expression) {
+  int depth = 0;
+  bool quoted = false;
+  for (const char c : expression) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (quoted)
+      continue;
+    else if (c == '(' || c == '[')
+      ++depth;
+    else if (c == ')' || c == ']')
+      --depth;
+    else if (c == ',' && depth <= 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CQzCalcDlg::Calculate() {
@@ -88,7 +109,10 @@ bool CQzCalcDlg::Calculate() {
   // The language knows only half-width digits, signs and brackets; a
   // full-width one reads as a word, which says nothing to who typed it.
   const std::string wide = ok ? std::string() : calcFullWidthChar(m_strExpression);
-  if (!wide.empty()) m_strResult += "（“" + wide + "”是全角字符，请改用半角字符）";
+  if (!wide.empty())
+    m_strResult += "（“" + wide + "”是全角字符，请改用半角字符）";
+  else if (!ok && calcHasThousandsComma(m_strExpression))
+    m_strResult += "（数字中不能有千分位逗号“,”）";
   UpdateData(false);
   GetDlgItem(kExpression)->setFocus();
   return ok;

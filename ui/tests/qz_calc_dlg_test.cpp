@@ -95,6 +95,20 @@ TEST_F(CalcTest, FullWidthCharactersAreNamed) {
         << shown;
     uitest::saveShot(dlg.grab().toImage(), "calc800_full_width.png");
   }
+  // A thousands separator outside brackets makes the number a text: the
+  // refusal says so. Commas between arguments are no such separator.
+  for (const char* expression : {"1,234.50", "2*1,234", "1,234+(1)"}) {
+    SCOPED_TRACE(expression);
+    CQzCalcDlg dlg(true, expression);
+    dlg.show();
+    EXPECT_FALSE(dlg.Calculate());
+    const std::string shown = dlg.GetDlgItemText(CQzCalcDlg::kResult);
+    EXPECT_NE(shown.find("（数字中不能有千分位逗号“,”）"), std::string::npos) << shown;
+  }
+  CQzCalcDlg args(false, "max(1,2,\"a,b\")+\",\"");
+  args.show();
+  EXPECT_FALSE(args.Calculate());
+  EXPECT_EQ(args.GetDlgItemText(CQzCalcDlg::kResult).find("千分位"), std::string::npos);
   // A failure without such a character keeps its message alone, and a
   // full-width text in quotes that computes is no failure.
   CQzCalcDlg plain(false, "1/0");
