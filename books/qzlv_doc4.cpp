@@ -197,15 +197,11 @@ void CQzlvView4::OnRefresh() {
   // the statement without a line while the view still counts the old ones,
   // so that printing or exporting gave an empty statement. The lines shown
   // stay as they were and the failure goes on to be said.
-  std::vector<std::vector<std::string>> rows = doc->m_arRows;
-  std::vector<std::string> marks = doc->m_arRowMark;
-  std::vector<char> scaled = doc->m_arScaled;
+  CQzDoc::ShownRows shown = doc->KeepShownRows();
   try {
     ReloadRows();
   } catch (const platform::db::Error&) {
-    doc->m_arRows = std::move(rows);
-    doc->m_arRowMark = std::move(marks);
-    doc->m_arScaled = std::move(scaled);
+    doc->PutBackShownRows(std::move(shown));
     throw;
   }
 }

@@ -108,9 +108,9 @@ bool CZwFaShengEView::IsCommandChecked(int id) {
 
 CZwFaShengEView::Shown CZwFaShengEView::KeepShown() const {
   const CZwFaShengEDoc* doc = GetDoc();
-  return {doc->m_strAccount, doc->m_strAccountName, doc->m_strLevel,      doc->m_nInclude,
-          doc->m_nOwnBook,   doc->m_nDropClosing,   doc->m_nDropTurnover, doc->m_nKinds,
-          doc->m_arRows,     doc->m_arRowMark,      doc->m_arScaled};
+  return {doc->m_strAccount,    doc->m_strAccountName, doc->m_strLevel,
+          doc->m_nInclude,      doc->m_nOwnBook,       doc->m_nDropClosing,
+          doc->m_nDropTurnover, doc->m_nKinds,         doc->KeepShownRows()};
 }
 
 void CZwFaShengEView::Reload(int caretRow, Shown&& shown, bool relayout) {
@@ -133,9 +133,7 @@ void CZwFaShengEView::Reload(int caretRow, Shown&& shown, bool relayout) {
     doc->m_nDropClosing = shown.dropClosing;
     doc->m_nDropTurnover = shown.dropTurnover;
     doc->m_nKinds = shown.kinds;
-    doc->m_arRows = std::move(shown.rows);
-    doc->m_arRowMark = std::move(shown.marks);
-    doc->m_arScaled = std::move(shown.scaled);
+    doc->PutBackShownRows(std::move(shown.rows));
     throw;
   }
   if (doc->m_arRows.empty()) doc->AppendBlankRow();

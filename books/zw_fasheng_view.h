@@ -55,9 +55,7 @@ class CZwFaShengEView : public CForthView {
   struct Shown {
     std::string account, accountName, level;
     int include = 0, ownBook = 0, dropClosing = 0, dropTurnover = 0, kinds = 0;
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> marks;
-    std::vector<char> scaled;
+    CQzDoc::ShownRows rows;
   };
   Shown KeepShown() const;
   // Reloads the document's rows; lays the grid out again (with the page

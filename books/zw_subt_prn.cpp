@@ -259,18 +259,14 @@ void CZwSubtPrnView::OnRefresh() {
 
 void CZwSubtPrnView::ReloadKeepingShown(const std::string& browsed, int caretRow) {
   CZwSubtPrnDoc* doc = GetDoc();
-  auto rows = doc->m_arRows;
-  auto marks = doc->m_arRowMark;
-  auto scaled = doc->m_arScaled;
+  CQzDoc::ShownRows shown = doc->KeepShownRows();
   try {
     ReloadRows();
   } catch (const platform::db::Error&) {
     // The rows are cleared before they are read: a read that fails (another
     // program holds the file) puts back the rows and the account browsed,
     // also the one the table reopens at; the command's guard says why.
-    doc->m_arRows = std::move(rows);
-    doc->m_arRowMark = std::move(marks);
-    doc->m_arScaled = std::move(scaled);
+    doc->PutBackShownRows(std::move(shown));
     doc->SetBrowsedCode(browsed);
     m_nCaretRow = caretRow;
     throw;

@@ -303,9 +303,7 @@ void CZwXmDeshDoc::LoadRows() {
     AddBalanceLines(*this, cols);
   } catch (const platform::db::Error& e) {
     if (m_shownBefore) {
-      m_arRows = std::move(m_shownBefore->rows);
-      m_arRowMark = std::move(m_shownBefore->marks);
-      m_arScaled = std::move(m_shownBefore->scaled);
+      PutBackShownRows(std::move(m_shownBefore->rows));
       m_strFullName = std::move(m_shownBefore->fullName);
     } else {
       m_arRows.clear();
@@ -388,8 +386,7 @@ void CZwXmDeshView::OnLedger() {
 void CZwXmDeshView::OnRefresh() {
   CZwXmDeshDoc* doc = GetDoc();
   if (!doc) return;
-  doc->m_shownBefore =
-      CZwXmDeshDoc::Shown{doc->m_arRows, doc->m_arRowMark, doc->m_arScaled, doc->m_strFullName};
+  doc->m_shownBefore = CZwXmDeshDoc::Shown{doc->KeepShownRows(), doc->m_strFullName};
   ReloadRows();
   doc->m_shownBefore.reset();
 }

@@ -36,9 +36,7 @@ class CZwXmDeshDoc : public CQzDoc {
   // file held by another program) puts them back, so that a print or export
   // after it is not an empty check.
   struct Shown {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> marks;
-    std::vector<char> scaled;
+    ShownRows rows;
     std::string fullName;
   };
   std::optional<Shown> m_shownBefore;

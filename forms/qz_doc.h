@@ -166,6 +166,20 @@ class CQzDoc : public platform::Document {
   // (rows a document appended itself) count as not scaled.
   std::vector<char> m_arScaled;
 
+  // The body rows as shown, kept before a reload that may fail (another
+  // program holding the file) so that the rows can be put back.
+  struct ShownRows {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> marks;
+    std::vector<char> scaled;
+  };
+  ShownRows KeepShownRows() const { return {m_arRows, m_arRowMark, m_arScaled}; }
+  void PutBackShownRows(ShownRows&& shown) {
+    m_arRows = std::move(shown.rows);
+    m_arRowMark = std::move(shown.marks);
+    m_arScaled = std::move(shown.scaled);
+  }
+
  protected:
   void ClearDerived();
   // The remembered texts of the kind (from the template), or a local list
