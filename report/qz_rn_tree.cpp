@@ -696,7 +696,9 @@ void CQzrnTree::GenerateSubtables(int id) {
   if (!QzrnCheckReportRight("产生子表")) return;
   int nNo;
   std::string path;
-  if (!Selected(nNo, path) || !TableThere(nNo, path)) return;
+  // New child tables change the report as 修改 does: a protected report
+  // asks its password first.
+  if (!SelectedForWriting(nNo, path) || !TableThere(nNo, path)) return;
   const auto hasChildren = [&] {
     CBbTableIdArray rows;
     CBbTableId().List(StrFormat("Where nNo=%d And sSubNo<>''", nNo), rows, m_pDatabase);

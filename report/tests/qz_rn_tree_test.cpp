@@ -365,6 +365,46 @@ TEST_F(QzrnTreeTest, GeneratesMonthAndQuarterChildTables) {
   EXPECT_EQ(LastMessage(), "该表子表的长度不够！");
 }
 
+TEST_F(QzrnTreeTest, MonthAndQuarterChildTablesBelowAProtectedReportAskItsPassword) {
+  // Month or quarter child tables add to the report as 修改 changes it: a
+  // report with a modify password (or, lacking one, a read-only password)
+  // asks it first; cancelled, nothing is written.
+  AddReport(1, "利润表", 2, 2, "Wr1");
+  AddReport(2, "现金表", 2, 2, "", "Rd2");
+  CQzrnTree* tree = MakeTree();
+  QzrnInstallPasswordDialog();
+  const auto answer = [](const QString& text) {
+    WhenShown<CBbPasswordDlg>([text](CBbPasswordDlg* dlg) {
+      auto* edit = qobject_cast<QLineEdit*>(dlg->GetDlgItem(CBbPasswordDlg::IDC_PASSWORD));
+      edit->setFocus();
+      QTest::keyClicks(edit, text);
+      QTest::mouseClick(dlg->Item<QPushButton>(text.isEmpty() ? IDCANCEL : IDOK), Qt::LeftButton);
+    });
+  };
+  struct Case {
+    const char* report;
+    int nNo;
+    int command;
+    const char* password;
+    const char* made;  // child tables afterwards
+  };
+  const Case cases[] = {
+      {"(1)利润表", 1, kQzrnCmdMonths, "", "0"},
+      {"(1)利润表", 1, kQzrnCmdMonths, "Wr1", "12"},
+      {"(2)现金表", 2, kQzrnCmdQuarters, "", "0"},
+      {"(2)现金表", 2, kQzrnCmdQuarters, "Rd2", "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.report) + " " + c.password);
+    tree->setCurrentItem(Find(tree, c.report));
+    answer(c.password);
+    tree->OnCommand(c.command);
+    EXPECT_EQ(Value("Select Count(*) From bbInfo7 Where nNo=" + std::to_string(c.nNo) +
+                    " And sSubNo<>''"),
+              c.made);
+  }
+}
+
 // A month table opened from the tree and then deleted or renumbered there
 // holds no values of its own, so nothing stored tells that it is gone. Rows
 // inserted in its window and saved are refused as any save of it is: the
