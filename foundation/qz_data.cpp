@@ -709,10 +709,19 @@ bool CQzData::DeleteCode(Database* db, bool message) {
   }
   const Description d = Describe();
   if (r == 1) {
-    platform::db::Transaction tx(*db);
-    DeleteWhere(1, 1, db);
-    tx.commit();
-    return true;
+    bool gone = false;
+    {
+      platform::db::Transaction tx(*db);
+      DeleteWhere(1, 1, db);
+      // A statement the file refuses (a constraint or rule kept in it)
+      // deletes nothing and is not an error of the file: counted, so that
+      // it is not taken for a delete.
+      gone = CountKey(db, 1) == 0;
+      if (gone) tx.commit();
+    }
+    if (!gone && message)
+      ShowMessage("“" + CodeOf(d) + "”删除失败，数据文件拒绝删除该项或其下级！");
+    return gone;
   }
   // Merge: the code is referenced and its parent's only child, so the
   // parent record goes and the child (with its subtree and the rows that

@@ -638,6 +638,30 @@ TEST_F(QzDataTest, DeleteRefusals) {
   EXPECT_EQ(message, "“7-1”已不存在！");
 }
 
+TEST_F(QzDataTest, DeleteTheFileRefusesIsNotReportedAsDone) {
+  // A delete the file refuses (here a rule another program keeps in it) is
+  // no delete: it fails, says so, and every row stays.
+  Put("1001", "a");
+  Put("1001-1", "b");
+  Put("1002", "c");
+  ASSERT_TRUE(
+      db.execute("Create Trigger KeepB Before Delete On XM When Old.NA='b' "
+                 "Begin Select RAISE(ABORT, 'kept'); End",
+                 false));
+  TestSubt r("1001", "");
+  EXPECT_FALSE(r.DeleteCode(&db, true));
+  EXPECT_EQ(LastMessage(), "“1001”删除失败，数据文件拒绝删除该项或其下级！");
+  EXPECT_EQ(Table(), "1001:a:1 1001-1:b:2 1002:c:1 ");
+  messages.shown.clear();
+  TestSubt quiet("1001", "");
+  EXPECT_FALSE(quiet.DeleteCode(&db, false));
+  EXPECT_TRUE(messages.shown.empty());
+  // What the file allows is still deleted.
+  TestSubt free("1002", "");
+  EXPECT_TRUE(free.DeleteCode(&db, true));
+  EXPECT_EQ(Table(), "1001:a:1 1001-1:b:2 ");
+}
+
 TEST_F(QzDataTest, RefusedMergeFails) {
   Put("1001", "现金");
   Put("1001-01", "a");
