@@ -180,6 +180,12 @@ bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string
   return out.Commit() || writeFailed();
 }
 
+void QzTakeFileMode(const std::string& original, const std::string& copy) {
+  struct stat st {};
+  if (::stat(original.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::chmod(copy.c_str(), st.st_mode & 07777);
+}
+
 int QzLinkIntoPlace(const std::string& temp, const std::string& target, const char* killPoint) {
   if (!killPoint) return platform::linkIntoPlace(temp, target);
   return platform::linkIntoPlace(temp, target, [killPoint] { QzKillPoint(killPoint); });

@@ -76,6 +76,12 @@ bool QzWriteFileAtomic(const std::string& path, std::string_view bytes,
 // target held open).
 bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string* why);
 
+// Gives the file `copy` (made to take the place of `original`, or to hold
+// a copy of its data) the permission bits of `original`: a file shared
+// with a group stays writable for it, a private one stays private. Nothing
+// when `original` is not a regular file.
+void QzTakeFileMode(const std::string& original, const std::string& copy);
+
 // Gives the complete temporary file `temp` (made beside `target` and
 // already flushed to disk) the name `target`, never replacing a file of that
 // name, not even one that appears meanwhile: by a hard link, or on a file

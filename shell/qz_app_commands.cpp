@@ -10,6 +10,7 @@
 
 #include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_text_file.h"
 #include "platform/db/file_lock.h"
@@ -289,6 +290,9 @@ void CQzApp::CompactDatabase(platform::db::Database* db, const std::string& repo
     }
     copied = FileSize(temp);
     if (good && copied < before) {
+      // The engine made the copy as a new file: it takes the permissions
+      // of the file it replaces.
+      QzTakeFileMode(path, temp);
       fs::rename(temp, path, ec);
       if (ec) {
         message = "更新数据库文件“" + path + "” 失败！";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <future>
@@ -73,6 +74,28 @@ TEST(YearFileCommands, CompactionHoldsTheFileSoAnotherProgramLosesNoRow) {
   }
   // The program's own rows are all there.
   EXPECT_EQ(DaoQueryInt(db, "Select Count(*) From OPR"), 2);
+}
+
+// The compacted copy takes the year file's place: it keeps the permissions
+// the user gave the year file, whether shared with a group or private.
+TEST(YearFileCommands, ACompactedYearFileKeepsItsPermissions) {
+  for (const mode_t mode : {mode_t{0660}, mode_t{0600}}) {
+    SCOPED_TRACE(mode);
+    RunningProgram program;
+    program.MakeYear(2006);
+    const std::string path = program.YearPath(2006);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(program.Start(2006));
+    platform::db::Database* db = program.app.GetYearDatabase();
+    qzshell_test::LeaveFreePages(db, 400);
+    program.messages.shown.clear();
+    ASSERT_TRUE(program.Trigger(qz_cmd::kCompactYearFile));
+    ASSERT_EQ(program.messages.shown.size(), 1u);
+    ASSERT_NE(program.LastMessage().find("整理前"), std::string::npos) << program.LastMessage();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
 }
 
 }  // namespace
