@@ -1215,9 +1215,17 @@ void CQzFormView::Paste() {
     // refuses leaves the selected text where it is.
     const int from = ClampPos(t, ranged ? std::min(m_nAnchorPos, m_nCaretPos) : m_nCaretPos);
     const int to = ClampPos(t, ranged ? std::max(m_nAnchorPos, m_nCaretPos) : m_nCaretPos);
-    if (!CheckValueByType(field, t.substr(0, ByteAt(t, from)) + t.substr(ByteAt(t, to)), from, type,
-                          l1, l2, ValueCheckMode::Final)) {
-      if (!QzTellRefusedCharacters(field, type)) QApplication::beep();
+    const std::string rest = t.substr(0, ByteAt(t, from)) + t.substr(ByteAt(t, to));
+    if (!CheckValueByType(field, rest, from, type, l1, l2, ValueCheckMode::Final)) {
+      // Said as for a block: the refused characters, or else the value
+      // (the whole cell's when the value fits only by itself).
+      if (!QzTellRefusedCharacters(field, type)) {
+        const bool alone = CheckValueByType(field, "", 0, type, l1, l2, ValueCheckMode::Final) != 0;
+        const std::size_t b = ByteAt(rest, from);
+        platform::messageBox(
+            NotFittingMessage(alone ? rest.substr(0, b) + field + rest.substr(b) : field), "",
+            platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+      }
       return;
     }
     if (ranged) {

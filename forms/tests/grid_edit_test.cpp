@@ -554,6 +554,42 @@ TEST_F(GridEdit, ValuesACellRefusesAreReported) {
   EXPECT_EQ(messages.shown.size(), shown);
 }
 
+// One value pasted into one cell that does not take it says why, as a block
+// does: an amount copied from a bank statement is not dropped without a word.
+TEST_F(GridEdit, OneValuePastedIntoACellThatRefusesItIsNamed) {
+  auto v = Make(1, {10, 10, 8}, {"MDBSTRING", "STRING", "NUMBER"});
+  struct Case {
+    const char* before;  // the cell, the caret at its end
+    const char* pasted;
+    const char* after;
+    const char* message;  // empty: none
+  };
+  const Case cases[] = {
+      {"", "1,234.50", "", "“1,234.50”不合适！"},
+      {"", "１２３", "", "“１２３”不合适！"},
+      {"", " 12", "", "“ 12”不合适！"},
+      {"", "abc", "", "“abc”不合适！"},
+      // The value fits by itself but not after what the cell holds.
+      {"12", "-5", "12", "“12-5”不合适！"},
+      {"1", "2.5", "12.5", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    v->rows[0][2] = c.before;
+    messages.shown.clear();
+    v->SetCaretCell(0, 2, static_cast<int>(std::string(c.before).size()), "TEXT");
+    SetClipboardText(c.pasted, CF_TEXT);
+    v->Paste();
+    EXPECT_EQ(v->rows[0][2], c.after);
+    if (*c.message) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text, c.message);
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+    }
+  }
+}
+
 // A view whose calculator sends a preset result.
 class CalcView : public MemGridView {
  public:
