@@ -54,6 +54,7 @@ bool QzAtomicFile::Open() {
   temp_.clear();
   committed_ = false;
   existed_ = false;
+  newTarget_ = false;
   errno_ = 0;
   written_ = writeback_ = 0;
   error_.clear();
@@ -72,8 +73,17 @@ bool QzAtomicFile::Open() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd_, 0666 & ~mask);
+    newTarget_ = true;
   }
   return true;
+}
+
+void QzAtomicFile::KeepAsPrivateAs(const std::string& source) {
+  if (fd_ < 0 || !newTarget_) return;
+  struct stat from {};
+  struct stat mine {};
+  if (::stat(source.c_str(), &from) != 0 || ::fstat(fd_, &mine) != 0) return;
+  ::fchmod(fd_, mine.st_mode & 07777 & (from.st_mode | 07700));
 }
 
 bool QzAtomicFile::Write(std::string_view bytes) {
@@ -169,6 +179,7 @@ bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string
     return failed(out.GetErrno());
   };
   if (!out.Open()) return writeFailed();
+  out.KeepAsPrivateAs(from);
   std::vector<char> buf(1 << 20);
   while (in) {
     in.read(buf.data(), static_cast<std::streamsize>(buf.size()));

@@ -28,6 +28,11 @@ class QzAtomicFile {
   // the target when that exists, else those of any new file of the user.
   // False (with GetError set) when the folder cannot be written.
   bool Open();
+  // For a file that holds a copy of the data of `source`: when the target
+  // is new, the group and the others get no right on it that they lack on
+  // `source` (the copy of a private file is private). A target that existed
+  // keeps its own permissions. Call after Open.
+  void KeepAsPrivateAs(const std::string& source);
   // Appends bytes to the temporary file. False on a write error (disk full).
   bool Write(std::string_view bytes);
   // Flushes the temporary file to disk and moves it onto the target. With
@@ -60,6 +65,7 @@ class QzAtomicFile {
   std::uint64_t writeback_ = 0;  // bytes of it sent to disk ahead of Commit
   bool committed_ = false;
   bool existed_ = false;
+  bool newTarget_ = false;  // the target did not exist at Open
   int errno_ = 0;
 };
 

@@ -1287,6 +1287,9 @@ bool CQzMDBBak::SaveArchive(const std::string& path) {
     Fail("保存文件失败：" + file.GetError());
     return false;
   }
+  // The archive holds the year file's data: a new one is no more open to
+  // the group and the others than the year file is.
+  file.KeepAsPrivateAs(m_pDB->name());
   CQzArchiveWriter out(&file);
   bool ok = false;
   try {

@@ -39,6 +39,39 @@ TEST(QzAtomicFile, WritesAndReplacesWhole) {
   EXPECT_EQ(Entries(dir.path()), 1u);   // no temporary file is left
 }
 
+// A new copy gives the group and the others no right they lack on the
+// file it copies (a copy of a private file is private); a copy written over
+// an existing file keeps that file's permissions.
+TEST(QzAtomicFile, ACopyOfAPrivateFileIsPrivate) {
+  qztest::TempDir dir("qzatomic");
+  const mode_t mask = ::umask(022);
+  struct Case {
+    mode_t source;
+    bool targetExists;
+    mode_t expected;
+  };
+  for (const Case& c : {Case{0600, false, 0600}, Case{0640, false, 0640}, Case{0660, false, 0640},
+                        Case{0644, false, 0644}, Case{0600, true, 0664}}) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.source << " " << c.targetExists);
+    const std::string from = dir.file("from.bak");
+    const std::string to = dir.file("to.bak");
+    std::filesystem::remove(to);
+    ASSERT_TRUE(QzWriteFileAtomic(from, "data"));
+    ASSERT_EQ(::chmod(from.c_str(), c.source), 0);
+    if (c.targetExists) {
+      ASSERT_TRUE(QzWriteFileAtomic(to, "old"));
+      ASSERT_EQ(::chmod(to.c_str(), 0664), 0);
+    }
+    std::string why;
+    ASSERT_TRUE(QzCopyFileWhole(from, to, &why)) << why;
+    EXPECT_EQ(Read(to), "data");
+    struct stat st {};
+    ASSERT_EQ(::stat(to.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+  }
+  ::umask(mask);
+}
+
 // A large file goes to disk in steps while it is written (and a second
 // Open starts counting again): the bytes that arrive are exactly those
 // written, in order, across the steps.

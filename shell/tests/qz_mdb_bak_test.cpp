@@ -823,6 +823,27 @@ TEST_F(MdbBakTest, ARestoredYearFileKeepsItsPermissions) {
   EXPECT_TRUE(msgs_.shown.empty());
 }
 
+// A new archive holds the year file's data: the group and the others get no
+// right on it that they lack on the year file.
+TEST_F(MdbBakTest, ANewArchiveOfAPrivateYearFileIsPrivate) {
+  const std::string path = MakeYear();
+  const mode_t mask = ::umask(022);
+  for (const auto& [year, archive] :
+       {std::pair<mode_t, mode_t>{0600, 0600}, {0660, 0640}, {0644, 0644}}) {
+    SCOPED_TRACE(year);
+    ASSERT_EQ(::chmod(path.c_str(), year), 0);
+    const std::string target = dir_.file("new.bak");
+    std::filesystem::remove(target);
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(target));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, archive);
+  }
+  ::umask(mask);
+  EXPECT_TRUE(msgs_.shown.empty());
+}
+
 TEST_F(MdbBakTest, IdentityQuestionAnsweredNoChangesNothing) {
   const std::string path = MakeYear();
   yearDb_.execute("UPDATE SYSTAB SET AN='MINE'");
