@@ -25,6 +25,7 @@
 #include "platform/text/gbk.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_dlg.h"
+#include "ui/qz_edit.h"
 
 namespace {
 
@@ -40,6 +41,24 @@ std::size_t ByteAt(const std::string& text, int pos) {
 
 // The words for a value its cell does not take, for no character of its own.
 std::string NotFittingMessage(const std::string& value) { return "“" + value + "”不合适！"; }
+
+// The number fields' words for typed characters that make no number.
+class NumberRefusal : public CQzEditRule {
+ public:
+  // Full-width digits or other characters from outside the keyboard's ASCII
+  // typed into a number cell are no mistyping the user can see: they are
+  // named, as a number field names them. False (nothing shown) otherwise.
+  static bool Tell(const std::string& typed, const std::string& type) {
+    if (!Contains(type, "NUMBER") && !Contains(type, "DOUBLE")) return false;
+    if (std::all_of(typed.begin(), typed.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return false;
+    NumberRefusal rule;
+    rule.SetInputType(type);
+    rule.ExplainNumberRefusal(typed, typed);
+    return true;
+  }
+};
 
 // The modifiers of the input event being handled, for the Shift test of the
 // caret moves it makes. They last only while the event is handled: a move
@@ -979,7 +998,8 @@ void CQzFormView::OnTypedText(const std::string& typedIn) {
       if ((takes = CheckValueByType(c, rest, a, type, l1, l2, ValueCheckMode::Typing) != 0)) break;
     }
     if (!takes) {
-      if (!QzTellRefusedCharacters(typed, type)) QApplication::beep();
+      if (!QzTellRefusedCharacters(typed, type) && !NumberRefusal::Tell(typed, type))
+        QApplication::beep();
       return;
     }
     DeleteSelection();
@@ -1016,7 +1036,9 @@ void CQzFormView::OnTypedText(const std::string& typedIn) {
     for (std::string_view ch : chars)
       if (!insert(std::string(ch))) refused += ch;
   }
-  if (!refused.empty() && !QzTellRefusedCharacters(refused, type)) QApplication::beep();
+  if (!refused.empty() && !QzTellRefusedCharacters(refused, type) &&
+      !NumberRefusal::Tell(refused, type))
+    QApplication::beep();
 }
 
 void CQzFormView::DeleteChar(bool backspace) {

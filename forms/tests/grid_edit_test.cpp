@@ -590,6 +590,36 @@ TEST_F(GridEdit, OneValuePastedIntoACellThatRefusesItIsNamed) {
   }
 }
 
+// Full-width digits typed (an input method's number mode) into an amount
+// cell are no key the user sees as wrong: they are named, with what a number
+// is written with. A wrong half-width key is only dropped.
+TEST_F(GridEdit, FullWidthDigitsTypedIntoANumberCellAreNamed) {
+  auto v = Make(1, {10, 10, 8}, {"MDBSTRING", "STRING", "NUMBER"});
+  const std::string words =
+      "不是数字！请只用半角的数字、小数点和负号，不要带千分位逗号、空格或其他符号。";
+  v->rows[0][2] = "1";
+  v->SetCaretCell(0, 2, 1, "TEXT");
+  Type(v.get(), QStringLiteral("２３"));
+  EXPECT_EQ(v->rows[0][2], "1");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "“２３”" + words);
+  // Over selected text, which stays.
+  messages.shown.clear();
+  v->SetCaretCell(0, 2, 0, "TEXT");
+  v->m_nAnchorPos = 1;
+  Type(v.get(), QStringLiteral("５"));
+  EXPECT_EQ(v->rows[0][2], "1");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "“５”" + words);
+  // A half-width letter is only dropped; a digit typed after it is kept.
+  messages.shown.clear();
+  v->SetCaretCell(0, 2, 1, "TEXT");
+  Type(v.get(), QStringLiteral("x"));
+  Type(v.get(), QStringLiteral("2"));
+  EXPECT_EQ(v->rows[0][2], "12");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 // A view whose calculator sends a preset result.
 class CalcView : public MemGridView {
  public:
