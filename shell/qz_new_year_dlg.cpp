@@ -404,6 +404,9 @@ CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::
   if (fd >= 0) ::close(fd);
   if (!synced) return discard(kCreateFailed, std::strerror(errno));
   QzKillPoint("newyear-synced");
+  // A year made from an earlier one serves the same users: it gets that
+  // year file's permissions (shared with a group, or private).
+  if (source) QzTakeFileMode(source->name(), temp);
   // The complete file gets its name; a link never replaces a file that
   // appeared meanwhile.
   const int err = QzLinkDataFileIntoPlace(temp, path, "newyear-linked");

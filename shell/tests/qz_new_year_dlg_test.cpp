@@ -651,6 +651,30 @@ TEST_F(NewYearDialog, ANewYearFileHoldsTheGeneralFormulaVariables) {
   EXPECT_EQ(GeneralVariables(program.YearPath(2007)), "#q=2*3;");
 }
 
+// A year made from an earlier one is used by the same people: it gets the
+// earlier year file's permissions (shared with a group, or private).
+TEST_F(NewYearDialog, ANewYearTakesThePermissionsOfItsSourceYear) {
+  ASSERT_TRUE(program.Start(2005));
+  int year = 2006;
+  for (const mode_t mode : {mode_t{0660}, mode_t{0600}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(program.YearPath(year - 1).c_str(), mode), 0);
+    const std::string text = std::to_string(year);
+    WhenShown<CQzNewYearDlg>([&](CQzNewYearDlg* dlg) {
+      QTest::keyClicks(dlg->Year(), QString::fromStdString(text));
+      program.messages.queueAnswer(platform::MsgAnswer::Yes);  // create
+      program.messages.queueAnswer(platform::MsgAnswer::No);   // no carry
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      dlg->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kNewYearFile));
+    struct stat st {};
+    ASSERT_EQ(::stat(program.YearPath(year).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    ++year;
+  }
+}
+
 TEST(NewYearRules, SourceYearAndFolder) {
   const std::vector<int> years{2004, 2006};
   EXPECT_EQ(CQzNewYearDlg::SourceYear(years, 2005), 2004);
