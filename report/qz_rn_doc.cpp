@@ -16,6 +16,7 @@
 
 #include "forms/qz_data_type.h"
 #include "foundation/qz_app_services.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data_file_check.h"
 #include "foundation/qz_format.h"
 #include "foundation/qz_string.h"
@@ -25,6 +26,7 @@
 #include "platform/framework/child_frame.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/main_frame.h"
+#include "platform/qt/qt_text.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "report/bb_data_type.h"
@@ -36,8 +38,6 @@
 #include "ui/qz_command_target.h"
 #include "ui/qz_place_dlg.h"
 #include "ui/qz_save_as.h"
-#include "platform/qt/qt_text.h"
-#include "report/bb_data_type.h"
 
 namespace {
 
@@ -702,6 +702,8 @@ bool CQzrnDoc::PropagateStructure() {
   }
   for (std::size_t i = 0; i < children.size(); ++i) {
     std::error_code ec;
+    // The rewritten child keeps the permissions its owner gave it.
+    QzTakeFileMode(children[i].first, temps[i]);
     std::filesystem::rename(temps[i], children[i].first, ec);
     if (ec) {
       Error(children[i].first + "\n\n无法写入该表的数据！");

@@ -4,6 +4,7 @@
 // relative is open.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QPushButton>
 
@@ -456,6 +457,32 @@ TEST_F(QzrnDocTest, FilePropagationFailingInTheThirdChildLeavesEveryFile) {
   EXPECT_EQ(m.m_nRows, 6);
   for (const auto& e : fs::recursive_directory_iterator(dir.path()))
     EXPECT_EQ(e.path().string().find("~qzprop"), std::string::npos) << e.path();
+}
+
+// Child files rewritten for a change of the mother's rows and columns keep
+// the permissions their owners gave them.
+TEST_F(QzrnDocTest, FilePropagationKeepsTheChildFilesPermissions) {
+  const std::string mother = dir.file("年报.RVN");
+  const std::vector<std::pair<std::string, mode_t>> children = {{dir.file("年报/1.QDX"), 0660},
+                                                                {dir.file("年报/2.QDX"), 0600}};
+  WriteSheet(mother, 4, 4, "m");
+  for (const auto& [path, mode] : children) {
+    WriteSheet(path, 4, 4, "c", true);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+  CQzrnDoc* doc = OpenReport(mother.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  QzrnSizeSheet(doc->m_data, 6, 4);
+  doc->m_structChanges = {{0, 3, 0, 2}};
+  ASSERT_TRUE(doc->doFileSave());
+  for (const auto& [path, mode] : children) {
+    CQzrnData sheet;
+    ASSERT_TRUE(sheet.LoadFile(path));
+    EXPECT_EQ(sheet.m_nRows, 6) << path;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << path;
+  }
 }
 
 TEST_F(QzrnDocTest, ChildFileWithRowChangesKeepsItsUnsavedValues) {
