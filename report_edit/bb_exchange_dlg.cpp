@@ -40,6 +40,9 @@ constexpr int kParamCs = 9010;
 constexpr int kParamValueWidth = 200;
 // The role under which the list base keeps a row's image index.
 constexpr int kListImageRole = Qt::UserRole + 2;
+// The role under which an export row keeps the name its table had when it
+// was listed (column 1).
+constexpr int kListedNameRole = Qt::UserRole + 10;
 const char* const kFileRowName = "报表数据文件";
 const char* const kUnitRowName = "上报表单位名称";
 
@@ -394,9 +397,28 @@ void CBbExChangeList::AddReport(int nNo, const std::string& sSubNo) {
       name = mother.sNa;
     }
     const int row = AddRow({id.srptNo, path, name}, 0);
-    if (row >= 0) SelectRow(row);
+    if (row < 0) return true;
+    model()->setData(model()->index(row, 1), QString::fromStdString(id.sNa), kListedNameRole);
+    SelectRow(row);
     return true;
   });
+}
+
+std::string CBbExChangeList::MovedSource() const {
+  for (int i = 0; i < GetItemCount(); ++i) {
+    const QVariant listed = model()->data(model()->index(i, 1), kListedNameRole);
+    if (!listed.isValid()) continue;
+    int nNo;
+    std::string sSubNo;
+    CBbTableId::SplitPath(GetItemText(i, 1), nNo, sSubNo);
+    CBbTableId id;
+    if (!id.Load(nNo, sSubNo, m_pYearDb)) continue;  // the export says it is gone
+    const std::string was = listed.toString().toStdString();
+    if (id.sNa != was)
+      return "源报表“" + GetItemText(i, 1) + "”已被改动：列出时名为“" + was + "”，现在名为“" +
+             id.sNa + "”。\n请删除此行后重新选择要导出的表！";
+  }
+  return {};
 }
 
 CBbTableIdArray CBbExChangeList::Existing() const {
@@ -640,6 +662,20 @@ void CBbExChangeDlg::DeleteExchangeDb() {
 bool CBbExChangeDlg::Unload() {
   if (m_list->GetItemCount() == 0) {
     platform::errorBox("未选择源报表！");
+    return false;
+  }
+  // The list keeps its rows between exports: a table another copy of the
+  // program has renamed or moved since it was listed (another table now at
+  // its path) would be sent under the listed table's report-up number, and
+  // that number written onto it. Nothing is exported.
+  std::string moved;
+  if (!Guarded([&] {
+        moved = m_list->MovedSource();
+        return true;
+      }))
+    return false;
+  if (!moved.empty()) {
+    platform::errorBox(moved);
     return false;
   }
   bool done = false;

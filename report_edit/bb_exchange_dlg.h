@@ -81,6 +81,10 @@ class CBbExChangeList : public CQzListCtrl {
 
   // Export: appends the table (n, p) of the year file unless listed.
   void AddReport(int nNo, const std::string& sSubNo);
+  // Export: the message for the first row whose table now has another name
+  // than when it was listed (renamed, or another table moved into its
+  // path); empty when every listed table is as listed.
+  std::string MovedSource() const;
   // Load: one row per catalogue row of the exchange database.
   void FillLoadList();
   bool CheckTarget(const std::string& source, const std::string& target);

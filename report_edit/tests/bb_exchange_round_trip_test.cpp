@@ -3,6 +3,8 @@
 // comes with its child tables, and a table changed by the receiver and
 // sent back.
 
+#include <QFileInfo>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +208,44 @@ TEST_F(ExchangeRoundTripTest, AYearFileAnotherCopyIsWritingLoadsNothingUntilItIs
   dlg.OnCancel();
   EXPECT_EQ(RowTexts(Catalogue(b)), (Ids{"12||利润表|", "12|1|甲单位|"}));
   EXPECT_EQ(Load(b, 12, "1").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+}
+
+// The export dialog keeps its list between exports. When another copy of
+// the program swaps two child tables meanwhile, the next export from the
+// same list would send February under January's report-up number and
+// write that number onto it: it is refused and nothing changes; listed
+// again, each table goes with its own number.
+TEST_F(ExchangeRoundTripTest, ATableMovedSinceItWasListedIsNotExportedInItsPlace) {
+  CBbExChangeDlg dlg(0, &a);
+  dlg.OnInitDialog();
+  dlg.m_list->AddReport(7, "1");
+  ASSERT_TRUE(dlg.m_list->OnEndLabelEdit(0, "12\\1"));
+  dlg.m_strFile = dir.file("s1.bbdata");
+  dlg.m_strUnit = "甲单位";
+  ASSERT_TRUE(dlg.Unload()) << LastMessage();
+  ASSERT_TRUE(dlg.Unload()) << LastMessage();  // the same list again, nothing moved
+  MoveChild("1", "9");
+  MoveChild("2", "1");
+  MoveChild("9", "2");
+  const Ids swapped{"7||利润表|", "7|1|二月|", "7|2|一月|12\\1"};
+  EXPECT_EQ(RowTexts(Catalogue(a)), swapped);
+
+  dlg.m_strFile = dir.file("s2.bbdata");
+  EXPECT_FALSE(dlg.Unload());
+  EXPECT_EQ(LastMessage(),
+            "源报表“7\\1”已被改动：列出时名为“一月”，现在名为“二月”。\n"
+            "请删除此行后重新选择要导出的表！");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dlg.m_strFile)));
+  EXPECT_EQ(RowTexts(Catalogue(a)), swapped);
+
+  dlg.m_list->SetItemSelected(0, true);
+  dlg.m_list->OnDeleteItem();
+  dlg.m_list->AddReport(7, "2");
+  ASSERT_EQ(dlg.m_list->GetItemText(0, 0), "12\\1");
+  ASSERT_TRUE(dlg.Unload()) << LastMessage();
+  ASSERT_TRUE(Receive(b, dlg.m_strFile)) << LastMessage();
+  EXPECT_EQ(Load(b, 12, "1").m_cellTexts, Load(a, 7, "2").m_cellTexts);
+  EXPECT_EQ(RowTexts(Catalogue(a)), swapped);
 }
 
 }  // namespace roundtrip
