@@ -11,6 +11,7 @@
 #include "forms/qz_data_type.h"
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_atomic_file.h"
 #include "foundation/qz_data.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
@@ -47,9 +48,18 @@ std::string SamePath(const std::string& path) {
 // later start removes. True when the file exists afterwards, made here or
 // by another instance; false when it could not be made.
 bool MakeLogFile(const std::string& path) {
+  // Every user who works in the year file writes its log: the log gets the
+  // year file's permissions (shared with a group, or private).
+  CQzApp* app = QzShellApp();
+  platform::db::Database* year = app ? app->m_env.GetDatabase() : nullptr;
+  const std::string yearPath = year && year->isOpen() ? year->name() : std::string();
   const int err = QzMakeDataFileBeside(
-      path, [](platform::db::Database& maker) { CQzLogItem::CreateLogTables(&maker); }, nullptr,
-      "log-tables");
+      path,
+      [&yearPath](platform::db::Database& maker) {
+        CQzLogItem::CreateLogTables(&maker);
+        if (!yearPath.empty()) QzTakeFileMode(yearPath, maker.name());
+      },
+      nullptr, "log-tables");
   // EEXIST: another instance gave its log the name first; that one is used.
   std::error_code ec;
   return err == 0 || err == EEXIST || fs::exists(path, ec);

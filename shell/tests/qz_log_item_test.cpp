@@ -1,6 +1,7 @@
 #include "shell/qz_log_item.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,21 @@ TEST_F(LogStore, FirstLoginMakesTheFileTheTaskAndTheStartEntry) {
   // Nothing is written while the log is closed.
   CQzLogItem(13, "after");
   EXPECT_EQ(DaoQueryInt(&reader, "Select Count(*) From QzLog Where sNote='after'"), 0);
+}
+
+// The log is written by every user who works in the year file: a new log
+// gets the year file's permissions (shared with a group, or private).
+TEST_F(LogStore, ANewLogTakesTheYearFilesPermissions) {
+  for (const mode_t mode : {mode_t{0660}, mode_t{0600}}) {
+    SCOPED_TRACE(mode);
+    fs::remove(LogPath(2006));
+    ASSERT_EQ(::chmod((folder + "/2006.lvd").c_str(), mode), 0);
+    ASSERT_TRUE(app.m_logTask.BeginWork(""));
+    struct stat st {};
+    ASSERT_EQ(::stat(LogPath(2006).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    app.m_logTask.EndWork("");
+  }
 }
 
 TEST_F(LogStore, NotesAreCutByGbkWidthNeverInsideACharacter) {
