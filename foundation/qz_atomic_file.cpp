@@ -25,6 +25,15 @@ std::string folderOf(const std::string& path) {
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
 }
 
+// Gives the open file `fd` the owner, group and permissions in `st` (those
+// of the file it replaces or copies), as far as the user may: a user who is
+// not the owner keeps the file himself but still gives it the shared group.
+void takeOwnerAndMode(int fd, const struct stat& st) {
+  if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  ::fchmod(fd, st.st_mode & 07777);
+}
+
 }  // namespace
 
 QzAtomicFile::QzAtomicFile(std::string target) : target_(std::move(target)) {}
@@ -68,7 +77,7 @@ bool QzAtomicFile::Open() {
   temp_ = name;
   struct stat st {};
   if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    ::fchmod(fd_, st.st_mode & 07777);
+    takeOwnerAndMode(fd_, st);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -193,8 +202,11 @@ bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string
 
 void QzTakeFileMode(const std::string& original, const std::string& copy) {
   struct stat st {};
-  if (::stat(original.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    ::chmod(copy.c_str(), st.st_mode & 07777);
+  if (::stat(original.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  takeOwnerAndMode(fd, st);
+  ::close(fd);
 }
 
 int QzLinkIntoPlace(const std::string& temp, const std::string& target, const char* killPoint) {

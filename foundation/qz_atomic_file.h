@@ -24,8 +24,9 @@ class QzAtomicFile {
   QzAtomicFile(const QzAtomicFile&) = delete;
   QzAtomicFile& operator=(const QzAtomicFile&) = delete;
 
-  // Creates the temporary file beside the target. It gets the permissions of
-  // the target when that exists, else those of any new file of the user.
+  // Creates the temporary file beside the target. It gets the permissions,
+  // the group and (as far as the user may) the owner of the target when
+  // that exists, else the permissions of any new file of the user.
   // False (with GetError set) when the folder cannot be written.
   bool Open();
   // For a file that holds a copy of the data of `source`: when the target
@@ -83,9 +84,10 @@ bool QzWriteFileAtomic(const std::string& path, std::string_view bytes,
 bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string* why);
 
 // Gives the file `copy` (made to take the place of `original`, or to hold
-// a copy of its data) the permission bits of `original`: a file shared
-// with a group stays writable for it, a private one stays private. Nothing
-// when `original` is not a regular file.
+// a copy of its data) the permission bits, the group and, as far as the
+// user may, the owner of `original`: a file shared with a group stays
+// writable for it, a private one stays private. Nothing when `original` is
+// not a regular file.
 void QzTakeFileMode(const std::string& original, const std::string& copy);
 
 // Gives the complete temporary file `temp` (made beside `target` and

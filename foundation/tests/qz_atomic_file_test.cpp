@@ -1,6 +1,7 @@
 #include "foundation/qz_atomic_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -37,6 +38,28 @@ TEST(QzAtomicFile, WritesAndReplacesWhole) {
   ::stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions are kept
   EXPECT_EQ(Entries(dir.path()), 1u);   // no temporary file is left
+}
+
+// A file written over keeps its owner and group along with its permissions:
+// the group that shares it can still reach it.
+TEST(QzAtomicFile, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the right to give files away";
+  qztest::TempDir dir("qzatomic");
+  const std::string path = dir.file("shared.txt");
+  const std::string moved = dir.file("moved.txt");
+  ASSERT_TRUE(QzWriteFileAtomic(path, "first"));
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+  ASSERT_TRUE(QzWriteFileAtomic(moved, "copy"));
+  QzTakeFileMode(path, moved);
+  ASSERT_TRUE(QzWriteFileAtomic(path, "second"));
+  for (const std::string& p : {path, moved}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u) << p;
+    EXPECT_EQ(st.st_gid, 4322u) << p;
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << p;
+  }
 }
 
 // A new copy gives the group and the others no right they lack on the
