@@ -1047,11 +1047,9 @@ bool QzCopyOpenDatabase(platform::db::Database* source, const std::string& path,
   if (!source || !source->isOpen()) return fail("数据库没有打开。");
   QzAtomicFile out(path);
   if (!out.Open()) return fail(out.GetError());
-  // The copy holds the same data: it gets the same permissions (a private
-  // year file gets no copy others may read).
-  struct stat from {};
-  if (::stat(source->name().c_str(), &from) == 0)
-    ::chmod(out.TempPath().c_str(), from.st_mode & 07777);
+  // The copy holds the same data: it gets the same permissions and group
+  // (a private year file gets no copy others may read).
+  QzTakeFileMode(source->name(), out.TempPath());
   sqlite3* dest = nullptr;
   if (sqlite3_open_v2(out.TempPath().c_str(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(dest);
@@ -1466,10 +1464,10 @@ bool CQzMDBBak::RestoreInto(int /*mode*/, CQzArchiveReader& in) {
   }
   m_pTarget = nullptr;
   fresh.close();
-  // The new file takes the place of the year file with its permissions: one
-  // shared with a group stays writable for it, a private one stays private.
-  struct stat was {};
-  if (::stat(path.c_str(), &was) == 0) ::chmod(temp.c_str(), was.st_mode & 07777);
+  // The new file takes the place of the year file with its permissions and
+  // group: one shared with a group stays writable for it, a private one
+  // stays private.
+  QzTakeFileMode(path, temp);
   QzKillPoint("restore-built");
   if (!SyncFile(temp)) {
     const std::error_code why(errno, std::system_category());

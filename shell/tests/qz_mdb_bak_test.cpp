@@ -825,6 +825,29 @@ TEST_F(MdbBakTest, ARestoredYearFileKeepsItsPermissions) {
 
 // A new archive holds the year file's data: the group and the others get no
 // right on it that they lack on the year file.
+// The restored year file and the copy kept before the restore also keep the
+// year file's owner and group: the group that shares it can still reach it.
+TEST_F(MdbBakTest, ARestoredYearFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the right to give files away";
+  const std::string path = MakeYear();
+  {
+    CQzMDBBak bak(&yearDb_);
+    ASSERT_TRUE(bak.SaveArchive(dir_.file("p.bak")));
+  }
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+  const std::string safety = path + ".safety";
+  ASSERT_TRUE(QzCopyOpenDatabase(&yearDb_, safety));
+  CQzMDBBak bak(&yearDb_);
+  ASSERT_TRUE(bak.LoadArchive(dir_.file("p.bak"), CQzMDBBak::kRestore));
+  for (const std::string& p : {path, safety}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u) << p;
+    EXPECT_EQ(st.st_gid, 4322u) << p;
+  }
+  EXPECT_TRUE(msgs_.shown.empty());
+}
+
 TEST_F(MdbBakTest, ANewArchiveOfAPrivateYearFileIsPrivate) {
   const std::string path = MakeYear();
   const mode_t mask = ::umask(022);
