@@ -68,15 +68,18 @@ bool QzAtomicFile::Open() {
   written_ = writeback_ = 0;
   error_.clear();
   if (target_.empty()) return Fail("没有给出文件名", 0);
+  // A target reached through a symbolic link is written where the link
+  // leads: the link stays, and the rename stays on the file's file system.
+  real_ = QzFileBehindLinks(target_);
   // What a killed writer left in this folder goes first.
-  platform::removeStaleTempsOnce(folderOf(target_));
+  platform::removeStaleTempsOnce(folderOf(real_));
   std::string name;
-  const int fd = platform::createTempBeside(target_, &name);
+  const int fd = platform::createTempBeside(real_, &name);
   if (fd < 0) return Fail("不能写文件", errno);
   fd_ = fd;
   temp_ = name;
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::stat(real_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     takeOwnerAndMode(fd_, st);
   } else {
     const mode_t mask = ::umask(0);
@@ -143,17 +146,17 @@ bool QzAtomicFile::Commit(bool replaceExisting) {
   if (replaceExisting) {
     // A data file that is open (here or in another program) is not
     // replaced: the program working in it would lose its data.
-    if (platform::db::FileLock::isInUse(target_)) {
+    if (platform::db::FileLock::isInUse(real_)) {
       Fail("", 0);
       error_ = "文件“" + target_ + "”正在使用中（本程序或其他程序打开了它），不能覆盖。";
       return false;
     }
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("不能写文件", errno);
+    if (std::rename(temp_.c_str(), real_.c_str()) != 0) return Fail("不能写文件", errno);
     committed_ = true;
-    platform::syncFolder(folderOf(target_));
+    platform::syncFolder(folderOf(real_));
     return true;
   }
-  const int err = QzLinkIntoPlace(temp_, target_);
+  const int err = QzLinkIntoPlace(temp_, real_);
   if (err == EEXIST) {
     existed_ = true;
     Fail("", 0);
@@ -198,6 +201,22 @@ bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string
   }
   if (in.bad()) return failed(errno);
   return out.Commit() || writeFailed();
+}
+
+std::string QzFileBehindLinks(const std::string& path) {
+  std::string file = path;
+  // A loop of links ends the search; the rename then fails with the
+  // system's reason rather than replacing a link.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(file, ec);
+    if (ec) break;
+    // A relative link is read from the folder that holds it.
+    file = (to.is_absolute() ? to : fs::path(folderOf(file)) / to).string();
+  }
+  return file;
 }
 
 void QzTakeFileMode(const std::string& original, const std::string& copy) {

@@ -59,6 +59,7 @@ class QzAtomicFile {
   void Discard();
 
   std::string target_;
+  std::string real_;  // the file target_ names, behind any symbolic links
   std::string temp_;
   std::string error_;
   int fd_ = -1;
@@ -82,6 +83,13 @@ bool QzWriteFileAtomic(const std::string& path, std::string_view bytes,
 // long, a full disk), or the writer's own when the system gave none (a
 // target held open).
 bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string* why);
+
+// The file that `path` names: when it is a symbolic link (absolute or
+// relative, or a chain of them), the path of the file the links lead to,
+// which need not exist yet; otherwise `path` itself. A file replaced by a
+// rename must be replaced there, beside itself: renamed onto the link, the
+// new file would take the link's place and the linked file would go stale.
+std::string QzFileBehindLinks(const std::string& path);
 
 // Gives the file `copy` (made to take the place of `original`, or to hold
 // a copy of its data) the permission bits, the group and, as far as the

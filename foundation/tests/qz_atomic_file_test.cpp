@@ -214,4 +214,48 @@ TEST(QzAtomicFile, DataFileLinkDropsTheJournalOfAGoneFile) {
   EXPECT_EQ(Read(path), "made first");
 }
 
+// A file reached through a symbolic link (absolute, relative, or a chain)
+// is replaced where the link leads: the link stays a link, the other disk's
+// file gets the new content and its folder keeps no temporary file.
+TEST(QzAtomicFile, AFileBehindALinkIsReplacedWhereTheLinkLeads) {
+  namespace fs = std::filesystem;
+  qztest::TempDir dir("qzatomic");
+  fs::create_directory(dir.path() / "disk");
+  fs::create_directory(dir.path() / "set");
+  const std::string real = dir.file("disk/2025.mdb");
+  ASSERT_TRUE(QzWriteFileAtomic(real, "old"));
+  ::chmod(real.c_str(), 0640);
+  struct Case {
+    const char* link;
+    std::string to;
+  };
+  const Case cases[] = {
+      {"set/absolute.mdb", real},
+      {"set/relative.mdb", "../disk/2025.mdb"},
+      {"set/chain.mdb", "relative.mdb"},
+  };
+  for (const Case& c : cases) fs::create_symlink(c.to, dir.file(c.link));
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string content = "new " + std::to_string(++n);
+    std::string error;
+    ASSERT_TRUE(QzWriteFileAtomic(dir.file(c.link), content, &error)) << c.link << error;
+    EXPECT_TRUE(fs::is_symlink(dir.file(c.link))) << c.link;
+    EXPECT_EQ(Read(real), content) << c.link;
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.link;
+  }
+  EXPECT_EQ(Entries(dir.path() / "disk"), 1u);
+  EXPECT_EQ(Entries(dir.path() / "set"), 3u);
+  // A copy onto a link that must not replace an existing file refuses it.
+  QzAtomicFile file(dir.file("set/chain.mdb"));
+  ASSERT_TRUE(file.Open() && file.Write("never"));
+  EXPECT_FALSE(file.Commit(false));
+  EXPECT_TRUE(file.TargetExisted());
+  EXPECT_EQ(Read(real), "new 3");
+  EXPECT_EQ(QzFileBehindLinks(dir.file("set/chain.mdb")),
+            (dir.path() / "set/../disk/2025.mdb").string());
+}
+
 }  // namespace
