@@ -687,8 +687,12 @@ bool CQzrnDoc::PropagateStructure() {
   const auto dropTemps = [&temps] {
     for (const std::string& t : temps) QFile::remove(qs(t));
   };
+  // A child reached through a symbolic link is written beside the file the
+  // link leads to and replaces it there: the link stays.
+  std::vector<std::string> files;
   for (auto& [path, sheet] : children) {
-    const std::string temp = WithoutExtension(path) + ".~qzprop.QDX";
+    files.push_back(QzFileBehindLinks(path));
+    const std::string temp = WithoutExtension(files.back()) + ".~qzprop.QDX";
     temps.push_back(temp);
     if (IsReadOnlyFile(path) || !sheet.SaveFile(temp)) {
       dropTemps();
@@ -703,8 +707,8 @@ bool CQzrnDoc::PropagateStructure() {
   for (std::size_t i = 0; i < children.size(); ++i) {
     std::error_code ec;
     // The rewritten child keeps the permissions its owner gave it.
-    QzTakeFileMode(children[i].first, temps[i]);
-    std::filesystem::rename(temps[i], children[i].first, ec);
+    QzTakeFileMode(files[i], temps[i]);
+    std::filesystem::rename(temps[i], files[i], ec);
     if (ec) {
       Error(children[i].first + "\n\n无法写入该表的数据！");
       dropTemps();

@@ -485,6 +485,35 @@ TEST_F(QzrnDocTest, FilePropagationKeepsTheChildFilesPermissions) {
   }
 }
 
+// Report files kept on another disk and linked into the report folder are
+// rewritten where the links lead: the links stay and the linked files get
+// the new rows (the child of the mother's own name; linked children in the
+// mother's folder are not walked).
+TEST_F(QzrnDocTest, FilePropagationThroughLinksRewritesTheLinkedFiles) {
+  namespace fs = std::filesystem;
+  const std::string mother = dir.file("年报.RVN");
+  const std::string child = dir.file("年报.QDX");
+  const std::string realMother = dir.file("other/年报.RVN");
+  const std::string realChild = dir.file("other/年报.QDX");
+  fs::create_directories(dir.path() / "other");
+  WriteSheet(realMother, 4, 4, "m");
+  WriteSheet(realChild, 4, 4, "c", true);
+  fs::create_symlink(realMother, mother);
+  fs::create_symlink("other/年报.QDX", child);
+  CQzrnDoc* doc = OpenReport(mother.c_str(), false, -1, "", false);
+  ASSERT_NE(doc, nullptr);
+  QzrnSizeSheet(doc->m_data, 6, 4);
+  doc->m_structChanges = {{0, 3, 0, 2}};
+  ASSERT_TRUE(doc->doFileSave());
+  for (const std::string& link : {mother, child}) EXPECT_TRUE(fs::is_symlink(link)) << link;
+  for (const std::string& path : {realMother, realChild}) {
+    CQzrnData sheet;
+    ASSERT_TRUE(sheet.LoadFile(path));
+    EXPECT_EQ(sheet.m_nRows, 6) << path;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "other"), {}), 2);
+}
+
 TEST_F(QzrnDocTest, ChildFileWithRowChangesKeepsItsUnsavedValues) {
   const std::string mother = dir.file("年报.RVN");
   const std::string own = dir.file("年报/1.QDX"), sibling = dir.file("年报/2.QDX");
