@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -156,7 +157,19 @@ struct IniSettingsStore::Impl {
   // file is therefore read afresh, and the change counts as made when the
   // file now parses and holds it.
   bool flush(const QString& key, const std::optional<std::string>& expected) {
+    // The file is written anew and renamed over the old one, which keeps its
+    // permissions but makes the writer its owner and gives it his group: the
+    // owner and group of the old file are given back (the owner as far as
+    // the user may), so a file shared through a group stays reachable.
+    const std::string path = qs->fileName().toStdString();
+    struct stat old {};
+    const bool had = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     qs->sync();
+    struct stat written {};
+    if (had && ::stat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode) &&
+        (written.st_uid != old.st_uid || written.st_gid != old.st_gid) &&
+        ::chown(path.c_str(), old.st_uid, old.st_gid) != 0)
+      (void)::chown(path.c_str(), static_cast<uid_t>(-1), old.st_gid);
     if (qs->status() == QSettings::NoError) return true;
     const QString file = qs->fileName();
     qs.emplace(file, QSettings::IniFormat);

@@ -395,4 +395,27 @@ TEST(IniSettingsStoreFiles, ReadsSeeWhatAnotherCopyWrote) {
             (Values{{"1", "现金"}, {"2", "银行存款"}, {"3", "应收账款"}}));
 }
 
+// A settings file written over keeps its owner, group and permissions (a
+// file shared through a group stays reachable for it), and one reached
+// through a symbolic link is written where the link leads.
+TEST(IniSettingsStoreFiles, AWrittenFileKeepsItsGroupAndItsLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the right to give files away";
+  QTemporaryDir dir;
+  const std::string file = dir.path().toStdString() + "/qzlv.ini";
+  const std::string link = dir.path().toStdString() + "/link.ini";
+  ASSERT_TRUE(IniSettingsStore(file).setValue("A", "b", "1"));
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+  std::filesystem::create_symlink("qzlv.ini", link);
+  ASSERT_TRUE(IniSettingsStore(file).setValue("A", "b", "2"));
+  ASSERT_TRUE(IniSettingsStore(link).setValue("A", "c", "3"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(IniSettingsStore(file).value("A", "c"), "3");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
 }  // namespace
