@@ -48,6 +48,12 @@ class EntryExport : public ::testing::Test {
   }
 };
 
+// The records' summaries and the words their marks 0, 1 and 2 are shown as.
+const struct {
+  const char* summary;
+  const char* mark;
+} kMarkWords[] = {{"摘要0", "本账达"}, {"摘要1", "对方达"}, {"摘要2", "双方达"}};
+
 // The day's entry without its name column shows the account names in the
 // code column, and the marks as words: the workbook holds the same, the
 // cell the caret stands on included.
@@ -66,11 +72,7 @@ TEST_F(EntryExport, DayEntryWritesMarkWordsAndAccountNames) {
   ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
   const std::string letter(1, static_cast<char>('A' + account));
   const std::string markLetter(1, static_cast<char>('A' + doc->FindShownColumn(CQzlvDoc2::kMark)));
-  const struct {
-    const char* summary;
-    const char* mark;
-  } cases[] = {{"摘要0", "本账达"}, {"摘要1", "对方达"}, {"摘要2", "双方达"}};
-  for (const auto& c : cases) {
+  for (const auto& c : kMarkWords) {
     const auto cells = RowWith(path, c.summary);
     ASSERT_FALSE(cells.empty()) << c.summary;
     EXPECT_EQ(cells.at(letter), "现金") << c.summary;
@@ -91,11 +93,7 @@ TEST_F(EntryExport, AccountEntryWritesMarkWordsAndTheClosingBalance) {
   const std::string path = out.file("按账户录入.xlsx");
   ASSERT_TRUE(view->ExportExcel(path)) << view->GetExportError();
   const std::string letter(1, static_cast<char>('A' + mark));
-  const struct {
-    const char* summary;
-    const char* mark;
-  } cases[] = {{"摘要0", "本账达"}, {"摘要1", "对方达"}, {"摘要2", "双方达"}};
-  for (const auto& c : cases) {
+  for (const auto& c : kMarkWords) {
     const auto cells = RowWith(path, c.summary);
     ASSERT_FALSE(cells.empty()) << c.summary;
     EXPECT_EQ(cells.at(letter), c.mark) << c.summary;
