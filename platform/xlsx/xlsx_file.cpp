@@ -196,6 +196,25 @@ void writeSheet(lxw_workbook* wb, FormatCache& formats, const Worksheet& sheet) 
   }
 }
 
+// The file that `path` names, behind any symbolic links (absolute,
+// relative, a chain of them): a file linked into a shared folder is
+// replaced beside itself, so that the link stays and leads to the new
+// workbook. A loop of links ends the search.
+std::string fileBehindLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::string file = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(file, ec);
+    if (ec) break;
+    const fs::path at(file);
+    file = (to.is_absolute() || !at.has_parent_path() ? to : at.parent_path() / to).string();
+  }
+  return file;
+}
+
 struct WorkbookCloser {
   void operator()(lxw_workbook* wb) const {
     if (wb) workbook_close(wb);
@@ -207,22 +226,27 @@ struct WorkbookCloser {
 void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path target(path);
   if (path.empty()) throw Error("没有给出 Excel 文件的名称。");
-  if (!replaceExisting && fs::exists(target, ec))
+  if (!replaceExisting && fs::exists(fs::path(path), ec))
     throw Error("文件“" + path + "”已经存在，没有覆盖。");
 
-  // Written beside the target first, then moved into place whole.
+  // Written beside the target first, then moved into place whole; a target
+  // reached through a symbolic link is written where the link leads.
+  const std::string real = fileBehindLinks(path);
+  const fs::path target(real);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   removeStaleTempsOnce(folder.string());
   std::string temp;
-  const int fd = createTempBeside(path, &temp);
+  const int fd = createTempBeside(real, &temp);
   if (fd < 0) throw Error("不能写文件“" + path + "”：" + std::strerror(errno));
-  // The finished file keeps the permissions of the file it replaces (one
-  // kept private stays private); a new one gets those any new file of the
-  // user gets.
+  // The finished file keeps the permissions, the group and (as far as the
+  // user may) the owner of the file it replaces: one kept private stays
+  // private, one shared with a group stays reachable by it. A new one gets
+  // the permissions any new file of the user gets.
   struct stat old {};
-  if (replaceExisting && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (replaceExisting && ::stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     ::fchmod(fd, old.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);
@@ -262,12 +286,12 @@ void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
     if (!synced) throw Error("写文件“" + path + "”失败：" + std::strerror(err));
   }
   if (replaceExisting) {
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
+    if (std::rename(temp.c_str(), real.c_str()) != 0)
       throw Error("不能写文件“" + path + "”：" + std::strerror(errno));
     syncFolder(folder.string());
     return;
   }
-  const int err = linkIntoPlace(temp, path);
+  const int err = linkIntoPlace(temp, real);
   if (err == EEXIST) throw Error("文件“" + path + "”已经存在，没有覆盖。");
   if (err != 0) throw Error("不能写文件“" + path + "”：" + std::strerror(err));
 }
