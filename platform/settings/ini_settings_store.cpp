@@ -7,11 +7,15 @@
 #include <optional>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 
 #include "platform/settings/settings_store.h"
+#include "platform/text/gbk.h"
 
 namespace platform {
 
@@ -72,6 +76,66 @@ bool plainSettingsFile(const std::string& file) {
   return S_ISREG(st.st_mode);
 }
 
+// A file written anew and renamed over the old one keeps its permissions but
+// becomes the writer's, with his group: the owner and group of the old file
+// (`old`, as it was before) are given back, the owner as far as the user
+// may, so a file shared through a group stays reachable.
+void keepOwnerAndGroup(const std::string& path, const struct stat& old) {
+  struct stat written {};
+  if (::stat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode) &&
+      (written.st_uid != old.st_uid || written.st_gid != old.st_gid) &&
+      ::chown(path.c_str(), old.st_uid, old.st_gid) != 0)
+    (void)::chown(path.c_str(), static_cast<uid_t>(-1), old.st_gid);
+}
+
+// QSettings reads and writes its file in UTF-8. A file edited by hand in a
+// GBK editor holds GBK bytes, which it would read as U+FFFD and write back
+// so with the next change of any value: those texts would be lost. The lines
+// of such a file that are no UTF-8 are therefore written anew in UTF-8 from
+// GBK before the file is read (lines in UTF-8 stay as they are), under the
+// lock QSettings takes for its own writes. A file in UTF-8 is not touched.
+void convertGbkLines(const std::string& file) {
+  QFile in(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
+  if (!in.open(QIODevice::ReadOnly)) return;
+  QByteArray bytes = in.readAll();
+  in.close();
+  if (text::isValidUtf8(
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+    return;
+  QLockFile lock(in.fileName() + QStringLiteral(".lock"));
+  if (!lock.tryLock(5000)) return;
+  // Read again under the lock: another copy may have written it meanwhile.
+  if (!in.open(QIODevice::ReadOnly)) return;
+  bytes = in.readAll();
+  in.close();
+  std::string out;
+  bool changed = false;
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) end = bytes.size();
+    const std::string_view line(bytes.constData() + start, static_cast<std::size_t>(end - start));
+    std::string converted;
+    if (!text::isValidUtf8(line) && text::gbkToUtf8(line, converted, text::BadBytes::Replace)) {
+      out += converted;
+      changed = true;
+    } else {
+      out += line;
+    }
+    if (end < bytes.size()) out += '\n';
+    start = end + 1;
+  }
+  if (!changed) return;
+  struct stat old {};
+  if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+  QSaveFile save(in.fileName());
+  if (!save.open(QIODevice::WriteOnly) ||
+      save.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) ||
+      !save.commit())
+    return;
+  keepOwnerAndGroup(file, old);
+}
+
 std::string toUtf8(const QVariant& v) {
   // A hand-edited file may hold an unquoted list ("a, b"); keep its text.
   if (v.metaType().id() == QMetaType::QStringList) return v.toStringList().join(", ").toStdString();
@@ -124,13 +188,15 @@ struct IniSettingsStore::Impl {
   // Reads the file again when it changed since it was last read (another
   // copy of the program wrote it). An unchanged file (the same file, size and
   // time as at the last look) costs one look; never when it is no plain file.
-  void refresh(const std::string& file) {
-    struct stat st {};
-    const bool exists = ::stat(file.c_str(), &st) == 0;
-    if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
-    const FileMark mark{exists,     st.st_dev,         st.st_ino,
-                        st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    if (seen && *seen == mark) return;
+  // A writable store first writes a file in GBK anew in UTF-8.
+  void refresh(const std::string& file, bool readOnly) {
+    std::optional<FileMark> mark = markOf(file);
+    if (!mark || (seen && *seen == *mark)) return;
+    if (!readOnly && mark->exists) {
+      convertGbkLines(file);
+      mark = markOf(file);
+      if (!mark) return;
+    }
     qs->sync();
     seen = mark;
   }
@@ -143,6 +209,14 @@ struct IniSettingsStore::Impl {
     long nsec;
     bool operator==(const FileMark&) const = default;
   };
+  // The file's mark; nothing when it is no plain file.
+  static std::optional<FileMark> markOf(const std::string& file) {
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT) return std::nullopt;
+    return FileMark{exists,     st.st_dev,         st.st_ino,
+                    st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  }
   std::optional<FileMark> seen;  // the file as the last refresh found it
 
   static QString full(const QString& group, const QString& key) {
@@ -157,19 +231,13 @@ struct IniSettingsStore::Impl {
   // file is therefore read afresh, and the change counts as made when the
   // file now parses and holds it.
   bool flush(const QString& key, const std::optional<std::string>& expected) {
-    // The file is written anew and renamed over the old one, which keeps its
-    // permissions but makes the writer its owner and gives it his group: the
-    // owner and group of the old file are given back (the owner as far as
-    // the user may), so a file shared through a group stays reachable.
+    // The file is written anew and renamed over the old one; it keeps its
+    // owner and group.
     const std::string path = qs->fileName().toStdString();
     struct stat old {};
     const bool had = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     qs->sync();
-    struct stat written {};
-    if (had && ::stat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode) &&
-        (written.st_uid != old.st_uid || written.st_gid != old.st_gid) &&
-        ::chown(path.c_str(), old.st_uid, old.st_gid) != 0)
-      (void)::chown(path.c_str(), static_cast<uid_t>(-1), old.st_gid);
+    if (had) keepOwnerAndGroup(path, old);
     if (qs->status() == QSettings::NoError) return true;
     const QString file = qs->fileName();
     qs.emplace(file, QSettings::IniFormat);
@@ -201,7 +269,7 @@ IniSettingsStore::~IniSettingsStore() = default;
 bool IniSettingsStore::keyExists(std::string_view key) const {
   if (!impl_) return false;
   std::lock_guard lock(impl_->mutex);
-  impl_->refresh(file_);
+  impl_->refresh(file_, readOnly_);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
   if (group->isEmpty()) return !impl_->qs->allKeys().isEmpty();
@@ -214,7 +282,7 @@ bool IniSettingsStore::keyExists(std::string_view key) const {
 std::optional<std::string> IniSettingsStore::value(std::string_view key, std::string_view name) const {
   if (!impl_) return std::nullopt;
   std::lock_guard lock(impl_->mutex);
-  impl_->refresh(file_);
+  impl_->refresh(file_, readOnly_);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return std::nullopt;
   auto k = impl_->resolveKey(*group, name);
@@ -230,7 +298,8 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
   std::lock_guard lock(impl_->mutex);
   // The file as it is now (read again when another program changed it): a
   // value it already holds is not written again, as the program writes the
-  // same settings at every login.
+  // same settings at every login. A file in GBK is first written in UTF-8.
+  convertGbkLines(file_);
   impl_->qs->sync();
   auto group = impl_->resolveGroup(key, true);
   auto k = impl_->resolveKey(*group, name);
@@ -250,6 +319,7 @@ bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) 
   std::lock_guard lock(impl_->mutex);
   // The file as it is now: a value another program wrote since this store
   // last read the file is removed too, not reported missing and left behind.
+  convertGbkLines(file_);
   impl_->qs->sync();
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;
@@ -267,7 +337,7 @@ std::vector<std::pair<std::string, std::string>> IniSettingsStore::values(std::s
   std::vector<std::pair<std::string, std::string>> out;
   if (!impl_) return out;
   std::lock_guard lock(impl_->mutex);
-  impl_->refresh(file_);
+  impl_->refresh(file_, readOnly_);
   auto group = impl_->resolveGroup(key, false);
   if (!group) return out;
   impl_->qs->beginGroup(*group);
