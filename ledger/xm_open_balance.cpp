@@ -145,8 +145,14 @@ void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& chil
             " Order By KNO");
     for (; !rs.IsEOF(); rs.MoveNext()) add(rs.m_strValue[0], rs.m_dValue[0], rs.m_dValue[1]);
   }
-  for (std::size_t i = 0; i < children.size(); ++i)
-    if (children[i].FZ() == "0") result[i].m_dQuantity = 0;
+  // Amounts are stored with 2 decimals and quantities with 4: a sum is
+  // rounded to that, so that the last bits a sum of large amounts leaves
+  // (10000000000.10 + 0.20 - 10000000000.30) do not put an account that
+  // nets to nothing on a side.
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    result[i].m_dAmount = RoundTo(result[i].m_dAmount, 2);
+    result[i].m_dQuantity = children[i].FZ() == "0" ? 0 : RoundTo(result[i].m_dQuantity, 4);
+  }
 }
 
 bool COpenBalance::Save(const std::string& code, int f, double quantity, double amount,
@@ -205,5 +211,7 @@ void XmBalanceTotals::Add(const COpenBalance& b) {
 std::string XmBalanceTotals::DebitText() const { return FormatNumber(debit, 17, 2, 2, 1); }
 std::string XmBalanceTotals::CreditText() const { return FormatNumber(credit, 17, 2, 2, 1); }
 std::string XmBalanceTotals::DifferenceText() const {
-  return FormatNumber(debit - credit, 17, 2, 2, 1);
+  // Totals that agree to the cent show 0.00, not the last bits of their
+  // sums (which would read as no figure at all).
+  return FormatNumber(RoundTo(debit - credit, 2), 17, 2, 2, 1);
 }
