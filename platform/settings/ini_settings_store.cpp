@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include "platform/settings/settings_store.h"
@@ -93,8 +94,10 @@ void keepOwnerAndGroup(const std::string& path, const struct stat& old) {
 // so with the next change of any value: those texts would be lost. The lines
 // of such a file that are no UTF-8 are therefore written anew in UTF-8 from
 // GBK before the file is read (lines in UTF-8 stay as they are), under the
-// lock QSettings takes for its own writes. A file in UTF-8 is not touched.
-void convertGbkLines(const std::string& file) {
+// lock QSettings takes for its own writes. A file saved in UTF-16 with its
+// byte order mark (where QSettings would find no value at all) is written
+// anew in UTF-8 whole. A file in UTF-8 is not touched.
+void convertToUtf8(const std::string& file) {
   QFile in(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
   if (!in.open(QIODevice::ReadOnly)) return;
   QByteArray bytes = in.readAll();
@@ -111,6 +114,12 @@ void convertGbkLines(const std::string& file) {
   std::string out;
   bool changed = false;
   qsizetype start = 0;
+  if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+    QStringDecoder utf16(QStringDecoder::Utf16);  // takes the order from the mark
+    out = QString(utf16(bytes)).toStdString();
+    changed = true;
+    start = bytes.size();
+  }
   while (start < bytes.size()) {
     qsizetype end = bytes.indexOf('\n', start);
     if (end < 0) end = bytes.size();
@@ -193,7 +202,7 @@ struct IniSettingsStore::Impl {
     std::optional<FileMark> mark = markOf(file);
     if (!mark || (seen && *seen == *mark)) return;
     if (!readOnly && mark->exists) {
-      convertGbkLines(file);
+      convertToUtf8(file);
       mark = markOf(file);
       if (!mark) return;
     }
@@ -299,7 +308,7 @@ bool IniSettingsStore::setValue(std::string_view key, std::string_view name, std
   // The file as it is now (read again when another program changed it): a
   // value it already holds is not written again, as the program writes the
   // same settings at every login. A file in GBK is first written in UTF-8.
-  convertGbkLines(file_);
+  convertToUtf8(file_);
   impl_->qs->sync();
   auto group = impl_->resolveGroup(key, true);
   auto k = impl_->resolveKey(*group, name);
@@ -319,7 +328,7 @@ bool IniSettingsStore::removeValue(std::string_view key, std::string_view name) 
   std::lock_guard lock(impl_->mutex);
   // The file as it is now: a value another program wrote since this store
   // last read the file is removed too, not reported missing and left behind.
-  convertGbkLines(file_);
+  convertToUtf8(file_);
   impl_->qs->sync();
   auto group = impl_->resolveGroup(key, false);
   if (!group) return false;

@@ -58,6 +58,35 @@ TEST(IniSettingsStoreEncodings, AFileWrittenInGbkKeepsItsTextsAcrossAChange) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A file saved in UTF-16 with its byte order mark (an editor's "Unicode"),
+// in either byte order, is read and kept as UTF-8.
+TEST(IniSettingsStoreEncodings, AFileInUtf16IsReadAndKept) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString text =
+      QStringLiteral("[Software]\r\nRoDadi\\3\\BakPath=/home/u/备份\r\nA\\v=2\r\n");
+  for (const bool bigEndian : {false, true}) {
+    const std::string file = dir.path().toStdString() + (bigEndian ? "/be.ini" : "/le.ini");
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (const QChar c : text) {
+      const char hi = static_cast<char>(c.unicode() >> 8),
+                 lo = static_cast<char>(c.unicode() & 0xff);
+      bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    std::ofstream(file, std::ios::binary) << bytes;
+    {
+      IniSettingsStore store(file);
+      EXPECT_EQ(store.value("Software\\RoDadi\\3", "BakPath"), "/home/u/备份") << bigEndian;
+      ASSERT_TRUE(store.setValue("Software\\A", "w", "3"));
+    }
+    IniSettingsStore again(file);
+    EXPECT_EQ(again.values("Software\\A"),
+              (std::vector<std::pair<std::string, std::string>>{{"v", "2"}, {"w", "3"}}))
+        << bigEndian;
+    EXPECT_EQ(again.value("Software\\RoDadi\\3", "BakPath"), "/home/u/备份") << bigEndian;
+  }
+}
+
 // A store that may not write (the machine-wide file) leaves such a file as
 // it is, and so does a store of a file in UTF-8 that it only reads.
 TEST(IniSettingsStoreEncodings, OnlyAWritableGbkFileIsWrittenAnew) {
