@@ -377,6 +377,7 @@ void CZwSanLDoc::PageColumns() {
 }
 
 bool CZwSanLDoc::NeedsCarryLine() const {
+  if (StrToInt(m_strEndMonth) < 12) return false;
   QzAppServices& app = QzGetApp();
   return !app.GetAdjacentYearFile(false).empty() || (IsDoubleEntry() && app.GetSysTabMonth() == 12);
 }

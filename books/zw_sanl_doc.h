@@ -178,8 +178,10 @@ class CZwSanLDoc : public CQzDoc {
   // and credit groups over the page's multi-columns.
   void HeadPageColumns(CQzFormTemplate* pTemplate);
 
-  // The next year's file exists, or (module 1) the year is at month 12:
-  // the books end with a carry line to the next year.
+  // The next year's file exists, or (module 1) the year is at month 12,
+  // and the book runs to the year's last month: the book ends with a carry
+  // line to the next year. A book that ends earlier (January to May) does
+  // not close the year, and its last balance is not the one carried.
   bool NeedsCarryLine() const;
 
   // --- Data (parameter indexes in brackets) --------------------------------

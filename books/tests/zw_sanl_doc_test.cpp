@@ -216,10 +216,10 @@ TEST_F(ZwSanLDocTest, AmountRows) {
 }
 
 TEST_F(ZwSanLDocTest, CarryRowOnlyWithANextYearFileAndAnOpenBalance) {
-  Open("1001");
+  Open("1001", "12");
   EXPECT_EQ(doc.m_arRows.size(), 6u);
   app.nextYearFile = dir.file("2027.lvd");
-  Open("1001");
+  Open("1001", "12");
   ASSERT_EQ(doc.m_arRows.size(), 7u);
   EXPECT_EQ(Cell(6, kZwColSummary), "  结 转 下 年");
   EXPECT_EQ(Cell(6, kZwColMonth), "12");
@@ -227,8 +227,40 @@ TEST_F(ZwSanLDocTest, CarryRowOnlyWithANextYearFileAndAnOpenBalance) {
   // A level account gets none.
   Accounts({Account("3001", "平")});
   Add({{"20260105", "0", "3001", 1, 5, 0, "a", "0009"}, {"20260106", "0", "3001", -1, 5, 0, "b", "0010"}});
-  Open("3001");
+  Open("3001", "12");
   EXPECT_EQ(Cell(static_cast<int>(doc.m_arRows.size()) - 1, kZwColSummary), "  本 月 合 计");
+}
+
+// The carry line says that the book's closing balance goes to the next
+// year: only a book that runs to the year's last month gets it. A book of
+// January alone (or of January and February) ends without it, in amount,
+// quantity and multi-column books alike.
+TEST_F(ZwSanLDocTest, CarryRowOnlyWhenTheBookRunsToTheYearEnd) {
+  app.nextYearFile = dir.file("2027.lvd");
+  struct Case {
+    const char* account;
+    int multiColumn;
+    const char* end;
+    bool carry;
+  };
+  for (const Case& c :
+       {Case{"1001", 0, "01", false}, Case{"1001", 0, "02", false}, Case{"1001", 0, "12", true},
+        Case{"1403-01", 0, "01", false}, Case{"1403-01", 0, "12", true},
+        Case{"1403", 1, "01", false}, Case{"1403", 1, "12", true}}) {
+    SCOPED_TRACE(std::string(c.account) + " to " + c.end);
+    doc.MakeTitle();
+    doc.m_strAccount = c.account;
+    doc.m_arrAccounts = {c.account};
+    doc.m_strEndMonth = c.end;
+    doc.m_bOwnBook = 0;
+    doc.m_bMultiColumn = c.multiColumn;
+    doc.AcceptQuery();
+    doc.LoadTemplate();
+    doc.LoadRows();
+    ASSERT_FALSE(doc.m_arRows.empty());
+    const std::string last = Cell(static_cast<int>(doc.m_arRows.size()) - 1, kZwColSummary);
+    EXPECT_EQ(last == "  结 转 下 年", c.carry) << last;
+  }
 }
 
 TEST_F(ZwSanLDocTest, QuantityRows) {

@@ -56,10 +56,11 @@ class ZwSanLPagesTest : public books_test::BooksWindowTest {
                       0, "费用" + std::to_string(i), std::to_string(100 + i)});
     Add(recs);
   }
-  CZwSanLView* Open(std::vector<std::string> accounts, int multi = 0, int repeat = 0) {
-    return OpenBook([accounts, multi, repeat](CZwSanLDoc& d) {
+  CZwSanLView* Open(std::vector<std::string> accounts, int multi = 0, int repeat = 0,
+                    const std::string& end = "02") {
+    return OpenBook([accounts, multi, repeat, end](CZwSanLDoc& d) {
       d.m_strStartMonth = "01";
-      d.m_strEndMonth = "02";
+      d.m_strEndMonth = end;
       d.m_arrAccounts = accounts;
       d.m_strAccount = accounts.front();
       d.m_bOwnBook = 0;
@@ -110,7 +111,8 @@ TEST_F(ZwSanLPagesTest, ColumnPageStepsShowWhatABuildOfThePageShows) {
   for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{1, true}}) {
     SCOPED_TRACE(std::to_string(c.repeat) + (c.nextYear ? " next year" : ""));
     shell.nextYearFile = c.nextYear ? dir.file("2027.lvd") : std::string();
-    CZwSanLView* view = Open({"5"}, 1, c.repeat);
+    // The carry line ends a book that runs to the year's last month.
+    CZwSanLView* view = Open({"5"}, 1, c.repeat, c.nextYear ? "12" : "02");
     ASSERT_NE(view, nullptr);
     CZwSanLDoc* doc = view->GetBooksDoc();
     ASSERT_EQ(doc->GetKind(), 9);
