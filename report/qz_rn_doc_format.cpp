@@ -83,6 +83,32 @@ void ShiftAfterDelete(std::int32_t& first, std::int32_t& last, int start, int co
   else if (last >= start) last = start - 1;
 }
 
+// Page-break marks stand on rows (or columns): `count` of them inserted at
+// `start` move the marks at or after it along, so a page still ends where
+// the user set it.
+void ShiftBreaksAfterInsert(std::vector<std::int32_t>& breaks, int start, int count) {
+  for (std::int32_t& b : breaks)
+    if (b >= start) b += count;
+}
+
+// The same for `count` rows (or columns) deleted at `start`: a mark on a
+// deleted one goes with it, the marks after the band move back, and a mark
+// that now follows another directly (the band between them is gone) is
+// dropped, as the page setup allows no such pair.
+void ShiftBreaksAfterDelete(std::vector<std::int32_t>& breaks, int start, int count) {
+  if (count <= 0) return;
+  const int end = start + count;
+  std::erase_if(breaks, [&](std::int32_t b) { return b >= start && b < end; });
+  for (std::int32_t& b : breaks)
+    if (b >= end) b -= count;
+  std::vector<std::int32_t> kept;
+  for (std::int32_t b : breaks)
+    if (std::find(kept.begin(), kept.end(), b - 1) == kept.end() &&
+        std::find(kept.begin(), kept.end(), b + 1) == kept.end())
+      kept.push_back(b);
+  breaks = std::move(kept);
+}
+
 }  // namespace
 
 void CQzrnDoc::InsertRows(int start, int count) {
@@ -116,6 +142,7 @@ void CQzrnDoc::InsertRows(int start, int count) {
   const Index newAt = static_cast<Index>(start) * cols;
   d.m_cellFormats.insert(d.m_cellFormats.begin() + newAt, static_cast<std::size_t>(count) * cols, QzCellPair{2, 2});
   d.m_cellTexts.insert(d.m_cellTexts.begin() + newAt, static_cast<std::size_t>(count) * cols, std::string());
+  ShiftBreaksAfterInsert(d.m_rowBreaks, start, count);
 }
 
 void CQzrnDoc::InsertColumns(int start, int count) {
@@ -148,6 +175,7 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   d.m_cellFormats = InsertColumnCopies(d.m_cellFormats, rows, cols, start, -1, count, QzCellPair{2, 2});
   d.m_cellTexts = InsertColumnCopies(d.m_cellTexts, rows, cols, start, -1, count, std::string());
   d.m_nCols += count;
+  ShiftBreaksAfterInsert(d.m_colBreaks, start, count);
   // The new columns in front of a span moved right keep its plain alignment.
   for (int r = 0; r < rows; ++r)
     for (int c = start; c < start + count; ++c) {
@@ -230,6 +258,8 @@ void CQzrnDoc::DeleteRowsCols(int col, int row, int colCount, int rowCount) {
   d.m_nSelMode = 0;
   d.m_nCaretPos = d.m_nSelStart = d.m_nSelEnd = d.m_nTextFirst = 0;
   d.m_selAreas.clear();
+  ShiftBreaksAfterDelete(d.m_rowBreaks, row, rowCount);
+  ShiftBreaksAfterDelete(d.m_colBreaks, col, colCount);
   // Printing reads the breaks and fixed counts as rows and columns of the
   // sheet: none may point past it.
   std::erase_if(d.m_rowBreaks, [&](std::int32_t b) { return b < 0 || b >= d.m_nRows; });

@@ -3,6 +3,7 @@
 // window saved meanwhile, the tables as this window loaded them.
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 

@@ -1,0 +1,101 @@
+// Reworking a report that already holds page breaks and formulas: rows and
+// columns inserted and deleted, then calculation.
+
+#include "report/bb_calc.h"
+#include "report_doc_fixture.h"
+
+namespace rntest {
+namespace {
+
+// Page breaks mark the rows and columns they stand on: rows and columns
+// inserted or deleted before them move them along, so every page still
+// ends where the user set it.
+TEST(ReportRestructureBreaks, BreaksMoveWithTheirRowsAndColumns) {
+  struct Case {
+    bool insert;
+    int col, row, cols, rows;
+    std::vector<std::int32_t> rowBreaks, colBreaks;  // afterwards
+  };
+  // Before: 20 rows, 10 columns, breaks on rows 5 and 12, columns 3 and 7.
+  const Case cases[] = {
+      {true, 0, 0, 0, 2, {7, 14}, {3, 7}},    // two rows at the top
+      {true, 0, 5, 0, 1, {6, 13}, {3, 7}},    // a row at the break's own row
+      {true, 0, 6, 0, 3, {5, 15}, {3, 7}},    // rows between the breaks
+      {true, 0, 20, 0, 2, {5, 12}, {3, 7}},   // rows appended
+      {true, 4, 0, 2, 0, {5, 12}, {3, 9}},    // columns between the breaks
+      {true, 0, 0, 1, 1, {6, 13}, {4, 8}},    // a row and a column at the top
+      {false, 0, 0, 0, 2, {3, 10}, {3, 7}},   // two rows from the top
+      {false, 0, 4, 0, 3, {9}, {3, 7}},       // a band over a break drops it
+      {false, 0, 13, 0, 7, {5, 12}, {3, 7}},  // rows after the breaks
+      {false, 4, 0, 2, 0, {5, 12}, {3, 5}},   // columns between the breaks
+      {false, 0, 6, 0, 6, {5}, {3, 7}},       // breaks made adjacent keep the first
+  };
+  for (const Case& c : cases) {
+    CQzrnDoc doc;
+    QzrnSizeSheet(doc.m_data, 20, 10);
+    doc.m_data.m_rowBreaks = {5, 12};
+    doc.m_data.m_colBreaks = {3, 7};
+    doc.m_data.m_rectStatic = {0, 0, 0, 0};
+    if (c.insert) {
+      doc.InsertColumns(c.col, c.cols);
+      doc.InsertRows(c.row, c.rows);
+    } else {
+      doc.DeleteRowsCols(c.col, c.row, c.cols, c.rows);
+    }
+    const std::string what = (c.insert ? "insert " : "delete ") + std::to_string(c.cols) +
+                             " columns at " + std::to_string(c.col) + ", " +
+                             std::to_string(c.rows) + " rows at " + std::to_string(c.row);
+    EXPECT_EQ(doc.m_data.m_rowBreaks, c.rowBreaks) << what;
+    EXPECT_EQ(doc.m_data.m_colBreaks, c.colBreaks) << what;
+  }
+  // Undo and redo of an insertion bring the marks back and forth with it.
+  CQzrnDoc doc;
+  QzrnSizeSheet(doc.m_data, 20, 10);
+  doc.m_data.m_rowBreaks = {5, 12};
+  doc.PushStructureUndo({0, 0, 0, 2});
+  doc.InsertRows(0, 2);
+  ASSERT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(doc.m_data.m_rowBreaks, (std::vector<std::int32_t>{5, 12}));
+  ASSERT_EQ(doc.ReplayUndo(false), 10);
+  EXPECT_EQ(doc.m_data.m_rowBreaks, (std::vector<std::int32_t>{7, 14}));
+}
+
+std::string CalcCell(const std::string& display, const std::string& fetch) {
+  return display + '\x01' + fetch + '\x01' + '\x01';
+}
+
+class RestructureCalcTest : public CalcFixture {
+ protected:
+  std::vector<std::string> Run() {
+    CBbCalcEngine e(doc, CBbCalcEngine::kCalculate);
+    e.LoadRanges();
+    e.InitEvaluator();
+    while (!e.Finished()) {
+      e.Step();
+      e.NextCell();
+    }
+    return e.Values();
+  }
+  CQzrnDoc doc;
+};
+
+// Calculation keeps the formulas it read per cell for the next run: after
+// rows moved, each cell is calculated from the formula it now holds. The
+// references written in the formulas name cells and are not rewritten.
+TEST_F(RestructureCalcTest, KeptFormulasFollowTheirCellsAfterRowsMove) {
+  QzrnSizeSheet(doc.m_data, 3, 1);
+  doc.m_bSaveToDb = true;
+  doc.m_nNo = 5;
+  doc.m_data.m_cellTexts = {CalcCell("", "2+3"), CalcCell("", "get(\"A1\")*2"), CalcCell("", "7")};
+  EXPECT_EQ(Run(), (std::vector<std::string>{"5.00", "10.00", "7.00"}));
+  doc.InsertRows(0, 1);
+  doc.m_data.m_cellTexts[0] = CalcCell("", "100");
+  // A1 = 100, A2 = 2+3, A3 = A1 * 2, A4 = 7.
+  EXPECT_EQ(Run(), (std::vector<std::string>{"100.00", "5.00", "200.00", "7.00"}));
+  doc.DeleteRowsCols(0, 0, 0, 2);
+  // A1 = its own (empty) value * 2, shown empty as zero; A2 = 7.
+  EXPECT_EQ(Run(), (std::vector<std::string>{"", "7.00"}));
+}
+
+}  // namespace
+}  // namespace rntest
