@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/qt/qt_text.h"
+#include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "resources/qz_resources.h"
 #include "shell/qz_open_data_dlg.h"
@@ -57,6 +58,21 @@ struct WaitCursor {
 };
 
 }  // namespace
+
+CBookWalkProgress::~CBookWalkProgress() {
+  if (m_bShown) platform::progressSink().end();
+}
+
+bool CBookWalkProgress::Step() {
+  if (m_bCancelled) return true;
+  ++m_nFolders;
+  if (!m_bShown && m_nFolders >= kShowAfter) {
+    platform::progressSink().begin(m_strText, 0);
+    m_bShown = true;
+  }
+  if (m_bShown) m_bCancelled = platform::progressSink().poll();
+  return m_bCancelled;
+}
 
 CBookDirTree::CBookDirTree(CQzOpenDataDlg* owner, QWidget* parent) : CQzTreeCtrl(parent), m_pOwner(owner) {
   m_icons = {QzIcon("drive-harddisk"), QzIcon("folder"), QzIcon("folder-open"), QzIcon("x-office-spreadsheet")};
@@ -117,6 +133,7 @@ bool CBookDirTree::IsYearFileName(const std::string& name) const {
 
 bool CBookDirTree::FillFolder(QTreeWidgetItem* item, const std::string& folder, int depth) {
   if (depth > kMaxTreeDepth) return false;
+  if (m_pWalk && m_pWalk->Step()) return false;
   std::error_code ec;
   std::vector<std::string> years, folders;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -159,6 +176,7 @@ bool CBookDirTree::FillFolder(QTreeWidgetItem* item, const std::string& folder, 
   }
   const std::string base = folder == "/" ? std::string() : folder;
   for (const std::string& f : folders) {
+    if (m_pWalk && m_pWalk->Cancelled()) break;
     QTreeWidgetItem* child = Insert(f, kImageFolder, item);
     if (FillFolder(child, base + "/" + f, depth + 1))
       any = true;
@@ -185,7 +203,14 @@ void CBookDirTree::Rebuild() {
   clear();
   m_arSelPath = wanted;
   QTreeWidgetItem* root = Insert(m_strRoot, kImageRoot, nullptr);
-  FillFolder(root, m_strRoot, 0);
+  bool stopped = false;
+  {
+    CBookWalkProgress walk("正在查找账套，请稍候...");
+    m_pWalk = &walk;
+    FillFolder(root, m_strRoot, 0);
+    m_pWalk = nullptr;
+    stopped = walk.Cancelled();
+  }
   root->setExpanded(true);
   for (QTreeWidgetItemIterator it(this); *it; ++it) {
     if (!(*it)->parent() || (*it)->childCount() == 0) continue;
@@ -196,6 +221,9 @@ void CBookDirTree::Rebuild() {
     if (expanded.count(key)) (*it)->setExpanded(true);
   }
   SelectPath();
+  if (stopped)
+    platform::messageBox("查找账套已停止，只列出了停止前找到的账套。", "", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Information);
 }
 
 void CBookDirTree::SelectPath() {

@@ -6,14 +6,17 @@
 // second file of a year (its extension differing only in case) is listed as
 // "2026 年 (2026.LVD)", and named by its file in the selection path.
 // Symbolic links are never followed, so a link loop cannot make the tree
-// endless. The selection path (item texts from the root down) survives a
-// rebuild; expanded folders stay expanded.
+// endless. A walk over a large tree (a root of "/") shows the progress
+// window; its 取消 stops the walk, the tree keeps the sets found so far and
+// a message says so. The selection path (item texts from the root down)
+// survives a rebuild; expanded folders stay expanded.
 //
 // Context menu: the tree's standard popup with "刷新" (43112) and
 // "搜索 ..." (57636) and without cut, copy, paste and "修改"; "打开",
 // "新增", "删除" and "搜索 ..." go to the owning dialog.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QIcon>
@@ -21,6 +24,27 @@
 #include "ui/qz_tree_ctrl.h"
 
 class CQzOpenDataDlg;
+
+// The progress window of a walk over folders. A small walk never shows it;
+// once the walk has met kShowAfter folders it appears with 取消, and from
+// then on each folder asks whether the user pressed it.
+class CBookWalkProgress {
+ public:
+  static constexpr int kShowAfter = 200;
+  explicit CBookWalkProgress(std::string text) : m_strText(std::move(text)) {}
+  ~CBookWalkProgress();
+  CBookWalkProgress(const CBookWalkProgress&) = delete;
+  CBookWalkProgress& operator=(const CBookWalkProgress&) = delete;
+  // Counts a folder about to be walked; true when the walk is to stop.
+  bool Step();
+  bool Cancelled() const { return m_bCancelled; }
+
+ private:
+  std::string m_strText;
+  int m_nFolders = 0;
+  bool m_bShown = false;
+  bool m_bCancelled = false;
+};
 
 class CBookDirTree : public CQzTreeCtrl {
   Q_OBJECT
@@ -78,6 +102,8 @@ class CBookDirTree : public CQzTreeCtrl {
 
  private:
   bool FillFolder(QTreeWidgetItem* item, const std::string& folder, int depth);
+  // The progress window of the running rebuild.
+  CBookWalkProgress* m_pWalk = nullptr;
   // The name of the year file of `year` in `folder`: "<year>.<ext>", or the
   // file whose extension differs from it only in case (a file copied from
   // another system, "2026.LVD"), which the tree lists as well.

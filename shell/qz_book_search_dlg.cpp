@@ -21,6 +21,7 @@
 #include <system_error>
 
 #include "platform/qt/qt_text.h"
+#include "platform/services/services.h"
 #include "shell/qz_app.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_environment.h"
@@ -231,6 +232,7 @@ void CQzBookSearchDlg::DrawAnimation() {
 
 void CQzBookSearchDlg::Walk(const std::string& folder, int depth) {
   if (depth > kMaxSearchDepth || !isVisible()) return;
+  if (m_pWalk && m_pWalk->Step()) return;
   // The folder searched may itself be a link (a home or data folder kept on
   // another disk); links met below it are not followed.
   struct stat st {};
@@ -261,7 +263,11 @@ void CQzBookSearchDlg::Walk(const std::string& folder, int depth) {
       }
     }
   }
+  // Walked in the order of their names, so that a search stopped midway
+  // has covered the same folders each time.
+  std::sort(subfolders.begin(), subfolders.end());
   for (const std::string& sub : subfolders) {
+    if (m_pWalk && m_pWalk->Cancelled()) return;
     m_pLocation->setText(CBookDirTree::ShownName(sub));
     Tick();
     // The walk runs in the handler; the window is kept alive in between.
@@ -292,16 +298,24 @@ void CQzBookSearchDlg::Search() {
   m_pYears->clear();
   m_visited.clear();
   const std::string location = LocationPath();
-  if (location.empty()) {
-    std::string mounts;
-    std::ifstream in("/proc/self/mounts");
-    std::ostringstream text;
-    text << in.rdbuf();
-    mounts = text.str();
-    for (const std::string& root : SearchRoots(QDir::homePath().toStdString(), mounts, IsRemovableDevice))
-      SearchFolder(root);
-  } else {
-    SearchFolder(location);
+  bool stopped = false;
+  {
+    CBookWalkProgress walk("正在搜索账套，请稍候...");
+    m_pWalk = &walk;
+    if (location.empty()) {
+      std::string mounts;
+      std::ifstream in("/proc/self/mounts");
+      std::ostringstream text;
+      text << in.rdbuf();
+      mounts = text.str();
+      for (const std::string& root :
+           SearchRoots(QDir::homePath().toStdString(), mounts, IsRemovableDevice))
+        if (!walk.Cancelled()) SearchFolder(root);
+    } else {
+      SearchFolder(location);
+    }
+    m_pWalk = nullptr;
+    stopped = walk.Cancelled();
   }
   m_pLocation->setText(remembered);
   EnableDlgItem(IDC_SEARCH, true);
@@ -310,6 +324,9 @@ void CQzBookSearchDlg::Search() {
   m_pLocation->setReadOnly(false);
   m_pTimer->stop();
   m_bSearching = false;
+  if (stopped)
+    platform::messageBox("搜索已停止，只列出了停止前找到的账套文件夹。", "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Information);
 
   // The account set of the open year file is selected with its year.
   if (m_strOpenFile.empty()) return;

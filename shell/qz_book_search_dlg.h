@@ -5,7 +5,9 @@
 // that holds a valid year data file; selecting a folder lists its years.
 // Symbolic links are never followed. While the walk runs the location edit
 // shows where it is and a three-picture animation turns below the year
-// list. OK gives the chosen "<folder>/<year>.<ext>".
+// list; a long walk (all disks) shows the progress window, whose 取消 stops
+// it: the folders found so far stay listed and a message says the search
+// stopped. OK gives the chosen "<folder>/<year>.<ext>".
 
 #include <functional>
 #include <set>
@@ -15,6 +17,7 @@
 
 #include "ui/qz_dlg.h"
 
+class CBookWalkProgress;
 class CQzEdit;
 class QLabel;
 class QListWidget;
@@ -88,6 +91,8 @@ class CQzBookSearchDlg : public CQzDlg {
   QLabel* m_pAnimation = nullptr;
   QTimer* m_pTimer = nullptr;
   bool m_bSearching = false;
+  // The progress window of the running search.
+  CBookWalkProgress* m_pWalk = nullptr;
   std::set<std::pair<unsigned long, unsigned long>> m_visited;
   qint64 m_lastPump = 0;
 };
