@@ -92,6 +92,16 @@ void MakeMissingFrameworkTables(platform::db::Database* db) {
   tx.commit();
 }
 
+// The data root remembered from the last login as a folder of this system:
+// a root in Windows form is the folder it stands for. One that names no
+// folder here (empty, blanks, a path relative to wherever the program was
+// started) gives the default root, as a missing one does.
+std::string RememberedDataRoot(const std::string& stored) {
+  const std::string root =
+      QString::fromStdString(stored).trimmed().isEmpty() ? std::string() : QzLocalPath(stored);
+  return !root.empty() && root.front() == '/' ? root : CQzEnvironment::DefaultDataRoot();
+}
+
 }  // namespace
 
 void QzTemplateBoxPlacement(const std::string& stored, int clientWidth, int clientHeight,
@@ -340,6 +350,7 @@ bool CQzApp::OpenYearFile(const std::string& given) {
     std::string path, opno;
     const bool remembered = m_env.ReadSettings(path, opno, m_strInternalName, m_strVersionLabel,
                                                req.root, req.openMode, req.listStyle);
+    req.root = RememberedDataRoot(req.root);
     if (remembered && m_env.Open(path, opno, false, m_strExt)) {
       req.path = m_env.GetPath();
       req.opno = m_env.GetOperatorNo();
