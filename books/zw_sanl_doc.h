@@ -124,10 +124,10 @@ class CZwSanLDoc : public CQzDoc {
   std::vector<int> InsertCarryRows(int rowsPerPage);
   // Removes inserted rows, last first.
   void RemoveCarryRows(std::vector<int>* inserted);
-  // Whether the printed book rules off the row: a row without voucher when
-  // its summary starts with "本" or "结" (the totals and the carry to the
-  // next year), a voucher row when the next row is no voucher row of the
-  // same business month. `months` is the year's calendar (QzLoadMonths);
+  // Whether the printed book rules off the row: a row that is no record
+  // (IsRecordRow) when its summary starts with "本" or "结" (the totals and
+  // the carry to the next year), a record row when the next row is no
+  // record row of the same business month. `months` is the year's calendar (QzLoadMonths);
   // without it the dates' calendar months decide.
   bool RuleUnderRow(int row, const std::vector<QzNameTriple>& months) const;
   // The same over a calendar checked once for many rows: `placesDates` is

@@ -371,11 +371,13 @@ bool CZwSanLDoc::RuleUnderRow(int row, const std::vector<QzNameTriple>& months,
     const auto& cells = m_arRows[static_cast<std::size_t>(r)];
     return at < cells.size() ? cells[at] : std::string();
   };
-  if (cell(row, hidden + 1).empty()) {
+  // A record of the single-entry tables may have no voucher number: its
+  // status cell tells it from the total and opening rows.
+  if (!IsRecordRow(row)) {
     const std::string text = StrRemoveSet(cell(row, hidden + 2), " \t\r\n");
     return text.rfind("本", 0) == 0 || text.rfind("结", 0) == 0;
   }
-  if (row + 1 >= rows || cell(row + 1, hidden + 1).empty()) return true;
+  if (row + 1 >= rows || !IsRecordRow(row + 1)) return true;
   const std::string date = cell(row, hidden), next = cell(row + 1, hidden);
   // A business month may begin on any day: two dates of one calendar month
   // can lie in two months, and one month can span two calendar months.

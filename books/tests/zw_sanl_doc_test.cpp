@@ -263,6 +263,25 @@ TEST_F(ZwSanLDocTest, CarryRowOnlyWhenTheBookRunsToTheYearEnd) {
   }
 }
 
+// Records typed without a voucher number are records all the same: the
+// printed book rules off the last record of each month, not a record
+// before one without a number, nor one whose summary starts with "本".
+TEST_F(ZwSanLDocTest, PrintedRulesTakeRecordsWithoutVoucherNumbers) {
+  Accounts({Account("1012", "其他货币资金")});
+  Add({{"20260105", "0", "1012", 1, 500, 0, "收款", "0011"},
+       {"20260110", "0", "1012", -1, 80, 0, "本月房租"},
+       {"20260120", "2", "1012", 1, 3, 0, "利息"},
+       {"20260210", "0", "1012", -1, 40, 0, "付款", "0012"}});
+  Open("1012");
+  ASSERT_EQ(doc.m_arRows.size(), 6u);
+  EXPECT_EQ(Cell(1, kZwColSummary), "本月房租");
+  EXPECT_EQ(Cell(3, kZwColSummary), "  本 月 合 计");
+  EXPECT_EQ(Cell(5, kZwColSummary), "  本 年 累 计");
+  std::vector<bool> rules;
+  for (int r = 0; r < 6; ++r) rules.push_back(doc.RuleUnderRow(r, {}));
+  EXPECT_EQ(rules, (std::vector<bool>{false, false, true, true, true, true}));
+}
+
 TEST_F(ZwSanLDocTest, QuantityRows) {
   Open("1403-01", "01");
   ASSERT_EQ(doc.m_arRows.size(), 4u);
