@@ -294,6 +294,10 @@ bool CQzlvDoc1::IsDataModified(std::string* message) {
 }
 
 std::string CQzlvDoc1::BalanceText(const std::string& lead, double balance) {
+  // A balance is a sum of amounts with cents: rounded to them, the last bits
+  // a sum of large amounts leaves (1000000000.10 + 0.20 - 1000000000.30)
+  // show as 0.00 on no side, not as no figure.
+  balance = RoundTo(balance, 2);
   std::string text = lead + FormatNumber(std::fabs(balance), 0, 2, 2, 1);
   if (balance > 0.00001) text += "(借)";
   if (balance < -0.00001) text += "(贷)";
