@@ -109,6 +109,30 @@ void ShiftBreaksAfterDelete(std::vector<std::int32_t>& breaks, int start, int co
   breaks = std::move(kept);
 }
 
+// The fixed reference rows (or columns) are counts at both edges of the
+// sheet, `front` at its start and `back` at its end, of `size` rows. Rows
+// inserted inside the front band, or inside or after the back band, join
+// that band, so the rows that were fixed stay fixed. A sheet without rows
+// has none fixed yet: the counts a new report starts with wait for its rows.
+void FixedAfterInsert(std::int32_t& front, std::int32_t& back, int size, int start, int count) {
+  if (size <= 0) return;
+  if (start < front)
+    front += count;
+  else if (back > 0 && start > size - back)
+    back += count;
+}
+
+// The fixed rows (or columns) that a deleted band takes away.
+void FixedAfterDelete(std::int32_t& front, std::int32_t& back, int size, int start, int count) {
+  if (count <= 0) return;
+  const int end = start + count;
+  const int frontLost = std::max(0, std::min(end, static_cast<int>(front)) - start);
+  const int backLost =
+      std::max(0, std::min(end, size) - std::max(start, size - static_cast<int>(back)));
+  front -= frontLost;
+  back -= backLost;
+}
+
 }  // namespace
 
 void CQzrnDoc::InsertRows(int start, int count) {
@@ -116,6 +140,7 @@ void CQzrnDoc::InsertRows(int start, int count) {
   if (count <= 0) return;
   if (start < 0 || start > d.m_nRows) start = d.m_nRows;
   FitArrays(d);
+  FixedAfterInsert(d.m_rectStatic.top, d.m_rectStatic.bottom, d.m_nRows, start, count);
   const int cols = d.m_nCols;
   const int tpl = d.m_nRows == 0 ? -1 : (start < d.m_nRows ? start : d.m_nRows - 1);
   if (tpl >= 0) {
@@ -150,6 +175,7 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   if (count <= 0) return;
   if (start < 0 || start > d.m_nCols) start = d.m_nCols;
   FitArrays(d);
+  FixedAfterInsert(d.m_rectStatic.left, d.m_rectStatic.right, d.m_nCols, start, count);
   const int cols = d.m_nCols;
   const int rows = d.m_nRows;
   const int tpl = cols == 0 ? -1 : (start < cols ? start : cols - 1);
@@ -205,6 +231,8 @@ void CQzrnDoc::DeleteRowsCols(int col, int row, int colCount, int rowCount) {
   if (col >= d.m_nCols && row >= d.m_nRows) return;
   if (col + colCount > d.m_nCols || row + rowCount > d.m_nRows) return;
   FitArrays(d);
+  FixedAfterDelete(d.m_rectStatic.top, d.m_rectStatic.bottom, d.m_nRows, row, rowCount);
+  FixedAfterDelete(d.m_rectStatic.left, d.m_rectStatic.right, d.m_nCols, col, colCount);
   const int cols = d.m_nCols;
   if (rowCount > 0) {
     const Index cellFrom = static_cast<Index>(row) * cols, cells = static_cast<Index>(rowCount) * cols;

@@ -10,7 +10,7 @@ namespace {
 // Page breaks mark the rows and columns they stand on: rows and columns
 // inserted or deleted before them move them along, so every page still
 // ends where the user set it.
-TEST(ReportRestructureBreaks, BreaksMoveWithTheirRowsAndColumns) {
+TEST(ReportRestructurePages, BreaksMoveWithTheirRowsAndColumns) {
   struct Case {
     bool insert;
     int col, row, cols, rows;
@@ -58,6 +58,62 @@ TEST(ReportRestructureBreaks, BreaksMoveWithTheirRowsAndColumns) {
   EXPECT_EQ(doc.m_data.m_rowBreaks, (std::vector<std::int32_t>{5, 12}));
   ASSERT_EQ(doc.ReplayUndo(false), 10);
   EXPECT_EQ(doc.m_data.m_rowBreaks, (std::vector<std::int32_t>{7, 14}));
+}
+
+// The fixed reference rows and columns repeated on every printed page are
+// counts at the sheet's edges: rows inserted inside the top or bottom band
+// (or after the bottom one) belong to it, deleted ones leave it, so the
+// same rows stay fixed.
+TEST(ReportRestructurePages, FixedRowsAndColumnsKeepTheirRows) {
+  struct Case {
+    bool insert;
+    int col, row, cols, rows;
+    QzRect fixed;  // afterwards: left, top, right, bottom counts
+  };
+  // Before: 20 rows, 10 columns; column A and the two top rows, column J
+  // and the three bottom rows (18 to 20, index 17 to 19) are fixed.
+  const Case cases[] = {
+      {true, 0, 0, 0, 2, {1, 4, 1, 3}},    // above the top rows
+      {true, 0, 1, 0, 1, {1, 3, 1, 3}},    // between them
+      {true, 0, 2, 0, 1, {1, 2, 1, 3}},    // right under them: body
+      {true, 0, 17, 0, 2, {1, 2, 1, 3}},   // right above the bottom rows: body
+      {true, 0, 18, 0, 1, {1, 2, 1, 4}},   // between them
+      {true, 0, 20, 0, 2, {1, 2, 1, 5}},   // appended after them
+      {true, 0, 0, 1, 0, {2, 2, 1, 3}},    // a column in front of A
+      {true, 9, 0, 1, 0, {1, 2, 1, 3}},    // a column in front of J: body
+      {true, 10, 0, 2, 0, {1, 2, 3, 3}},   // columns appended after J
+      {false, 0, 0, 0, 3, {1, 0, 1, 3}},   // the top rows and one more
+      {false, 0, 1, 0, 1, {1, 1, 1, 3}},   // one of the top rows
+      {false, 0, 15, 0, 3, {1, 2, 1, 2}},  // two body rows and a bottom one
+      {false, 0, 17, 0, 3, {1, 2, 1, 0}},  // the bottom rows
+      {false, 0, 5, 0, 4, {1, 2, 1, 3}},   // body rows only
+      {false, 9, 0, 1, 0, {1, 2, 0, 3}},   // column J
+      {false, 0, 0, 2, 0, {0, 2, 1, 3}},   // columns A and B
+  };
+  for (const Case& c : cases) {
+    CQzrnDoc doc;
+    QzrnSizeSheet(doc.m_data, 20, 10);
+    doc.m_data.m_rectStatic = {1, 2, 1, 3};
+    if (c.insert) {
+      doc.InsertColumns(c.col, c.cols);
+      doc.InsertRows(c.row, c.rows);
+    } else {
+      doc.DeleteRowsCols(c.col, c.row, c.cols, c.rows);
+    }
+    EXPECT_EQ(doc.m_data.m_rectStatic, c.fixed)
+        << (c.insert ? "insert " : "delete ") << c.cols << " columns at " << c.col << ", " << c.rows
+        << " rows at " << c.row;
+  }
+}
+
+// A new report keeps the fixed counts it starts with when it gets its first
+// rows and columns.
+TEST(ReportRestructurePages, AnEmptySheetKeepsItsFixedCountsWhenItGetsRows) {
+  CQzrnDoc doc;
+  doc.m_data.m_rectStatic = {1, 2, 1, 1};
+  doc.InsertColumns(0, 2);
+  doc.InsertRows(0, 3);
+  EXPECT_EQ(doc.m_data.m_rectStatic, (QzRect{1, 2, 1, 1}));
 }
 
 std::string CalcCell(const std::string& display, const std::string& fetch) {
