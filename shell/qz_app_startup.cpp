@@ -56,7 +56,10 @@ constexpr int kGroupTemplateBox = 1201;
 constexpr int kRowBoxPlacement = -1;
 constexpr int kRowModuleTab = -2;
 constexpr int kGroupDataVersion = 9133;
+constexpr int kTopDockBar = 0xE81B;
 constexpr int kLeftDockBar = 0xE81C;
+constexpr int kRightDockBar = 0xE81D;
+constexpr int kBottomDockBar = 0xE81E;
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
@@ -118,15 +121,28 @@ void QzTemplateBoxPlacement(const std::string& stored, int clientWidth, int clie
       dockBar = bar;
     }
   }
+  dockBar &= 0xE81F;
   // The middle two thirds of the client area: left and top edges inside,
   // right and bottom edges outside.
   const int left = clientWidth / 6, right = clientWidth * 5 / 6;
   const int top = clientHeight / 6, bottom = clientHeight * 5 / 6;
-  if (width < left || width >= right || height < top || height >= bottom) {
+  const bool widthInside = width >= left && width < right;
+  const bool heightInside = height >= top && height < bottom;
+  // A box docked at a side spans the height of the window, and one docked at
+  // the top or bottom its width: that length is stored too and never lies
+  // inside. There only the length the user sets is tested (the width at a
+  // side, the height at the top or bottom); the other one, when outside,
+  // takes its default.
+  const bool side = dockBar == kLeftDockBar || dockBar == kRightDockBar;
+  const bool edge = dockBar == kTopDockBar || dockBar == kBottomDockBar;
+  if (side && widthInside) {
+    if (!heightInside) height = 150;
+  } else if (edge && heightInside) {
+    if (!widthInside) width = 250;
+  } else if (!widthInside || !heightInside) {
     width = 250;
     height = 150;
   }
-  dockBar &= 0xE81F;
 }
 
 int QzStoredModuleTab(const std::string* stored, int tabCount) {

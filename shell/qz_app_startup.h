@@ -63,7 +63,9 @@ struct CQzStartupHooks {
 // The template box placement of a login: the stored "w h bar" text (empty
 // when the row is missing) against the main window's client size. Width and
 // height outside the middle two thirds become 250 x 150; the bar id is
-// masked with 0xE81F.
+// masked with 0xE81F. Docked at a side only the width is tested, and at the
+// top or bottom only the height: the other length, when outside, becomes
+// its default (150 or 250).
 void QzTemplateBoxPlacement(const std::string& stored, int clientWidth, int clientHeight,
                             int& width, int& height, int& dockBar);
 // The module tab to select from the stored text: 0 when missing, negative or

@@ -243,13 +243,19 @@ TEST(StartUpRules, ModuleTabAndBoxPlacement) {
     const char* stored;
     int w, h, bar;
   } cases[] = {
-      {"", 250, 150, 0xE81C},                  // no row: the defaults
-      {"300 200 59419", 300, 200, 59419},      // inside the middle two thirds
-      {"100 200 59419", 250, 150, 59419},      // width left of one sixth (1200/6 = 200)
-      {"200 100 59420", 200, 100, 59420},      // the left and top edges are inside
-      {"1000 200 59420", 250, 150, 59420},     // the right edge (5/6) is outside
-      {"300 500 59422", 250, 150, 59422},      // the bottom edge (5/6 of 600) is outside
-      {"300 200 65535", 300, 200, 0xE81F},     // the bar is masked
+      {"", 250, 150, 0xE81C},               // no row: the defaults
+      {"300 200 59419", 300, 200, 59419},   // inside the middle two thirds
+      {"100 200 59423", 250, 150, 59423},   // width left of one sixth (1200/6 = 200)
+      {"200 100 59420", 200, 100, 59420},   // the left and top edges are inside
+      {"1000 200 59420", 250, 150, 59420},  // the right edge (5/6) is outside
+      {"300 500 59422", 250, 150, 59422},   // the bottom edge (5/6 of 600) is outside
+      {"300 200 65535", 300, 200, 0xE81F},  // the bar is masked
+      {"300 600 59420", 300, 150, 59420},   // at a side only the width counts
+      {"300 600 59421", 300, 150, 59421},
+      {"1200 100 59419", 250, 100, 59419},  // at the top or bottom only the height
+      {"100 200 59422", 250, 200, 59422},
+      {"1200 600 59422", 250, 150, 59422},  // the height at the bottom is outside too
+      {"300 600 65535", 250, 150, 0xE81F},  // floating: both count
   };
   for (const Case& c : cases) {
     int w = 0, h = 0, bar = 0;

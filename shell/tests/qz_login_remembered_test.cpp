@@ -1,20 +1,28 @@
-// What the login remembers between runs of the program: the year file, the
-// operator and the data root of the last login, as the next start offers them.
+// What the program remembers between runs: the year file, the operator and
+// the data root of the last login, as the next start offers them, and the
+// size of the module box.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "forms/form_resources.h"
 #include "foundation/qz_app_fake.h"
 #include "foundation/qz_registry.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/services/fakes.h"
+#include "shell/qz_app_commands.h"
+#include "shell/qz_app_windows.h"
 #include "shell/qz_environment.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_main_frm.h"
+#include "shell/qz_template_box.h"
 #include "shell/tests/year_file.h"
 
 namespace {
@@ -86,6 +94,56 @@ TEST(RememberedLogin, AStoredDataRootThatNamesNoFolderGivesTheDefault) {
     EXPECT_EQ(fs::path(app.offered.path), fs::path(folder + "/2006.lvd")) << c.stored;
     EXPECT_EQ(app.offered.opno, "101");
   }
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// The module box keeps the width (docked at a side) or the height (docked at
+// the top or bottom) the user gave it: a docked box spans the whole other
+// length of the window, which is no reason to forget its size.
+TEST(RememberedLayout, TheModuleBoxKeepsItsSizeWhereItIsDocked) {
+  TempHome home;
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scopedMessages(&messages);
+  QzRegisterFormResources();
+  QzRegisterShellResources();
+  const std::string file = home.home() + "/Ravonel数据/单位/2026.lvd";
+  fs::create_directories(fs::path(file).parent_path());
+  qzshell_test::MakeYearFile(file, 2026);
+  const auto run = [&](const std::function<void(CQzMainFrm*, CQzTemplateBox*)>& work) {
+    CQzlvApp app;
+    ScopedQzApp scoped(&app);
+    QzInstallAppWindows(app);
+    app.m_hooks.desktopServices = false;
+    app.m_hooks.splash = [] { return std::unique_ptr<QWidget>(); };
+    app.m_hooks.openData = [&](CQzApp&, CQzLoginRequest& req) {
+      req.path = file;
+      req.opno = "101";
+      return true;
+    };
+    ASSERT_TRUE(app.InitInstance(QStringList{"qzlv"}));
+    auto* frame = dynamic_cast<CQzMainFrm*>(app.GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    work(frame, frame->TemplateBox());
+    frame->close();
+    app.ExitInstance();
+  };
+  run([](CQzMainFrm* frame, CQzTemplateBox* box) {
+    ASSERT_EQ(frame->dockWidgetArea(box), Qt::LeftDockWidgetArea);
+    frame->resizeDocks({box}, {400}, Qt::Horizontal);
+    QApplication::processEvents();
+  });
+  run([](CQzMainFrm* frame, CQzTemplateBox* box) {
+    EXPECT_EQ(frame->dockWidgetArea(box), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(box->width(), 400);
+    frame->addDockWidget(Qt::BottomDockWidgetArea, box);
+    frame->resizeDocks({box}, {220}, Qt::Vertical);
+    QApplication::processEvents();
+  });
+  run([](CQzMainFrm* frame, CQzTemplateBox* box) {
+    EXPECT_EQ(frame->dockWidgetArea(box), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(box->height(), 220);
+  });
   EXPECT_TRUE(messages.shown.empty());
 }
 
