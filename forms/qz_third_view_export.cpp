@@ -17,6 +17,7 @@
 #include "forms/qz_third_view.h"
 #include "foundation/excel_automation.h"
 #include "foundation/qz_column.h"
+#include "foundation/qz_number.h"
 
 namespace {
 
@@ -93,6 +94,17 @@ bool CThirdView::ExportExcel(const std::string& path) {
     const int less = InRange(c, doc->m_arLess.size()) ? doc->m_arLess[static_cast<size_t>(c)] : 0;
     const int more = InRange(c, doc->m_arMore.size()) ? doc->m_arMore[static_cast<size_t>(c)] : 0;
     return platform::xlsx::decimalsFormat(less, more);
+  };
+  // An amount closer to zero than the column's last decimal (stored so by
+  // another program) shows blank in the view; written as it is, the
+  // workbook would show it as 0.00 or -0.00. It is written as 0, which the
+  // column's format shows blank as well.
+  auto amountText = [&](int j, const std::string& text) {
+    if (text.empty() || !IsNumberText(text, -1, -1)) return text;
+    const int c = colIndex(j);
+    const int less = InRange(c, doc->m_arLess.size()) ? doc->m_arLess[static_cast<size_t>(c)] : 0;
+    const int more = InRange(c, doc->m_arMore.size()) ? doc->m_arMore[static_cast<size_t>(c)] : 0;
+    return FormatNumber(StrToDouble(text), 0, less, more, 0).empty() ? std::string("0") : text;
   };
   auto totalOf = [&](int j) {
     const int c = colIndex(j);
@@ -194,10 +206,10 @@ bool CThirdView::ExportExcel(const std::string& path) {
         cell.SetNumberFormat(formats[static_cast<size_t>(j)]);
         // A form view gives the text it shows (it may show other words than
         // the document's cell).
-        if (forth)
-          cell.SetValue(forth->GetShownCellText(i, j));
-        else
-          cell.SetValue(InRange(j, row.size()) ? row[static_cast<size_t>(j)] : std::string());
+        std::string text =
+            forth ? forth->GetShownCellText(i, j)
+                  : (InRange(j, row.size()) ? row[static_cast<size_t>(j)] : std::string());
+        cell.SetValue(isNumber(j) ? amountText(j, text) : text);
       }
     }
 
@@ -224,7 +236,8 @@ bool CThirdView::ExportExcel(const std::string& path) {
         cell.SetNumberFormat(numberFormatOf(j));
         if (totalOf(j) != 0) {
           if (forth) {
-            if (InRange(j, totals.size())) first.SetValue(totals[static_cast<size_t>(j)]);
+            if (InRange(j, totals.size()))
+              first.SetValue(amountText(j, totals[static_cast<size_t>(j)]));
           } else if (totalOf(j) == 1 && B > 0) {
             const std::string letters = ExcelColumnLetters(j);
             first.SetFormula("=SUM(" + letters + std::to_string(firstBody) + ":" + letters +

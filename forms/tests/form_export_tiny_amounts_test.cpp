@@ -1,0 +1,84 @@
+// Amounts closer to zero than the last decimal a column shows (stored so by
+// another program) in the workbook export of a form view.
+
+#include <QApplication>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "form_demo.h"
+#include "forms/qz_forth_view.h"
+#include "grid_fixture.h"
+
+namespace formtest {
+namespace {
+
+class TinyAmounts : public FormFixture {
+ protected:
+  void SetUp() override {
+    demoViewFactory() = QzFormViewFactory<FootRowsView>();
+    FootRowsView::footRows() = 1;
+    FormFixture::SetUp();
+  }
+  void TearDown() override {
+    FormFixture::TearDown();
+    demoViewFactory() = {};
+  }
+  qztest::TempDir out{"tinyamounts"};
+};
+
+// The numbers of a written sheet: each cell that holds one, by its name.
+std::vector<std::pair<std::string, double>> SheetNumbers(const std::string& xlsx) {
+  const std::string xml = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
+  std::vector<std::pair<std::string, double>> out;
+  const std::regex number("<c r=\"([A-Z]+[0-9]+)\"(?: s=\"[0-9]+\")?><v>([^<]*)</v>");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it)
+    out.emplace_back((*it)[1], std::stod((*it)[2]));
+  return out;
+}
+
+// The view shows such an amount blank, in the body and in the total row; the
+// workbook shows it blank too (the number 0, which the column's format
+// leaves blank), never as 0.00 or -0.00. Amounts it shows keep their value.
+TEST_F(TinyAmounts, AmountsTheViewShowsBlankAreBlankInTheWorkbook) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<FootRowsView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  doc->m_arRows.clear();
+  for (const char* amount : {"0.001", "-0.004", "-0.0049", "0.004"}) {
+    std::vector<std::string> row;
+    std::string marks;
+    doc->MakeBlankRow(&row, &marks);
+    row[0] = "101";
+    row[2] = amount;
+    doc->m_arRows.push_back(row);
+  }
+  doc->m_arScaled.assign(doc->m_arRows.size(), 1);
+  v->SetupLayout();
+  for (double x : {0.001, -0.004, -0.0049, 0.0001})
+    ASSERT_EQ(v->FitNumber(x, 2, 1000, "TEXT", nullptr), "") << x;
+  const std::string path = out.file("尾差.xlsx");
+  ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
+  const auto numbers = SheetNumbers(path);
+  ASSERT_FALSE(numbers.empty());
+  for (const auto& [cell, value] : numbers)
+    EXPECT_TRUE(value == 0 || std::fabs(value) >= 0.005) << cell << " holds " << value;
+
+  // Amounts the view shows, the smallest among them, are written as they are.
+  doc->m_arRows[0][2] = "0.005";
+  doc->m_arRows[1][2] = "-0.01";
+  doc->m_arRows[2][2] = "1200.5";
+  doc->m_arRows[3][2] = "";
+  v->SetupLayout();
+  ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
+  std::vector<double> written;
+  for (const auto& [cell, value] : SheetNumbers(path))
+    if (cell[0] == 'C') written.push_back(value);
+  EXPECT_EQ(written, (std::vector<double>{0.005, -0.01, 1200.5, 1200.495})) << written.size();
+}
+
+}  // namespace
+}  // namespace formtest
