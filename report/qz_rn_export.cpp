@@ -238,9 +238,14 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
         // without a digit) stays as written.
         const bool hasDigit =
             std::any_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        if (format.first >= 0 && hasDigit && IsNumberText(value, -1, -1))
-          range.SetValue(StrToDouble(value));
-        else
+        if (format.first >= 0 && hasDigit && IsNumberText(value, -1, -1)) {
+          // An amount closer to zero than the cell's last decimal shows
+          // blank on the sheet; written as it is, the workbook would show
+          // 0.00 or -0.00. It is written as 0, which the format leaves blank.
+          const double number = StrToDouble(value);
+          const bool shown = !FormatNumber(number, 0, format.first, format.second, 0).empty();
+          range.SetValue(shown ? number : 0.0);
+        } else
           range.SetText(value);
       }
     }

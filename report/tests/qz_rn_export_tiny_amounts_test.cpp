@@ -1,0 +1,57 @@
+// Amounts closer to zero than the last decimal a cell shows (typed into a
+// sheet by another program) in the workbook export of a report sheet.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/qz_app_fake.h"
+#include "report/qz_rn_data.h"
+#include "report/qz_rn_doc_model.h"
+#include "report/qz_rn_sample.h"
+#include "report/tests/report_test_util.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+// The numbers of a written sheet, each with the name of its cell.
+std::vector<std::pair<std::string, double>> SheetNumbers(const std::string& xlsx) {
+  const std::string xml = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
+  std::vector<std::pair<std::string, double>> out;
+  const std::regex number("<c r=\"([A-Z]+[0-9]+)\"(?: s=\"[0-9]+\")?><v>([^<]*)</v>");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it)
+    out.emplace_back((*it)[1], std::stod((*it)[2]));
+  return out;
+}
+
+}  // namespace
+
+// The sheet shows such an amount blank; the workbook shows it blank too
+// (the number 0, which the cell's format leaves blank), never as 0.00 or
+// -0.00. Amounts the sheet shows keep their value, whatever the decimals.
+TEST(QzrnExportTinyAmounts, AmountsTheSheetShowsBlankAreBlankInTheWorkbook) {
+  FakeQzApp app;
+  QzSetApp(&app);
+  ScopedMessages messages;
+  qztest::TempDir dir{"qzrntiny"};
+  CQzrnDocModel model;
+  CQzrnData& d = model.m_data;
+  QzrnSizeSheet(d, 2, 4);
+  d.m_cellTexts = {"0.001", "-0.004", "-0.0049", "0.0001", "0.005", "-0.01", "-0.0006", "1200.5"};
+  d.m_cellFormats = {{2, 2}, {2, 2}, {0, 2}, {0, 3}, {2, 2}, {2, 2}, {0, 3}, {2, 2}};
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"A1", 0},     {"B1", 0},     {"C1", 0},       {"D1", 0},
+      {"A2", 0.005}, {"B2", -0.01}, {"C2", -0.0006}, {"D2", 1200.5}};
+  for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(model.GetFormattedText(i % 4, i / 4, false, true).empty(),
+              expected[static_cast<std::size_t>(i)].second == 0)
+        << i;
+  const std::string path = dir.file("尾差.xlsx");
+  ASSERT_TRUE(d.ExportExcel(path, 0)) << messages.texts();
+  EXPECT_EQ(SheetNumbers(path), expected);
+  QzSetApp(nullptr);
+}
