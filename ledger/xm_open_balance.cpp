@@ -145,13 +145,14 @@ void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& chil
             " Order By KNO");
     for (; !rs.IsEOF(); rs.MoveNext()) add(rs.m_strValue[0], rs.m_dValue[0], rs.m_dValue[1]);
   }
-  // Amounts are stored with 2 decimals and quantities with 4: a sum is
-  // rounded to that, so that the last bits a sum of large amounts leaves
-  // (10000000000.10 + 0.20 - 10000000000.30) do not put an account that
-  // nets to nothing on a side.
+  // Amounts are stored with cents: a sum is rounded to them, so that the
+  // last bits a sum of large amounts leaves (10000000000.10 + 0.20 -
+  // 10000000000.30) do not put an account that nets to nothing on a side.
+  // A quantity stays as summed (the year-end carry writes 6 decimals), so
+  // that the unit price shown is the one of the stored figures.
   for (std::size_t i = 0; i < children.size(); ++i) {
     result[i].m_dAmount = RoundTo(result[i].m_dAmount, 2);
-    result[i].m_dQuantity = children[i].FZ() == "0" ? 0 : RoundTo(result[i].m_dQuantity, 4);
+    if (children[i].FZ() == "0") result[i].m_dQuantity = 0;
   }
 }
 

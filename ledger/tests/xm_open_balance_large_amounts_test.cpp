@@ -68,4 +68,17 @@ TEST_F(OpenBalanceLargeAmounts, BalancedChartShowsZeroDifferenceAndNoSideForANet
   }
 }
 
+// Only the amounts are rounded: a quantity the year-end carry wrote with 6
+// decimals keeps the unit price the entry dialog shows for it.
+TEST_F(OpenBalanceLargeAmounts, ACarriedQuantityKeepsItsUnitPrice) {
+  Exec(db, {Account("1211", "原材料"), Account("1211-1", "钢材", "0", "1", "吨"),
+            "Insert Into PX(TT,T,CER,RN,DZ,MRY,KNO,OPNO,F,MY,NU,MK,LY,bz) Values('01','20260101',"
+            "'',0,'','上年结转','1211-1','',1,10000,3.333333,'4','0','0')"});
+  CQzAccountDlg level(0, &db, 0, "1211-1", false, true, false, false, false, false, false, 5,
+                      false);
+  level.show();
+  EXPECT_EQ(Row(level, 0), (std::vector<std::string>{"1211-1", "钢材", "3.3333", "3,000.0003", "借",
+                                                     "10,000.00"}));
+}
+
 }  // namespace
