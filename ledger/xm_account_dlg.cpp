@@ -44,6 +44,13 @@ int Month(const std::string& text) {
 
 std::string TwoDigits(int m) { return m < 10 ? StrFormat("0%d", m) : StrFormat("%2d", m); }
 
+// The right to change the accounts of a table: 0211 for XM; for Subt 0111,
+// or 0702 without the double-entry module.
+std::string ChangeRight(int tableFlag) {
+  if (tableFlag == 0) return "0211";
+  return QzGetApp().FindDataType(1) ? "0111" : "0702";
+}
+
 }  // namespace
 
 int XmCheckQueryMonths(std::string& first, std::string& last, std::string& message) {
@@ -84,12 +91,7 @@ CQzAccountDlg::CQzAccountDlg(int tableFlag, platform::db::Database* db, int open
   m_strCode = code;
   if (!m_strCode.empty() && m_strCode.back() == '-') m_strCode.pop_back();
   m_bPasteYearFilesOnly = true;
-  if (m_nTableFlag == 0) {
-    m_bCanChange = QzGetApp().HasPower("0211");
-  } else {
-    m_bCanChange = QzGetApp().FindDataType(1) ? QzGetApp().HasPower("0111")
-                                              : QzGetApp().HasPower("0702");
-  }
+  m_bCanChange = QzGetApp().HasPower(ChangeRight(m_nTableFlag));
 
   SetDialogFont(QStringLiteral("宋体"), 11);
   SetDialogSize(kWidth, kHeightFull);
@@ -268,10 +270,15 @@ bool CQzAccountDlg::PreCommand(int id) {
   if (m_bOpenBalance) {
     if (m_list.GetSelectedCount() == 1) {
       const std::string code = m_list.SelectedCode();
-      if (IsLowestLevel(code))
+      if (!IsLowestLevel(code))
+        m_list.OnForward();
+      else if (m_bCanChange)
         m_list.OnModifyItem();
       else
-        m_list.OnForward();
+        // The balance is edited in the account's dialog, which needs the
+        // right to change accounts: say so rather than do nothing.
+        platform::messageBox(QzMissingRightText(ChangeRight(m_nTableFlag)), "",
+                             platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     }
     return true;
   }
