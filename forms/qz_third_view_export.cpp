@@ -209,7 +209,14 @@ bool CThirdView::ExportExcel(const std::string& path) {
         std::string text =
             forth ? forth->GetShownCellText(i, j)
                   : (InRange(j, row.size()) ? row[static_cast<size_t>(j)] : std::string());
-        cell.SetValue(isNumber(j) ? amountText(j, text) : text);
+        // A text the workbook cannot hold (too long, no UTF-8) is named by
+        // its place: among many rows the user could not find it otherwise.
+        try {
+          cell.SetValue(isNumber(j) ? amountText(j, text) : text);
+        } catch (const platform::xlsx::Error& e) {
+          throw platform::xlsx::Error("第 " + std::to_string(i + 1) + " 行第 " +
+                                      std::to_string(j + 1) + " 栏：" + e.what());
+        }
       }
     }
 

@@ -1,9 +1,11 @@
-// Amounts closer to zero than the last decimal a column shows (stored so by
-// another program) in the workbook export of a form view.
+// The workbook export of a form view with odd data stored by another
+// program: amounts closer to zero than the last decimal a column shows, and
+// texts a workbook cannot hold.
 
 #include <QApplication>
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@
 namespace formtest {
 namespace {
 
-class TinyAmounts : public FormFixture {
+class FormExportOddData : public FormFixture {
  protected:
   void SetUp() override {
     demoViewFactory() = QzFormViewFactory<FootRowsView>();
@@ -26,7 +28,7 @@ class TinyAmounts : public FormFixture {
     FormFixture::TearDown();
     demoViewFactory() = {};
   }
-  qztest::TempDir out{"tinyamounts"};
+  qztest::TempDir out{"formexportodd"};
 };
 
 // The numbers of a written sheet: each cell that holds one, by its name.
@@ -42,7 +44,7 @@ std::vector<std::pair<std::string, double>> SheetNumbers(const std::string& xlsx
 // The view shows such an amount blank, in the body and in the total row; the
 // workbook shows it blank too (the number 0, which the column's format
 // leaves blank), never as 0.00 or -0.00. Amounts it shows keep their value.
-TEST_F(TinyAmounts, AmountsTheViewShowsBlankAreBlankInTheWorkbook) {
+TEST_F(FormExportOddData, AmountsTheViewShowsBlankAreBlankInTheWorkbook) {
   DemoDoc* doc = open(kKindA, 0);
   ASSERT_NE(doc, nullptr);
   auto* v = dynamic_cast<FootRowsView*>(doc->firstView());
@@ -78,6 +80,40 @@ TEST_F(TinyAmounts, AmountsTheViewShowsBlankAreBlankInTheWorkbook) {
   for (const auto& [cell, value] : SheetNumbers(path))
     if (cell[0] == 'C') written.push_back(value);
   EXPECT_EQ(written, (std::vector<double>{0.005, -0.01, 1200.5, 1200.495})) << written.size();
+}
+
+// A text a workbook cannot hold (longer than a cell takes, bytes that are
+// no UTF-8) makes the export fail, and the message says which row and
+// column hold it, so that the user can find it among many rows. No file is
+// left behind.
+TEST_F(FormExportOddData, ATextTheWorkbookCannotHoldIsNamedByItsRowAndColumn) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<FootRowsView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {{std::string(40000, 'x'), "32767"}, {"\xBC\xD7", "无效的字符编码"}};
+  for (const auto& c : cases) {
+    doc->m_arRows.clear();
+    for (int i = 0; i < 3; ++i) {
+      std::vector<std::string> row;
+      std::string marks;
+      doc->MakeBlankRow(&row, &marks);
+      row[0] = "10" + std::to_string(i);
+      row[1] = i == 1 ? c.text : "现金";
+      doc->m_arRows.push_back(row);
+    }
+    doc->m_arScaled.assign(doc->m_arRows.size(), 1);
+    v->SetupLayout();
+    const std::string path = out.file("长文字.xlsx");
+    EXPECT_FALSE(v->ExportExcel(path));
+    const std::string error = v->GetExportError();
+    EXPECT_NE(error.find("第 2 行第 2 栏"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
 }
 
 }  // namespace
