@@ -140,7 +140,7 @@ void CQzrnDoc::InsertRows(int start, int count) {
   if (count <= 0) return;
   if (start < 0 || start > d.m_nRows) start = d.m_nRows;
   FitArrays(d);
-  FixedAfterInsert(d.m_rectStatic.top, d.m_rectStatic.bottom, d.m_nRows, start, count);
+  MovePageMarks(d, d.m_nRows, d.m_nCols, {0, start, 0, count});
   const int cols = d.m_nCols;
   const int tpl = d.m_nRows == 0 ? -1 : (start < d.m_nRows ? start : d.m_nRows - 1);
   if (tpl >= 0) {
@@ -166,8 +166,8 @@ void CQzrnDoc::InsertRows(int start, int count) {
   InsertRowCopies(d.m_spanEnds, cellAt, cellFrom, cols, count, QzCellPair{0, 0});
   const Index newAt = static_cast<Index>(start) * cols;
   d.m_cellFormats.insert(d.m_cellFormats.begin() + newAt, static_cast<std::size_t>(count) * cols, QzCellPair{2, 2});
-  d.m_cellTexts.insert(d.m_cellTexts.begin() + newAt, static_cast<std::size_t>(count) * cols, std::string());
-  ShiftBreaksAfterInsert(d.m_rowBreaks, start, count);
+  d.m_cellTexts.insert(d.m_cellTexts.begin() + newAt, static_cast<std::size_t>(count) * cols,
+                       std::string());
 }
 
 void CQzrnDoc::InsertColumns(int start, int count) {
@@ -175,7 +175,7 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   if (count <= 0) return;
   if (start < 0 || start > d.m_nCols) start = d.m_nCols;
   FitArrays(d);
-  FixedAfterInsert(d.m_rectStatic.left, d.m_rectStatic.right, d.m_nCols, start, count);
+  MovePageMarks(d, d.m_nRows, d.m_nCols, {start, 0, count, 0});
   const int cols = d.m_nCols;
   const int rows = d.m_nRows;
   const int tpl = cols == 0 ? -1 : (start < cols ? start : cols - 1);
@@ -201,7 +201,6 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   d.m_cellFormats = InsertColumnCopies(d.m_cellFormats, rows, cols, start, -1, count, QzCellPair{2, 2});
   d.m_cellTexts = InsertColumnCopies(d.m_cellTexts, rows, cols, start, -1, count, std::string());
   d.m_nCols += count;
-  ShiftBreaksAfterInsert(d.m_colBreaks, start, count);
   // The new columns in front of a span moved right keep its plain alignment.
   for (int r = 0; r < rows; ++r)
     for (int c = start; c < start + count; ++c) {
@@ -231,8 +230,7 @@ void CQzrnDoc::DeleteRowsCols(int col, int row, int colCount, int rowCount) {
   if (col >= d.m_nCols && row >= d.m_nRows) return;
   if (col + colCount > d.m_nCols || row + rowCount > d.m_nRows) return;
   FitArrays(d);
-  FixedAfterDelete(d.m_rectStatic.top, d.m_rectStatic.bottom, d.m_nRows, row, rowCount);
-  FixedAfterDelete(d.m_rectStatic.left, d.m_rectStatic.right, d.m_nCols, col, colCount);
+  MovePageMarks(d, d.m_nRows, d.m_nCols, {col, row, -colCount, -rowCount});
   const int cols = d.m_nCols;
   if (rowCount > 0) {
     const Index cellFrom = static_cast<Index>(row) * cols, cells = static_cast<Index>(rowCount) * cols;
@@ -286,17 +284,41 @@ void CQzrnDoc::DeleteRowsCols(int col, int row, int colCount, int rowCount) {
   d.m_nSelMode = 0;
   d.m_nCaretPos = d.m_nSelStart = d.m_nSelEnd = d.m_nTextFirst = 0;
   d.m_selAreas.clear();
-  ShiftBreaksAfterDelete(d.m_rowBreaks, row, rowCount);
-  ShiftBreaksAfterDelete(d.m_colBreaks, col, colCount);
+}
+
+void CQzrnDoc::MovePageMarks(CQzrnData& d, int rows, int cols, const StructureChange& change) {
+  QzRect& fixed = d.m_rectStatic;
+  if (change.nCols >= 0 && change.nRows >= 0) {
+    const int col = change.nCol < 0 || change.nCol > cols ? cols : change.nCol;
+    const int row = change.nRow < 0 || change.nRow > rows ? rows : change.nRow;
+    if (change.nCols > 0) {
+      FixedAfterInsert(fixed.left, fixed.right, cols, col, change.nCols);
+      ShiftBreaksAfterInsert(d.m_colBreaks, col, change.nCols);
+    }
+    if (change.nRows > 0) {
+      FixedAfterInsert(fixed.top, fixed.bottom, rows, row, change.nRows);
+      ShiftBreaksAfterInsert(d.m_rowBreaks, row, change.nRows);
+    }
+    return;
+  }
+  const int colCount = -change.nCols, rowCount = -change.nRows;
+  FixedAfterDelete(fixed.top, fixed.bottom, rows, change.nRow, rowCount);
+  FixedAfterDelete(fixed.left, fixed.right, cols, change.nCol, colCount);
+  ShiftBreaksAfterDelete(d.m_rowBreaks, change.nRow, rowCount);
+  ShiftBreaksAfterDelete(d.m_colBreaks, change.nCol, colCount);
+  ClampPageMarks(d, rows - rowCount, cols - colCount);
+}
+
+void CQzrnDoc::ClampPageMarks(CQzrnData& d, int rows, int cols) {
   // Printing reads the breaks and fixed counts as rows and columns of the
   // sheet: none may point past it.
-  std::erase_if(d.m_rowBreaks, [&](std::int32_t b) { return b < 0 || b >= d.m_nRows; });
-  std::erase_if(d.m_colBreaks, [&](std::int32_t b) { return b < 0 || b >= d.m_nCols; });
+  std::erase_if(d.m_rowBreaks, [&](std::int32_t b) { return b < 0 || b >= rows; });
+  std::erase_if(d.m_colBreaks, [&](std::int32_t b) { return b < 0 || b >= cols; });
   QzRect& fixed = d.m_rectStatic;
-  fixed.left = std::clamp<std::int32_t>(fixed.left, 0, d.m_nCols);
-  fixed.right = std::clamp<std::int32_t>(fixed.right, 0, d.m_nCols - fixed.left);
-  fixed.top = std::clamp<std::int32_t>(fixed.top, 0, d.m_nRows);
-  fixed.bottom = std::clamp<std::int32_t>(fixed.bottom, 0, d.m_nRows - fixed.top);
+  fixed.left = std::clamp<std::int32_t>(fixed.left, 0, cols);
+  fixed.right = std::clamp<std::int32_t>(fixed.right, 0, cols - fixed.left);
+  fixed.top = std::clamp<std::int32_t>(fixed.top, 0, rows);
+  fixed.bottom = std::clamp<std::int32_t>(fixed.bottom, 0, rows - fixed.top);
 }
 
 void CQzrnDoc::GetRangeAlignment(QzCellPair& codes, bool& uniformH, bool& uniformV, bool& several) {

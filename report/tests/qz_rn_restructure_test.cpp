@@ -116,6 +116,46 @@ TEST(ReportRestructurePages, AnEmptySheetKeepsItsFixedCountsWhenItGetsRows) {
   EXPECT_EQ(doc.m_data.m_rectStatic, (QzRect{1, 2, 1, 1}));
 }
 
+// The page setup is no step of its own: breaks and fixed rows set after a
+// row change stay when that change is undone or redone, moved with the rows
+// the step takes away or brings back. Set before, they come back as they
+// were.
+TEST(ReportRestructurePages, PageSetupMadeAfterARowChangeOutlivesItsUndo) {
+  CQzrnDoc doc;
+  CQzrnData& d = doc.m_data;
+  QzrnSizeSheet(d, 20, 10);
+  d.m_rowBreaks = {5, 12};
+  d.m_rectStatic = {0, 2, 0, 1};
+  doc.PushStructureUndo({0, 0, 0, 2});
+  doc.InsertRows(0, 2);
+  ASSERT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{7, 14}));
+  // The page setup after the insertion: one break on row 10, three rows
+  // fixed at the top, two at the bottom.
+  d.m_rowBreaks = {9};
+  d.m_rectStatic = {0, 3, 0, 2};
+  ASSERT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(d.m_nRows, 20);
+  EXPECT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{7}));
+  EXPECT_EQ(d.m_rectStatic, (QzRect{0, 1, 0, 2}));
+  ASSERT_EQ(doc.ReplayUndo(false), 10);
+  EXPECT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{9}));
+  EXPECT_EQ(d.m_rectStatic, (QzRect{0, 3, 0, 2}));
+
+  // A deletion undone with the page setup untouched brings back the break
+  // that stood on a deleted row.
+  doc.PushStructureUndo({0, 8, 0, -3});
+  doc.DeleteRowsCols(0, 8, 0, 3);
+  ASSERT_TRUE(d.m_rowBreaks.empty());
+  ASSERT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{9}));
+  // Changed after the deletion, its own breaks stay, moved down again.
+  ASSERT_EQ(doc.ReplayUndo(false), 10);
+  d.m_rowBreaks = {4, 12};
+  ASSERT_EQ(doc.ReplayUndo(true), 10);
+  EXPECT_EQ(d.m_nRows, 22);
+  EXPECT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{4, 15}));
+}
+
 std::string CalcCell(const std::string& display, const std::string& fetch) {
   return display + '\x01' + fetch + '\x01' + '\x01';
 }
