@@ -245,8 +245,16 @@ bool CQzrnData::ExportExcel(const std::string& path, int layer, bool replaceExis
           const double number = StrToDouble(value);
           const bool shown = !FormatNumber(number, 0, format.first, format.second, 0).empty();
           range.SetValue(shown ? number : 0.0);
-        } else
-          range.SetText(value);
+        } else {
+          // A text the workbook cannot hold (too long, no UTF-8) is named
+          // by its cell, so that the user can find it.
+          try {
+            range.SetText(value);
+          } catch (const platform::xlsx::Error& e) {
+            throw platform::xlsx::Error("第 " + std::to_string(r + 1) + " 行第 " +
+                                        std::to_string(c + 1) + " 列（" + name + "）：" + e.what());
+          }
+        }
       }
     }
     book.SaveAs(path, replaceExisting);

@@ -1,9 +1,11 @@
-// Amounts closer to zero than the last decimal a cell shows (typed into a
-// sheet by another program) in the workbook export of a report sheet.
+// The workbook export of a report sheet with odd data written by another
+// program: amounts closer to zero than the last decimal a cell shows, and
+// texts a workbook cannot hold.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <utility>
@@ -33,7 +35,7 @@ std::vector<std::pair<std::string, double>> SheetNumbers(const std::string& xlsx
 // The sheet shows such an amount blank; the workbook shows it blank too
 // (the number 0, which the cell's format leaves blank), never as 0.00 or
 // -0.00. Amounts the sheet shows keep their value, whatever the decimals.
-TEST(QzrnExportTinyAmounts, AmountsTheSheetShowsBlankAreBlankInTheWorkbook) {
+TEST(QzrnExportOddData, AmountsTheSheetShowsBlankAreBlankInTheWorkbook) {
   FakeQzApp app;
   QzSetApp(&app);
   ScopedMessages messages;
@@ -53,5 +55,32 @@ TEST(QzrnExportTinyAmounts, AmountsTheSheetShowsBlankAreBlankInTheWorkbook) {
   const std::string path = dir.file("尾差.xlsx");
   ASSERT_TRUE(d.ExportExcel(path, 0)) << messages.texts();
   EXPECT_EQ(SheetNumbers(path), expected);
+  QzSetApp(nullptr);
+}
+
+// A text a workbook cannot hold (longer than a cell takes, bytes that are no
+// UTF-8) makes the export fail, and the message names the cell that holds
+// it. No file is left behind.
+TEST(QzrnExportOddData, ATextTheWorkbookCannotHoldIsNamedByItsCell) {
+  FakeQzApp app;
+  QzSetApp(&app);
+  ScopedMessages messages;
+  qztest::TempDir dir{"qzrnodd"};
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {{std::string(40000, 'x'), "32767"}, {"\xBC\xD7", "无效的字符编码"}};
+  for (const auto& c : cases) {
+    CQzrnData d;
+    QzrnSizeSheet(d, 3, 2);
+    d.m_cellTexts = {"甲", "1", "乙", c.text, "丙", "3"};
+    const std::string path = dir.file("长文字.xlsx");
+    messages.service.shown.clear();
+    EXPECT_FALSE(d.ExportExcel(path, 0));
+    const std::string shown = messages.texts();
+    EXPECT_NE(shown.find("B2"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
   QzSetApp(nullptr);
 }
