@@ -1,7 +1,11 @@
 // Reworking a report that already holds page breaks and formulas: rows and
 // columns inserted and deleted, then calculation.
 
+#include <QPushButton>
+#include <QTest>
+
 #include "report/bb_calc.h"
+#include "report/bb_format_dlg.h"
 #include "report_doc_fixture.h"
 
 namespace rntest {
@@ -154,6 +158,39 @@ TEST(ReportRestructurePages, PageSetupMadeAfterARowChangeOutlivesItsUndo) {
   ASSERT_EQ(doc.ReplayUndo(true), 10);
   EXPECT_EQ(d.m_nRows, 22);
   EXPECT_EQ(d.m_rowBreaks, (std::vector<std::int32_t>{4, 15}));
+}
+
+// The same through the window: the row command and its dialog, then undo.
+class ReportRestructureWindow : public ReportWindowFixture {
+ protected:
+  void RowCommand(bool insert, const char* startRow, const char* rows) {
+    bool shown = false;
+    WhenShown<CBbRowColDlg>([&](CBbRowColDlg* dlg) {
+      shown = true;
+      qzprog::TypeInto(dlg->GetDlgItem(CBbRowColDlg::IDC_START_ROW), startRow);
+      qzprog::TypeInto(dlg->GetDlgItem(CBbRowColDlg::IDC_ROWS), rows);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    MenuAction(insert ? 43302 : 43317)->trigger();
+    ASSERT_TRUE(shown);
+  }
+};
+
+TEST_F(ReportRestructureWindow, RowsInsertedAndDeletedThroughTheMenuCarryTheBreaks) {
+  d().m_rowBreaks = {30};
+  d().m_rectStatic = {1, 2, 1, 1};
+  RowCommand(true, "1", "3");  // three rows above the heading
+  EXPECT_EQ(d().m_nRows, 63);
+  EXPECT_EQ(d().m_rowBreaks, (std::vector<std::int32_t>{33}));
+  EXPECT_EQ(d().m_rectStatic, (QzRect{1, 5, 1, 1}));
+  RowCommand(false, "11", "5");  // rows 11 to 15
+  EXPECT_EQ(d().m_rowBreaks, (std::vector<std::int32_t>{28}));
+  Undo();
+  EXPECT_EQ(d().m_rowBreaks, (std::vector<std::int32_t>{33}));
+  Undo();
+  EXPECT_EQ(d().m_nRows, 60);
+  EXPECT_EQ(d().m_rowBreaks, (std::vector<std::int32_t>{30}));
+  EXPECT_EQ(d().m_rectStatic, (QzRect{1, 2, 1, 1}));
 }
 
 std::string CalcCell(const std::string& display, const std::string& fetch) {
