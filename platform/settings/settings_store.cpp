@@ -150,10 +150,19 @@ std::string defaultUserSettingsFile() {
 }
 
 std::string defaultMachineSettingsFile() {
-  std::string dirs = envOr("XDG_CONFIG_DIRS", "/etc/xdg");
-  std::string first = dirs.substr(0, dirs.find(':'));
-  if (first.empty()) first = "/etc/xdg";
-  return first + "/qzlv/qzlv.ini";
+  // The first absolute folder of the list: a relative one would name a
+  // folder below wherever the program was started, and an empty one none.
+  const std::string dirs = envOr("XDG_CONFIG_DIRS", "/etc/xdg");
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!dir.empty() && dir.front() == '/') return (dir == "/" ? "" : dir) + "/qzlv/qzlv.ini";
+    start = end + 1;
+  }
+  return "/etc/xdg/qzlv/qzlv.ini";
 }
 
 namespace {

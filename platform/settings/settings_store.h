@@ -112,8 +112,9 @@ class IniSettingsStore : public SettingsStore {
 // ~/.config/qzlv/qzlv.ini when XDG_CONFIG_HOME is not set.
 std::string defaultUserSettingsFile();
 
-// The machine-wide settings file: qzlv/qzlv.ini in the first folder of
-// $XDG_CONFIG_DIRS (default /etc/xdg). Opened read-only.
+// The machine-wide settings file: qzlv/qzlv.ini in the first absolute folder
+// of $XDG_CONFIG_DIRS (default /etc/xdg; relative and empty entries are
+// passed over). Opened read-only.
 std::string defaultMachineSettingsFile();
 
 // The stores in force. Until set, the per-user store is an INI store on

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -102,6 +103,31 @@ TEST(IniSettingsStoreEncodings, OnlyAWritableGbkFileIsWrittenAnew) {
   std::ofstream(utf8, std::ios::binary) << text;
   EXPECT_EQ(IniSettingsStore(utf8).value("Software\\A", "v"), "现金");
   EXPECT_EQ(SettingsFileBytes(utf8), text);
+}
+
+// The machine-wide file (which may give the database passwords and the
+// first password of new year files) is never looked for relative to the
+// folder the program was started in: a relative folder in XDG_CONFIG_DIRS is
+// no place and is passed over, as is an empty one.
+TEST(MachineSettingsFile, RelativeConfigFoldersArePassedOver) {
+  const char* old = std::getenv("XDG_CONFIG_DIRS");
+  const std::string saved = old ? old : "";
+  const struct {
+    const char* dirs;
+    const char* file;
+  } cases[] = {
+      {"etc/xdg:/opt/b", "/opt/b/qzlv/qzlv.ini"}, {"./x::~/y:/opt/c/", "/opt/c/qzlv/qzlv.ini"},
+      {":/opt/d", "/opt/d/qzlv/qzlv.ini"},        {"rel", "/etc/xdg/qzlv/qzlv.ini"},
+      {"/opt/a:etc", "/opt/a/qzlv/qzlv.ini"},
+  };
+  for (const auto& c : cases) {
+    ::setenv("XDG_CONFIG_DIRS", c.dirs, 1);
+    EXPECT_EQ(platform::defaultMachineSettingsFile(), c.file) << c.dirs;
+  }
+  if (old)
+    ::setenv("XDG_CONFIG_DIRS", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_DIRS");
 }
 
 }  // namespace
