@@ -111,14 +111,17 @@ void ShiftBreaksAfterDelete(std::vector<std::int32_t>& breaks, int start, int co
 
 // The fixed reference rows (or columns) are counts at both edges of the
 // sheet, `front` at its start and `back` at its end, of `size` rows. Rows
-// inserted inside the front band, or inside or after the back band, join
-// that band, so the rows that were fixed stay fixed. A sheet without rows
-// has none fixed yet: the counts a new report starts with wait for its rows.
+// inserted inside a band (or above the front one) join it, so the rows that
+// were fixed stay fixed. Rows appended to the sheet leave the counts alone:
+// the back band stays the last rows, as a new report's one fixed last row
+// does. Counts that cover the whole sheet (none at all, or a new report's
+// first few rows under its default counts) are no bands yet: they wait for
+// the rows the sheet will get.
 void FixedAfterInsert(std::int32_t& front, std::int32_t& back, int size, int start, int count) {
-  if (size <= 0) return;
+  if (size <= 0 || front + back >= size) return;
   if (start < front)
     front += count;
-  else if (back > 0 && start > size - back)
+  else if (back > 0 && start > size - back && start < size)
     back += count;
 }
 

@@ -66,8 +66,8 @@ TEST(ReportRestructurePages, BreaksMoveWithTheirRowsAndColumns) {
 
 // The fixed reference rows and columns repeated on every printed page are
 // counts at the sheet's edges: rows inserted inside the top or bottom band
-// (or after the bottom one) belong to it, deleted ones leave it, so the
-// same rows stay fixed.
+// (or above the top one) belong to it, deleted ones leave it, so the same
+// rows stay fixed; appended rows leave the counts as they were.
 TEST(ReportRestructurePages, FixedRowsAndColumnsKeepTheirRows) {
   struct Case {
     bool insert;
@@ -82,10 +82,10 @@ TEST(ReportRestructurePages, FixedRowsAndColumnsKeepTheirRows) {
       {true, 0, 2, 0, 1, {1, 2, 1, 3}},    // right under them: body
       {true, 0, 17, 0, 2, {1, 2, 1, 3}},   // right above the bottom rows: body
       {true, 0, 18, 0, 1, {1, 2, 1, 4}},   // between them
-      {true, 0, 20, 0, 2, {1, 2, 1, 5}},   // appended after them
+      {true, 0, 20, 0, 2, {1, 2, 1, 3}},   // appended: the last rows stay fixed
       {true, 0, 0, 1, 0, {2, 2, 1, 3}},    // a column in front of A
       {true, 9, 0, 1, 0, {1, 2, 1, 3}},    // a column in front of J: body
-      {true, 10, 0, 2, 0, {1, 2, 3, 3}},   // columns appended after J
+      {true, 10, 0, 2, 0, {1, 2, 1, 3}},   // columns appended after J
       {false, 0, 0, 0, 3, {1, 0, 1, 3}},   // the top rows and one more
       {false, 0, 1, 0, 1, {1, 1, 1, 3}},   // one of the top rows
       {false, 0, 15, 0, 3, {1, 2, 1, 2}},  // two body rows and a bottom one
@@ -110,14 +110,21 @@ TEST(ReportRestructurePages, FixedRowsAndColumnsKeepTheirRows) {
   }
 }
 
-// A new report keeps the fixed counts it starts with when it gets its first
-// rows and columns.
+// A new report keeps the fixed counts it starts with while it gets its
+// first rows and columns.
 TEST(ReportRestructurePages, AnEmptySheetKeepsItsFixedCountsWhenItGetsRows) {
   CQzrnDoc doc;
   doc.m_data.m_rectStatic = {1, 2, 1, 1};
   doc.InsertColumns(0, 2);
   doc.InsertRows(0, 3);
   EXPECT_EQ(doc.m_data.m_rectStatic, (QzRect{1, 2, 1, 1}));
+  // Nor while the sheet is no larger than they are.
+  doc.InsertRows(1, 5);
+  doc.InsertColumns(1, 1);
+  EXPECT_EQ(doc.m_data.m_rectStatic, (QzRect{1, 2, 1, 1}));
+  // From then on rows inserted in the top rows belong to them.
+  doc.InsertRows(1, 1);
+  EXPECT_EQ(doc.m_data.m_rectStatic, (QzRect{1, 3, 1, 1}));
 }
 
 // The page setup is no step of its own: breaks and fixed rows set after a
