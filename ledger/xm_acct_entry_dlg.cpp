@@ -374,9 +374,10 @@ void CAcctEntryDlg::FillIn(int id, int captionId, const std::string& value,
                        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
-bool CAcctEntryDlg::SaveBalance(const std::string& code, double quantity, double amount) {
+bool CAcctEntryDlg::SaveBalance(const std::string& code, double quantity, double amount,
+                                int quantityDecimals) {
   COpenBalance balance(m_nTableFlag);
-  return balance.Save(code, m_nDirection, quantity, amount, m_pDatabase);
+  return balance.Save(code, m_nDirection, quantity, amount, m_pDatabase, quantityDecimals);
 }
 
 bool CAcctEntryDlg::CheckData() {
@@ -563,8 +564,14 @@ bool CAcctEntryDlg::Confirm() {
       logs.emplace_back(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" +
                                        m_strName + "(" + code + ")");
       if (m_nLayout != 0 && !keepBalance && !balanceAsShown) {
-        const double quantity = m_strFz != "0" ? Value(m_strQuantity) : 0.0;
-        if (SaveBalance(code, quantity, Value(m_strAmount)))
+        // The quantity edit shows 4 decimals of a quantity that may hold
+        // more (the year-end carry keeps 6): left as shown, the stored
+        // figure is saved, not the shown one.
+        const bool storedQuantity = m_strFz != "0" && same(m_strQuantity, m_strLoadedQuantity);
+        const double quantity = m_strFz == "0"   ? 0.0
+                                : storedQuantity ? m_dLoadedQuantity
+                                                 : Value(m_strQuantity);
+        if (SaveBalance(code, quantity, Value(m_strAmount), storedQuantity ? 6 : 4))
           logs.emplace_back(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);
         else
           notices.push_back(kNoMonthMessage);

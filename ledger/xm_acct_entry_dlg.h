@@ -113,7 +113,8 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   bool Confirm();
   // Writes the opening balance of `code`; false (nothing written) without
   // business month 1.
-  bool SaveBalance(const std::string& code, double quantity, double amount);
+  bool SaveBalance(const std::string& code, double quantity, double amount,
+                   int quantityDecimals = 4);
   // Writes a worked-out value into edit `id`; one that the edit does not
   // take (more digits than it holds) is named once for the same figures,
   // and the edit is emptied rather than left with a value that no longer

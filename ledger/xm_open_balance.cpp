@@ -157,7 +157,7 @@ void COpenBalance::LoadAll(const std::string& parent, std::vector<CZwSubt>& chil
 }
 
 bool COpenBalance::Save(const std::string& code, int f, double quantity, double amount,
-                        platform::db::Database* db) const {
+                        platform::db::Database* db, int quantityDecimals) const {
   const std::string date = XmFirstMonthStart(db);
   if (date.size() != 8) return false;
   QzAppServices& app = QzGetApp();
@@ -183,10 +183,11 @@ bool COpenBalance::Save(const std::string& code, int f, double quantity, double 
   if (!parent.empty())
     db->execute("Delete From " + table + " Where KNO=" + SqlQuote(parent) + " And " + OpeningRow());
   if (std::fabs(quantity) + std::fabs(amount) > 0.0001) {
-    db->execute(StrFormat("Insert Into %s(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
-                          "Values(%s,'',0,'',%s,%s,%d,%.2f,%.4f,'4','01',%s,'0','0')",
-                          table, SqlQuote(date), SqlQuote(summary), SqlQuote(code), f, amount,
-                          quantity, SqlQuote(app.GetOperatorNo())));
+    db->execute(
+        StrFormat("Insert Into %s(T,CER,RN,DZ,MRY,KNO,F,MY,NU,MK,TT,OPNO,LY,bz) "
+                  "Values(%s,'',0,'',%s,%s,%d,%.2f,%.*f,'4','01',%s,'0','0')",
+                  table, SqlQuote(date), SqlQuote(summary), SqlQuote(code), f, amount,
+                  quantityDecimals, quantity, SqlQuote(app.GetOperatorNo())));
   }
   tx.commit();
   return true;

@@ -56,9 +56,11 @@ class COpenBalance {
   // own: that is a platform::db::Error saying so. One transaction: a failure
   // leaves the rows as they were (platform::db::Error passes to the caller).
   // The summary is "上 年 结 转" when the previous year's file exists, else
-  // "期 初 余 额"; the operator is the logged-in one.
+  // "期 初 余 额"; the operator is the logged-in one. The quantity is
+  // stored with `quantityDecimals` decimals: 4 for a typed one, 6 to keep a
+  // stored one (the year-end carry writes 6) as it is.
   bool Save(const std::string& code, int f, double quantity, double amount,
-            platform::db::Database* db) const;
+            platform::db::Database* db, int quantityDecimals = 4) const;
 };
 
 inline constexpr const char* kNoMonthMessage = "请先设置业务月，否则不能保存期初余额。";

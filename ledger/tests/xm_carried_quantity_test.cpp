@@ -1,0 +1,80 @@
+// A quantity carried from the year before holds more decimals than the
+// opening-balance dialog shows (the carry keeps 6, the quantity edit takes
+// 4). Changing only the amount or the side of such an account keeps the
+// carried quantity; a quantity the user types replaces it.
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <cmath>
+
+#include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_acct_entry_dlg.h"
+#include "ledger/xm_carry.h"
+
+using xm_test::Account;
+using xm_test::Exec;
+using xm_test::Record;
+using xm_test::Rows;
+
+namespace {
+
+class CarriedQuantity : public xm_test::YearFileTest {
+ protected:
+  CarriedQuantity() : YearFileTest("xm-carried-quantity") {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenYearFile("2026.lvd", true));
+    app.operatorNo = "102";
+    app.year = 2026;
+    xm_test::MakeYearFile(source, dir.file("2025.lvd"), 2025);
+    for (platform::db::Database* file : {&source, &db})
+      Exec(*file, {Account("2", "材料"), Account("2-1", "钢材", "0", "1", "吨")});
+  }
+  // Books the year before's records of 2-1 (amount, quantity) and carries
+  // them into the year file.
+  void Carry(const std::vector<std::pair<double, double>>& records) {
+    Exec(source, {"Delete From PX"});
+    Exec(db, {"Delete From PX"});
+    int rn = 1;
+    for (const auto& [amount, quantity] : records)
+      Exec(source, {Record("20250310", "0", rn++, "2-1", amount < 0 ? -1 : 1, std::fabs(amount),
+                           std::fabs(quantity))});
+    CarryForwardBalances(0, &source, &db, nullptr, nullptr);
+  }
+  platform::db::Database source;
+};
+
+TEST_F(CarriedQuantity, ChangingTheAmountOrTheSideKeepsTheCarriedQuantity) {
+  const struct {
+    const char* what;
+    double amount, quantity;  // booked the year before
+    const char* shownQuantity;
+    const char* typedQuantity;  // nullptr: left as shown
+    const char* typedAmount;
+    bool credit;
+    std::vector<std::string> after;  // F|MY|NU of the opening row
+  } cases[] = {
+      {"amount", 10000, 10.0 / 3, "3.3333", nullptr, "12000", false, {"1|12000.0|3.333333"}},
+      {"side", 10000, 10.0 / 3, "3.3333", nullptr, nullptr, true, {"-1|10000.0|3.333333"}},
+      {"credit amount", -500, -0.123457, "0.1235", nullptr, "600", true, {"-1|600.0|0.123457"}},
+      {"typed quantity", 10000, 10.0 / 3, "3.3333", "4", nullptr, false, {"1|10000.0|4.0"}},
+      {"typed as shown", 10000, 10.0 / 3, "3.3333", "3.3333", "12000", false,
+       {"1|12000.0|3.333333"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Carry({{c.amount, c.quantity}});
+    CAcctEntryDlg dlg(0, &db, "2", "2-1", false);
+    dlg.m_bOpenBalance = true;
+    dlg.show();
+    ASSERT_EQ(dlg.m_nLayout, 2);
+    EXPECT_EQ(dlg.GetDlgItemText(CAcctEntryDlg::IDC_QUANTITY), c.shownQuantity);
+    if (c.typedQuantity) dlg.SetDlgItemText(CAcctEntryDlg::IDC_QUANTITY, c.typedQuantity);
+    if (c.typedAmount) dlg.SetDlgItemText(CAcctEntryDlg::IDC_AMOUNT, c.typedAmount);
+    dlg.Item<QRadioButton>(c.credit ? CAcctEntryDlg::IDC_CREDIT : CAcctEntryDlg::IDC_DEBIT)->click();
+    dlg.OnOK();
+    ASSERT_EQ(dlg.result(), IDOK) << ::testing::PrintToString(messages.texts());
+    EXPECT_EQ(Rows(db, "Select F,MY,NU From PX Where KNO='2-1'"), c.after);
+  }
+}
+
+}  // namespace
