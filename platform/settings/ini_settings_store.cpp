@@ -94,9 +94,10 @@ void keepOwnerAndGroup(const std::string& path, const struct stat& old) {
 // so with the next change of any value: those texts would be lost. The lines
 // of such a file that are no UTF-8 are therefore written anew in UTF-8 from
 // GBK before the file is read (lines in UTF-8 stay as they are), under the
-// lock QSettings takes for its own writes. A file saved in UTF-16 with its
-// byte order mark (where QSettings would find no value at all) is written
-// anew in UTF-8 whole. A file in UTF-8 is not touched.
+// lock QSettings takes for its own writes; a file with a line that is no GBK
+// either (damaged) is left as it is. A file saved in UTF-16 with its byte
+// order mark (where QSettings would find no value at all) is written anew in
+// UTF-8 whole. A file in UTF-8 is not touched.
 void convertToUtf8(const std::string& file) {
   QFile in(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
   if (!in.open(QIODevice::ReadOnly)) return;
@@ -125,11 +126,13 @@ void convertToUtf8(const std::string& file) {
     if (end < 0) end = bytes.size();
     const std::string_view line(bytes.constData() + start, static_cast<std::size_t>(end - start));
     std::string converted;
-    if (!text::isValidUtf8(line) && text::gbkToUtf8(line, converted, text::BadBytes::Replace)) {
+    if (text::isValidUtf8(line)) {
+      out += line;
+    } else if (text::gbkToUtf8(line, converted, text::BadBytes::Fail)) {
       out += converted;
       changed = true;
     } else {
-      out += line;
+      return;  // no text (a damaged file): left to be read as it is
     }
     if (end < bytes.size()) out += '\n';
     start = end + 1;

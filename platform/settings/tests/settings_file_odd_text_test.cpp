@@ -98,6 +98,14 @@ TEST(IniSettingsStoreEncodings, OnlyAWritableGbkFileIsWrittenAnew) {
   EXPECT_TRUE(IniSettingsStore(gbk, true).keyExists("Software\\RoDadi"));
   EXPECT_EQ(SettingsFileBytes(gbk), kMixedFile);
 
+  // Bytes that are neither UTF-8 nor GBK (a damaged file) are not read as
+  // GBK: the file is left as it is until a change is made.
+  const std::string damaged = dir.path().toStdString() + "/damaged.ini";
+  const std::string noText = "[Software]\nA\\v=1\nA\\w=\xff\xfe\x80\n";
+  std::ofstream(damaged, std::ios::binary) << noText;
+  EXPECT_EQ(IniSettingsStore(damaged).value("Software\\A", "v"), "1");
+  EXPECT_EQ(SettingsFileBytes(damaged), noText);
+
   const std::string utf8 = dir.path().toStdString() + "/utf8.ini";
   const std::string text = "[Software]\nA\\v=现金\n";
   std::ofstream(utf8, std::ios::binary) << text;
