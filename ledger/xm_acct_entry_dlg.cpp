@@ -330,10 +330,19 @@ void CAcctEntryDlg::DoDataExchange(bool save) {
   }
 }
 
+bool CAcctEntryDlg::ShowsLoadedQuantity(const std::string& text) const {
+  return !m_bNew && !m_strLoadedQuantity.empty() &&
+         std::fabs(Value(text) - Value(m_strLoadedQuantity)) < 0.00001;
+}
+
+double CAcctEntryDlg::QuantityValue(const std::string& text) const {
+  return ShowsLoadedQuantity(text) ? m_dLoadedQuantity : Value(text);
+}
+
 void CAcctEntryDlg::OnUnitPriceFocus() {
   const std::string q = GetDlgItemText(IDC_QUANTITY), a = GetDlgItemText(IDC_AMOUNT);
   if (q.empty() || a.empty()) return;
-  const double quantity = Value(q), amount = Value(a);
+  const double quantity = QuantityValue(q), amount = Value(a);
   if (std::fabs(quantity) > 1e-7 && quantity * amount > 1e-6) {
     const double price = amount / quantity;
     FillIn(IDC_PRICE, IDC_PRICE_CAPTION, DoubleToText(price), q + "|" + a);
@@ -348,7 +357,7 @@ void CAcctEntryDlg::OnAmountFocus() {
   // The price shown as it was worked out stands for the exact figure; a
   // price typed by the user is taken as typed.
   const double price = p == m_strExactPriceText ? m_dExactPrice : Value(p);
-  const double quantity = Value(q);
+  const double quantity = QuantityValue(q);
   if (price > 1e-7)
     FillIn(IDC_AMOUNT, IDC_AMOUNT_CAPTION,
            StrFormat("%.2f", RoundTo(XmProduct(price, quantity), 2)), p + "*" + q);
@@ -564,13 +573,9 @@ bool CAcctEntryDlg::Confirm() {
       logs.emplace_back(LogBase(), "修改科目：" + old.NA() + "(" + m_strOldCode + ")成" +
                                        m_strName + "(" + code + ")");
       if (m_nLayout != 0 && !keepBalance && !balanceAsShown) {
-        // The quantity edit shows 4 decimals of a quantity that may hold
-        // more (the year-end carry keeps 6): left as shown, the stored
-        // figure is saved, not the shown one.
-        const bool storedQuantity = m_strFz != "0" && same(m_strQuantity, m_strLoadedQuantity);
-        const double quantity = m_strFz == "0"   ? 0.0
-                                : storedQuantity ? m_dLoadedQuantity
-                                                 : Value(m_strQuantity);
+        // A quantity left as shown is saved as stored, not as shown.
+        const bool storedQuantity = m_strFz != "0" && ShowsLoadedQuantity(m_strQuantity);
+        const double quantity = m_strFz != "0" ? QuantityValue(m_strQuantity) : 0.0;
         if (SaveBalance(code, quantity, Value(m_strAmount), storedQuantity ? 6 : 4))
           logs.emplace_back(LogBase() + 1, "将(" + code + ")的期初余额修改成：" + m_strAmount);
         else

@@ -115,6 +115,11 @@ class CAcctEntryDlg : public CQzPlaceDlg {
   // business month 1.
   bool SaveBalance(const std::string& code, double quantity, double amount,
                    int quantityDecimals = 4);
+  // The quantity edit shows 4 decimals of a stored quantity that may hold
+  // more (the year-end carry keeps 6): while it shows the loaded quantity,
+  // that stands for the stored figure.
+  bool ShowsLoadedQuantity(const std::string& text) const;
+  double QuantityValue(const std::string& text) const;
   // Writes a worked-out value into edit `id`; one that the edit does not
   // take (more digits than it holds) is named once for the same figures,
   // and the edit is emptied rather than left with a value that no longer

@@ -4,12 +4,15 @@
 // carried quantity; a quantity the user types replaces it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QRadioButton>
+#include <QTest>
 #include <cmath>
 
 #include "ledger/tests/ledger_fixture.h"
 #include "ledger/xm_acct_entry_dlg.h"
 #include "ledger/xm_carry.h"
+#include "ui/qz_edit.h"
 
 using xm_test::Account;
 using xm_test::Exec;
@@ -75,6 +78,39 @@ TEST_F(CarriedQuantity, ChangingTheAmountOrTheSideKeepsTheCarriedQuantity) {
     ASSERT_EQ(dlg.result(), IDOK) << ::testing::PrintToString(messages.texts());
     EXPECT_EQ(Rows(db, "Select F,MY,NU From PX Where KNO='2-1'"), c.after);
   }
+}
+
+// The amount worked out again from the price (the user empties it and goes
+// back through the price) is the price times the carried quantity, not
+// times the 4 decimals shown: 10000.00, not 3000.0003 x 3.3333 = 9999.90.
+// The same for the price worked out from a typed amount.
+TEST_F(CarriedQuantity, FiguresWorkedOutFromTheShownQuantityUseTheCarriedOne) {
+  Carry({{10000, 10.0 / 3}});
+  CAcctEntryDlg dlg(0, &db, "2", "2-1", false);
+  dlg.m_bOpenBalance = true;
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  auto* price = dlg.Item<CQzEdit>(CAcctEntryDlg::IDC_PRICE);
+  auto* amount = dlg.Item<CQzEdit>(CAcctEntryDlg::IDC_AMOUNT);
+  EXPECT_EQ(price->text().toStdString(), "3000.0003");
+  amount->setFocus();
+  amount->selectAll();
+  QTest::keyClick(amount, Qt::Key_Delete);
+  QTest::keyClick(amount, Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(dlg.focusWidget(), price);
+  QTest::keyClick(price, Qt::Key_Tab);
+  ASSERT_EQ(dlg.focusWidget(), amount);
+  EXPECT_EQ(amount->text().toStdString(), "10000.00");
+
+  amount->selectAll();
+  QTest::keyClicks(amount, "12000");
+  QTest::keyClick(amount, Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(dlg.focusWidget(), price);
+  EXPECT_EQ(price->text().toStdString(), "3600.00036");  // 12000 / 3.333333
+  dlg.OnOK();
+  ASSERT_EQ(dlg.result(), IDOK);
+  EXPECT_EQ(Rows(db, "Select F,MY,NU From PX Where KNO='2-1'"),
+            std::vector<std::string>{"1|12000.0|3.333333"});
 }
 
 }  // namespace
