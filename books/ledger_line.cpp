@@ -75,6 +75,11 @@ std::string LedgerLikePattern(const std::string& text) {
 }
 
 int LedgerDirection(double balance) {
+  // A balance is a sum of amounts with cents: its side is that of the figure
+  // shown, so the last bits a sum of large amounts leaves
+  // (90000000000.01 + 0.01 - 90000000000.02) give no side to a balance the
+  // book shows as nothing.
+  if (std::fabs(balance) < 0.01) balance = RoundTo(balance, 2);
   if (balance < -kDirectionTolerance) return -1;
   if (balance > kDirectionTolerance) return 1;
   return 0;

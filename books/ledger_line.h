@@ -149,10 +149,10 @@ class CLedgerLine {
 // A code or pattern made safe for a Like pattern of the books: "*" and "?"
 // stay wildcards, "#" and "[" match only themselves.
 std::string LedgerLikePattern(const std::string& text);
-// The balance direction of an amount: +1 above 0.00001, -1 below -0.00001,
-// else 0.
+// The balance direction of an amount rounded to cents: +1 above 0, -1 below
+// 0, else 0.
 int LedgerDirection(double balance);
-// "借", "平" or "贷" for a balance (tolerance 0.00001).
+// "借", "平" or "贷" for a balance (as LedgerDirection).
 std::string LedgerDirectionText(double balance);
 // An amount of a book cell: precision 2, no thousands separators, empty for
 // zero.

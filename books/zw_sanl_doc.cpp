@@ -395,7 +395,7 @@ int CZwSanLDoc::FillMultiColumnRows(int count, std::vector<CLedgerMultiLine>* li
   bool open = false;
   for (int j = 0; j < m_nPageColumnCount; ++j) {
     const auto c = static_cast<std::size_t>(m_nPageFirstColumn + j);
-    if (c < last.m_arrAmounts.size() && std::fabs(last.m_arrAmounts[c]) > 0.000001) open = true;
+    if (c < last.m_arrAmounts.size() && LedgerDirection(last.m_arrAmounts[c]) != 0) open = true;
   }
   CLedgerMultiLine carry;
   const bool withCarry = open && NeedsCarryLine();

@@ -604,7 +604,7 @@ int CZwSanLDoc::FillAmountRows(std::vector<CLedgerLine>* lines) {
   m_arRowMark.clear();
   m_arScaled.clear();
   if (lines->empty()) return 0;
-  if (NeedsCarryLine() && std::fabs(lines->back().m_dBalance) > 0.00001) {
+  if (NeedsCarryLine() && LedgerDirection(lines->back().m_dBalance) != 0) {
     CLedgerLine carry(RecordTable());
     carry.SetDate(QzGetMonthDate(m_pDatabase, 12, true));
     carry.m_strSummary = "  结 转 下 年";
@@ -639,7 +639,10 @@ int CZwSanLDoc::FillQuantityRows(std::vector<CLedgerQtyLine>* lines) {
   m_arScaled.clear();
   if (lines->empty()) return 0;
   const CLedgerQtyLine& last = lines->back();
-  if (NeedsCarryLine() && std::fabs(last.m_dBalance) + std::fabs(last.m_dBalanceQty) > 0.000001) {
+  // Nothing is carried when the balance shows no amount (to the cent) and
+  // no quantity (to 4 decimals).
+  if (NeedsCarryLine() &&
+      (LedgerDirection(last.m_dBalance) != 0 || RoundTo(last.m_dBalanceQty, 4) != 0)) {
     CLedgerQtyLine carry;
     carry.SetDate(QzGetMonthDate(m_pDatabase, 12, true));
     carry.m_strSummary = "  结 转 下 年";

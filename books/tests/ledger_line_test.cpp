@@ -104,7 +104,10 @@ TEST(LedgerLineRecord, DirectionToleranceAndClearing) {
     double balance;
     int direction;
     const char* text;
-  } cases[] = {{0.000005, 0, "平"}, {0.00002, 1, "借"}, {-0.00002, -1, "贷"}, {-300, -1, "贷"}};
+  } cases[] = {// The side is that of the balance rounded to cents, as it is shown.
+               {0.000005, 0, "平"}, {0.00002, 0, "平"}, {-0.00002, 0, "平"},
+               {0.0049, 0, "平"},   {-0.0049, 0, "平"}, {0.005, 1, "借"},
+               {-0.005, -1, "贷"},  {0.01, 1, "借"},    {-300, -1, "贷"}};
   for (const Case& c : cases) {
     CLedgerLine a, b;
     b.m_dBalance = c.balance;
