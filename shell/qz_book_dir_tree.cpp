@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "platform/qt/qt_text.h"
+#include "platform/qt/wait_window.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "resources/qz_resources.h"
@@ -67,8 +69,16 @@ bool CBookWalkProgress::Step() {
   if (m_bCancelled) return true;
   ++m_nFolders;
   if (!m_bShown && m_nFolders >= kShowAfter) {
-    platform::progressSink().begin(m_strText, 0);
+    platform::ProgressSink& sink = platform::progressSink();
+    sink.begin(m_strText, 0);
     m_bShown = true;
+    if (auto* qt = dynamic_cast<platform::QtProgressSink*>(&sink)) {
+      QProgressDialog* window = qt->dialog();
+      if (window && m_pOwner && !window->parentWidget()) {
+        window->setParent(m_pOwner->window(), window->windowFlags());
+        window->show();
+      }
+    }
   }
   if (m_bShown) m_bCancelled = platform::progressSink().poll();
   return m_bCancelled;
@@ -205,7 +215,7 @@ void CBookDirTree::Rebuild() {
   QTreeWidgetItem* root = Insert(m_strRoot, kImageRoot, nullptr);
   bool stopped = false;
   {
-    CBookWalkProgress walk("正在查找账套，请稍候...");
+    CBookWalkProgress walk("正在查找账套，请稍候...", this);
     m_pWalk = &walk;
     FillFolder(root, m_strRoot, 0);
     m_pWalk = nullptr;

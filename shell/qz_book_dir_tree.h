@@ -27,11 +27,14 @@ class CQzOpenDataDlg;
 
 // The progress window of a walk over folders. A small walk never shows it;
 // once the walk has met kShowAfter folders it appears with 取消, and from
-// then on each folder asks whether the user pressed it.
+// then on each folder asks whether the user pressed it. The window belongs
+// to `owner`, the window the walk runs in: a modal dialog would otherwise
+// keep the user's click from its 取消.
 class CBookWalkProgress {
  public:
   static constexpr int kShowAfter = 200;
-  explicit CBookWalkProgress(std::string text) : m_strText(std::move(text)) {}
+  CBookWalkProgress(std::string text, QWidget* owner)
+      : m_strText(std::move(text)), m_pOwner(owner) {}
   ~CBookWalkProgress();
   CBookWalkProgress(const CBookWalkProgress&) = delete;
   CBookWalkProgress& operator=(const CBookWalkProgress&) = delete;
@@ -41,6 +44,7 @@ class CBookWalkProgress {
 
  private:
   std::string m_strText;
+  QWidget* m_pOwner;
   int m_nFolders = 0;
   bool m_bShown = false;
   bool m_bCancelled = false;

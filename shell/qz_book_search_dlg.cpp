@@ -300,7 +300,7 @@ void CQzBookSearchDlg::Search() {
   const std::string location = LocationPath();
   bool stopped = false;
   {
-    CBookWalkProgress walk("正在搜索账套，请稍候...");
+    CBookWalkProgress walk("正在搜索账套，请稍候...", this);
     m_pWalk = &walk;
     if (location.empty()) {
       std::string mounts;

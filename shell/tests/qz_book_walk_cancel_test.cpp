@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <filesystem>
@@ -54,6 +56,24 @@ struct WideTree {
   }
   ~WideTree() { QzSetApp(nullptr); }
   bool ProgressShown() const { return progress.dialog() != nullptr; }
+};
+
+// The user's click on the progress window's 取消 at its first check, sent
+// through the window system: a window that a modal dialog blocks does not
+// get it.
+class ClickCancel : public platform::QtProgressSink {
+ public:
+  bool poll() override {
+    if (++polls == 1 && dialog()) {
+      QPushButton* cancel = dialog()->findChild<QPushButton*>();
+      QApplication::processEvents();
+      if (cancel && dialog()->windowHandle())
+        QTest::mouseClick(dialog()->windowHandle(), Qt::LeftButton, {},
+                          cancel->mapTo(dialog(), cancel->rect().center()));
+    }
+    return QtProgressSink::poll();
+  }
+  int polls = 0;
 };
 
 std::set<std::string> Folders(const CQzBookSearchDlg& dlg) {
@@ -123,4 +143,20 @@ TEST(BookWalk, CancelStopsTheSearchAndKeepsWhatWasFound) {
   QTest::mouseClick(qzprog::Button(&dlg, CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
   EXPECT_EQ(Folders(dlg), (std::set<std::string>{t.root + "/0000", t.root + "/9999"}));
   EXPECT_TRUE(t.messages.shown.empty());
+}
+
+// The search dialog runs modally above the open-data dialog: the progress
+// window still takes the user's click on 取消.
+TEST(BookWalk, CancelReachesTheWindowAboveAModalDialog) {
+  WideTree t;
+  ClickCancel click;
+  platform::ScopedProgressSink scoped{&click};
+  CQzBookSearchDlg dlg(true);
+  dlg.setWindowModality(Qt::ApplicationModal);
+  dlg.show();
+  dlg.Location()->setText(QString::fromStdString(t.root));
+  dlg.Search();
+  EXPECT_EQ(click.polls, 1);
+  EXPECT_EQ(Folders(dlg), (std::set<std::string>{t.root + "/0000"}));
+  EXPECT_EQ(t.messages.texts().size(), 1u);
 }
