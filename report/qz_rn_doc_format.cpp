@@ -204,7 +204,8 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   d.m_cellFormats = InsertColumnCopies(d.m_cellFormats, rows, cols, start, -1, count, QzCellPair{2, 2});
   d.m_cellTexts = InsertColumnCopies(d.m_cellTexts, rows, cols, start, -1, count, std::string());
   d.m_nCols += count;
-  // The new columns in front of a span moved right keep its plain alignment.
+  // The new columns in front of a span moved right keep its plain alignment;
+  // of a block merged across rows as well, each cell stands on its own.
   for (int r = 0; r < rows; ++r)
     for (int c = start; c < start + count; ++c) {
       const std::size_t i = static_cast<std::size_t>(d.CellIndex(c, r));
@@ -212,6 +213,10 @@ void CQzrnDoc::InsertColumns(int start, int count) {
       if (align.first < 4 || (d.m_spanStarts[i].first <= c && c <= d.m_spanEnds[i].first)) continue;
       align.first %= 4;
       d.m_spanStarts[i].first = d.m_spanEnds[i].first = 0;
+      if (align.second >= 4) {
+        align.second %= 4;
+        d.m_spanStarts[i].second = d.m_spanEnds[i].second = 0;
+      }
     }
 }
 

@@ -200,6 +200,33 @@ TEST_F(ReportRestructureWindow, RowsInsertedAndDeletedThroughTheMenuCarryTheBrea
   EXPECT_EQ(d().m_rectStatic, (QzRect{1, 2, 1, 1}));
 }
 
+// A block merged across columns and rows (C2:E4) moves right whole when a
+// column is inserted at its first column; the new column in front of it
+// holds plain cells, each on its own, not a block of its rows.
+TEST(ReportRestructureSpans, AColumnInFrontOfAMergedBlockHoldsPlainCells) {
+  CQzrnDoc doc;
+  CQzrnData& d = doc.m_data;
+  QzrnSizeSheet(d, 6, 6);
+  auto at = [&](int c, int r) { return static_cast<std::size_t>(d.CellIndex(c, r)); };
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 2; c <= 4; ++c) {
+      d.m_cellAligns[at(c, r)] = {6, 4};
+      d.m_spanStarts[at(c, r)] = {2, 1};
+      d.m_spanEnds[at(c, r)] = {4, 3};
+    }
+  doc.InsertColumns(2, 1);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(d.m_cellAligns[at(2, r)], (QzCellPair{2, 0})) << "row " << r;
+    EXPECT_EQ(d.m_spanStarts[at(2, r)], (QzCellPair{0, 0})) << "row " << r;
+    EXPECT_EQ(d.m_spanEnds[at(2, r)], (QzCellPair{0, 0})) << "row " << r;
+    for (int c = 3; c <= 5; ++c) {
+      EXPECT_EQ(d.m_cellAligns[at(c, r)], (QzCellPair{6, 4}));
+      EXPECT_EQ(d.m_spanStarts[at(c, r)], (QzCellPair{3, 1}));
+      EXPECT_EQ(d.m_spanEnds[at(c, r)], (QzCellPair{5, 3}));
+    }
+  }
+}
+
 std::string CalcCell(const std::string& display, const std::string& fetch) {
   return display + '\x01' + fetch + '\x01' + '\x01';
 }
