@@ -360,6 +360,11 @@ void CZwFaShengEDoc::FillRows(const std::vector<std::string>& codes,
     v[9] = at(CLedgerSums::kBalanceQty, i);
     v[2] = v[11] + v[8] - v[5];
     v[0] = v[9] + v[6] - v[3];
+    // The balances are sums of amounts with cents and of quantities with 4
+    // decimals: rounded to them, the last bits a sum of large amounts leaves
+    // (90000000000.01 + 0.01 - 90000000000.02) show no side and no -0.00.
+    for (int k : {2, 11}) v[k] = RoundTo(v[k], 2);
+    for (int k : {0, 9}) v[k] = RoundTo(v[k], 4);
     for (int g = 0; g < 4; ++g) {
       const double qty = v[g * 3], amount = v[g * 3 + 2];
       double price = std::fabs(qty) > kTiny ? amount / qty : 0;

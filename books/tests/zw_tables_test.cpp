@@ -339,4 +339,40 @@ TEST_F(ZwTables, AccountTableRows) {
   EXPECT_EQ(LastMessage(), "本年度尚未建立账户目录");
 }
 
+// Accounts of tens of billions whose balance is nothing to the cent: the
+// sums leave last bits (90000000000.01 + 0.01 - 90000000000.02 is not 0 in
+// binary), which must show no side, no figure and no negative zero.
+TEST_F(ZwTables, BalancesOfBillionsThatNetToNothingShowNoSide) {
+  Accounts({Account("1", "银行存款"), Account("2", "往来")});
+  const double big = 90000000000.01, out = 90000000000.02;
+  Add({{"20260101", "", "1", 1, big, 0, "上年结转"},
+       {"20260105", "0", "1", 1, 0.01, 0, "利息", "0001"},
+       {"20260120", "0", "1", -1, out, 0, "划出", "0002"},
+       {"20260105", "0", "2", 1, big, 0, "借出", "0003"},
+       {"20260106", "0", "2", 1, 0.01, 0, "利息", "0004"},
+       {"20260120", "0", "2", -1, out, 0, "收回", "0005"}});
+  CZwFaShengEDoc doc;
+  Open(doc, 1, 0);
+  doc.m_strAccount = "";
+  doc.m_strStartDate = "20260101";
+  doc.m_strEndDate = "20261231";
+  doc.LoadRows();
+  ASSERT_EQ(doc.m_arRows.size(), 2u);
+  using D = CZwFaShengEDoc;
+  const auto n = static_cast<std::size_t>(doc.m_nColNum);
+  for (std::size_t r = 0; r < doc.m_arRows.size(); ++r) {
+    std::string row;
+    for (const std::string& c : doc.m_arRows[r]) row += c + "|";
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Cell(doc, r, D::kCloseSide), "");
+    EXPECT_EQ(Cell(doc, r, D::kCloseAmount), "");
+    EXPECT_EQ(doc.m_arRows[r][n + D::kExtraCloseAmount], "0.00");
+  }
+  EXPECT_EQ(Cell(doc, 0, D::kOpenSide), "借");
+  EXPECT_EQ(Cell(doc, 0, D::kOpenAmount), "90000000000.01");
+  EXPECT_EQ(Cell(doc, 1, D::kOpenSide), "");
+  EXPECT_EQ(Cell(doc, 1, D::kOpenAmount), "");
+  EXPECT_EQ(doc.m_arRows[1][n + D::kExtraOpenAmount], "0.00");
+}
+
 }  // namespace
