@@ -185,11 +185,23 @@ int FindWbrRate(const std::string& date, const std::vector<CWbrRate>& rates) {
   return 0;
 }
 
-int InsertWbrRate(const std::string& number, const CWbrRate& rate, Database* db) {
+namespace {
+
+// A rate amount as written: rounded to 2 decimals, or, when it is the amount
+// the row held (`kept`), as stored, so that changing a rate's date or its
+// other amount does not cut one that another program stored with more.
+std::string RateAmountSql(double amount, const double* kept = nullptr) {
+  if (kept && amount == *kept) return StrFormat("%.17g", amount);
+  return StrFormat("%.2f", RoundTo(amount, 2));
+}
+
+int InsertRateRow(const std::string& number, const CWbrRate& rate, const CWbrRate* old,
+                  Database* db) {
   const std::string w = SqlQuote(number), t = SqlQuote(rate.T);
   Savepoint tx(*db);
-  db->execute(StrFormat("Insert Into Wbr(WNO,T,MY1,MY2) Values(%s,%s,%.2f,%.2f)", w, t,
-                        RoundTo(rate.MY1, 2), RoundTo(rate.MY2, 2)));
+  db->execute(StrFormat("Insert Into Wbr(WNO,T,MY1,MY2) Values(%s,%s,%s,%s)", w, t,
+                        RateAmountSql(rate.MY1, old ? &old->MY1 : nullptr),
+                        RateAmountSql(rate.MY2, old ? &old->MY2 : nullptr)));
   if (DaoQueryInt(db, "Select Count(*) From Wbr Where " + NumberIs("WNO", number) + " And T=" + t) <
       2) {
     tx.commit();
@@ -197,6 +209,12 @@ int InsertWbrRate(const std::string& number, const CWbrRate& rate, Database* db)
   }
   tx.rollback();
   return 0;
+}
+
+}  // namespace
+
+int InsertWbrRate(const std::string& number, const CWbrRate& rate, Database* db) {
+  return InsertRateRow(number, rate, nullptr, db);
 }
 
 void DeleteWbrRate(const std::string& number, const std::string& date, Database* db) {
@@ -250,13 +268,14 @@ int ModifyWbrRate(const std::string& number, const CWbrRate& oldRate, const CWbr
   // On its own date the row is changed in place: a second rate another
   // program stored on that date neither refuses the change nor is lost.
   if (rate.T == oldRate.T && DaoQueryInt(db, "Select Count(*) From Wbr Where " + row) > 0) {
-    db->execute(StrFormat("Update Wbr Set T=%s,MY1=%.2f,MY2=%.2f Where %s", SqlQuote(rate.T),
-                          RoundTo(rate.MY1, 2), RoundTo(rate.MY2, 2), row));
+    db->execute(StrFormat("Update Wbr Set T=%s,MY1=%s,MY2=%s Where %s", SqlQuote(rate.T),
+                          RateAmountSql(rate.MY1, &oldRate.MY1),
+                          RateAmountSql(rate.MY2, &oldRate.MY2), row));
     tx.commit();
     return 1;
   }
   db->execute("Delete From Wbr Where " + row);
-  if (!InsertWbrRate(number, rate, db)) {
+  if (!InsertRateRow(number, rate, &oldRate, db)) {
     tx.rollback();
     return 0;
   }

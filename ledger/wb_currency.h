@@ -102,9 +102,10 @@ int ModifyWbrRate(const std::string& number, const std::string& oldDate, const C
                   platform::db::Database* db);
 // As above for the one row of oldRate (matched as DeleteWbrRate does), so
 // that a second rate of its date stays. Kept on its date, the row is
-// changed in place (amounts rounded to two decimals) even where another
-// rate shares the date; moved to a date that has a rate, 0 and nothing
-// changed.
+// changed in place even where another rate shares the date; moved to a
+// date that has a rate, 0 and nothing changed. A new amount is rounded to
+// two decimals; one equal to oldRate's is written as it was stored (another
+// program may store more decimals).
 int ModifyWbrRate(const std::string& number, const CWbrRate& oldRate, const CWbrRate& rate,
                   platform::db::Database* db);
 

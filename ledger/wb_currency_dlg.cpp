@@ -736,6 +736,8 @@ bool CRateDlg::OnInitDialog() {
     m_strOldDate = t;
     m_strForeign = WithoutCommas(FormatNumber(m_rec.MY1, 0, 2, 2, 1));
     m_strBase = WithoutCommas(FormatNumber(m_rec.MY2, 0, 2, 2, 1));
+    m_strShownForeign = m_strForeign;
+    m_strShownBase = m_strBase;
   }
   setWindowTitle(QString::fromStdString(m_nMode ? "增加汇率..." : "修改汇率..."));
   UpdateData(false);
@@ -773,8 +775,14 @@ bool CRateDlg::OnCommand(int id) {
 
 bool CRateDlg::CheckData() {
   const int year = ReadInt(m_strYear), month = ReadInt(m_strMonth), day = ReadInt(m_strDay);
-  const double foreign = m_strForeign.empty() ? 0 : StrToDouble(m_strForeign);
-  const double base = m_strBase.empty() ? 0 : StrToDouble(m_strBase);
+  // The edits take 2 decimals: an amount left as shown stands for the
+  // stored figure, which may hold more.
+  const bool keptForeign = !m_nMode && m_strForeign == m_strShownForeign;
+  const bool keptBase = !m_nMode && m_strBase == m_strShownBase;
+  const double foreign = keptForeign            ? m_rec.MY1
+                         : m_strForeign.empty() ? 0
+                                                : StrToDouble(m_strForeign);
+  const double base = keptBase ? m_rec.MY2 : m_strBase.empty() ? 0 : StrToDouble(m_strBase);
   if (year < 1990 || year > 9999) return Refuse("设置的年份不合理，输入一数!", IDC_YEAR);
   if (month < 1 || month > 12) return Refuse("设置的月份不合理，输入一数!", IDC_MONTH);
   if (day < 1 || day > DaysInMonth(year, month)) return Refuse("设置的日期不合理，输入一数!", IDC_DAY);

@@ -209,6 +209,8 @@ class CRateDlg : public CQzPlaceDlg {
   CWbrRate m_rec;
   std::string m_strOldDate;
   std::string m_strYear, m_strMonth, m_strDay, m_strForeign, m_strBase;
+  // The amounts as first shown (2 decimals) of the rate changed.
+  std::string m_strShownForeign, m_strShownBase;
   // Set when the currency was found deleted (by another program); the
   // dialog is then cancelled.
   bool m_bGone = false;

@@ -538,10 +538,11 @@ TEST_F(CurrencyDialogs, OneOfTwoRatesOnADateIsChangedOrDeletedAlone) {
     std::vector<std::string> after;
   };
   const Case cases[] = {
+      // The amount left as shown (730.13) keeps the stored figure.
       {"moved to a new date",
        "20260201",
        "730.13",
-       {"20260101|100.0|720.0", "20260201|100.0|730.13"}},
+       {"20260101|100.0|720.0", "20260201|100.0|730.125"}},
       {"amount changed on its date",
        "20260101",
        "740",
