@@ -178,8 +178,12 @@ void AddBalanceLines(CZwXmDeshDoc& doc, const int* cols) {
     doc.MakeBlankRow(&row, &marks);
     for (int s = 0; s < 2; ++s) {
       Put(row, summary[s], closing ? "  期末余额" : "  期初余额");
-      const double value = CashCheckOpeningBalance(closing, s, doc.m_strMonth, doc.m_nInclude[s],
-                                                   doc.m_subject[s].KNO(), doc.m_pDatabase);
+      // A balance is a sum of amounts with cents: rounded to them, the last
+      // bits a sum of large amounts leaves show no side.
+      const double value =
+          RoundTo(CashCheckOpeningBalance(closing, s, doc.m_strMonth, doc.m_nInclude[s],
+                                          doc.m_subject[s].KNO(), doc.m_pDatabase),
+                  2);
       Put(row, side[s], SideText(value));
       Put(row, amount[s], AmountText(std::fabs(value)));
     }
