@@ -254,13 +254,26 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
     Progress(progress, "结转分类账余额：" + b.code);
     const std::string k = SqlQuote(b.code);
     const bool nonZero = std::fabs(b.amount) >= 1e-6 || std::fabs(b.quantity) >= 1e-6;
+    // A skipped account names its quantity or foreign amount too, which a
+    // balance of 0.00 would otherwise hide.
+    const auto skip = [&](const char* reason) {
+      if (!skipped || !nonZero) return;
+      CarrySkip s{b.code, reason, b.amount};
+      if (std::fabs(b.quantity) >= 1e-6) {
+        const std::string fz =
+            DaoQueryString(source, "Select Trim(FZ) From " + accounts + " Where KNo=" + k);
+        s.kind = fz == "1" ? 1 : fz == "2" ? 2 : 0;
+        if (s.kind) s.quantity = b.quantity;
+      }
+      skipped->push_back(s);
+    };
     if (DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo=" + k) != 1) {
-      if (skipped && nonZero) skipped->push_back({b.code, "目标账套中没有该账户", b.amount});
+      skip("目标账套中没有该账户");
       continue;
     }
     if (DaoQueryInt(target, "Select Count(*) From " + accounts + " Where KNo Like " +
                                 SqlQuote(SqlLikeLiteral(b.code) + "-*")) > 0) {
-      if (skipped && nonZero) skipped->push_back({b.code, "目标账套中该账户已有下级账户", b.amount});
+      skip("目标账套中该账户已有下级账户");
       continue;
     }
     // Only the opening rows give way: a record with a row number is a booked
@@ -288,8 +301,11 @@ void CarryForwardBalances(int tableFlag, platform::db::Database* source,
 std::string DescribeSkipped(const std::vector<CarrySkip>& skipped) {
   if (skipped.empty()) return {};
   std::string text = "以下项目未能结转：";
-  for (const CarrySkip& s : skipped)
-    text += "\n" + s.code + "  " + s.reason + "  " +
-            FormatNumber(s.amount, 0, 2, 2, 1);
+  for (const CarrySkip& s : skipped) {
+    text += "\n" + s.code + "  " + s.reason + "  " + FormatNumber(s.amount, 0, 2, 2, 1);
+    if (s.kind != 0)
+      text +=
+          std::string(s.kind == 1 ? "  数量 " : "  外币 ") + FormatNumber(s.quantity, 0, 0, 6, 1);
+  }
   return text;
 }

@@ -18,6 +18,10 @@ struct CarrySkip {
   std::string code;    // account code or currency number
   std::string reason;  // "目标账套中没有该账户" and the like
   double amount = 0;   // the balance (or rate) that was not carried
+  // The quantity (kind 1) or foreign amount (kind 2) of an account with
+  // auxiliary accounting that was not carried; kind 0 for none.
+  int kind = 0;
+  double quantity = 0;
 };
 
 // Brings every currency's latest exchange rate into the target (replacing

@@ -113,4 +113,21 @@ TEST_F(CarriedQuantity, FiguresWorkedOutFromTheShownQuantityUseTheCarriedOne) {
             std::vector<std::string>{"1|12000.0|3.333333"});
 }
 
+// Accounts the carry leaves out are listed with what they held: a stock
+// account with a quantity but no amount named only "0.00".
+TEST_F(CarriedQuantity, SkippedAccountsNameTheirQuantityOrForeignAmount) {
+  Exec(source, {Account("3", "美元存款", "0", "2", "0001"), Account("4", "现金"),
+                Record("20250310", "0", 1, "2-1", 1, 0, 5.25),
+                Record("20250311", "0", 2, "3", -1, 725.34, 100),
+                Record("20250312", "0", 3, "4", 1, 80, 2)});
+  Exec(db, {"Delete From XM Where KNO='2-1'"});
+  std::vector<CarrySkip> skipped;
+  CarryForwardBalances(0, &source, &db, nullptr, &skipped);
+  EXPECT_EQ(DescribeSkipped(skipped),
+            "以下项目未能结转："
+            "\n2-1  目标账套中没有该账户  0.00  数量 5.25"
+            "\n3  目标账套中没有该账户  -725.34  外币 -100"
+            "\n4  目标账套中没有该账户  80.00");
+}
+
 }  // namespace
