@@ -238,8 +238,11 @@ void RunRecordSearch(const std::string& sql, std::vector<CSearchRow>* lines,
   if (found > 1) {
     CSearchRow sum;
     sum.m_strSummary = "  合      计";
-    sum.m_nDirection = total > 0.00001 ? 1 : (total < -0.00001 ? -1 : 0);
-    sum.m_dAmount = std::fabs(total);
+    // The total is a sum of amounts with cents: rounded to them, the last
+    // bits a sum of large amounts leaves put a total of nothing on no side.
+    const double net = RoundTo(total, 2);
+    sum.m_nDirection = net > 0.00001 ? 1 : (net < -0.00001 ? -1 : 0);
+    sum.m_dAmount = std::fabs(net);
     lines->push_back(sum);
   }
 }

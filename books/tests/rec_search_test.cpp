@@ -183,6 +183,23 @@ TEST_F(RecSearchTest, OneRecordHasNoTotalTwoGetANetTotal) {
   EXPECT_EQ(lines[0].m_strVoucher, "0004");
 }
 
+// Records of tens of billions that net to nothing to the cent: the total
+// is a sum whose last bits (90000000000.01 + 0.01 - 90000000000.02 is not 0
+// in binary) must not put it on a side with no figure.
+TEST_F(RecSearchTest, ATotalOfBillionsThatNetsToNothingHasNoSide) {
+  Accounts({Account("1009", "其他货币资金")});
+  Add({{"20260105", "0", "1009", 1, 90000000000.01, 0, "存入", "0101"},
+       {"20260106", "0", "1009", 1, 0.01, 0, "利息", "0102"},
+       {"20260120", "0", "1009", -1, 90000000000.02, 0, "划出", "0103"}});
+  CRecSearchCriteria c = Criteria();
+  c.m_strAccount = "1009";
+  const std::vector<CSearchRow> lines = Search(c);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[3].m_strSummary, "  合      计");
+  EXPECT_EQ(lines[3].m_nDirection, 0);
+  EXPECT_EQ(lines[3].m_dAmount, 0);
+}
+
 // A credit balance carried from the previous year is written as a debit
 // row with a negative amount; the search shows, totals and finds it on the
 // credit side with a positive amount, as the books show it. A red-ink
