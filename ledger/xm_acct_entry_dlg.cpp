@@ -331,8 +331,8 @@ void CAcctEntryDlg::DoDataExchange(bool save) {
 }
 
 bool CAcctEntryDlg::ShowsLoadedQuantity(const std::string& text) const {
-  return !m_bNew && !m_strLoadedQuantity.empty() &&
-         std::fabs(Value(text) - Value(m_strLoadedQuantity)) < 0.00001;
+  // A quantity below the shown decimals shows as an empty edit.
+  return !m_bNew && std::fabs(Value(text) - Value(m_strLoadedQuantity)) < 0.00001;
 }
 
 double CAcctEntryDlg::QuantityValue(const std::string& text) const {

@@ -59,6 +59,7 @@ TEST_F(CarriedQuantity, ChangingTheAmountOrTheSideKeepsTheCarriedQuantity) {
       {"amount", 10000, 10.0 / 3, "3.3333", nullptr, "12000", false, {"1|12000.0|3.333333"}},
       {"side", 10000, 10.0 / 3, "3.3333", nullptr, nullptr, true, {"-1|10000.0|3.333333"}},
       {"credit amount", -500, -0.123457, "0.1235", nullptr, "600", true, {"-1|600.0|0.123457"}},
+      {"below the shown decimals", 10, 0.00004, "", nullptr, "12", false, {"1|12.0|4.0e-05"}},
       {"typed quantity", 10000, 10.0 / 3, "3.3333", "4", nullptr, false, {"1|10000.0|4.0"}},
       {"typed as shown", 10000, 10.0 / 3, "3.3333", "3.3333", "12000", false,
        {"1|12000.0|3.333333"}},
