@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +26,7 @@
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command.h"
 #include "platform/framework/document.h"
+#include "platform/framework/resources.h"
 #include "platform/services/services.h"
 #include "shell/qz_app.h"
 #include "shell/qz_app_commands.h"
@@ -35,6 +38,23 @@ namespace {
 constexpr int kSettingsPosition = 1;
 // Command 1 (the OK command) sent to the frame.
 constexpr int kOkCommand = 1;
+
+// Whether the main window's own key table (menu 128) names the key.
+bool IsMainFrameKey(int key, Qt::KeyboardModifiers modifiers) {
+  const platform::AcceleratorTable* table = platform::resources().accelerators(qz_cmd::kMainMenu);
+  if (!table) return false;
+  const Qt::KeyboardModifiers mask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+  if (key == Qt::Key_Enter) key = Qt::Key_Return;
+  if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
+  for (const platform::Accelerator& acc : *table) {
+    const QKeySequence seq(QString::fromStdString(acc.keys));
+    if (seq.isEmpty()) continue;
+    int want = seq[0].key();
+    if (want == Qt::Key_Enter) want = Qt::Key_Return;
+    if (want == key && (seq[0].keyboardModifiers() & mask) == (modifiers & mask)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -245,6 +265,18 @@ bool CQzMainFrm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ContextMenu && mdiArea() && watched == mdiArea()->viewport()) {
     ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
     return true;
+  }
+  // A key pressed in the module box belongs to the box's list or tree: the
+  // keys of the active document window (Delete, Ctrl+Z, Ctrl+Enter, ...)
+  // would otherwise change that window's rows behind the user's back. The
+  // main window's own keys (F12, Ctrl+S, Ctrl+O, Alt+2, F6, ...) still
+  // work there as they do from the menu. A key the control leaves goes up
+  // to the frame: the focus tells where it was pressed.
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() && m_pBox) {
+    QWidget* focus = QApplication::focusWidget();
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (focus && m_pBox->isAncestorOf(focus) && !IsMainFrameKey(key->key(), key->modifiers()))
+      return QMainWindow::eventFilter(watched, event);
   }
   return platform::MainFrame::eventFilter(watched, event);
 }

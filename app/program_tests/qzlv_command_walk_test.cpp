@@ -26,9 +26,11 @@
 #include "acceptance/tests/acceptance_entry.h"
 #include "acceptance/tests/acceptance_report.h"
 #include "books/zw_sanl_view.h"
+#include "forms/qz_template_list.h"
 #include "platform/framework/child_frame.h"
 #include "shell/qz_log_doc.h"
 #include "shell/qz_main_frm.h"
+#include "ui/qz_calc_dlg.h"
 
 namespace command_walk {
 
@@ -225,3 +227,77 @@ TEST(CommandWalk, Administrator) {
 }
 
 }  // namespace command_walk
+
+namespace box_keys {
+
+using namespace acceptance;
+
+std::vector<std::vector<std::string>> Rows(CQzlvView2* view) { return view->Doc()->m_arRows; }
+
+// An entry window is active and the user has brought the module box back
+// (Alt+2) and works in its list: the keys he presses there are the list's,
+// and the entry window behind is left as it was. The main window's own keys
+// still work from the box.
+TEST(ModuleBoxKeys, KeysPressedInTheBoxLeaveTheActiveEntryWindowAlone) {
+  Session s;
+  QzProgram p(QzProgram::kWithoutDesktop);
+  ASSERT_TRUE(StartNewAccountSet(p, s.messages, s.home.home() + "/Ravonel数据/键位单位", 1));
+  CQzMainFrm* frame = Frame(p);
+  frame->show();
+  testsupport::MakeActiveWindow(frame);
+  ASSERT_TRUE(SetUpAccounts(p, {{"1", "现金", true, "1000"}, {"2", "银行存款", true, "5000"}}));
+  QPointer<CQzlvView2> view = OpenByDate(p, "1", "5");
+  ASSERT_NE(view, nullptr);
+  TypeRows(view, view->Doc(), kDateCols,
+           {{"提取现金", "1", "0001", "500", ""}, {"提取现金", "2", "0001", "", "500"}});
+  ClickCell(view, 0, 1);
+  const auto typed = Rows(view);
+  ASSERT_EQ(typed.size(), 2u);
+  ASSERT_FALSE(frame->IsTemplateBoxVisible());
+  ASSERT_TRUE(TakeMenuCommand(p, qz_cmd::kTemplateBox));
+  ASSERT_TRUE(frame->IsTemplateBoxVisible());
+  frame->SelectTemplateTab(0);
+  auto* list = qobject_cast<CQzTemplateList*>(frame->Tabs()->widget(0));
+  ASSERT_NE(list, nullptr);
+  QWidget* keys = list->focusProxy() ? list->focusProxy() : list;
+
+  const struct {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  } presses[] = {
+      {"Delete", Qt::Key_Delete, Qt::NoModifier},
+      {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier},
+      {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+      {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
+      {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
+  };
+  for (const auto& press : presses) {
+    testsupport::MakeActiveWindow(frame);
+    keys->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(keys->hasFocus()) << press.what;
+    command_walk::Canceller cancel;
+    QTest::keyClick(keys, press.key, press.mods);
+    command_walk::Settle();
+    ASSERT_FALSE(view.isNull()) << press.what << " closed the entry window";
+    EXPECT_EQ(Rows(view).size(), typed.size()) << press.what;
+    EXPECT_EQ(Rows(view), typed) << press.what;
+    EXPECT_EQ(frame->activeChildFrame(), view->parentFrame()) << press.what;
+  }
+
+  // The main window's own key F12 still reaches the calculator from the box.
+  bool calculator = false;
+  qzprog::WhenShownClosing<CQzCalcDlg>([&](CQzCalcDlg* dlg) {
+    calculator = true;
+    dlg->reject();
+  });
+  testsupport::MakeActiveWindow(frame);
+  keys->setFocus();
+  QTest::keyClick(keys, Qt::Key_F12);
+  EXPECT_TRUE(calculator);
+  s.messages.queueAnswer(platform::MsgAnswer::No);
+}
+
+}  // namespace box_keys
