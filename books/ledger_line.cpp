@@ -529,9 +529,13 @@ int CLedgerLine::SumBalanceTurnover(int statusA, int statusB, bool dropLevelClos
     kind.resize(w);
   };
   auto& v = sums->m_arr;
+  // A closing balance is level when it is nothing to the cent and its
+  // quantity nothing to 4 decimals: the last bits a sum of large amounts
+  // leaves (90000000000.01 + 0.01 - 90000000000.02) keep no account.
   if (dropLevelClosing)
     dropWhere([&](std::size_t i) {
-      return std::fabs(v[CLedgerSums::kBalance][i]) + std::fabs(v[CLedgerSums::kBalanceQty][i]) <=
+      return std::fabs(RoundTo(v[CLedgerSums::kBalance][i], 2)) +
+                 std::fabs(RoundTo(v[CLedgerSums::kBalanceQty][i], 4)) <=
              0.00001;
     });
   if (dropZeroTurnover)

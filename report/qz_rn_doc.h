@@ -305,12 +305,6 @@ class CQzrnDoc : public platform::Document, public CQzrnDocModel {
   // A point of the sheet after such a deletion, kept inside the sheet.
   void AdjustPointAfterDelete(std::int32_t& x, std::int32_t& y, int col, int row, int colCount,
                               int rowCount) const;
-  // Moves the page-break marks and fixed counts of `d`, a sheet of `rows`
-  // rows and `cols` columns, with the rows and columns `change` inserts or
-  // deletes (the insertions and the deletion above call it).
-  static void MovePageMarks(CQzrnData& d, int rows, int cols, const StructureChange& change);
-  // Keeps the page-break marks and fixed counts within `rows` and `cols`.
-  static void ClampPageMarks(CQzrnData& d, int rows, int cols);
   // The codes of the current cell or the range's anchor cell, whether each
   // is the same over every selected cell, and whether Ctrl areas are
   // selected.

@@ -459,26 +459,7 @@ int CQzrnDoc::ReplayUndo(bool undo) {
       else
         m_structChanges.push_back(wanted);
       to.push_back(m_data);
-      // The page setup is no step of its own. Its marks come back from the
-      // snapshot when they are still those the replayed step left; set
-      // since, they stay and move back with the rows and columns.
-      CQzrnData left;
-      left.m_rowBreaks = snapshot.m_rowBreaks;
-      left.m_colBreaks = snapshot.m_colBreaks;
-      left.m_rectStatic = snapshot.m_rectStatic;
-      MovePageMarks(left, snapshot.m_nRows, snapshot.m_nCols, done);
-      CQzrnData marks;
-      marks.m_rowBreaks = d.m_rowBreaks;
-      marks.m_colBreaks = d.m_colBreaks;
-      marks.m_rectStatic = d.m_rectStatic;
-      const bool setSince = !marks.EqualBreaks(left) || marks.m_rectStatic != left.m_rectStatic;
-      if (setSince) MovePageMarks(marks, d.m_nRows, d.m_nCols, wanted);
       RestoreGridAndCells(snapshot);
-      if (setSince) {
-        d.m_rowBreaks = std::move(marks.m_rowBreaks);
-        d.m_colBreaks = std::move(marks.m_colBreaks);
-        d.m_rectStatic = marks.m_rectStatic;
-      }
       PushUndo(std::move(rec), true, !undo, false);
       return kind;
     }

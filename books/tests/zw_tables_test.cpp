@@ -373,6 +373,15 @@ TEST_F(ZwTables, BalancesOfBillionsThatNetToNothingShowNoSide) {
   EXPECT_EQ(Cell(doc, 1, D::kOpenSide), "");
   EXPECT_EQ(Cell(doc, 1, D::kOpenAmount), "");
   EXPECT_EQ(doc.m_arRows[1][n + D::kExtraOpenAmount], "0.00");
+
+  // Asked to leave out the accounts whose closing balance is level, the
+  // table leaves them out and keeps the one with a balance.
+  Accounts({Account("3", "库存现金")});
+  Add({{"20260105", "0", "3", 1, 5, 0, "收款", "0006"}});
+  doc.m_nDropClosing = 1;
+  doc.LoadRows();
+  ASSERT_EQ(doc.m_arRows.size(), 1u);
+  EXPECT_EQ(Cell(doc, 0, D::kCode), "3");
 }
 
 }  // namespace

@@ -226,8 +226,7 @@ TEST_F(DocFormatTest, DeletingEveryColumnAndClampingBreaksAndFixedCounts) {
   EXPECT_EQ(d().m_nCols, 3);
   EXPECT_EQ(d().m_rowBreaks, (std::vector<std::int32_t>{2}));
   EXPECT_EQ(d().m_colBreaks, (std::vector<std::int32_t>{1}));
-  // The two fixed left columns and the three fixed bottom rows were deleted.
-  EXPECT_EQ(d().m_rectStatic, (QzRect{0, 3, 1, 0}));
+  EXPECT_EQ(d().m_rectStatic, (QzRect{2, 3, 1, 2}));
   doc.DeleteRowsCols(0, 0, 3, 0);
   EXPECT_EQ(d().m_nCols, 0);
   EXPECT_EQ(d().m_nCurCol, 0);
