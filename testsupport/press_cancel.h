@@ -2,8 +2,11 @@
 // The program's progress window, as a test drives it: the user presses its
 // 取消 button when the bar reaches a given position, or at a given check of
 // the running work.
+#include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "platform/qt/wait_window.h"
 
@@ -24,10 +27,17 @@ class PressCancel : public platform::QtProgressSink {
   int polls = 0;        // the checks made so far
 
  private:
+  // The click comes through the window system, as the user's mouse gives
+  // it: a progress window that a modal dialog blocks does not get it.
   void Press() {
-    if (!dialog()) return;
-    if (auto* cancel = dialog()->findChild<QPushButton*>())
-      QTest::mouseClick(cancel, Qt::LeftButton);
+    QProgressDialog* window = dialog();
+    if (!window) return;
+    auto* cancel = window->findChild<QPushButton*>();
+    if (!cancel) return;
+    QApplication::processEvents();
+    if (window->windowHandle())
+      QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                        cancel->mapTo(window, cancel->rect().center()));
   }
 };
 

@@ -83,8 +83,16 @@ QtProgressSink::~QtProgressSink() { end(); }
 
 void QtProgressSink::begin(const std::string& text, int total) {
   end();
+  // Work started from a modal dialog (exec() or a modal window shown) runs
+  // while that dialog blocks every window outside it: a progress window
+  // owned by another window, or by none, would never get the user's click
+  // on 取消, his Esc or his closing. It then belongs to the modal dialog.
+  QWidget* owner = parent_;
+  if (QWidget* modal = QApplication::activeModalWidget();
+      modal && !(owner && (owner == modal || modal->isAncestorOf(owner))))
+    owner = modal;
   dialog_ = new QProgressDialog(QString::fromStdString(text), QStringLiteral("取消"), 0,
-                                total > 0 ? total : 0, parent_);
+                                total > 0 ? total : 0, owner);
   // As in the wait window, the text is shown as written, never as markup.
   if (auto* label = dialog_->findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
   dialog_->setWindowModality(Qt::NonModal);
