@@ -83,59 +83,6 @@ void ShiftAfterDelete(std::int32_t& first, std::int32_t& last, int start, int co
   else if (last >= start) last = start - 1;
 }
 
-// Page-break marks stand on rows (or columns): `count` of them inserted at
-// `start` move the marks at or after it along, so a page still ends where
-// the user set it.
-void ShiftBreaksAfterInsert(std::vector<std::int32_t>& breaks, int start, int count) {
-  for (std::int32_t& b : breaks)
-    if (b >= start) b += count;
-}
-
-// The same for `count` rows (or columns) deleted at `start`: a mark on a
-// deleted one goes with it, the marks after the band move back, and a mark
-// that now follows another directly (the band between them is gone) is
-// dropped, as the page setup allows no such pair.
-void ShiftBreaksAfterDelete(std::vector<std::int32_t>& breaks, int start, int count) {
-  if (count <= 0) return;
-  const int end = start + count;
-  std::erase_if(breaks, [&](std::int32_t b) { return b >= start && b < end; });
-  for (std::int32_t& b : breaks)
-    if (b >= end) b -= count;
-  std::vector<std::int32_t> kept;
-  for (std::int32_t b : breaks)
-    if (std::find(kept.begin(), kept.end(), b - 1) == kept.end() &&
-        std::find(kept.begin(), kept.end(), b + 1) == kept.end())
-      kept.push_back(b);
-  breaks = std::move(kept);
-}
-
-// The fixed reference rows (or columns) are counts at both edges of the
-// sheet, `front` at its start and `back` at its end, of `size` rows. Rows
-// inserted inside a band (or above the front one) join it, so the rows that
-// were fixed stay fixed. Rows appended to the sheet leave the counts alone:
-// the back band stays the last rows, as a new report's one fixed last row
-// does. Counts that cover the whole sheet (none at all, or a new report's
-// first few rows under its default counts) are no bands yet: they wait for
-// the rows the sheet will get.
-void FixedAfterInsert(std::int32_t& front, std::int32_t& back, int size, int start, int count) {
-  if (size <= 0 || front + back >= size) return;
-  if (start < front)
-    front += count;
-  else if (back > 0 && start > size - back && start < size)
-    back += count;
-}
-
-// The fixed rows (or columns) that a deleted band takes away.
-void FixedAfterDelete(std::int32_t& front, std::int32_t& back, int size, int start, int count) {
-  if (count <= 0) return;
-  const int end = start + count;
-  const int frontLost = std::max(0, std::min(end, static_cast<int>(front)) - start);
-  const int backLost =
-      std::max(0, std::min(end, size) - std::max(start, size - static_cast<int>(back)));
-  front -= frontLost;
-  back -= backLost;
-}
-
 }  // namespace
 
 void CQzrnDoc::InsertRows(int start, int count) {
@@ -143,7 +90,6 @@ void CQzrnDoc::InsertRows(int start, int count) {
   if (count <= 0) return;
   if (start < 0 || start > d.m_nRows) start = d.m_nRows;
   FitArrays(d);
-  MovePageMarks(d, d.m_nRows, d.m_nCols, {0, start, 0, count});
   const int cols = d.m_nCols;
   const int tpl = d.m_nRows == 0 ? -1 : (start < d.m_nRows ? start : d.m_nRows - 1);
   if (tpl >= 0) {
@@ -169,8 +115,7 @@ void CQzrnDoc::InsertRows(int start, int count) {
   InsertRowCopies(d.m_spanEnds, cellAt, cellFrom, cols, count, QzCellPair{0, 0});
   const Index newAt = static_cast<Index>(start) * cols;
   d.m_cellFormats.insert(d.m_cellFormats.begin() + newAt, static_cast<std::size_t>(count) * cols, QzCellPair{2, 2});
-  d.m_cellTexts.insert(d.m_cellTexts.begin() + newAt, static_cast<std::size_t>(count) * cols,
-                       std::string());
+  d.m_cellTexts.insert(d.m_cellTexts.begin() + newAt, static_cast<std::size_t>(count) * cols, std::string());
 }
 
 void CQzrnDoc::InsertColumns(int start, int count) {
@@ -178,7 +123,6 @@ void CQzrnDoc::InsertColumns(int start, int count) {
   if (count <= 0) return;
   if (start < 0 || start > d.m_nCols) start = d.m_nCols;
   FitArrays(d);
-  MovePageMarks(d, d.m_nRows, d.m_nCols, {start, 0, count, 0});
   const int cols = d.m_nCols;
   const int rows = d.m_nRows;
   const int tpl = cols == 0 ? -1 : (start < cols ? start : cols - 1);
@@ -238,7 +182,6 @@ void CQzrnDoc::DeleteRowsCols(int col, int row, int colCount, int rowCount) {
   if (col >= d.m_nCols && row >= d.m_nRows) return;
   if (col + colCount > d.m_nCols || row + rowCount > d.m_nRows) return;
   FitArrays(d);
-  MovePageMarks(d, d.m_nRows, d.m_nCols, {col, row, -colCount, -rowCount});
   const int cols = d.m_nCols;
   if (rowCount > 0) {
     const Index cellFrom = static_cast<Index>(row) * cols, cells = static_cast<Index>(rowCount) * cols;
@@ -292,41 +235,15 @@ void CQzrnDoc::DeleteRowsCols(int col, int row, int colCount, int rowCount) {
   d.m_nSelMode = 0;
   d.m_nCaretPos = d.m_nSelStart = d.m_nSelEnd = d.m_nTextFirst = 0;
   d.m_selAreas.clear();
-}
-
-void CQzrnDoc::MovePageMarks(CQzrnData& d, int rows, int cols, const StructureChange& change) {
-  QzRect& fixed = d.m_rectStatic;
-  if (change.nCols >= 0 && change.nRows >= 0) {
-    const int col = change.nCol < 0 || change.nCol > cols ? cols : change.nCol;
-    const int row = change.nRow < 0 || change.nRow > rows ? rows : change.nRow;
-    if (change.nCols > 0) {
-      FixedAfterInsert(fixed.left, fixed.right, cols, col, change.nCols);
-      ShiftBreaksAfterInsert(d.m_colBreaks, col, change.nCols);
-    }
-    if (change.nRows > 0) {
-      FixedAfterInsert(fixed.top, fixed.bottom, rows, row, change.nRows);
-      ShiftBreaksAfterInsert(d.m_rowBreaks, row, change.nRows);
-    }
-    return;
-  }
-  const int colCount = -change.nCols, rowCount = -change.nRows;
-  FixedAfterDelete(fixed.top, fixed.bottom, rows, change.nRow, rowCount);
-  FixedAfterDelete(fixed.left, fixed.right, cols, change.nCol, colCount);
-  ShiftBreaksAfterDelete(d.m_rowBreaks, change.nRow, rowCount);
-  ShiftBreaksAfterDelete(d.m_colBreaks, change.nCol, colCount);
-  ClampPageMarks(d, rows - rowCount, cols - colCount);
-}
-
-void CQzrnDoc::ClampPageMarks(CQzrnData& d, int rows, int cols) {
   // Printing reads the breaks and fixed counts as rows and columns of the
   // sheet: none may point past it.
-  std::erase_if(d.m_rowBreaks, [&](std::int32_t b) { return b < 0 || b >= rows; });
-  std::erase_if(d.m_colBreaks, [&](std::int32_t b) { return b < 0 || b >= cols; });
+  std::erase_if(d.m_rowBreaks, [&](std::int32_t b) { return b < 0 || b >= d.m_nRows; });
+  std::erase_if(d.m_colBreaks, [&](std::int32_t b) { return b < 0 || b >= d.m_nCols; });
   QzRect& fixed = d.m_rectStatic;
-  fixed.left = std::clamp<std::int32_t>(fixed.left, 0, cols);
-  fixed.right = std::clamp<std::int32_t>(fixed.right, 0, cols - fixed.left);
-  fixed.top = std::clamp<std::int32_t>(fixed.top, 0, rows);
-  fixed.bottom = std::clamp<std::int32_t>(fixed.bottom, 0, rows - fixed.top);
+  fixed.left = std::clamp<std::int32_t>(fixed.left, 0, d.m_nCols);
+  fixed.right = std::clamp<std::int32_t>(fixed.right, 0, d.m_nCols - fixed.left);
+  fixed.top = std::clamp<std::int32_t>(fixed.top, 0, d.m_nRows);
+  fixed.bottom = std::clamp<std::int32_t>(fixed.bottom, 0, d.m_nRows - fixed.top);
 }
 
 void CQzrnDoc::GetRangeAlignment(QzCellPair& codes, bool& uniformH, bool& uniformV, bool& several) {
