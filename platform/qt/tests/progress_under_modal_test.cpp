@@ -77,7 +77,8 @@ TEST(ProgressUnderModal, ClickOnCancelStopsTheWork) {
   }
 }
 
-// Esc in the progress window and its close button are 取消 as well.
+// Esc in the progress window and its close button are 取消 as well, and
+// leave the dialog the work runs in open.
 TEST(ProgressUnderModal, EscAndCloseAreCancel) {
   const std::pair<const char*, std::function<void(QProgressDialog*)>> cases[] = {
       {"Esc",
@@ -104,8 +105,11 @@ TEST(ProgressUnderModal, EscAndCloseAreCancel) {
         ASSERT_NE(sink.dialog(), nullptr);
         act(sink.dialog());
       });
+      // The key or the close went to the progress window alone.
+      EXPECT_TRUE(dialog.isVisible());
     });
     EXPECT_EQ(done, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
   }
 }
 
