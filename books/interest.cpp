@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -104,6 +105,57 @@ class InterestAccounts {
   std::unordered_map<std::string, std::vector<std::size_t>> cache_;
 };
 
+// A sum of amounts times days, kept exactly in units of 1e-10 of each
+// amount's decimal value (an amount is taken as its 15 significant digits,
+// as it was typed): 90000000000.01 + 0.01 - 90000000000.02 in doubles
+// leaves about -0.0000153, a product of thousandths over a year, where the
+// account holds nothing. Amounts no such unit holds (1e15 and more, not
+// finite) are added as doubles beside.
+class InterestSum {
+ public:
+  void Add(double value, long long times) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
+      rest_ += static_cast<double>(times) * value;
+      return;
+    }
+    units_ += Units(value) * times;
+  }
+  void Add(const InterestSum& other, long long times) {
+    units_ += other.units_ * times;
+    rest_ += other.rest_ * static_cast<double>(times);
+  }
+  double Value() const { return static_cast<double>(units_) / 1e10 + rest_; }
+
+ private:
+  using Int = __int128;
+  static Int Units(double value) {
+    // Amounts with cents, the usual case, without a text.
+    const double cents = std::nearbyint(value * 100);
+    if (cents / 100 == value) return static_cast<Int>(static_cast<long long>(cents)) * 100000000;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", value);
+    // d.dddddddddddddde[+-]x: 15 digits and the power of ten of the first.
+    Int digits = 0;
+    const char* c = text;
+    const bool negative = *c == '-';
+    if (negative) ++c;
+    for (; *c && *c != 'e'; ++c)
+      if (*c >= '0' && *c <= '9') digits = digits * 10 + (*c - '0');
+    int shift = (*c == 'e' ? std::atoi(c + 1) : 0) - 14 + 10;
+    for (; shift > 0; --shift) digits *= 10;
+    if (shift < -16) {
+      digits = 0;  // below the unit
+    } else if (shift < 0) {
+      Int ten = 1;
+      for (; shift < 0; ++shift) ten *= 10;
+      digits = (digits + ten / 2) / ten;
+    }
+    return negative ? -digits : digits;
+  }
+  Int units_ = 0;
+  double rest_ = 0;
+};
+
 // Values of one code's rows, kept with their dates so that they can be
 // added in date order.
 struct InterestCodeRows {
@@ -156,7 +208,7 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
   const std::string status = CLedgerLine(table).RecordStatusFilter(statusA, statusB);
   const bool doubleEntry = LedgerIsDoubleEntryTable(table);
   InterestAccounts matcher(codes);
-  std::vector<double> product(static_cast<std::size_t>(count), 0.0);
+  std::vector<InterestSum> product(static_cast<std::size_t>(count));
   std::vector<std::string> badDate(static_cast<std::size_t>(count));
   std::vector<char> bad(static_cast<std::size_t>(count), 0);
   // Days from each date to the end; records come date by date.
@@ -179,7 +231,7 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
         badDate[i] = t;
         continue;
       }
-      product[i] += days * (valueNull ? 0.0 : value);
+      if (!valueNull) product[i].Add(value, days);
     }
   };
   // The records below the root (all records without one), in the order
@@ -246,7 +298,7 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
   if (!periodInOrder) {
     // Rows entered out of date order: the period's rows are read again in
     // date and row number order.
-    std::fill(product.begin(), product.end(), 0.0);
+    std::fill(product.begin(), product.end(), InterestSum());
     std::fill(bad.begin(), bad.end(), 0);
     // A date written with separators sorts below every date of digits
     // (and so is read by T<=end): the rows are placed by the days they
@@ -289,15 +341,15 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return platform::db::compareText(byCode[a].kno, byCode[b].kno) < 0;
   });
-  std::vector<double> before(static_cast<std::size_t>(count), 0.0), opening(before);
+  std::vector<InterestSum> before(static_cast<std::size_t>(count)), opening(before);
   auto byDate = [](const auto& a, const auto& b) { return platform::db::compareText(a.first, b.first) < 0; };
   for (std::size_t k : order) {
     InterestCodeRows& c = byCode[k];
     std::stable_sort(c.before.begin(), c.before.end(), byDate);
     std::stable_sort(c.opening.begin(), c.opening.end(), byDate);
     for (std::size_t i : matcher.Of(c.kno)) {
-      for (const auto& r : c.before) before[i] += r.second;
-      for (const auto& r : c.opening) opening[i] += r.second;
+      for (const auto& r : c.before) before[i].Add(r.second, 1);
+      for (const auto& r : c.opening) opening[i].Add(r.second, 1);
     }
   }
 
@@ -323,9 +375,10 @@ int ComputeInterest(const std::string& code, const std::string& start, const std
     const std::string& kno = codes[at];
     if (bad[at])
       return fail("账户“" + kno + "”有一条日期为“" + badDate[at] + "”的账簿记录，无法计算天数，计息中止。");
-    double p = product[at];
-    p += period * before[at];
-    p += period * opening[at];
+    InterestSum sum = product[at];
+    sum.Add(before[at], period);
+    sum.Add(opening[at], period);
+    double p = sum.Value();
     if (showProgress) {
       progress.setPosition(i + 1);
       // 取消 in the progress window stops the computation: no table of part

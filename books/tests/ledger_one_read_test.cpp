@@ -197,8 +197,9 @@ TEST_F(OneReadTest, DetailLedgersAndInterestDoNotDependOnTheOrderOfTheRecords) {
 // The figures of the query per account that the engine ran before it read
 // the records once, computed here the same way: the grouped sums per code
 // added up to every listed ancestor, and the interest product of each
-// account from its own three queries. They agree to the last bit, on a file
-// in date order and on one filled account by account.
+// account from its own three queries. The sums agree to the last bit and the
+// products to the cent, on a file in date order and on one filled account by
+// account.
 TEST_F(OneReadTest, SameFiguresAsAQueryPerAccount) {
   for (platform::db::Database* db : {&dated, &byAccount}) {
     std::vector<CQzData> accounts = All(*db);
@@ -252,7 +253,10 @@ TEST_F(OneReadTest, SameFiguresAsAQueryPerAccount) {
                                       status + k));
       product += period * LedgerValue(
                               DaoQueryDouble(db, "Select iif(Count(*)>0,sum(f*My),0) From PX Where Cer=''" + k));
-      EXPECT_EQ(row.m_dProduct, product) << row.m_strKno;
+      // The interest adds its amounts exactly, the queries in doubles: they
+      // agree to the cent (every product of these amounts is whole cents).
+      EXPECT_EQ(RoundTo(row.m_dProduct, 2), RoundTo(product, 2)) << row.m_strKno;
+      EXPECT_NEAR(row.m_dProduct, product, 1e-6) << row.m_strKno;
     }
   }
 }
