@@ -90,7 +90,7 @@ void CQzRelationList::Reload(bool keepSelection) {
   std::vector<CQzSysCs> rows;
   CQzSysCs(m_pDatabase).ReadAll(kQzRelationGroup, rows, m_pDatabase);
   for (const CQzSysCs& row : rows) {
-    const int result = m_pDlg->ResultOf(row.m_nCsN);
+    const int result = m_pDlg->ResultFor(row.m_nCsN, row.m_strCsVal);
     m_pDlg->m_arNumbers.push_back(row.m_nCsN);
     m_pDlg->m_arResults.push_back(result);
     AddRow({StrFormat("%d", row.m_nCsN), row.m_strCsNa, row.m_strCsVal}, result);
@@ -208,8 +208,17 @@ int CQzRelationDlg::LargestNumber(platform::db::Database* db) {
 }
 
 int CQzRelationDlg::ResultOf(int number) const {
+  for (std::size_t i = 0; i < m_arNumbers.size(); ++i)
+    if (m_arNumbers[i] == number) return m_arResults[i];
+  return kNotChecked;
+}
+
+// A mark is kept for the formula it was found for: a topic whose formula was
+// changed (here or elsewhere), or a new topic under the number of a deleted
+// one, has not been checked.
+int CQzRelationDlg::ResultFor(int number, const std::string& formula) const {
   const auto it = m_results.find(number);
-  return it == m_results.end() ? kNotChecked : it->second;
+  return it == m_results.end() || it->second.formula != formula ? kNotChecked : it->second.result;
 }
 
 bool CQzRelationDlg::OnInitDialog() {
@@ -281,13 +290,18 @@ void CQzRelationDlg::Check() {
   }
   {
     platform::WaitWindow wait("正在检测数据关系，请稍候...", this);
+    // The formulas as stored now: another window or program may have changed
+    // them since the list was filled.
+    const bool chosen = !m_pList->GetSelectedRows().empty();
+    m_pList->Reload(true);
     std::vector<int> rows = m_pList->GetSelectedRows();
-    if (rows.empty())
+    if (rows.empty() && !chosen)
       for (int row = 0; row < m_pList->GetItemCount(); ++row) rows.push_back(row);
     for (int row : rows) {
       if (row < 0 || row >= static_cast<int>(m_arNumbers.size())) continue;
       const std::string formula = m_pList->GetItemText(row, 2);
-      m_results[m_arNumbers[static_cast<std::size_t>(row)]] = prepared ? Evaluate(calc, formula) : kFailed;
+      m_results[m_arNumbers[static_cast<std::size_t>(row)]] = {
+          prepared ? Evaluate(calc, formula) : kFailed, formula};
     }
   }
   for (int id : controls) EnableDlgItem(id, enabled[id]);

@@ -69,7 +69,8 @@ class CQzRelationDlg : public CQzDlg {
   // The variables button: edits the general variable set (right "0004").
   void EditVariables();
 
-  // The result of a topic number (kNotChecked when never evaluated).
+  // The result shown for a topic number: kNotChecked when it was never
+  // evaluated or its formula changed since.
   int ResultOf(int number) const;
   // The evaluation of one formula: kFailed, kNotMet or kMet.
   static int Evaluate(class CCaculateChild& calc, const std::string& formula);
@@ -88,7 +89,14 @@ class CQzRelationDlg : public CQzDlg {
   platform::db::Database* m_pDatabase;
   CQzRelationList* m_pList;
   QComboBox* m_pMonth = nullptr;
-  std::map<int, int> m_results;  // topic number -> result
+  // The result of a topic and the formula it was found for, by number.
+  struct Checked {
+    int result;
+    std::string formula;
+  };
+  std::map<int, Checked> m_results;
+  // The result to show for a topic as stored now.
+  int ResultFor(int number, const std::string& formula) const;
   // The rows as last loaded: their numbers and results.
   std::vector<int> m_arNumbers;
   std::vector<int> m_arResults;

@@ -306,4 +306,73 @@ TEST_F(RelationDialog, VariablesChangedElsewhereAreNotSetBack) {
   }
 }
 
+// A topic's mark belongs to the formula that was checked: a formula changed
+// here or by another program since, or a new topic under the number of a
+// deleted one, is shown as not checked, and a check evaluates the formulas
+// as stored, not as the list showed them before.
+TEST_F(RelationDialog, AMarkStaysWithTheFormulaItWasGivenFor) {
+  ASSERT_TRUE(program.Start(2006, "102"));
+  bool shown = false;
+  WhenShown<CQzRelationDlg>([&](CQzRelationDlg* dlg) {
+    shown = true;
+    CQzRelationList* list = dlg->List();
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+    ASSERT_EQ(dlg->ResultOf(2), CQzRelationDlg::kNotMet);
+
+    // Another program turns topic 2's 0.05 into 1; topic 2 alone is checked.
+    qzshell_test::Execute(program.YearPath(2006),
+                          {"Update SysCsTab Set CsVal='1' Where Cs=9005 And CsN=2"});
+    list->ClearSelection();
+    list->SetItemSelected(1, true);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kOpen));
+    EXPECT_EQ(list->GetItemText(1, 2), "1");
+    EXPECT_EQ(dlg->ResultOf(2), CQzRelationDlg::kMet);
+
+    // Topic 1 (met) gets a formula that cannot be evaluated, same number.
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    WhenShown<CQzRelationItemDlg>([&](CQzRelationItemDlg* item) {
+      TypeThroughIme(item, CQzRelationItemDlg::IDC_FORMULA, "1+*");
+      QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kModify));
+    EXPECT_EQ(list->GetItemText(0, 2), "1+*");
+    EXPECT_EQ(dlg->ResultOf(1), CQzRelationDlg::kNotChecked);
+    // Only the topic is retyped: the formula's mark stays.
+    list->ClearSelection();
+    list->SetItemSelected(1, true);
+    WhenShown<CQzRelationItemDlg>([&](CQzRelationItemDlg* item) {
+      TypeThroughIme(item, CQzRelationItemDlg::IDC_TOPIC, "总是满足");
+      QTest::mouseClick(item->Item<QPushButton>(IDOK), Qt::LeftButton);
+    });
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kModify));
+    EXPECT_EQ(dlg->ResultOf(2), CQzRelationDlg::kMet);
+
+    // Topic 4 (not evaluable) is deleted; two topics pasted become 3 and 4.
+    list->ClearSelection();
+    list->SetItemSelected(2, true);
+    program.messages.queueAnswer(platform::MsgAnswer::Yes);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kDelete));
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    list->SetItemSelected(1, true);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kCopy));
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kPaste));
+    ASSERT_EQ(list->SelectedNumbers(), (std::vector<int>{3, 4}));
+    EXPECT_EQ(list->GetItemText(3, 2), "1");
+    EXPECT_EQ(dlg->ResultOf(4), CQzRelationDlg::kNotChecked);
+    // The one topic chosen is deleted elsewhere before the check: nothing
+    // else is checked in its stead.
+    list->ClearSelection();
+    list->SetItemSelected(2, true);
+    qzshell_test::Execute(program.YearPath(2006), {"Delete From SysCsTab Where Cs=9005 And CsN=3"});
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kOpen));
+    EXPECT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(dlg->ResultOf(4), CQzRelationDlg::kNotChecked);
+    dlg->reject();
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
