@@ -210,29 +210,42 @@ bool CQzLogItem::BeginWork(const std::string& previous) {
                          platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return false;
   };
-  if (!db->isOpen()) {
-    if (!OpenLog()) return failed();
-    sComputer = platform::text::cutToWidth(GetComputerNameStr(), 240);
-    sUser = platform::text::cutToWidth(GetUserNameStr(), 240);
-    nThreadID = static_cast<int>(::getpid());
-    sT1 = GetTimeText();
-    sT2 = sT1;
-  } else if (SamePath(db->name()) == SamePath(GetLogFileName())) {
-    if (previous == label) return true;
-    InsertEntry(nTask, previous, GetTimeText(), 1, "操作员：" + previous + " 结束工作", db);
-  } else {
-    // Another year file: the task ends in the old log and the work goes on,
-    // with the same start time, in the new one.
-    EndWork(previous);
-    if (!OpenLog()) return failed();
+  try {
+    if (!db->isOpen()) {
+      if (!OpenLog()) return failed();
+      sComputer = platform::text::cutToWidth(GetComputerNameStr(), 240);
+      sUser = platform::text::cutToWidth(GetUserNameStr(), 240);
+      nThreadID = static_cast<int>(::getpid());
+      sT1 = GetTimeText();
+      sT2 = sT1;
+    } else if (SamePath(db->name()) == SamePath(GetLogFileName())) {
+      if (previous == label) return true;
+      InsertEntry(nTask, previous, GetTimeText(), 1, "操作员：" + previous + " 结束工作", db);
+    } else {
+      // Another year file: the task ends in the old log and the work goes on,
+      // with the same start time, in the new one.
+      EndWork(previous);
+      if (!OpenLog()) return failed();
+    }
+    // The task, its first entry and the operator's name are written as one
+    // commit: the log file is synced once, and holds all three or none.
+    platform::db::Transaction tx(*db);
+    FindOrAddTask(*this, db);
+    WriteEntry(0, "操作员：" + label + " 开始工作");
+    AddLogOperator(label, db);
+    tx.commit();
+  } catch (const platform::db::Error& e) {
+    // The login is done whatever the log file holds (busy in another
+    // program, a full disk): that is said, and the login goes on as the new
+    // operator. A task whose row could not be written is not in the log:
+    // the log closes, so that no entry goes under a number another program
+    // may take for its own task, and the next login begins the task again.
+    platform::errorBox(std::string("操作已完成，但未能写入操作日志：") + e.what());
+    if (db->isOpen() &&
+        DaoQueryInt(db, StrFormat("Select Count(*) From QzTask Where nThreadID=%d And sT1=%s",
+                                  nThreadID, SqlQuote(sT1))) <= 0)
+      db->close();
   }
-  // The task, its first entry and the operator's name are written as one
-  // commit: the log file is synced once, and holds all three or none.
-  platform::db::Transaction tx(*db);
-  FindOrAddTask(*this, db);
-  WriteEntry(0, "操作员：" + label + " 开始工作");
-  AddLogOperator(label, db);
-  tx.commit();
   return true;
 }
 

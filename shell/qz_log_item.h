@@ -100,7 +100,9 @@ class CQzLogItem {
   // label of the operator logged in before (empty for none). Nothing
   // happens while logging is off. False when the log file cannot be opened:
   // a message naming the file has been shown and the caller ends the
-  // program (exit code 1).
+  // program (exit code 1). A log that opens but takes no row (busy in
+  // another program, a full disk) is said and the login goes on; when the
+  // task's own row is not in it the log closes until the next login.
   bool BeginWork(const std::string& previous);
   // Ends the current task: its end time and the end-of-work entry of the
   // label (empty: the logged-in operator); then the log database closes.
