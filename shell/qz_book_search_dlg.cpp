@@ -341,7 +341,9 @@ void CQzBookSearchDlg::Search() {
     const QList<QListWidgetItem*> years = m_pYears->findItems(qs(openYear), Qt::MatchExactly);
     if (!years.isEmpty()) m_pYears->setCurrentItem(years.front());
     CQzApp* app = QzShellApp();
-    if (app && app->GetLogDatabase() && app->GetLogDatabase()->isOpen()) app->WriteLog(kSearchLog, "搜索账套");
+    // The search is done: a log that cannot be written is said as such.
+    if (app && app->GetLogDatabase() && app->GetLogDatabase()->isOpen())
+      QzLogStored(kSearchLog, "搜索账套");
     break;
   }
 }

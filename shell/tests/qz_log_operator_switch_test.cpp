@@ -1,13 +1,16 @@
 // The operation log when work begins (操作环境注册, the log switched on)
-// while the log file cannot be written: the login goes on and is shown as
-// the new operator's, the log's failure is said, and no entry is written
-// under a task the log does not hold.
+// or a search finds the open account set while the log file cannot be
+// written: the work goes on and is shown as done, the log's failure is
+// said, and no entry is written under a task the log does not hold.
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "foundation/dao_file.h"
 #include "foundation/dao_query.h"
 #include "platform/services/fakes.h"
+#include "shell/qz_book_search_dlg.h"
 #include "shell/qz_log_item.h"
 #include "shell/qz_main_frm.h"
 #include "shell/tests/year_tools_fixture.h"
@@ -142,6 +146,28 @@ TEST(LogOperatorSwitch, ATaskThatCouldNotBeWrittenTakesNoEntriesUntilTheNextLogi
   EXPECT_NE(entries.find("2:0:张三(102):操作员：张三(102) 开始工作;"), std::string::npos)
       << entries;
   EXPECT_NE(entries.find("2:2:张三(102):以后;"), std::string::npos) << entries;
+}
+
+// A search that finds the open account set while the log is held by another
+// program: the set and its year are selected, and the log's failure is said
+// as such.
+TEST(LogOperatorSwitch, ASearchWhileTheLogIsBusySelectsTheOpenSet) {
+  RunningProgram program;
+  program.MakeYear(2005);
+  ASSERT_TRUE(program.Start(2005));
+  CQzBookSearchDlg dlg(false);
+  dlg.show();
+  dlg.Location()->setText(QString::fromStdString(program.folder));
+  program.messages.shown.clear();
+  {
+    testsupport::BusyFile busy(program.app.m_logDb);
+    QTest::mouseClick(dlg.Item<QPushButton>(CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
+  }
+  ASSERT_NE(dlg.Years()->currentItem(), nullptr);
+  EXPECT_EQ(dlg.Years()->currentItem()->text().toStdString(), "2005");
+  ASSERT_EQ(program.messages.shown.size(), 1u);
+  EXPECT_EQ(program.messages.shown[0].text.rfind("操作已完成，但未能写入操作日志：", 0), 0u)
+      << program.messages.shown[0].text;
 }
 
 }  // namespace log_operator_switch_test
