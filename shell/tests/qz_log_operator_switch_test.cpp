@@ -1,7 +1,8 @@
-// The operation log when work begins (操作环境注册, the log switched on)
-// or a search finds the open account set while the log file cannot be
-// written: the work goes on and is shown as done, the log's failure is
-// said, and no entry is written under a task the log does not hold.
+// The operation log when the operator at work changes: a login (操作环境注册,
+// the log switched on) or a search while the log file cannot be written goes
+// on and is shown as done, the log's failure is said, and no entry is
+// written under a task the log does not hold; an operator renamed at work is
+// found in the log browser by the name his entries carry.
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,11 @@
 #include "shell/qz_book_search_dlg.h"
 #include "shell/qz_log_item.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_operator_dlg.h"
+#include "shell/tests/operator_edit.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "testsupport/busy_file.h"
+#include "ui/qz_list_commands.h"
 
 namespace log_operator_switch_test {
 
@@ -168,6 +172,39 @@ TEST(LogOperatorSwitch, ASearchWhileTheLogIsBusySelectsTheOpenSet) {
   ASSERT_EQ(program.messages.shown.size(), 1u);
   EXPECT_EQ(program.messages.shown[0].text.rfind("操作已完成，但未能写入操作日志：", 0), 0u)
       << program.messages.shown[0].text;
+}
+
+// The logged-in operator renames himself: the entries he writes from then on
+// carry the new name, and the log browser offers that name among its
+// operators, so that they are found by it.
+TEST(LogOperatorSwitch, AnOperatorRenamedAtWorkIsOfferedByTheNameHisEntriesCarry) {
+  RunningProgram program;
+  program.MakeYear(2005);
+  ASSERT_TRUE(program.Start(2005));
+  bool shown = false;
+  qzshell_test::WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
+    shown = true;
+    CQzOperatorList* list = dlg->m_pOperators;
+    int runs = 0;
+    list->m_fnRunEdit = qzshell_test::TypeOnce("", "张总", &runs);
+    list->ClearSelection();
+    list->SetItemSelected(0, true);
+    list->OnCommand(qz_list_cmd::kModify);
+    dlg->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kOperators));
+  ASSERT_TRUE(shown);
+  QzLogStored(2, "改名以后");
+  platform::db::Database* log = &program.app.m_logDb;
+  const std::string entries = Entries(log);
+  EXPECT_NE(entries.find(":10:管理员(101):修改操作员(101)为：张总(101);"), std::string::npos)
+      << entries;
+  EXPECT_NE(entries.find(":2:张总(101):改名以后;"), std::string::npos) << entries;
+  std::vector<std::string> labels;
+  CQzLogItem::ReadLogOperators(labels, log);
+  EXPECT_EQ(labels, (std::vector<std::string>{"管理员(101)", "张总(101)"}));
+  std::string tasks;
+  EXPECT_EQ(CQzLogItem::FindTasksWithEntries("sOp='张总(101)'", tasks, log), 1);
 }
 
 }  // namespace log_operator_switch_test
