@@ -123,6 +123,10 @@ void CQzRelationList::OnModifyItem() {
   if (dlg.Run() == IDOK) {
     Reload(false);
     SelectNumbers({dlg.m_nNumber});
+  } else if (CQzSysCs row;
+             CQzSysCs(m_pDatabase).Read(kQzRelationGroup, numbers.front(), row, m_pDatabase) != 1) {
+    // Deleted elsewhere ("无此主题！"): the list no longer shows it.
+    Reload(true);
   }
   setFocus();
 }

@@ -369,6 +369,16 @@ TEST_F(RelationDialog, AMarkStaysWithTheFormulaItWasGivenFor) {
     ASSERT_TRUE(list->OnCommand(qz_list_cmd::kOpen));
     EXPECT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(dlg->ResultOf(4), CQzRelationDlg::kNotChecked);
+
+    // A topic deleted elsewhere cannot be changed, and the list no longer
+    // shows it.
+    qzshell_test::Execute(program.YearPath(2006), {"Delete From SysCsTab Where Cs=9005 And CsN=2"});
+    list->ClearSelection();
+    list->SetItemSelected(1, true);
+    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kModify));
+    EXPECT_EQ(program.LastMessage(), "无此主题！");
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(1, 0), "4");
     dlg->reject();
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
