@@ -304,7 +304,15 @@ int CQzLogItem::FindOrAddTask(CQzLogItem& task, platform::db::Database* db) {
 void CQzLogItem::WriteEntry(int operation, const std::string& note) {
   CQzApp* app = QzShellApp();
   if (!app) return;
-  InsertEntry(app->m_logTask.nTask, OperatorLabel(), GetTimeText(), operation, note, &app->m_logDb);
+  platform::db::Database* db = &app->m_logDb;
+  const std::string label = OperatorLabel();
+  InsertEntry(app->m_logTask.nTask, label, GetTimeText(), operation, note, db);
+  // The log browser finds entries by the operators the log lists: the label
+  // of every entry is listed, also one whose login could not be written (the
+  // log was busy then) or that changed at work (the operator renamed himself).
+  if (LogOpen(app, db) && DaoQueryInt(db, "Select Count(*) From QzLogOp Where sOp=" +
+                                              SqlQuote(platform::text::cutToWidth(label, 20))) <= 0)
+    AddLogOperator(label, db);
 }
 
 std::string CQzLogItem::CutNote(const std::string& note) {

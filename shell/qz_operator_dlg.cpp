@@ -21,7 +21,6 @@
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "shell/qz_app.h"
-#include "shell/qz_log_item.h"
 #include "shell/qz_module_label.h"
 #include "ui/qz_edit.h"
 
@@ -106,17 +105,6 @@ void CQzOperatorList::OnModifyItem() {
       app->m_env.SetOperatorName(dlg.m_strName);
       // The main window's status bar names him anew at once.
       if (platform::MainFrame* frame = app->mainFrame()) frame->onUpdateFrameTitle();
-      // His entries carry the new name from now on: the log browser offers
-      // it among its operators. A log that cannot take it now (busy, full)
-      // has most likely refused the entry of the change just before, and
-      // said so; the change itself stands.
-      platform::db::Database* log = app->GetLogDatabase();
-      if (app->m_nLogSwitch && log && log->isOpen()) {
-        try {
-          CQzLogItem::AddLogOperator(CQzLogItem::OperatorLabel(), log);
-        } catch (const platform::db::Error&) {
-        }
-      }
     }
   Reload();
   SelectCode(dlg.m_strCode);

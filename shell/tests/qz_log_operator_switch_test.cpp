@@ -81,6 +81,10 @@ TEST(LogOperatorSwitch, ALoginWhileTheLogIsBusyGoesOnAsTheNewOperator) {
   QzLogStored(2, "以后");
   EXPECT_NE(Entries(&program.app.m_logDb).find(":2:张三(102):以后;"), std::string::npos)
       << Entries(&program.app.m_logDb);
+  // And the log browser offers him among its operators.
+  std::vector<std::string> labels;
+  CQzLogItem::ReadLogOperators(labels, &program.app.m_logDb);
+  EXPECT_EQ(labels, (std::vector<std::string>{"管理员(101)", "张三(102)"}));
 }
 
 // The log file refuses every new row while this lives, as a full disk does.
