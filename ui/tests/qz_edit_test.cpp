@@ -401,3 +401,51 @@ TEST_F(EditTest, APastedTextIsTakenUpToItsFirstLineBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit that keeps its text whole (a formula, a folder) would change its
+// meaning if a pasted text of several lines kept only the first: such a
+// text is refused with a message; one that only ends with a line break (a
+// spreadsheet cell) is taken without it.
+TEST_F(EditTest, AKeepWholeEditRefusesAPastedTextOfSeveralLines) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  struct PasteCase {
+    const char* start;
+    const char* clip;
+    const char* expected;
+    bool told;
+  } const cases[] = {
+      {"", "a>0\r\nand b>0", "", true},
+      {"x=1", "\nand y=2", "x=1", true},
+      {"", "a>0 \r\n \t\r\nb>0\r\n", "", true},
+      {"", "a>0\r\n", "a>0", false},
+      {"", "a>0\n\n", "a>0", false},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " + " + c.clip);
+    messages.shown.clear();
+    CQzEdit* e = new CQzEdit(&window);
+    e->show();
+    e->setFocus();
+    e->SetInputType("MDBSTRING", 200);
+    e->SetKeepWhole(true);
+    e->SetWindowText(c.start);
+    e->setCursorPosition(static_cast<int>(e->text().size()));
+    QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(e, &paste);
+    EXPECT_EQ(e->GetWindowText(), c.expected);
+    if (c.told) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown.back().text,
+                "文字有多行，未能放入：这里只放一行，只取第一行会改变它的意思。请先把它并成一行！");
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+    }
+    delete e;
+  }
+}
+
+}  // namespace
