@@ -419,12 +419,11 @@ void CQzBackupDlg::Copy() {
     m_nState = 2;
   } else {
     // The failure is said, with the system's reason (a folder that is a
-    // file, a name too long, a full disk), before the log is written, which
-    // may fail too.
-    platform::messageBox(
-        Replace2("从“%s”到“%s”拷贝文件失败！", m_strUnloadPath, target) + "\n" + why, "",
-        MsgButtons::Ok, MsgIcon::Warning);
-    QzGetApp().WriteLog(22, "数据备份失败。");
+    // file, a name too long, a full disk), and a log that cannot be written
+    // either on a line after it.
+    std::string text = Replace2("从“%s”到“%s”拷贝文件失败！", m_strUnloadPath, target) + "\n" + why;
+    WriteFailureLog(22, "数据备份失败。", text);
+    platform::messageBox(text, "", MsgButtons::Ok, MsgIcon::Warning);
   }
 }
 
@@ -548,10 +547,15 @@ void CQzBackupDlg::Restore() {
     return;
   }
   CQzMDBBak bak(db);
+  // A failure is said after the log is written, in one message with the
+  // log's own failure.
+  std::string failures;
+  bak.m_pFailures = &failures;
   {
     CQzWaitDlg wait;
     ok = bak.LoadArchive(archive, CQzMDBBak::kRestore);
   }
+  bak.m_pFailures = nullptr;
   if (ok) {
     platform::messageBox("数据恢复成功！\n  请退出重新注册。", "", MsgButtons::Ok, MsgIcon::Information);
     m_nState = 11;
@@ -566,5 +570,14 @@ void CQzBackupDlg::Restore() {
   }
   // A failed restore never touched the year file (the new content is built
   // beside it and put in place only when complete): nothing to put back.
-  if (bak.m_strOwnIdent == bak.m_strIdent) QzGetApp().WriteLog(23, "数据恢复失败。");
+  if (bak.m_strOwnIdent == bak.m_strIdent) WriteFailureLog(23, "数据恢复失败。", failures);
+  if (!failures.empty()) platform::messageBox(failures, "", MsgButtons::Ok, MsgIcon::Error);
+}
+
+void CQzBackupDlg::WriteFailureLog(int operation, const std::string& note, std::string& text) {
+  try {
+    QzGetApp().WriteLog(operation, note);
+  } catch (const platform::db::Error& e) {
+    text += (text.empty() ? "" : "\n") + std::string("未能写入操作日志：") + e.what();
+  }
 }

@@ -100,6 +100,9 @@ class CQzBackupDlg : public CQzDlg {
   void Unload();
   void Copy();
   void Restore();
+  // Writes the log entry of work that failed; a log that cannot be written
+  // is added to `text`, the failure about to be shown, as a line of its own.
+  void WriteFailureLog(int operation, const std::string& note, std::string& text);
   void Browse();
   void OnChoice();
   bool IsUsable(const std::string& path, std::string* hint = nullptr);

@@ -1114,7 +1114,13 @@ bool CQzMDBBak::Ask(const std::string& text) {
   return platform::messageBox(text, "", MsgButtons::YesNo, MsgIcon::Question, 1) == MsgAnswer::Yes;
 }
 
-void CQzMDBBak::Fail(const std::string& text) { platform::messageBox(text, "", MsgButtons::Ok, MsgIcon::Error); }
+void CQzMDBBak::Fail(const std::string& text) {
+  if (m_pFailures) {
+    *m_pFailures += (m_pFailures->empty() ? "" : "\n") + text;
+    return;
+  }
+  platform::messageBox(text, "", MsgButtons::Ok, MsgIcon::Error);
+}
 
 bool CQzMDBBak::GetTableList(std::vector<std::string>& out) {
   out.clear();

@@ -103,6 +103,9 @@ class CQzMDBBak {
   std::string m_strIdent;
   // Number of table records of the archive last read (mode 2 and more).
   int m_nTables = 0;
+  // When set, failures are gathered here, one a line, in place of being
+  // shown, so that the caller can say them together with what follows.
+  std::string* m_pFailures = nullptr;
 
  private:
   bool RestoreInto(int mode, CQzArchiveReader& in);

@@ -1,7 +1,8 @@
 // Backup and restore when the operation log cannot be written (busy in
 // another program, a full disk): a copy that was written and a restore that
 // was done are shown as done, with the log's failure said after them; a
-// copy that failed still says so.
+// copy or restore that failed says so, with the log's failure as a second
+// line of the same message.
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
@@ -65,10 +66,12 @@ TEST_F(BackupWithBusyLog, ACopyWrittenIsShownAsDoneAndAFailedOneAsFailed) {
   dlg.SetDlgItemText(CQzBackupDlg::kTarget, nowhere);
   messages.shown.clear();
   Act(dlg);
-  ASSERT_FALSE(messages.shown.empty());
-  EXPECT_EQ(messages.shown[0].text, "从“" + dlg.GetUnloadPath() + "”到“" + nowhere +
-                                        "”拷贝文件失败！\n" +
-                                        std::error_code(ENOENT, std::system_category()).message());
+  // One message: the copy's failure first, the log's on a line after it.
+  EXPECT_EQ(Shown(), std::vector<std::string>{
+                         "从“" + dlg.GetUnloadPath() + "”到“" + nowhere + "”拷贝文件失败！\n" +
+                         std::error_code(ENOENT, std::system_category()).message() +
+                         "\n未能写入操作日志：日志文件正被其他用户使用"});
+  EXPECT_EQ(dlg.GetState(), 2);
   EXPECT_FALSE(std::filesystem::exists(nowhere));
   EXPECT_TRUE(app.logRows.empty());
 }
@@ -96,6 +99,33 @@ TEST_F(BackupWithBusyLog, ARestoreDoneAsksForTheNewLoginAndSaysTheLogFailed) {
   EXPECT_TRUE(OpenDaoDatabase(&other, path));
   Act(dlg);
   EXPECT_EQ(dlg.result(), IDOK);
+}
+
+// A restore whose archive breaks off after its header: the year file is kept,
+// and the restore's failure and the log's are said in one message.
+TEST_F(BackupWithBusyLog, ARestoreThatFailsSaysItsFailureAndTheLogsInOneMessage) {
+  const std::string media = home.mkdir("media/备份");
+  const std::string archive = media + "/a_2006_lvd.bak";
+  {
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(archive));
+  }
+  std::filesystem::resize_file(archive, std::filesystem::file_size(archive) - 3);
+  yearDb.execute("UPDATE SYSTAB SET NA='改过'");
+  FolderBackupDlg dlg(1);
+  dlg.show();
+  dlg.next = media;
+  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  ASSERT_EQ(dlg.List()->count(), 1);
+  messages.shown.clear();
+  Act(dlg);  // restore
+  EXPECT_EQ(dlg.GetState(), 10);
+  ASSERT_EQ(messages.shown.size(), 1u) << messages.shown.back().text;
+  const std::string& text = messages.shown[0].text;
+  const std::string logLine = "\n未能写入操作日志：日志文件正被其他用户使用";
+  ASSERT_GT(text.size(), logLine.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - logLine.size()), logLine) << text;
+  EXPECT_EQ(DaoQueryString(&yearDb, "Select RTrim(NA) From SysTab"), "改过");
 }
 
 }  // namespace backup_log_busy_test
