@@ -386,21 +386,21 @@ bool CQzEdit::TakeFirstLine() {
   qsizetype cut = from;
   while (cut < end && now[cut] != u'\r' && now[cut] != u'\n') ++cut;
   if (cut == end) return false;
-  // An edit that keeps its text whole (a formula, a folder) takes no first
-  // line of several: what the other lines held would be lost without a
-  // word, and the rest could mean something else. Only blanks and line
-  // breaks after the first line (a spreadsheet cell's end) go.
+  // An edit that keeps its text whole (a formula, a folder) or holds no free
+  // text (a code, a number) takes no first line of several: what the other
+  // lines held would be lost without a word, and the first alone could mean
+  // something else. Only blanks and line breaks after the first line (a
+  // spreadsheet cell's end) go.
   bool moreLines = false;
   for (qsizetype p = cut; p < end && !moreLines; ++p) moreLines = !now[p].isSpace();
-  if (m_bKeepWhole && moreLines) {
+  if (KeepsWhole() && moreLines) {
     m_bRepairing = true;
     setText(QString::fromStdString(m_strLastValid));
     setCursorPosition(static_cast<int>(std::min<qsizetype>(from, text().size())));
     m_bRepairing = false;
     QApplication::beep();
-    platform::messageBox(
-        "文字有多行，未能放入：这里只放一行，只取第一行会改变它的意思。请先把它并成一行！", "",
-        platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    platform::messageBox("文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！", "",
+                         platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     return true;
   }
   // One line is taken, as a line edit shows no more: the rest of the

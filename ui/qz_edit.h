@@ -23,9 +23,9 @@
 //   - A line edit takes a text pasted or dropped into it up to its first line
 //     break (a cell copied from a spreadsheet ends with one).
 //     Texts the program sets are taken whole. An edit that keeps texts whole
-//     (see below) refuses a text of several lines with a message, as its
-//     first line alone could mean something else; only blanks and line
-//     breaks after the first line are dropped there.
+//     or holds no free text (see below) refuses a text of several lines
+//     with a message, as its first line alone could mean something else;
+//     only blanks and line breaks after the first line are dropped there.
 //   - A text pasted, dropped or composed into a free-text edit (no type,
 //     "STRING" or "STRING NOT ...") that is wider than the edit's width
 //     limit is taken as far as it fits, cut before the first whole

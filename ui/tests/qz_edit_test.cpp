@@ -404,33 +404,40 @@ TEST_F(EditTest, APastedTextIsTakenUpToItsFirstLineBreak) {
 
 namespace {
 
-// An edit that keeps its text whole (a formula, a folder) would change its
-// meaning if a pasted text of several lines kept only the first: such a
-// text is refused with a message; one that only ends with a line break (a
-// spreadsheet cell) is taken without it.
-TEST_F(EditTest, AKeepWholeEditRefusesAPastedTextOfSeveralLines) {
+// An edit that keeps its text whole (a formula, a folder), or holds no free
+// text (a code, a number), would change its meaning if a pasted text of
+// several lines kept only the first: such a text is refused with a message;
+// one that only ends with a line break (a spreadsheet cell) is taken
+// without it. A free-text edit still takes the first line.
+TEST_F(EditTest, AWholeOrCodeEditRefusesAPastedTextOfSeveralLines) {
   platform::RecordingMessageService messages;
   platform::ScopedMessageService scoped(&messages);
   struct PasteCase {
+    const char* type;
+    int first, second;
+    bool keepWhole;
     const char* start;
     const char* clip;
     const char* expected;
     bool told;
   } const cases[] = {
-      {"", "a>0\r\nand b>0", "", true},
-      {"x=1", "\nand y=2", "x=1", true},
-      {"", "a>0 \r\n \t\r\nb>0\r\n", "", true},
-      {"", "a>0\r\n", "a>0", false},
-      {"", "a>0\n\n", "a>0", false},
+      {"MDBSTRING", 200, -1, true, "", "a>0\r\nand b>0", "", true},
+      {"MDBSTRING", 200, -1, true, "x=1", "\nand y=2", "x=1", true},
+      {"MDBSTRING", 200, -1, true, "", "a>0 \r\n \t\r\nb>0\r\n", "", true},
+      {"MDBSTRING", 200, -1, true, "", "a>0\r\n", "a>0", false},
+      {"MDBSTRING", 200, -1, true, "", "a>0\n\n", "a>0", false},
+      {"CLASSNOSTRING", -1, -1, false, "", "1001\r\n1002\r\n", "", true},
+      {"NUMBER", 13, 2, false, "", "12.50\r\n3.00", "", true},
+      {"MDBSTRING", 200, -1, false, "", "现金\r\n银行存款", "现金", false},
   };
   for (const PasteCase& c : cases) {
-    SCOPED_TRACE(std::string(c.start) + " + " + c.clip);
+    SCOPED_TRACE(std::string(c.type) + " " + c.start + " + " + c.clip);
     messages.shown.clear();
     CQzEdit* e = new CQzEdit(&window);
     e->show();
     e->setFocus();
-    e->SetInputType("MDBSTRING", 200);
-    e->SetKeepWhole(true);
+    e->SetInputType(c.type, c.first, c.second);
+    e->SetKeepWhole(c.keepWhole);
     e->SetWindowText(c.start);
     e->setCursorPosition(static_cast<int>(e->text().size()));
     QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
@@ -440,7 +447,7 @@ TEST_F(EditTest, AKeepWholeEditRefusesAPastedTextOfSeveralLines) {
     if (c.told) {
       ASSERT_EQ(messages.shown.size(), 1u);
       EXPECT_EQ(messages.shown.back().text,
-                "文字有多行，未能放入：这里只放一行，只取第一行会改变它的意思。请先把它并成一行！");
+                "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！");
     } else {
       EXPECT_TRUE(messages.shown.empty());
     }
