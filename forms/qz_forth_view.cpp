@@ -262,8 +262,60 @@ void CForthView::AccumulateRow(int row, std::vector<double>& sums) {
   const auto& cells = doc->m_arRows[static_cast<size_t>(row)];
   for (int j = 0; j < doc->m_nColNum && InRange(j, sums.size()); ++j) {
     if (!(IsNumberColumn(j) || GetColumnKind(j) != 0) || GetColumnTotalMode(j) != 1) continue;
-    if (InRange(j, cells.size())) sums[static_cast<size_t>(j)] += StrToDouble(cells[static_cast<size_t>(j)]);
+    if (!InRange(j, cells.size())) continue;
+    sums[static_cast<size_t>(j)] += StrToDouble(cells[static_cast<size_t>(j)]);
+    if (InRange(j, m_exactSums.size()))
+      AddExact(m_exactSums[static_cast<size_t>(j)], cells[static_cast<size_t>(j)]);
   }
+}
+
+void CForthView::AddExact(ExactSum& sum, const std::string& text) {
+  sum.used = true;
+  if (!IsNumberText(text, -1, -1)) return;  // read as 0
+  std::size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  __int128 units = 0;
+  int intDigits = 0, decimals = 0;
+  bool point = false, roundUp = false, tooLong = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    const int digit = c - '0';
+    if (!point) {
+      if (units > 0 && ++intDigits > 24) tooLong = true;
+      units = units * 10 + digit;
+    } else if (decimals < 6) {
+      units = units * 10 + digit;
+      ++decimals;
+    } else if (decimals++ == 6) {
+      roundUp = digit >= 5;  // the seventh decimal rounds the sixth
+    }
+  }
+  if (tooLong) {
+    sum.rest += StrToDouble(text);
+    return;
+  }
+  for (int d = std::min(decimals, 6); d < 6; ++d) units *= 10;
+  if (roundUp) ++units;
+  sum.units += negative ? -units : units;
+}
+
+std::string CForthView::ExactText(const ExactSum& sum) {
+  if (sum.rest != 0) return DoubleToText(static_cast<double>(sum.units) / 1e6 + sum.rest);
+  if (sum.units == 0) return DoubleToText(0);
+  __int128 u = sum.units < 0 ? -sum.units : sum.units;
+  std::string digits;
+  for (; u > 0 || digits.size() < 7; u /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+  std::string text = digits.substr(0, digits.size() - 6);
+  std::string decimals = digits.substr(digits.size() - 6);
+  while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+  if (!decimals.empty()) text += "." + decimals;
+  return (sum.units < 0 ? "-" : "") + text;
 }
 
 const std::vector<std::string>& CForthView::GetTotalTexts(int first, int last) {
@@ -276,11 +328,16 @@ const std::vector<std::string>& CForthView::GetTotalTexts(int first, int last) {
   if (doc) {
     const int cols = std::max(0, doc->m_nColNum);
     std::vector<double> sums(static_cast<size_t>(cols), 0.0);
+    m_exactSums.assign(static_cast<size_t>(cols), ExactSum());
     for (int i = std::max(0, first); i <= last; ++i) AccumulateRow(i, sums);
+    auto total = [&](int j) {
+      const ExactSum& exact = m_exactSums[static_cast<size_t>(j)];
+      return exact.used ? ExactText(exact) : DoubleToText(sums[static_cast<size_t>(j)]);
+    };
     std::string marks;
     doc->MakeBlankRow(&texts, &marks);
     texts.resize(std::max(texts.size(), sums.size()));
-    for (int j = 0; j < cols; ++j) texts[static_cast<size_t>(j)] = DoubleToText(sums[static_cast<size_t>(j)]);
+    for (int j = 0; j < cols; ++j) texts[static_cast<size_t>(j)] = total(j);
     // Columns computed across the row take their formulas over the sums.
     // The totals are made while the window paints or prints: a formula that
     // cannot be read was said when the document opened, not again at every
@@ -291,7 +348,7 @@ const std::vector<std::string>& CForthView::GetTotalTexts(int first, int last) {
     if (doc->CompileColumnFormula(calc, columns, formulas, false))
       doc->CalcRowFormulas(calc, columns, formulas, &texts);
     for (int j = 0; j < cols; ++j)
-      if (GetColumnTotalMode(j) == 1) texts[static_cast<size_t>(j)] = DoubleToText(sums[static_cast<size_t>(j)]);
+      if (GetColumnTotalMode(j) == 1) texts[static_cast<size_t>(j)] = total(j);
   }
   return m_totalCache.emplace(key, std::move(texts)).first->second;
 }

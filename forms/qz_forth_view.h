@@ -130,5 +130,18 @@ class CForthView : public CThirdView {
   int TemplateColumn(int col) const;
 
  private:
+  // A column's sum as this class adds it, in millionths of the cell texts as
+  // they are written: amounts of tens of billions with cents leave no
+  // remainder of a double's last bits. Texts no millionth holds are added
+  // beside as a double. A column a derived class adds keeps its double sum.
+  struct ExactSum {
+    __int128 units = 0;
+    double rest = 0;
+    bool used = false;
+  };
+  void AddExact(ExactSum& sum, const std::string& text);
+  std::string ExactText(const ExactSum& sum);
+
   std::map<std::pair<int, int>, std::vector<std::string>> m_totalCache;
+  std::vector<ExactSum> m_exactSums;
 };

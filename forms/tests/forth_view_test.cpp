@@ -164,6 +164,33 @@ TEST_F(ForthView, TotalsAreCachedUntilTheDataChange) {
   EXPECT_EQ(v->GetTotalTexts(0, 2)[2], "33");
 }
 
+// Amounts of tens of billions with cents and products of tens of trillions
+// total to the cent, with no remainder of the last bits of a double and no
+// "-0" where the rows cancel.
+TEST_F(ForthView, TotalsOfLargeAmountsAreExactToTheirDecimals) {
+  DemoDoc* doc = nullptr;
+  TotalView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  struct Case {
+    std::vector<std::string> amounts;
+    std::string total;
+  };
+  const std::vector<Case> cases = {
+      {{"90000000000.01", "0.01", "-90000000000.02"}, DoubleToText(0)},
+      {{"90000000000.01", "90000000000.01", "90000000000.01"}, "270000000000.03"},
+      {{"12345678901234.57", "12345678901234.57", "12345678901234.57"}, "37037036703703.71"},
+      {{"0.1", "0.2", "-0.3"}, DoubleToText(0)},
+      {{"-1.5", "", "0.25"}, "-1.25"},
+  };
+  for (const Case& c : cases) {
+    FillRows(v, doc, 3);
+    for (int i = 0; i < 3; ++i)
+      doc->m_arRows[static_cast<size_t>(i)][2] = c.amounts[static_cast<size_t>(i)];
+    v->RedrawTotals();
+    EXPECT_EQ(v->GetTotalTexts(0, 2)[2], c.total) << c.amounts[0] << " " << c.amounts[1];
+  }
+}
+
 // Typing into a cell makes the document modified (closing asks before the
 // typed data are dropped); a read-only view changes nothing.
 TEST_F(ForthView, TypedCellMakesTheDocumentModified) {
