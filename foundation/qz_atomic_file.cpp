@@ -203,21 +203,7 @@ bool QzCopyFileWhole(const std::string& from, const std::string& to, std::string
   return out.Commit() || writeFailed();
 }
 
-std::string QzFileBehindLinks(const std::string& path) {
-  std::string file = path;
-  // A loop of links ends the search; the rename then fails with the
-  // system's reason rather than replacing a link.
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    std::error_code ec;
-    const fs::path to = fs::read_symlink(file, ec);
-    if (ec) break;
-    // A relative link is read from the folder that holds it.
-    file = (to.is_absolute() ? to : fs::path(folderOf(file)) / to).string();
-  }
-  return file;
-}
+std::string QzFileBehindLinks(const std::string& path) { return platform::fileBehindLinks(path); }
 
 void QzTakeFileMode(const std::string& original, const std::string& copy) {
   struct stat st {};

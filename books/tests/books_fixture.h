@@ -9,8 +9,23 @@
 #include "books/ledger_line.h"
 #include "foundation/qz_data.h"
 #include "ledger/tests/ledger_fixture.h"
+#include "ledger/xm_data_type.h"
+#include "ledger/zw_subt.h"
 
 namespace books_test {
+
+// The double-entry module's record table P0, made as that module makes it.
+inline void CreateDoubleEntryRecords(platform::db::Database& db) {
+  std::string p0 = xm_schema::kCreatePx;
+  p0.replace(p0.find("PX"), 2, "P0");
+  db.execute(p0);
+}
+
+// The double-entry module's account table Subt and record table P0.
+inline void CreateDoubleEntryTables(platform::db::Database& db) {
+  CreateAccountTables("Subt", &db);
+  CreateDoubleEntryRecords(db);
+}
 
 // An account of XM with its multi-column side and width.
 inline std::string Account(const std::string& code, const std::string& name, int dlf = 0,

@@ -13,9 +13,7 @@ class CashCheck : public books_test::BooksTest {
  protected:
   void SetUp() override {
     BooksTest::SetUp();
-    std::string p0 = xm_schema::kCreatePx;
-    p0.replace(p0.find("PX"), 2, "P0");
-    db.execute(p0);
+    books_test::CreateDoubleEntryRecords(db);
     Add({{"20260101", "", "1", 1, 500, 0, "期初"},
          {"20260105", "2", "1", 1, 10, 0, "甲", "3"},
          {"20260105", "2", "1-2", -1, 4, 0, "乙", "3"},

@@ -70,11 +70,7 @@ class CashCheckView : public qzprog::ProgramTest<> {
     {
       platform::db::Database db;
       xm_test::MakeYearFile(db, yearFile, 2026);
-      // The double-entry module's tables, made here as that module would.
-      CreateAccountTables("Subt", &db);
-      std::string p0 = xm_schema::kCreatePx;
-      p0.replace(p0.find("PX"), 2, "P0");
-      db.execute(p0);
+      books_test::CreateDoubleEntryTables(db);
       xm_test::Exec(db, {Account("1", "银行存款"), Account("1-1", "工商银行"), Account("2", "现金"),
                          SubtAccount("1", "货币资金"), SubtAccount("1-1", "现金")});
       for (const char* power : {"0213", "0215", "0114"})

@@ -304,10 +304,7 @@ std::string P0Row(const std::string& date, const std::string& tt, const std::str
 TEST_F(ReconcileYear, CashierCheckListsExactlyTheDifferences) {
   {
     platform::db::Database& db = *app->GetYearDatabase();
-    CreateAccountTables("Subt", &db);
-    std::string p0 = xm_schema::kCreatePx;
-    p0.replace(p0.find("PX"), 2, "P0");
-    db.execute(p0);
+    books_test::CreateDoubleEntryTables(db);
     db.execute("Insert Into Subt" +
                Account("3", "备用金").substr(std::string("Insert Into XM").size()));
     db.execute(Account("3", "备用金"));

@@ -30,11 +30,7 @@ class BooksHeldFile : public books_test::BooksTest {
     platform::setMessageService(&messages);
     app.yearDb = &db;
     app.year = 2026;
-    // The double-entry module's tables, made here as that module would.
-    CreateAccountTables("Subt", &db);
-    std::string p0 = xm_schema::kCreatePx;
-    p0.replace(p0.find("PX"), 2, "P0");
-    db.execute(p0);
+    books_test::CreateDoubleEntryTables(db);
     Accounts({books_test::Account("1", "银行存款"), books_test::Account("1-1", "工商银行"),
               books_test::Account("2", "现金")});
     Add({{"20260105", "0", "1-1", 1, 100, 0, "存入", "0001"}});

@@ -33,11 +33,7 @@ class CashCheckLargeAmounts : public books_test::BooksTest {
     BooksTest::SetUp();
     app.yearDb = &db;
     app.year = 2026;
-    // The double-entry module's tables, made here as that module would.
-    CreateAccountTables("Subt", &db);
-    std::string p0 = xm_schema::kCreatePx;
-    p0.replace(p0.find("PX"), 2, "P0");
-    db.execute(p0);
+    books_test::CreateDoubleEntryTables(db);
     Accounts({books_test::Account("2", "现金")});
   }
 

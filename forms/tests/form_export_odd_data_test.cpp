@@ -6,13 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
 #include "grid_fixture.h"
+#include "testsupport/sheet_row.h"
 
 namespace formtest {
 namespace {
@@ -30,16 +30,6 @@ class FormExportOddData : public FormFixture {
   }
   qztest::TempDir out{"formexportodd"};
 };
-
-// The numbers of a written sheet: each cell that holds one, by its name.
-std::vector<std::pair<std::string, double>> SheetNumbers(const std::string& xlsx) {
-  const std::string xml = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
-  std::vector<std::pair<std::string, double>> out;
-  const std::regex number("<c r=\"([A-Z]+[0-9]+)\"(?: s=\"[0-9]+\")?><v>([^<]*)</v>");
-  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it)
-    out.emplace_back((*it)[1], std::stod((*it)[2]));
-  return out;
-}
 
 // The view shows such an amount blank, in the body and in the total row; the
 // workbook shows it blank too (the number 0, which the column's format
@@ -64,7 +54,7 @@ TEST_F(FormExportOddData, AmountsTheViewShowsBlankAreBlankInTheWorkbook) {
     ASSERT_EQ(v->FitNumber(x, 2, 1000, "TEXT", nullptr), "") << x;
   const std::string path = out.file("尾差.xlsx");
   ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
-  const auto numbers = SheetNumbers(path);
+  const auto numbers = qztest::sheetNumbers(path);
   ASSERT_FALSE(numbers.empty());
   for (const auto& [cell, value] : numbers)
     EXPECT_TRUE(value == 0 || std::fabs(value) >= 0.005) << cell << " holds " << value;
@@ -77,7 +67,7 @@ TEST_F(FormExportOddData, AmountsTheViewShowsBlankAreBlankInTheWorkbook) {
   v->SetupLayout();
   ASSERT_TRUE(v->ExportExcel(path)) << v->GetExportError();
   std::vector<double> written;
-  for (const auto& [cell, value] : SheetNumbers(path))
+  for (const auto& [cell, value] : qztest::sheetNumbers(path))
     if (cell[0] == 'C') written.push_back(value);
   EXPECT_EQ(written, (std::vector<double>{0.005, -0.01, 1200.5, 1200.495})) << written.size();
 }

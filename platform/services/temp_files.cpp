@@ -150,6 +150,23 @@ int linkIntoPlace(const std::string& temp, const std::string& target,
   return 0;
 }
 
+std::string fileBehindLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::string file = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(file, ec);
+    if (ec) break;
+    // A relative link is read from the folder that holds it.
+    const fs::path at(file);
+    file = (to.is_absolute() ? to : (at.has_parent_path() ? at.parent_path() : fs::path(".")) / to)
+               .string();
+  }
+  return file;
+}
+
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

@@ -51,6 +51,13 @@ void removeStaleTempsOnce(const std::string& folder);
 int linkIntoPlace(const std::string& temp, const std::string& target,
                   const std::function<void()>& afterLink = {});
 
+// The file that `path` names, behind any symbolic links (absolute,
+// relative to the folder that holds them, a chain of them): a file linked
+// into a shared folder is replaced beside itself, so that the link stays and
+// leads to the new file. A loop of links ends the search; the rename then
+// fails with the system's reason rather than replacing a link.
+std::string fileBehindLinks(const std::string& path);
+
 // Makes a rename or link in `folder` durable. Failures are ignored: the name
 // is in place, only its survival of a power cut is less certain.
 void syncFolder(const std::string& folder);

@@ -196,25 +196,6 @@ void writeSheet(lxw_workbook* wb, FormatCache& formats, const Worksheet& sheet) 
   }
 }
 
-// The file that `path` names, behind any symbolic links (absolute,
-// relative, a chain of them): a file linked into a shared folder is
-// replaced beside itself, so that the link stays and leads to the new
-// workbook. A loop of links ends the search.
-std::string fileBehindLinks(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::string file = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    std::error_code ec;
-    const fs::path to = fs::read_symlink(file, ec);
-    if (ec) break;
-    const fs::path at(file);
-    file = (to.is_absolute() || !at.has_parent_path() ? to : at.parent_path() / to).string();
-  }
-  return file;
-}
-
 struct WorkbookCloser {
   void operator()(lxw_workbook* wb) const {
     if (wb) workbook_close(wb);

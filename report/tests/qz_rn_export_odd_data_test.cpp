@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,19 +15,10 @@
 #include "report/qz_rn_doc_model.h"
 #include "report/qz_rn_sample.h"
 #include "report/tests/report_test_util.h"
+#include "testsupport/sheet_row.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
-
-// The numbers of a written sheet, each with the name of its cell.
-std::vector<std::pair<std::string, double>> SheetNumbers(const std::string& xlsx) {
-  const std::string xml = qztest::unzipMember(xlsx, "xl/worksheets/sheet1.xml");
-  std::vector<std::pair<std::string, double>> out;
-  const std::regex number("<c r=\"([A-Z]+[0-9]+)\"(?: s=\"[0-9]+\")?><v>([^<]*)</v>");
-  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it)
-    out.emplace_back((*it)[1], std::stod((*it)[2]));
-  return out;
-}
 
 }  // namespace
 
@@ -54,7 +44,7 @@ TEST(QzrnExportOddData, AmountsTheSheetShowsBlankAreBlankInTheWorkbook) {
         << i;
   const std::string path = dir.file("尾差.xlsx");
   ASSERT_TRUE(d.ExportExcel(path, 0)) << messages.texts();
-  EXPECT_EQ(SheetNumbers(path), expected);
+  EXPECT_EQ(qztest::sheetNumbers(path), expected);
   QzSetApp(nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/qz_operator_dlg.h"
 #include "ui/qz_dlg.h"
+#include "ui/qz_list_commands.h"
 
 namespace qzshell_test {
 
@@ -27,6 +28,19 @@ inline std::function<int(CQzOperatorEditDlg&)> TypeOnce(std::string code,
     d.hide();
     return result;
   };
+}
+
+// In the running operator dialog: renames the first operator of the list
+// to `name` through 修改 and its edit dialog, then closes the dialog.
+inline void RenameFirstOperator(CQzOperatorDlg* dlg, const std::string& name) {
+  CQzOperatorList* list = dlg->m_pOperators;
+  int runs = 0;
+  list->m_fnRunEdit = TypeOnce("", name, &runs);
+  list->ClearSelection();
+  list->SetItemSelected(0, true);
+  list->OnCommand(qz_list_cmd::kModify);
+  list->m_fnRunEdit = {};
+  dlg->EndDialog(IDCANCEL);
 }
 
 }  // namespace qzshell_test

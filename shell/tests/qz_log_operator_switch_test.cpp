@@ -26,7 +26,6 @@
 #include "shell/tests/operator_edit.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "testsupport/busy_file.h"
-#include "ui/qz_list_commands.h"
 
 namespace log_operator_switch_test {
 
@@ -188,13 +187,7 @@ TEST(LogOperatorSwitch, AnOperatorRenamedAtWorkIsOfferedByTheNameHisEntriesCarry
   bool shown = false;
   qzshell_test::WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
     shown = true;
-    CQzOperatorList* list = dlg->m_pOperators;
-    int runs = 0;
-    list->m_fnRunEdit = qzshell_test::TypeOnce("", "张总", &runs);
-    list->ClearSelection();
-    list->SetItemSelected(0, true);
-    list->OnCommand(qz_list_cmd::kModify);
-    dlg->EndDialog(IDCANCEL);
+    qzshell_test::RenameFirstOperator(dlg, "张总");
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kOperators));
   ASSERT_TRUE(shown);

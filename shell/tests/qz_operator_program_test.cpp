@@ -33,13 +33,7 @@ TEST(OperatorsInTheProgram, RenamingTheLoggedInOperatorShowsTheNewNameAtOnce) {
   bool shown = false;
   WhenShown<CQzOperatorDlg>([&](CQzOperatorDlg* dlg) {
     shown = true;
-    CQzOperatorList* list = dlg->m_pOperators;
-    int runs = 0;
-    list->m_fnRunEdit = qzshell_test::TypeOnce("", "张总", &runs);
-    list->ClearSelection();
-    list->SetItemSelected(0, true);
-    list->OnCommand(qz_list_cmd::kModify);
-    dlg->EndDialog(IDCANCEL);
+    qzshell_test::RenameFirstOperator(dlg, "张总");
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kOperators));
   ASSERT_TRUE(shown);
