@@ -402,6 +402,7 @@ CQzOperatorEditDlg::CQzOperatorEditDlg(platform::db::Database* db, const std::st
   codeLabel->setBuddy(codeEdit);
   nameLabel->setBuddy(nameEdit);
   codeEdit->SetLimitText(3);
+  codeEdit->SetKeepWhole(true);  // a code cut short names another operator
   nameEdit->SetInputType("STRING NOT |[]'\"");
   // The name column holds 8 GBK bytes (4 Chinese characters).
   nameEdit->SetLimitText(8);

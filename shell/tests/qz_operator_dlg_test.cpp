@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -380,6 +382,24 @@ TEST_F(OperatorDialogs, EditDialogRefusals) {
     EXPECT_EQ(QApplication::focusWidget() == dlg.GetDlgItem(c.focus) || !dlg.isActiveWindow(), true);
   }
   EXPECT_EQ(LogNotes(10), "增加操作员：甲(99);");
+
+  // A code pasted over the proposed one that is too long is refused whole:
+  // cut to three digits it would name another operator ("1025" as 102).
+  {
+    messages.shown.clear();
+    CQzOperatorEditDlg dlg(db, "103", "", true);
+    dlg.show();
+    auto* code = static_cast<QLineEdit*>(dlg.GetDlgItem(CQzOperatorEditDlg::IDC_CODE));
+    code->setFocus();
+    code->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("1025"));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(code, &paste);
+    EXPECT_EQ(dlg.GetDlgItemText(CQzOperatorEditDlg::IDC_CODE), "103");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多3个字节", 0), 0u)
+        << messages.shown[0].text;
+  }
 
   // The system operator's code cannot be edited.
   CQzOperatorEditDlg sys(db, "101", "管理员", false);
