@@ -108,6 +108,10 @@ CEntryByDateDlg::CEntryByDateDlg(platform::db::Database* db, QWidget* parent,
   Item<CQzEdit>(IDC_YEAR)->SetLimitText(4);
   Item<CQzEdit>(IDC_MONTH)->SetLimitText(2);
   Item<CQzEdit>(IDC_DAY)->SetLimitText(2);
+  // A year, month or day cut short names another date: refused whole.
+  for (int id :
+       {static_cast<int>(IDC_YEAR), static_cast<int>(IDC_MONTH), static_cast<int>(IDC_DAY)})
+    Item<CQzEdit>(id)->SetKeepWhole(true);
   for (int id : {static_cast<int>(IDC_YEAR), static_cast<int>(IDC_MONTH), static_cast<int>(IDC_DAY)})
     connect(Item<CQzEdit>(id), &QLineEdit::textEdited, this, [this] { UpdateData(true); });
 }
@@ -229,6 +233,10 @@ CEntryByAccountDlg::CEntryByAccountDlg(platform::db::Database* db, QWidget* pare
   Item<CQzEdit>(IDC_YEAR)->SetLimitText(4);
   Item<CQzEdit>(IDC_MONTH)->SetLimitText(2);
   Item<CQzEdit>(IDC_ACCOUNT)->SetLimitText(20);
+  // A year, month or account code cut short names another: refused whole.
+  for (int id :
+       {static_cast<int>(IDC_YEAR), static_cast<int>(IDC_MONTH), static_cast<int>(IDC_ACCOUNT)})
+    Item<CQzEdit>(id)->SetKeepWhole(true);
   for (int id : {static_cast<int>(IDC_YEAR), static_cast<int>(IDC_MONTH), static_cast<int>(IDC_ACCOUNT)})
     connect(Item<CQzEdit>(id), &QLineEdit::textEdited, this, [this] {
       UpdateData(true);

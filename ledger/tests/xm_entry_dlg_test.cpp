@@ -2,7 +2,10 @@
 // the right of data entry, the account list of "浏览...".
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -188,6 +191,54 @@ TEST_F(EntryDlgTest, DateDialog) {
   CEntryByDateDlg empty(&db, nullptr, {});
   EXPECT_FALSE(empty.HasAccounts());
   EXPECT_EQ(messages.shown.back().text, "本年度尚未设置任何账户");
+}
+
+// Pastes `text` over the whole of an edit, as Ctrl+V would.
+void PasteOver(CQzEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QApplication::clipboard()->setText(text);
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+  QApplication::sendEvent(edit, &paste);
+}
+
+// A year, month, day or account code pasted too long for its field is
+// refused whole: cut to fit, "20261" or "2026-01" would become the year
+// 2026, "123" the month 12 and an account code another account.
+TEST_F(EntryDlgTest, TooLongPasteIsRefusedWhole) {
+  CEntryByAccountDlg byAccount(&db, nullptr, {"2026", "4", "1-1", "0"});
+  byAccount.show();
+  CEntryByDateDlg byDate(&db, nullptr, {"2026", "3", "31", "0"});
+  byDate.show();
+  struct Case {
+    CQzDlg* dlg;
+    int id;
+    QString pasted;
+    std::string kept;
+    int limit;
+  };
+  const std::vector<Case> cases = {
+      {&byAccount, CEntryByAccountDlg::IDC_YEAR, "20261", "2026", 4},
+      {&byAccount, CEntryByAccountDlg::IDC_YEAR, "2026-01", "2026", 4},
+      {&byAccount, CEntryByAccountDlg::IDC_MONTH, "123", "4", 2},
+      {&byAccount, CEntryByAccountDlg::IDC_ACCOUNT, "1-1-1-1-1-1-1-1-1-1-1", "1-1", 20},
+      {&byDate, CEntryByDateDlg::IDC_MONTH, "2026-01", "3", 2},
+      {&byDate, CEntryByDateDlg::IDC_DAY, "311", "31", 2},
+  };
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    PasteOver(c.dlg->Item<CQzEdit>(c.id), c.pasted);
+    EXPECT_EQ(c.dlg->GetDlgItemText(c.id), c.kept) << c.pasted.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u) << c.pasted.toStdString();
+    EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多" + std::to_string(c.limit), 0),
+              0u)
+        << messages.shown[0].text;
+  }
+  // What fits is still taken.
+  messages.shown.clear();
+  PasteOver(byDate.Item<CQzEdit>(CEntryByDateDlg::IDC_DAY), "15");
+  EXPECT_EQ(byDate.GetDlgItemText(CEntryByDateDlg::IDC_DAY), "15");
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace
