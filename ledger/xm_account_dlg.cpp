@@ -135,6 +135,9 @@ CQzAccountDlg::CQzAccountDlg(int tableFlag, platform::db::Database* db, int open
   AddControl(IDC_COLUMNS, new QComboBox(this), 256, 217, 40, 14);
   Item<CQzEdit>(IDC_FIRST_MONTH)->SetLimitText(2);
   Item<CQzEdit>(IDC_LAST_MONTH)->SetLimitText(2);
+  // A month cut short names another month: refused whole.
+  Item<CQzEdit>(IDC_FIRST_MONTH)->SetKeepWhole(true);
+  Item<CQzEdit>(IDC_LAST_MONTH)->SetKeepWhole(true);
 
   connect(&m_list, &CQzListCtrl::selectionChanged, this, [this] { OnListItemChanged(); });
   connect(Item<CQzEdit>(IDC_CURRENT), &QLineEdit::textChanged, this, [this] { UpdateOptionLayout(); });

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
@@ -904,6 +908,29 @@ TEST_F(AccountsTest, LayoutsOfTheThreeModes) {
   EXPECT_EQ(query.m_strLastMonth, "12");
   EXPECT_EQ(query.m_arSelected, (std::vector<std::string>{"1"}));
   EXPECT_EQ(query.m_nColumns, 5);
+}
+
+// A month pasted too long for its two digits is refused whole: cut short,
+// "123" would query up to month 12 and "2026-03" from month "20".
+TEST_F(AccountsTest, TooLongMonthPasteIsRefusedWhole) {
+  CQzAccountDlg query(0, &db, 3, "", true, false, true, false, false, false, false, 5, false);
+  query.m_strPeriod = "20260312";
+  query.show();
+  for (const auto& [id, pasted, kept] : std::vector<std::tuple<int, QString, std::string>>{
+           {CQzAccountDlg::IDC_FIRST_MONTH, "2026-03", "03"},
+           {CQzAccountDlg::IDC_LAST_MONTH, "123", "12"}}) {
+    messages.shown.clear();
+    auto* edit = query.Item<CQzEdit>(id);
+    edit->setFocus();
+    edit->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(edit, &paste);
+    EXPECT_EQ(query.GetDlgItemText(id), kept) << pasted.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u) << pasted.toStdString();
+    EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多2个字节", 0), 0u)
+        << messages.shown[0].text;
+  }
 }
 
 }  // namespace
