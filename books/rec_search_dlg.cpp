@@ -67,9 +67,11 @@ CRecSearchDlg::CRecSearchDlg(const std::vector<std::string>& settings, bool doub
   AddLabel(-1, QStringLiteral("年"), 86, 66, 10, 10);
   CQzEdit* start = AddEdit(IDC_START_MONTH, 98, 64, 20, 13);
   start->SetLimitText(2);
+  start->SetKeepWhole(true);  // a month cut short names another month
   AddLabel(-1, QStringLiteral("月　至"), 122, 66, 28, 10);
   CQzEdit* end = AddEdit(IDC_END_MONTH, 152, 64, 20, 13);
   end->SetLimitText(2);
+  end->SetKeepWhole(true);
   AddLabel(-1, QStringLiteral("月"), 176, 66, 10, 10);
   AddGroup(-1, QStringLiteral("金额方向"), 10, 84, 114, 30);
   AddRadio(IDC_DEBIT, QStringLiteral("借方"), 16, 97, 32, 10);

@@ -2,7 +2,11 @@
 // search with its total line, dialog 871 and the results document.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -378,6 +382,32 @@ TEST_F(RecSearchTest, DialogReadsSettingsChecksAndGivesTheQuery) {
   dlg.UpdateData(true);
   EXPECT_TRUE(dlg.CheckData());
   EXPECT_EQ(dlg.Settings(), (std::vector<std::string>{"", "1001", "", "", "2026", "3", "5", "1", "1"}));
+}
+
+// A month pasted too long for its two digits is refused whole: cut short,
+// "2026-03" would search from month "20" and "123" up to month 12.
+TEST_F(RecSearchTest, TooLongMonthPasteIsRefusedWhole) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService installed(&messages);
+  CRecSearchDlg::SetAccountPicker(nullptr);
+  CRecSearchDlg dlg({"", "1001", "", "", "2026", "3", "5", "1", "1"}, false, &db);
+  dlg.OnInitDialog();
+  dlg.show();
+  for (const auto& [id, pasted, kept] : std::vector<std::tuple<int, QString, std::string>>{
+           {CRecSearchDlg::IDC_START_MONTH, "2026-03", "3"},
+           {CRecSearchDlg::IDC_END_MONTH, "123", "5"}}) {
+    messages.shown.clear();
+    auto* edit = dlg.Item<QLineEdit>(id);
+    edit->setFocus();
+    edit->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(edit, &paste);
+    EXPECT_EQ(dlg.GetDlgItemText(id), kept) << pasted.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u) << pasted.toStdString();
+    EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多2个字节", 0), 0u)
+        << messages.shown[0].text;
+  }
 }
 
 // A limit typed only as far as its sign or point and confirmed with Enter:
