@@ -154,6 +154,7 @@ CQzMonthDlg::CQzMonthDlg(platform::db::Database* db, int year, QWidget* parent)
   AddLabel(IDC_MONTH_NAME, QString(), 7, 168, 58, 10);
   CQzEdit* edit = AddEdit(IDC_MONTH_DATE, 66, 166, 52, 13);
   edit->SetLimitText(8);
+  edit->SetKeepWhole(true);  // a date cut short names another day
   AddButton(IDC_MONTH_SET, QStringLiteral("&S.确认"), 123, 165, 34, 15);
   AddButton(IDCANCEL, QStringLiteral("取消"), 159, 165, 34, 15);
   connect(edit, &QLineEdit::textEdited, this, [this] { EnableDlgItem(IDC_MONTH_SET, true); });

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -128,6 +130,29 @@ TEST_F(MonthDialog, ShowsTheCalendarAndStoresAGoodDate) {
   dlg.m_pList->ClearSelection();
   dlg.m_pList->SetItemSelected(4, true);
   dlg.grab().save("/tmp/month_dlg.png");
+}
+
+// A date pasted too long for its eight digits is refused whole: cut short,
+// "151" over the selected day would make 15 May, "2006-05-15" "2006-05-".
+TEST_F(MonthDialog, TooLongDatePasteIsRefusedWhole) {
+  CQzMonthDlg dlg(&db, 2006);
+  dlg.show();
+  dlg.m_pList->ClearSelection();
+  dlg.m_pList->SetItemSelected(4, true);
+  dlg.m_pList->HandleDoubleClick();  // the open command selects the day
+  auto* edit = dlg.Item<CQzEdit>(CQzMonthDlg::IDC_MONTH_DATE);
+  ASSERT_TRUE(edit->isEnabled());
+  for (const bool whole : {false, true}) {
+    messages.shown.clear();
+    if (whole) edit->selectAll();
+    QApplication::clipboard()->setText(whole ? "2006-05-15" : "151");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(edit, &paste);
+    EXPECT_EQ(dlg.GetDlgItemText(CQzMonthDlg::IDC_MONTH_DATE), "20060501") << whole;
+    ASSERT_EQ(messages.shown.size(), 1u) << whole;
+    EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多8个字节", 0), 0u)
+        << messages.shown[0].text;
+  }
 }
 
 TEST_F(MonthDialog, OrderIsCheckedAgainstDatesStoredByAnotherProgram) {
