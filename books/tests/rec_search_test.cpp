@@ -5,8 +5,6 @@
 #include <tuple>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +21,7 @@
 #include "ledger/xm_carry.h"
 #include "platform/services/fakes.h"
 #include "testsupport/active_window.h"
+#include "testsupport/paste_keys.h"
 #include "testsupport/wait_window_probe.h"
 
 using books_test::Account;
@@ -400,9 +399,7 @@ TEST_F(RecSearchTest, TooLongMonthPasteIsRefusedWhole) {
     auto* edit = dlg.Item<QLineEdit>(id);
     edit->setFocus();
     edit->selectAll();
-    QApplication::clipboard()->setText(pasted);
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-    QApplication::sendEvent(edit, &paste);
+    testsupport::PasteKeys(edit, pasted);
     EXPECT_EQ(dlg.GetDlgItemText(id), kept) << pasted.toStdString();
     ASSERT_EQ(messages.shown.size(), 1u) << pasted.toStdString();
     EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多2个字节", 0), 0u)

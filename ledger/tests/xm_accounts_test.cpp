@@ -8,9 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
@@ -22,6 +20,7 @@
 #include "ledger/xm_acct_entry_dlg.h"
 #include "ledger/xm_open_balance.h"
 #include "ledger/zw_subt.h"
+#include "testsupport/paste_keys.h"
 #include "ui/qz_edit.h"
 
 using xm_test::Account;
@@ -923,9 +922,7 @@ TEST_F(AccountsTest, TooLongMonthPasteIsRefusedWhole) {
     auto* edit = query.Item<CQzEdit>(id);
     edit->setFocus();
     edit->selectAll();
-    QApplication::clipboard()->setText(pasted);
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-    QApplication::sendEvent(edit, &paste);
+    testsupport::PasteKeys(edit, pasted);
     EXPECT_EQ(query.GetDlgItemText(id), kept) << pasted.toStdString();
     ASSERT_EQ(messages.shown.size(), 1u) << pasted.toStdString();
     EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多2个字节", 0), 0u)

@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +14,7 @@
 #include "ledger/xm_entry_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "testsupport/active_window.h"
+#include "testsupport/paste_keys.h"
 #include "ui/qz_edit.h"
 
 using xm_test::Account;
@@ -197,9 +196,7 @@ TEST_F(EntryDlgTest, DateDialog) {
 void PasteOver(CQzEdit* edit, const QString& text) {
   edit->setFocus();
   edit->selectAll();
-  QApplication::clipboard()->setText(text);
-  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-  QApplication::sendEvent(edit, &paste);
+  testsupport::PasteKeys(edit, text);
 }
 
 // A year, month, day or account code pasted too long for its field is

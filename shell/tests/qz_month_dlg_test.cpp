@@ -5,8 +5,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +18,7 @@
 #include "platform/db/database.h"
 #include "platform/services/fakes.h"
 #include "shell/tests/month_change_check.h"
+#include "testsupport/paste_keys.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
@@ -145,9 +144,7 @@ TEST_F(MonthDialog, TooLongDatePasteIsRefusedWhole) {
   for (const bool whole : {false, true}) {
     messages.shown.clear();
     if (whole) edit->selectAll();
-    QApplication::clipboard()->setText(whole ? "2006-05-15" : "151");
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-    QApplication::sendEvent(edit, &paste);
+    testsupport::PasteKeys(edit, whole ? "2006-05-15" : "151");
     EXPECT_EQ(dlg.GetDlgItemText(CQzMonthDlg::IDC_MONTH_DATE), "20060501") << whole;
     ASSERT_EQ(messages.shown.size(), 1u) << whole;
     EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多8个字节", 0), 0u)

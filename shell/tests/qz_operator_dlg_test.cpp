@@ -4,9 +4,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +26,7 @@
 #include "shell/tests/qz_program_fixture.h"
 #include "shell/tests/year_file.h"
 #include "testsupport/busy_file.h"
+#include "testsupport/paste_keys.h"
 #include "ui/qz_list_find_dlg.h"
 
 namespace {
@@ -392,9 +391,7 @@ TEST_F(OperatorDialogs, EditDialogRefusals) {
     auto* code = static_cast<QLineEdit*>(dlg.GetDlgItem(CQzOperatorEditDlg::IDC_CODE));
     code->setFocus();
     code->selectAll();
-    QApplication::clipboard()->setText(QStringLiteral("1025"));
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-    QApplication::sendEvent(code, &paste);
+    testsupport::PasteKeys(code, QStringLiteral("1025"));
     EXPECT_EQ(dlg.GetDlgItemText(CQzOperatorEditDlg::IDC_CODE), "103");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text.rfind("文字太长，未能放入：最多3个字节", 0), 0u)

@@ -1,7 +1,6 @@
 // Code fields (account codes and other codes of digit levels): what a text
 // pasted or composed into them that they refuse does, and what is said.
 #include <QApplication>
-#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTest>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/fakes.h"
+#include "testsupport/paste_keys.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -32,11 +32,7 @@ class CodeEditTest : public ::testing::Test {
   }
 };
 
-void pasteInto(CQzEdit* e, const char* clip) {
-  QApplication::clipboard()->setText(QString::fromUtf8(clip));
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-  QApplication::sendEvent(e, &press);
-}
+void pasteInto(CQzEdit* e, const char* clip) { testsupport::PasteKeys(e, QString::fromUtf8(clip)); }
 
 const std::string kNoCode = "”不是代码！代码只能由半角的数字和分隔符“";
 

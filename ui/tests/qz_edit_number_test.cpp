@@ -1,7 +1,6 @@
 // Number fields: what a text pasted, dropped or composed into them that
 // they refuse does to the field, and what the user is told.
 #include <QApplication>
-#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTest>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/fakes.h"
+#include "testsupport/paste_keys.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -39,11 +39,7 @@ class NumberEditTest : public ::testing::Test {
 };
 
 // Ctrl+V as the window system sends it.
-void paste(CQzEdit* e, const char* clip) {
-  QApplication::clipboard()->setText(QString::fromUtf8(clip));
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-  QApplication::sendEvent(e, &press);
-}
+void paste(CQzEdit* e, const char* clip) { testsupport::PasteKeys(e, QString::fromUtf8(clip)); }
 
 TEST_F(NumberEditTest, ARefusedPasteKeepsTheTextAndSaysWhy) {
   const std::string kTooLong = "文字太长，未能放入：最多";

@@ -1,7 +1,6 @@
 // Typed edits: the keystroke filter, input-method text, the repair of other
 // changes, kept stored values and F12.
 #include <QApplication>
-#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/fakes.h"
+#include "testsupport/paste_keys.h"
 #include "ui/qz_calc_dlg.h"
 #include "ui/qz_edit.h"
 #include "ui/tests/ui_test_support.h"
@@ -388,10 +388,7 @@ TEST_F(EditTest, APastedTextIsTakenUpToItsFirstLineBreak) {
     e->SetWindowText(c.start);
     e->setSelection(c.selStart, c.selLength);
     if (c.selLength == 0) e->setCursorPosition(c.selStart);
-    QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
-    // Ctrl+V as the window system sends it: its text is the control character.
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-    QApplication::sendEvent(e, &paste);
+    testsupport::PasteKeys(e, QString::fromUtf8(c.clip));
     EXPECT_EQ(e->GetWindowText(), c.expected);
     delete e;
   }
@@ -440,9 +437,7 @@ TEST_F(EditTest, AWholeOrCodeEditRefusesAPastedTextOfSeveralLines) {
     e->SetKeepWhole(c.keepWhole);
     e->SetWindowText(c.start);
     e->setCursorPosition(static_cast<int>(e->text().size()));
-    QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
-    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
-    QApplication::sendEvent(e, &paste);
+    testsupport::PasteKeys(e, QString::fromUtf8(c.clip));
     EXPECT_EQ(e->GetWindowText(), c.expected);
     if (c.told) {
       ASSERT_EQ(messages.shown.size(), 1u);
