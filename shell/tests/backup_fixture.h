@@ -30,6 +30,11 @@ class FolderBackupDlg : public CQzBackupDlg {
     folder = next;
     return true;
   }
+  // 浏览 with `folder` chosen in the folder dialog.
+  void Browse(const std::string& folder) {
+    next = folder;
+    OnCommand(CQzBackupDlg::kBrowse);
+  }
 };
 
 class BackupFixture : public ::testing::Test {

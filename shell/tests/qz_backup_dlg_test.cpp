@@ -171,8 +171,7 @@ TEST_F(BackupDlg, BackupUnloadsAndCopiesWithTheOverwriteQuestion) {
   dlg.grab().save("/tmp/backup_dlg_1.png");
 
   const std::string media = home.mkdir("media/u盘");
-  dlg.next = media;
-  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  dlg.Browse(media);
   EXPECT_EQ(dlg.GetDlgItemText(CQzBackupDlg::kTarget), media + "/甲20060315_2006_lvd.bak");
   EXPECT_EQ(CQzBackupDlg::GetStoredFolder(&paramDb), media + "/");
 
@@ -251,8 +250,7 @@ TEST_F(BackupDlg, RestoreListsOnlyUsableArchivesAndRestores) {
   EXPECT_FALSE(dlg.GetDlgItem(CQzBackupDlg::kTarget)->isVisible());
   dlg.grab().save("/tmp/backup_dlg_10.png");
 
-  dlg.next = media;
-  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  dlg.Browse(media);
   ASSERT_EQ(dlg.List()->count(), 1);
   EXPECT_EQ(dlg.List()->itemText(0).toStdString(), sub + "/good_2006_lvd.bak");
   EXPECT_TRUE(dlg.Item<QPushButton>(IDOK)->isEnabled());
@@ -299,8 +297,7 @@ TEST_F(BackupDlg, RestoreHoldsTheYearFileFromTheSafetyCopyToTheEnd) {
   yearDb.execute("UPDATE SYSTAB SET NA='改过',AN='ID2'");
   FolderBackupDlg dlg(1);
   dlg.show();
-  dlg.next = media;
-  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  dlg.Browse(media);
   ASSERT_EQ(dlg.List()->count(), 1);
 
   {
@@ -360,8 +357,7 @@ TEST_F(BackupDlg, ArchiveNamedInGbkIsListedReadablyAndRestores) {
   yearDb.execute("UPDATE SYSTAB SET NA='改过'");
   FolderBackupDlg dlg(1);
   dlg.show();
-  dlg.next = media;
-  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  dlg.Browse(media);
   ASSERT_EQ(dlg.List()->count(), 1);
   EXPECT_EQ(dlg.List()->itemText(0).toStdString(), media + "/甲20060315_2006_lvd.bak");
   EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;

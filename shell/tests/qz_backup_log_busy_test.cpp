@@ -85,8 +85,7 @@ TEST_F(BackupWithBusyLog, ARestoreDoneAsksForTheNewLoginAndSaysTheLogFailed) {
   yearDb.execute("UPDATE SYSTAB SET NA='改过'");
   FolderBackupDlg dlg(1);
   dlg.show();
-  dlg.next = media;
-  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  dlg.Browse(media);
   ASSERT_EQ(dlg.List()->count(), 1);
   messages.shown.clear();
   Act(dlg);  // restore
@@ -114,8 +113,7 @@ TEST_F(BackupWithBusyLog, ARestoreThatFailsSaysItsFailureAndTheLogsInOneMessage)
   yearDb.execute("UPDATE SYSTAB SET NA='改过'");
   FolderBackupDlg dlg(1);
   dlg.show();
-  dlg.next = media;
-  dlg.OnCommand(CQzBackupDlg::kBrowse);
+  dlg.Browse(media);
   ASSERT_EQ(dlg.List()->count(), 1);
   messages.shown.clear();
   Act(dlg);  // restore
