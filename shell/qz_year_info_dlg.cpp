@@ -77,6 +77,7 @@ CQzYearInfoDlg::CQzYearInfoDlg(CQzApp* app, CQzEnvironment* env, QWidget* parent
   AddLabel(-1, QStringLiteral("位置："), 14, 153, 26, 10);
   CQzEdit* path = AddEdit(IDC_BAK_PATH, 42, 151, 190, 13);
   path->SetInputType("STRING NOT *?\"<>|", 260);
+  path->SetKeepWhole(true);  // a folder cut short names another folder
   AddButton(IDC_BAK_BROWSE, QStringLiteral("…"), 235, 151, 14, 13);
   AddButton(IDOK, QStringLiteral("&S.确认"), 137, 176, 55, 15, true);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 200, 176, 55, 15);

@@ -23,6 +23,7 @@
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "testsupport/busy_file.h"
+#include "testsupport/paste_keys.h"
 #include "testsupport/widget_text.h"
 #include "ui/qz_edit.h"
 
@@ -323,6 +324,57 @@ TEST(YearInfoDialog, ALongBackupFolderShowsItsStart) {
   });
   ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
   ASSERT_TRUE(shown);
+}
+
+// A backup folder pasted (Ctrl+V) that would pass the field's 260 bytes, or
+// that holds several lines, is refused whole with a message: cut to what
+// fits or to its first line, it would name another folder, where the
+// automatic backups would then go. The folder set before stays and is
+// what confirming stores.
+TEST(YearInfoDialog, ABackupFolderPastedCutWouldNameAnotherIsRefusedWhole) {
+  struct Case {
+    const char* name;
+    QString pasted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wider than the field", QStringLiteral("/home/") + QString(255, u'a'),  // 261 bytes
+       "文字太长，未能放入：最多260个字节（一个汉字占两个字节），放入后有261个字节！"},
+      {"several lines", QStringLiteral("/home/备份\n/年度"),
+       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program;
+    program.MakeYear(2006);
+    ASSERT_TRUE(program.Start(2006));
+    const std::string folder = program.home.home() + "/备份件";
+    program.app.m_env.SetBackupSettings(1, 1, folder);
+    bool shown = false;
+    WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+      shown = true;
+      TypeThroughIme(dlg, CQzYearInfoDlg::IDC_UNIT, "甲公司");
+      TypeThroughIme(dlg, CQzYearInfoDlg::IDC_LEGAL, "张三");
+      TypeThroughIme(dlg, CQzYearInfoDlg::IDC_SUPERVISOR, "李四");
+      auto* path = dlg->Item<CQzEdit>(CQzYearInfoDlg::IDC_BAK_PATH);
+      path->setFocus();
+      path->selectAll();
+      program.messages.shown.clear();
+      testsupport::PasteKeys(path, c.pasted);
+      EXPECT_EQ(path->text().toStdString(), folder);
+      EXPECT_EQ(program.LastMessage(), c.message);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      EXPECT_FALSE(dlg->isVisible());
+      if (dlg->isVisible()) dlg->reject();
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+    ASSERT_TRUE(shown);
+    int mode = -1, time = -1;
+    std::string stored;
+    program.app.m_env.GetBackupSettings(mode, time, stored);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(stored, folder);
+  }
 }
 
 TEST(YearInfoDialog, AFileDeepInLongFoldersStillShowsItsOwnName) {
