@@ -99,6 +99,9 @@ CBbSaveDlg::CBbSaveDlg(int mode, int nNo, const std::string& sSubNo, QWidget* pa
   };
   addGroup("母表", mother, 5);
   addGroup("子表", child, 69);
+  // The report number a superior's account set files the data under: cut
+  // short, it names another report there.
+  Item<CQzEdit>(IDC_MOTHER_RPTNO)->SetKeepWhole(true);
   AddButton(IDOK, QStringLiteral("&S.确认"), 198, 136, 50, 15, true);
   AddButton(IDCANCEL, QStringLiteral("&X.取消"), 253, 136, 50, 15);
 }

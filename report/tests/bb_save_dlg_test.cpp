@@ -11,6 +11,7 @@
 #include "report/bb_save_dlg.h"
 #include "report/qz_rn_tables.h"
 #include "report/tests/report_test_util.h"
+#include "testsupport/paste_keys.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
@@ -125,6 +126,42 @@ TEST_F(BbSaveDlgTest, RefusesBadInputWithTheFocusOnTheField) {
   EXPECT_EQ(dlg.result(), IDOK);
   EXPECT_EQ(dlg.m_child.sSubNo, "3\\1");
   EXPECT_EQ(dlg.m_child.nNo, 7);
+}
+
+// The report number for the superior (上报表号) names the report the data
+// goes to there: pasted (Ctrl+V) longer than its 20 bytes or on several
+// lines, it is refused whole with a message, as a cut would name another
+// report, and the number shown before stays and is what is saved.
+TEST_F(BbSaveDlgTest, AReportNumberForTheSuperiorPastedCutWouldNameAnotherIsRefusedWhole) {
+  struct Case {
+    const char* name;
+    QString pasted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wider than the field", QStringLiteral("123456789012345678901"),
+       "文字太长，未能放入：最多20个字节（一个汉字占两个字节），放入后有21个字节！"},
+      {"several lines", QStringLiteral("12\n34"),
+       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBbSaveDlg dlg(0, -1, "");
+    dlg.show();
+    type(dlg, CBbSaveDlg::IDC_MOTHER_NAME, "月报");
+    type(dlg, CBbSaveDlg::IDC_MOTHER_RPTNO, "12");
+    auto* number = dlg.Item<CQzEdit>(CBbSaveDlg::IDC_MOTHER_RPTNO);
+    number->selectAll();
+    messages.service.shown.clear();
+    testsupport::PasteKeys(number, c.pasted);
+    EXPECT_EQ(messages.texts(), c.message);
+    EXPECT_EQ(text(dlg, CBbSaveDlg::IDC_MOTHER_RPTNO), "12");
+    messages.service.shown.clear();
+    ok(dlg);
+    EXPECT_EQ(messages.texts(), "");
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.m_mother.srptNo, "12");
+  }
 }
 
 TEST_F(BbSaveDlgTest, ANewChildTableBelowADeepOneMustFitTheReportTables) {
