@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <csignal>
+
 #include "books/balance_adjust_install.h"
 #include "books/books_module.h"
 #include "books/qzlv_doc3.h"
@@ -19,6 +21,10 @@
 #include "shell/qz_year_tools.h"
 
 QzProgram::QzProgram(Desktop desktop) {
+  // A write past the user's file size limit (ulimit -f) would otherwise end
+  // the program at once, with the work of every open window: ignored, the
+  // write fails (EFBIG) and the writer says so, as it does on a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   QzInitResources();
   QzRegisterFormResources();
   QzRegisterShellResources();

@@ -18,7 +18,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +33,7 @@
 #include "app/qz_program.h"
 #include "forms/qz_public_sheet.h"
 #include "forms/qz_template_list.h"
+#include "foundation/dao_file.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/framework/main_frame.h"
@@ -39,6 +46,7 @@
 #include "shell/qz_backup_dlg.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_mdb_bak.h"
 #include "shell/qz_month_dlg.h"
 #include "shell/qz_open_data_dlg.h"
 #include "shell/qz_operator_dlg.h"
@@ -392,6 +400,40 @@ TEST(Program, ModuleBoxShowsWholeNames) {
   const QPoint box(first.center().x() - 16 - 2 - 8, first.top() + 4 + 32 - 8);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box);
   EXPECT_FALSE(list->IsItemChecked(0));
+}
+
+// A backup larger than the user's file size limit (ulimit -f): the program
+// says that it failed, leaves no archive and goes on; it is not ended by the
+// system's signal for such a write. Made in a child process, which the limit
+// and a signal that ends it cannot take the test with it.
+TEST(Program, BackupPastTheFileSizeLimitIsSaidAndTheProgramGoesOn) {
+  Program p;
+  ASSERT_TRUE(p.StartWithFirstYear());
+  const std::string yearFile = p.folder + "/2026.lvd";
+  const std::string archive = p.home.home() + "/备份件.bak";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit small {};
+    ::getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    platform::db::Database db;
+    if (OpenDaoDatabase(&db, yearFile) != 1) ::_exit(3);
+    CQzMDBBak bak(&db);
+    const bool saved = bak.SaveArchive(archive);
+    const std::string reason = std::strerror(EFBIG);
+    bool said = false;
+    for (const std::string& text : p.messages.texts())
+      said = said || text.find(reason) != std::string::npos;
+    ::_exit(saved ? 1 : !said ? 2 : fs::exists(archive) ? 4 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(p.Frame() != nullptr);
 }
 
 }  // namespace
