@@ -148,15 +148,17 @@ bool PdfFileOutput::start(QPrinter& printer, const std::string& jobName) {
       printer.outputFileName().isEmpty() || drawsPreview(printer))
     return true;
   const QString target = printer.outputFileName();
-  const std::string path = QFile::encodeName(target).toStdString();
+  // A name that is a symbolic link is written where the link leads: the
+  // file there is replaced whole beside itself and the link stays.
+  const std::string path = fileBehindLinks(QFile::encodeName(target).toStdString());
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) {
       sayNotWritten(target, EISDIR, jobName);
       return false;
     }
-    // A device, a pipe or a link is written in place: a file renamed onto
-    // it would replace the device or the link itself.
+    // A device or a pipe is written in place: a file renamed onto it would
+    // replace the device itself.
     printer_ = &printer;
     target_ = target;
     jobName_ = jobName;
@@ -168,7 +170,8 @@ bool PdfFileOutput::start(QPrinter& printer, const std::string& jobName) {
     sayNotWritten(target, errno, jobName);
     return false;
   }
-  const QString folder = QFileInfo(target).absolutePath();
+  const QString folder =
+      QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath();
   // What a killed job left in this folder goes first.
   removeStaleTempsOnce(QFile::encodeName(folder).toStdString());
   std::string temp;
@@ -219,14 +222,17 @@ bool PdfFileOutput::finish(bool pages) {
     sayCutShort(target_, jobName_);
     return false;
   }
-  const std::string path = QFile::encodeName(target_).toStdString();
+  // The file the chosen name leads to (beside which the file was written).
+  const std::string path = fileBehindLinks(QFile::encodeName(target_).toStdString());
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     sayNotWritten(target_, err, jobName_);
     return false;
   }
-  syncFolder(QFile::encodeName(QFileInfo(target_).absolutePath()).toStdString());
+  syncFolder(QFile::encodeName(
+                 QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath())
+                 .toStdString());
   return true;
 }
 

@@ -266,6 +266,43 @@ TEST(PdfOutputTest, TheReasonIsSaidInUtf8UnderAGbkLocale) {
                                                  reason + "，文件没有打印出来。"});
 }
 
+// A chosen name that is a symbolic link to an earlier file (a file kept in
+// a shared folder): the link stays, a whole file replaces the one it leads
+// to, and a file the disk cut short leaves the earlier one as it was.
+TEST(PdfOutputTest, ANameThatIsALinkKeepsTheLinkAndTheEarlierFileOnAFullDisk) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("共享"));
+  const QString shared = dir.filePath("共享/上月.pdf");
+  ASSERT_TRUE(printTo(shared).ok);
+  const std::string earlierBytes = fileBytes(shared);
+  const QString link = dir.filePath("账.pdf");
+  ASSERT_EQ(::symlink("共享/上月.pdf", QFile::encodeName(link).constData()), 0);
+
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const Printed cut = printTo(link, [&before] {
+    const rlimit small{3000, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+  });
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_EQ(cut.messages, std::vector<std::string>{"写入文件“" + link.toStdString() +
+                                                   "”失败，磁盘空间可能不足，文件没有打印出来。"});
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(fileBytes(shared), earlierBytes);
+  EXPECT_EQ(entries(dir.filePath("共享")), QStringList{"上月.pdf"});
+  EXPECT_EQ(entries(dir.path()), (QStringList{"共享", "账.pdf"}));
+
+  const Printed whole = printTo(link);
+  EXPECT_TRUE(whole.ok);
+  EXPECT_TRUE(whole.messages.empty());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(pageEntries(fileBytes(shared)), 2);
+  EXPECT_EQ(entries(dir.filePath("共享")), QStringList{"上月.pdf"});
+}
+
 // A file the user may not write is not replaced by one written beside it.
 TEST(PdfOutputTest, AReadOnlyFileIsKept) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
