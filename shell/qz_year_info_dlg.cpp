@@ -62,7 +62,9 @@ CQzYearInfoDlg::CQzYearInfoDlg(CQzApp* app, CQzEnvironment* env, QWidget* parent
   edit(IDC_UNIT, "单位名称:", 38, 40, 205);
   edit(IDC_LEGAL, "法人代表:", 55, 8, 80);
   edit(IDC_SUPERVISOR, "业务主管:", 72, 8, 80);
-  edit(IDC_IDENT, "标 识 码:", 89, 10, 80);
+  // The identification code tells a restore whether an archive is of this
+  // file: cut short, it names another unit's.
+  edit(IDC_IDENT, "标 识 码:", 89, 10, 80)->SetKeepWhole(true);
   AddLabel(-1, QStringLiteral("日志开关:"), 7, 108, 40, 10);
   auto* logGroup = new QButtonGroup(this);
   logGroup->addButton(AddRadio(IDC_LOG_ON, QStringLiteral("开"), 50, 107, 30, 12));

@@ -377,6 +377,49 @@ TEST(YearInfoDialog, ABackupFolderPastedCutWouldNameAnotherIsRefusedWhole) {
   }
 }
 
+// The identification code, which a restore compares with an archive's, is
+// refused whole when pasted longer than its 10 bytes or on several lines:
+// cut, it would be another code. The code shown before stays and is stored.
+TEST(YearInfoDialog, AnIdentificationCodePastedCutWouldNameAnotherIsRefusedWhole) {
+  struct Case {
+    const char* name;
+    QString pasted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wider than the field", QStringLiteral("12345678901"),
+       "文字太长，未能放入：最多10个字节（一个汉字占两个字节），放入后有11个字节！"},
+      {"several lines", QStringLiteral("002\n003"),
+       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program;
+    program.MakeYear(2006);
+    ASSERT_TRUE(program.Start(2006));
+    platform::db::Database* db = program.app.m_env.GetDatabase();
+    db->execute("Update SYSTAB Set NA='甲公司',T1='赵六',KJ='钱七',AN='001'");
+    program.app.m_env.SetSysTabTexts("甲公司", "钱七", "赵六", "");
+    program.app.m_env.SetIdentCode("001");
+    bool shown = false;
+    WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+      shown = true;
+      auto* ident = dlg->Item<CQzEdit>(CQzYearInfoDlg::IDC_IDENT);
+      ident->setFocus();
+      ident->selectAll();
+      testsupport::PasteKeys(ident, c.pasted);
+      EXPECT_EQ(ident->text().toStdString(), "001");
+      EXPECT_EQ(program.LastMessage(), c.message);
+      QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+      EXPECT_FALSE(dlg->isVisible());
+      if (dlg->isVisible()) dlg->reject();
+    });
+    ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(DaoQueryString(db, "Select Max(AN) From SYSTAB"), "001");
+  }
+}
+
 TEST(YearInfoDialog, AFileDeepInLongFoldersStillShowsItsOwnName) {
   RunningProgram program;
   program.folder = program.home.home() +
