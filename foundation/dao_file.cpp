@@ -159,7 +159,15 @@ int CreateDaoDatabase(db::Database* d, const std::string& path, std::string* why
     if (why) *why = e.message();
     return 0;
   }
-  return SetDaoPassword(d, "", GetCurrentDbPassword());
+  // Setting the password is the new file's first write: on a full disk it
+  // is the step that fails, and its reason is the one to tell.
+  try {
+    d->setPassword("", GetCurrentDbPassword());
+    return 1;
+  } catch (const db::Error& e) {
+    if (why) *why = e.message();
+    return 0;
+  }
 }
 
 int QzMakeDataFileBeside(const std::string& path,

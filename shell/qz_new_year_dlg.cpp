@@ -373,7 +373,9 @@ CQzNewYearDlg::BuildResult CQzNewYearDlg::BuildYearFile(CQzApp* app, const std::
     if (detail) *detail = why;
     return result;
   };
-  if (!CreateDaoDatabase(&db, temp)) return discard(kCreateFailed, "");
+  // The data layer's reason (a full disk) is said after the message.
+  std::string why;
+  if (!CreateDaoDatabase(&db, temp, &why)) return discard(kCreateFailed, why);
   QzKillPoint("newyear-created");
   try {
     // Nobody else sees the file before it is complete, and an incomplete

@@ -35,6 +35,7 @@
 #include "shell/qz_log_item.h"
 #include "shell/tests/year_tools_fixture.h"
 #include "testsupport/busy_wait_counter.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/temp_dir.h"
 #include "ui/qz_edit.h"
 
@@ -890,6 +891,36 @@ TEST(NewYearKilled, NeverLeavesAFileThatBlocksTheYear) {
         EXPECT_EQ(DaoQueryInt(&made, "Select Max(PY) From SYSTAB"), 2026);
       }
       ASSERT_NO_THROW(platform::db::Database::removeFile(path));
+    }
+  }
+}
+
+// A disk that fills up while a new year file is made, at every size the
+// writes stop at (from the first page of the file on, with and without a
+// source year): the creation fails with the system's reason for the user,
+// and leaves no year file and no temporary file.
+TEST(NewYearFullDisk, SaysWhyAndLeavesNoFile) {
+  qztest::TempDir dir("qz-newyear-full");
+  const std::string folder = dir.path().string();
+  CQzApp app;
+  ASSERT_EQ(CQzNewYearDlg::BuildYearFile(&app, folder + "/2025.lvd", 2025, nullptr),
+            CQzNewYearDlg::kBuilt);
+  platform::db::Database source;
+  ASSERT_TRUE(OpenDaoDatabase(&source, folder + "/2025.lvd"));
+  const std::string path = folder + "/2026.lvd";
+  for (bool withSource : {false, true}) {
+    for (rlim_t bytes : {rlim_t{0}, rlim_t{1000}, rlim_t{5000}, rlim_t{40000}}) {
+      SCOPED_TRACE(std::to_string(bytes) + (withSource ? " from 2025" : ""));
+      std::string detail;
+      CQzNewYearDlg::BuildResult result;
+      {
+        testsupport::FileSizeLimit limit(bytes);
+        result =
+            CQzNewYearDlg::BuildYearFile(&app, path, 2026, withSource ? &source : nullptr, &detail);
+      }
+      EXPECT_EQ(result, CQzNewYearDlg::kCreateFailed);
+      EXPECT_FALSE(detail.empty());
+      EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"2025.lvd"});
     }
   }
 }
