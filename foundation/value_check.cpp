@@ -24,6 +24,22 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool hasDigit(std::string_view s) { return std::any_of(s.begin(), s.end(), isDigit); }
 
+// A control character other than a tab or a line break (NUL, ESC, Ctrl+A,
+// DEL, ...). Such a character stands unseen in a field, cuts the SQL text it
+// is quoted into at a NUL, and makes a text export that the text load
+// refuses: a typed field takes none, as typing adds none.
+bool isRefusedControl(std::string_view ch) {
+  if (ch.size() != 1) return false;
+  const auto c = static_cast<unsigned char>(ch[0]);
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+bool hasRefusedControl(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (isRefusedControl(s.substr(i, 1))) return true;
+  return false;
+}
+
 // Splits at the first blank: the part before it and the part after it.
 void splitAtBlank(std::string_view s, std::string_view& first, std::string_view& rest) {
   const std::size_t p = s.find(' ');
@@ -229,6 +245,7 @@ int CheckValueByType(std::string_view inserted, std::string_view current, int po
   if (type == "MDBSTRING") type = "STRING NOT |[]'";
   if (txt::findNonGbk(ins) != std::string_view::npos) return 0;
   if (type.empty()) return 1;
+  if (hasRefusedControl(ins)) return 0;
 
   const std::size_t offset = txt::byteOffsetAtWidth(current, std::max(position, 0));
   const bool atEnd = offset >= current.size();
@@ -256,8 +273,9 @@ std::vector<std::string> RefusedCharacters(std::string_view text, std::string_vi
   std::vector<std::string> out;
   for (std::size_t pos = 0; pos < text.size(); pos += txt::charLength(text, pos)) {
     const std::string_view ch = text.substr(pos, txt::charLength(text, pos));
-    const bool refused = txt::findNonGbk(ch) != std::string_view::npos ||
-                         (classes && (!CheckCharClass(allowed, ch) || CheckCharClass(forbidden, ch)));
+    const bool refused =
+        txt::findNonGbk(ch) != std::string_view::npos || (!t.empty() && isRefusedControl(ch)) ||
+        (classes && (!CheckCharClass(allowed, ch) || CheckCharClass(forbidden, ch)));
     if (refused && std::find(out.begin(), out.end(), ch) == out.end()) out.emplace_back(ch);
   }
   return out;
@@ -269,6 +287,8 @@ std::string RefusedCharactersMessage(const std::vector<std::string>& chars) {
     char32_t cp = 0;
     if (txt::findNonGbk(ch, &cp) != std::string_view::npos)
       outside += "“" + (cp == 0xFFFD ? std::string("?") : ch) + "”（" + txt::codePointText(cp) + "）";
+    else if (isRefusedControl(ch))  // unseen between quotes: named by its code
+      notAllowed += "（" + txt::codePointText(static_cast<unsigned char>(ch[0])) + "）";
     else
       notAllowed += "“" + ch + "”";
   }

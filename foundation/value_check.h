@@ -48,6 +48,8 @@ enum class ValueCheckMode {
 // then `inserted`, then the rest of `current`. To check a whole text, pass it
 // as `inserted` with an empty `current` and position 0. While typing,
 // inserting nothing is always allowed; the final check tests the new text.
+// Any type refuses a character outside GBK in `inserted`, and any type but
+// the empty one a control character other than a tab or a line break.
 int CheckValueByType(std::string_view inserted, std::string_view current, int position,
                      std::string_view type, int firstNumber, int secondNumber,
                      ValueCheckMode mode = ValueCheckMode::Typing);
@@ -68,9 +70,10 @@ int CheckStringChars(std::string_view classText, std::string_view text);
 int CheckCodeSeparator(std::string_view code, int maxSeparators, char separator);
 
 // The characters of `text` that the input type refuses by themselves, each
-// once, in their order: a character outside GBK (any type), and for a
-// "STRING" type with character classes ("MDBSTRING" among them) one outside
-// its allowed class or inside its forbidden one. Empty when the type refuses
+// once, in their order: a character outside GBK (any type), a control
+// character other than a tab or a line break (any type but the empty one),
+// and for a "STRING" type with character classes ("MDBSTRING" among them)
+// one outside its allowed class or inside its forbidden one. Empty when the type refuses
 // no character of the text (it may still refuse the text for its length or
 // its form).
 std::vector<std::string> RefusedCharacters(std::string_view text, std::string_view type);

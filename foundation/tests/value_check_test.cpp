@@ -368,6 +368,31 @@ TEST(CheckValueByType, EveryTypeRefusesACharacterOutsideGbk) {
   EXPECT_EQ(CheckValueByType("a", "😀", 2, "STRING", 0, 0), 1);
 }
 
+// A pasted control character (NUL, ESC, Ctrl+A, DEL) would stand unseen in
+// the data; tabs and line breaks (memo texts, SQL) stay allowed, and an edit
+// without a type (a path) takes anything.
+TEST(CheckValueByType, TypedFieldsRefuseControlCharactersButTabsAndBreaks) {
+  using V = std::vector<std::string>;
+  const std::string nul("现金\0收入", 7);
+  struct ControlCase {
+    const char* type;
+    std::string text;
+    int accepted;
+  } const cases[] = {
+      {"MDBSTRING", nul, 0},  {"STRING NOT |[]'\"", "a\x1bGb", 0},    {"STRING", "a\001b", 0},
+      {"STRING", "a\x7f", 0}, {"STRING", "select *\r\n\tfrom XM", 1}, {"", nul, 1},
+  };
+  for (const ControlCase& c : cases)
+    for (ValueCheckMode mode : {ValueCheckMode::Typing, ValueCheckMode::Final})
+      EXPECT_EQ(CheckValueByType(c.text, "", 0, c.type, -1, -1, mode), c.accepted)
+          << c.type << " " << c.text;
+  EXPECT_EQ(RefusedCharacters(nul + "\x1b'", "MDBSTRING"), (V{std::string(1, '\0'), "\x1b", "'"}));
+  EXPECT_EQ(RefusedCharacters("a\tb\r\n", "MDBSTRING"), V{});
+  EXPECT_EQ(RefusedCharacters(nul, ""), V{});  // report cells keep their own codes
+  EXPECT_EQ(RefusedCharactersMessage({std::string(1, '\0'), "\x1b", "'"}),
+            "字符（U+0000）（U+001B）“'”不能用在这里。");
+}
+
 TEST(RefusedCharacters, NamesWhatTheTypeRefusesByItself) {
   using V = std::vector<std::string>;
   EXPECT_EQ(RefusedCharacters("It's \"ok\" [1]", "MDBSTRING"), (V{"'", "[", "]"}));

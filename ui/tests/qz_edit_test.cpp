@@ -213,6 +213,46 @@ TEST_F(EditTest, RefusedCharactersAreNamedWhenTypedPastedOrComposed) {
   EXPECT_EQ(lastText(), "字符“\"”不能用在这里。");
 }
 
+// A pasted text with a control character (a NUL in the middle, the ESC of a
+// terminal's colours) is put back and the character named by its code; a
+// tab stays, as in a typed field, and a path edit still takes anything.
+TEST_F(EditTest, APastedControlCharacterIsRefusedAndNamed) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  struct PasteCase {
+    const char* type;
+    QString clip;
+    const char* expected;
+    const char* told;
+  } const cases[] = {
+      {"MDBSTRING", QStringLiteral("现金") + QChar(0) + QStringLiteral("收入"), "备注",
+       "字符（U+0000）不能用在这里。"},
+      {"STRING NOT |[]'\"", QStringLiteral("\x1b[31m红字"), "备注",
+       "字符（U+001B）“[”不能用在这里。"},
+      {"STRING NOT |[]'\"", QStringLiteral("a\tb"), "备注a\tb", nullptr},
+      {"", QStringLiteral("a\001b"), "备注a\001b", nullptr},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    messages.shown.clear();
+    CQzEdit* e = new CQzEdit(&window);
+    e->show();
+    e->setFocus();
+    e->SetInputType(c.type, 40, -1);
+    e->SetWindowText("备注");
+    e->setCursorPosition(static_cast<int>(e->text().size()));
+    testsupport::PasteKeys(e, c.clip);
+    EXPECT_EQ(e->GetWindowText(), c.expected);
+    if (c.told) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown.back().text, c.told);
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+    }
+    delete e;
+  }
+}
+
 TEST_F(EditTest, MultiLineEditFiltersOneLineAndRepairsSeveral) {
   CQzMultiEdit* multi = new CQzMultiEdit(&window);
   multi->show();
