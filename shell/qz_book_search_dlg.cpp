@@ -32,6 +32,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The widest location the user may type or paste, in GBK bytes.
+constexpr int kBookSearchLocationWidth = 260;
+
+// Shows a folder the dialog chose itself (the one being searched, a found
+// one, the location searched from) whole, however deep: the width limit is
+// for what the user brings in, and a path cut to it would name another
+// folder, which a new search would then walk.
+void ShowBookSearchLocation(CQzEdit* edit, const QString& folder) {
+  edit->SetLimitText(0);
+  edit->setText(folder);
+  edit->SetLimitText(kBookSearchLocationWidth);
+}
+
 constexpr int kMaxSearchDepth = 32;
 constexpr int kSearchLog = 4;
 
@@ -151,7 +164,10 @@ CQzBookSearchDlg::CQzBookSearchDlg(bool allowOpen, QWidget* parent)
   where->setBuddy(m_pLocation);
   // Paths need "/" here; the other characters no file name may hold are refused.
   m_pLocation->SetInputType("STRING NOT *?\"><|");
-  m_pLocation->setMaxLength(260);
+  // A folder typed or pasted longer than the field is refused whole: cut
+  // short, it would name another folder to search.
+  m_pLocation->SetLimitText(kBookSearchLocationWidth);
+  m_pLocation->SetKeepWhole(true);
   AddButton(IDC_BROWSE, "浏览...", 195, 17, 50, 15);
   AddButton(IDC_SEARCH, "搜索", 195, 36, 50, 15);
   AddLabel(-1, "账套文件夹：", 7, 38, 120, 10);
@@ -174,7 +190,7 @@ CQzBookSearchDlg::CQzBookSearchDlg(bool allowOpen, QWidget* parent)
   QObject::connect(m_pFolders, &QListWidget::currentItemChanged, this,
                    [this](QListWidgetItem* item) {
                      if (m_bSearching || !item) return;
-                     m_pLocation->setText(item->text());
+                     ShowBookSearchLocation(m_pLocation, item->text());
                      m_strLocationName = FolderOf(item);
                      ListYears(FolderOf(item));
                    });
@@ -268,7 +284,7 @@ void CQzBookSearchDlg::Walk(const std::string& folder, int depth) {
   std::sort(subfolders.begin(), subfolders.end());
   for (const std::string& sub : subfolders) {
     if (m_pWalk && m_pWalk->Cancelled()) return;
-    m_pLocation->setText(CBookDirTree::ShownName(sub));
+    ShowBookSearchLocation(m_pLocation, CBookDirTree::ShownName(sub));
     Tick();
     // The walk runs in the handler; the window is kept alive in between.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -317,7 +333,7 @@ void CQzBookSearchDlg::Search() {
     m_pWalk = nullptr;
     stopped = walk.Cancelled();
   }
-  m_pLocation->setText(remembered);
+  ShowBookSearchLocation(m_pLocation, remembered);
   EnableDlgItem(IDC_SEARCH, true);
   EnableDlgItem(IDCANCEL, true);
   EnableDlgItem(IDC_OPEN, m_bAllowOpen);
@@ -380,7 +396,8 @@ bool CQzBookSearchDlg::OnCommand(int id) {
       return true;
     case IDC_BROWSE: {
       CQzFolderDlg dlg(LocationPath(), this);
-      if (dlg.DoModal() == IDOK && !dlg.GetPath().empty()) m_pLocation->setText(qs(dlg.GetPath()));
+      if (dlg.DoModal() == IDOK && !dlg.GetPath().empty())
+        ShowBookSearchLocation(m_pLocation, qs(dlg.GetPath()));
       return true;
     }
     case IDCANCEL:

@@ -23,11 +23,12 @@
 #include "platform/services/fakes.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_book_search_dlg.h"
-#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_lv_app.h"
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_open_data_dlg.h"
-#include "shell/tests/year_file.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "shell/tests/year_file.h"
+#include "testsupport/paste_keys.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_list_commands.h"
 
@@ -381,6 +382,55 @@ TEST(BookSearch, FindsAccountSetsWithoutFollowingLinks) {
   dlg.grab().save("/tmp/qz_book_search.png");
   QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_OPEN), Qt::LeftButton);
   EXPECT_EQ(dlg.m_strResult, b.root + "/单位/2026.lvd");
+}
+
+// A location pasted (Ctrl+V) longer than the field's 260 bytes, or on
+// several lines, is refused whole with a message: cut, it would name another
+// folder to search. Folders the dialog shows itself are shown whole however
+// deep, and a search from a found deep folder walks that folder.
+TEST(BookSearch, ALocationPastedCutWouldNameAnotherIsRefusedWholeAndFoundOnesShowWhole) {
+  Books b;
+  CQzBookSearchDlg dlg(true);
+  dlg.show();
+  dlg.Location()->setText(QString::fromStdString(b.root));
+  struct Case {
+    const char* name;
+    QString pasted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wider than the field", QStringLiteral("/home/") + QString(255, u'a'),  // 261 bytes
+       "文字太长，未能放入：最多260个字节（一个汉字占两个字节），放入后有261个字节！"},
+      {"several lines", QStringLiteral("/home/账套\n/下"),
+       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.messages.shown.clear();
+    dlg.Location()->setFocus();
+    dlg.Location()->selectAll();
+    testsupport::PasteKeys(dlg.Location(), c.pasted);
+    EXPECT_EQ(dlg.Location()->text().toStdString(), b.root);
+    ASSERT_EQ(b.messages.shown.size(), 1u);
+    EXPECT_EQ(b.messages.shown.back().text, c.message);
+  }
+
+  // An account set deeper than 260 characters: walked, found, shown and searched
+  // from without a word.
+  std::string deep = b.root + "/深";
+  for (char level : {'x', 'y', 'z'}) deep += "/" + std::string(90, level);
+  MakeYear(deep + "/2024.lvd", 2024);
+  b.messages.shown.clear();
+  QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
+  const auto found = dlg.Folders()->findItems(QString::fromStdString(deep), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  dlg.Folders()->setCurrentItem(found.front());
+  EXPECT_EQ(dlg.Location()->text().toStdString(), deep);
+  QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
+  ASSERT_EQ(dlg.Folders()->count(), 1);
+  EXPECT_EQ(dlg.Folders()->item(0)->text().toStdString(), deep);
+  EXPECT_EQ(dlg.Location()->text().toStdString(), deep);
+  for (const auto& m : b.messages.shown) ADD_FAILURE() << m.text;
 }
 
 TEST(BookSearch, SelectsTheOpenYearFile) {
