@@ -2,15 +2,21 @@
 
 #include <fcntl.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "platform/services/temp_files.h"
 #include "platform/text/gbk.h"
@@ -202,6 +208,126 @@ struct WorkbookCloser {
   }
 };
 
+std::uint32_t zipInt(const unsigned char* p, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Whether one XML part, packed in `in` at `offset` (a deflated or stored
+// zip member), ends with the end tag of its root element.
+bool xmlPartWhole(std::ifstream& in, std::uint32_t offset, int method) {
+  unsigned char local[30];
+  in.seekg(offset);
+  if (!in.read(reinterpret_cast<char*>(local), sizeof local) || zipInt(local, 4) != 0x04034b50)
+    return false;
+  in.seekg(static_cast<std::streamoff>(offset) + 30 + zipInt(local + 26, 2) +
+           zipInt(local + 28, 2));
+  // What the part begins with (its root element's name) and what it ends
+  // with; the middle is not kept.
+  std::string head, tail;
+  const auto take = [&head, &tail](const char* p, std::size_t n) {
+    if (head.size() < 512) head.append(p, std::min(n, 512 - head.size()));
+    tail.append(p, n);
+    if (tail.size() > 1024) tail.erase(0, tail.size() - 512);
+  };
+  std::vector<char> packed(1 << 16), plain(1 << 16);
+  if (method == 0) {
+    const std::uint32_t size = zipInt(local + 18, 4);
+    for (std::uint32_t left = size; left > 0;) {
+      const std::uint32_t n =
+          std::min<std::uint32_t>(left, static_cast<std::uint32_t>(plain.size()));
+      if (!in.read(plain.data(), n)) return false;
+      take(plain.data(), n);
+      left -= n;
+    }
+  } else {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      if (z.avail_in == 0) {
+        in.read(packed.data(), static_cast<std::streamsize>(packed.size()));
+        if (in.gcount() <= 0) break;
+        in.clear();
+        z.next_in = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_in = static_cast<uInt>(in.gcount());
+      }
+      z.next_out = reinterpret_cast<Bytef*>(plain.data());
+      z.avail_out = static_cast<uInt>(plain.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      take(plain.data(), plain.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) return false;
+  }
+  std::size_t at = 0;
+  if (head.rfind("<?", 0) == 0) {
+    at = head.find("?>");
+    if (at == std::string::npos) return false;
+    at += 2;
+  }
+  at = head.find('<', at);
+  if (at == std::string::npos) return false;
+  const std::size_t end = head.find_first_of(" \t\r\n/>", at + 1);
+  if (end == std::string::npos || end == at + 1) return false;
+  const std::string endTag = "</" + head.substr(at + 1, end - at - 1) + ">";
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' '))
+    tail.pop_back();
+  return tail.size() >= endTag.size() &&
+         tail.compare(tail.size() - endTag.size(), endTag.size(), endTag) == 0;
+}
+
+// Whether every XML part of the finished workbook `file` is whole. The
+// library writes each part into a temporary file of its own before packing
+// it, and does not notice when a write into that file fails (a full disk or
+// temporary folder, a file size limit): the part is packed cut short, and
+// the workbook reported written would not open.
+bool workbookPartsWhole(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<std::int64_t>(in.tellg());
+  // The end record of the directory, within the last 64 KB (its comment).
+  const std::int64_t from = std::max<std::int64_t>(0, size - (65535 + 22));
+  std::vector<unsigned char> end(static_cast<std::size_t>(size - from));
+  in.seekg(from);
+  if (!in.read(reinterpret_cast<char*>(end.data()), static_cast<std::streamsize>(end.size())))
+    return false;
+  std::int64_t record = -1;
+  for (std::int64_t i = static_cast<std::int64_t>(end.size()) - 22; i >= 0; --i)
+    if (zipInt(&end[static_cast<std::size_t>(i)], 4) == 0x06054b50) {
+      record = i;
+      break;
+    }
+  if (record < 0) return false;
+  const unsigned char* e = &end[static_cast<std::size_t>(record)];
+  const std::uint32_t count = zipInt(e + 10, 2);
+  const std::uint32_t dirSize = zipInt(e + 12, 4);
+  const std::uint32_t dirAt = zipInt(e + 16, 4);
+  if (dirAt == 0xFFFFFFFFu) return true;  // a 64-bit archive: not judged
+  std::vector<unsigned char> dir(dirSize);
+  in.seekg(dirAt);
+  if (!in.read(reinterpret_cast<char*>(dir.data()), static_cast<std::streamsize>(dir.size())))
+    return false;
+  std::size_t at = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (at + 46 > dir.size() || zipInt(&dir[at], 4) != 0x02014b50) return false;
+    const unsigned char* d = &dir[at];
+    const int method = static_cast<int>(zipInt(d + 10, 2));
+    const std::uint32_t nameLen = zipInt(d + 28, 2);
+    const std::uint32_t offset = zipInt(d + 42, 4);
+    if (at + 46 + nameLen > dir.size()) return false;
+    const std::string name(reinterpret_cast<const char*>(d + 46), nameLen);
+    at += 46 + nameLen + zipInt(d + 30, 2) + zipInt(d + 32, 2);
+    const bool xml = name.size() > 4 && (name.compare(name.size() - 4, 4, ".xml") == 0 ||
+                                         name.compare(name.size() - 5, 5, ".rels") == 0);
+    if (!xml || offset == 0xFFFFFFFFu || (method != 0 && method != 8)) continue;
+    if (!xmlPartWhole(in, offset, method)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
@@ -258,6 +384,10 @@ void Workbook::saveAs(const std::string& path, bool replaceExisting) const {
                   (systemError ? std::strerror(err) : lxw_strerror(e)));
     }
   }
+
+  if (!workbookPartsWhole(temp))
+    throw Error("写文件“" + path +
+                "”失败：工作簿的内容没有写完整，磁盘或临时文件夹的空间可能不足。");
 
   // The finished file is on disk before it takes its name.
   if (const int done = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC); done >= 0) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/xlsx/workbook.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/temp_dir.h"
 
 using namespace platform::xlsx;
@@ -87,4 +88,40 @@ TEST(WorkbookTarget, AReplacedFileKeepsItsOwnerGroupAndMode) {
     EXPECT_EQ(st.st_mode & 07777, 0660u) << target;
     EXPECT_TRUE(says(path, "again"));
   }
+}
+
+// A disk that fills up while a large workbook is written, also where only
+// the library's temporary files of its parts meet it (the packed file is
+// small and would still fit): the save fails naming the chosen file, an
+// earlier workbook of that name stays as it was, and nothing is left beside
+// it. With room again the same workbook is written whole.
+TEST(WorkbookTarget, AFullDiskNeverGivesACutWorkbook) {
+  TempDir dir;
+  const std::string path = dir.file("账簿.xlsx");
+  bookSaying("old").saveAs(path, true);
+  std::ifstream before(path, std::ios::binary);
+  const std::string earlier((std::istreambuf_iterator<char>(before)), {});
+  Workbook wb;
+  for (int r = 0; r < 20000; ++r)
+    for (int c = 0; c < 5; ++c) wb.sheet(0).setNumber(Area{r, c, r, c}, r * 5 + c);
+  for (rlim_t room : {rlim_t{4000}, rlim_t{200000}, rlim_t{800000}}) {
+    SCOPED_TRACE(room);
+    std::string message;
+    {
+      testsupport::FileSizeLimit full(room);
+      try {
+        wb.saveAs(path, true);
+      } catch (const Error& e) {
+        message = e.what();
+      }
+    }
+    EXPECT_NE(message.find("写文件“" + path + "”失败"), std::string::npos) << message;
+    std::ifstream after(path, std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(after)), {}) == earlier)
+        << "the earlier workbook was replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+  }
+  wb.saveAs(path, true);
+  const std::string sheet = unzipMember(path, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<c r=\"E20000\"><v>99999</v></c></row></sheetData>"), std::string::npos);
 }
