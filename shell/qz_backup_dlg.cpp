@@ -186,9 +186,20 @@ std::vector<std::string> CQzBackupDlg::FindArchives(const std::string& folder, c
     for (std::filesystem::directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec))
       entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    for (const auto& e : entries) {
+    // In the byte order of the code page, as the account sets are listed:
+    // ASCII first, common Chinese names by pinyin; a name in GBK by the name
+    // it is shown as.
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      order.emplace_back(ShownPath(entries[i].path().filename().string()).toStdString(), i);
+    std::sort(order.begin(), order.end(), [&entries](const auto& a, const auto& b) {
+      const int c = platform::text::gbkCompare(a.first, b.first);
+      if (c != 0) return c < 0;
+      return entries[a.second].path().filename() < entries[b.second].path().filename();
+    });
+    for (const auto& [shown, index] : order) {
+      const auto& e = entries[index];
       std::error_code e2;
       if (e.is_symlink(e2)) continue;
       if (e.is_directory(e2)) {

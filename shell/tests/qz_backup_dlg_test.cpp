@@ -371,6 +371,29 @@ TEST_F(BackupDlg, ArchiveNamedInGbkIsListedReadablyAndRestores) {
   q.reset();
 }
 
+// Archives are listed in the order the account sets are: by the code page's
+// byte order of the names they are shown by (ASCII first, Chinese names by
+// pinyin, a name in GBK as it reads), a subfolder in its place among them.
+TEST_F(BackupDlg, ArchivesAreListedInTheCodePageOrderOfTheirNames) {
+  const std::string media = home.mkdir("media/备份");
+  home.mkdir("media/备份/钱七");
+  const char* const names[] = {"张三公司20260101_2006_lvd.bak", "李四公司20260101_2006_lvd.bak",
+                               "abc_2006_lvd.bak",
+                               "\xCD\xF5\xCE\xE5"
+                               "20260101_2006_lvd.bak",  // 王五 in GBK
+                               "钱七/钱七20260101_2006_lvd.bak"};
+  for (const char* n : names) std::ofstream(media + "/" + n) << "x";
+  std::vector<std::string> found;
+  for (const std::string& f : CQzBackupDlg::FindArchives(media, "lvd"))
+    found.push_back(f.substr(media.size() + 1));
+  const std::vector<std::string> expected = {"abc_2006_lvd.bak", "李四公司20260101_2006_lvd.bak",
+                                             "钱七/钱七20260101_2006_lvd.bak",
+                                             "\xCD\xF5\xCE\xE5"
+                                             "20260101_2006_lvd.bak",
+                                             "张三公司20260101_2006_lvd.bak"};
+  EXPECT_EQ(found, expected);
+}
+
 // A folder without an archive this year file can take (none at all, one the
 // user renamed, one of another year) leaves the action disabled, and the
 // hint says so and what such an archive is, instead of nothing happening.
