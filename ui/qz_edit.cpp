@@ -25,8 +25,13 @@ bool isDeletionOf(const std::string& now, const std::string& before) {
 }
 
 // The stretch [from, end) of `now` that differs from `before`: what was
-// inserted in place of what `before` held there.
-void insertedStretch(const QString& now, const QString& before, qsizetype& from, qsizetype& end) {
+// inserted in place of what `before` held there. `caret`, when given, is
+// where the caret stands after the insertion, at the end of what came in: a
+// text brought in that ends as `before` ends ("/home<break>/账套" pasted over
+// ".../home/账套") is then not taken for its start alone, with the rest
+// taken for the earlier text that stayed.
+void insertedStretch(const QString& now, const QString& before, qsizetype& from, qsizetype& end,
+                     qsizetype caret = -1) {
   const qsizetype shorter = std::min(now.size(), before.size());
   from = 0;
   while (from < shorter && now[from] == before[from]) ++from;
@@ -34,6 +39,9 @@ void insertedStretch(const QString& now, const QString& before, qsizetype& from,
   while (same < shorter - from && now[now.size() - 1 - same] == before[before.size() - 1 - same])
     ++same;
   end = now.size() - same;
+  // What follows the caret is part of the tail both texts share, so the
+  // stretch may end there.
+  if (caret > end && caret <= now.size()) end = caret;
 }
 
 // How much of `inserted` (UTF-16 units, whole characters) fits within
@@ -57,9 +65,9 @@ qsizetype fittingLength(QStringView inserted, int used, int limit, int breakExtr
 // stay and [cut, end) goes. False when not one character fits. Each line
 // break takes `breakExtra` bytes more than its one.
 bool cutToWidth(const QString& now, const QString& before, int limit, int breakExtra,
-                qsizetype& cut, qsizetype& end) {
+                qsizetype caret, qsizetype& cut, qsizetype& end) {
   qsizetype from = 0;
-  insertedStretch(now, before, from, end);
+  insertedStretch(now, before, from, end, caret);
   const QString around = now.left(from) + now.mid(end);
   const int used = platform::text::gbkWidth(around.toStdString()) +
                    breakExtra * static_cast<int>(around.count(QLatin1Char('\n')));
@@ -160,9 +168,10 @@ int CQzEditRule::TextWidth(const std::string& text) const {
          BreakExtra() * static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-bool CQzEditRule::CutToFit(const QString& now, qsizetype& cut, qsizetype& end) const {
-  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), BreakExtra(), cut,
-                  end))
+bool CQzEditRule::CutToFit(const QString& now, qsizetype caret, qsizetype& cut,
+                           qsizetype& end) const {
+  if (!cutToWidth(now, QString::fromStdString(m_strLastValid), WidthLimit(), BreakExtra(), caret,
+                  cut, end))
     return false;
   return AcceptsText((now.left(cut) + now.mid(end)).toStdString());
 }
@@ -382,7 +391,7 @@ bool CQzEdit::TakeFirstLine() {
   // The stretch that differs from the last kept text is what was inserted.
   const QString now = text();
   qsizetype from = 0, end = 0;
-  insertedStretch(now, QString::fromStdString(m_strLastValid), from, end);
+  insertedStretch(now, QString::fromStdString(m_strLastValid), from, end, InsertEnd());
   qsizetype cut = from;
   while (cut < end && now[cut] != u'\r' && now[cut] != u'\n') ++cut;
   if (cut == end) return false;
@@ -406,7 +415,11 @@ bool CQzEdit::TakeFirstLine() {
   // One line is taken, as a line edit shows no more: the rest of the
   // inserted text goes, the text around it stays.
   const QString taken = now.left(cut) + now.mid(end);
-  setText(taken);  // checked again as any other change
+  // Checked again as any other change; what came in ends at `cut` there,
+  // though setting the text puts the caret at its end.
+  m_nInsertEnd = cut;
+  setText(taken);
+  m_nInsertEnd = -1;
   if (text() == taken) setCursorPosition(static_cast<int>(cut));
   return true;
 }
@@ -414,7 +427,7 @@ bool CQzEdit::TakeFirstLine() {
 bool CQzEdit::TakeWhatFits() {
   const QString now = text();
   qsizetype cut = 0, end = 0;
-  if (!CutToFit(now, cut, end)) return false;
+  if (!CutToFit(now, InsertEnd(), cut, end)) return false;
   const QString taken = now.left(cut) + now.mid(end);
   setText(taken);  // checked again as any other change
   if (text() != taken) return false;
@@ -527,7 +540,7 @@ void CQzMultiEdit::inputMethodEvent(QInputMethodEvent* event) {
 bool CQzMultiEdit::TakeWhatFits() {
   const QString now = toPlainText();
   qsizetype cut = 0, end = 0;
-  if (!CutToFit(now, cut, end)) return false;
+  if (!CutToFit(now, textCursor().position(), cut, end)) return false;
   const QString taken = now.left(cut) + now.mid(end);
   // Only what does not fit is removed: the view and the undo steps stay.
   QTextCursor c = textCursor();

@@ -95,9 +95,10 @@ class CQzEditRule {
   bool AcceptsText(const std::string& text) const;
   // Where `now`, the text after the user brought some in, is cut to fit
   // the width: whole characters of what came in stay up to `cut`, and
-  // [cut, end) goes. False when not one character fits or the shortened
-  // text is still refused.
-  bool CutToFit(const QString& now, qsizetype& cut, qsizetype& end) const;
+  // [cut, end) goes. `caret` is where the caret stands after the insertion
+  // (the end of what came in). False when not one character fits or the
+  // shortened text is still refused.
+  bool CutToFit(const QString& now, qsizetype caret, qsizetype& cut, qsizetype& end) const;
   // Tells why `inserted` was refused when a character of it is the reason
   // (except those already in `kept`, the text that stays); true when it told.
   bool ExplainRefusal(const std::string& inserted, const std::string& kept = {}) const;
@@ -185,7 +186,11 @@ class CQzEdit : public QLineEdit, public CQzEditRule {
   // Cuts the stretch the user brought in to what fits the width limit, in
   // whole characters; true when the shortened text was set.
   bool TakeWhatFits();
+  // Where what the user brought in ends: the caret, which stands after it,
+  // unless the edit is setting a shortened text itself.
+  qsizetype InsertEnd() const { return m_nInsertEnd >= 0 ? m_nInsertEnd : cursorPosition(); }
   bool m_bProgramText = false;  // SetWindowText is setting the text
+  qsizetype m_nInsertEnd = -1;  // the end of what came in, while the edit sets a text
 };
 
 class CQzMultiEdit : public QPlainTextEdit, public CQzEditRule {

@@ -491,3 +491,74 @@ TEST_F(EditTest, AWholeOrCodeEditRefusesAPastedTextOfSeveralLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text pasted over a selection that ends with the characters the earlier
+// text ended with ("12345678901" over "001", a second line "/账套" over a
+// folder ending in "/账套") is still one text brought in: it is cut at its
+// own end to fit, or taken up to its own first line break, or refused
+// whole, and never read as its start with the earlier text's end kept
+// after it ("1234567801", "abcxyz").
+TEST_F(EditTest, APastedTextEndingAsTheEarlierOneIsCutAtItsOwnEnd) {
+  platform::RecordingMessageService messages;
+  platform::ScopedMessageService scoped(&messages);
+  const QString yi = QString(19, QChar(u'乙'));
+  struct PasteCase {
+    const char* name;
+    bool multiLine;
+    const char* type;
+    int width;
+    bool keepWhole;
+    const char* start;  // all of it selected
+    QString clip;
+    QString expected;
+    const char* told;
+  } const cases[] = {
+      {"free text cut to its width", false, "MDBSTRING", 10, false, "001",
+       QStringLiteral("12345678901"), QStringLiteral("1234567890"), nullptr},
+      {"a name cut to its width", false, "MDBSTRING", 40, false, "甲公司",
+       yi + QStringLiteral("公司"), yi + QStringLiteral("公"), nullptr},
+      {"the first of several lines", false, "MDBSTRING", 40, false, "xyz",
+       QStringLiteral("abc\nxyz"), QStringLiteral("abc"), nullptr},
+      {"several lines kept whole", false, "STRING NOT *?\"<>|", 260, true, "/data/账套",
+       QStringLiteral("/home\n/账套"), QStringLiteral("/data/账套"),
+       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
+      {"a box of several lines cut to its width", true, "STRING", 10, false, "001",
+       QStringLiteral("12345678901"), QStringLiteral("1234567890"), nullptr},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.shown.clear();
+    if (c.multiLine) {
+      auto* e = new CQzMultiEdit(&window);
+      e->show();
+      e->setFocus();
+      e->SetInputType(c.type, c.width);
+      e->SetWindowText(c.start);
+      e->selectAll();
+      testsupport::PasteKeys(e, c.clip);
+      EXPECT_EQ(e->toPlainText(), c.expected);
+      delete e;
+    } else {
+      auto* e = new CQzEdit(&window);
+      e->show();
+      e->setFocus();
+      e->SetInputType(c.type, c.width);
+      e->SetKeepWhole(c.keepWhole);
+      e->SetWindowText(c.start);
+      e->selectAll();
+      testsupport::PasteKeys(e, c.clip);
+      EXPECT_EQ(e->text(), c.expected);
+      delete e;
+    }
+    if (c.told) {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown.back().text, c.told);
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+    }
+  }
+}
+
+}  // namespace
