@@ -135,12 +135,13 @@ int CQzTextFile::OpenText(const std::string& fileName, unsigned openFlags, int u
     return 0;
   };
   // A new or emptied file that is only written is made whole beside its
-  // name. Only a plain file (or none) is: a device, a pipe or a link is
-  // written through as it stands, and a file that may not be written is
-  // refused as before.
+  // name. Only a plain file (or none) is, also one a symbolic link leads to
+  // (it is replaced where the link leads, and the link stays): a device or
+  // a pipe is written through as it stands, and a file that may not be
+  // written is refused as before.
   std::string openName = fileName;
   struct stat target {};
-  const bool exists = ::lstat(fileName.c_str(), &target) == 0;
+  const bool exists = ::stat(fileName.c_str(), &target) == 0;
   if (create && write && !(openFlags & (modeNoTruncate | modeReadWrite)) &&
       (!exists || S_ISREG(target.st_mode))) {
     if (exists && ::access(fileName.c_str(), W_OK) != 0) return failed(errno);

@@ -258,6 +258,33 @@ TEST_F(TextFileTest, AnEarlierFileSurvivesAFailedOrKilledRewrite) {
   }
 }
 
+// A name that is a symbolic link to an earlier file (kept in another
+// folder): a failed rewrite leaves that file whole, a whole one replaces it,
+// and the link stays a link.
+TEST_F(TextFileTest, ALinkedEarlierFileSurvivesAFailedRewrite) {
+  fs::create_directory(path("shared"));
+  writeBytes("shared/keep.txt", "earlier export");
+  fs::create_symlink("shared/keep.txt", path("link.txt"));
+  const unsigned flags = CQzTextFile::modeCreate | CQzTextFile::modeWrite | CQzTextFile::typeText;
+  {
+    testsupport::FileSizeLimit full(1000);
+    CQzTextFile f;
+    ASSERT_EQ(f.OpenText(path("link.txt"), flags, 0), 1);
+    EXPECT_FALSE(f.WriteText(std::string(64 * 1024, 'x'), 1));
+    EXPECT_FALSE(f.Close());
+  }
+  EXPECT_EQ(readBytes("shared/keep.txt"), "earlier export");
+  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("shared")), {}), 1);
+
+  CQzTextFile f;
+  ASSERT_EQ(f.OpenText(path("link.txt"), flags, 0), 1);
+  ASSERT_TRUE(f.WriteText("new", 1));
+  ASSERT_TRUE(f.Close());
+  EXPECT_EQ(readBytes("shared/keep.txt"), "new");
+  EXPECT_TRUE(fs::is_symlink(path("link.txt")));
+}
+
 TEST(TextConversion, AnsiAndWideRoundTrip) {
   std::u16string wide;
   // 中文 in GB18030.
