@@ -48,9 +48,10 @@ LikePattern::LikePattern(std::string_view p) {
           b = decodeAt(p, i);
           i += charLength(p, i);
         }
-        a = fold(a);
-        b = fold(b);
-        e.set.push_back(Range{a, b});
+        // A range spans the characters between its ends in the code
+        // page's byte order, the order texts compare in: [李-王] holds 刘
+        // (li to wang by pinyin) as the collation puts it between them.
+        e.set.push_back(Range{platform::text::gbkKey(fold(a)), platform::text::gbkKey(fold(b))});
       }
       if (!closed) {
         valid_ = false;
@@ -86,7 +87,7 @@ bool LikePattern::matchOne(const Element& e, char32_t c) const {
     case Kind::Digit:
       return c >= '0' && c <= '9';
     case Kind::Set: {
-      const char32_t f = fold(c);
+      const std::uint32_t f = platform::text::gbkKey(fold(c));
       bool in = false;
       for (const Range& r : e.set)
         if (f >= r.lo && f <= r.hi) {

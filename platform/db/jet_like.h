@@ -2,8 +2,11 @@
 // Pattern matching of the Like operator: "*" any run of characters, "?" any
 // one character, "#" one digit, "[abc]" / "[a-z]" one of a set, "[!abc]" one
 // character outside a set. ASCII letters match without case; trailing blanks
-// of the value are ignored. Characters are UTF-8 code points.
+// of the value are ignored. Characters are UTF-8 code points; a range of a
+// set spans its ends in GBK (GB18030) byte order, the order of the text
+// collation.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +31,13 @@ class LikePattern {
  private:
   enum class Kind { Char, Any, Digit, Set, Star };
   struct Range {
-    char32_t lo, hi;
+    std::uint32_t lo, hi;  // GBK sort keys (platform::text::gbkKey) of the folded ends
   };
   struct Element {
     Kind kind = Kind::Char;
     char32_t ch = 0;         // Char: the folded character
     bool negated = false;    // Set
-    std::vector<Range> set;  // Set: folded ranges
+    std::vector<Range> set;  // Set: ranges of sort keys
   };
 
   bool matchOne(const Element& e, char32_t c) const;

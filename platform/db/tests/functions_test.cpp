@@ -183,13 +183,36 @@ TEST(LikePatternTest, MatchesJetWildcards) {
     bool match;
   };
   const L cases[] = {
-      {"1001-01", "1001-*", true},   {"1001", "1001-*", false},    {"ABC", "a?c", true},
-      {"abc  ", "abc", true},        {"abc", "abc ", false},       {"a1c", "a#c", true},
-      {"abc", "a#c", false},         {"abc", "a[a-c]c", true},     {"aBc", "a[a-c]c", true},
-      {"adc", "a[!a-c]c", true},     {"abc", "a[!a-c]c", false},   {"a*c", "a[*]c", true},
-      {"abc", "a[*]c", false},       {"管理费用", "管?费*", true}, {"管理费用", "*费用", true},
-      {"", "*", true},               {"x", "", false},             {"1\\2\\3", "1\\*\\*", true},
-      {"1\\2", "1\\*\\*", false},    {"aaa", "*a*a*a*", true},     {"aa", "*a*a*a*", false},
+      {"1001-01", "1001-*", true},
+      {"1001", "1001-*", false},
+      {"ABC", "a?c", true},
+      {"abc  ", "abc", true},
+      {"abc", "abc ", false},
+      {"a1c", "a#c", true},
+      {"abc", "a#c", false},
+      {"abc", "a[a-c]c", true},
+      {"aBc", "a[a-c]c", true},
+      {"adc", "a[!a-c]c", true},
+      {"abc", "a[!a-c]c", false},
+      {"a*c", "a[*]c", true},
+      {"abc", "a[*]c", false},
+      {"管理费用", "管?费*", true},
+      {"管理费用", "*费用", true},
+      {"", "*", true},
+      {"x", "", false},
+      {"1\\2\\3", "1\\*\\*", true},
+      {"1\\2", "1\\*\\*", false},
+      {"aaa", "*a*a*a*", true},
+      {"aa", "*a*a*a*", false},
+      // A range spans its ends in the order texts sort in (common Chinese
+      // characters by pinyin): 刘 (liu) lies between 李 (li) and 王 (wang),
+      // 张 (zhang) and 杨 (yang) outside, whatever their code points.
+      {"刘备", "[李-王]*", true},
+      {"张飞", "[李-王]*", false},
+      {"杨过", "[李-王]*", false},
+      {"刘备", "[!李-王]*", false},
+      {"张飞", "[!李-王]*", true},
+      {"Ｂ", "[Ａ-Ｚ]", true},
   };
   for (const L& c : cases)
     EXPECT_EQ(platform::db::LikePattern(c.pattern).matches(c.value), c.match)
