@@ -548,13 +548,17 @@ void CQzBackupDlg::Restore() {
   // The safety copy has a name of its own: the unload archive keeps ".bak".
   const std::string safety = path + kBackupSafetySuffix;
   bool ok;
+  std::string why;
   {
     CQzWaitDlg wait;
-    ok = QzCopyOpenDatabase(db, safety);
+    ok = QzCopyOpenDatabase(db, safety, &why);
   }
   if (!ok) {
-    platform::messageBox(Replace2("复制当前数据文件：\n%s\n\t成\n%s\n时出错，请退出查看该文件！", path, safety), "",
-                         MsgButtons::Ok, MsgIcon::Error);
+    // The reason (a full disk) follows on a line of its own.
+    platform::messageBox(
+        Replace2("复制当前数据文件：\n%s\n\t成\n%s\n时出错，请退出查看该文件！", path, safety) +
+            (why.empty() ? std::string() : "\n" + why),
+        "", MsgButtons::Ok, MsgIcon::Error);
     return;
   }
   CQzMDBBak bak(db);

@@ -1060,7 +1060,10 @@ bool QzCopyOpenDatabase(platform::db::Database* source, const std::string& path,
   sqlite3_backup* b = sqlite3_backup_init(dest, "main", source->handle(), "main");
   int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dest);
   if (b) sqlite3_backup_finish(b);
-  std::string why = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(dest));
+  // A failed write is told in the program's words (a full disk), the
+  // engine's text after them.
+  std::string why =
+      rc == SQLITE_DONE ? std::string() : platform::db::sqliteError(dest, rc).message();
   sqlite3_close(dest);
   if (rc != SQLITE_DONE) return fail("复制数据文件出错：" + why);
   if (!out.Commit()) return fail(out.GetError());

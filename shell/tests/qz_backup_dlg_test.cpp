@@ -21,6 +21,7 @@
 #include "platform/services/fakes.h"
 #include "shell/qz_mdb_bak.h"
 #include "shell/tests/backup_fixture.h"
+#include "testsupport/file_size_limit.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -279,6 +280,39 @@ TEST_F(BackupDlg, RestoreListsOnlyUsableArchivesAndRestores) {
   EXPECT_EQ(dlg.GetState(), 11);
   dlg.OnCommand(IDOK);
   EXPECT_EQ(dlg.result(), IDOK);
+}
+
+// A restore whose safety copy of the year file finds no room (a full disk):
+// the message says why after its text, nothing is restored, and neither the
+// safety copy nor a temporary file is left beside the year file.
+TEST_F(BackupDlg, ARestoreWhoseSafetyCopyFindsNoRoomSaysWhy) {
+  const std::string media = home.mkdir("media/备份");
+  {
+    CQzMDBBak bak(&yearDb);
+    ASSERT_TRUE(bak.SaveArchive(media + "/a_2006_lvd.bak"));
+  }
+  yearDb.execute("UPDATE SYSTAB SET NA='改过'");
+  FolderBackupDlg dlg(1);
+  dlg.show();
+  dlg.Browse(media);
+  ASSERT_EQ(dlg.List()->count(), 1);
+  messages.shown.clear();
+  {
+    testsupport::FileSizeLimit full(4096);
+    dlg.OnCommand(IDOK);
+  }
+  ASSERT_EQ(messages.shown.size(), 1u);
+  const std::string head =
+      "复制当前数据文件：\n" + path + "\n\t成\n" + path + ".safety\n时出错，请退出查看该文件！\n";
+  EXPECT_EQ(messages.shown[0].text.rfind(head + "复制数据文件出错：磁盘已满，不能写入。", 0), 0u)
+      << messages.shown[0].text;
+  EXPECT_EQ(dlg.GetState(), 10);
+  db::PreparedStatement q(yearDb, "Select RTrim(NA) From SysTab");
+  ASSERT_TRUE(q.step());
+  EXPECT_EQ(q.getText(0), "改过");
+  q.reset();
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename(), "2006.lvd");
 }
 
 // Nobody else may have the year file open from the safety copy to the end
