@@ -36,12 +36,15 @@ namespace {
 constexpr int kBookSearchLocationWidth = 260;
 
 // Shows a folder the dialog chose itself (the one being searched, a found
-// one, the location searched from) whole, however deep: the width limit is
-// for what the user brings in, and a path cut to it would name another
-// folder, which a new search would then walk.
+// one, the location searched from) whole, however deep: the width limit and
+// the refusal of texts of several lines are for what the user brings in,
+// and a path cut to the limit would name another folder, which a new search
+// would then walk.
 void ShowBookSearchLocation(CQzEdit* edit, const QString& folder) {
   edit->SetLimitText(0);
+  edit->SetKeepWhole(false);
   edit->setText(folder);
+  edit->SetKeepWhole(true);
   edit->SetLimitText(kBookSearchLocationWidth);
 }
 

@@ -416,7 +416,8 @@ TEST(BookSearch, ALocationPastedCutWouldNameAnotherIsRefusedWholeAndFoundOnesSho
   }
 
   // An account set deeper than 260 characters: walked, found, shown and searched
-  // from without a word.
+  // from without a word, as is a folder whose name holds a line break.
+  fs::create_directories(b.root + "/两\n行");
   std::string deep = b.root + "/深";
   for (char level : {'x', 'y', 'z'}) deep += "/" + std::string(90, level);
   MakeYear(deep + "/2024.lvd", 2024);
