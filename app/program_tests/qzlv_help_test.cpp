@@ -13,6 +13,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <filesystem>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "shell/qz_app_commands.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_main_frm.h"
+#include "shell/qz_new_year_dlg.h"
 #include "shell/qz_operator_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
 
@@ -155,6 +158,33 @@ TEST(Manual, EveryLinkAndAnchorIsSound) {
       }
     }
   }
+}
+
+// The text of a manual page's section: from its anchor to the next heading.
+std::string ManualSection(const char* page, const char* anchor) {
+  QFile f(QDir(QString::fromLatin1(platform::kManualRoot)).filePath(QString::fromLatin1(page)));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString html = QString::fromUtf8(f.readAll());
+  const qsizetype from = html.indexOf(QStringLiteral("<a name=\"%1\"").arg(QLatin1String(anchor)));
+  if (from < 0) return {};
+  const qsizetype to = html.indexOf(QStringLiteral("<h2"), from);
+  return html.mid(from, to < 0 ? -1 : to - from).toStdString();
+}
+
+// The account-set folders the manual gives as examples for a new year file
+// are folders the dialog takes, as a user copies them.
+TEST(Manual, NewYearFileFolderExamplesAreTaken) {
+  QzInitResources();
+  const std::string section = ManualSection("start.html", "dlg-813");
+  ASSERT_FALSE(section.empty());
+  static const QRegularExpression code(QStringLiteral("<code>([^<]*Ravonel数据[^<]*)</code>"));
+  int examples = 0;
+  for (auto it = code.globalMatch(QString::fromStdString(section)); it.hasNext();) {
+    const std::string folder = it.next().captured(1).toStdString();
+    ++examples;
+    EXPECT_TRUE(QzIsValidAccountFolder(folder)) << folder;
+  }
+  EXPECT_GT(examples, 0);
 }
 
 }  // namespace
