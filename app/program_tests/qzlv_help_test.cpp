@@ -187,4 +187,35 @@ TEST(Manual, NewYearFileFolderExamplesAreTaken) {
   EXPECT_GT(examples, 0);
 }
 
+// The manual's section on the interface-data export names what the command
+// writes, and says so when that is an empty file.
+TEST(Manual, InterfaceExportSaysWhatItWrites) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  const std::string folder = p.home.home() + "/接口";
+  std::filesystem::create_directories(folder);
+  p.program.app.m_hooks.chooseFolder = [&](std::string& chosen) {
+    chosen = folder;
+    return true;
+  };
+  QAction* command = MenuAction(p.Frame(), qz_cmd::kExportInterface);
+  ASSERT_NE(command, nullptr);
+  ASSERT_TRUE(command->isEnabled());
+  command->trigger();
+
+  const std::string section = ManualSection("admin.html", "interface");
+  ASSERT_FALSE(section.empty());
+  int written = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    ++written;
+    const std::string name = e.path().filename().string();
+    EXPECT_NE(section.find(name), std::string::npos) << name;
+    // A file of its byte-order mark alone holds nothing to read in.
+    if (std::filesystem::file_size(e.path()) <= 2) {
+      EXPECT_NE(section.find("空的"), std::string::npos) << name;
+    }
+  }
+  EXPECT_GT(written, 0);
+}
+
 }  // namespace
