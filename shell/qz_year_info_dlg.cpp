@@ -127,7 +127,13 @@ bool CQzYearInfoDlg::OnCommand(int id) {
       chosen = dlg.DoModal() == IDOK;
       if (chosen) folder = dlg.GetPath();
     }
-    if (chosen) SetDlgItemText(IDC_BAK_PATH, folder);
+    // The chosen folder goes in as one the user brought in: one the field
+    // cannot take whole is refused with a message, not put back unsaid.
+    if (chosen) {
+      CQzEdit* path = Item<CQzEdit>(IDC_BAK_PATH);
+      path->setText(QString::fromStdString(folder));
+      path->setCursorPosition(0);  // read from its start, as the folder shown at first
+    }
     return true;
   }
   return CQzDlg::OnCommand(id);

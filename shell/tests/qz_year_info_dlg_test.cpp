@@ -377,6 +377,43 @@ TEST(YearInfoDialog, ABackupFolderPastedCutWouldNameAnotherIsRefusedWhole) {
   }
 }
 
+// A folder chosen with "…" that the field cannot take whole (deeper than its
+// 260 bytes) is refused with the same message as a pasted one, and the
+// folder set before stays; one that fits is taken.
+TEST(YearInfoDialog, AChosenBackupFolderTooLongForTheFieldIsSaid) {
+  RunningProgram program;
+  program.MakeYear(2006);
+  ASSERT_TRUE(program.Start(2006));
+  const std::string folder = program.home.home() + "/备份件";
+  program.app.m_env.SetBackupSettings(1, 1, folder);
+  const std::string deep = "/home/" + std::string(255, 'a');  // 261 bytes
+  const std::string fits = program.home.home() + "/另一备份";
+  std::string offered;
+  CQzYearInfoDlg::s_chooseFolder = [&](std::string& chosen) {
+    chosen = offered;
+    return true;
+  };
+  bool shown = false;
+  WhenShown<CQzYearInfoDlg>([&](CQzYearInfoDlg* dlg) {
+    shown = true;
+    auto* path = dlg->Item<CQzEdit>(CQzYearInfoDlg::IDC_BAK_PATH);
+    offered = deep;
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzYearInfoDlg::IDC_BAK_BROWSE), Qt::LeftButton);
+    EXPECT_EQ(path->text().toStdString(), folder);
+    EXPECT_EQ(program.LastMessage(),
+              "文字太长，未能放入：最多260个字节（一个汉字占两个字节），放入后有261个字节！");
+    program.messages.shown.clear();
+    offered = fits;
+    QTest::mouseClick(dlg->Item<QPushButton>(CQzYearInfoDlg::IDC_BAK_BROWSE), Qt::LeftButton);
+    EXPECT_EQ(path->text().toStdString(), fits);
+    EXPECT_TRUE(program.messages.shown.empty());
+    dlg->reject();
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kYearFileInfo));
+  CQzYearInfoDlg::s_chooseFolder = nullptr;
+  ASSERT_TRUE(shown);
+}
+
 // The identification code, which a restore compares with an archive's, is
 // refused whole when pasted longer than its 10 bytes or on several lines:
 // cut, it would be another code. The code shown before stays and is stored.
