@@ -590,6 +590,36 @@ TEST_F(GridEdit, OneValuePastedIntoACellThatRefusesItIsNamed) {
   }
 }
 
+// A control character pasted into a text cell (the ESC of a terminal's
+// colours, a Ctrl+A another program left in its text) would stand unseen in
+// the data and in its exports: the cell keeps its text and the character is
+// named by its code, for one value as for a block.
+TEST_F(GridEdit, AControlCharacterPastedIntoATextCellIsNamed) {
+  auto v = Make(1, {10, 10, 8}, {"MDBSTRING", "STRING", "NUMBER"});
+  v->rows[0][0] = "现金";
+  v->SetCaretCell(0, 0, 4, "TEXT");
+  SetClipboardText("\x1b[1m", CF_TEXT);
+  v->Paste();
+  EXPECT_EQ(v->rows[0][0], "现金");
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "字符（U+001B）“[”不能用在这里。");
+
+  messages.shown.clear();
+  v->SetCaretCell(0, 0, 0, "TEXT");
+  SetClipboardText("a\001b\tc\n", CF_TEXT);
+  v->Paste();
+  bool pastedC = false;
+  for (const auto& row : v->rows)
+    for (const std::string& cell : row) {
+      EXPECT_EQ(cell.find('\001'), std::string::npos);
+      pastedC = pastedC || cell == "c";
+    }
+  EXPECT_TRUE(pastedC);  // the other cell of the block goes in
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text,
+            "字符（U+0001）不能用在这里。\n有1个单元格的内容因此没有粘贴。");
+}
+
 // Full-width digits typed (an input method's number mode) into an amount
 // cell are no key the user sees as wrong: they are named, with what a number
 // is written with. A wrong half-width key is only dropped.
