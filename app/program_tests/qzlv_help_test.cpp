@@ -21,7 +21,9 @@
 
 #include "app/program_tests/empty_home_program.h"
 #include "app/qz_program.h"
+#include "forms/qz_template_list.h"
 #include "foundation/tests/temp_home.h"
+#include "ledger/xm_entry_dlg.h"
 #include "platform/framework/command.h"
 #include "platform/qt/qt_help.h"
 #include "platform/services/fakes.h"
@@ -216,6 +218,35 @@ TEST(Manual, InterfaceExportSaysWhatItWrites) {
     }
   }
   EXPECT_GT(written, 0);
+}
+
+// The manual's word on a new login (Alt+1) says when it is not offered:
+// with a document window open the command is disabled.
+TEST(Manual, NewLoginSaysWhenItIsNotOffered) {
+  qzprog::RightsProgram p;
+  ASSERT_TRUE(p.Start(1));
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+  frame->show();
+  QApplication::processEvents();
+  // A new report window (Ctrl+N on the report tree's top item).
+  frame->SelectTemplateTab(1);
+  auto* tree = frame->findChild<CQzrnTree*>();
+  ASSERT_NE(tree, nullptr);
+  tree->setCurrentItem(tree->topLevelItem(0));
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_NE(frame->activeChildFrame(), nullptr);
+  EXPECT_FALSE(p.app.IsAppCommandEnabled(qz_cmd::kRelogin));
+
+  QzInitResources();
+  const std::string section = ManualSection("start.html", "dlg-815");
+  const auto key = section.find("Alt+1");
+  ASSERT_NE(key, std::string::npos);
+  const auto end = section.find("</li>", key);
+  const std::string item =
+      section.substr(section.rfind("<li>", key), end - section.rfind("<li>", key));
+  EXPECT_NE(item.find("文档窗口"), std::string::npos) << item;
 }
 
 }  // namespace
