@@ -36,16 +36,21 @@ namespace {
 constexpr int kBookSearchLocationWidth = 260;
 
 // Shows a folder the dialog chose itself (the one being searched, a found
-// one, the location searched from) whole, however deep: the width limit and
-// the refusal of texts of several lines are for what the user brings in,
-// and a path cut to the limit would name another folder, which a new search
-// would then walk.
+// one, the location searched from) whole, however deep and whatever its
+// name holds: the width limit, the refusal of texts of several lines and
+// the characters refused are for what the user brings in. A path cut to
+// the limit would name another folder, which a new search would then walk,
+// and a folder named with "*" or a control character, which the disk
+// allows, would stop the walk with a message about typing.
 void ShowBookSearchLocation(CQzEdit* edit, const QString& folder) {
+  const std::string type = edit->GetInputType();
+  edit->SetInputType("");
   edit->SetLimitText(0);
   edit->SetKeepWhole(false);
   edit->setText(folder);
   edit->SetKeepWhole(true);
   edit->SetLimitText(kBookSearchLocationWidth);
+  edit->SetInputType(type);
 }
 
 constexpr int kMaxSearchDepth = 32;

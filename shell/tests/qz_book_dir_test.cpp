@@ -416,8 +416,11 @@ TEST(BookSearch, ALocationPastedCutWouldNameAnotherIsRefusedWholeAndFoundOnesSho
   }
 
   // An account set deeper than 260 characters: walked, found, shown and searched
-  // from without a word, as is a folder whose name holds a line break.
+  // from without a word, as are folders whose names hold a line break, a
+  // character the location refuses when typed, or a control character.
   fs::create_directories(b.root + "/两\n行");
+  fs::create_directories(b.root + "/星*号");
+  fs::create_directories(b.root + "/控\x01制");
   std::string deep = b.root + "/深";
   for (char level : {'x', 'y', 'z'}) deep += "/" + std::string(90, level);
   MakeYear(deep + "/2024.lvd", 2024);
@@ -427,6 +430,16 @@ TEST(BookSearch, ALocationPastedCutWouldNameAnotherIsRefusedWholeAndFoundOnesSho
   ASSERT_EQ(found.size(), 1);
   dlg.Folders()->setCurrentItem(found.front());
   EXPECT_EQ(dlg.Location()->text().toStdString(), deep);
+  const std::string starred = b.root + "/星*号";
+  MakeYear(starred + "/2024.lvd", 2024);
+  dlg.Location()->setText(QString::fromStdString(b.root));
+  QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
+  const auto star = dlg.Folders()->findItems(QString::fromStdString(starred), Qt::MatchExactly);
+  ASSERT_EQ(star.size(), 1);
+  dlg.Folders()->setCurrentItem(star.front());
+  EXPECT_EQ(dlg.Location()->text().toStdString(), starred);
+  dlg.Folders()->setCurrentItem(
+      dlg.Folders()->findItems(QString::fromStdString(deep), Qt::MatchExactly).front());
   QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_SEARCH), Qt::LeftButton);
   ASSERT_EQ(dlg.Folders()->count(), 1);
   EXPECT_EQ(dlg.Folders()->item(0)->text().toStdString(), deep);
