@@ -133,18 +133,8 @@ TEST_F(BbSaveDlgTest, RefusesBadInputWithTheFocusOnTheField) {
 // lines, it is refused whole with a message, as a cut would name another
 // report, and the number shown before stays and is what is saved.
 TEST_F(BbSaveDlgTest, AReportNumberForTheSuperiorPastedCutWouldNameAnotherIsRefusedWhole) {
-  struct Case {
-    const char* name;
-    QString pasted;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"wider than the field", QStringLiteral("123456789012345678901"),
-       "文字太长，未能放入：最多20个字节（一个汉字占两个字节），放入后有21个字节！"},
-      {"several lines", QStringLiteral("12\n34"),
-       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::RefusedPaste& c : testsupport::RefusedPastes(
+           20, QStringLiteral("123456789012345678901"), QStringLiteral("12\n34"))) {
     SCOPED_TRACE(c.name);
     CBbSaveDlg dlg(0, -1, "");
     dlg.show();

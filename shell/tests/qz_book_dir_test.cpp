@@ -393,18 +393,8 @@ TEST(BookSearch, ALocationPastedCutWouldNameAnotherIsRefusedWholeAndFoundOnesSho
   CQzBookSearchDlg dlg(true);
   dlg.show();
   dlg.Location()->setText(QString::fromStdString(b.root));
-  struct Case {
-    const char* name;
-    QString pasted;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"wider than the field", QStringLiteral("/home/") + QString(255, u'a'),  // 261 bytes
-       "文字太长，未能放入：最多260个字节（一个汉字占两个字节），放入后有261个字节！"},
-      {"several lines", QStringLiteral("/home/账套\n/下"),
-       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::RefusedPaste& c : testsupport::RefusedPastes(
+           260, QStringLiteral("/home/") + QString(255, u'a'), QStringLiteral("/home/账套\n/下"))) {
     SCOPED_TRACE(c.name);
     b.messages.shown.clear();
     dlg.Location()->setFocus();

@@ -332,18 +332,9 @@ TEST(YearInfoDialog, ALongBackupFolderShowsItsStart) {
 // automatic backups would then go. The folder set before stays and is
 // what confirming stores.
 TEST(YearInfoDialog, ABackupFolderPastedCutWouldNameAnotherIsRefusedWhole) {
-  struct Case {
-    const char* name;
-    QString pasted;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"wider than the field", QStringLiteral("/home/") + QString(255, u'a'),  // 261 bytes
-       "文字太长，未能放入：最多260个字节（一个汉字占两个字节），放入后有261个字节！"},
-      {"several lines", QStringLiteral("/home/备份\n/年度"),
-       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::RefusedPaste& c :
+       testsupport::RefusedPastes(260, QStringLiteral("/home/") + QString(255, u'a'),
+                                  QStringLiteral("/home/备份\n/年度"))) {
     SCOPED_TRACE(c.name);
     RunningProgram program;
     program.MakeYear(2006);
@@ -418,18 +409,8 @@ TEST(YearInfoDialog, AChosenBackupFolderTooLongForTheFieldIsSaid) {
 // refused whole when pasted longer than its 10 bytes or on several lines:
 // cut, it would be another code. The code shown before stays and is stored.
 TEST(YearInfoDialog, AnIdentificationCodePastedCutWouldNameAnotherIsRefusedWhole) {
-  struct Case {
-    const char* name;
-    QString pasted;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"wider than the field", QStringLiteral("12345678901"),
-       "文字太长，未能放入：最多10个字节（一个汉字占两个字节），放入后有11个字节！"},
-      {"several lines", QStringLiteral("002\n003"),
-       "文字有多行，未能放入：这里只能放一行，只取第一行会改变它的意思！"},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::RefusedPaste& c :
+       testsupport::RefusedPastes(10, QStringLiteral("12345678901"), QStringLiteral("002\n003"))) {
     SCOPED_TRACE(c.name);
     RunningProgram program;
     program.MakeYear(2006);
