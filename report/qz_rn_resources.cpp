@@ -326,13 +326,21 @@ void DrawTool(QPainter& p, int id) {
 }  // namespace
 
 QIcon QzrnToolIcon(int commandId) {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  {
-    QPainter p(&pm);
-    DrawTool(p, commandId);
+  // The images are drawn in 16 x 16 units once for each usual screen scale,
+  // so that a tool bar at 150%, 200% or 300% shows them sharp rather than a
+  // 16-pixel picture stretched (150% takes the 200% one, scaled down).
+  QIcon icon;
+  for (const qreal ratio : {1.0, 2.0, 3.0}) {
+    QPixmap pm(QSize(16, 16) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    {
+      QPainter p(&pm);
+      DrawTool(p, commandId);
+    }
+    icon.addPixmap(pm);
   }
-  return QIcon(pm);
+  return icon;
 }
 
 void QzrnRegisterResources() {

@@ -3,6 +3,9 @@
 // panes that scroll together.
 
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
@@ -73,6 +76,23 @@ TEST_F(ReportTreeFrameTest, DoubleClickOpensTheFrameWithBarsAndPanesThatScrollTo
   EXPECT_EQ(panes[1]->m_nFirstRow, panes[0]->m_nFirstRow);
   EXPECT_EQ(panes[2]->m_nFirstRow, 0);
   main->grab().save("/tmp/report_frame_split.png");
+}
+
+// The images of the report's tool bars are drawn for screens scaled to 200%
+// and 300% as well: a tool bar there shows them sharp at their place, not a
+// 16-pixel picture stretched to twice its size.
+TEST(ReportToolIcons, AreDrawnForTheScreensScale) {
+  for (const int id : {43313, 57600, 43336, 43325}) {
+    const QIcon icon = QzrnToolIcon(id);
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+      const QPixmap pixmap = icon.pixmap(QSize(16, 16), ratio);
+      EXPECT_EQ(pixmap.size(), QSize(16, 16) * ratio) << id << " at " << ratio;
+      EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(16, 16)) << id << " at " << ratio;
+    }
+  }
+  // Drawn, not left empty: the red stroke of "去掉边框线" crosses the middle.
+  const QImage image = QzrnToolIcon(33354).pixmap(QSize(16, 16), 2.0).toImage();
+  EXPECT_EQ(image.pixelColor(16, 15), QColor(204, 0, 0));
 }
 
 }  // namespace
