@@ -468,10 +468,12 @@ bool CQzCurrencyDlg::eventFilter(QObject* watched, QEvent* event) {
   return CQzPlaceDlg::eventFilter(watched, event);
 }
 
-QPixmap CQzCurrencyDlg::FocusMarkBitmap(int id) {
+QPixmap CQzCurrencyDlg::FocusMarkBitmap(int id, qreal scale) {
   // 29 x 16: an arrow pointing at the list that acts (the currency list on
-  // the left, the rate list on the right).
-  QPixmap pixmap(29, 16);
+  // the left, the rate list on the right). It is drawn with the screen's
+  // pixels, so that at 150% or 200% it is sharp rather than stretched.
+  QPixmap pixmap(QSize(29, 16) * scale);
+  pixmap.setDevicePixelRatio(scale);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
@@ -491,7 +493,7 @@ QPixmap CQzCurrencyDlg::FocusMarkBitmap(int id) {
 }
 
 void CQzCurrencyDlg::DrawFocusMark() {
-  m_pMark->setPixmap(FocusMarkBitmap(m_nActive ? 413 : 414));
+  m_pMark->setPixmap(FocusMarkBitmap(m_nActive ? 413 : 414, m_pMark->devicePixelRatioF()));
   UpdateButtons();
 }
 

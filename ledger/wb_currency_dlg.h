@@ -144,8 +144,9 @@ class CQzCurrencyDlg : public CQzPlaceDlg {
   void UpdateButtons();
   // The active list.
   CQzListCtrl* ActiveList() const;
-  // The mark bitmaps: 413 the currency list acts, 414 the rate list.
-  static QPixmap FocusMarkBitmap(int id);
+  // The mark bitmaps: 413 the currency list acts, 414 the rate list; drawn
+  // for a screen of the given scale (2 at 200%).
+  static QPixmap FocusMarkBitmap(int id, qreal scale = 1.0);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,15 +8,18 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 
 #include "forms/form_resources.h"
 #include "foundation/qz_clipboard.h"
@@ -281,6 +284,41 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
                            "设置外币(0001)的汇率，时间：20260601", "复制外币科目：0001 0012 "})
     EXPECT_TRUE(app->Logged(20, note)) << note;
   EXPECT_FALSE(app->Logged(20, "修改外币(0001)的汇率，时间：20260101"));
+}
+
+// At 200% display scaling the arrow between the lists, which points at the
+// list that acts, is drawn with the screen's pixels at its place and size,
+// not as a small picture stretched. This program runs the check again as a
+// child started at that scale.
+TEST_F(CurrencyDialogs, TheFocusArrowIsSharpOnAScaledScreen) {
+  if (!std::getenv("QZ_CURRENCY_SCALED")) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QZ_CURRENCY_SCALED", "1");
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CurrencyDialogs.TheFocusArrowIsSharpOnAScaledScreen"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return;
+  }
+  CQzCurrencyDlg dlg(app->GetYearDatabase());
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.m_pMark->devicePixelRatioF(), 2.0);
+  for (CQzListCtrl* list :
+       {static_cast<CQzListCtrl*>(dlg.m_pRates), static_cast<CQzListCtrl*>(dlg.m_pCurrencies)}) {
+    FocusList(list);
+    const QPixmap mark = dlg.m_pMark->pixmap();
+    EXPECT_EQ(mark.size(), QSize(58, 32));
+    EXPECT_EQ(mark.deviceIndependentSize(), QSizeF(29, 16));
+  }
+  EXPECT_EQ(dlg.m_nActive, 1);
 }
 
 TEST_F(CurrencyDialogs, DeleteRefusesUsedCurrencyWithItsName) {
