@@ -139,9 +139,12 @@ std::vector<std::string> CQzBookSearchDlg::SearchRoots(
   return roots;
 }
 
-QPixmap CQzBookSearchDlg::AnimationFrame(int frame) {
-  // A magnifying glass circling a folder, a third of a turn per picture.
-  QPixmap pixmap(47, 47);
+QPixmap CQzBookSearchDlg::AnimationFrame(int frame, qreal scale) {
+  // A magnifying glass circling a folder, a third of a turn per picture;
+  // drawn with the screen's pixels, so that at 150% or 200% it is sharp
+  // rather than stretched.
+  QPixmap pixmap(QSize(47, 47) * scale);
+  pixmap.setDevicePixelRatio(scale);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
@@ -250,7 +253,7 @@ void CQzBookSearchDlg::Tick() {
 }
 
 void CQzBookSearchDlg::DrawAnimation() {
-  m_pAnimation->setPixmap(AnimationFrame(m_nFrame % 3));
+  m_pAnimation->setPixmap(AnimationFrame(m_nFrame % 3, m_pAnimation->devicePixelRatioF()));
   ++m_nFrame;
 }
 

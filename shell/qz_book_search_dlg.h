@@ -68,8 +68,9 @@ class CQzBookSearchDlg : public CQzDlg {
   CQzEdit* Location() const { return m_pLocation; }
   QListWidget* Folders() const { return m_pFolders; }
   QListWidget* Years() const { return m_pYears; }
-  // The picture of an animation frame (0, 1, 2), bitmaps 405 to 407.
-  static QPixmap AnimationFrame(int frame);
+  // The picture of an animation frame (0, 1, 2), bitmaps 405 to 407, drawn
+  // for a screen of the given scale (2 at 200%).
+  static QPixmap AnimationFrame(int frame, qreal scale = 1.0);
 
   bool OnInitDialog() override;
   bool CheckData() override;

@@ -7,13 +7,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -493,6 +497,43 @@ TEST(BookSearch, ThroughDialog815) {
   EXPECT_EQ(fs::path(dlg.GetSelectedFile()), fs::path(b.root + "/甲/乙/丙/2024.lvd"));
   EXPECT_EQ(dlg.m_strRoot, b.root + "/甲/乙/丙");
   EXPECT_EQ(dlg.Operators()->currentIndex(), 0);  // 101 is remembered
+}
+
+// At 200% display scaling the searching picture of the account-set search
+// is drawn with the screen's pixels at its place and size, not as a small
+// picture stretched. This program runs the check again as a child started
+// at that scale.
+TEST(BookSearch, TheSearchingPictureIsSharpOnAScaledScreen) {
+  if (!std::getenv("QZ_BOOK_SEARCH_SCALED")) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QZ_BOOK_SEARCH_SCALED", "1");
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=BookSearch.TheSearchingPictureIsSharpOnAScaledScreen"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return;
+  }
+  Books b;
+  CQzBookSearchDlg dlg(true);
+  dlg.show();
+  QApplication::processEvents();
+  ASSERT_EQ(dlg.devicePixelRatioF(), 2.0);
+  int pictures = 0;
+  for (const QLabel* label : dlg.findChildren<QLabel*>()) {
+    const QPixmap picture = label->pixmap();
+    if (picture.isNull()) continue;
+    ++pictures;
+    EXPECT_EQ(picture.size(), QSize(94, 94));
+    EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(47, 47));
+  }
+  EXPECT_EQ(pictures, 1);
 }
 
 }  // namespace
