@@ -438,7 +438,7 @@ void CQzlvView1::FillRate(int row) {
   const int q = doc->FindShownColumn(CQzlvDoc1::kQuantity);
   const int debit = doc->FindShownColumn(CQzlvDoc1::kDebit);
   const int credit = doc->FindShownColumn(CQzlvDoc1::kCredit);
-  if (!XmFillRateInRow(cells, q, r, debit, credit, rate)) return;
+  if (!FillRateInRow(row, q, r, debit, credit, rate)) return;
   ShowRecalculatedCells();
 }
 

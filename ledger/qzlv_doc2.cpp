@@ -629,7 +629,7 @@ void CQzlvView2::OnEnterCell(int row, int col, const std::string& region) {
       GetWbrRate(doc->m_strDate, XmCellOf(cells, doc->FindShownColumn(CQzlvDoc2::kAccount)), doc->m_pDatabase, 0);
   const int q = doc->FindShownColumn(CQzlvDoc2::kQuantity), d = doc->FindShownColumn(CQzlvDoc2::kDebit),
             c = doc->FindShownColumn(CQzlvDoc2::kCredit);
-  if (!XmFillRateInRow(cells, q, r, d, c, rate)) return;
+  if (!FillRateInRow(row, q, r, d, c, rate)) return;
   ShowRecalculatedCells();
 }
 

@@ -279,6 +279,20 @@ void CXmEntryView::Paste() {
   CForthView::Paste();
 }
 
+bool CXmEntryView::FillRateInRow(int row, int quantity, int rate, int debit, int credit,
+                                 double value) {
+  CXmEntryDoc* doc = EntryDoc();
+  if (!doc || row < 0 || static_cast<std::size_t>(row) >= doc->m_arRows.size()) return false;
+  auto& cells = doc->m_arRows[static_cast<std::size_t>(row)];
+  const std::string debitBefore = XmCellOf(cells, debit), creditBefore = XmCellOf(cells, credit);
+  if (!XmFillRateInRow(cells, quantity, rate, debit, credit, value)) return false;
+  if (XmCellOf(cells, debit) != debitBefore || XmCellOf(cells, credit) != creditBefore) {
+    m_bModified = true;
+    doc->setModifiedFlag(true);
+  }
+  return true;
+}
+
 bool CXmEntryView::CanCheckBook() {
   CXmEntryDoc* doc = EntryDoc();
   return doc && m_strCaretRegion == "TEXT" && m_nCaretRow >= 0 &&

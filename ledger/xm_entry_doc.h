@@ -135,6 +135,13 @@ class CXmEntryView : public CForthView {
   std::function<void(const std::vector<std::string>& params)> m_fnOpenBook;
 
  protected:
+  // The rate fill (XmFillRateInRow) on body row `row` of the document;
+  // true when the rate cell was filled. A fill that changed the row's
+  // amount (made from the rate and the row's foreign amount) is an edit to
+  // save, as a typed amount is: the window is modified, so that the save
+  // command and the question on closing keep the amount the window and its
+  // balance show. A fill of the rate alone (not stored) leaves it as it was.
+  bool FillRateInRow(int row, int quantity, int rate, int debit, int credit, double value);
   // Whether "查账" applies: the caret on a body row, and the right to
   // see the books (0201).
   bool CanCheckBook();
