@@ -22,6 +22,8 @@
 #include "app/program_tests/empty_home_program.h"
 #include "app/qz_program.h"
 #include "forms/qz_template_list.h"
+#include "formula/caculate_child.h"
+#include "foundation/qz_app_services.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/xm_entry_dlg.h"
 #include "platform/framework/command.h"
@@ -247,6 +249,49 @@ TEST(Manual, NewLoginSaysWhenItIsNotOffered) {
   const std::string item =
       section.substr(section.rfind("<li>", key), end - section.rfind("<li>", key));
   EXPECT_NE(item.find("文档窗口"), std::string::npos) << item;
+}
+
+}  // namespace
+
+namespace {
+
+// The examples of sql() in the manual read their figures from the open year
+// file, among them one of a text column (kind 2), which the first column of
+// the statement gives only as an expression: a plain column is not read.
+TEST(Manual, SqlExamplesReadTheirValues) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  QzInitResources();
+  std::string row = ManualSection("functions.html", "fn-sql");
+  row = row.substr(0, row.find("</tr>"));
+  ASSERT_FALSE(row.empty());
+  const auto eval = [&](const std::string& formula, std::string& value) {
+    CCaculateChild calc;
+    calc.m_vars.Add(CQzVarItem("#z", "\"" + QzGetDatabase()->name() + "\"", 5, ""));
+    int type = 0;
+    return calc.Calculate(value, type, formula);
+  };
+  std::string unit;
+  ASSERT_TRUE(eval("co()", unit));
+  static const QRegularExpression example(QStringLiteral("<code>(sql\\([^<]*\\))</code>"));
+  int examples = 0;
+  int texts = 0;
+  for (auto it = example.globalMatch(QString::fromStdString(row)); it.hasNext();) {
+    const std::string formula = it.next().captured(1).toStdString();
+    ++examples;
+    std::string value;
+    EXPECT_TRUE(eval(formula, value)) << formula;
+    if (formula.find(", 2)") != std::string::npos) {
+      ++texts;
+      EXPECT_EQ(value, unit) << formula;
+    }
+  }
+  EXPECT_GE(examples, 2);
+  EXPECT_GE(texts, 1);
+  // A plain column is refused, as the manual says.
+  std::string value;
+  EXPECT_FALSE(eval("sql(\"Select NA From SYSTAB\", 2)", value));
+  EXPECT_NE(row.find("Expr1000"), std::string::npos);
 }
 
 }  // namespace
