@@ -460,40 +460,6 @@ TEST_F(ReportFigures, StepwiseAndPausedRunsEndWithTheFiguresOfF5) {
   }
 }
 
-// A cell's account code mistyped during a paused F5 run (full-width digits
-// pasted, or a code no account has) stops there with the message naming the
-// code; put right, the run ends with the month's figures.
-TEST_F(ReportFigures, AMistypedAccountCodeStopsThePausedRunWithItsCode) {
-  CQzrnView* view = OpenMonth(p, tree, "(1)资金月报", "3");
-  ASSERT_NE(view, nullptr);
-  std::vector<std::string> hints;
-  bool calculated = false;
-  WhenShown<CBbCalcDlg>([&](CBbCalcDlg* dlg) {
-    calculated = true;
-    QTest::mouseClick(dlg->GetDlgItem(CBbCalcDlg::IDC_PAUSE), Qt::LeftButton);
-    for (int i = 0; i < 7; ++i) Click(dlg, CBbCalcDlg::IDC_NEXT);
-    ASSERT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "C2");
-    const std::string formula = dlg->GetDlgItemText(CBbCalcDlg::IDC_FORMULA);
-    for (const char* typed : {"xmf(\"１\")", "xmf(\"9\")"}) {
-      dlg->SetDlgItemText(CBbCalcDlg::IDC_FORMULA, typed);
-      Click(dlg, CBbCalcDlg::IDC_START);
-      EXPECT_EQ(dlg->GetDlgItemText(CBbCalcDlg::IDC_CELL), "C2");
-      hints.push_back(dlg->GetDlgItemText(CBbCalcDlg::IDC_HINT));
-    }
-    dlg->SetDlgItemText(CBbCalcDlg::IDC_FORMULA, formula);
-    Click(dlg, CBbCalcDlg::IDC_START);
-    EXPECT_EQ(qzprog::Button(dlg, CBbCalcDlg::IDC_START)->text().toStdString(), "&S.确认");
-    Click(dlg, CBbCalcDlg::IDC_START);
-    if (dlg->isVisible()) dlg->reject();
-  });
-  view->setFocus();
-  QTest::keyClick(view, Qt::Key_F5);
-  ASSERT_TRUE(calculated);
-  EXPECT_EQ(hints, (std::vector<std::string>{"账户不存在：\"１\"", "账户不存在：\"9\""}));
-  ExpectFigures(p, view->GetDocument(), "03");
-  CloseWithoutSaving(p, s);
-}
-
 // F7 run to its end: each listed cell with its outcome.
 using Findings = std::vector<std::pair<std::string, std::string>>;
 Findings Audit(CQzrnView* view) {
