@@ -154,11 +154,6 @@ void CCaculateChild::CopyState(CCaculate* other) {
   if (child && !child->m_strDbMessage.empty()) m_strDbMessage = child->m_strDbMessage;
 }
 
-void CCaculateChild::SetNoAccountError(const std::string& codes) {
-  m_strDbMessage = "账户不存在：" + codes;
-  SetError(kCalcErrNoAccount);
-}
-
 void CCaculateChild::SetDatabaseError(const std::string& message) {
   m_strDbMessage = message;
   SetError(kCalcErrDatabase);
@@ -177,7 +172,7 @@ bool CCaculateChild::GetErrorText(int& code, std::string& text, int& position) {
     position = m_nErrorPos;
     return true;
   }
-  if (code == kCalcErrFileRefused || code == kCalcErrNoAccount) {
+  if (code == kCalcErrFileRefused) {
     text = m_strDbMessage;
     position = m_nErrorPos;
     return true;

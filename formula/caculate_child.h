@@ -29,21 +29,20 @@
 
 // Error codes of the data-bound evaluator and of report references.
 enum CaculateChildError {
-  kCalcErrArea = -200,             // "报表区域参数出错！"
+  kCalcErrArea = -200,           // "报表区域参数出错！"
   kCalcErrNoDefaultReport = -201,  // "未设置默认报表！"
-  kCalcErrNoReport = -202,         // "无此报表！"
-  kCalcErrTwoFiles = -203,         // "文件名参数不能多于两个文件！"
-  kCalcErrOpenDatabase = -206,     // "打开数据库失败！"
-  kCalcErrMonth = -207,            // "月参数出错！"
-  kCalcErrBlock = -208,            // "不能使用块参数！"
-  kCalcErrList = -209,             // "不能使用并列参数！"
-  kCalcErrSameEntry = -210,        // "同类分录出错！"
-  kCalcErrDefaultReport = -211,    // "默认表名出错！"
-  kCalcErrAccountFile = -212,      // "默认账务文件名出错！"
-  kCalcErrVarCycle = -213,         // "变量循环引用！" (with the variable's name)
-  kCalcErrDatabase = -214,         // the database's own message
-  kCalcErrFileRefused = -215,      // a data file outside the account sets (names the root)
-  kCalcErrNoAccount = -216,        // "账户不存在：" with the account list as written
+  kCalcErrNoReport = -202,       // "无此报表！"
+  kCalcErrTwoFiles = -203,       // "文件名参数不能多于两个文件！"
+  kCalcErrOpenDatabase = -206,   // "打开数据库失败！"
+  kCalcErrMonth = -207,          // "月参数出错！"
+  kCalcErrBlock = -208,          // "不能使用块参数！"
+  kCalcErrList = -209,           // "不能使用并列参数！"
+  kCalcErrSameEntry = -210,      // "同类分录出错！"
+  kCalcErrDefaultReport = -211,  // "默认表名出错！"
+  kCalcErrAccountFile = -212,    // "默认账务文件名出错！"
+  kCalcErrVarCycle = -213,       // "变量循环引用！" (with the variable's name)
+  kCalcErrDatabase = -214,       // the database's own message
+  kCalcErrFileRefused = -215,    // a data file outside the account sets (names the root)
 };
 
 // Data files opened by formulas, by local path. Shared by an evaluator and
@@ -150,9 +149,6 @@ class CCaculateChild : public CCaculate {
 
   // The message of a database failure (kCalcErrDatabase).
   const std::string& GetDatabaseMessage() const { return m_strDbMessage; }
-  // Sets kCalcErrNoAccount for the account list `codes` as the formula
-  // wrote it.
-  void SetNoAccountError(const std::string& codes);
 
   // ---- Settings (public: callers set them directly) ---------------------
 

@@ -7,7 +7,6 @@
 
 #include "formula/caculate_child.h"
 #include "foundation/dao_query.h"
-#include "foundation/qz_app_services.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_number.h"
 #include "foundation/qz_string.h"
@@ -59,28 +58,6 @@ bool MakeMonthCondition(CCaculateChild* calc, std::string& months, int monthKind
   return calc->MakeListCondition(months, monthKind, "TT", opening) && MonthsInRange(calc, list);
 }
 
-// An account list that matches no account gives no figure: a code that was
-// never set up, or one pasted with full-width digits ("１００１"), would
-// otherwise read as a zero balance. The list counts as naming accounts when
-// it matches an account of the chart or records of the bound file, or an
-// account of the open year file's chart (a report reading last year's file
-// for an account set up this year reads 0 there, as before). A list with a
-// pattern ("5*", "1001-1?") is a filter that may match nothing, and reads 0.
-bool NamesAccounts(CCaculateChild* calc, platform::db::Database* db, const std::string& condition,
-                   const std::string& written) {
-  if (condition.find("Rtrim(KNO) Like") != std::string::npos) return true;
-  const auto inChart = [&](platform::db::Database* file) {
-    return file && file->tableExists("XM") &&
-           DaoQueryInt(file, "Select Count(*) From XM Where " + condition) > 0;
-  };
-  if (inChart(db)) return true;
-  if (DaoQueryInt(db, "Select Count(*) From PX Where " + condition) > 0) return true;
-  platform::db::Database* year = QzGetDatabase();
-  if (year != db && inChart(year)) return true;
-  calc->SetNoAccountError(StrTrimSet(written, " \t"));
-  return false;
-}
-
 }  // namespace
 
 int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
@@ -129,7 +106,6 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     if (!calc->MakeCodeCondition(codes, "KNO", "-")) return -1;
     if (!MakeMonthCondition(calc, months, monthKind)) return -1;
     platform::db::Database* db = calc->GetCurrentDatabase();
-    if (!NamesAccounts(calc, db, codes, texts[0])) return -1;
     // A sum over rows whose amounts are all empty (NULL, as another program
     // may leave them) counts as nothing, as in the books.
     if (fn == "fj" || fn == "fd") {
@@ -147,7 +123,6 @@ int CXmDataType::CallFunction(CCaculateChild* calc, const std::string& name,
     if (!MakeMonthCondition(calc, months, monthKind)) return -1;
     if (!bindFile()) return -1;
     platform::db::Database* db = calc->GetCurrentDatabase();
-    if (!NamesAccounts(calc, db, codes, texts[0])) return -1;
     const bool debit = fn[1] == 'j';
     auto addBalance = [&](double x) {
       x = RoundTo(x, decimals);
