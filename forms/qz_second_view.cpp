@@ -264,8 +264,9 @@ void CSecondView::OnFind() {
   if (!RunFindDialog(1)) return;
   m_findRange = range;
   m_bFindInSelection = fromSelection;
-  // A selection is searched whole, from its top left cell.
-  if (fromSelection) startCol = startRow = -1;
+  // A selection is searched whole, from its top left cell; so is the body
+  // from a head or foot field, whose numbers name no body cell.
+  if (fromSelection || m_strCaretRegion != "TEXT") startCol = startRow = -1;
   FindFrom(m_findRange, startCol, startRow);
 }
 
@@ -274,7 +275,10 @@ void CSecondView::OnFindNext() {
   // A search over the whole body goes over the rows the body has now: rows
   // inserted or added since the Find would otherwise be passed over.
   if (!m_bFindInSelection) m_findRange = {0, 0, std::max(0, m_nColumns - 1), m_nBodyRows - 1};
-  FindFrom(m_findRange, m_nCaretCol, m_nCaretRow);
+  if (m_strCaretRegion != "TEXT")
+    FindFrom(m_findRange, -1, -1);
+  else
+    FindFrom(m_findRange, m_nCaretCol, m_nCaretRow);
 }
 
 int CSecondView::ReplaceIn(const QzCellRange& range, int startCol, int startRow) {

@@ -172,6 +172,36 @@ TEST_F(GridCommands, FindInASelectionSearchesItWholeFromWhereverTheCaretIs) {
   }
 }
 
+// With the caret in a head or foot field, Find and Find next search the body
+// from its top left cell: the body cell with the caret field's row and
+// column numbers is searched like any other.
+TEST_F(GridCommands, FindFromAHeadOrFootFieldSearchesTheWholeBody) {
+  struct Case {
+    const char* region;
+    int row, col;
+    bool next;  // Find next instead of Find (after a Find from the body)
+  };
+  const Case cases[] = {
+      {"HEAD", 0, 1, false}, {"FOOT", 0, 1, false}, {"HEAD", 0, 1, true}, {"HEAD", 0, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.region) + (c.next ? " next" : " find") + std::to_string(c.col));
+    auto v = Make(3);
+    for (auto& r : v->rows) r = {"", "", ""};
+    v->rows[static_cast<size_t>(c.row)][static_cast<size_t>(c.col)] = "备注";
+    v->find = "备注";
+    if (c.next) {
+      v->SetCaretCell(2, 2, 0, "TEXT");
+      v->onCommand(platform::cmd::EditFind);
+      ASSERT_EQ(Caret(*v), std::to_string(c.row) + "," + std::to_string(c.col));
+    }
+    v->SetCaretCell(c.row, c.col, 0, c.region);
+    ASSERT_EQ(v->m_strCaretRegion, c.region);
+    v->onCommand(c.next ? platform::cmd::EditRepeat : platform::cmd::EditFind);
+    EXPECT_EQ(v->m_strCaretRegion, "TEXT");
+    EXPECT_EQ(Caret(*v), std::to_string(c.row) + "," + std::to_string(c.col));
+  }
+}
+
 // Find next over the whole body searches the rows the body has then: rows
 // inserted above a match or added under the last row since the Find are
 // searched too, and a match is never left out for the rows the body had
