@@ -93,7 +93,11 @@ void QzRegisterFormResources() {
 
   // The operation log: a placeholder menu until the frame builds its bar.
   r.setMenu(kQzLogResource, {Cmd(0, "空菜单")});
-  r.setAccelerators(kQzLogResource, FileKeys());
+  // The log view is never editable, so its own key handling leaves the find
+  // keys its menu names to this table.
+  platform::AcceleratorTable logKeys = FileKeys();
+  logKeys.insert(logKeys.end(), {{"Ctrl+F", 57636}, {"F3", 57640}});
+  r.setAccelerators(kQzLogResource, logKeys);
   r.setToolBar(kQzLogResource,
                {{Tool(57601, "打开", kOpen), ToolSep(), Tool(57607, "打印", kPrint),
                  Tool(57609, "打印预览", kPreview), ToolSep(), Tool(57636, "查找", kFind), ToolSep(),

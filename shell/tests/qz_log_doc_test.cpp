@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "forms/form_data_type.h"
+#include "forms/qz_second_view.h"
 #include "foundation/dao_query.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
@@ -144,6 +145,49 @@ TEST_F(LogBrowser, FiltersClearsAndOpensATask) {
   const std::string& t1 = doc->m_task.sT1;
   EXPECT_EQ(words, t1.substr(0, 4) + "年" + t1.substr(4, 2) + "月" + t1.substr(6, 2) + "日" + t1.substr(8, 2) +
                        ":" + t1.substr(10, 2) + ":" + t1.substr(12, 2) + "至 ?");
+}
+
+// The browser's context menu and tool bar offer find, and the menu names its
+// keys: Ctrl+F opens the find dialog and F3 goes on to the next match, in
+// the log, which nobody edits, as in the ledger windows.
+TEST_F(LogBrowser, CtrlFAndF3FindInTheLog) {
+  const std::string t = program.app.m_logTask.sT1;
+  for (const char* note : {"甲备注", "乙备注"})
+    log->execute("Insert Into QzLog(nTask,sOp,sT,nTaskID,sNote) Values(1,'出纳(103)','" + t +
+                 "',5,'" + note + "')");
+  WhenShown<CQzLogQueryDlg>([](CQzLogQueryDlg* dlg) {
+    dlg->Tasks()->ClearSelection();
+    dlg->Tasks()->SetItemSelected(0, true);
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  ASSERT_TRUE(program.Trigger(qz_cmd::kViewLog));
+  platform::ChildFrame* frame = program.app.GetMainFrame()->activeChildFrame();
+  ASSERT_NE(frame, nullptr);
+  auto* view = dynamic_cast<CQzLogView*>(frame->activeView());
+  auto* doc = dynamic_cast<CQzLogDoc*>(frame->activeDocument());
+  ASSERT_TRUE(view && doc);
+  ASSERT_EQ(doc->m_task.nTask, 1);
+  std::vector<int> noted;
+  for (size_t r = 0; r < doc->m_arRows.size(); ++r)
+    if (doc->m_arRows[r][3].find("备注") != std::string::npos) noted.push_back(static_cast<int>(r));
+  ASSERT_EQ(noted.size(), 2u);
+  view->SetCaretCell(static_cast<int>(doc->m_arRows.size()) - 1, 3, 0, "TEXT");
+  view->setFocus();
+  bool asked = false;
+  WhenShown<CQzFindDlg>([&](CQzFindDlg* dlg) {
+    asked = true;
+    dlg->FindCombo()->setEditText(QStringLiteral("备注"));
+    QTest::mouseClick(dlg->Item<QPushButton>(IDOK), Qt::LeftButton);
+  });
+  QTest::keyClick(view->viewport(), Qt::Key_F, Qt::ControlModifier);
+  for (int i = 0; i < 200 && !asked; ++i) QTest::qWait(10);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(view->m_strFind, "备注");
+  const int first = view->m_nCaretRow;
+  EXPECT_TRUE(first == noted[0] || first == noted[1]) << first;
+  QTest::keyClick(view->viewport(), Qt::Key_F3);
+  EXPECT_EQ(view->m_nCaretRow, first == noted[0] ? noted[1] : noted[0]);
+  EXPECT_EQ(view->m_nCaretCol, 3);
 }
 
 // An operator or machine remembered from an earlier browse that this log
