@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -494,11 +495,35 @@ bool textBoxTakesKey(QWidget* w, QKeyEvent* ke) {
   return probe.isAccepted();
 }
 
+bool contextMenuKey(const QKeyEvent* ke) {
+  const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                        Qt::AltModifier | Qt::MetaModifier);
+  return ke->key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
+}
+
+// Sends the control a keyboard context menu event at its caret (or its
+// middle), as Qt does for the Menu key; a control that ignores it passes
+// it to its parents.
+void showKeyboardContextMenu(QWidget* w) {
+  if (!w->isEnabled()) return;
+  QPoint pos = w->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  if (!w->rect().contains(pos)) pos = w->rect().center();
+  QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, w->mapToGlobal(pos), Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &menu);
+}
+
 }  // namespace
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
+    // Shift+F10 opens the context menu of the control with the focus, as
+    // the Menu key does, in this window and in every dialog: keyboards
+    // without a Menu key reach lists, trees, grids and edits that way.
+    if (contextMenuKey(static_cast<QKeyEvent*>(event))) {
+      showKeyboardContextMenu(w);
+      return true;
+    }
     if (w->window() == this) {
       auto* ke = static_cast<QKeyEvent*>(event);
       if (!textBoxTakesKey(w, ke) && translateAccelerator(ke->key(), ke->modifiers())) return true;

@@ -3,14 +3,16 @@
 // with the save question, and deletion that never runs under its caller.
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
-#include <QSplitter>
-#include <QPainter>
 
 #include <clocale>
 
@@ -559,6 +561,53 @@ TEST_F(CaretAndMenuTest, ContextMenuFromDataSendsTheChosenCommand) {
   EXPECT_EQ(chosen, kOnlyDoc);
   ASSERT_EQ(hits().size(), 1u);
   EXPECT_EQ(hits()[0], "doc");
+}
+
+// Counts the context menu events that reach it; an ignoring one leaves
+// them to its parent.
+class MenuTarget : public QWidget {
+ public:
+  explicit MenuTarget(QWidget* parent, bool takes = true) : QWidget(parent), takes_(takes) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  int keyboard = 0;
+  QPoint pos{-1, -1};
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (!takes_) return e->ignore();
+    if (e->reason() == QContextMenuEvent::Keyboard) ++keyboard;
+    pos = e->pos();
+    e->accept();
+  }
+
+ private:
+  bool takes_;
+};
+
+// Shift+F10 opens the focused control's context menu, from the keyboard,
+// in a document window and in a dialog; other modifiers leave F10 alone.
+TEST_F(CaretAndMenuTest, ShiftF10OpensTheFocusedControlsContextMenu) {
+  auto* inView = new MenuTarget(view);
+  inView->setGeometry(0, 0, 40, 20);
+  inView->show();
+  inView->setFocus();
+  QTest::keyClick(inView, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(inView->keyboard, 1);
+  EXPECT_TRUE(inView->rect().contains(inView->pos));  // at the control, not at the mouse
+  for (Qt::KeyboardModifiers mods :
+       {Qt::KeyboardModifiers(Qt::NoModifier),
+        Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)})
+    QTest::keyClick(inView, Qt::Key_F10, mods);
+  EXPECT_EQ(inView->keyboard, 1);
+
+  QDialog dlg;
+  auto* holder = new MenuTarget(&dlg);
+  auto* field = new MenuTarget(holder, false);
+  dlg.show();
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(holder->keyboard, 1);  // passed on by the field that ignores it
 }
 
 TEST(DeviceMetricsTest, DrawContextReportsItsSurface) {
