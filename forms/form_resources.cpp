@@ -93,10 +93,14 @@ void QzRegisterFormResources() {
 
   // The operation log: a placeholder menu until the frame builds its bar.
   r.setMenu(kQzLogResource, {Cmd(0, "空菜单")});
-  // The log view is never editable, so its own key handling leaves the find
-  // keys its menu names to this table.
+  // The log view is never editable, so its own key handling leaves the
+  // keys its menu names (find, select all, copy) to this table.
   platform::AcceleratorTable logKeys = FileKeys();
-  logKeys.insert(logKeys.end(), {{"Ctrl+F", 57636}, {"F3", 57640}});
+  logKeys.insert(logKeys.end(), {{"Ctrl+F", 57636},
+                                 {"F3", 57640},
+                                 {"Ctrl+A", 57642},
+                                 {"Ctrl+C", 57634},
+                                 {"Ctrl+Ins", 57634}});
   r.setAccelerators(kQzLogResource, logKeys);
   r.setToolBar(kQzLogResource,
                {{Tool(57601, "打开", kOpen), ToolSep(), Tool(57607, "打印", kPrint),

@@ -16,12 +16,14 @@
 #include "forms/form_data_type.h"
 #include "forms/qz_second_view.h"
 #include "foundation/dao_query.h"
+#include "foundation/qz_clipboard.h"
 #include "foundation/qz_date.h"
 #include "foundation/qz_dbset.h"
 #include "foundation/qz_format.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command.h"
 #include "platform/framework/scroll_view.h"
+#include "platform/services/clipboard.h"
 #include "shell/tests/log_browser_fixture.h"
 #include "ui/qz_list_commands.h"
 
@@ -188,6 +190,16 @@ TEST_F(LogBrowser, CtrlFAndF3FindInTheLog) {
   QTest::keyClick(view->viewport(), Qt::Key_F3);
   EXPECT_EQ(view->m_nCaretRow, first == noted[0] ? noted[1] : noted[0]);
   EXPECT_EQ(view->m_nCaretCol, 3);
+
+  // Ctrl+A and Ctrl+C, which the menu names too, copy the whole log.
+  platform::MemoryClipboard clip;
+  platform::ScopedClipboard scopedClip{&clip};
+  QTest::keyClick(view->viewport(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view->viewport(), Qt::Key_C, Qt::ControlModifier);
+  std::string copied;
+  ASSERT_EQ(GetClipboardText(copied, CF_TEXT), 1);
+  EXPECT_NE(copied.find("甲备注"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("乙备注"), std::string::npos) << copied;
 }
 
 // An operator or machine remembered from an earlier browse that this log
