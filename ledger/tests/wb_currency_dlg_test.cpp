@@ -9,14 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +31,7 @@
 #include "shell/qz_lv_app.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "testsupport/active_window.h"
+#include "testsupport/scaled_child.h"
 #include "ui/qz_edit.h"
 
 namespace {
@@ -291,20 +290,9 @@ TEST_F(CurrencyDialogs, CommandOpensTheDialogAndEveryChangeIsKept) {
 // not as a small picture stretched. This program runs the check again as a
 // child started at that scale.
 TEST_F(CurrencyDialogs, TheFocusArrowIsSharpOnAScaledScreen) {
-  if (!std::getenv("QZ_CURRENCY_SCALED")) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QZ_CURRENCY_SCALED", "1");
-    env.insert("QT_SCALE_FACTOR", "2");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=CurrencyDialogs.TheFocusArrowIsSharpOnAScaledScreen"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  if (!testsupport::IsScaledChild("QZ_CURRENCY_SCALED")) {
+    testsupport::RunScaledChild("QZ_CURRENCY_SCALED",
+                                "CurrencyDialogs.TheFocusArrowIsSharpOnAScaledScreen");
     return;
   }
   CQzCurrencyDlg dlg(app->GetYearDatabase());

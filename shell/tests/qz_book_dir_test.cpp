@@ -11,13 +11,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +31,7 @@
 #include "shell/tests/qz_program_fixture.h"
 #include "shell/tests/year_file.h"
 #include "testsupport/paste_keys.h"
+#include "testsupport/scaled_child.h"
 #include "ui/qz_edit.h"
 #include "ui/qz_list_commands.h"
 
@@ -504,20 +503,9 @@ TEST(BookSearch, ThroughDialog815) {
 // picture stretched. This program runs the check again as a child started
 // at that scale.
 TEST(BookSearch, TheSearchingPictureIsSharpOnAScaledScreen) {
-  if (!std::getenv("QZ_BOOK_SEARCH_SCALED")) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QZ_BOOK_SEARCH_SCALED", "1");
-    env.insert("QT_SCALE_FACTOR", "2");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=BookSearch.TheSearchingPictureIsSharpOnAScaledScreen"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  if (!testsupport::IsScaledChild("QZ_BOOK_SEARCH_SCALED")) {
+    testsupport::RunScaledChild("QZ_BOOK_SEARCH_SCALED",
+                                "BookSearch.TheSearchingPictureIsSharpOnAScaledScreen");
     return;
   }
   Books b;
