@@ -183,10 +183,13 @@ void CThirdView::FillHeadNoteValue(platform::DrawContext* pDC, CQzFormHeadNote& 
   } else if (StartsWith(p, "操作员")) {
     field.sWords = QzGetApp().GetOperatorName() + "(" + QzGetApp().GetOperatorNo() + ")";
   } else if (StartsWith(p, "当前时间")) {
+    // One reading of the clock for the three parts: read apart, a field
+    // filled at midnight could join one day's month to another day's day.
+    const platform::LocalDateTime now = platform::clockService().localNow();
     std::string w = field.sWords;
-    w = StrReplaceAll(w, "#yy", GetToday("%Y"));
-    w = StrReplaceAll(w, "#mm", GetToday("%m"));
-    w = StrReplaceAll(w, "#dd", GetToday("%d"));
+    w = StrReplaceAll(w, "#yy", std::to_string(now.year));
+    w = StrReplaceAll(w, "#mm", (now.month < 10 ? "0" : "") + std::to_string(now.month));
+    w = StrReplaceAll(w, "#dd", (now.day < 10 ? "0" : "") + std::to_string(now.day));
     w = StrReplaceAll(w, "#fy", std::to_string(QzGetApp().GetYear()));
     field.sWords = w;
   }

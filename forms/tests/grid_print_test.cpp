@@ -144,6 +144,37 @@ TEST_F(GridPrint, PageFieldsAsTheyFill) {
   v->m_bOverprint = false;
 }
 
+// A clock read at the turn of the year: each reading is the other side of
+// midnight from the one before.
+class YearTurnClock : public platform::Clock {
+ public:
+  std::chrono::system_clock::time_point now() const override { return {}; }
+  platform::LocalDateTime localNow() const override {
+    return (reads++ % 2 == 0) ? platform::LocalDateTime{2025, 12, 31, 23, 59, 59, 3}
+                              : platform::LocalDateTime{2026, 1, 1, 0, 0, 0, 4};
+  }
+  mutable int reads = 0;
+};
+
+// A head field filled as the year turns shows one day, the old year's last
+// or the new year's first, never the year of one and the month or day of
+// the other.
+TEST_F(GridPrint, TheDateFieldShowsOneDayAsTheYearTurns) {
+  DemoDoc* doc = nullptr;
+  PrintView* v = OpenView(&doc);
+  ASSERT_NE(v, nullptr);
+  YearTurnClock clock;
+  platform::ScopedClock scopedClock(&clock);
+  shell.year = 2026;
+  for (int first = 0; first < 2; ++first) {
+    clock.reads = first;
+    CQzFormHeadNote n;
+    n.Set(0, 0, 10, 1, 0, "当前时间", "#yy-#mm-#dd");
+    v->FillHeadNoteValue(nullptr, n);
+    EXPECT_TRUE(n.sWords == "2025-12-31" || n.sWords == "2026-01-01") << n.sWords;
+  }
+}
+
 TEST_F(GridPrint, OddAndEvenPagesOfAFivePageDocument) {
   DemoDoc* doc = nullptr;
   PrintView* v = OpenView(&doc);
