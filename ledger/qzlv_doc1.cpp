@@ -115,6 +115,7 @@ bool CQzlvDoc1::SetParameters(std::vector<std::string> params) {
   if (params[1].empty() || account.Select(m_pDatabase, 1, 0) != 1) return false;
   m_strMonth = month;
   m_strAccount = params[1];
+  TakeReadOnlyChoice();
   return true;
 }
 
@@ -125,6 +126,7 @@ bool CQzlvDoc1::QueryParameters(int bOpened) {
   if (dlg.DoModal() != IDOK) return false;
   m_strAccount = dlg.m_strAccount;
   Remembered() = dlg.GetRemembered();
+  TakeReadOnlyChoice();
   m_strMonth = dlg.GetMonth();
   return true;
 }

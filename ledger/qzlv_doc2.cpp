@@ -122,6 +122,7 @@ bool CQzlvDoc2::QueryParameters(int bOpened) {
   m_strDate = dlg.GetDate();
   Remembered() = {m_strDate.substr(0, 4), m_strDate.substr(4, 2), m_strDate.substr(6, 2),
                   dlg.m_bReadOnly ? "1" : "0"};
+  TakeReadOnlyChoice();
   m_bReadOnly = IsReadOnly();
   return true;
 }

@@ -74,8 +74,18 @@ class SaveWait : public platform::MessageService {
 
 bool CXmEntryDoc::IsReadOnly() {
   if (!QzGetApp().HasPower("0213")) return true;
+  // Another window of the kind opened since (read-only or not) has written
+  // its own choice into the shared texts: this window keeps its own, so
+  // that its unsaved rows are neither closed without the save question nor
+  // made writable.
+  if (m_nOpenedReadOnly >= 0) return m_nOpenedReadOnly != 0;
   const std::vector<std::string>& texts = Remembered();
   return texts.size() > 3 && texts[3] == "1";
+}
+
+void CXmEntryDoc::TakeReadOnlyChoice() {
+  const std::vector<std::string>& texts = Remembered();
+  m_nOpenedReadOnly = texts.size() > 3 && texts[3] == "1" ? 1 : 0;
 }
 
 void CXmEntryDoc::NewData() { AppendBlankRow(); }

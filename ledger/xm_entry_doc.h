@@ -47,7 +47,10 @@ class CXmEntryDoc : public CQzDoc {
   bool m_bFirst = true;
 
   // Read-only when the fourth remembered text is "1" or the operator lacks
-  // the right of data entry (0213), whatever path opened the document.
+  // the right of data entry (0213), whatever path opened the document. The
+  // remembered texts are shared by every window of the kind: once the
+  // document has taken its parameters, the fourth text it was opened with
+  // counts (TakeReadOnlyChoice), not the one a later opening wrote.
   bool IsReadOnly() override;
   void NewData() override;
   // A read-only document says so and keeps its rows; the marks of an
@@ -97,6 +100,12 @@ class CXmEntryDoc : public CQzDoc {
   // Stores the collected records and logs the change; false when that failed.
   virtual bool WriteRows(const std::vector<CEntryRow>& rows) = 0;
   std::vector<std::string>& Remembered() { return RememberedTexts(); }
+  // Keeps the read-only choice of the remembered texts as this document's.
+  void TakeReadOnlyChoice();
+
+ private:
+  // 1 or 0 once TakeReadOnlyChoice ran; -1 before.
+  int m_nOpenedReadOnly = -1;
 };
 
 class CXmEntryView : public CForthView {
