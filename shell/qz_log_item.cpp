@@ -163,7 +163,13 @@ int CQzLogItem::OpenLog() {
   }
   if (platform::db::Database::isFileInUse(path)) return 0;
   // Kept as evidence: the damaged file moves aside and a new one begins.
-  const std::string aside = path + ".damaged-" + GetTimeText();
+  // It never goes over an earlier damaged log of the same time (two in one
+  // second, or a clock set back): it takes the next free "-2", "-3", ...
+  const std::string stem = path + ".damaged-" + GetTimeText();
+  std::string aside = stem;
+  if (fs::is_regular_file(fs::symlink_status(path, ec)))
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+      aside = stem + "-" + std::to_string(n);
   fs::rename(path, aside, ec);
   if (ec) return 0;
   return OpenOrCreate(db, path) ? 1 : 0;

@@ -371,6 +371,28 @@ TEST_F(LogStore, ADamagedLogIsMovedAsideAndAnUnusableOneEndsWithAMessage) {
   EXPECT_EQ(messages.shown[0].icon, platform::MsgIcon::Error);
 }
 
+// A log found damaged at a time whose name aside an earlier damaged log
+// already holds (the clock set back to it, or two in one second) leaves
+// that one as it was and takes the next free name.
+TEST_F(LogStore, ADamagedLogNeverGoesOverAnEarlierOneOfTheSameTime) {
+  SetTime(8, 7, 6);
+  const std::string aside = LogPath(2006) + ".damaged-20060304080706";
+  { std::ofstream(aside) << "earlier"; }
+  { std::ofstream(LogPath(2006)) << "later"; }
+  ASSERT_TRUE(app.m_logTask.BeginWork(""));
+  const auto content = [](const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  EXPECT_EQ(content(aside), "earlier");
+  EXPECT_EQ(content(aside + "-2"), "later");
+  EXPECT_EQ(DaoQueryInt(&app.m_logDb, "Select Count(*) From QzLog"), 1);
+  EXPECT_TRUE(messages.shown.empty());
+  app.m_logTask.EndWork("");
+}
+
 // Names in the account set's folder other than the year files.
 std::vector<std::string> LogFolderExtras(const std::string& folder) {
   std::vector<std::string> out;
