@@ -295,3 +295,75 @@ TEST(Manual, SqlExamplesReadTheirValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// An evaluator of the open year file in the month 3 table of a report of 9
+// rows and 4 columns whose cells all hold 1.
+struct ManualExampleCalc {
+  CCaculateChild calc;
+  ManualExampleCalc() {
+    const std::string file = QzGetDatabase()->name();
+    calc.m_vars.Add(CQzVarItem("#z", "\"" + file + "\"", 5, ""));
+    calc.m_vars.Add(CQzVarItem("#y", "3", 4, ""));
+    calc.m_vars.Add(CQzVarItem("#y1", "\"1:3\"", 5, ""));
+    calc.m_bComments = true;
+    calc.m_rptDefault.SetReport(file + "\\1\\3", 9, 4, std::vector<std::string>(36, "1"));
+  }
+  // True with the value, or false with the message the formula gives.
+  bool Eval(const std::string& formula, std::string& out) {
+    int type = 0;
+    if (calc.Calculate(out, type, formula)) return true;
+    int code = 0;
+    int position = 0;
+    calc.GetErrorText(code, out, position);
+    return false;
+  }
+};
+
+// Each <code> example of a manual text that matches `pattern`, with the
+// message the text says it gives ("" for an example said to calculate):
+// the message follows the example as 提示“…”.
+std::vector<std::pair<std::string, std::string>> ManualExamples(const std::string& text,
+                                                                const char* pattern) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const QString html = QString::fromStdString(text);
+  const QRegularExpression example(
+      QStringLiteral("<code>(%1)</code>(\\s*提示“([^”]*)”)?").arg(QString::fromLatin1(pattern)));
+  for (auto it = example.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    out.emplace_back(m.captured(1).toStdString(), m.captured(3).toStdString());
+  }
+  return out;
+}
+
+// The examples of sum() calculate as the manual shows them, and a list of
+// areas is written with ";" outside the quotes: inside them it is refused
+// with the message the manual names.
+TEST(Manual, SumExamplesCalculate) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  QzInitResources();
+  std::string row = ManualSection("functions.html", "fn-sum");
+  row = row.substr(0, row.find("</tr>"));
+  ASSERT_FALSE(row.empty());
+  int lists = 0;
+  for (const auto& [formula, message] : ManualExamples(row, "sum\\([^<]*\\)")) {
+    ManualExampleCalc c;
+    std::string value;
+    const bool ok = c.Eval(formula, value);
+    if (message.empty()) {
+      EXPECT_TRUE(ok) << formula << ": " << value;
+      if (formula.find(';') != std::string::npos) {
+        ++lists;
+        EXPECT_EQ(value, "2.000000") << formula;
+      }
+    } else {
+      EXPECT_FALSE(ok) << formula;
+      EXPECT_NE(value.find(message), std::string::npos) << formula << ": " << value;
+    }
+  }
+  EXPECT_GE(lists, 1);
+}
+
+}  // namespace
