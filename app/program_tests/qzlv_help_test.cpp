@@ -366,4 +366,31 @@ TEST(Manual, SumExamplesCalculate) {
   EXPECT_GE(lists, 1);
 }
 
+// The months of the ledger functions: the manual's lists of several months
+// calculate, and the whole list in one pair of quotes is refused with the
+// message it names.
+TEST(Manual, LedgerMonthListExamplesCalculate) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  QzInitResources();
+  const std::string section = ManualSection("functions.html", "ledger");
+  const auto from = section.find("<b>月份</b>");
+  ASSERT_NE(from, std::string::npos);
+  const std::string item = section.substr(from, section.find("</li>", from) - from);
+  int lists = 0;
+  for (const auto& [months, message] : ManualExamples(item, "[^<]*")) {
+    if (months.find(';') == std::string::npos) continue;
+    ++lists;
+    ManualExampleCalc c;
+    std::string value;
+    EXPECT_TRUE(c.Eval("xmfj(\"1\", " + months + ")", value)) << months << ": " << value;
+  }
+  EXPECT_GE(lists, 1);
+  ManualExampleCalc c;
+  std::string value;
+  EXPECT_FALSE(c.Eval("xmfj(\"1\", \"1:3;5\")", value));
+  EXPECT_NE(value.find("月参数出错！"), std::string::npos) << value;
+  EXPECT_NE(item.find("月参数出错！"), std::string::npos) << item;
+}
+
 }  // namespace
