@@ -401,20 +401,26 @@ namespace {
 
 // The account entries a grouped code adds to: entries whose code is the
 // code or one of its ancestor codes, in account order (as a scan over the
-// entries would meet them).
+// entries would meet them). Codes are compared as the text collation
+// compares them, without trailing blanks or ASCII case: a record another
+// program wrote under "1243 " is one of account 1243, as the books read it.
 class LedgerAccountMatcher {
  public:
   explicit LedgerAccountMatcher(const std::vector<CQzData>& accounts) {
     sorted_.reserve(accounts.size());
+    std::string key;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
       const CQzData& rec = accounts[i];
       if (rec.m_strValue.size() <= static_cast<std::size_t>(CZwSubt::kFz)) continue;
-      sorted_.emplace_back(rec.m_strValue[CZwSubt::kKno], i);
+      LedgerGroupKey(rec.m_strValue[CZwSubt::kKno], &key);
+      sorted_.emplace_back(key, i);
     }
     std::sort(sorted_.begin(), sorted_.end());
   }
-  const std::vector<std::size_t>& Hits(const std::string& kno) {
+  const std::vector<std::size_t>& Hits(const std::string& code) {
     hits_.clear();
+    LedgerGroupKey(code, &kno_);
+    const std::string& kno = kno_;
     std::size_t len = kno.size();
     for (;;) {
       const std::string_view prefix(kno.data(), len);
@@ -432,6 +438,7 @@ class LedgerAccountMatcher {
  private:
   std::vector<std::pair<std::string, std::size_t>> sorted_;
   std::vector<std::size_t> hits_;
+  std::string kno_;
 };
 
 // The rows a sum of the engine reads: dated up to endDate, of the account

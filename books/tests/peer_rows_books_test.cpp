@@ -415,4 +415,48 @@ TEST_F(PeerRowsBooksTest, MonthConditionReadsEveryWritingOfAMonth) {
   }
 }
 
+// An account code another program wrote with a trailing blank ("1001 ",
+// "5-1 ") is the account's code, as the books read it: the balance table
+// counts such a record on the account and on its parent, whether every row
+// of the account has the blank or only the last one written, and agrees
+// with the detail ledger.
+TEST_F(PeerRowsBooksTest, BalanceTableCountsCodesWrittenWithATrailingBlank) {
+  Peer("20260105", "'0'", "1", "1001 ", 1, 80, "01", "收款");
+  Peer("20260110", "'0'", "1", "5-1", 1, 40, "01", "工资");
+  Peer("20260112", "'0'", "2", "5-1 ", 1, 60, "01", "工资");
+  CLedgerLine engine("PX");
+  std::vector<CLedgerLine> lines;
+  engine.BuildDetailLedger(0, 0, "1001", "01", "12", &lines, &db);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().m_dBalance, 80);
+  lines.clear();
+  engine.BuildDetailLedger(0, 0, "5-1", "01", "12", &lines, &db);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().m_dBalance, 100);
+
+  CZwSubt root(0);
+  std::vector<CQzData> accounts;
+  root.CollectDescendants(&db, accounts);
+  CLedgerSums sums;
+  int kinds = 0;
+  ASSERT_EQ(engine.SumBalanceTurnover(0, 0, false, false, "", "20260101", "20261231", "PX", &db,
+                                      &kinds, &accounts, &sums),
+            3);
+  CLedgerMonthSums months;
+  engine.SumMonthTurnovers(0, 0, "PX", &db, accounts, &months);
+  const struct {
+    const char* code;
+    double debit;
+  } cases[] = {{"1001", 80}, {"5", 100}, {"5-1", 100}};
+  for (const auto& c : cases) {
+    std::size_t at = 0;
+    while (at < accounts.size() && accounts[at].m_strValue[CZwSubt::kKno] != c.code) ++at;
+    ASSERT_LT(at, accounts.size()) << c.code;
+    EXPECT_EQ(sums[CLedgerSums::kDebit][at], c.debit) << c.code;
+    EXPECT_EQ(sums[CLedgerSums::kCredit][at], 0) << c.code;
+    EXPECT_EQ(sums[CLedgerSums::kBalance][at], c.debit) << c.code;
+    EXPECT_EQ(months.m_arr[CLedgerMonthSums::kDebit][0][at], c.debit) << c.code;
+  }
+}
+
 }  // namespace peer_rows_books_test
