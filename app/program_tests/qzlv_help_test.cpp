@@ -394,3 +394,35 @@ TEST(Manual, LedgerMonthListExamplesCalculate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The year-end carry runs in the new year's file and takes from the year
+// before it: in the earliest year file of an account set it has nothing to
+// take, and the manual says where to run it and what that file shows.
+TEST(Manual, YearEndCarrySaysWhichFileItRunsIn) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  bool shown = false;
+  WhenShown<QDialog>([&](QDialog* dlg) {
+    shown = true;
+    dlg->reject();
+  });
+  QAction* carry = MenuAction(p.Frame(), qz_cmd::kYearEndCarry);
+  ASSERT_NE(carry, nullptr);
+  ASSERT_TRUE(carry->isEnabled());
+  carry->trigger();
+  EXPECT_FALSE(shown);
+  ASSERT_FALSE(p.messages.shown.empty());
+  const std::string refused = p.messages.shown.back().text;
+  EXPECT_EQ(refused, "无最近十年内的年度数据文件，无法结转!");
+
+  QzInitResources();
+  const std::string section = ManualSection("admin.html", "dlg-809");
+  ASSERT_FALSE(section.empty());
+  EXPECT_NE(section.find("新年度文件</b>，在其中执行"), std::string::npos) << section;
+  EXPECT_EQ(section.find("在上年文件中执行“系统”"), std::string::npos) << section;
+  EXPECT_NE(section.find(refused), std::string::npos) << section;
+}
+
+}  // namespace
