@@ -636,12 +636,19 @@ bool CQzData::ModifyInTransaction(Database* db, const CQzData& old, bool message
   std::string refusal;
   {
     platform::db::Transaction tx(*db);
+    // A delete the file refuses (a constraint or rule kept in it) leaves the
+    // record where it was: that is said as what it is, not as the new code
+    // being taken.
+    std::string kept;
     {
       KeepValues keep(*this);
       CopyFrom(old);
       DeleteWhere(1, 0, db);
+      if (CountKey(db, 0) > 0) kept = d.info.m_nCode >= 0 ? CodeOf(d) : newCode;
     }
-    if (CountKey(db, 0) > 0) {
+    if (!kept.empty()) {
+      refusal = "“" + kept + "”修改失败，数据文件拒绝修改该项！";
+    } else if (CountKey(db, 0) > 0) {
       refusal = "目标代码“" + newCode + "”产生重码，不能修改！";
     } else {
       // The descendants move before the record is written again, so that a

@@ -465,6 +465,55 @@ TEST_F(EntryTest, FailedBalanceUndoesTheAccountAndARetryWorks) {
   }
 }
 
+// The year file refuses to let an account's record go (a rule kept in the
+// file): re-coding or renaming it leaves the account, its records and the
+// log as they were and says the file refused, not that the code is taken;
+// both go through once the file lets the record go.
+TEST_F(EntryTest, ChangeOfAnAccountTheFileKeepsIsSaidRefused) {
+  Exec(db, {Record("20260105", "0", 1, "2-1", 1, 30, 2)});
+  struct Case {
+    const char* code;  // the last part typed
+    const char* name;
+    const char* stored;  // code|name afterwards
+  };
+  const Case cases[] = {{"5", "钢材", "2-5|钢材"}, {"1", "钢铁", "2-1|钢铁"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db.handle(),
+                           "CREATE TRIGGER keep BEFORE DELETE ON XM WHEN OLD.KNO='2-1' "
+                           "BEGIN SELECT RAISE(ABORT,'kept'); END",
+                           nullptr, nullptr, &err),
+              SQLITE_OK);
+    const std::string before = Dump(db);
+    const std::size_t logged = app.logRows.size();
+    CAcctEntryDlg dlg(0, &db, "2", "2-1", false);
+    dlg.show();
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_CODE, c.code);
+    dlg.SetDlgItemText(CAcctEntryDlg::IDC_NAME, c.name);
+    messages.shown.clear();
+    Confirm(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "“2-1”修改失败，数据文件拒绝修改该项！");
+    EXPECT_EQ(Dump(db), before);
+    EXPECT_EQ(app.logRows.size(), logged);
+
+    ASSERT_EQ(sqlite3_exec(db.handle(), "DROP TRIGGER keep", nullptr, nullptr, &err), SQLITE_OK);
+    Confirm(dlg);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(Rows(db, "Select KNO,NA From XM Where KNO In ('2-1','2-5')"),
+              (std::vector<std::string>{c.stored}));
+    EXPECT_EQ(Rows(db, "Select KNO From PX"),
+              (std::vector<std::string>{std::string(c.stored).substr(0, 3)}));
+    EXPECT_EQ(app.logRows.size(), logged + 1);
+    // Back as it was for the next case.
+    Exec(db, {"Update XM Set KNO='2-1',NA='钢材' Where KNO='" + std::string(c.stored).substr(0, 3) +
+                  "'",
+              "Update PX Set KNO='2-1'"});
+  }
+}
+
 // Another user gives the account its first sub-account (which takes over its
 // opening row) while its balance is open here: confirming writes no row on
 // the account that now has sub-accounts, says why and keeps the dialog.
