@@ -182,6 +182,25 @@ bool CQzlvDoc3::HasSubAccounts(const std::string& code) {
   }
 }
 
+bool CQzlvDoc3::ShowsCurrentInterest() {
+  std::vector<CInterestRow> now;
+  if (ComputeInterest(m_strAccount, m_strStartDate, m_strEndDate, m_dRate, m_nDirection, m_nMethod,
+                      m_nAllLevels, m_nStatusA, m_nStatusB, m_nDropZero, now, m_pDatabase,
+                      RecordTable()) < 0)
+    return false;
+  const int codeCol = FindShownColumn(kCode);
+  const std::size_t interestAt = static_cast<std::size_t>(m_nColNum + kExtraInterest);
+  std::vector<std::pair<std::string, std::string>> shown, computed;
+  for (const auto& row : m_arRows) {
+    const std::string code = codeCol >= 0 && codeCol < static_cast<int>(row.size())
+                                 ? row[static_cast<std::size_t>(codeCol)]
+                                 : "";
+    if (!code.empty()) shown.emplace_back(code, interestAt < row.size() ? row[interestAt] : "");
+  }
+  for (const CInterestRow& r : now) computed.emplace_back(r.m_strKno, CellNumber(r.m_dInterest));
+  return shown == computed;
+}
+
 void CQzlvDoc3::LoadRows() {
   std::vector<CInterestRow> rows;
   {

@@ -66,6 +66,11 @@ class CQzlvDoc3 : public CQzDoc {
   std::vector<std::string>& Parameters() { return RememberedTexts(); }
   // True when the code has sub-accounts.
   bool HasSubAccounts(const std::string& code);
+  // True when the interest computed now, with the same parameters, is the
+  // interest the rows show, account by account; false when records entered,
+  // changed or posted since the rows were loaded give another one.
+  // platform::db::Error passes to the caller.
+  bool ShowsCurrentInterest();
 };
 
 class CQzlvView3 : public CForthView {

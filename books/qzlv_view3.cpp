@@ -255,6 +255,16 @@ void CQzlvView3::OnPost() {
   }
   CInterestPosting posted;
   try {
+    // The interest was computed when the rows were loaded. Records entered,
+    // changed or posted since (in another window) give another interest:
+    // the figures shown would go into the books as if they were current.
+    if (!doc->ShowsCurrentInterest()) {
+      platform::messageBox(
+          "本表计算利息之后，账簿记录已有变动，表中的利息已不是现在的数字，没有记账。\n"
+          "请刷新本表，核对利息后再记账。",
+          "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+      return;
+    }
     posted = PostInterest(doc->m_pDatabase, date, summary, codes, interests, doc->RecordTable(),
                           doc->m_nDirection);
   } catch (const platform::db::Error& e) {

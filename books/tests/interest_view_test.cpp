@@ -33,6 +33,7 @@
 #include "foundation/paper_forms.h"
 #include "foundation/qz_number.h"
 #include "foundation/tests/temp_home.h"
+#include "ledger/qzlv_doc1.h"
 #include "ledger/xm_data_type.h"
 #include "platform/framework/command.h"
 #include "platform/framework/print.h"
@@ -499,6 +500,92 @@ TEST_F(InterestApp, ASecondWindowDoesNotPostTheTableAgain) {
   ASSERT_EQ(doc->views().size(), 3u);
   ASSERT_NE(after, nullptr);
   for (CQzlvView3* v : {view, before, after}) EXPECT_FALSE(v->IsCommandEnabled(CQzlvView3::kPost));
+}
+
+// The table left open while a record of one of its accounts is changed in
+// the entry by account and saved: 记账 posts nothing, since the interest
+// shown is no longer that of the records, and says so (it posted the old
+// interest as done); after 刷新 it posts the interest of the records.
+class InterestAfterEntry : public InterestApp {
+ protected:
+  void SetUp() override {
+    XmRegisterEntryFactories();
+    InterestApp::SetUp();
+  }
+  // The interest of each row, by code.
+  static std::vector<std::string> Interests(CQzlvDoc3* doc) {
+    std::vector<std::string> out;
+    const int code = doc->FindShownColumn(CQzlvDoc3::kCode);
+    for (const auto& row : doc->m_arRows)
+      out.push_back(row[static_cast<std::size_t>(code)] + "|" +
+                    row[static_cast<std::size_t>(doc->m_nColNum + CQzlvDoc3::kExtraInterest)]);
+    return out;
+  }
+  void Post(CQzlvView3* view) {
+    WhenShown<CInterestPostDlg>([&](CInterestPostDlg* dlg) {
+      QTest::mouseClick(dlg->Item<QPushButton>(CInterestPostDlg::IDC_OK), Qt::LeftButton);
+    });
+    view->onCommand(CQzlvView3::kPost);
+  }
+};
+
+TEST_F(InterestAfterEntry, ATableComputedBeforeAnEntryIsNotPosted) {
+  QzGetApp().GetYearDatabase()->execute("Update PX Set OPNO='102'");
+  CQzlvView3* view = ReopenWithColumns(
+      {"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2"}, [&](CInterestDlg* dlg) {
+        Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
+        Type(dlg, CInterestDlg::IDC_ACCOUNT, "1");
+      });
+  ASSERT_NE(view, nullptr) << LastMessage();
+  platform::db::Database& db = *QzGetApp().GetYearDatabase();
+  CQzlvDoc3* doc = view->GetDoc();
+  ASSERT_EQ(doc->m_arRows.size(), 2u);  // 1-1 and 1-2
+  const std::vector<std::string> before = Interests(doc);
+
+  // 1 March of 1-2 (the operator's own record): 500 becomes 800 in the
+  // entry by account.
+  auto* entry = dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {"202603", "1-2"}));
+  ASSERT_NE(entry, nullptr) << LastMessage();
+  auto* entryView = dynamic_cast<CQzlvView1*>(entry->firstView());
+  ASSERT_NE(entryView, nullptr);
+  const int debit = entry->FindShownColumn(CQzlvDoc1::kDebit);
+  entryView->setFocus();
+  entryView->SetCaretCell(0, debit, 3, "TEXT");
+  for (int i = 0; i < 3; ++i) QTest::keyClick(entryView, Qt::Key_Backspace);
+  QTest::keyClicks(entryView, "800");
+  entryView->SetCaretCell(0, entry->FindShownColumn(CQzlvDoc1::kSummary), 0, "TEXT");
+  ASSERT_TRUE(entry->doFileSave()) << LastMessage();
+  ASSERT_EQ(xm_test::Rows(db, "Select T,MY From PX Where KNO='1-2' Order By T"),
+            (std::vector<std::string>{"20260301|800.0"}));
+
+  Post(view);
+  EXPECT_EQ(LastMessage(),
+            "本表计算利息之后，账簿记录已有变动，表中的利息已不是现在的数字，没有记账。\n"
+            "请刷新本表，核对利息后再记账。");
+  EXPECT_EQ(xm_test::Rows(db, "Select Count(*) From PX Where MRY='利息'").front(), "0");
+  EXPECT_TRUE(view->IsCommandEnabled(CQzlvView3::kPost));
+
+  view->onCommand(CQzlvView3::kRefresh);
+  const std::vector<std::string> now = Interests(doc);
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], before[0]);
+  EXPECT_NE(now[1], before[1]);
+  Post(view);
+  EXPECT_EQ(LastMessage(), "记账完毕！");
+  std::vector<std::string> posted;
+  for (const std::string& row : now) {
+    const std::string amount = row.substr(row.find('|') + 1);
+    posted.push_back(row.substr(0, row.find('|')) + "|" +
+                     FormatNumber(StrToDouble(amount), 0, 2, 2, 0));
+  }
+  std::vector<std::string> stored;
+  for (const std::string& row :
+       xm_test::Rows(db, "Select KNO,MY From PX Where MRY='利息' Order By KNO")) {
+    const std::string amount = row.substr(row.find('|') + 1);
+    stored.push_back(row.substr(0, row.find('|')) + "|" +
+                     FormatNumber(StrToDouble(amount), 0, 2, 2, 0));
+  }
+  EXPECT_EQ(stored, posted);
 }
 
 // With the code column shown and the name column hidden, the code cells
