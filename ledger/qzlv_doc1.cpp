@@ -44,7 +44,7 @@ const std::vector<XmEntryColumn> kAccountMonthColumns = {
 CQzlvDoc1::CQzlvDoc1() : CXmEntryDoc({kSummary, kMark, kVoucher, kQuantity, kRate, kDebit, kCredit}) {}
 
 void CQzlvDoc1::MakeTitle() {
-  MakeEntryTitle(kExtraCount, "");
+  MakeEntryTitle(kExtraCount, false);
   // The query proposes a month of the open year file, as the entry by date
   // proposes a day of it: the clock's year may be another. A year shown
   // (the clock's, or the one last opened) stays when its month lies in the

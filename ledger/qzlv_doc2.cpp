@@ -47,7 +47,7 @@ CQzlvDoc2::CQzlvDoc2() : CXmEntryDoc({kSummary, kMark, kVoucher, kQuantity, kRat
 void CQzlvDoc2::setTitle(const std::string&) { platform::Document::setTitle(std::string()); }
 
 void CQzlvDoc2::MakeTitle() {
-  MakeEntryTitle(kExtraCount, StrFormat("%02d", platform::clockService().localNow().day));
+  MakeEntryTitle(kExtraCount, true);
   const int year = QzGetApp().GetYear();
   std::vector<std::string>& texts = Remembered();
   texts[0] = StrFormat("%d", year);

@@ -140,7 +140,7 @@ void CXmEntryDoc::LoadStampedRows(const std::string& code, const std::string& mo
   m_strRowsStamp = EntryRowsStamp(code, monthOrDate, m_pDatabase, byAccount);
 }
 
-void CXmEntryDoc::MakeEntryTitle(int extraCells, const std::string& third) {
+void CXmEntryDoc::MakeEntryTitle(int extraCells, bool withDay) {
   if (m_bFirst) {
     m_entry.nForm = 0;
     m_bFirst = false;
@@ -149,7 +149,8 @@ void CXmEntryDoc::MakeEntryTitle(int extraCells, const std::string& third) {
   std::vector<std::string>& texts = Remembered();
   if (texts.size() != 4) {
     const platform::LocalDateTime now = platform::clockService().localNow();
-    texts = {StrFormat("%d", now.year), StrFormat("%02d", now.month), third, "0"};
+    texts = {StrFormat("%d", now.year), StrFormat("%02d", now.month),
+             withDay ? StrFormat("%02d", now.day) : std::string(), "0"};
   }
 }
 

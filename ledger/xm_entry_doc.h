@@ -82,8 +82,9 @@ class CXmEntryDoc : public CQzDoc {
   std::string* RowsStamp() { return m_strRowsStamp.empty() ? nullptr : &m_strRowsStamp; }
   // The first title takes variant 0; `extraCells` hidden cells per row; the
   // remembered texts, when not four, become the clock's year and month,
-  // `third` and "0" (writable).
-  void MakeEntryTitle(int extraCells, const std::string& third);
+  // its day ("%02d") with `withDay` or else the empty text, and "0"
+  // (writable). The clock is read once, so the three agree at midnight.
+  void MakeEntryTitle(int extraCells, bool withDay);
   // The template's columns from `columns` (those of the quantity variants
   // only when the variant is not 0); `hiddenCode` starts hidden.
   void InitEntryColumns(CQzFormTemplate* t, const std::vector<XmEntryColumn>& columns, int hiddenCode = -1);
