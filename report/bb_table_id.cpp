@@ -27,6 +27,15 @@ void Say(const std::string& text) {
   platform::messageBox(text, "", platform::MsgButtons::Ok, platform::MsgIcon::None);
 }
 
+// A row the file refuses (a constraint or rule kept in it, a value too long
+// or of the wrong kind for its column), as opposed to a failure of the file
+// itself, which is raised to the caller.
+bool RowRefusedByFile(const platform::db::Error& e) {
+  constexpr int kConstraint = 19, kMismatch = 20;
+  return e.code() == kConstraint || e.code() == kMismatch ||
+         e.code() == platform::db::errc::kFieldTooSmall;
+}
+
 bool IsBelow(const std::string& path, const std::string& prefix) {
   return path.size() > prefix.size() + 1 && path.compare(0, prefix.size(), prefix) == 0 &&
          path[prefix.size()] == '\\';
@@ -176,8 +185,18 @@ bool CBbTableId::RenumberChild(const CBbTableId& old, Database* db) {
     up.bind(4, old.nNo);
     up.bind(5, old.sSubNo);
     up.execute();
-  } catch (const platform::db::Error&) {
-    // Refused by the database: the count below tells.
+  } catch (const platform::db::Error& e) {
+    if (!RowRefusedByFile(e)) throw;
+    // Refused: by the path being taken (a key kept in the file), or by a
+    // rule of the file. Either way nothing is moved: the branch would go
+    // below a row that was not renamed.
+    const bool taken =
+        sSubNo != old.sSubNo &&
+        CountRows(db, "Select Count(*) From bbInfo7 Where nNo=? And sSubNo=?", nNo, &sSubNo) > 0;
+    Say(taken ? std::string("该子表已存在！")
+              : "子表“" + std::to_string(old.nNo) + "\\" + old.sSubNo +
+                    "”修改失败，数据文件拒绝修改该表！");
+    return false;  // rolled back
   }
   if (CountRows(db, "Select Count(*) From bbInfo7 Where nNo=? And sSubNo=?", nNo, &sSubNo) != 1) {
     Say("该子表已存在！");
@@ -215,8 +234,17 @@ bool CBbTableId::RenumberMother(const CBbTableId& old, Database* db) {
     up.bind(2, sNa);
     up.bind(3, old.nNo);
     up.execute();
-  } catch (const platform::db::Error&) {
-    // Refused by the database: the count below tells.
+  } catch (const platform::db::Error& e) {
+    if (!RowRefusedByFile(e)) throw;
+    // Refused: by the number being taken (a key kept in the file), or by a
+    // rule of the file. Either way nothing else is written: the catalogue
+    // would name the report otherwise than its header does.
+    const bool taken =
+        nNo != old.nNo && (CountRows(db, "Select Count(*) From bbInfo Where nNo=?", nNo) > 0 ||
+                           CountRows(db, "Select Count(*) From bbInfo7 Where nNo=?", nNo) > 0);
+    Say(taken ? std::string("该报表已存在！")
+              : "报表“" + std::to_string(old.nNo) + "”修改失败，数据文件拒绝修改该表！");
+    return false;  // rolled back
   }
   // A number the catalogue holds without a header row (tables another
   // program left behind, shown in the tree as a report) is taken as well:

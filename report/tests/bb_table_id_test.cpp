@@ -132,6 +132,46 @@ TEST_F(BbTableIdTest, RenamingAChildMovesItsDescendants) {
   EXPECT_FALSE(CBbTableId(5, "").Renumber(CBbTableId(5, "3"), &year));
 }
 
+// The year file refuses to change a report's header or a child table's
+// catalogue row (a rule kept in the file): the rename or renumbering writes
+// nothing, neither the catalogue name without the header's nor a path
+// without its table, and says the file refused rather than that the number
+// or path is taken.
+TEST_F(BbTableIdTest, ARenameTheFileRefusesWritesNothingAndSaysSo) {
+  year.execute(
+      "CREATE TRIGGER keep_head BEFORE UPDATE ON bbInfo BEGIN SELECT RAISE(ABORT,'kept'); END");
+  year.execute(
+      "CREATE TRIGGER keep_child BEFORE UPDATE ON bbInfo7 WHEN OLD.sSubNo='12' BEGIN "
+      "SELECT RAISE(ABORT,'kept'); END");
+  const std::string before = everything();
+  struct Case {
+    CBbTableId now, old;
+    const char* said;
+  };
+  const Case cases[] = {
+      {CBbTableId(5, "", "新资产表", ""), CBbTableId(5, ""),
+       "报表“5”修改失败，数据文件拒绝修改该表！"},
+      {CBbTableId(9, "", "资产表", ""), CBbTableId(5, ""),
+       "报表“5”修改失败，数据文件拒绝修改该表！"},
+      {CBbTableId(5, "3", "十二月", ""), CBbTableId(5, "12"),
+       "子表“5\\12”修改失败，数据文件拒绝修改该表！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    messages.service.shown.clear();
+    CBbTableId now = c.now;
+    EXPECT_FALSE(now.Renumber(c.old, &year));
+    EXPECT_EQ(messages.texts(), c.said);
+    EXPECT_EQ(everything(), before);
+  }
+  year.execute("DROP TRIGGER keep_head");
+  year.execute("DROP TRIGGER keep_child");
+  ASSERT_TRUE(CBbTableId(5, "", "新资产表", "").Renumber(CBbTableId(5, ""), &year));
+  EXPECT_EQ(query("Select sNa From bbInfo Where nNo=5") +
+                query("Select sNa From bbInfo7 Where nNo=5 And sSubNo=''"),
+            "新资产表;新资产表;");
+}
+
 // Another program may leave a mother table's child path NULL instead of
 // empty: that row is still the report's own catalogue row.
 TEST_F(BbTableIdTest, AMotherRowWithANullChildPathIsTheReportsOwnRow) {
