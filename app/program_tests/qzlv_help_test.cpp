@@ -36,6 +36,7 @@
 #include "shell/qz_new_year_dlg.h"
 #include "shell/qz_operator_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "ui/qz_save_as.h"
 
 namespace {
 
@@ -423,6 +424,72 @@ TEST(Manual, YearEndCarrySaysWhichFileItRunsIn) {
   EXPECT_NE(section.find("新年度文件</b>，在其中执行"), std::string::npos) << section;
   EXPECT_EQ(section.find("在上年文件中执行“系统”"), std::string::npos) << section;
   EXPECT_NE(section.find(refused), std::string::npos) << section;
+}
+
+}  // namespace
+
+namespace {
+
+// "另存为" of a book or table offers the kinds of file the manual lists,
+// and the manual lists no kind it does not offer.
+TEST(Manual, SaveAsListsTheKindsABookOffers) {
+  qzprog::RightsProgram p;
+  ASSERT_TRUE(p.Start(1));
+  CQzMainFrm* frame = p.Frame();
+  ASSERT_NE(frame, nullptr);
+  frame->show();
+  QApplication::processEvents();
+  QzGetDatabase()->execute(
+      "Insert Into XM(KNO,NA,CLAS,OP,FZ,FZN,DL,DLF,DLW,K0,K1,K2,K3,K4) "
+      "Values('1001','现金',1,'1','0','','0',0,0,'','','','','')");
+  frame->SelectTemplateTab(0);
+  auto* list = qobject_cast<CQzTemplateList*>(frame->Tabs()->widget(0));
+  ASSERT_NE(list, nullptr);
+  // 账户表: a table that opens without a dialog.
+  list->ClearSelection();
+  list->SelectEntry(130, 0);
+  QWidget* keys = list->focusProxy() ? list->focusProxy() : list;
+  keys->setFocus();
+  QTest::keyClick(keys, Qt::Key_Return);
+  ASSERT_NE(frame->activeChildFrame(), nullptr);
+  std::vector<std::string> offered;
+  QzSetSaveAsChooser([&](const QzSaveAsRequest& request, std::string*) {
+    for (const std::string& filter : request.filters) {
+      const auto open = filter.find("(*.");
+      offered.push_back(filter.substr(open + 2, filter.size() - open - 3));
+    }
+    return false;
+  });
+  QAction* saveAs = MenuAction(frame, platform::cmd::FileSaveAs);
+  ASSERT_NE(saveAs, nullptr);
+  ASSERT_TRUE(saveAs->isEnabled());
+  saveAs->trigger();
+  QzSetSaveAsChooser({});
+  ASSERT_FALSE(offered.empty());
+
+  QzInitResources();
+  const std::string section = ManualSection("print.html", "saveas");
+  ASSERT_FALSE(section.empty());
+  // Each kind the manual lists names the extension of one that is offered.
+  static const QRegularExpression item(QStringLiteral("<li>([^<]*)</li>"));
+  int items = 0;
+  for (auto it = item.globalMatch(QString::fromStdString(section)); it.hasNext();) {
+    const std::string text = it.next().captured(1).toStdString();
+    ++items;
+    bool named = false;
+    for (const std::string& ext : offered)
+      named = named || text.find("（" + ext) != std::string::npos;
+    EXPECT_TRUE(named) << text;
+  }
+  EXPECT_EQ(items, static_cast<int>(offered.size()));
+  // The books' page says the same.
+  QFile books(
+      QDir(QString::fromLatin1(platform::kManualRoot)).filePath(QStringLiteral("books.html")));
+  ASSERT_TRUE(books.open(QIODevice::ReadOnly));
+  const std::string intro =
+      QString::fromUtf8(books.readAll()).section(QStringLiteral("<h2"), 0, 0).toStdString();
+  for (const std::string& ext : offered) EXPECT_NE(intro.find(ext), std::string::npos) << ext;
+  EXPECT_EQ(intro.find("数据库"), std::string::npos) << intro;
 }
 
 }  // namespace
