@@ -93,6 +93,7 @@ bool CQzDoc::saveModified() {
   std::string message;
   if (!IsDataModified(&message)) return true;
   if (message.empty()) message = "当前文档已发生了变化，存盘吗？";
+  showBeforeAsking();
   const platform::MsgAnswer a = platform::messageBox(
       message, Caption(), platform::MsgButtons::YesNoCancel, platform::MsgIcon::Question);
   if (a == platform::MsgAnswer::Cancel) return false;

@@ -296,6 +296,7 @@ bool CQzrnDoc::saveModified() {
   } else {
     prompt = StrFormat("当前报表：\n\n  %s\n\n    已被改变，存盘吗？", m_sFilePath.c_str());
   }
+  showBeforeAsking();
   const platform::MsgAnswer a =
       Ask(prompt, platform::MsgButtons::YesNoCancel, platform::MsgIcon::Question);
   if (a == platform::MsgAnswer::Cancel) return false;

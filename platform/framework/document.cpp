@@ -5,6 +5,7 @@
 #include "platform/framework/application.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/doc_template.h"
+#include "platform/framework/main_frame.h"
 #include "platform/framework/scroll_view.h"
 #include "platform/services/services.h"
 
@@ -96,8 +97,21 @@ void Document::onCloseDocument() {
   if (autoDelete_) release();
 }
 
+void Document::showBeforeAsking() {
+  ChildFrame* shown = nullptr;
+  for (ScrollView* v : views_) {
+    ChildFrame* f = v->parentFrame();
+    if (!f) continue;
+    MainFrame* main = f->mainFrame();
+    if (!main || main->activeChildFrame() == f) return;
+    if (!shown) shown = f;
+  }
+  if (shown && !embedded_) shown->activateFrame(true);
+}
+
 bool Document::saveModified() {
   if (!isModified()) return true;
+  showBeforeAsking();
   const std::string caption = Application::instance() ? Application::instance()->title() : std::string();
   const MsgAnswer a = messageBox("“" + title_ + "”已被修改，存盘吗？", caption,
                                  MsgButtons::YesNoCancel, MsgIcon::Question);

@@ -84,6 +84,13 @@ class Document : public QObject, public CommandTarget {
   // loop once no Use holds it.
   void release();
 
+ protected:
+  // Brings a window of the document to the front unless one already is:
+  // called before the save question, which closing the program asks of
+  // every modified document in turn, so that the answer goes to the window
+  // in view.
+  void showBeforeAsking();
+
  private:
   friend class DocTemplate;
   void onFileClose();

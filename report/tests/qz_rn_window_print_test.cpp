@@ -19,6 +19,7 @@
 #include "report/bb_data_type.h"
 #include "report/qz_rn_child_frm.h"
 #include "report/qz_rn_doc.h"
+#include "report/qz_rn_sample.h"
 #include "report/qz_rn_tree.h"
 #include "report/tests/report_program.h"
 #include "shell/qz_lv_app.h"
