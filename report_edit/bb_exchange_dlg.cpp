@@ -770,11 +770,22 @@ bool CBbExChangeDlg::LoadReports() {
     platform::errorBox("上报表号“" + repeated + "”重复，请修改后再载入！");
     return false;
   }
+  // The checks below ask before cells are lost. One that cannot be made
+  // (a file held by another program) stops the load before it writes: it
+  // would otherwise go on without asking once the file is free.
+  const auto checked = [&wait](const std::function<void()>& check) {
+    try {
+      check();
+      return true;
+    } catch (const platform::db::Error& e) {
+      wait.Hide();
+      platform::errorBox("载入报表失败，数据文件没有改变：\n" + e.message());
+      return false;
+    }
+  };
   std::vector<std::string> changed;
-  Guarded([&] {
-    changed = QzSizeChangedReports(plan, &m_exchangeDb, m_pYearDb);
-    return true;
-  });
+  if (!checked([&] { changed = QzSizeChangedReports(plan, &m_exchangeDb, m_pYearDb); }))
+    return false;
   if (!changed.empty()) {
     wait.Hide();
     std::string names;
@@ -789,10 +800,7 @@ bool CBbExChangeDlg::LoadReports() {
   // A child table is read onto its report's rows and columns: cells beyond
   // them would be lost without a word, so the user decides first.
   std::vector<std::string> cut;
-  Guarded([&] {
-    cut = QzCutOffChildTables(plan, &m_exchangeDb, m_pYearDb);
-    return true;
-  });
+  if (!checked([&] { cut = QzCutOffChildTables(plan, &m_exchangeDb, m_pYearDb); })) return false;
   if (!cut.empty()) {
     wait.Hide();
     std::string names;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -604,6 +606,63 @@ TEST_F(ExchangeTest, AChildTableLargerThanItsTargetReportAsksFirst) {
     EXPECT_EQ(messages.shown.size(), shown + 2) << LastMessage();  // opened, done
     EXPECT_EQ(LastMessage(), "数据载入完毕！");
     EXPECT_EQ(Load(b, c.target, "9").m_cellTexts, Load(a, 7, "1").m_cellTexts);
+  }
+}
+
+// The checks that ask before a load replaces a report whose kept child
+// tables no longer fit it, or cuts a child table's cells off, read the open
+// report data file. When such a check cannot be made (another program held
+// the file a moment), the load stops there with the reason and writes
+// nothing, rather than going on without asking once the file is free; a
+// load started again asks as usual.
+TEST_F(ExchangeTest, ALoadWhoseCheckCannotBeMadeWritesNothing) {
+  AddChild(b, 12, "4", "四月", "四", 3, 2);
+  AddReport(a, 10, "宽表", "宽", 5, 4);
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> rows;
+    const char* asked;  // what the load asks once the check can be made
+  };
+  const Case cases[] = {{{{"12", "10"}}, "(12)旧利润表"}, {{{"8\\9", "7\\1"}}, "超出目标报表行列"}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const std::string file = dir.file("held" + std::to_string(++round) + ".bbdata");
+    ASSERT_TRUE(Export(c.rows, file));
+    const Ids before = Texts(Catalogue(b));
+    const CQzrnData old12 = Load(b, 12);
+    CBbExChangeDlg dlg(1, &b);
+    dlg.OnInitDialog();
+    dlg.m_strFile = file;
+    ASSERT_TRUE(dlg.OpenDataFile()) << LastMessage();
+    dlg.m_exchangeDb.setBusyTimeout(1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dlg.m_exchangeDb.name().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The other program is done by the time the user has read the failure.
+    messages.onShow = [&](const platform::MessageRequest&) {
+      if (!other) return;
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+      other = nullptr;
+    };
+    messages.shown.clear();
+    messages.queueAnswer(platform::MsgAnswer::Yes);  // would the load ask, the answer goes on
+    EXPECT_FALSE(dlg.LoadReports());
+    messages.onShow = nullptr;
+    if (other) sqlite3_close(other);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.front().text.rfind("载入报表失败，数据文件没有改变：", 0), 0u)
+        << messages.shown.front().text;
+    EXPECT_EQ(messages.shown.size(), 1u) << LastMessage();
+    EXPECT_EQ(Texts(Catalogue(b)), before);
+    EXPECT_TRUE(Load(b, 12).EqualTexts(old12));
+
+    messages.answers.clear();
+    messages.queueAnswer(platform::MsgAnswer::No);
+    EXPECT_FALSE(dlg.LoadReports());
+    EXPECT_NE(LastMessage().find(c.asked), std::string::npos) << LastMessage();
+    EXPECT_EQ(Texts(Catalogue(b)), before);
+    dlg.OnCancel();
   }
 }
 
