@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "platform/framework/application.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/doc_template.h"
@@ -106,7 +109,9 @@ void Document::showBeforeAsking() {
     if (!main || main->activeChildFrame() == f) return;
     if (!shown) shown = f;
   }
-  if (shown && !embedded_) shown->activateFrame(true);
+  // Activated only: a window the user made smaller is not maximised again.
+  QMdiSubWindow* sub = shown ? shown->subWindow() : nullptr;
+  if (sub && !sub->isHidden()) shown->mainFrame()->mdiArea()->setActiveSubWindow(sub);
 }
 
 bool Document::saveModified() {
