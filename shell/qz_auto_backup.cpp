@@ -59,8 +59,7 @@ std::string BackupDir(const std::string& folder) {
   return dir;
 }
 
-std::string Today() {
-  const platform::LocalDateTime t = platform::clockService().localNow();
+std::string BackupDateText(const platform::LocalDateTime& t) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", t.year, t.month, t.day);
   return buf;
@@ -138,7 +137,11 @@ bool CQzEnvironment::AutoBackup(bool routine, std::string* outPath) {
     q.reset();
   } catch (const db::Error&) {
   }
-  const std::string today = Today();
+  // One reading of the clock for the date stored and the archive's name:
+  // read apart at midnight, an archive named on the 1st would be stored as
+  // made on the day before, and the next one would come a day early.
+  const platform::LocalDateTime t = platform::clockService().localNow();
+  const std::string today = BackupDateText(t);
   auto storeToday = [&] {
     try {
       db::Transaction tx(m_db);
@@ -171,7 +174,6 @@ bool CQzEnvironment::AutoBackup(bool routine, std::string* outPath) {
   const std::string dir = BackupDir(folder);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  const platform::LocalDateTime t = platform::clockService().localNow();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
