@@ -21,11 +21,13 @@
 
 #include "app/program_tests/empty_home_program.h"
 #include "app/qz_program.h"
+#include "books/rec_search.h"
 #include "forms/qz_template_list.h"
 #include "formula/caculate_child.h"
 #include "foundation/qz_app_services.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/xm_entry_dlg.h"
+#include "ledger/xm_entry_rows.h"
 #include "platform/framework/command.h"
 #include "platform/qt/qt_help.h"
 #include "platform/services/fakes.h"
@@ -490,6 +492,49 @@ TEST(Manual, SaveAsListsTheKindsABookOffers) {
       QString::fromUtf8(books.readAll()).section(QStringLiteral("<h2"), 0, 0).toStdString();
   for (const std::string& ext : offered) EXPECT_NE(intro.find(ext), std::string::npos) << ext;
   EXPECT_EQ(intro.find("数据库"), std::string::npos) << intro;
+}
+
+}  // namespace
+
+namespace {
+
+// The record search finds the text of "摘要包含" as it is typed: "*" and
+// "?" match themselves, as the manual says, and are no wildcards.
+TEST(Manual, RecordSearchTakesTheSummaryAsTyped) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  platform::db::Database* db = QzGetDatabase();
+  db->execute(
+      "Insert Into XM(KNO,NA,CLAS,OP,FZ,FZN,DL,DLF,DLW,K0,K1,K2,K3,K4) "
+      "Values('1001','现金',1,'1','0','','0',0,0,'','','','','')");
+  std::vector<CEntryRow> rows(2);
+  const char* summaries[] = {"发放Bonus工资", "买*号电池"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].T = "20260315";
+    rows[i].MRY = summaries[i];
+    rows[i].F = 1;
+    rows[i].MY = 10;
+  }
+  ASSERT_TRUE(SaveEntryRows("1001", "202603", rows, db, true));
+  const auto finds = [&](const std::string& summary) {
+    CRecSearchCriteria c;
+    c.m_strSummary = summary;
+    std::string message;
+    return c.Check(db, &message) == 0;
+  };
+  EXPECT_TRUE(finds("Bonus工"));
+  EXPECT_TRUE(finds("*号"));
+  EXPECT_TRUE(finds("Bon us"));
+  EXPECT_FALSE(finds("发放*工资"));
+  EXPECT_FALSE(finds("发?Bonus"));
+  EXPECT_FALSE(finds("bonus"));
+
+  QzInitResources();
+  const std::string section = ManualSection("books.html", "form-127");
+  ASSERT_FALSE(section.empty());
+  EXPECT_EQ(section.find("通配符 <code>*</code>（"), std::string::npos) << section;
+  EXPECT_NE(section.find("不是通配符"), std::string::npos) << section;
+  EXPECT_NE(section.find("区分英文字母大小写"), std::string::npos) << section;
 }
 
 }  // namespace
