@@ -151,6 +151,7 @@ void CQzlvDoc1::LoadRows() {
   m_strName = account.NA();
   m_strFz = account.FZ().empty() ? std::string("0") : account.FZ();
   m_strFzn = StrTrimSet(account.FZN(), " ");
+  m_nCurrencyRow = m_strFz == "2" ? CurrencyRowOf(m_strFzn, m_pDatabase) : 0;
   m_strAux.clear();
   if (m_strFz == "1") m_strAux = account.FZN();
   if (m_strFz == "2") m_strAux = GetCurrencyName(account.FZN(), m_pDatabase);
@@ -278,7 +279,13 @@ bool CQzlvDoc1::WriteRows(const std::vector<CEntryRow>& rows) {
         account.KNO() != m_strAccount)
       return "账户“" + m_strAccount + "”不存在或还有子账户";
     const std::string fz = account.FZ().empty() ? std::string("0") : account.FZ();
-    if (fz == m_strFz && (fz == "0" || StrTrimSet(account.FZN(), " ") == m_strFzn)) return {};
+    const std::string fzn = StrTrimSet(account.FZN(), " ");
+    if (fz == m_strFz && (fz == "0" || fzn == m_strFzn)) return {};
+    // The currency given another number in the currency list is still the
+    // currency the rows were typed in.
+    if (fz == "2" && m_strFz == "2" && m_nCurrencyRow != 0 &&
+        CurrencyRowOf(fzn, m_pDatabase) == m_nCurrencyRow)
+      return {};
     return "没有存盘：您打开本窗口之后，账户“" + m_strAccount +
            "”的数量核算或外币核算已被修改。\n请记下您的改动，重新打开本窗口再录入并存盘。";
   };

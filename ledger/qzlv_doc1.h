@@ -37,6 +37,9 @@ class CQzlvDoc1 : public CXmEntryDoc {
   std::string m_strName;
   std::string m_strFz = "0";
   std::string m_strFzn;  // the unit or currency number read with the rows
+  // The currency's stored row (CurrencyRowOf) read with the rows; 0 for
+  // another account.
+  long long m_nCurrencyRow = 0;
   double m_dOpening = 0;
   int m_nAux = 0;  // 2 with auxiliary accounting
 

@@ -188,6 +188,17 @@ bool CQzlvDoc2::ReadAccount(const std::string& code, std::string* kind, std::str
   if (own.Select(m_pDatabase, 0, 0) > 0) {
     *kind = own.FZ().empty() ? std::string("0") : own.FZ();
     if (aux) *aux = StrTrimSet(own.FZN(), " ");
+    if (*kind == "2") {
+      const std::string number = StrTrimSet(own.FZN(), " ");
+      if (!m_currencyRows.count(number)) {
+        try {
+          m_currencyRows[number] = CurrencyRowOf(number, m_pDatabase);
+        } catch (const platform::db::Error&) {
+          // Not known: a later change of its number is taken for another
+          // currency.
+        }
+      }
+    }
     std::vector<std::string> codes, names;
     if (name) own.GetNamePath(m_pDatabase, *name, codes, names);
   }
@@ -351,9 +362,17 @@ bool CQzlvDoc2::WriteRows(const std::vector<CEntryRow>& rows) {
       }
       const auto shown = m_shownAccounts.find(r.KNO);
       const std::string now = kind + "|" + (kind == "0" ? std::string() : aux);
+      // The currency given another number in the currency list is still the
+      // currency the rows show.
+      auto sameCurrency = [&](const std::string& s) {
+        if (kind != "2" || s.rfind("2|", 0) != 0) return false;
+        const auto row = m_currencyRows.find(s.substr(2));
+        return row != m_currencyRows.end() && row->second != 0 &&
+               CurrencyRowOf(aux, m_pDatabase) == row->second;
+      };
       if (shown != m_shownAccounts.end() &&
           std::any_of(shown->second.begin(), shown->second.end(),
-                      [&now](const std::string& s) { return s != now; }))
+                      [&](const std::string& s) { return s != now && !sameCurrency(s); }))
         changed += "“" + r.KNO + "”";
     }
     if (!text.empty() || changed.empty()) return text;

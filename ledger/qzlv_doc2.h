@@ -95,6 +95,10 @@ class CQzlvDoc2 : public CXmEntryDoc {
   // The collected rows' accounts: the kinds and units or currencies
   // ("kind|FZN") their rows show, checked again by the save.
   std::unordered_map<std::string, std::set<std::string>> m_shownAccounts;
+  // The stored row of each currency number as the accounts were first read
+  // with it (CurrencyRowOf): a currency given another number since is still
+  // the currency the rows show.
+  std::unordered_map<std::string, long long> m_currencyRows;
   bool m_bInPass = false;
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/qz_number.h"
 #include "platform/db/database.h"
 #include "platform/db/null_value.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/db/recordset.h"
 
 namespace {
@@ -134,6 +135,18 @@ int UpdateCurrency(const std::string& oldNumber, const CWbtCurrency& c, Database
   }
   tx.commit();
   return 1;
+}
+
+long long CurrencyRowOf(const std::string& number, Database* db) {
+  if (number.empty() || !db) return 0;
+  platform::db::PreparedStatement q(*db, "Select rowid From Wbt Where " + NumberIs("WNO", number));
+  long long row = 0;
+  int found = 0;
+  while (q.step()) {
+    row = q.getInt64(0);
+    ++found;
+  }
+  return found == 1 ? row : 0;
 }
 
 bool IsCurrencyUsed(const std::string& number, Database* db) {

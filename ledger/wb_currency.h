@@ -67,6 +67,11 @@ int InsertCurrency(const CWbtCurrency& currency, platform::db::Database* db);
 // belongs to another currency.
 int UpdateCurrency(const std::string& oldNumber, const CWbtCurrency& currency,
                    platform::db::Database* db);
+// The stored row (rowid) of the currency numbered `number`: it stays the
+// same when UpdateCurrency gives the currency another number, so that
+// figures read under the old number can be told to be of the same currency.
+// 0 when no currency, or more than one, has the number.
+long long CurrencyRowOf(const std::string& number, platform::db::Database* db);
 // True when a currency account (FZ "2") of XM or Subt uses the number.
 bool IsCurrencyUsed(const std::string& number, platform::db::Database* db);
 // Deletes the currency and its rates in one transaction: 1, or 0 with
