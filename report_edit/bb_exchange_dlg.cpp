@@ -748,7 +748,27 @@ bool CBbExChangeDlg::OpenDataFile() {
 
 bool CBbExChangeDlg::LoadReports() {
   CQzWaitDlg wait;
-  const QzLoadPlan plan = m_list->BuildLoadPlan();
+  // The plan and the checks below read the files. One that cannot be read
+  // (held by another program) stops the load before it writes: the rows
+  // are not blamed for it, and the load does not go on without asking
+  // before cells are lost once the file is free.
+  const auto checked = [&wait](const std::function<void()>& check) {
+    try {
+      check();
+      return true;
+    } catch (const platform::db::Error& e) {
+      wait.Hide();
+      platform::errorBox("载入报表失败，数据文件没有改变：\n" + e.message());
+      return false;
+    }
+  };
+  QzLoadPlan plan;
+  if (!checked([&] {
+        CBbTableIdArray existing;
+        if (m_pYearDb && m_pYearDb->isOpen()) CBbTableId().List("", existing, m_pYearDb);
+        plan = QzBuildLoadPlan(m_list->Rows(), existing, m_strUnit);
+      }))
+    return false;
   // Rows left out: the malformed ones of the file, and the list rows whose
   // paths are unfit or whose kinds do not match.
   const auto loadable = std::count_if(plan.sources.begin(), plan.sources.end(),
@@ -770,19 +790,6 @@ bool CBbExChangeDlg::LoadReports() {
     platform::errorBox("上报表号“" + repeated + "”重复，请修改后再载入！");
     return false;
   }
-  // The checks below ask before cells are lost. One that cannot be made
-  // (a file held by another program) stops the load before it writes: it
-  // would otherwise go on without asking once the file is free.
-  const auto checked = [&wait](const std::function<void()>& check) {
-    try {
-      check();
-      return true;
-    } catch (const platform::db::Error& e) {
-      wait.Hide();
-      platform::errorBox("载入报表失败，数据文件没有改变：\n" + e.message());
-      return false;
-    }
-  };
   std::vector<std::string> changed;
   if (!checked([&] { changed = QzSizeChangedReports(plan, &m_exchangeDb, m_pYearDb); }))
     return false;

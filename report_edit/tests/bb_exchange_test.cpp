@@ -666,6 +666,35 @@ TEST_F(ExchangeTest, ALoadWhoseCheckCannotBeMadeWritesNothing) {
   }
 }
 
+// A load that cannot read the year file's reports (another program holds
+// the file) says so once and loads nothing; it does not go on to say that
+// there is nothing to load and blame the rows for it.
+TEST_F(ExchangeTest, AYearFileThatCannotBeReadIsNotTakenForRowsLeftOut) {
+  const std::string file = dir.file("unread.bbdata");
+  ASSERT_TRUE(Export({{"12", "7"}}, file));
+  const Ids before = Texts(Catalogue(b));
+  CBbExChangeDlg dlg(1, &b);
+  dlg.OnInitDialog();
+  dlg.m_strFile = file;
+  ASSERT_TRUE(dlg.OpenDataFile()) << LastMessage();
+  b.setBusyTimeout(1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(b.name().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  messages.shown.clear();
+  EXPECT_FALSE(dlg.LoadReports());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  b.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
+  ASSERT_EQ(messages.shown.size(), 1u) << LastMessage();
+  EXPECT_EQ(LastMessage().rfind("载入报表失败，数据文件没有改变：", 0), 0u) << LastMessage();
+  EXPECT_EQ(Texts(Catalogue(b)), before);
+
+  ASSERT_TRUE(dlg.LoadReports()) << LastMessage();
+  EXPECT_EQ(LastMessage(), "数据载入完毕！");
+  dlg.OnCancel();
+}
+
 // Two tables of a report data file with the same report-up number would
 // go into one table, the later over the earlier. The load names the number
 // and writes nothing; with one row's number changed in the list, both load.
