@@ -688,13 +688,24 @@ bool CBbExChangeDlg::Unload() {
       });
       if (copied && QzGetApp().SaveArchive(&m_exchangeDb, m_strFile)) {
         // The year file keeps the report-up numbers of this export only once
-        // the archive is written.
-        Guarded([&] {
+        // the archive is written. When it cannot take them (another program
+        // holds it), the export stands and the user is told that the
+        // numbers were not kept, with the reason.
+        std::string notKept;
+        try {
           QzApplyRenumbers(renumbers, m_pYearDb);
-          return true;
-        });
+        } catch (const platform::db::Error& e) {
+          notKept = e.message();
+        }
         wait.Hide();
-        Info(StrFormat("已成功地将报表卸出到文件：\n\t%s！", m_strFile.c_str()));
+        if (notKept.empty())
+          Info(StrFormat("已成功地将报表卸出到文件：\n\t%s！", m_strFile.c_str()));
+        else
+          platform::messageBox(
+              StrFormat("已将报表卸出到文件：\n\t%s，\n但所填的上报表号未能存入本年度数据文件：\n",
+                        m_strFile.c_str()) +
+                  notKept,
+              "", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
         done = true;
       }
       m_exchangeDb.close();

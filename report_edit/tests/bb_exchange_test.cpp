@@ -189,6 +189,37 @@ TEST_F(ExchangeTest, ReportUpNumbersStayOffATableAnotherCopyMovedIntoThePath) {
   EXPECT_EQ(Text(mother), "7||利润表|12");
 }
 
+// Another program holds the year file when the export has written its
+// archive: the archive stands, and the one message says that the report-up
+// numbers typed in the list were not kept in the year file, and why.
+TEST_F(ExchangeTest, ReportUpNumbersTheYearFileCannotTakeAreSaidNotKept) {
+  sqlite3* other = nullptr;
+  const auto archive = shell.saveArchive;
+  shell.saveArchive = [&](platform::db::Database* db, const std::string& path) {
+    const bool ok = archive(db, path);
+    a.setBusyTimeout(1);
+    EXPECT_EQ(sqlite3_open(a.name().c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    return ok;
+  };
+  const std::string file = dir.file("held.bbdata");
+  messages.shown.clear();
+  EXPECT_TRUE(Export({{"12", "7"}}, file));
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  a.setBusyTimeout(platform::db::Database::kDefaultBusyTimeoutMs);
+  ASSERT_EQ(messages.shown.size(), 1u) << LastMessage();
+  EXPECT_EQ(
+      LastMessage().rfind(
+          "已将报表卸出到文件：\n\t" + file + "，\n但所填的上报表号未能存入本年度数据文件：\n", 0),
+      0u)
+      << LastMessage();
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+  CBbTableId mother;
+  ASSERT_TRUE(mother.Load(7, "", &a));
+  EXPECT_EQ(Text(mother), "7||利润表|");
+}
+
 // An export whose temporary data file cannot be made says why after its
 // message: a temporary folder whose name a file has taken, a full disk (the
 // file size limit standing in for it). The year file keeps its numbers.
