@@ -38,6 +38,7 @@
 #include "shell/qz_new_year_dlg.h"
 #include "shell/qz_operator_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
+#include "ui/qz_list_ctrl.h"
 #include "ui/qz_save_as.h"
 
 namespace {
@@ -535,6 +536,45 @@ TEST(Manual, RecordSearchTakesTheSummaryAsTyped) {
   EXPECT_EQ(section.find("通配符 <code>*</code>（"), std::string::npos) << section;
   EXPECT_NE(section.find("不是通配符"), std::string::npos) << section;
   EXPECT_NE(section.find("区分英文字母大小写"), std::string::npos) << section;
+}
+
+}  // namespace
+
+namespace {
+
+// The entries of a list's context menu that the manual names for printing
+// are there under those names, with the key the manual gives.
+TEST(Manual, ListPrintingNamesTheContextMenuEntries) {
+  QzInitResources();
+  CQzListCtrl list;
+  list.Init();
+  std::unique_ptr<QMenu> menu(list.BuildContextMenu());
+  ASSERT_NE(menu, nullptr);
+  std::set<std::string> entries;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    QString text = a->text();
+    const QString key = text.section(QLatin1Char('\t'), 1);
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    entries.insert(text.toStdString());
+    if (!key.isEmpty()) entries.insert(text.toStdString() + "”（" + key.toStdString());
+  }
+  const std::string section = ManualSection("print.html", "dlg-947");
+  ASSERT_FALSE(section.empty());
+  const std::string menuPart = section.substr(0, section.find("："));
+  static const QRegularExpression named(QStringLiteral("“([^”]*)”(（[^）]*)?"));
+  int names = 0;
+  for (auto it = named.globalMatch(QString::fromStdString(menuPart)); it.hasNext();) {
+    const auto m = it.next();
+    ++names;
+    EXPECT_TRUE(entries.count(m.captured(1).toStdString())) << m.captured(1).toStdString();
+    if (!m.captured(2).isEmpty()) {
+      EXPECT_TRUE(entries.count(m.captured(1).toStdString() + "”" + m.captured(2).toStdString()))
+          << m.captured(0).toStdString();
+    }
+  }
+  EXPECT_EQ(names, 2);
 }
 
 }  // namespace
