@@ -578,3 +578,33 @@ TEST(Manual, ListPrintingNamesTheContextMenuEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The logarithms fail where the manual says they do: at zero as well as
+// below it, with the message it names.
+TEST(Manual, LogarithmsFailWhereTheManualSays) {
+  QzInitResources();
+  for (const char* fn : {"ln", "log"}) {
+    std::string row = ManualSection("functions.html", (std::string("fn-") + fn).c_str());
+    row = row.substr(0, row.find("</tr>"));
+    ASSERT_FALSE(row.empty()) << fn;
+    const bool zeroFails = row.find("为零或负数时出错") != std::string::npos;
+    for (const char* x : {"0", "-1", "0.5"}) {
+      CCaculate calc;
+      std::string value;
+      int type = 0;
+      const bool ok = calc.Calculate(value, type, std::string(fn) + "(" + x + ")");
+      const bool said = std::string(x) == "-1" || (std::string(x) == "0" && zeroFails);
+      EXPECT_EQ(ok, !said) << fn << "(" << x << ")";
+      if (!ok) {
+        int code = 0;
+        int position = 0;
+        calc.GetErrorText(code, value, position);
+        EXPECT_NE(row.find(value.substr(value.find("：") + 3)), std::string::npos) << value;
+      }
+    }
+  }
+}
+
+}  // namespace
