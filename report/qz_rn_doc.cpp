@@ -27,6 +27,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/main_frame.h"
 #include "platform/qt/qt_text.h"
+#include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "report/bb_data_type.h"
@@ -651,19 +652,29 @@ bool CQzrnDoc::PropagateStructure() {
         return false;
       }
     }
-    // The children and the mother change together or not at all.
-    platform::db::Transaction trans(*db);
-    // Every table of the mother is written: none may have been saved
-    // elsewhere (another window of the report) since this copy was loaded.
-    if (const std::string refused =
-            m_savedData.ChangedElsewhereRefusal(m_nNo, m_sSubNo, kQzrnAllStampedTables, db);
-        !refused.empty()) {
-      Error(refused);
-      return false;
+    // The children and the mother change together or not at all. What the
+    // save has to say is held until it has let the file go: a message up
+    // while it holds the file would make another program's save wait and
+    // fail as busy while the user reads it.
+    bool saved = false;
+    std::vector<platform::MessageRequest> held;
+    {
+      platform::db::Transaction trans(*db);
+      platform::HeldMessages hold(held);
+      // Every table of the mother is written: none may have been saved
+      // elsewhere (another window of the report) since this copy was loaded.
+      if (const std::string refused =
+              m_savedData.ChangedElsewhereRefusal(m_nNo, m_sSubNo, kQzrnAllStampedTables, db);
+          !refused.empty()) {
+        Error(refused);
+      } else if ((!hasChildren || PropagateToDatabase(db)) &&
+                 m_data.SaveToDatabase(m_nNo, m_sSubNo, false, db)) {
+        trans.commit();
+        saved = true;
+      }
     }
-    if (hasChildren && !PropagateToDatabase(db)) return false;
-    if (!m_data.SaveToDatabase(m_nNo, m_sSubNo, false, db)) return false;
-    trans.commit();
+    platform::showHeld(held);
+    if (!saved) return false;
     AfterDatabaseSave();
     return true;
   }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 #include "report/bb_format_dlg.h"
 #include "report_doc_fixture.h"
 
@@ -207,6 +209,34 @@ TEST_F(ReportOpenedTwice, ASaveDoesNotOverwriteWhatTheOtherWindowSaved) {
     second.doc->m_nChanges.fill(0);
     second.doc->m_structChanges.clear();
   }
+}
+
+// A save of rows inserted that is refused because the other window saved
+// meanwhile says so with the year file free: another program can write
+// while the user reads the message, and the refused save wrote nothing.
+TEST_F(ReportOpenedTwice, ARefusedSaveOfInsertedRowsSaysSoWithTheFileFree) {
+  TypeInto(first, 0, 0, "A");
+  Save(first);
+  ASSERT_FALSE(first.doc->isModified());
+  InsertRow(second, 5);
+  ASSERT_TRUE(second.doc->isModified());
+  int written = -1;
+  messages.onShow = [&](const platform::MessageRequest&) {
+    sqlite3* other = nullptr;
+    if (sqlite3_open(year.name().c_str(), &other) != SQLITE_OK) return;
+    written = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  };
+  messages.shown.clear();
+  Save(second);
+  messages.onShow = nullptr;
+  ASSERT_EQ(messages.shown.size(), 1u) << LastMessage();
+  EXPECT_NE(LastMessage().find("已在别处"), std::string::npos) << LastMessage();
+  EXPECT_EQ(written, SQLITE_OK);
+  EXPECT_TRUE(second.doc->isModified());
+  EXPECT_EQ(Count("Select -nRowNum From bbInfo Where nNo=7"), 60);
+  EXPECT_EQ(StoredText(0, 0), "A0,0");
 }
 
 // One child table opened twice: its values saved in one window are not
