@@ -37,6 +37,7 @@
 #include "shell/qz_main_frm.h"
 #include "shell/qz_new_year_dlg.h"
 #include "shell/qz_operator_dlg.h"
+#include "shell/qz_relation_dlg.h"
 #include "shell/tests/qz_program_fixture.h"
 #include "ui/qz_list_ctrl.h"
 #include "ui/qz_save_as.h"
@@ -605,6 +606,46 @@ TEST(Manual, LogarithmsFailWhereTheManualSays) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A relation check holds when its formula's value is 0.1 or more in size:
+// a value that is not zero but smaller does not, as the manual says, and its
+// example of a comparison holds for an account without records.
+TEST(Manual, RelationCheckSaysWhichValuesHold) {
+  ManualProgram p;
+  ASSERT_TRUE(p.Start());
+  const auto result = [&](const std::string& formula) {
+    CCaculateChild calc;
+    calc.BindDatabase(QzGetDatabase()->name());
+    calc.m_vars.Add(CQzVarItem("#z", "zw()", 5, ""));
+    calc.m_vars.Add(CQzVarItem("#y", "12", 4, ""));
+    return CQzRelationDlg::Evaluate(calc, formula);
+  };
+  EXPECT_EQ(result("0"), CQzRelationDlg::kNotMet);
+  EXPECT_EQ(result("0.05"), CQzRelationDlg::kNotMet);
+  EXPECT_EQ(result("-0.1"), CQzRelationDlg::kMet);
+  EXPECT_EQ(result("1/0"), CQzRelationDlg::kFailed);
+
+  QzInitResources();
+  const std::string section = ManualSection("admin.html", "dlg-797");
+  ASSERT_FALSE(section.empty());
+  EXPECT_NE(section.find("绝对值不小于 0.1 表示关系成立"), std::string::npos) << section;
+  EXPECT_NE(section.find("0.05）表示不成立"), std::string::npos) << section;
+  int examples = 0;
+  for (auto [formula, message] : ManualExamples(section, "xm[^<]*")) {
+    formula = QString::fromStdString(formula)
+                  .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                  .toStdString();
+    ++examples;
+    EXPECT_EQ(result(formula), formula.find("!= 0") != std::string::npos ? CQzRelationDlg::kNotMet
+                                                                         : CQzRelationDlg::kMet)
+        << formula;
+  }
+  EXPECT_EQ(examples, 2);
 }
 
 }  // namespace
