@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/prepared_statement.h"
+#include "platform/services/held_messages.h"
 #include "platform/services/services.h"
 #include "platform/text/gbk.h"
 #include "report/bb_data_type.h"
@@ -157,7 +158,17 @@ bool CBbTableId::HasChildTables(int no, Database* db) {
 
 bool CBbTableId::Renumber(const CBbTableId& old, Database* db) {
   if (*this == old) return true;
-  return sSubNo.empty() ? RenumberMother(old, db) : RenumberChild(old, db);
+  // What the renumbering has to say is said once its transaction has let
+  // the file go: a message up while it holds the file would make another
+  // program's save wait and fail as busy while the user reads it.
+  std::vector<platform::MessageRequest> held;
+  bool done = false;
+  {
+    platform::HeldMessages hold(held);
+    done = sSubNo.empty() ? RenumberMother(old, db) : RenumberChild(old, db);
+  }
+  platform::showHeld(held);
+  return done;
 }
 
 bool CBbTableId::RenumberChild(const CBbTableId& old, Database* db) {

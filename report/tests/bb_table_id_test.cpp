@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "foundation/qz_app_fake.h"
 #include "platform/db/database.h"
@@ -156,14 +157,26 @@ TEST_F(BbTableIdTest, ARenameTheFileRefusesWritesNothingAndSaysSo) {
       {CBbTableId(5, "3", "十二月", ""), CBbTableId(5, "12"),
        "子表“5\\12”修改失败，数据文件拒绝修改该表！"},
   };
+  // Said with the file free: another program can write meanwhile.
+  int written = -1;
+  messages.service.onShow = [&](const platform::MessageRequest&) {
+    sqlite3* other = nullptr;
+    if (sqlite3_open(year.name().c_str(), &other) != SQLITE_OK) return;
+    written = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
     messages.service.shown.clear();
+    written = -1;
     CBbTableId now = c.now;
     EXPECT_FALSE(now.Renumber(c.old, &year));
     EXPECT_EQ(messages.texts(), c.said);
+    EXPECT_EQ(written, SQLITE_OK);
     EXPECT_EQ(everything(), before);
   }
+  messages.service.onShow = nullptr;
   year.execute("DROP TRIGGER keep_head");
   year.execute("DROP TRIGGER keep_child");
   ASSERT_TRUE(CBbTableId(5, "", "新资产表", "").Renumber(CBbTableId(5, ""), &year));
