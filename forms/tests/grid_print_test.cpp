@@ -144,18 +144,6 @@ TEST_F(GridPrint, PageFieldsAsTheyFill) {
   v->m_bOverprint = false;
 }
 
-// A clock read at the turn of the year: each reading is the other side of
-// midnight from the one before.
-class YearTurnClock : public platform::Clock {
- public:
-  std::chrono::system_clock::time_point now() const override { return {}; }
-  platform::LocalDateTime localNow() const override {
-    return (reads++ % 2 == 0) ? platform::LocalDateTime{2025, 12, 31, 23, 59, 59, 3}
-                              : platform::LocalDateTime{2026, 1, 1, 0, 0, 0, 4};
-  }
-  mutable int reads = 0;
-};
-
 // A head field filled as the year turns shows one day, the old year's last
 // or the new year's first, never the year of one and the month or day of
 // the other.
@@ -163,7 +151,7 @@ TEST_F(GridPrint, TheDateFieldShowsOneDayAsTheYearTurns) {
   DemoDoc* doc = nullptr;
   PrintView* v = OpenView(&doc);
   ASSERT_NE(v, nullptr);
-  YearTurnClock clock;
+  platform::TurningClock clock({2025, 12, 31, 23, 59, 59, 3}, {2026, 1, 1, 0, 0, 0, 4}, true);
   platform::ScopedClock scopedClock(&clock);
   shell.year = 2026;
   for (int first = 0; first < 2; ++first) {

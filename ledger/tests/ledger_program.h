@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <QTest>
+
 #include "foundation/qz_app_services.h"
 #include "foundation/tests/temp_home.h"
 #include "ledger/qzlv_doc1.h"
@@ -104,5 +108,20 @@ struct EntryRun {
     return dynamic_cast<CQzlvDoc1*>(ledger.OpenEntry(120, 0, {yyyymm, account}));
   }
 };
+
+// Types `amount` over the two-digit debit of the first row of `doc`'s window
+// and leaves the cell, as the user does.
+inline void RetypeFirstDebit(CQzlvDoc2* doc, const char* amount) {
+  auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
+  ASSERT_NE(view, nullptr);
+  const int debit = doc->FindShownColumn(CQzlvDoc2::kDebit);
+  view->setFocus();
+  view->SetCaretCell(0, debit, 2, "TEXT");
+  QTest::keyClick(view, Qt::Key_Backspace);
+  QTest::keyClick(view, Qt::Key_Backspace);
+  QTest::keyClicks(view, amount);
+  view->SetCaretCell(0, doc->FindShownColumn(CQzlvDoc2::kSummary), 0, "TEXT");
+  ASSERT_EQ(doc->m_arRows[0][static_cast<std::size_t>(debit)], amount);
+}
 
 }  // namespace xm_test

@@ -29,20 +29,6 @@ CQzlvDoc2* OpenJuneDay(xm_test::EntryRun& run, const char* day) {
   return dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
 }
 
-// Types `amount` over the two-digit debit of the first row of `doc`'s window.
-void RetypeDebit(CQzlvDoc2* doc, const char* amount) {
-  auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
-  ASSERT_NE(view, nullptr);
-  const int debit = doc->FindShownColumn(CQzlvDoc2::kDebit);
-  view->setFocus();
-  view->SetCaretCell(0, debit, 2, "TEXT");
-  QTest::keyClick(view, Qt::Key_Backspace);
-  QTest::keyClick(view, Qt::Key_Backspace);
-  QTest::keyClicks(view, amount);
-  view->SetCaretCell(0, doc->FindShownColumn(CQzlvDoc2::kSummary), 0, "TEXT");
-  ASSERT_EQ(doc->m_arRows[0][static_cast<std::size_t>(debit)], amount);
-}
-
 // The window of 10 June was opened first, that of 11 June last and is in
 // front. Closing the main window asks about 10 June first: that window comes
 // to the front for its question (it was shown over 11 June, and 是 saved
@@ -62,10 +48,10 @@ TEST(EntryQuitQuestion, EachQuestionShowsOverTheWindowItIsAbout) {
   ASSERT_NE(frame, nullptr);
   CQzlvDoc2* tenth = OpenJuneDay(run, "10");
   ASSERT_NE(tenth, nullptr);
-  ASSERT_NO_FATAL_FAILURE(RetypeDebit(tenth, "15"));
+  ASSERT_NO_FATAL_FAILURE(xm_test::RetypeFirstDebit(tenth, "15"));
   CQzlvDoc2* eleventh = OpenJuneDay(run, "11");
   ASSERT_NE(eleventh, nullptr);
-  ASSERT_NO_FATAL_FAILURE(RetypeDebit(eleventh, "25"));
+  ASSERT_NO_FATAL_FAILURE(xm_test::RetypeFirstDebit(eleventh, "25"));
   ASSERT_EQ(frame->activeChildFrame()->activeDocument(), eleventh);
 
   std::vector<platform::Document*> inFront;

@@ -41,19 +41,6 @@ class ReadOnlyEntryWindows : public ::testing::Test {
     });
     return dynamic_cast<CQzlvDoc2*>(run.ledger.OpenEntry(121, 0, {}));
   }
-  // Types `amount` over the debit of the first row of `doc`'s window.
-  static void TypeDebit(CQzlvDoc2* doc, const char* amount) {
-    auto* view = dynamic_cast<CQzlvView2*>(doc->firstView());
-    ASSERT_NE(view, nullptr);
-    const int debit = doc->FindShownColumn(CQzlvDoc2::kDebit);
-    view->setFocus();
-    view->SetCaretCell(0, debit, 2, "TEXT");
-    QTest::keyClick(view, Qt::Key_Backspace);
-    QTest::keyClick(view, Qt::Key_Backspace);
-    QTest::keyClicks(view, amount);
-    view->SetCaretCell(0, doc->FindShownColumn(CQzlvDoc2::kSummary), 0, "TEXT");
-    ASSERT_EQ(doc->m_arRows[0][static_cast<std::size_t>(debit)], amount);
-  }
   std::vector<std::string> Stored() {
     platform::db::Database check;
     EXPECT_TRUE(OpenDaoDatabase(&check, run.yearFile));
@@ -70,7 +57,7 @@ TEST_F(ReadOnlyEntryWindows, ADayOpenedReadOnlyLeavesTheOtherWindowWritable) {
   CQzlvDoc2* first = OpenDay("10", false);
   ASSERT_NE(first, nullptr);
   ASSERT_FALSE(first->m_bReadOnly);
-  ASSERT_NO_FATAL_FAILURE(TypeDebit(first, "15"));
+  ASSERT_NO_FATAL_FAILURE(xm_test::RetypeFirstDebit(first, "15"));
   CQzlvDoc2* second = OpenDay("11", true);
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->m_bReadOnly);

@@ -93,23 +93,11 @@ TEST_F(TodayInYear, EntryByAccountProposesTheMonthOfTheDayInABusinessYearFromDec
   EXPECT_EQ(doc->m_strMonth, "202512");
 }
 
-// A clock read at the turn of the year: each reading is the other side of
-// midnight from the one before.
-class EntryYearTurnClock : public platform::Clock {
- public:
-  std::chrono::system_clock::time_point now() const override { return {}; }
-  platform::LocalDateTime localNow() const override {
-    return (reads++ % 2 == 0) ? platform::LocalDateTime{2025, 12, 31, 23, 59, 59, 3}
-                              : platform::LocalDateTime{2026, 1, 1, 0, 0, 0, 4};
-  }
-  mutable int reads = 0;
-};
-
 // Entry by date opened as the year turns proposes one day, the old year's
 // last or the new year's first, never the month of one and the day of the
 // other (31 January, 1 December).
 TEST_F(TodayInYear, EntryByDateProposesOneDayAsTheYearTurns) {
-  EntryYearTurnClock turn;
+  platform::TurningClock turn({2025, 12, 31, 23, 59, 59, 3}, {2026, 1, 1, 0, 0, 0, 4}, true);
   platform::setClock(&turn);
   std::string proposed;
   CQzlvDoc2* doc = OpenEntryByDate(&proposed);

@@ -50,6 +50,26 @@ class FixedClock : public Clock {
   LocalDateTime time;
 };
 
+// A clock read as midnight passes: the first reading is `before`, the second
+// `after`; later readings stay `after`, or with `alternating` go on swapping
+// between the two. Code that should take one moment from one reading shows
+// the mix of two days with it.
+class TurningClock : public Clock {
+ public:
+  TurningClock(LocalDateTime before, LocalDateTime after, bool alternating)
+      : before(before), after(after), alternating(alternating) {}
+  std::chrono::system_clock::time_point now() const override { return {}; }
+  LocalDateTime localNow() const override {
+    const int n = reads++;
+    return n == 0 || (alternating && n % 2 == 0) ? before : after;
+  }
+
+  LocalDateTime before;
+  LocalDateTime after;
+  bool alternating;
+  mutable int reads = 0;
+};
+
 class RecordingProgress : public ProgressSink {
  public:
   void begin(const std::string& text, int total) override;

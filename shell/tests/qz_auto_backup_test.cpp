@@ -107,18 +107,6 @@ TEST_F(AutoBackup, ALastDateAfterTodayDoesNotStopTheBackups) {
   EXPECT_EQ(Backups(dir).size(), 1u);
 }
 
-// A clock read as midnight passes: the first reading is the last second of
-// 7 March, every later one 8 March.
-class BackupMidnightClock : public platform::Clock {
- public:
-  std::chrono::system_clock::time_point now() const override { return {}; }
-  platform::LocalDateTime localNow() const override {
-    return reads++ == 0 ? platform::LocalDateTime{2006, 3, 7, 23, 59, 59, 2}
-                        : platform::LocalDateTime{2006, 3, 8, 0, 0, 0, 3};
-  }
-  mutable int reads = 0;
-};
-
 // A weekly backup falling due as midnight passes is named on the day it
 // stores as the last backup's, so that the next one is due a week after the
 // day the archive names, not a day earlier.
@@ -127,7 +115,7 @@ TEST_F(AutoBackup, ABackupAtMidnightIsNamedOnTheDayItStores) {
   clock.time = {2006, 2, 28, 8, 0, 0, 2};
   EXPECT_TRUE(env.AutoBackup(true));
   ASSERT_EQ(LastDate(), "20060228");
-  BackupMidnightClock turn;
+  platform::TurningClock turn({2006, 3, 7, 23, 59, 59, 2}, {2006, 3, 8, 0, 0, 0, 3}, false);
   platform::setClock(&turn);
   const bool made = env.AutoBackup(true);
   platform::setClock(&clock);
