@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <memory>
@@ -321,6 +323,16 @@ void CThirdView::contextMenuEvent(QContextMenuEvent* event) {
 
 void CThirdView::mouseDoubleClickEvent(QMouseEvent* event) {
   CSecondView::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  // The action is the clicked cell's: a double click on a column border or
+  // title, a row's margin or the empty area leaves the caret on a cell
+  // elsewhere, which must not be filled or acted on.
+  const QPoint p = event->position().toPoint();
+  int row = 0, col = 0;
+  const std::string zone = QzNormRegion(HitTestPage(p.x() + horizontalScrollBar()->value(),
+                                                    p.y() + GetFirstRow(), row, col, nullptr));
+  if (zone != "TEXT" && zone != "HEAD" && zone != "FOOT") return;
+  if (row != m_nCaretRow || col != m_nCaretCol || zone != m_strCaretRegion) return;
   OnDoubleClick();
 }
 

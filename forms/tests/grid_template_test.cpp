@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include "form_demo.h"
 #include "forms/qz_forth_view.h"
@@ -246,6 +248,54 @@ TEST_F(ThirdMenu, ContextMenuItemsKeysAndDoubleClick) {
   v->SetCaretCell(0, 1, 0, "TEXT");
   v->Key(Qt::Key_Delete);
   EXPECT_EQ(doc->m_arRows[0][1], "金");
+}
+
+// A double click acts on the cell it lands on. One on a column border, a
+// column title, a row's left margin or the empty area beside the rows is
+// no cell's action: the cell the caret stood on elsewhere is not filled or
+// acted on.
+TEST_F(ThirdMenu, DoubleClickOutsideTheCellsRunsNoCellAction) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<MenuView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  v->resize(700, 400);
+  QApplication::processEvents();
+  // The first point of the viewport, row by row, that hits a zone.
+  auto pointIn = [v](const std::string& zone) -> std::optional<QPoint> {
+    for (int y = 0; y < v->viewport()->height(); ++y)
+      for (int x = 0; x < v->viewport()->width(); ++x) {
+        int row = 0, col = 0;
+        if (v->HitTestPage(x + v->horizontalScrollBar()->value(), y + v->GetFirstRow(), row, col,
+                           nullptr) == zone)
+          return QPoint(x, y);
+      }
+    return std::nullopt;
+  };
+  int tried = 0;
+  for (const char* zone : {"TEXTH", "FORMHEAD", "TEXTL", "OUTCLIENT"}) {
+    SCOPED_TRACE(zone);
+    const std::optional<QPoint> at = pointIn(zone);
+    if (!at) continue;
+    ++tried;
+    v->SetCaretCell(1, 1, 0, "TEXT");
+    v->doubleClicks = 0;
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, *at);
+    EXPECT_EQ(v->doubleClicks, 0);
+  }
+  EXPECT_GE(tried, 3);
+  // A right double click is no cell action either.
+  const QPoint inCell(v->GetTextLeft(1, false, "TEXT", 0) + 8,
+                      v->GetTextTop(0, nullptr, "TEXT") + 4);
+  v->doubleClicks = 0;
+  QTest::mouseDClick(v->viewport(), Qt::RightButton, Qt::NoModifier, inCell);
+  EXPECT_EQ(v->doubleClicks, 0);
+  // On a cell it runs, with the caret on that cell.
+  v->SetCaretCell(1, 0, 0, "TEXT");
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, inCell);
+  EXPECT_EQ(v->doubleClicks, 1);
+  EXPECT_EQ(v->m_nCaretRow, 0);
+  EXPECT_EQ(v->m_nCaretCol, 1);
 }
 
 TEST_F(ThirdMenu, FillFromNeighbourTakesTheNearestTextOfTheColumn) {
