@@ -189,4 +189,27 @@ TEST_F(TreeTest, RightClickSelectsBeforeTheMenuAndGreysByCondition) {
   EXPECT_EQ(tree.ran, (std::vector<int>{kNew, kModify, kPaste}));
 }
 
+// A tree always shows which item its commands act on: a Ctrl+click or
+// Ctrl+Space on the selected item leaves it selected, so that Delete or
+// Enter never reaches an item the tree shows as unselected.
+TEST_F(TreeTest, TheItemCommandsActOnStaysSelected) {
+  TestTree tree;
+  tree.Init();
+  fill(tree, false);
+  tree.resize(300, 300);
+  tree.show();
+  qztest::click(&tree, tree.indexFromItem(y2006));
+  ASSERT_EQ(tree.currentItem(), y2006);
+  ASSERT_TRUE(y2006->isSelected());
+  qztest::click(&tree, tree.indexFromItem(y2006), Qt::ControlModifier);
+  EXPECT_TRUE(y2006->isSelected());
+  QTest::keyClick(&tree, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_TRUE(y2006->isSelected());
+  EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{y2006});
+  // A Ctrl+click on another item moves the selection there.
+  qztest::click(&tree, tree.indexFromItem(staff), Qt::ControlModifier);
+  EXPECT_EQ(tree.currentItem(), staff);
+  EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{staff});
+}
+
 }  // namespace
