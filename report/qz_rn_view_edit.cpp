@@ -733,6 +733,9 @@ void CQzrnView::mousePressEvent(QMouseEvent* e) {
   if (kind == 0) return;
   m_hitCell = cell;
   m_bCaptured = true;
+  // The drag timer goes on from here until the mouse moves: without this a
+  // press held still would extend from where an earlier drag ended.
+  m_ptLastMouse = pt;
   if (kind == 2 || kind == 3) DragBorder(pt, 0);
   else ClickCell(pt, e->modifiers());
   if (m_nTimer) killTimer(m_nTimer);

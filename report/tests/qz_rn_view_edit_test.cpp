@@ -249,6 +249,42 @@ TEST_F(ReportEditTest, HeaderClicksDragAutoScrollAndBorderDrag) {
   EXPECT_EQ(view->ColumnWidth(0), oldWidth);
 }
 
+// A press held still on a cell, while the drag timer ticks, keeps the caret
+// on that cell: the tick goes on from where the mouse is, not from where an
+// earlier drag left it (above the sheet, or past its bottom).
+TEST_F(ReportEditTest, APressHeldStillOnACellSelectsNoRangeWhileTheTimerTicks) {
+  CQzrnData& d = doc->m_data;
+  auto holdOn = [&](QPoint at) {
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_NE(view->m_nTimer, 0);
+    QTimerEvent tick(view->m_nTimer);
+    QApplication::sendEvent(view, &tick);
+    QApplication::sendEvent(view, &tick);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  };
+  holdOn(At(3, 3));
+  EXPECT_EQ(d.m_nSelMode, 0);
+  EXPECT_EQ(d.m_nCurCol, 3);
+  EXPECT_EQ(d.m_nCurRow, 3);
+  EXPECT_EQ(view->m_nFirstRow, 0);
+  EXPECT_EQ(view->m_nFirstCol, 0);
+  // After a drag that ran past the pane's bottom.
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(1, 1));
+  QMouseEvent below(
+      QEvent::MouseMove, QPointF(At(1, 1).x(), view->viewport()->height() + 20),
+      view->viewport()->mapToGlobal(QPointF(At(1, 1).x(), view->viewport()->height() + 20)),
+      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &below);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, At(1, 1));
+  const int first = view->m_nFirstRow;
+  const int row = first + 2;
+  holdOn(At(2, row));
+  EXPECT_EQ(d.m_nSelMode, 0);
+  EXPECT_EQ(d.m_nCurCol, 2);
+  EXPECT_EQ(d.m_nCurRow, row);
+  EXPECT_EQ(view->m_nFirstRow, first);
+}
+
 TEST_F(ReportEditTest, CopyAndPasteThroughTheSystemClipboard) {
   platform::QtClipboard system;
   platform::ScopedClipboard scoped(&system);
