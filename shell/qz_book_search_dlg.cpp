@@ -392,7 +392,9 @@ bool CQzBookSearchDlg::CheckData() {
   m_strResult.clear();
   QListWidgetItem* folder = m_pFolders->currentItem();
   QListWidgetItem* year = m_pYears->currentItem();
-  if (!folder || !year) return false;
+  // A folder or year unselected with Ctrl+click keeps the focus but is not
+  // chosen: nothing is opened.
+  if (!folder || !year || !folder->isSelected() || !year->isSelected()) return false;
   m_strResult = FolderOf(folder) + "/" + year->text().toStdString() + "." + m_strExt;
   return true;
 }

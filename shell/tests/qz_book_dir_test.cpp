@@ -467,6 +467,42 @@ TEST(BookSearch, OpenWithoutAYearDoesNothing) {
   EXPECT_TRUE(dlg.m_strResult.empty());
 }
 
+// A year (or folder) the user unselected with Ctrl+click is no longer
+// chosen, though it keeps the focus: Open then opens nothing.
+TEST(BookSearch, OpenWithTheYearUnselectedByCtrlClickDoesNothing) {
+  Books b;
+  CQzBookSearchDlg dlg(true);
+  dlg.show();
+  dlg.Location()->setText(QString::fromStdString(b.root));
+  dlg.Search();
+  const auto unit =
+      dlg.Folders()->findItems(QString::fromStdString(b.root + "/单位"), Qt::MatchExactly);
+  ASSERT_EQ(unit.size(), 1);
+  dlg.Folders()->setCurrentItem(unit.front());
+  QListWidgetItem* year = dlg.Years()->currentItem();
+  ASSERT_NE(year, nullptr);
+  ASSERT_TRUE(year->isSelected());
+  const QPoint at = dlg.Years()->visualItemRect(year).center();
+  QTest::mouseClick(dlg.Years()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+  ASSERT_FALSE(year->isSelected());
+  QTest::mouseClick(Button(&dlg, CQzBookSearchDlg::IDC_OPEN), Qt::LeftButton);
+  EXPECT_TRUE(dlg.m_strResult.empty());
+  EXPECT_TRUE(dlg.isVisible());
+
+  // Chosen again, it opens; with the folder unselected nothing opens.
+  QTest::mouseClick(dlg.Years()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QListWidgetItem* folder = dlg.Folders()->currentItem();
+  QTest::mouseClick(dlg.Folders()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    dlg.Folders()->visualItemRect(folder).center());
+  ASSERT_FALSE(folder->isSelected());
+  EXPECT_FALSE(dlg.CheckData());
+  EXPECT_TRUE(dlg.m_strResult.empty());
+  QTest::mouseClick(dlg.Folders()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    dlg.Folders()->visualItemRect(folder).center());
+  EXPECT_TRUE(dlg.CheckData());
+  EXPECT_EQ(dlg.m_strResult, b.root + "/单位/" + year->text().toStdString() + ".lvd");
+}
+
 TEST(BookSearch, RootsOfAnEmptyLocation) {
   const std::string mounts =
       "/dev/sda1 / ext4 rw 0 0\n"
