@@ -266,6 +266,9 @@ void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!self || event->button() != Qt::LeftButton) return;
   QTreeWidgetItem* item = currentItem();
   if (!item || item->childCount() != 0) return;
+  // Only the item clicked opens: a double click on the empty part of the
+  // tree leaves the item selected before as the current one.
+  if (itemAt(event->position().toPoint()) != item) return;
   QzRunGuarded([this] {
     if (IsCommandEnabled(kOpen))
       OnOpenItem();

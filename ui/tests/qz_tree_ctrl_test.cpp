@@ -149,6 +149,24 @@ TEST_F(TreeTest, DoubleClickOpensLeavesAndOnlyExpandsParents) {
   EXPECT_EQ(tree.ran, std::vector<int>{kOpen});
 }
 
+// A double click in the empty part of the tree, under its last item, opens
+// nothing: the item selected before was not the one clicked.
+TEST_F(TreeTest, DoubleClickUnderTheLastItemOpensNothing) {
+  TestTree tree;
+  tree.Init();
+  fill(tree, false);
+  tree.resize(300, 300);
+  tree.show();
+  qztest::doubleClick(tree.viewport(), tree.visualItemRect(y2006).center());
+  ASSERT_EQ(tree.ran, std::vector<int>{kOpen});
+  ASSERT_EQ(tree.currentItem(), y2006);
+  tree.ran.clear();
+  const QPoint empty(40, tree.viewport()->height() - 8);
+  ASSERT_EQ(tree.itemAt(empty), nullptr);
+  qztest::doubleClick(tree.viewport(), empty);
+  EXPECT_TRUE(tree.ran.empty());
+}
+
 TEST_F(TreeTest, RightClickSelectsBeforeTheMenuAndGreysByCondition) {
   TestTree tree;
   tree.Init();
