@@ -261,6 +261,10 @@ void CQzTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double click: its release changes a box as a
+  // click does, so the descendants must follow it as well.
+  m_pPressed = itemAt(event->position().toPoint());
+  m_nPressedState = checkState(m_pPressed);
   QPointer<CQzTreeCtrl> self(this);
   QTreeWidget::mouseDoubleClickEvent(event);  // expands or collapses a parent
   if (!self || event->button() != Qt::LeftButton) return;

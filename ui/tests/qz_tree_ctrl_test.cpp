@@ -91,6 +91,27 @@ TEST_F(TreeTest, ChecksPassDownToEveryDescendantNeverUp) {
   for (QTreeWidgetItem* i : {root, finance, y2006, y2007, monthly, staff}) EXPECT_FALSE(ticked(i));
 }
 
+// A double click on a box is two clicks: the box and its descendants end as
+// they began, each click passing its state down.
+TEST_F(TreeTest, ADoubleClickOnABoxLeavesItAndItsDescendantsAlike) {
+  TestTree tree;
+  tree.Init();
+  fill(tree, true);
+  tree.resize(300, 300);
+  tree.show();
+  qztest::doubleClick(tree.viewport(), qztest::checkBoxCentre(&tree, tree.indexFromItem(finance)));
+  EXPECT_EQ(ticked(finance), ticked(y2006));
+  EXPECT_EQ(ticked(finance), ticked(y2007));
+  EXPECT_EQ(ticked(finance), ticked(monthly));
+  EXPECT_FALSE(ticked(root));
+  // A third click ticks them all.
+  tree.SetCheck(finance, false);
+  for (QTreeWidgetItem* i : {y2006, y2007, monthly}) tree.SetCheck(i, false);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    qztest::checkBoxCentre(&tree, tree.indexFromItem(finance)));
+  for (QTreeWidgetItem* i : {finance, y2006, y2007, monthly}) EXPECT_TRUE(ticked(i));
+}
+
 TEST_F(TreeTest, CopyWritesTheItemPath) {
   TestTree tree;
   tree.Init();
@@ -224,6 +245,15 @@ TEST_F(TreeTest, TheItemCommandsActOnStaysSelected) {
   QTest::keyClick(&tree, Qt::Key_Space, Qt::ControlModifier);
   EXPECT_TRUE(y2006->isSelected());
   EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{y2006});
+  // A click below the last item leaves the selection as it is, and Delete
+  // acts on the item shown selected.
+  tree.ran.clear();
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(10, tree.viewport()->height() - 5));
+  EXPECT_EQ(tree.currentItem(), y2006);
+  EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{y2006});
+  QTest::keyClick(&tree, Qt::Key_Delete);
+  EXPECT_EQ(tree.ran, std::vector<int>{kDelete});
   // A Ctrl+click on another item moves the selection there.
   qztest::click(&tree, tree.indexFromItem(staff), Qt::ControlModifier);
   EXPECT_EQ(tree.currentItem(), staff);
