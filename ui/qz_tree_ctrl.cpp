@@ -285,10 +285,12 @@ void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 QItemSelectionModel::SelectionFlags CQzTreeCtrl::selectionCommand(const QModelIndex& index,
                                                                   const QEvent* event) const {
   const QItemSelectionModel::SelectionFlags flags = QTreeWidget::selectionCommand(index, event);
-  // The commands act on the current item: a Ctrl+click or Ctrl+Space on it
-  // keeps it selected rather than leave it focused but shown unselected,
-  // where Delete or Enter would still delete or open it.
-  if ((flags & QItemSelectionModel::Deselect) && !(flags & QItemSelectionModel::Select))
+  // The commands act on the current item: a Ctrl+click or Ctrl+Space on it,
+  // or a click on the empty part under the last item, keeps it selected
+  // rather than leave it focused but shown unselected, where Delete or Enter
+  // would still delete or open it.
+  if (!index.isValid() ||
+      ((flags & QItemSelectionModel::Deselect) && !(flags & QItemSelectionModel::Select)))
     return QItemSelectionModel::NoUpdate;
   return flags;
 }
