@@ -288,8 +288,9 @@ QItemSelectionModel::SelectionFlags CQzTreeCtrl::selectionCommand(const QModelIn
   // The commands act on the current item: a Ctrl+click or Ctrl+Space on it,
   // or a click on the empty part under the last item, keeps it selected
   // rather than leave it focused but shown unselected, where Delete or Enter
-  // would still delete or open it.
-  if (!index.isValid() ||
+  // would still delete or open it. The program taking the current item away
+  // (no event) still clears the selection.
+  if ((!index.isValid() && event) ||
       ((flags & QItemSelectionModel::Deselect) && !(flags & QItemSelectionModel::Select)))
     return QItemSelectionModel::NoUpdate;
   return flags;

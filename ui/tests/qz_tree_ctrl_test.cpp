@@ -258,6 +258,9 @@ TEST_F(TreeTest, TheItemCommandsActOnStaysSelected) {
   qztest::click(&tree, tree.indexFromItem(staff), Qt::ControlModifier);
   EXPECT_EQ(tree.currentItem(), staff);
   EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{staff});
+  // The program taking the current item away leaves none shown selected.
+  tree.setCurrentItem(nullptr);
+  EXPECT_TRUE(tree.selectedItems().isEmpty());
 }
 
 }  // namespace
