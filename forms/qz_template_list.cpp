@@ -459,7 +459,8 @@ bool CQzTemplateList::AddCopy() {
 }
 
 void CQzTemplateList::OnDeleteItem() {
-  if (platform::messageBox("真的要删除文档模扳吗？", "", MsgButtons::YesNo, MsgIcon::Question) !=
+  // No is the default button: Enter on the question keeps the templates.
+  if (platform::messageBox("真的要删除文档模扳吗？", "", MsgButtons::YesNo, MsgIcon::Question, 1) !=
       MsgAnswer::Yes)
     return;
   platform::db::Database* db = QzGetDatabase();
