@@ -634,6 +634,15 @@ void CQzFormView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(ev
 
 void CQzFormView::mouseMoveEvent(QMouseEvent* event) {
   const EventModifiers held(m_keyModifiers, event->modifiers());
+  if (m_nMouseState != 0 && !(event->buttons() & Qt::LeftButton)) {
+    // The button came up where this view never saw it (over a dialog the
+    // press opened): the selecting or border drag ended there, and a mouse
+    // merely passing over the grid must not move the caret or select.
+    m_nMouseState = 0;
+    m_strDragZone.clear();
+    m_nLastLineX = m_nLastLineY = -1;
+    viewport()->update();
+  }
   if (GetVisibleRowCount(false) <= 0) return;
   const QPoint p = event->position().toPoint();
   const int x = p.x() + horizontalScrollBar()->value();

@@ -4,11 +4,14 @@
 // and the context menu and keys of CThirdView.
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -178,7 +181,11 @@ class MenuView : public CForthView {
     ++enters;
     return true;
   }
-  void OnDoubleClick() override { ++doubleClicks; }
+  void OnDoubleClick() override {
+    ++doubleClicks;
+    if (onDoubleClick) onDoubleClick();
+  }
+  std::function<void()> onDoubleClick;
   bool Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return OnKeyDown(key, mods); }
   int refused = 0;
   int prepared = 0;
@@ -296,6 +303,48 @@ TEST_F(ThirdMenu, DoubleClickOutsideTheCellsRunsNoCellAction) {
   EXPECT_EQ(v->doubleClicks, 1);
   EXPECT_EQ(v->m_nCaretRow, 0);
   EXPECT_EQ(v->m_nCaretCol, 1);
+}
+
+// A double click that opens a dialog (the account list of the entry
+// windows): the button comes up over the dialog, so the grid never sees the
+// release. Moving the mouse over the grid afterwards, no button held, is no
+// drag: the caret stays on the clicked cell and nothing gets selected.
+TEST_F(ThirdMenu, ADoubleClickWhoseReleaseWentToADialogLeavesNoDragBehind) {
+  DemoDoc* doc = open(kKindA, 0);
+  ASSERT_NE(doc, nullptr);
+  auto* v = dynamic_cast<MenuView*>(doc->firstView());
+  ASSERT_NE(v, nullptr);
+  v->onDoubleClick = [v] {
+    QDialog dlg(v);
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), dlg.mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(&dlg, &release);
+      dlg.accept();
+    });
+    dlg.exec();
+  };
+  const QPoint inCell(v->GetTextLeft(1, false, "TEXT", 0) + 8,
+                      v->GetTextTop(0, nullptr, "TEXT") + 4);
+  const QPoint other(v->GetTextLeft(0, false, "TEXT", 0) + 8,
+                     v->GetTextTop(1, nullptr, "TEXT") + 4);
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, inCell);
+  ASSERT_EQ(v->doubleClicks, 1);
+  QMouseEvent hover(QEvent::MouseMove, QPointF(other), v->viewport()->mapToGlobal(QPointF(other)),
+                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(v->viewport(), &hover);
+  EXPECT_EQ(v->m_nCaretRow, 0);
+  EXPECT_EQ(v->m_nCaretCol, 1);
+  EXPECT_FALSE(v->HasSelection());
+  // A drag with the button held still selects.
+  v->onDoubleClick = nullptr;
+  QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, inCell);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(other), v->viewport()->mapToGlobal(QPointF(other)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(v->viewport(), &drag);
+  QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, other);
+  EXPECT_TRUE(v->HasSelection());
+  EXPECT_EQ(v->m_nCaretRow, 1);
 }
 
 TEST_F(ThirdMenu, FillFromNeighbourTakesTheNearestTextOfTheColumn) {
