@@ -334,9 +334,8 @@ bool mayReplaceOutputFile(QPrinter& printer) {
   if (printer.paintingActive()) return true;
   const QString file = printer.outputFileName();
   if (file.isEmpty() || !QFileInfo::exists(file)) return true;
-  // No is the default button, so that Enter keeps the earlier file.
   return messageBox("“" + QDir::toNativeSeparators(file).toStdString() + "”已存在，覆盖它吗？", "",
-                    MsgButtons::YesNo, MsgIcon::Question, 1) == MsgAnswer::Yes;
+                    MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 
 }  // namespace
