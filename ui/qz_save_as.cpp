@@ -126,11 +126,12 @@ int QzSaveAs(std::string& path, int& type, int& exportType, const std::vector<in
   if (ext == "xls") {
     path = withoutExt(path) + ".xlsx";
     ext = "xlsx";
-    // A read-only file is refused below without asking.
+    // A read-only file is refused below without asking; the question
+    // defaults to No, so that Enter keeps the file that is there.
     if (QFileInfo(qs(path)).isFile() && !SaveAsTargetReadOnly(path) &&
         platform::messageBox("“" + path + "”已存在。\n要替换它吗？", "",
-                             platform::MsgButtons::YesNo,
-                             platform::MsgIcon::Warning) != platform::MsgAnswer::Yes)
+                             platform::MsgButtons::YesNo, platform::MsgIcon::Warning,
+                             1) != platform::MsgAnswer::Yes)
       return 0;
   }
   const auto at = std::find(exts.begin(), exts.end(), ext);
