@@ -628,11 +628,9 @@ bool CQzTemplateList::ImportFrom(platform::db::Database* source, platform::db::D
       CQzTemplateEntry existing;
       CQzDocTemplate* copyOf = nullptr;  // set: stored as a copy under the next number
       if (type && type->FindEntry(&existing, nFlag, nForm)) {
-        // No is the default button: Enter keeps the template here and
-        // stores the loaded one beside it as a copy.
         const MsgAnswer answer =
             platform::messageBox(StrFormat("%s\n\n　　已存在，覆盖吗？", existing.sTitle), "",
-                                 MsgButtons::YesNoCancel, MsgIcon::Question, 1);
+                                 MsgButtons::YesNoCancel, MsgIcon::Question);
         if (answer == MsgAnswer::Cancel) continue;
         if (answer == MsgAnswer::No) {
           CQzDocTemplate* t = type->FindTemplate(nFlag);

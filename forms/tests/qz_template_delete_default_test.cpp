@@ -1,6 +1,6 @@
 // The questions before templates of the template box are deleted or
-// overwritten by a paste or a load of structures default to No: Enter on
-// them keeps the templates, and only Yes deletes or overwrites.
+// overwritten by a paste default to No: Enter on them keeps the templates,
+// and only Yes deletes or overwrites.
 
 #include <QTest>
 #include <QTreeView>
@@ -107,46 +107,6 @@ TEST_F(TemplateDeleteDefault, EnterOnTheOverwriteQuestionKeepsTheTemplateHere) {
   SetClipboardText("复制" + dir.file("other.lvd") + "\n501 3\n", 519);
   list->OnPaste();
   EXPECT_EQ(title(), "外来表");
-}
-
-// Structures loaded from a file over a template of the same number ask
-// first; Enter keeps the template here and adds the loaded one as a copy.
-TEST_F(TemplateDeleteDefault, EnterOnTheLoadQuestionKeepsTheTemplateHere) {
-  platform::db::Database structures;
-  structures.create(dir.file("structures.lvd"));
-  createYearTables(structures);
-  replacePageSetupTables(structures);
-  {
-    CQzFormTemplate t;
-    t.Bind(&structures, kKindA, 3);
-    t.sFna = "载入表";
-    t.nOpen = 1;
-    t.nTopNum = 1;
-    CQzFormFormula f;
-    f.Set(101, 1010, 0, 0, "编码/STRING/LEFT/00");
-    t.arFormula.push_back(f);
-    t.StoreWhole();
-  }
-  const auto title = [&](int form) {
-    CQzFormTemplate t;
-    t.Bind(&year, kKindA, form);
-    t.LoadListRow();
-    return t.sFna;
-  };
-
-  messages.shown.clear();
-  EXPECT_TRUE(list->ImportFrom(&structures, &year));
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "用户表3\n\n　　已存在，覆盖吗？");
-  EXPECT_EQ(platform::defaultAnswer(messages.shown[0].buttons, messages.shown[0].defaultButton),
-            platform::MsgAnswer::No);
-  EXPECT_EQ(title(3), "用户表3");
-  EXPECT_EQ(stored(4), 1);  // the loaded one, beside it
-  EXPECT_EQ(title(4), "载入表");
-
-  messages.queueAnswer(platform::MsgAnswer::Yes);
-  EXPECT_TRUE(list->ImportFrom(&structures, &year));
-  EXPECT_EQ(title(3), "载入表");
 }
 
 }  // namespace
