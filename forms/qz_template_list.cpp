@@ -552,9 +552,8 @@ int CQzTemplateList::PasteTemplate(int nFlag, int nForm) {
   CQzTemplateEntry existing;
   const CQzDocTemplate* copyOf = nullptr;  // set: stored as a copy under the next number
   if (!same && type->FindEntry(&existing, nFlag, nForm)) {
-    // The template here is kept unless Yes is chosen: No is the default.
     if (platform::messageBox(StrFormat("〔%s〕已存在，覆盖吗？", existing.sTitle), "",
-                             MsgButtons::YesNo, MsgIcon::Question, 1) != MsgAnswer::Yes)
+                             MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
       return -1;
   } else {
     CQzDocTemplate* t = type->FindTemplate(nFlag);

@@ -1,13 +1,11 @@
-// The questions before templates of the template box are deleted or
-// overwritten by a paste default to No: Enter on them keeps the templates,
-// and only Yes deletes or overwrites.
+// The question before user templates are deleted from the template box
+// defaults to No: Enter on it keeps them, and only Yes deletes.
 
 #include <QTest>
 #include <QTreeView>
 
-#include "form_demo.h"
 #include "forms/qz_template_list.h"
-#include "foundation/qz_clipboard.h"
+#include "form_demo.h"
 #include "foundation/qz_format.h"
 
 namespace {
@@ -18,7 +16,6 @@ class TemplateDeleteDefault : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    replacePageSetupTables(year);
     list = new CQzTemplateList(kDemoSoft, &host);
     for (int form : {0, 3}) {
       CQzFormTemplate t;
@@ -66,47 +63,6 @@ TEST_F(TemplateDeleteDefault, EnterOnTheQuestionKeepsTheTemplate) {
   QTest::keyClick(list->reportView(), Qt::Key_Delete);
   EXPECT_EQ(stored(3), 0);
   EXPECT_EQ(list->FindRow(kKindA, 3), -1);
-}
-
-// A template pasted from another year file over one of the same number
-// here asks first; Enter keeps the template here.
-TEST_F(TemplateDeleteDefault, EnterOnTheOverwriteQuestionKeepsTheTemplateHere) {
-  platform::db::Database other;
-  other.create(dir.file("other.lvd"));
-  createYearTables(other);
-  replacePageSetupTables(other);
-  {
-    CQzFormTemplate t;
-    t.Bind(&other, kKindA, 3);
-    t.sFna = "外来表";
-    t.nOpen = 1;
-    t.nTopNum = 1;
-    CQzFormFormula f;
-    f.Set(101, 1010, 0, 0, "编码/STRING/LEFT/00");
-    t.arFormula.push_back(f);
-    t.StoreWhole();
-  }
-  other.close();
-  const auto title = [&] {
-    CQzFormTemplate t;
-    t.Bind(&year, kKindA, 3);
-    t.LoadListRow();
-    return t.sFna;
-  };
-
-  messages.shown.clear();
-  SetClipboardText("复制" + dir.file("other.lvd") + "\n501 3\n", 519);
-  list->OnPaste();
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "〔用户表3〕已存在，覆盖吗？");
-  EXPECT_EQ(platform::defaultAnswer(messages.shown[0].buttons, messages.shown[0].defaultButton),
-            platform::MsgAnswer::No);
-  EXPECT_EQ(title(), "用户表3");
-
-  messages.queueAnswer(platform::MsgAnswer::Yes);
-  SetClipboardText("复制" + dir.file("other.lvd") + "\n501 3\n", 519);
-  list->OnPaste();
-  EXPECT_EQ(title(), "外来表");
 }
 
 }  // namespace
