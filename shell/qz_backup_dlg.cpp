@@ -413,11 +413,9 @@ void CQzBackupDlg::Copy() {
                          MsgButtons::Ok, MsgIcon::Warning);
     return;
   }
-  // An archive already there (an earlier backup) is kept unless Yes is
-  // chosen: No is the default button.
   if (std::filesystem::exists(target, ec) &&
-      platform::messageBox(Replace1("“%s”已存在，覆盖它吗？", target), "", MsgButtons::YesNo,
-                           MsgIcon::Question, 1) != MsgAnswer::Yes)
+      platform::messageBox(Replace1("“%s”已存在，覆盖它吗？", target), "", MsgButtons::YesNo, MsgIcon::Question) !=
+          MsgAnswer::Yes)
     return;
   bool ok;
   std::string why;
