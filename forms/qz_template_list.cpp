@@ -459,8 +459,7 @@ bool CQzTemplateList::AddCopy() {
 }
 
 void CQzTemplateList::OnDeleteItem() {
-  // No is the default button: Enter on the question keeps the templates.
-  if (platform::messageBox("真的要删除文档模扳吗？", "", MsgButtons::YesNo, MsgIcon::Question, 1) !=
+  if (platform::messageBox("真的要删除文档模扳吗？", "", MsgButtons::YesNo, MsgIcon::Question) !=
       MsgAnswer::Yes)
     return;
   platform::db::Database* db = QzGetDatabase();
