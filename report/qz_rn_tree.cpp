@@ -605,9 +605,8 @@ void CQzrnTree::OnDeleteItem() {
   std::string sSubNo;
   if (!SelectedForWriting(nNo, sSubNo)) return;
   const QVariant shown = currentItem()->data(0, kNameRole);
-  // No is the default button: Enter on the question keeps the table.
-  if (platform::messageBox("真的要删除此表吗？", "", platform::MsgButtons::YesNo,
-                           platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes) {
+  if (platform::messageBox("真的要删除此表吗？", "", platform::MsgButtons::YesNo, platform::MsgIcon::Question) !=
+      platform::MsgAnswer::Yes) {
     setFocus();
     return;
   }
