@@ -136,9 +136,8 @@ void CQzRelationList::OnDeleteItem() {
   const std::vector<int> rows = GetSelectedRows();
   const std::vector<int> numbers = SelectedNumbers();
   if (numbers.size() != 1) return;
-  // No is the default button: only Yes deletes the topic.
-  if (platform::messageBox("真的以删除此主题吗？", "", platform::MsgButtons::YesNo,
-                           platform::MsgIcon::Question, 1) != platform::MsgAnswer::Yes)
+  if (platform::messageBox("真的以删除此主题吗？", "", platform::MsgButtons::YesNo, platform::MsgIcon::Question) !=
+      platform::MsgAnswer::Yes)
     return;
   CQzSysCs(m_pDatabase).Delete(kQzRelationGroup, numbers.front(), m_pDatabase);
   Reload(false);

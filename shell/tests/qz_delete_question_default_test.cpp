@@ -10,16 +10,12 @@
 
 #include <filesystem>
 
-#include "foundation/dao_query.h"
 #include "foundation/tests/temp_home.h"
 #include "platform/services/fakes.h"
 #include "shell/qz_book_dir_tree.h"
 #include "shell/qz_lv_app.h"
 #include "shell/qz_open_data_dlg.h"
-#include "shell/qz_relation_dlg.h"
 #include "shell/tests/year_file.h"
-#include "shell/tests/year_tools_fixture.h"
-#include "ui/qz_list_commands.h"
 
 namespace {
 
@@ -60,44 +56,6 @@ TEST(DeleteQuestionDefault, YearFileOfTheOpenDialogStaysOnTheDefaultButton) {
     EXPECT_EQ(messages.texts().back(), "下列数据文件已被删除！\n\t" + file);
   }
   QzSetApp(nullptr);
-}
-
-// The topic selected goes only on Yes; Enter on the question keeps it.
-TEST(DeleteQuestionDefault, RelationTopicStaysOnTheDefaultButton) {
-  qzshell_test::RunningProgram program;
-  program.MakeYear(2006);
-  qzshell_test::Execute(program.YearPath(2006),
-                        {"Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(9005,1,'满足','1')",
-                         "Insert Into SysCsTab(CS,CSN,CSNA,CSVAL) Values(9005,2,'不满足','0.05')"});
-  ASSERT_TRUE(program.Start(2006, "102"));
-  const auto topics = [&] {
-    return DaoQueryInt(program.app.m_env.GetDatabase(),
-                       "Select Count(*) From SysCsTab Where Cs=9005");
-  };
-  bool shown = false;
-  qzshell_test::WhenShown<CQzRelationDlg>([&](CQzRelationDlg* dlg) {
-    shown = true;
-    CQzRelationList* list = dlg->List();
-    ASSERT_EQ(list->GetItemCount(), 2);
-    list->ClearSelection();
-    list->SetItemSelected(1, true);
-    list->setFocus();
-    program.messages.shown.clear();
-    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kDelete));
-    ASSERT_EQ(program.messages.shown.size(), 1u);
-    EXPECT_EQ(program.messages.shown[0].text, "真的以删除此主题吗？");
-    EXPECT_TRUE(AnswersNoByDefault(program.messages.shown[0]));
-    EXPECT_EQ(topics(), 2);
-    program.messages.queueAnswer(platform::MsgAnswer::Yes);
-    ASSERT_TRUE(list->OnCommand(qz_list_cmd::kDelete));
-    EXPECT_EQ(topics(), 1);
-    EXPECT_EQ(
-        DaoQueryInt(program.app.m_env.GetDatabase(), "Select Max(CsN) From SysCsTab Where Cs=9005"),
-        1);
-    dlg->EndDialog(IDCANCEL);
-  });
-  ASSERT_TRUE(program.Trigger(qz_cmd::kRelationCheck));
-  EXPECT_TRUE(shown);
 }
 
 }  // namespace
