@@ -383,10 +383,9 @@ bool CQzOpenDataDlg::DeleteDataFile() {
     m_pPassword->selectAll();
     return false;
   }
-  // The question defaults to No: Enter pressed once too often keeps the file.
   if (platform::messageBox("真的要删除下列数据文件吗？\n\t" + shown, "",
-                           platform::MsgButtons::YesNo, platform::MsgIcon::Question,
-                           1) != platform::MsgAnswer::Yes)
+                           platform::MsgButtons::YesNo,
+                           platform::MsgIcon::Question) != platform::MsgAnswer::Yes)
     return false;
   // Deleted only under the exclusive lock: a file open in this or another
   // program stays.
