@@ -102,8 +102,17 @@ void CZwSubtPrnDoc::BuildDefaultTopWords(CQzFormTemplate* t) {
 
 bool CZwSubtPrnDoc::QueryParameters(int) {
   if (m_pDatabase && m_pDatabase->tableExists(AccountTable()) &&
-      DaoQueryInt(m_pDatabase, "Select Count(*) From " + AccountTable()) > 0)
+      DaoQueryInt(m_pDatabase, "Select Count(*) From " + AccountTable()) > 0) {
+    // The account browsed last is remembered for every year file and
+    // account set: where it has no sub-accounts here (another set's code, an
+    // account since deleted or left without sub-accounts) the table opens
+    // at the nearest account above it that has them, or at the top, rather
+    // than as an empty list.
+    std::string code = m_strCode;
+    while (!code.empty() && !HasSubAccounts(code)) code = ParentCode(code);
+    if (code != m_strCode) SetBrowsedCode(code);
     return true;
+  }
   platform::messageBox("本年度尚未建立账户目录", "");
   return false;
 }

@@ -339,6 +339,42 @@ TEST_F(ZwTables, AccountTableRows) {
   EXPECT_EQ(LastMessage(), "本年度尚未建立账户目录");
 }
 
+// The account browsed last is remembered across year files and account
+// sets. Opened where that account has no sub-accounts (another set's code,
+// a leaf, a deleted account), the table opens at the nearest account above
+// it that has them, or at the top, not as an empty list.
+TEST_F(ZwTables, AccountTableOpensWhereTheRememberedAccountHasSubAccounts) {
+  xm_test::Exec(db, {Account("101", "现金"), Account("102", "费用"), Account("102-1", "工资"),
+                     Account("102-2", "福利"), Account("102-2-1", "午餐")});
+  const struct {
+    const char* remembered;
+    const char* opened;
+    std::size_t rows;
+  } cases[] = {
+      {"102-2", "102-2", 1},  // still has its sub-accounts: kept
+      {"102-1", "102", 3},    // a leaf here: its parent
+      {"102-9-4", "102", 3},  // not here, nor its parent: the nearest above
+      {"9-1", "", 5},         // another set's code: the top
+      {"", "", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.remembered);
+    CZwSubtPrnDoc doc;
+    doc.m_pDatabase = &db;
+    doc.m_nSoft = 2;
+    doc.m_nFlag = 130;
+    doc.SetBrowsedCode(c.remembered);
+    doc.m_strCode.clear();
+    doc.MakeTitle();
+    ASSERT_EQ(doc.m_strCode, c.remembered);
+    ASSERT_TRUE(doc.QueryParameters(0));
+    EXPECT_EQ(doc.m_strCode, c.opened);
+    doc.LoadTemplate();
+    doc.LoadRows();
+    EXPECT_EQ(doc.m_arRows.size(), c.rows);
+  }
+}
+
 // Accounts of tens of billions whose balance is nothing to the cent: the
 // sums leave last bits (90000000000.01 + 0.01 - 90000000000.02 is not 0 in
 // binary), which must show no side, no figure and no negative zero.
