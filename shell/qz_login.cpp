@@ -27,7 +27,10 @@ QzOperatorChoice QzChooseOperatorEntry(const std::vector<std::string>& entries,
   QzOperatorChoice choice;
   if (!remembered.empty()) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].compare(0, remembered.size(), remembered) == 0) {
+      // An entry is "<code> <name>": the remembered code is the whole code,
+      // not its start (operator 20 is not operator 201).
+      if (entries[i].compare(0, remembered.size(), remembered) == 0 &&
+          (entries[i].size() == remembered.size() || entries[i][remembered.size()] == ' ')) {
         choice.index = static_cast<int>(i);
         choice.focusPassword = true;
         return choice;
