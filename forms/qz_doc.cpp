@@ -113,29 +113,41 @@ bool CQzDoc::doFileSave() {
 
 // --- Opening -----------------------------------------------------------------
 
-bool CQzDoc::TemplateStillNumbered() {
-  CQzDocTemplate* kind = GetQzTemplate();
-  if (!kind || !m_pDatabase || !m_pDatabase->isOpen()) return true;
+namespace {
+
+// Whether `form` still names a template of `kind` (see TemplateStillNumbered).
+bool FormStillNumbered(CQzDocTemplate* kind, platform::db::Database* db, int flag, int form) {
+  if (!kind || !db || !db->isOpen()) return true;
   // A template deleted or renumbered from the template box while this
   // window was open has no row under the number any more (its texts moved
   // with a renumbered one); texts written under the old number would be
   // found by the next template given that number.
   CQzFormTemplate stored;
-  stored.Bind(m_pDatabase, m_nFlag, m_entry.nForm);
+  stored.Bind(db, flag, form);
   if (stored.LoadListRow() > 0) return true;
   for (const CQzTemplateEntry& e : kind->Entries())
-    if (e.nForm == m_entry.nForm && !e.bDeletable) return true;
+    if (e.nForm == form && !e.bDeletable) return true;
   return false;
+}
+
+}  // namespace
+
+bool CQzDoc::TemplateStillNumbered() {
+  return FormStillNumbered(GetQzTemplate(), m_pDatabase, m_nFlag, m_entry.nForm);
 }
 
 void CQzDoc::StoreRememberedTexts() {
   platform::db::Database* param = QzGetParamDatabase();
   if (!param) return;
   platform::Application* app = platform::Application::instance();
+  // The texts go back under the number they were read from: a window that
+  // changed its form since (an entry day with quantity accounts takes the
+  // quantity form) would otherwise leave them where the next opening does
+  // not look.
+  const int form = m_nTextsForm >= 0 ? m_nTextsForm : m_entry.nForm;
   auto store = [&] {
-    if (!TemplateStillNumbered()) return;
-    CQzSysCs(param).ReplaceList(kQzRememberedTextsGroup, m_nFlag, m_entry.nForm, RememberedTexts(),
-                                param);
+    if (!FormStillNumbered(GetQzTemplate(), m_pDatabase, m_nFlag, form)) return;
+    CQzSysCs(param).ReplaceList(kQzRememberedTextsGroup, m_nFlag, form, RememberedTexts(), param);
   };
   if (app)
     app->runGuarded(store);
