@@ -81,9 +81,7 @@ CQzOpenDataDlg::CQzOpenDataDlg(const std::string& opno, const std::string& path,
   QObject::connect(m_pOperators, &QComboBox::activated, m_pOperators, [this](int index) {
     m_pPassword->setFocus();
     const std::string entry = index >= 0 ? m_pOperators->itemText(index).toStdString() : std::string();
-    // The remembered operator is an entry's whole code (20 is not 201).
-    if (index < 0 || m_strOpno.empty() || QzChooseOperatorEntry({entry}, m_strOpno).index != 0)
-      m_pPassword->clear();
+    if (index < 0 || m_strOpno.empty() || entry.rfind(m_strOpno, 0) != 0) m_pPassword->clear();
     CheckPasswordAhead();
   });
 }
