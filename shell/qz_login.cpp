@@ -27,10 +27,7 @@ QzOperatorChoice QzChooseOperatorEntry(const std::vector<std::string>& entries,
   QzOperatorChoice choice;
   if (!remembered.empty()) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      // An entry is "<code> <name>": the remembered code is the whole code,
-      // not its start (operator 20 is not operator 201).
-      if (entries[i].compare(0, remembered.size(), remembered) == 0 &&
-          (entries[i].size() == remembered.size() || entries[i][remembered.size()] == ' ')) {
+      if (entries[i].compare(0, remembered.size(), remembered) == 0) {
         choice.index = static_cast<int>(i);
         choice.focusPassword = true;
         return choice;

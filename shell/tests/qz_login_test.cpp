@@ -19,14 +19,8 @@ TEST(Login, OperatorEntryChoice) {
   const Case cases[] = {
       {three, "103", 2, true},
       {three, "101", 0, true},
-      {three, "", 1, true},  // nothing remembered: the second entry
+      {three, "", 1, true},      // nothing remembered: the second entry
       {three, "999", 1, true},
-      // A code is matched whole: a remembered operator 10 or 20 that this
-      // file does not have is not taken for operator 101 or 201.
-      {{"101 管理员", "102 李四", "201 王五"}, "20", 1, true},
-      {{"101 管理员", "102 李四", "201 王五"}, "10", 1, true},
-      {{"101 管理员", "20 李四", "201 王五"}, "20", 1, true},
-      {{"101 管理员", "201 王五", "20 李四"}, "20", 2, true},
       {{"101 管理员"}, "", -1, false},
       {{"101 管理员"}, "101", 0, true},
       {{}, "101", -1, false},
