@@ -256,10 +256,6 @@ TEST(Manual, NewLoginSaysWhenItIsNotOffered) {
   EXPECT_NE(item.find("文档窗口"), std::string::npos) << item;
 }
 
-}  // namespace
-
-namespace {
-
 // The examples of sql() in the manual read their figures from the open year
 // file, among them one of a text column (kind 2), which the first column of
 // the statement gives only as an expression: a plain column is not read.
@@ -298,10 +294,6 @@ TEST(Manual, SqlExamplesReadTheirValues) {
   EXPECT_FALSE(eval("sql(\"Select NA From SYSTAB\", 2)", value));
   EXPECT_NE(row.find("Expr1000"), std::string::npos);
 }
-
-}  // namespace
-
-namespace {
 
 // An evaluator of the open year file in the month 3 table of a report of 9
 // rows and 4 columns whose cells all hold 1.
@@ -398,10 +390,6 @@ TEST(Manual, LedgerMonthListExamplesCalculate) {
   EXPECT_NE(item.find("月参数出错！"), std::string::npos) << item;
 }
 
-}  // namespace
-
-namespace {
-
 // The year-end carry runs in the new year's file and takes from the year
 // before it: in the earliest year file of an account set it has nothing to
 // take, and the manual says where to run it and what that file shows.
@@ -429,10 +417,6 @@ TEST(Manual, YearEndCarrySaysWhichFileItRunsIn) {
   EXPECT_EQ(section.find("在上年文件中执行“系统”"), std::string::npos) << section;
   EXPECT_NE(section.find(refused), std::string::npos) << section;
 }
-
-}  // namespace
-
-namespace {
 
 // "另存为" of a book or table offers the kinds of file the manual lists,
 // and the manual lists no kind it does not offer.
@@ -496,10 +480,6 @@ TEST(Manual, SaveAsListsTheKindsABookOffers) {
   EXPECT_EQ(intro.find("数据库"), std::string::npos) << intro;
 }
 
-}  // namespace
-
-namespace {
-
 // The record search finds the text of "摘要包含" as it is typed: "*" and
 // "?" match themselves, as the manual says, and are no wildcards.
 TEST(Manual, RecordSearchTakesTheSummaryAsTyped) {
@@ -539,10 +519,6 @@ TEST(Manual, RecordSearchTakesTheSummaryAsTyped) {
   EXPECT_NE(section.find("区分英文字母大小写"), std::string::npos) << section;
 }
 
-}  // namespace
-
-namespace {
-
 // The entries of a list's context menu that the manual names for printing
 // are there under those names, with the key the manual gives.
 TEST(Manual, ListPrintingNamesTheContextMenuEntries) {
@@ -578,10 +554,6 @@ TEST(Manual, ListPrintingNamesTheContextMenuEntries) {
   EXPECT_EQ(names, 2);
 }
 
-}  // namespace
-
-namespace {
-
 // The logarithms fail where the manual says they do: at zero as well as
 // below it, with the message it names.
 TEST(Manual, LogarithmsFailWhereTheManualSays) {
@@ -607,10 +579,6 @@ TEST(Manual, LogarithmsFailWhereTheManualSays) {
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A relation check holds when its formula's value is 0.1 or more in size:
 // a value that is not zero but smaller does not, as the manual says, and its

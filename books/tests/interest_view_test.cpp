@@ -135,6 +135,15 @@ class InterestApp : public qzprog::ProgramTest<> {
     });
     return OpenTable();
   }
+  // The table of account 1 up to the end of March, with its code column
+  // shown.
+  CQzlvView3* ReopenAccountOneToMarch() {
+    return ReopenWithColumns({"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2"},
+                             [&](CInterestDlg* dlg) {
+                               Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
+                               Type(dlg, CInterestDlg::IDC_ACCOUNT, "1");
+                             });
+  }
 
   CXmDataType ledger;
   CQzMainFrm* frame = nullptr;
@@ -477,11 +486,7 @@ TEST_F(InterestApp, SecondWindowFollowsTheLevelsOfTheFirst) {
 // go into the books twice. A window opened after the posting may not post
 // either; another opening of the table computes anew and may (above).
 TEST_F(InterestApp, ASecondWindowDoesNotPostTheTableAgain) {
-  CQzlvView3* view = ReopenWithColumns(
-      {"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2"}, [&](CInterestDlg* dlg) {
-        Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
-        Type(dlg, CInterestDlg::IDC_ACCOUNT, "1");
-      });
+  CQzlvView3* view = ReopenAccountOneToMarch();
   ASSERT_NE(view, nullptr) << LastMessage();
   platform::db::Database& db = *QzGetApp().GetYearDatabase();
   CQzlvDoc3* doc = view->GetDoc();
@@ -531,11 +536,7 @@ class InterestAfterEntry : public InterestApp {
 
 TEST_F(InterestAfterEntry, ATableComputedBeforeAnEntryIsNotPosted) {
   QzGetApp().GetYearDatabase()->execute("Update PX Set OPNO='102'");
-  CQzlvView3* view = ReopenWithColumns(
-      {"Update QzFormFormula Set nType=102 Where nFlag=128 And nType=2"}, [&](CInterestDlg* dlg) {
-        Type(dlg, CInterestDlg::IDC_END_MONTH, "3");
-        Type(dlg, CInterestDlg::IDC_ACCOUNT, "1");
-      });
+  CQzlvView3* view = ReopenAccountOneToMarch();
   ASSERT_NE(view, nullptr) << LastMessage();
   platform::db::Database& db = *QzGetApp().GetYearDatabase();
   CQzlvDoc3* doc = view->GetDoc();
